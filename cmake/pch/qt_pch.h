@@ -1,0 +1,9 @@
+#pragma once
+#include "core_pch.h"
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <qcorotask.h>

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaly {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Raised for a text that is not valid Base64.
+class FormatException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Standard alphabet with padding (RFC 4648 section 4).
+std::string base64Encode(std::span<const std::uint8_t> bytes);
+std::string base64Encode(std::string_view bytes);
+// Strict: the length must be a multiple of four, padding only at the end, no other character.
+Bytes base64Decode(std::string_view text);
+
+// URL-safe alphabet (RFC 4648 section 5), with padding.
+std::string base64UrlEncode(std::span<const std::uint8_t> bytes);
+// Accepts the text with or without its padding.
+Bytes base64UrlDecode(std::string_view text);
+
+std::string bytesToString(std::span<const std::uint8_t> bytes);
+Bytes stringToBytes(std::string_view text);
+
+}  // namespace tessaly
