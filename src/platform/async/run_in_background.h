@@ -1,0 +1,45 @@
+#pragma once
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcorofuture.h>
+#include <qcorotask.h>
+
+namespace tessaly {
+
+// Runs `work` on a worker thread and resumes the caller on its own thread with the result, or
+// with the exception `work` threw. `work` must own everything it touches (capture by value).
+template <typename Work>
+auto runInBackground(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
+{
+    using Result = std::invoke_result_t<Work>;
+    if constexpr (std::is_void_v<Result>) {
+        std::exception_ptr failure = co_await QtConcurrent::run([work = std::move(work)]() mutable {
+            try {
+                work();
+                return std::exception_ptr{};
+            } catch (...) {
+                return std::current_exception();
+            }
+        });
+        if (failure) std::rethrow_exception(failure);
+    } else {
+        // QFuture only carries Qt's own exception type, so the outcome travels as a value.
+        using Outcome = std::variant<std::monostate, Result, std::exception_ptr>;
+        Outcome outcome = co_await QtConcurrent::run([work = std::move(work)]() mutable -> Outcome {
+            try {
+                return Outcome(std::in_place_index<1>, work());
+            } catch (...) {
+                return Outcome(std::in_place_index<2>, std::current_exception());
+            }
+        });
+        if (outcome.index() == 2) std::rethrow_exception(std::get<2>(outcome));
+        co_return std::move(std::get<1>(outcome));
+    }
+}
+
+}  // namespace tessaly

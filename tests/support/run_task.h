@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <qcorotask.h>
+
+namespace tessaly::testing {
+
+using namespace std::chrono_literals;
+
+struct DeadlineExceeded : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Spins the event loop until `done` holds; throws DeadlineExceeded when it does not in time.
+inline void spinUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = 10s)
+{
+    QDeadlineTimer timer(deadline);
+    while (!done()) {
+        if (timer.hasExpired()) throw DeadlineExceeded("condition not reached before the deadline");
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+}
+
+// Drives a task to its end on this thread's event loop and returns its result (or rethrows its
+// failure); throws DeadlineExceeded when it does not end in time.
+template <typename T>
+T runTask(QCoro::Task<T> task, std::chrono::milliseconds deadline = 10s)
+{
+    using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
+    // Shared with the watcher, which may outlive this call when the deadline passes.
+    struct Outcome {
+        bool finished = false;
+        std::exception_ptr failure;
+        std::optional<Stored> result;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto watcher = [](QCoro::Task<T> t, std::shared_ptr<Outcome> out) -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(t);
+                out->result.emplace(true);
+            } else {
+                out->result.emplace(co_await std::move(t));
+            }
+        } catch (...) {
+            out->failure = std::current_exception();
+        }
+        out->finished = true;
+    };
+    auto running = watcher(std::move(task), outcome);
+    spinUntil([&] { return outcome->finished; }, deadline);
+    if (outcome->failure) std::rethrow_exception(outcome->failure);
+    if constexpr (!std::is_void_v<T>) return std::move(*outcome->result);
+}
+
+}  // namespace tessaly::testing
