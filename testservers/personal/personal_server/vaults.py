@@ -1,0 +1,222 @@
+"""Personal vault registration, devices, and the event logs shared with personal shared vaults."""
+
+import json
+
+from .routes import endpoint
+from .wire import NO_CONTENT, Refusal, Reply, iso, matches, digest, new_id
+
+
+def authenticate(ctx, db, body, id_key, code_key, with_device=True):
+    """Checks the vault's code, then the calling device; answers (vault id, device index)."""
+    vault_id = body.text(id_key)
+    code = body.text(code_key)
+    row = db.execute("SELECT auth_digest FROM vaults WHERE id = ?", (vault_id,)).fetchone()
+    if row is None or not matches(code, row["auth_digest"]):
+        raise Refusal("unauthorized")
+    if not with_device:
+        return vault_id, None
+    device_index = body.integer("deviceIndex")
+    now = ctx.clock.now()
+    app_version = body.data.get("appVersion")
+    device = db.execute("SELECT revoked, app_version FROM devices WHERE vault_id = ? AND device_index = ?",
+                        (vault_id, device_index)).fetchone()
+    if device is None:
+        # A device becomes known with its first request (a paired device picks its own index).
+        db.execute("INSERT INTO devices (vault_id, device_index, app_version, created_at, active_at)"
+                   " VALUES (?, ?, ?, ?, ?)",
+                   (vault_id, device_index, app_version if isinstance(app_version, str) else "", now, now))
+    elif device["revoked"]:
+        raise Refusal("device_revoked")
+    else:
+        db.execute("UPDATE devices SET active_at = ?, app_version = ? WHERE vault_id = ? AND device_index = ?",
+                   (now, app_version if isinstance(app_version, str) else device["app_version"],
+                    vault_id, device_index))
+    return vault_id, device_index
+
+
+# --- event logs -------------------------------------------------------------------------------
+
+def create_log(db, log_id):
+    db.execute("INSERT INTO logs (id) VALUES (?)", (log_id,))
+
+
+def delete_log(db, log_id):
+    for table, column in (("logs", "id"), ("events", "log_id"), ("sync_status", "log_id")):
+        db.execute(f"DELETE FROM {table} WHERE {column} = ?", (log_id,))
+
+
+def _revision(db, log_id):
+    return db.execute("SELECT revision FROM logs WHERE id = ?", (log_id,)).fetchone()[0]
+
+
+def _store_event(db, now, log_id, index, data):
+    db.execute("UPDATE logs SET revision = revision + 1 WHERE id = ?", (log_id,))
+    db.execute("INSERT INTO events (log_id, idx, data, created_at, revision) VALUES (?, ?, ?, ?, ?)"
+               " ON CONFLICT (log_id, idx) DO UPDATE SET data = excluded.data, revision = excluded.revision",
+               (log_id, index, data, now, _revision(db, log_id)))
+
+
+def _has_event(db, log_id, index):
+    return db.execute("SELECT 1 FROM events WHERE log_id = ? AND idx = ?", (log_id, index)).fetchone() is not None
+
+
+def seed_events(db, now, log_id, events):
+    """Stores the given numbered events where the log has none; existing copies stay."""
+    for index, data in events:
+        if index < 0:
+            raise Refusal("bad_request")
+        if not _has_event(db, log_id, index):
+            _store_event(db, now, log_id, index, data)
+
+
+def append_events(db, now, log_id, queue, missing):
+    """Stores re-sent events under their index, then numbers the queue after the highest index."""
+    temp_ids = [temp_id for temp_id, _ in queue]
+    if len(set(temp_ids)) != len(temp_ids) or any(index < 0 for index, _ in missing):
+        raise Refusal("bad_request")
+    for index, data in missing:
+        _store_event(db, now, log_id, index, data)
+    highest = db.execute("SELECT MAX(idx) FROM events WHERE log_id = ?", (log_id,)).fetchone()[0]
+    next_index = 0 if highest is None else highest + 1
+    inserted = {}
+    for temp_id, data in queue:
+        _store_event(db, now, log_id, next_index, data)
+        inserted[str(temp_id)] = next_index
+        next_index += 1
+    return inserted
+
+
+def _status(db, log_id, vault_id, device_index):
+    key = (log_id, vault_id, device_index)
+    db.execute("INSERT OR IGNORE INTO sync_status (log_id, vault_id, device_index) VALUES (?, ?, ?)", key)
+    return db.execute("SELECT * FROM sync_status WHERE log_id = ? AND vault_id = ? AND device_index = ?",
+                      key).fetchone()
+
+
+def _event_json(row):
+    return {"eventIndex": row["idx"], "encryptedData": row["data"], "createdAt": iso(row["created_at"])}
+
+
+def all_events(db, log_id):
+    rows = db.execute("SELECT idx, data, created_at FROM events WHERE log_id = ? ORDER BY idx", (log_id,))
+    return [_event_json(row) for row in rows]
+
+
+def events_for_device(db, log_id, vault_id, device_index, last_index):
+    """Events after last_index, plus fresh copies of events the device reported missing."""
+    status = _status(db, log_id, vault_id, device_index)
+    missing = set(json.loads(status["missing"]))
+    rows = db.execute("SELECT idx, data, created_at, revision FROM events WHERE log_id = ? ORDER BY idx",
+                      (log_id,)).fetchall()
+    chosen = [row for row in rows
+              if row["idx"] > last_index
+              or (row["idx"] in missing and row["revision"] > status["missing_revision"])]
+    db.execute("UPDATE sync_status SET fetched_revision = ? WHERE log_id = ? AND vault_id = ? AND device_index = ?",
+               (_revision(db, log_id), log_id, vault_id, device_index))
+    return [_event_json(row) for row in chosen]
+
+
+def other_devices_missing(db, log_id, vault_id, device_index):
+    """Indices that other live devices reported missing and that no one has re-sent since."""
+    rows = db.execute(
+        "SELECT s.missing, s.missing_revision FROM sync_status s"
+        " JOIN devices d ON d.vault_id = s.vault_id AND d.device_index = s.device_index AND d.revoked = 0"
+        " WHERE s.log_id = ? AND NOT (s.vault_id = ? AND s.device_index = ?)"
+        " AND (s.log_id = s.vault_id OR EXISTS (SELECT 1 FROM recipients r"
+        "      WHERE r.shared_vault_id = s.log_id AND r.vault_id = s.vault_id AND r.active = 1))",
+        (log_id, vault_id, device_index)).fetchall()
+    wanted = set()
+    for row in rows:
+        for index in json.loads(row["missing"]):
+            event = db.execute("SELECT revision FROM events WHERE log_id = ? AND idx = ?",
+                               (log_id, index)).fetchone()
+            if event is None or event["revision"] <= row["missing_revision"]:
+                wanted.add(index)
+    return sorted(wanted)
+
+
+def report_status(db, log_id, vault_id, device_index, last_index, missing):
+    _status(db, log_id, vault_id, device_index)
+    db.execute("UPDATE sync_status SET last_event_index = ?, missing = ?, missing_revision = fetched_revision"
+               " WHERE log_id = ? AND vault_id = ? AND device_index = ?",
+               (last_index, json.dumps(sorted(set(missing))), log_id, vault_id, device_index))
+
+
+def events_reply(db, log_id, vault_id, device_index, last_index):
+    return Reply(200, {
+        "events": events_for_device(db, log_id, vault_id, device_index, last_index),
+        "otherDevicesMissingEventIds": other_devices_missing(db, log_id, vault_id, device_index),
+    })
+
+
+# --- personal vault endpoints -----------------------------------------------------------------
+
+def _perso(ctx, db, body, with_device=True):
+    return authenticate(ctx, db, body, "vaultSyncId", "syncAuthCode", with_device)
+
+
+@endpoint("api2", "create-perso-vault", checks_app_version=True)
+def create_perso_vault(ctx, db, body):
+    code = body.non_empty_text("syncAuthCode")
+    vault_id = new_id()
+    db.execute("INSERT INTO vaults (id, auth_digest, created_at) VALUES (?, ?, ?)",
+               (vault_id, digest(code), ctx.clock.now()))
+    create_log(db, vault_id)
+    return Reply(200, {"vaultSyncId": vault_id})
+
+
+@endpoint("api2", "get-perso-vault-events", checks_app_version=True)
+def get_perso_vault_events(ctx, db, body):
+    vault_id, device = _perso(ctx, db, body)
+    return events_reply(db, vault_id, vault_id, device, body.integer("lastEventIndex"))
+
+
+@endpoint("api2", "get-all-perso-vault-events", checks_app_version=True)
+def get_all_perso_vault_events(ctx, db, body):
+    vault_id, _ = _perso(ctx, db, body, with_device=False)
+    return Reply(200, {"allEvents": all_events(db, vault_id)})
+
+
+@endpoint("api2", "update-perso-vault-events", checks_app_version=True)
+def update_perso_vault_events(ctx, db, body):
+    vault_id, _ = _perso(ctx, db, body)
+    inserted = append_events(db, ctx.clock.now(), vault_id,
+                             body.indexed_items("encryptedEventsQueue", "tempId"),
+                             body.indexed_items("encryptedMissingEvents", "eventIndex"))
+    return Reply(200, {"insertedEventIdsMap": inserted})
+
+
+@endpoint("api2", "update-device-sync-status", checks_app_version=True)
+def update_device_sync_status(ctx, db, body):
+    vault_id, device = _perso(ctx, db, body)
+    report_status(db, vault_id, vault_id, device, body.integer("lastEventIndex"), body.integers("missingEventIds"))
+    return NO_CONTENT
+
+
+@endpoint("api2", "get-device-sync-statuses", checks_app_version=True)
+def get_device_sync_statuses(ctx, db, body):
+    vault_id, _ = _perso(ctx, db, body)
+    rows = db.execute(
+        "SELECT d.device_index, d.app_version, d.created_at, d.active_at, s.last_event_index, s.missing"
+        " FROM devices d LEFT JOIN sync_status s"
+        " ON s.log_id = d.vault_id AND s.vault_id = d.vault_id AND s.device_index = d.device_index"
+        " WHERE d.vault_id = ? AND d.revoked = 0 ORDER BY d.device_index", (vault_id,))
+    return Reply(200, {"devices": [{
+        "deviceIndex": row["device_index"],
+        "appVersion": row["app_version"],
+        "lastEventIndex": -1 if row["last_event_index"] is None else row["last_event_index"],
+        "missingEventIndices": json.loads(row["missing"] or "[]"),
+        "createdAt": iso(row["created_at"]),
+        "activeAt": iso(row["active_at"]),
+    } for row in rows]})
+
+
+@endpoint("api2", "revoke-device", checks_app_version=True)
+def revoke_device(ctx, db, body):
+    vault_id, _ = authenticate(ctx, db, body, "vaultId", "syncAuthCode")
+    target = body.integer("deviceToRevokeIndex")
+    now = ctx.clock.now()
+    db.execute("INSERT INTO devices (vault_id, device_index, app_version, created_at, active_at, revoked)"
+               " VALUES (?, ?, '', ?, ?, 1) ON CONFLICT (vault_id, device_index) DO UPDATE SET revoked = 1",
+               (vault_id, target, now, now))
+    return NO_CONTENT
