@@ -164,6 +164,11 @@ class Handler(BaseHTTPRequestHandler):
         return Reply(404, {"error": "not_found"})
 
 
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    request_queue_size = 64  # the app and several test clients may connect at once
+
+
 def parse_arguments(argv):
     parser = argparse.ArgumentParser(description="Local personal server for tests and the demo run.")
     parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free port)")
@@ -205,8 +210,7 @@ def parse_arguments(argv):
 def main(argv=None):
     args, config, faults = parse_arguments(argv)
     store = Store(args.data)
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
-    server.daemon_threads = True
+    server = Server(("127.0.0.1", args.port), Handler)
     server.context = Context(store, config, Clock())
     server.faults = faults
 
