@@ -215,6 +215,8 @@ def main(argv=None):
     server.faults = faults
 
     def stop(signum, frame):
+        # A second signal must not interrupt the shutdown itself.
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)
         raise KeyboardInterrupt
 
     signal.signal(signal.SIGTERM, stop)
