@@ -2,20 +2,15 @@
 
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/format_exception.h"
+
 namespace tessaly {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Raised for a text that is not valid Base64.
-class FormatException : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Standard alphabet with padding (RFC 4648 section 4).
 std::string base64Encode(std::span<const std::uint8_t> bytes);

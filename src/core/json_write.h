@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+
+#include "core/date_time.h"
+
+// Writers build boost::json::object values with their keys in the order they are inserted, e.g.
+//   boost::json::object out;
+//   out["id"] = json::toValue(id);
+//   out["note"] = json::toValue(note);       // an empty optional is written as null
+// and json::serialize gives the compact text.
+
+namespace tessaly::json {
+
+// Compact JSON text as the original app wrote it: no white space, keys in the object's order,
+// non-ASCII characters as they are, and real numbers in their shortest form with a decimal point
+// or an exponent ("60.0", "0.5", "1e-7", "1e+21"), where boost::json::serialize would write
+// "6E1". An infinite or NaN number has no JSON form and raises std::invalid_argument.
+std::string serialize(const boost::json::value& value);
+std::string serialize(const boost::json::object& object);
+std::string serialize(const boost::json::array& array);
+
+namespace detail {
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+// Vectors of (text, value) pairs and maps with text keys.
+template <class T>
+struct IsKeyed : std::false_type {};
+template <class T, class A>
+struct IsKeyed<std::vector<std::pair<std::string, T>, A>> : std::true_type {};
+template <class T, class C, class A>
+struct IsKeyed<std::map<std::string, T, C, A>> : std::true_type {};
+
+}  // namespace detail
+
+// The JSON form of a value: texts, booleans, numbers, DateTime (its ISO 8601 text), an empty
+// optional (null), vectors (arrays), vectors of (text, value) pairs and std::map with text keys
+// (objects, in their order), boost::json values, and any type with a toJson() member.
+template <class T>
+boost::json::value toValue(const T& value)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return boost::json::value(value);
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+        return boost::json::value(static_cast<std::int64_t>(value));
+    } else if constexpr (std::is_integral_v<T>) {
+        return boost::json::value(static_cast<std::uint64_t>(value));
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return boost::json::value(static_cast<double>(value));
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+        const std::string_view text = value;
+        return boost::json::value(boost::json::string_view(text.data(), text.size()));
+    } else if constexpr (std::is_same_v<T, DateTime>) {
+        return boost::json::value(value.toIso8601String());
+    } else if constexpr (std::is_same_v<T, std::nullopt_t> || std::is_null_pointer_v<T>) {
+        return boost::json::value(nullptr);
+    } else if constexpr (detail::IsOptional<T>::value) {
+        return value ? toValue(*value) : boost::json::value(nullptr);
+    } else if constexpr (std::is_same_v<T, boost::json::value> ||
+                         std::is_same_v<T, boost::json::object> ||
+                         std::is_same_v<T, boost::json::array>) {
+        return boost::json::value(value);
+    } else if constexpr (detail::IsKeyed<T>::value) {
+        boost::json::object object;
+        object.reserve(value.size());
+        for (const auto& [key, item] : value) {
+            object[key] = toValue(item);
+        }
+        return boost::json::value(std::move(object));
+    } else if constexpr (detail::IsVector<T>::value) {
+        boost::json::array array;
+        array.reserve(value.size());
+        for (const auto& item : value) {
+            array.push_back(toValue(item));
+        }
+        return boost::json::value(std::move(array));
+    } else if constexpr (requires { value.toJson(); }) {
+        return boost::json::value(value.toJson());
+    } else {
+        static_assert(sizeof(T) == 0, "no JSON form for this type");
+    }
+}
+
+}  // namespace tessaly::json
