@@ -2,52 +2,12 @@
 
 #include <cstdint>
 
+#include "core/utf8.h"
+
 namespace tessaly {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes the code point at `pos` and moves past it; an invalid sequence gives U+FFFD and
-// moves one byte.
-char32_t nextCodePoint(std::string_view text, std::size_t& pos) noexcept
-{
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(pos);
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    }
-    std::size_t length = 0;
-    char32_t code = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07, minimum = 0x10000;
-    } else {
-        ++pos;
-        return kReplacement;
-    }
-    if (pos + length > text.size()) {
-        ++pos;
-        return kReplacement;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) {
-            ++pos;
-            return kReplacement;
-        }
-        code = (code << 6) | (byte(pos + i) & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        ++pos;
-        return kReplacement;
-    }
-    pos += length;
-    return code;
-}
 
 void appendUtf8(std::string& out, char32_t code)
 {
@@ -92,7 +52,7 @@ std::size_t utf16Length(std::string_view utf8) noexcept
             ++units;
             continue;
         }
-        units += nextCodePoint(utf8, pos) >= 0x10000 ? 2 : 1;
+        units += readUtf8CodePoint(utf8, pos) >= 0x10000 ? 2 : 1;
     }
     return units;
 }
@@ -102,7 +62,7 @@ std::u16string toUtf16(std::string_view utf8)
     std::u16string out;
     out.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
-        const char32_t code = nextCodePoint(utf8, pos);
+        const char32_t code = readUtf8CodePoint(utf8, pos);
         if (code >= 0x10000) {
             out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
             out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
@@ -138,7 +98,7 @@ std::string utf16Substring(std::string_view utf8, std::size_t start, std::size_t
     std::size_t unit = 0;
     for (std::size_t pos = 0; pos < utf8.size() && unit < end;) {
         const std::size_t from = pos;
-        const char32_t code = nextCodePoint(utf8, pos);
+        const char32_t code = readUtf8CodePoint(utf8, pos);
         const std::size_t width = code >= 0x10000 ? 2 : 1;
         if (unit >= start && unit + width <= end) {
             if (code == kReplacement) {
@@ -170,8 +130,8 @@ std::strong_ordering utf16Compare(std::string_view a, std::string_view b) noexce
             ++j;
             continue;
         }
-        const std::uint32_t left = utf16OrderKey(nextCodePoint(a, i));
-        const std::uint32_t right = utf16OrderKey(nextCodePoint(b, j));
+        const std::uint32_t left = utf16OrderKey(readUtf8CodePoint(a, i));
+        const std::uint32_t right = utf16OrderKey(readUtf8CodePoint(b, j));
         if (left != right) {
             return left <=> right;
         }

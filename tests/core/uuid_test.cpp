@@ -1,6 +1,5 @@
 #include "core/uuid.h"
 
-#include <regex>
 #include <set>
 #include <string>
 
@@ -9,15 +8,30 @@
 namespace tessaly {
 namespace {
 
+// 8-4-4-4-12 lower-case hexadecimal digits, version 4, RFC 4122 variant.
+bool isUuidV4Text(const std::string& text)
+{
+    if (text.size() != 36) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return text[14] == '4' && std::string("89ab").find(text[19]) != std::string::npos;
+}
+
 TEST(Uuid, VersionFourTextsAreWellFormedAndDiffer)
 {
-    const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     std::set<std::string> seen;
     std::set<char> variants;
     std::set<char> firstDigits;
     for (int i = 0; i < 200; ++i) {
         const std::string uuid = uuidV4();
-        EXPECT_TRUE(std::regex_match(uuid, form)) << uuid;
+        EXPECT_TRUE(isUuidV4Text(uuid)) << uuid;
         seen.insert(uuid);
         variants.insert(uuid[19]);
         firstDigits.insert(uuid[0]);
