@@ -18,25 +18,31 @@ auto runInBackground(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
 {
     using Result = std::invoke_result_t<Work>;
     if constexpr (std::is_void_v<Result>) {
-        std::exception_ptr failure = co_await QtConcurrent::run([work = std::move(work)]() mutable {
+        // Named, not built inside the co_await: GCC 12 copies such a temporary bit by bit, which
+        // leaves a captured short string pointing into this frame.
+        auto guarded = [work = std::move(work)]() mutable {
             try {
                 work();
                 return std::exception_ptr{};
             } catch (...) {
                 return std::current_exception();
             }
-        });
+        };
+        auto future = QtConcurrent::run(std::move(guarded));
+        std::exception_ptr failure = co_await future;
         if (failure) std::rethrow_exception(failure);
     } else {
         // QFuture only carries Qt's own exception type, so the outcome travels as a value.
         using Outcome = std::variant<std::monostate, Result, std::exception_ptr>;
-        Outcome outcome = co_await QtConcurrent::run([work = std::move(work)]() mutable -> Outcome {
+        auto guarded = [work = std::move(work)]() mutable -> Outcome {
             try {
                 return Outcome(std::in_place_index<1>, work());
             } catch (...) {
                 return Outcome(std::in_place_index<2>, std::current_exception());
             }
-        });
+        };
+        auto future = QtConcurrent::run(std::move(guarded));
+        Outcome outcome = co_await future;
         if (outcome.index() == 2) std::rethrow_exception(std::get<2>(outcome));
         co_return std::move(std::get<1>(outcome));
     }
