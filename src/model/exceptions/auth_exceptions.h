@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/date_time.h"
+#include "model/exceptions/tessaly_exception.h"
+
+// Authentication, device authorisation, password reset and app admission.
+
+namespace tessaly {
+
+TESSALY_PLAIN_EXCEPTION(WrongMasterPasswordException, UserException);
+TESSALY_PLAIN_EXCEPTION(ProDeviceRevokedException, UserException);
+TESSALY_PLAIN_EXCEPTION(RevokedByAdminException, UserException);
+TESSALY_PLAIN_EXCEPTION(PendingAuthorizationException, UserException);
+TESSALY_PLAIN_EXCEPTION(PendingAdminAuthorizationException, UserException);
+TESSALY_PLAIN_EXCEPTION(UnauthorizedEmailAddressException, UserException);
+TESSALY_PLAIN_EXCEPTION(UserDeactivatedException, UserException);
+TESSALY_PLAIN_EXCEPTION(UnauthorizedOSException, UserException);
+TESSALY_PLAIN_EXCEPTION(WrongValidationCodeException, UserException);
+TESSALY_PLAIN_EXCEPTION(ExpiredCodeException, UserException);
+TESSALY_PLAIN_EXCEPTION(SSOEmailMismatchException, UserException);
+TESSALY_PLAIN_EXCEPTION(PasswordBackupDecryptionException, UserException);
+TESSALY_PLAIN_EXCEPTION(PasswordResetRequestNotYetAuthorizedException, UserException);
+TESSALY_PLAIN_EXCEPTION(PasswordResetRequestNotFoundException, UserException);
+TESSALY_PLAIN_EXCEPTION(PasswordResetRequestBadTokenException, UserException);
+TESSALY_PLAIN_EXCEPTION(PasswordResetRequestExpiredTokenException, UserException);
+TESSALY_PLAIN_EXCEPTION(PersoDeviceRevokedException, UserException);
+TESSALY_PLAIN_EXCEPTION(DeprecatedAppException, UserException);
+TESSALY_PLAIN_EXCEPTION(BadDeviceChallengeResponse, ProgrammingError);
+
+class AuthBlockedException final : public UserException {
+public:
+    explicit AuthBlockedException(DateTime nextRetryDate);
+
+    const DateTime& nextRetryDate() const noexcept { return m_nextRetryDate; }
+    // Whole seconds from `now` to the retry date, truncated toward zero.
+    std::int64_t seconds(const DateTime& now = DateTime::now()) const;
+
+private:
+    DateTime m_nextRetryDate;
+};
+
+class NewEmailAddressException final : public UserException {
+public:
+    explicit NewEmailAddressException(std::string newEmailAddress);
+
+    const std::string& newEmailAddress() const noexcept { return m_newEmailAddress; }
+
+private:
+    std::string m_newEmailAddress;
+};
+
+// details: the protocol's error description, else its error code.
+class SSOProgrammingError final : public ProgrammingError {
+public:
+    explicit SSOProgrammingError(std::string details,
+                                 std::optional<std::string> stackTrace = std::nullopt);
+};
+
+}  // namespace tessaly
