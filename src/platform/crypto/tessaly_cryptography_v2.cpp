@@ -1,0 +1,536 @@
+#include "platform/crypto/tessaly_cryptography_v2.h"
+
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include <sodium.h>
+
+#include "core/error_reporter_interface.h"
+#include "core/utf8.h"
+#include "model/exceptions/vault_data_exceptions.h"
+#include "platform/async/run_in_background.h"
+#include "platform/crypto/guarded_bytes.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::string_view kFormatK002 = "formatK002";
+constexpr std::string_view kFormatP003 = "formatP003";
+constexpr std::string_view kFormatP002 = "formatP002";
+constexpr std::string_view kArgon2id13 = "argon2id13";
+constexpr std::string_view kArgon2i13 = "argon2i13";
+constexpr char kSeparator = '-';
+constexpr std::string_view kDecryptWithPasswordContext =
+    "TessalyCryptographyV2.decryptWithPassword";
+
+// The secret-box key comes first in every derived key; the second half of a "formatP003" key
+// authenticates its challenge.
+constexpr std::size_t kP003DerivedKeySize = crypto_secretbox_KEYBYTES + crypto_auth_KEYBYTES;
+constexpr std::size_t kP002DerivedKeySize = 2 * crypto_secretbox_KEYBYTES;
+constexpr std::size_t kChallengeSize = 16;
+constexpr std::size_t kPrivateKeyProbeSize = 16;
+
+std::atomic<bool> g_initialised{false};
+
+void requireInit()
+{
+    if (!g_initialised.load(std::memory_order_acquire)) {
+        throw std::logic_error("TessalyCryptographyV2.init has not run");
+    }
+}
+
+std::span<const std::uint8_t> asBytes(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+void wipe(std::string& text)
+{
+    if (!text.empty()) sodium_memzero(text.data(), text.size());
+}
+
+void wipe(Bytes& bytes)
+{
+    if (!bytes.empty()) sodium_memzero(bytes.data(), bytes.size());
+}
+
+void requireSize(std::span<const std::uint8_t> bytes, std::size_t expected, const char* what)
+{
+    if (bytes.size() != expected) {
+        throw std::invalid_argument(std::string(what) + " must be " + std::to_string(expected) +
+                                    " bytes long");
+    }
+}
+
+// Every field, empty ones included: "a---b" has four.
+std::vector<std::string_view> splitFields(std::string_view text)
+{
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(kSeparator, start);
+        if (end == std::string_view::npos) {
+            fields.push_back(text.substr(start));
+            return fields;
+        }
+        fields.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+std::string joinFields(std::initializer_list<std::string_view> fields)
+{
+    std::string text;
+    bool first = true;
+    for (std::string_view field : fields) {
+        if (!first) text += kSeparator;
+        text += field;
+        first = false;
+    }
+    return text;
+}
+
+// Strict UTF-8: no overlong form, surrogate or truncated sequence. The lenient reader answers
+// U+FFFD for one malformed byte, so a well-formed U+FFFD is the one that spans three bytes.
+bool isStrictUtf8(std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        if (readUtf8CodePoint(text, pos) == 0xFFFD && pos - start != 3) return false;
+    }
+    return true;
+}
+
+// A Base64 secret key in guarded memory; the decoded copy in ordinary memory is wiped.
+GuardedBytes decodeSecretKey(std::string_view base64, std::size_t expected, const char* what)
+{
+    Bytes raw = base64Decode(base64);
+    if (raw.size() != expected) {
+        wipe(raw);
+        requireSize(raw, expected, what);
+    }
+    GuardedBytes key(raw);
+    wipe(raw);
+    key.makeReadOnly();
+    return key;
+}
+
+GuardedBytes guardedKey(std::span<const std::uint8_t> key)
+{
+    requireSize(key, crypto_secretbox_KEYBYTES, "A secret key");
+    GuardedBytes guarded(key);
+    guarded.makeReadOnly();
+    return guarded;
+}
+
+int algorithmNamed(std::string_view name)
+{
+    return name == kArgon2i13 ? crypto_pwhash_ALG_ARGON2I13 : crypto_pwhash_ALG_ARGON2ID13;
+}
+
+std::uint64_t parseLimit(std::string_view field, const char* what)
+{
+    std::uint64_t value = 0;
+    const char* end = field.data() + field.size();
+    const auto [stop, error] = std::from_chars(field.data(), end, value);
+    if (field.empty() || error != std::errc() || stop != end) {
+        throw std::invalid_argument(std::string(what) + " is not a decimal integer");
+    }
+    return value;
+}
+
+std::uint64_t nonNegative(std::int64_t value, const char* what)
+{
+    if (value < 0) throw std::invalid_argument(std::string(what) + " is negative");
+    return static_cast<std::uint64_t>(value);
+}
+
+GuardedBytes derivePasswordKey(std::span<const std::uint8_t> password,
+                               std::span<const std::uint8_t> salt, std::uint64_t opsLimit,
+                               std::uint64_t memLimit, int algorithm, std::size_t size)
+{
+    requireSize(salt, crypto_pwhash_SALTBYTES, "The password-hash salt");
+    if (memLimit > std::numeric_limits<std::size_t>::max()) {
+        throw std::invalid_argument("The password-hash memory limit is too large");
+    }
+    GuardedBytes key(size);
+    if (crypto_pwhash(key.data(), key.size(), reinterpret_cast<const char*>(password.data()),
+                      password.size(), salt.data(), opsLimit, static_cast<std::size_t>(memLimit),
+                      algorithm) != 0) {
+        throw std::runtime_error("crypto_pwhash refused its limits or ran out of memory");
+    }
+    key.makeReadOnly();
+    return key;
+}
+
+std::string secretBoxSeal(std::span<const std::uint8_t> message,
+                          std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> key)
+{
+    Bytes sealed(crypto_secretbox_MACBYTES + message.size());
+    crypto_secretbox_easy(sealed.data(), message.data(), message.size(), nonce.data(),
+                          key.data());
+    return base64Encode(sealed);
+}
+
+// The opened text, or nothing when the tag does not match.
+std::optional<std::string> secretBoxOpen(std::span<const std::uint8_t> sealed,
+                                         std::span<const std::uint8_t> nonce,
+                                         std::span<const std::uint8_t> key)
+{
+    std::string opened(sealed.size() - crypto_secretbox_MACBYTES, '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<std::uint8_t*>(opened.data()), sealed.data(),
+                                   sealed.size(), nonce.data(), key.data()) != 0) {
+        return std::nullopt;
+    }
+    return opened;
+}
+
+std::string authenticationTag(std::span<const std::uint8_t> message,
+                              std::span<const std::uint8_t> key)
+{
+    std::array<std::uint8_t, crypto_auth_BYTES> tag{};
+    crypto_auth(tag.data(), message.data(), message.size(), key.data());
+    return base64Encode(tag);
+}
+
+// A copy of `text` in guarded memory; `text` is wiped.
+std::shared_ptr<const GuardedBytes> takeSecret(std::string& text)
+{
+    auto guarded = std::make_shared<GuardedBytes>(asBytes(text));
+    wipe(text);
+    guarded->makeReadOnly();
+    return guarded;
+}
+
+std::string encryptWithPasswordNow(std::string message, const GuardedBytes& password,
+                                   bool withChallenge, PasswordEncryptionOptions options)
+{
+    const std::uint64_t opsLimit = options.useWeakPasswordSettings
+                                       ? crypto_pwhash_opslimit_sensitive()
+                                       : crypto_pwhash_opslimit_interactive();
+    const std::uint64_t memLimit = options.useWeakPasswordSettings
+                                       ? crypto_pwhash_memlimit_moderate()
+                                       : crypto_pwhash_memlimit_interactive();
+    const Bytes salt = TessalyCryptographyV2::generateSecureRandomBytes(crypto_pwhash_SALTBYTES);
+    const GuardedBytes key = derivePasswordKey(password.bytes(), salt, opsLimit, memLimit,
+                                               crypto_pwhash_ALG_ARGON2ID13, kP003DerivedKeySize);
+
+    Bytes messageBytes = options.usesBase64Message ? base64Decode(message)
+                                                   : Bytes(message.begin(), message.end());
+    wipe(message);
+    const Bytes nonce = TessalyCryptographyV2::generateSecureRandomBytes(crypto_secretbox_NONCEBYTES);
+    const std::string sealed =
+        secretBoxSeal(messageBytes, nonce, key.bytes(0, crypto_secretbox_KEYBYTES));
+    wipe(messageBytes);
+
+    std::string challenge;
+    std::string tag;
+    if (withChallenge) {
+        const Bytes challengeBytes = TessalyCryptographyV2::generateSecureRandomBytes(kChallengeSize);
+        challenge = base64Encode(challengeBytes);
+        tag = authenticationTag(challengeBytes,
+                                key.bytes(crypto_secretbox_KEYBYTES, crypto_auth_KEYBYTES));
+    }
+    return joinFields({kFormatP003, kArgon2id13, std::to_string(opsLimit),
+                       std::to_string(memLimit), base64Encode(salt), challenge, tag,
+                       base64Encode(nonce), sealed});
+}
+
+// Throws for a malformed text; a wrong password is a plain failed result.
+DecryptionResult decryptWithPasswordNow(const std::string& text, const GuardedBytes& password,
+                                        PasswordEncryptedDataFormat format)
+{
+    const std::vector<std::string_view> fields = splitFields(text);
+    if (fields.size() < 9) {
+        throw std::invalid_argument("A password-encrypted text has fewer than 9 fields");
+    }
+    const std::uint64_t opsLimit = parseLimit(fields[2], "The operations limit");
+    const std::uint64_t memLimit = parseLimit(fields[3], "The memory limit");
+    const Bytes salt = base64Decode(fields[4]);
+    const Bytes nonce = base64Decode(fields[7]);
+    const Bytes sealed = base64Decode(fields[8]);
+    requireSize(nonce, crypto_secretbox_NONCEBYTES, "The nonce");
+    if (sealed.size() < crypto_secretbox_MACBYTES) {
+        throw std::invalid_argument("The ciphertext is shorter than its authentication tag");
+    }
+    const std::size_t keySize = format == PasswordEncryptedDataFormat::p003 ? kP003DerivedKeySize
+                                                                            : kP002DerivedKeySize;
+    const GuardedBytes key = derivePasswordKey(password.bytes(), salt, opsLimit, memLimit,
+                                               algorithmNamed(fields[1]), keySize);
+    std::optional<std::string> opened =
+        secretBoxOpen(sealed, nonce, key.bytes(0, crypto_secretbox_KEYBYTES));
+    if (!opened) return DecryptionResult::error();
+    if (!isStrictUtf8(*opened)) {
+        wipe(*opened);
+        throw std::invalid_argument("The decrypted data is not UTF-8 text");
+    }
+    return DecryptionResult::success(std::move(*opened));
+}
+
+}  // namespace
+
+void TessalyCryptographyV2::init()
+{
+    if (g_initialised.load(std::memory_order_acquire)) return;
+    if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
+    g_initialised.store(true, std::memory_order_release);
+}
+
+std::string TessalyCryptographyV2::encryptWithSecretKey(std::string_view message,
+                                                        std::span<const std::uint8_t> key)
+{
+    requireInit();
+    const GuardedBytes guarded = guardedKey(key);
+    const Bytes nonce = generateSecureRandomBytes(crypto_secretbox_NONCEBYTES);
+    return joinFields({kFormatK002, base64Encode(nonce),
+                       secretBoxSeal(asBytes(message), nonce, guarded.bytes())});
+}
+
+DecryptionResult TessalyCryptographyV2::decryptWithSecretKey(std::string_view text,
+                                                             std::span<const std::uint8_t> key)
+{
+    requireInit();
+    if (!text.starts_with(kFormatK002)) throw BadCryptoFormatException();
+    const std::vector<std::string_view> fields = splitFields(text);
+    if (fields.size() < 3) return DecryptionResult::error();
+    const GuardedBytes guarded = guardedKey(key);
+    Bytes nonce;
+    Bytes sealed;
+    try {
+        nonce = base64Decode(fields[1]);
+        sealed = base64Decode(fields[2]);
+    } catch (const FormatException&) {
+        return DecryptionResult::error();
+    }
+    if (nonce.size() != crypto_secretbox_NONCEBYTES || sealed.size() < crypto_secretbox_MACBYTES) {
+        return DecryptionResult::error();
+    }
+    std::optional<std::string> opened = secretBoxOpen(sealed, nonce, guarded.bytes());
+    if (!opened) return DecryptionResult::error();
+    if (!isStrictUtf8(*opened)) {
+        wipe(*opened);
+        return DecryptionResult::error();
+    }
+    return DecryptionResult::success(std::move(*opened));
+}
+
+QCoro::Task<std::string> TessalyCryptographyV2::encryptWithPassword(
+    std::string message, std::string password, bool withChallenge,
+    PasswordEncryptionOptions options)
+{
+    requireInit();
+    std::shared_ptr<const GuardedBytes> guarded = takeSecret(password);
+    auto work = [message = std::move(message), guarded, withChallenge, options]() mutable {
+        return encryptWithPasswordNow(std::move(message), *guarded, withChallenge, options);
+    };
+    auto running = runInBackground(std::move(work));
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<DecryptionResult> TessalyCryptographyV2::decryptWithPassword(std::string text,
+                                                                         std::string password)
+{
+    requireInit();
+    PasswordEncryptedDataFormat format;
+    if (text.starts_with(kFormatP002)) {
+        format = PasswordEncryptedDataFormat::deprecatedP002;
+    } else if (text.starts_with(kFormatP003)) {
+        format = PasswordEncryptedDataFormat::p003;
+    } else {
+        wipe(password);
+        throw BadCryptoFormatException();
+    }
+    std::shared_ptr<const GuardedBytes> guarded = takeSecret(password);
+    auto work = [text = std::move(text), guarded, format] {
+        return decryptWithPasswordNow(text, *guarded, format);
+    };
+    try {
+        auto running = runInBackground(std::move(work));
+        co_return co_await std::move(running);
+    } catch (...) {
+        // Reported here rather than on the worker: the reporter belongs to this thread.
+        errorReporter().reportException(std::current_exception(), kDecryptWithPasswordContext);
+    }
+    co_return DecryptionResult::error();
+}
+
+QCoro::Task<std::string> TessalyCryptographyV2::computePasswordChallengeResponse(
+    std::string passwordChallenge, std::string passwordDerivationSalt,
+    PasswordEncryptedDataFormat format, std::string derivationAlgorithm, std::int64_t cpuCost,
+    std::int64_t memoryCost, std::string password)
+{
+    requireInit();
+    std::shared_ptr<const GuardedBytes> guarded = takeSecret(password);
+    auto work = [=] {
+        const Bytes challenge = base64Decode(passwordChallenge);
+        const Bytes salt = base64Decode(passwordDerivationSalt);
+        const bool p003 = format == PasswordEncryptedDataFormat::p003;
+        const GuardedBytes key = derivePasswordKey(
+            guarded->bytes(), salt, nonNegative(cpuCost, "The CPU cost"),
+            nonNegative(memoryCost, "The memory cost"), algorithmNamed(derivationAlgorithm),
+            p003 ? kP003DerivedKeySize : kP002DerivedKeySize);
+        return authenticationTag(
+            challenge, p003 ? key.bytes(crypto_secretbox_KEYBYTES, crypto_auth_KEYBYTES)
+                            : key.bytes(0, crypto_secretbox_KEYBYTES));
+    };
+    auto running = runInBackground(std::move(work));
+    co_return co_await std::move(running);
+}
+
+std::string TessalyCryptographyV2::signWithPrivateKey(std::string_view messageBase64,
+                                                      std::string_view secretKeyBase64)
+{
+    requireInit();
+    const Bytes message = base64Decode(messageBase64);
+    const GuardedBytes secretKey =
+        decodeSecretKey(secretKeyBase64, crypto_sign_SECRETKEYBYTES, "A signing secret key");
+    Bytes signedMessage(crypto_sign_BYTES + message.size());
+    unsigned long long signedSize = 0;
+    crypto_sign(signedMessage.data(), &signedSize, message.data(), message.size(),
+                secretKey.data());
+    signedMessage.resize(signedSize);
+    return base64Encode(signedMessage);
+}
+
+std::string TessalyCryptographyV2::signStringWithPrivateKey(std::string_view message,
+                                                            std::string_view secretKeyBase64)
+{
+    requireInit();
+    const GuardedBytes secretKey =
+        decodeSecretKey(secretKeyBase64, crypto_sign_SECRETKEYBYTES, "A signing secret key");
+    std::array<std::uint8_t, crypto_sign_BYTES> signature{};
+    crypto_sign_detached(signature.data(), nullptr, asBytes(message).data(), message.size(),
+                         secretKey.data());
+    return base64Encode(signature);
+}
+
+bool TessalyCryptographyV2::verifyStringSignature(std::string_view message,
+                                                  std::string_view signatureBase64,
+                                                  std::string_view publicKeyBase64)
+{
+    requireInit();
+    Bytes signature;
+    Bytes publicKey;
+    try {
+        signature = base64Decode(signatureBase64);
+        publicKey = base64Decode(publicKeyBase64);
+    } catch (const FormatException&) {
+        return false;
+    }
+    if (signature.size() != crypto_sign_BYTES || publicKey.size() != crypto_sign_PUBLICKEYBYTES) {
+        return false;
+    }
+    return crypto_sign_verify_detached(signature.data(), asBytes(message).data(), message.size(),
+                                       publicKey.data()) == 0;
+}
+
+std::string TessalyCryptographyV2::encryptWithPublicKey(std::string_view message,
+                                                        std::string_view publicKeyBase64)
+{
+    requireInit();
+    const Bytes publicKey = base64Decode(publicKeyBase64);
+    requireSize(publicKey, crypto_box_PUBLICKEYBYTES, "A box public key");
+    Bytes sealed(crypto_box_SEALBYTES + message.size());
+    if (crypto_box_seal(sealed.data(), asBytes(message).data(), message.size(),
+                        publicKey.data()) != 0) {
+        throw std::runtime_error("crypto_box_seal failed");
+    }
+    return base64Encode(sealed);
+}
+
+std::string TessalyCryptographyV2::decryptWithPrivateKey(std::string_view sealedBoxBase64,
+                                                         const Base64KeyPair& keyPair)
+{
+    requireInit();
+    const Bytes sealed = base64Decode(sealedBoxBase64);
+    const Bytes publicKey = base64Decode(keyPair.publicKey);
+    requireSize(publicKey, crypto_box_PUBLICKEYBYTES, "A box public key");
+    const GuardedBytes secretKey =
+        decodeSecretKey(keyPair.privateKey, crypto_box_SECRETKEYBYTES, "A box secret key");
+    if (sealed.size() < crypto_box_SEALBYTES) {
+        throw std::runtime_error("The sealed box is shorter than its overhead");
+    }
+    std::string opened(sealed.size() - crypto_box_SEALBYTES, '\0');
+    if (crypto_box_seal_open(reinterpret_cast<std::uint8_t*>(opened.data()), sealed.data(),
+                             sealed.size(), publicKey.data(), secretKey.data()) != 0) {
+        throw std::runtime_error("The sealed box could not be opened");
+    }
+    if (!isStrictUtf8(opened)) {
+        wipe(opened);
+        throw std::runtime_error("The sealed box does not hold UTF-8 text");
+    }
+    return opened;
+}
+
+bool TessalyCryptographyV2::verifyPrivateKey(std::string_view secretKeyBase64,
+                                             std::string_view publicKeyBase64)
+{
+    requireInit();
+    const Bytes publicKey = base64Decode(publicKeyBase64);
+    requireSize(publicKey, crypto_box_PUBLICKEYBYTES, "A box public key");
+    const GuardedBytes secretKey =
+        decodeSecretKey(secretKeyBase64, crypto_box_SECRETKEYBYTES, "A box secret key");
+    const Bytes probe = generateSecureRandomBytes(kPrivateKeyProbeSize);
+    Bytes sealed(crypto_box_SEALBYTES + probe.size());
+    if (crypto_box_seal(sealed.data(), probe.data(), probe.size(), publicKey.data()) != 0) {
+        throw std::runtime_error("crypto_box_seal failed");
+    }
+    Bytes opened(probe.size());
+    if (crypto_box_seal_open(opened.data(), sealed.data(), sealed.size(), publicKey.data(),
+                             secretKey.data()) != 0) {
+        throw std::runtime_error("The sealed box could not be opened");
+    }
+    return sodium_memcmp(opened.data(), probe.data(), probe.size()) == 0;
+}
+
+Base64KeyPair TessalyCryptographyV2::generateSigningKeyPair()
+{
+    requireInit();
+    std::array<std::uint8_t, crypto_sign_PUBLICKEYBYTES> publicKey{};
+    GuardedBytes secretKey(crypto_sign_SECRETKEYBYTES);
+    crypto_sign_keypair(publicKey.data(), secretKey.data());
+    return Base64KeyPair{base64Encode(publicKey), base64Encode(secretKey.bytes())};
+}
+
+Base64KeyPair TessalyCryptographyV2::generateEncryptionKeyPair()
+{
+    requireInit();
+    std::array<std::uint8_t, crypto_box_PUBLICKEYBYTES> publicKey{};
+    GuardedBytes secretKey(crypto_box_SECRETKEYBYTES);
+    crypto_box_keypair(publicKey.data(), secretKey.data());
+    return Base64KeyPair{base64Encode(publicKey), base64Encode(secretKey.bytes())};
+}
+
+std::string TessalyCryptographyV2::generateRandomSecretKey()
+{
+    Bytes key = generateSecretKeyForEncryption();
+    std::string encoded = base64Encode(key);
+    wipe(key);
+    return encoded;
+}
+
+Bytes TessalyCryptographyV2::generateSecretKeyForEncryption()
+{
+    return generateSecureRandomBytes(crypto_secretbox_KEYBYTES);
+}
+
+Bytes TessalyCryptographyV2::generateSecureRandomBytes(std::size_t count)
+{
+    requireInit();
+    Bytes bytes(count);
+    if (count > 0) randombytes_buf(bytes.data(), count);
+    return bytes;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,93 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/base64.h"
+#include "crypto_test_support.h"
+#include "model/exceptions/vault_data_exceptions.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+
+namespace tessaly {
+namespace {
+
+using testing::CryptoTest;
+using testing::fixtureText;
+using testing::textField;
+using testing::withAlteredField;
+using Crypto = TessalyCryptographyV2;
+
+class SecretKeyEncryption : public CryptoTest {};
+
+TEST_F(SecretKeyEncryption, RoundTripsTextInTheThreeFieldFormat)
+{
+    const Bytes key = Crypto::generateSecretKeyForEncryption();
+    for (const std::string& message : {std::string(), std::string("a-b-c"),
+                                      fixtureText("message"), std::string(100000, 'x')}) {
+        const std::string text = Crypto::encryptWithSecretKey(message, key);
+        EXPECT_TRUE(text.starts_with("formatK002-"));
+        EXPECT_EQ(base64Decode(textField(text, 1)).size(), 24u);
+        EXPECT_EQ(base64Decode(textField(text, 2)).size(), message.size() + 16);
+        EXPECT_EQ(Crypto::decryptWithSecretKey(text, key), DecryptionResult::success(message));
+    }
+}
+
+TEST_F(SecretKeyEncryption, DrawsAFreshNonceEachTime)
+{
+    const Bytes key = Crypto::generateSecretKeyForEncryption();
+    EXPECT_NE(Crypto::encryptWithSecretKey("same", key), Crypto::encryptWithSecretKey("same", key));
+}
+
+TEST_F(SecretKeyEncryption, OpensATextMadeByPyNaCl)
+{
+    const Bytes key = base64Decode(fixtureText("secretKey"));
+    EXPECT_EQ(Crypto::decryptWithSecretKey(fixtureText("formatK002"), key),
+              DecryptionResult::success(fixtureText("message")));
+}
+
+TEST_F(SecretKeyEncryption, FailsSoftlyForWrongKeysAlteredAndMalformedTexts)
+{
+    const Bytes key = base64Decode(fixtureText("secretKey"));
+    const std::string text = fixtureText("formatK002");
+    const struct {
+        const char* name;
+        std::string text;
+        Bytes key;
+    } cases[] = {
+        {"another key", text, Crypto::generateSecretKeyForEncryption()},
+        {"altered nonce", withAlteredField(text, 1), key},
+        {"altered ciphertext", withAlteredField(text, 2), key},
+        {"two fields", "formatK002-" + textField(text, 1), key},
+        {"bad Base64", "formatK002-!!!!-" + textField(text, 2), key},
+        {"short nonce", "formatK002-AAAA-" + textField(text, 2), key},
+        {"ciphertext shorter than its tag", "formatK002-" + textField(text, 1) + "-AAAA", key},
+        {"not UTF-8 inside", fixtureText("formatK002NotUtf8"), key},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Crypto::decryptWithSecretKey(c.text, c.key), DecryptionResult::error()) << c.name;
+    }
+}
+
+TEST_F(SecretKeyEncryption, IgnoresFieldsAfterTheThird)
+{
+    const Bytes key = base64Decode(fixtureText("secretKey"));
+    EXPECT_EQ(Crypto::decryptWithSecretKey(fixtureText("formatK002") + "-extra-", key),
+              DecryptionResult::success(fixtureText("message")));
+}
+
+TEST_F(SecretKeyEncryption, RaisesForAnotherFormatAndForAKeyOfTheWrongSize)
+{
+    const Bytes key = base64Decode(fixtureText("secretKey"));
+    EXPECT_THROW(Crypto::decryptWithSecretKey("formatK001-abc-def", key), BadCryptoFormatException);
+    EXPECT_THROW(Crypto::decryptWithSecretKey(testing::fixtureField("formatP003WithChallenge", "text"), key),
+                 BadCryptoFormatException);
+    EXPECT_THROW(Crypto::decryptWithSecretKey("", key), BadCryptoFormatException);
+
+    const Bytes shortKey(key.begin(), key.end() - 1);
+    EXPECT_THROW(Crypto::decryptWithSecretKey(fixtureText("formatK002"), shortKey),
+                 std::invalid_argument);
+    EXPECT_THROW(Crypto::encryptWithSecretKey("m", shortKey), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace tessaly
