@@ -77,22 +77,23 @@ def main() -> None:
     nonce, box = secretbox(b"\xc3\x28 not UTF-8", key)
     fixtures["formatK002NotUtf8"] = "-".join(["formatK002", b64(nonce), b64(box)])
 
-    fixtures["formatP003WithChallenge"] = password_text(
-        "formatP003", message, PASSWORD, "argon2id13", INTERACTIVE_OPS, INTERACTIVE_MEM, True)
-    fixtures["formatP003WithoutChallenge"] = password_text(
-        "formatP003", message, PASSWORD, "argon2id13", INTERACTIVE_OPS, SMALL_MEM, False)
-    fixtures["formatP003Argon2i"] = password_text(
-        "formatP003", message, PASSWORD, "argon2i13", ARGON2I_OPS, SMALL_MEM, False)
-    # Any name other than "argon2i13" stands for Argon2id.
-    fixtures["formatP003OtherAlgorithmName"] = password_text(
-        "formatP003", message, PASSWORD, "argon2id", INTERACTIVE_OPS, SMALL_MEM, False)
-    fixtures["formatP002"] = password_text(
-        "formatP002", message, PASSWORD, "argon2id13", INTERACTIVE_OPS, SMALL_MEM, True)
-    fixtures["formatP002Argon2i"] = password_text(
-        "formatP002", message, PASSWORD, "argon2i13", ARGON2I_OPS, SMALL_MEM, False)
-    fixtures["formatP003NotUtf8"] = password_text(
-        "formatP003", b"\xff\xfe binary", PASSWORD, "argon2id13", INTERACTIVE_OPS, SMALL_MEM,
-        False)
+    # name: (format tag, plain bytes, algorithm name, ops, mem, with challenge). Any algorithm
+    # name other than "argon2i13" stands for Argon2id.
+    password_texts = {
+        "formatP003WithChallenge": ("formatP003", message, "argon2id13", INTERACTIVE_OPS,
+                                    INTERACTIVE_MEM, True),
+        "formatP003WithoutChallenge": ("formatP003", message, "argon2id13", INTERACTIVE_OPS,
+                                       SMALL_MEM, False),
+        "formatP003Argon2i": ("formatP003", message, "argon2i13", ARGON2I_OPS, SMALL_MEM, False),
+        "formatP003OtherAlgorithmName": ("formatP003", message, "argon2id", INTERACTIVE_OPS,
+                                         SMALL_MEM, False),
+        "formatP002": ("formatP002", message, "argon2id13", INTERACTIVE_OPS, SMALL_MEM, True),
+        "formatP002Argon2i": ("formatP002", message, "argon2i13", ARGON2I_OPS, SMALL_MEM, False),
+        "formatP003NotUtf8": ("formatP003", b"\xff\xfe binary", "argon2id13", INTERACTIVE_OPS,
+                              SMALL_MEM, False),
+    }
+    for name, (tag, plain, algorithm, ops, mem, with_challenge) in password_texts.items():
+        fixtures[name] = password_text(tag, plain, PASSWORD, algorithm, ops, mem, with_challenge)
 
     box_public, box_secret = sodium.crypto_box_keypair()
     fixtures["boxKeyPair"] = {"public": b64(box_public), "private": b64(box_secret)}
