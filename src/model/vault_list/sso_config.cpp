@@ -1,0 +1,18 @@
+#include "model/vault_list/sso_config.h"
+
+#include "core/json_read.h"
+
+namespace tessaly {
+
+SSOConfig SSOConfig::fromJson(const boost::json::object& object)
+{
+    return {json::read<json::Text>(object, "openid_configuration_url"),
+            json::read<json::Text>(object, "client_id")};
+}
+
+boost::json::object SSOConfig::toMap() const
+{
+    return {{"openid_configuration_url", openidConfigurationUrl}, {"client_id", clientId}};
+}
+
+}  // namespace tessaly

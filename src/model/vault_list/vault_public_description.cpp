@@ -1,0 +1,94 @@
+#include "model/vault_list/vault_public_description.h"
+
+#include <utility>
+
+#include "core/json_read.h"
+
+namespace tessaly {
+
+namespace {
+
+// ASCII and Latin-1 capitals; other scripts are left as they are.
+std::string lowerCased(std::string text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 'A' && c <= 'Z') {
+            text[i] = static_cast<char>(c + ('a' - 'A'));
+        } else if (c == 0xC3 && i + 1 < text.size()) {
+            // U+00C0..U+00DE without U+00D7 (the multiplication sign).
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9E && next != 0x97) {
+                text[i + 1] = static_cast<char>(next + 0x20);
+            }
+            ++i;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+PersoVaultPublicDescription PersoVaultPublicDescription::fromJson(const boost::json::object& object)
+{
+    return {json::read<json::Integer>(object, "index"), json::read<json::Text>(object, "name")};
+}
+
+boost::json::object PersoVaultPublicDescription::toMap() const
+{
+    return {{"index", index}, {"name", name}};
+}
+
+ProVaultPublicDescription::ProVaultPublicDescription(std::int64_t index, std::string deviceId,
+                                                     std::string email, ProVaultConfig config,
+                                                     std::string serverUrl,
+                                                     ProVaultDeviceMetadata deviceMetadata)
+    : m_index(index),
+      m_deviceId(std::move(deviceId)),
+      m_email(lowerCased(std::move(email))),
+      m_config(std::move(config)),
+      m_serverUrl(std::move(serverUrl)),
+      m_deviceMetadata(std::move(deviceMetadata))
+{
+}
+
+ProVaultPublicDescription ProVaultPublicDescription::fromJson(const boost::json::object& object)
+{
+    return ProVaultPublicDescription(
+        json::read<json::TruncatedInteger>(object, "index"),
+        json::read<json::Text>(object, "deviceId"), json::read<json::Text>(object, "email"),
+        json::read<json::Record<ProVaultConfig>>(object, "config"),
+        json::read<json::Text>(object, "serverUrl"),
+        json::read<json::Record<ProVaultDeviceMetadata>>(object, "deviceMetadata"));
+}
+
+boost::json::object ProVaultPublicDescription::toMap() const
+{
+    return {
+        {"index", m_index},
+        {"deviceId", m_deviceId},
+        {"email", lowerCased(m_email)},
+        {"config", m_config.toMap()},
+        {"serverUrl", m_serverUrl},
+        {"deviceMetadata", m_deviceMetadata.toMap()},
+    };
+}
+
+ProVaultPublicDescription ProVaultPublicDescription::copyWith(
+    std::optional<ProVaultConfig> config, std::optional<ProVaultDeviceMetadata> deviceMetadata,
+    std::optional<std::string> email, std::optional<std::string> serverUrl) const
+{
+    return ProVaultPublicDescription(m_index, m_deviceId, email.value_or(m_email),
+                                     config.value_or(m_config), serverUrl.value_or(m_serverUrl),
+                                     deviceMetadata.value_or(m_deviceMetadata));
+}
+
+std::int64_t vaultIndex(const VaultPublicDescription& description)
+{
+    if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&description)) {
+        return perso->index;
+    }
+    return std::get<ProVaultPublicDescription>(description).index();
+}
+
+}  // namespace tessaly
