@@ -36,9 +36,12 @@ std::vector<SecretBody> secretBodies()
         {"escaped quotes inside the secret", R"({"data":"ab\"S3CR3T\"cd"})"},
         {"escaped quotes before the key", R"({"note":"say \"hi\"","key":"S3CR3T"})"},
         {"body cut inside the secret", R"({"encryptedData":"S3CR3T)"},
-        {"secret after a long ordinary value", "{\"pad\":\"" + longPadding + "\",\"data\":\"S3CR3T\"}"},
-        {"secret inside a long body", "{\"data\":\"" + longPadding + "S3CR3T" + longPadding + "\"}"},
-        {"array of events", R"([{"index":1,"encryptedData":"S3CR3T"},{"index":2,"encryptedData":"S3CR3T"}])"},
+        {"secret after a long ordinary value",
+         "{\"pad\":\"" + longPadding + "\",\"data\":\"S3CR3T\"}"},
+        {"secret inside a long body",
+         "{\"data\":\"" + longPadding + "S3CR3T" + longPadding + "\"}"},
+        {"array of events",
+         R"([{"index":1,"encryptedData":"S3CR3T"},{"index":2,"encryptedData":"S3CR3T"}])"},
         {"long text body", longPadding + "S3CR3T"},
     };
 }
@@ -97,8 +100,9 @@ TEST(BodyExcerpt, NeverSplitsACharacter)
 TEST(BodyExcerpt, ResponseTextHasItsFieldsInOrder)
 {
     const TessalyApiResponse response{"https://s.example/a", R"({"ok":true})", 200, "200"};
-    EXPECT_EQ(response.toString(), "TessalyApiResponse(url: https://s.example/a, body: "
-                                   "{\"ok\":true}, statusCode: 200, reasonPhrase: 200)");
+    EXPECT_EQ(response.toString(),
+              "TessalyApiResponse(url: https://s.example/a, body: "
+              "{\"ok\":true}, statusCode: 200, reasonPhrase: 200)");
 }
 
 }  // namespace

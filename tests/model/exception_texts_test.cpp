@@ -89,8 +89,8 @@ TEST(ExceptionTexts, ExceptionsWithFieldsGiveTheirExactText)
          Branch::programming, "MicrosoftStoreError 0x80070005: Access denied"},
         {make<WindowsKeychainMigrationException>(std::string("not found")), Branch::programming,
          "WindowsKeychainMigrationException not found"},
-        {make<BiometrySetupException>(std::string("masterPassword is empty")),
-         Branch::programming, "BiometrySetupException masterPassword is empty"},
+        {make<BiometrySetupException>(std::string("masterPassword is empty")), Branch::programming,
+         "BiometrySetupException masterPassword is empty"},
         {make<BiometricOtherException>(std::string("hardware error")), Branch::programming,
          "BiometricOtherException hardware error"},
         {make<SSOProgrammingError>(std::string("invalid_grant"), std::optional<std::string>()),
@@ -112,7 +112,11 @@ struct PlainCase {
     Branch branch;
 };
 
-#define PLAIN(Name, B) PlainCase{#Name, make<Name>(), Branch::B}
+#define PLAIN(Name, B)                   \
+    PlainCase                            \
+    {                                    \
+#Name, make < Name>(), Branch::B \
+    }
 
 TEST(ExceptionTexts, PlainExceptionsAreNamedAndOnTheirBranch)
 {
@@ -235,8 +239,9 @@ TEST(ExceptionTexts, UnexpectedApiResultCopiesTheResponse)
     EXPECT_EQ(e.statusCode(), 409);
     EXPECT_EQ(e.reasonPhrase(), "409");
     EXPECT_EQ(e.detail(), std::nullopt);
-    EXPECT_EQ(e.toString(), "UnexpectedApiResult: https://s.example/v returned 409, 409, "
-                            "{\"error\":\"nope\"}, -");
+    EXPECT_EQ(e.toString(),
+              "UnexpectedApiResult: https://s.example/v returned 409, 409, "
+              "{\"error\":\"nope\"}, -");
 }
 
 TEST(ExceptionTexts, AuthBlockedSecondsAreTruncatedTowardZero)

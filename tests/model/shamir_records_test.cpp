@@ -110,8 +110,7 @@ TEST(ShamirRecords, SelfMatching)
          [](boost::json::object& c) { c["holders"].as_array()[0].as_object()["nbShares"] = 1; },
          false},
         {"holder not among the shareholders",
-         [](boost::json::object& c) { c["holders"].as_array()[0].as_object()["id"] = 99; },
-         false},
+         [](boost::json::object& c) { c["holders"].as_array()[0].as_object()["id"] = 99; }, false},
         {"more holders than shareholders",
          [](boost::json::object& c) {
              c["holders"].as_array().push_back(c["holders"].as_array()[0]);
@@ -190,15 +189,16 @@ TEST(ShamirRecords, RecoveryStatuses)
     EXPECT_EQ(read(R"({"status":"cancelled"})"), std::nullopt);
     EXPECT_EQ(read(R"({"state":"ready"})"), std::nullopt);
 
-    const auto refused = std::get<MissingShares>(*read(
-        R"({"status":"refused","supportEmail":"help@x","createdAt":"2024-01-01T00:00:00Z",)"
-        R"("expiryDate":"2024-01-02T00:00:00Z"})"));
+    const auto refused = std::get<MissingShares>(
+        *read(R"({"status":"refused","supportEmail":"help@x","createdAt":"2024-01-01T00:00:00Z",)"
+              R"("expiryDate":"2024-01-02T00:00:00Z"})"));
     EXPECT_TRUE(refused.isRefused);
     EXPECT_EQ(refused.supportEmail, "help@x");
     EXPECT_TRUE(refused.isExpired(DateTime::utc(2024, 1, 3)));
     EXPECT_FALSE(refused.isExpired(DateTime::utc(2024, 1, 1, 12)));
 
-    const auto pending = std::get<MissingShares>(*read(R"({"status":"pending","expiryDate":"soon"})"));
+    const auto pending =
+        std::get<MissingShares>(*read(R"({"status":"pending","expiryDate":"soon"})"));
     EXPECT_FALSE(pending.isRefused);
     EXPECT_EQ(pending.expiryDate, std::nullopt);
     EXPECT_FALSE(pending.isExpired(DateTime::utc(2100)));

@@ -93,10 +93,10 @@ TEST(VaultListFile, MissingOrMistypedKeysFailTheRead)
 
 TEST(VaultListFile, VaultIndicesAreStrictForPersonalVaultsOnly)
 {
-    const Read read = readFile(std::string(R"({"nextVaultIndex":3.0,"persoVaultList":[],)") +
-                               R"("proVaultList":[)" +
-                               R"({"index":2.0,"deviceId":"d","email":"a@b.c","config":{"bankName":"B"},)"
-                               R"("serverUrl":"u","deviceMetadata":{"deviceName":"n","appVersion":"1"}}]})");
+    const Read read = readFile(
+        std::string(R"({"nextVaultIndex":3.0,"persoVaultList":[],)") + R"("proVaultList":[)" +
+        R"({"index":2.0,"deviceId":"d","email":"a@b.c","config":{"bankName":"B"},)"
+        R"("serverUrl":"u","deviceMetadata":{"deviceName":"n","appVersion":"1"}}]})");
     EXPECT_EQ(read.list.nextVaultIndex, 3);
     ASSERT_EQ(read.list.proVaultList.size(), 1u);
     EXPECT_EQ(read.list.proVaultList[0].index(), 2);

@@ -5,7 +5,8 @@
 namespace tessaly {
 
 SharedVaultSecretKeyDecryptionError::SharedVaultSecretKeyDecryptionError(std::string sharedVaultId)
-    : UserException("SharedVaultSecretKeyDecryptionError"), m_sharedVaultId(std::move(sharedVaultId))
+    : UserException("SharedVaultSecretKeyDecryptionError"),
+      m_sharedVaultId(std::move(sharedVaultId))
 {
 }
 

@@ -23,7 +23,9 @@ public:
 protected:
     explicit TessalyException(std::string text, std::optional<std::string> details = std::nullopt,
                               std::optional<std::string> stackTrace = std::nullopt)
-        : m_text(std::move(text)), m_details(std::move(details)), m_stackTrace(std::move(stackTrace))
+        : m_text(std::move(text)),
+          m_details(std::move(details)),
+          m_stackTrace(std::move(stackTrace))
     {
     }
 
@@ -49,8 +51,8 @@ protected:
 }  // namespace tessaly
 
 // A member of the family with no field of its own, whose text is its class name.
-#define TESSALY_PLAIN_EXCEPTION(Name, Branch)   \
-    class Name final : public Branch {          \
-    public:                                     \
-        Name() : Branch(#Name) {}               \
+#define TESSALY_PLAIN_EXCEPTION(Name, Branch) \
+    class Name final : public Branch {        \
+    public:                                   \
+        Name() : Branch(#Name) {}             \
     }

@@ -43,21 +43,18 @@ ShamirConfigFootprint ShamirConfigFootprint::fromMap(const boost::json::object& 
         json::read<json::Integer>(object, "minShares"),
         json::read<json::Text>(object, "supportEmail"),
         json::read<json::Text>(object, "creatorEmail"),
-        json::read<json::ListOf<json::Using<&ShamirShareholderFootprint::fromMap>>>(object, "shareholders"),
+        json::read<json::ListOf<json::Using<&ShamirShareholderFootprint::fromMap>>>(object,
+                                                                                    "shareholders"),
     };
 }
 
 boost::json::object ShamirConfigFootprint::toMap() const
 {
     return {
-        {"configId", configId},
-        {"configName", configName},
-        {"bankPublicId", bankPublicId},
-        {"createdAt", shamirEpochMillis(createdAt)},
-        {"minShares", minShares},
-        {"supportEmail", supportEmail},
-        {"creatorEmail", creatorEmail},
-        {"shareholders", toMapArray(shareholders)},
+        {"configId", configId},         {"configName", configName},
+        {"bankPublicId", bankPublicId}, {"createdAt", shamirEpochMillis(createdAt)},
+        {"minShares", minShares},       {"supportEmail", supportEmail},
+        {"creatorEmail", creatorEmail}, {"shareholders", toMapArray(shareholders)},
     };
 }
 
@@ -79,7 +76,8 @@ ShamirConfigSecurity ShamirConfigFootprint::security() const
 ShamirChange ShamirChange::fromMap(const boost::json::object& object)
 {
     return {
-        json::readOptional<json::Using<&ShamirConfigFootprint::fromMap>>(object, "previousShamirConfig"),
+        json::readOptional<json::Using<&ShamirConfigFootprint::fromMap>>(object,
+                                                                         "previousShamirConfig"),
         json::read<json::Using<&ShamirConfigFootprint::fromMap>>(object, "thisShamirConfig"),
     };
 }

@@ -33,8 +33,7 @@ ShamirConfigForChangeApprovers ShamirConfigForChangeApprovers::fromMap(
     const boost::json::object& object)
 {
     ShamirConfigForChangeApprovers config;
-    for (auto& [key, email] :
-         json::read<json::MapOf<json::Text>>(object, "shareholderEmails")) {
+    for (auto& [key, email] : json::read<json::MapOf<json::Text>>(object, "shareholderEmails")) {
         config.shareholderEmails.emplace(readIdKey(key), std::move(email));
     }
     config.id = json::read<json::Integer>(object, "id");

@@ -44,8 +44,8 @@ ShamirConfigForEndUser ShamirConfigForEndUser::fromJson(const boost::json::objec
     config.changeSignatures =
         json::readOr<json::ListOf<json::Using<&ShamirChangeSignature::fromMap>>>(
             object, "changeSignatures", {});
-    config.holders = json::readOr<json::ListOf<json::Record<ShamirHolderForEndUser>>>(
-        object, "holders", {});
+    config.holders =
+        json::readOr<json::ListOf<json::Record<ShamirHolderForEndUser>>>(object, "holders", {});
     config.needsUpdate = json::read<json::Boolean>(object, "needsUpdate");
     return config;
 }
@@ -81,9 +81,9 @@ bool ShamirConfigForEndUser::isSelfMatching() const
         return false;
     }
     return std::all_of(holders.begin(), holders.end(), [&](const ShamirHolderForEndUser& holder) {
-        const auto shareholder =
-            std::find_if(self.shareholders.begin(), self.shareholders.end(),
-                         [&](const ShamirShareholderFootprint& s) { return s.vaultId == holder.id; });
+        const auto shareholder = std::find_if(
+            self.shareholders.begin(), self.shareholders.end(),
+            [&](const ShamirShareholderFootprint& s) { return s.vaultId == holder.id; });
         return shareholder != self.shareholders.end() && shareholder->nbShares == holder.nbShares &&
                shareholder->vaultSigningPubKey == holder.signingPublicKey;
     });

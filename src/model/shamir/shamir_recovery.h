@@ -32,7 +32,8 @@ struct ShamirRecoveryToApprove {
 
     static ShamirRecoveryToApprove fromJsonMap(const boost::json::object& object);
 
-    friend bool operator==(const ShamirRecoveryToApprove&, const ShamirRecoveryToApprove&) = default;
+    friend bool operator==(const ShamirRecoveryToApprove&,
+                           const ShamirRecoveryToApprove&) = default;
 };
 
 struct ShamirRecoveryToApproveResponse {

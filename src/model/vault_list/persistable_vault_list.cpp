@@ -31,7 +31,7 @@ PersistableVaultList PersistableVaultList::fromJson(const boost::json::object& o
     return {
         json::read<json::TruncatedInteger>(object, "nextVaultIndex"),
         json::read<json::ListOf<json::Record<PersoVaultPublicDescription>>>(object,
-                                                                             "persoVaultList"),
+                                                                            "persoVaultList"),
         json::read<json::ListOf<json::Record<ProVaultPublicDescription>>>(object, "proVaultList"),
     };
 }

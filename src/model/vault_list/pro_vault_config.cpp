@@ -26,7 +26,8 @@ boost::json::object ProVaultConfig::toMap() const
 {
     boost::json::object out;
     out["bankName"] = bankName;
-    out["preventUpdatePopup"] = preventUpdatePopup ? boost::json::value(*preventUpdatePopup) : nullptr;
+    out["preventUpdatePopup"] =
+        preventUpdatePopup ? boost::json::value(*preventUpdatePopup) : nullptr;
     out["ssoConfigs"] = ssoConfigs ? boost::json::value(toMapArray(*ssoConfigs)) : nullptr;
     return out;
 }

@@ -7,7 +7,7 @@
 namespace tessaly {
 
 ProVaultDeviceMetadata ProVaultDeviceMetadata::fromDeviceMetadata(const DeviceMetadata& device,
-                                                                   std::string appVersion)
+                                                                  std::string appVersion)
 {
     return {device.deviceName, device.osNameAndVersion, std::move(appVersion), device.installType};
 }

@@ -35,11 +35,11 @@ public:
     boost::json::object toMap() const;
 
     // Keeps the index and the device identifier.
-    ProVaultPublicDescription copyWith(std::optional<ProVaultConfig> config = std::nullopt,
-                                       std::optional<ProVaultDeviceMetadata> deviceMetadata =
-                                           std::nullopt,
-                                       std::optional<std::string> email = std::nullopt,
-                                       std::optional<std::string> serverUrl = std::nullopt) const;
+    ProVaultPublicDescription copyWith(
+        std::optional<ProVaultConfig> config = std::nullopt,
+        std::optional<ProVaultDeviceMetadata> deviceMetadata = std::nullopt,
+        std::optional<std::string> email = std::nullopt,
+        std::optional<std::string> serverUrl = std::nullopt) const;
 
     std::int64_t index() const noexcept { return m_index; }
     const std::string& deviceId() const noexcept { return m_deviceId; }
