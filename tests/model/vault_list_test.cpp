@@ -1,3 +1,4 @@
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -208,8 +209,13 @@ TEST(VaultListFile, StoredConfigurationComparedWithTheServerReply)
     for (const Case& c : cases) {
         EXPECT_EQ(c.stored.isEqual(reply), c.equal) << json::serialize(c.stored.toMap());
     }
-    EXPECT_EQ(ProVaultConfig({"Corp", false, std::vector<SSOConfig>{a, b}}),
-              ProVaultConfig({"Corp", false, std::vector<SSOConfig>{b, a}}));
+    const ProVaultConfig ab{"Corp", false, std::vector<SSOConfig>{a, b}};
+    const ProVaultConfig ba{"Corp", false, std::vector<SSOConfig>{b, a}};
+    EXPECT_EQ(ab, ba);
+    EXPECT_EQ(std::hash<ProVaultConfig>{}(ab), std::hash<ProVaultConfig>{}(ba));
+    EXPECT_NE(ab, (ProVaultConfig{"Corp", false, std::vector<SSOConfig>{}}));
+    EXPECT_NE((ProVaultConfig{"Corp", std::nullopt, std::nullopt}),
+              (ProVaultConfig{"Corp", false, std::vector<SSOConfig>{}}));
 }
 
 }  // namespace

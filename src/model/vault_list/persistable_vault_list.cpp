@@ -6,6 +6,7 @@
 #include "core/json_write.h"
 
 #include "core/format_exception.h"
+#include "core/hash_combine.h"
 #include "core/json_read.h"
 #include "model/json_support/to_map_array.h"
 #include "core/utf16.h"
@@ -86,3 +87,9 @@ PersistableVaultList PersistableVaultList::fromFileText(
 }
 
 }  // namespace tessaly
+
+std::size_t std::hash<tessaly::PersistableVaultList>::operator()(
+    const tessaly::PersistableVaultList& value) const noexcept
+{
+    return tessaly::hashValues(value.nextVaultIndex, value.persoVaultList, value.proVaultList);
+}

@@ -48,3 +48,8 @@ struct PersistableVaultList {
 };
 
 }  // namespace tessaly
+
+template <>
+struct std::hash<tessaly::PersistableVaultList> {
+    std::size_t operator()(const tessaly::PersistableVaultList& value) const noexcept;
+};

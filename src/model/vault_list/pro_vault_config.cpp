@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/hash_combine.h"
 #include "core/json_read.h"
 #include "model/json_support/to_map_array.h"
 #include "model/server/pro_config_response.h"
@@ -48,3 +49,17 @@ bool operator==(const ProVaultConfig& a, const ProVaultConfig& b)
 }
 
 }  // namespace tessaly
+
+std::size_t std::hash<tessaly::ProVaultConfig>::operator()(
+    const tessaly::ProVaultConfig& value) const noexcept
+{
+    // A sum, so that the order of the SSO configurations does not count.
+    std::optional<std::size_t> ssoConfigs;
+    if (value.ssoConfigs) {
+        ssoConfigs = 0;
+        for (const tessaly::SSOConfig& config : *value.ssoConfigs) {
+            *ssoConfigs += std::hash<tessaly::SSOConfig>{}(config);
+        }
+    }
+    return tessaly::hashValues(value.bankName, value.preventUpdatePopup, ssoConfigs);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,3 +37,8 @@ struct ProVaultConfig {
 bool sameSSOConfigsInAnyOrder(const std::vector<SSOConfig>& a, const std::vector<SSOConfig>& b);
 
 }  // namespace tessaly
+
+template <>
+struct std::hash<tessaly::ProVaultConfig> {
+    std::size_t operator()(const tessaly::ProVaultConfig& value) const noexcept;
+};

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/hash_combine.h"
 #include "core/json_read.h"
 
 namespace tessaly {
@@ -39,3 +40,10 @@ boost::json::object ProVaultDeviceMetadata::toMap() const
 }
 
 }  // namespace tessaly
+
+std::size_t std::hash<tessaly::ProVaultDeviceMetadata>::operator()(
+    const tessaly::ProVaultDeviceMetadata& value) const noexcept
+{
+    return tessaly::hashValues(value.deviceName, value.osNameAndVersion, value.appVersion,
+                               value.installType);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include <boost/json/object.hpp>
@@ -28,3 +30,8 @@ struct ProVaultDeviceMetadata {
 };
 
 }  // namespace tessaly
+
+template <>
+struct std::hash<tessaly::ProVaultDeviceMetadata> {
+    std::size_t operator()(const tessaly::ProVaultDeviceMetadata& value) const noexcept;
+};

@@ -1,5 +1,6 @@
 #include "model/vault_list/sso_config.h"
 
+#include "core/hash_combine.h"
 #include "core/json_read.h"
 
 namespace tessaly {
@@ -16,3 +17,8 @@ boost::json::object SSOConfig::toMap() const
 }
 
 }  // namespace tessaly
+
+std::size_t std::hash<tessaly::SSOConfig>::operator()(const tessaly::SSOConfig& value) const noexcept
+{
+    return tessaly::hashValues(value.openidConfigurationUrl, value.clientId);
+}

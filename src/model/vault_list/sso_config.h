@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include <boost/json/object.hpp>
@@ -18,3 +20,8 @@ struct SSOConfig {
 };
 
 }  // namespace tessaly
+
+template <>
+struct std::hash<tessaly::SSOConfig> {
+    std::size_t operator()(const tessaly::SSOConfig& value) const noexcept;
+};

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/hash_combine.h"
 #include "core/json_read.h"
 
 namespace tessaly {
@@ -92,3 +93,16 @@ std::int64_t vaultIndex(const VaultPublicDescription& description)
 }
 
 }  // namespace tessaly
+
+std::size_t std::hash<tessaly::PersoVaultPublicDescription>::operator()(
+    const tessaly::PersoVaultPublicDescription& value) const noexcept
+{
+    return tessaly::hashValues(value.index, value.name);
+}
+
+std::size_t std::hash<tessaly::ProVaultPublicDescription>::operator()(
+    const tessaly::ProVaultPublicDescription& value) const noexcept
+{
+    return tessaly::hashValues(value.index(), value.deviceId(), value.email(), value.config(),
+                               value.serverUrl(), value.deviceMetadata());
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -66,3 +68,13 @@ using VaultPublicDescription = std::variant<PersoVaultPublicDescription, ProVaul
 std::int64_t vaultIndex(const VaultPublicDescription& description);
 
 }  // namespace tessaly
+
+template <>
+struct std::hash<tessaly::PersoVaultPublicDescription> {
+    std::size_t operator()(const tessaly::PersoVaultPublicDescription& value) const noexcept;
+};
+
+template <>
+struct std::hash<tessaly::ProVaultPublicDescription> {
+    std::size_t operator()(const tessaly::ProVaultPublicDescription& value) const noexcept;
+};
