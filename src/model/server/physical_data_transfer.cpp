@@ -1,62 +1,51 @@
 #include "model/server/physical_data_transfer.h"
 
+#include <array>
+#include <cstddef>
 #include <stdexcept>
 
 #include "core/json_read.h"
 
 namespace tessaly {
 
+namespace {
+
+// In declaration order.
+constexpr std::array<std::string_view, 3> kSyncTypes = {"DATA_RECOVERY", "PASSWORD_RECOVERY",
+                                                        "NEW_DEVICE"};
+constexpr std::array<std::string_view, 3> kTypeTexts = {"PhysicalDataTransferType.dataRecovery",
+                                                        "PhysicalDataTransferType.passwordRecovery",
+                                                        "PhysicalDataTransferType.devicePairing"};
+constexpr std::array<std::string_view, 3> kServerStatuses = {"PENDING", "COMPLETE", "EXPIRED"};
+constexpr std::array<std::string_view, 3> kStatusTexts = {"PhysicalDataTransferStatus.pending",
+                                                          "PhysicalDataTransferStatus.complete",
+                                                          "PhysicalDataTransferStatus.expired"};
+
+}  // namespace
+
 std::string_view physicalDataTransferSyncType(PhysicalDataTransferType type)
 {
-    switch (type) {
-    case PhysicalDataTransferType::dataRecovery:
-        return "DATA_RECOVERY";
-    case PhysicalDataTransferType::passwordRecovery:
-        return "PASSWORD_RECOVERY";
-    case PhysicalDataTransferType::devicePairing:
-        return "NEW_DEVICE";
-    }
-    return {};
+    return kSyncTypes.at(static_cast<std::size_t>(type));
 }
 
 PhysicalDataTransferStatus physicalDataTransferStatusFromServer(std::string_view text)
 {
-    if (text == "PENDING") {
-        return PhysicalDataTransferStatus::pending;
-    }
-    if (text == "COMPLETE") {
-        return PhysicalDataTransferStatus::complete;
-    }
-    if (text == "EXPIRED") {
-        return PhysicalDataTransferStatus::expired;
+    for (std::size_t i = 0; i < kServerStatuses.size(); ++i) {
+        if (kServerStatuses[i] == text) {
+            return static_cast<PhysicalDataTransferStatus>(i);
+        }
     }
     throw std::runtime_error("Unknown TransferStatus " + std::string(text));
 }
 
 std::string_view toString(PhysicalDataTransferType type)
 {
-    switch (type) {
-    case PhysicalDataTransferType::dataRecovery:
-        return "PhysicalDataTransferType.dataRecovery";
-    case PhysicalDataTransferType::passwordRecovery:
-        return "PhysicalDataTransferType.passwordRecovery";
-    case PhysicalDataTransferType::devicePairing:
-        return "PhysicalDataTransferType.devicePairing";
-    }
-    return {};
+    return kTypeTexts.at(static_cast<std::size_t>(type));
 }
 
 std::string_view toString(PhysicalDataTransferStatus status)
 {
-    switch (status) {
-    case PhysicalDataTransferStatus::pending:
-        return "PhysicalDataTransferStatus.pending";
-    case PhysicalDataTransferStatus::complete:
-        return "PhysicalDataTransferStatus.complete";
-    case PhysicalDataTransferStatus::expired:
-        return "PhysicalDataTransferStatus.expired";
-    }
-    return {};
+    return kStatusTexts.at(static_cast<std::size_t>(status));
 }
 
 PhysicalDataTransferServerMetadata PhysicalDataTransferServerMetadata::fromMap(

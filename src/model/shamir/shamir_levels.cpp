@@ -1,5 +1,8 @@
 #include "model/shamir/shamir_levels.h"
 
+#include <algorithm>
+#include <array>
+
 namespace tessaly {
 
 namespace {
@@ -11,23 +14,15 @@ bool isUsable(std::int64_t minShares, std::size_t shareholderCount)
 
 }  // namespace
 
+// Both enumerations list their levels from weakest to strongest.
+
 ShamirConfigSecurity shamirConfigSecurity(std::int64_t minShares, std::size_t shareholderCount)
 {
     if (!isUsable(minShares, shareholderCount)) {
         return ShamirConfigSecurity::none;
     }
-    switch (minShares) {
-    case 1:
-        return ShamirConfigSecurity::none;
-    case 2:
-        return ShamirConfigSecurity::low;
-    case 3:
-        return ShamirConfigSecurity::good;
-    case 4:
-        return ShamirConfigSecurity::verygood;
-    default:
-        return ShamirConfigSecurity::extreme;
-    }
+    // 1 share gives none, 5 or more extreme.
+    return static_cast<ShamirConfigSecurity>(std::min<std::int64_t>(minShares, 5) - 1);
 }
 
 ShamirConfigResilience shamirConfigResilience(std::int64_t minShares, std::size_t shareholderCount)
@@ -35,48 +30,25 @@ ShamirConfigResilience shamirConfigResilience(std::int64_t minShares, std::size_
     if (!isUsable(minShares, shareholderCount)) {
         return ShamirConfigResilience::none;
     }
-    switch (static_cast<std::int64_t>(shareholderCount) - minShares) {
-    case 0:
-        return ShamirConfigResilience::none;
-    case 1:
-        return ShamirConfigResilience::low;
-    case 2:
-        return ShamirConfigResilience::good;
-    default:
-        return ShamirConfigResilience::verygood;
-    }
+    // A margin of 0 gives none, 3 or more verygood.
+    const auto margin = static_cast<std::int64_t>(shareholderCount) - minShares;
+    return static_cast<ShamirConfigResilience>(std::min<std::int64_t>(margin, 3));
 }
 
 std::string_view toString(ShamirConfigSecurity security)
 {
-    switch (security) {
-    case ShamirConfigSecurity::none:
-        return "ShamirConfigSecurity.none";
-    case ShamirConfigSecurity::low:
-        return "ShamirConfigSecurity.low";
-    case ShamirConfigSecurity::good:
-        return "ShamirConfigSecurity.good";
-    case ShamirConfigSecurity::verygood:
-        return "ShamirConfigSecurity.verygood";
-    case ShamirConfigSecurity::extreme:
-        return "ShamirConfigSecurity.extreme";
-    }
-    return {};
+    static constexpr std::array<std::string_view, 5> kTexts = {
+        "ShamirConfigSecurity.none", "ShamirConfigSecurity.low", "ShamirConfigSecurity.good",
+        "ShamirConfigSecurity.verygood", "ShamirConfigSecurity.extreme"};
+    return kTexts.at(static_cast<std::size_t>(security));
 }
 
 std::string_view toString(ShamirConfigResilience resilience)
 {
-    switch (resilience) {
-    case ShamirConfigResilience::none:
-        return "ShamirConfigResilience.none";
-    case ShamirConfigResilience::low:
-        return "ShamirConfigResilience.low";
-    case ShamirConfigResilience::good:
-        return "ShamirConfigResilience.good";
-    case ShamirConfigResilience::verygood:
-        return "ShamirConfigResilience.verygood";
-    }
-    return {};
+    static constexpr std::array<std::string_view, 4> kTexts = {
+        "ShamirConfigResilience.none", "ShamirConfigResilience.low", "ShamirConfigResilience.good",
+        "ShamirConfigResilience.verygood"};
+    return kTexts.at(static_cast<std::size_t>(resilience));
 }
 
 }  // namespace tessaly
