@@ -9,6 +9,7 @@
 #include "core/format_exception.h"
 #include "core/json_read.h"
 #include "core/json_write.h"
+#include "core/unimplemented_error.h"
 #include "model/server/app_version_informations.h"
 #include "model/server/device_access_request.h"
 #include "model/server/device_password_backup_public_key.h"
@@ -41,7 +42,12 @@ TEST(ServerRecords, PasswordChallengeFormat)
     EXPECT_EQ(
         PasswordChallenge::fromMap(withChallenge(R"(,"dataFormat":"formatP003-v1")")).dataFormat,
         PasswordEncryptedDataFormat::p003);
-    EXPECT_ANY_THROW(PasswordChallenge::fromMap(withChallenge(R"(,"dataFormat":"formatX")")));
+    try {
+        PasswordChallenge::fromMap(withChallenge(R"(,"dataFormat":"formatX")"));
+        ADD_FAILURE();
+    } catch (const UnimplementedError& e) {
+        EXPECT_STREQ(e.what(), "Unknown format in XPasswordEncryptionDataFormat.fromString");
+    }
 
     const PasswordChallenge challenge = PasswordChallenge::fromMap(withChallenge(""));
     EXPECT_EQ(challenge.derivationAlgorithm, "argon2id13");

@@ -1,6 +1,7 @@
 #include "model/server/password_challenge.h"
 
 #include "core/json_read.h"
+#include "core/unimplemented_error.h"
 
 namespace tessaly {
 
@@ -15,8 +16,8 @@ PasswordEncryptedDataFormat readDataFormat(const boost::json::object& object)
     if (text->starts_with("formatP003")) {
         return PasswordEncryptedDataFormat::p003;
     }
-    throw JsonReadError("Unknown format in XPasswordEncryptionDataFormat.fromString", "dataFormat",
-                        "PasswordChallenge");
+    // The same failure as the cryptography service's reader of the format names.
+    throw UnimplementedError("Unknown format in XPasswordEncryptionDataFormat.fromString");
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ struct PasswordChallenge {
     std::int64_t cpuCost = 0;
     std::int64_t memoryCost = 0;
 
-    // An absent "dataFormat" is the older format; a text that names neither format fails.
+    // An absent "dataFormat" is the older format; a text that names neither format raises
+    // UnimplementedError, as the format reader of the cryptography service does.
     static PasswordChallenge fromMap(const boost::json::object& object);
 
     friend bool operator==(const PasswordChallenge&, const PasswordChallenge&) = default;
