@@ -1,0 +1,266 @@
+#include "model/elements/totp_url_descriptor.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "core/format_exception.h"
+#include "core/hash_combine.h"
+#include "core/json_read.h"
+#include "core/uri.h"
+#include "model/elements/debug_text.h"
+
+namespace tessaly {
+namespace {
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// A decimal integer with an optional sign and white space around it.
+std::int64_t parseDecimal(std::string_view text)
+{
+    std::string_view digits = text;
+    while (!digits.empty() && isAsciiSpace(digits.front())) {
+        digits.remove_prefix(1);
+    }
+    while (!digits.empty() && isAsciiSpace(digits.back())) {
+        digits.remove_suffix(1);
+    }
+    if (!digits.empty() && digits.front() == '+' && digits.size() > 1 && digits[1] != '-') {
+        digits.remove_prefix(1);
+    }
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+        throw FormatException("Invalid radix-10 number\n" + std::string(text));
+    }
+    return value;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// "+" is a blank; a "%" that starts no escape stays as it is.
+std::string decodeQueryComponent(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+                   hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The decoded parameters of a query; a name given twice keeps its last value.
+std::vector<std::pair<std::string, std::string>> queryParameters(std::string_view query)
+{
+    std::vector<std::pair<std::string, std::string>> parameters;
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string_view::npos) {
+            end = query.size();
+        }
+        const std::string_view item = query.substr(start, end - start);
+        const std::size_t equals = item.find('=');
+        if (equals != 0 && !item.empty()) {
+            std::string name = decodeQueryComponent(item.substr(0, equals));
+            std::string value = equals == std::string_view::npos
+                                    ? std::string()
+                                    : decodeQueryComponent(item.substr(equals + 1));
+            std::erase_if(parameters, [&](const auto& p) { return p.first == name; });
+            parameters.emplace_back(std::move(name), std::move(value));
+        }
+        start = end + 1;
+    }
+    return parameters;
+}
+
+const std::string* findParameter(const std::vector<std::pair<std::string, std::string>>& parameters,
+                                 std::string_view name)
+{
+    for (const auto& [key, value] : parameters) {
+        if (key == name) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::int64_t> optionalDecimal(std::optional<std::string_view> text)
+{
+    return text ? std::optional(parseDecimal(*text)) : std::nullopt;
+}
+
+// Letters, digits and "-._~" stay; a blank becomes "+"; every other byte is "%XX".
+void appendQueryComponent(std::string& out, std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~') {
+            out += c;
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+}
+
+void appendParameter(std::string& out, std::string_view name, std::string_view value)
+{
+    if (!out.empty()) {
+        out += '&';
+    }
+    appendQueryComponent(out, name);
+    if (!value.empty()) {
+        out += '=';
+        appendQueryComponent(out, value);
+    }
+}
+
+std::string canonicalAlgorithm(std::string_view algorithm)
+{
+    std::string upper(algorithm);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    if (upper == "SHA1" || upper == "SHA256" || upper == "SHA512") {
+        return upper;
+    }
+    throw std::invalid_argument("Unsupported one-time-password algorithm");
+}
+
+}  // namespace
+
+TotpUrlDescriptor TotpUrlDescriptor::fromSecret(std::string secret)
+{
+    return TotpUrlDescriptor{.secret = std::move(secret)};
+}
+
+TotpUrlDescriptor TotpUrlDescriptor::fromValidatedUri(const Uri& uri)
+{
+    const auto parameters = queryParameters(uri.query().value_or(std::string()));
+    const std::string* secret = findParameter(parameters, "secret");
+    const std::string* algorithm = findParameter(parameters, "algorithm");
+    const std::string* digits = findParameter(parameters, "digits");
+    const std::string* period = findParameter(parameters, "period");
+    TotpUrlDescriptor descriptor;
+    descriptor.secret = secret != nullptr ? *secret : std::string();
+    if (algorithm != nullptr) {
+        descriptor.algorithm = *algorithm;
+    }
+    if (digits != nullptr) {
+        descriptor.digits = parseDecimal(*digits);
+    }
+    if (period != nullptr) {
+        descriptor.period = parseDecimal(*period);
+    }
+    return descriptor;
+}
+
+TotpUrlDescriptor TotpUrlDescriptor::fromKeepass(std::optional<std::string_view> algorithm,
+                                                 std::optional<std::string_view> digits,
+                                                 std::optional<std::string_view> period,
+                                                 std::string secret)
+{
+    TotpUrlDescriptor descriptor;
+    if (algorithm == "HMAC-SHA-256") {
+        descriptor.algorithm = "SHA256";
+    } else if (algorithm == "HMAC-SHA-512") {
+        descriptor.algorithm = "SHA512";
+    } else if (algorithm == "HMAC-SHA-1") {
+        descriptor.algorithm = "SHA1";
+    }
+    descriptor.digits = optionalDecimal(digits);
+    descriptor.period = optionalDecimal(period);
+    descriptor.secret = std::move(secret);
+    return descriptor;
+}
+
+std::string TotpUrlDescriptor::toOtpauthUrl() const
+{
+    std::string query;
+    appendParameter(query, "secret", secret);
+    if (algorithm) {
+        appendParameter(query, "algorithm", canonicalAlgorithm(*algorithm));
+    }
+    if (digits) {
+        appendParameter(query, "digits", std::to_string(*digits));
+    }
+    if (period) {
+        appendParameter(query, "period", std::to_string(*period));
+    }
+    return "otpauth://totp/?" + query;
+}
+
+std::string TotpUrlDescriptor::toString() const
+{
+    return DebugText("TotpUrlDescriptor(")
+        .field("algorithm", algorithm)
+        .field("digits", digits)
+        .field("period", period)
+        .close();
+}
+
+std::size_t TotpUrlDescriptor::hashCode() const noexcept
+{
+    return hashValues(std::string_view("TotpUrlDescriptor"), secret, algorithm, digits, period);
+}
+
+TotpUrlDescriptor TotpDescriptorConverter::fromJson(const boost::json::object& object)
+{
+    TotpUrlDescriptor descriptor;
+    descriptor.secret = json::read<json::Text>(object, "s");
+    descriptor.algorithm = json::readOptional<json::Text>(object, "a");
+    descriptor.digits = json::readOptional<json::Integer>(object, "d");
+    descriptor.period = json::readOptional<json::Integer>(object, "p");
+    return descriptor;
+}
+
+boost::json::object TotpDescriptorConverter::toJson(const TotpUrlDescriptor& descriptor)
+{
+    boost::json::object out;
+    out["s"] = descriptor.secret;
+    if (descriptor.algorithm) {
+        out["a"] = *descriptor.algorithm;
+    }
+    if (descriptor.digits) {
+        out["d"] = *descriptor.digits;
+    }
+    if (descriptor.period) {
+        out["p"] = *descriptor.period;
+    }
+    return out;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <boost/json/object.hpp>
+
+namespace tessaly {
+
+class Uri;
+
+// The time-based one-time-password parameters of an internet account. An absent parameter
+// means the code generator's default.
+struct TotpUrlDescriptor {
+    // The shared secret as given (normally Base32).
+    std::string secret;
+    // "SHA1", "SHA256" or "SHA512" when this app chose it; a link's own text otherwise.
+    std::optional<std::string> algorithm = {};
+    std::optional<std::int64_t> digits = {};
+    std::optional<std::int64_t> period = {};
+
+    static TotpUrlDescriptor fromSecret(std::string secret);
+
+    // From an "otpauth://totp/..." link already checked to carry a "secret" parameter. The
+    // algorithm is kept as written; "digits" or "period" that are not decimal integers raise
+    // FormatException.
+    static TotpUrlDescriptor fromValidatedUri(const Uri& uri);
+
+    // From a KeePass entry's settings: "HMAC-SHA-1", "HMAC-SHA-256" and "HMAC-SHA-512" name the
+    // algorithm, any other name leaves it absent; a length or period that is not a decimal
+    // integer raises FormatException.
+    static TotpUrlDescriptor fromKeepass(std::optional<std::string_view> algorithm,
+                                         std::optional<std::string_view> digits,
+                                         std::optional<std::string_view> period,
+                                         std::string secret);
+
+    // "otpauth://totp/?secret=...", then "&algorithm=", "&digits=", "&period=" for the parameters
+    // that are present. An algorithm other than SHA1, SHA256 or SHA512 (in any letter case) has
+    // no link form and raises std::invalid_argument.
+    std::string toOtpauthUrl() const;
+
+    // Leaves the secret out.
+    std::string toString() const;
+
+    std::size_t hashCode() const noexcept;
+
+    friend bool operator==(const TotpUrlDescriptor&, const TotpUrlDescriptor&) = default;
+};
+
+// The JSON form {"s", "a", "d", "p"}: absent parameters are left out rather than written as null.
+struct TotpDescriptorConverter {
+    static TotpUrlDescriptor fromJson(const boost::json::object& object);
+    static boost::json::object toJson(const TotpUrlDescriptor& descriptor);
+};
+
+}  // namespace tessaly
+
+template <>
+struct std::hash<tessaly::TotpUrlDescriptor> {
+    std::size_t operator()(const tessaly::TotpUrlDescriptor& value) const noexcept
+    {
+        return value.hashCode();
+    }
+};
