@@ -263,4 +263,10 @@ boost::json::object TotpDescriptorConverter::toJson(const TotpUrlDescriptor& des
     return out;
 }
 
+boost::json::value TotpDescriptorConverter::toJsonOrNull(
+    const std::optional<TotpUrlDescriptor>& descriptor)
+{
+    return descriptor ? boost::json::value(toJson(*descriptor)) : boost::json::value(nullptr);
+}
+
 }  // namespace tessaly

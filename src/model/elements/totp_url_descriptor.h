@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+
+#include "model/elements/hash_code.h"
 
 namespace tessaly {
 
@@ -55,14 +57,10 @@ struct TotpUrlDescriptor {
 struct TotpDescriptorConverter {
     static TotpUrlDescriptor fromJson(const boost::json::object& object);
     static boost::json::object toJson(const TotpUrlDescriptor& descriptor);
+    // For an optional descriptor field: null when absent.
+    static boost::json::value toJsonOrNull(const std::optional<TotpUrlDescriptor>& descriptor);
 };
 
 }  // namespace tessaly
 
-template <>
-struct std::hash<tessaly::TotpUrlDescriptor> {
-    std::size_t operator()(const tessaly::TotpUrlDescriptor& value) const noexcept
-    {
-        return value.hashCode();
-    }
-};
+TESSALY_STD_HASH_FROM_HASH_CODE(tessaly::TotpUrlDescriptor)
