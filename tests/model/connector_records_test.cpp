@@ -49,7 +49,8 @@ TEST(DeletionStatus, ReadsUpperCaseNamesOnly)
     for (const Case& c : {Case{"PENDING", DeletionStatus::pending},
                           Case{"DENIED", DeletionStatus::denied},
                           Case{"CANCELED", DeletionStatus::canceled},
-                          Case{"DONE", DeletionStatus::done}, Case{"ERROR", DeletionStatus::error}}) {
+                          Case{"DONE", DeletionStatus::done},
+                          Case{"ERROR", DeletionStatus::error}}) {
         EXPECT_EQ(deletionStatusFromString(c.text), c.status);
     }
     EXPECT_EQ(toString(DeletionStatus::canceled), "DeletionStatus.canceled");
@@ -63,7 +64,8 @@ TEST(ButtonConfig, ReadsFieldsAndKeepsAbsentFlagsAbsent)
 {
     const ButtonConfig config = ButtonConfig::fromJson(
         R"({"fields":[{"type":"email","key":"mail","mandatory":true},)"
-        R"({"type":"iban","key":"bank"}],"generalConfigVersion":"3","disableAccountCreation":false})");
+        R"({"type":"iban","key":"bank"}],"generalConfigVersion":"3",)"
+        R"("disableAccountCreation":false})");
     ASSERT_EQ(config.fields.size(), 2u);
     EXPECT_EQ(config.fields[0].type, RequestableField::email);
     EXPECT_EQ(config.fields[0].mandatory, true);

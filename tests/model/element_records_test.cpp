@@ -83,7 +83,8 @@ TEST(ElementRecords, WriteEveryKeyInOrderWithNullsForAbsentValues)
          R"("expiryDate":"2027-09-01T10:20:30.123456Z","postalCode":"","cvv":"123"})"},
         {"iban", roundTrip<IbanDTO>,
          R"({"holderName":"J","bic":"BNPAFRPP","ibanNumber":"FR76 3000","ibanTitle":"T","id":"i"})",
-         R"({"id":"i","ibanTitle":"T","ibanNumber":"FR76 3000","bic":"BNPAFRPP","holderName":"J"})"},
+         R"({"id":"i","ibanTitle":"T","ibanNumber":"FR76 3000","bic":"BNPAFRPP",)"
+         R"("holderName":"J"})"},
         {"password history", roundTrip<PasswordHistoryEntry>,
          R"({"date":"2024-03-05T14:07:09.123","password":"old","elementID":"a"})",
          R"({"elementID":"a","password":"old","date":"2024-03-05T14:07:09.123"})"},

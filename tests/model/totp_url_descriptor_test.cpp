@@ -156,7 +156,8 @@ TEST(TotpUrlDescriptor, DebugTextLeavesTheSecretOut)
 TEST(TotpUrlDescriptor, EqualDescriptorsHashAlike)
 {
     const auto a = descriptor("X", "SHA1", 6, 30);
-    EXPECT_EQ(std::hash<TotpUrlDescriptor>{}(a), std::hash<TotpUrlDescriptor>{}(descriptor("X", "SHA1", 6, 30)));
+    EXPECT_EQ(std::hash<TotpUrlDescriptor>{}(a),
+              std::hash<TotpUrlDescriptor>{}(descriptor("X", "SHA1", 6, 30)));
     EXPECT_NE(a, descriptor("X", "SHA1", 6, std::nullopt));
 }
 

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <ranges>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/elements/totp_url_descriptor.h"
+#include "model/strength/detailed_strength.h"
+#include "model/views/credential_element_state.h"
+
+namespace tessaly {
+
+struct InternetAccountDTO;
+
+// An internet account as the credential list and its detail page show it.
+class InternetAccountState final : public CredentialElementState {
+public:
+    struct Fields {
+        std::string id = {};
+        std::string name = {};
+        std::string parentID = {};
+        std::vector<std::string> urls = {};
+        std::string login = {};
+        std::string password = {};
+        std::optional<std::string> note = {};
+        std::optional<TotpUrlDescriptor> totp = {};
+        // Attached by the account list of the business state.
+        std::optional<DetailedStrength> strength = {};
+        std::optional<DateTime> deletedAt = {};
+        bool isOneElementSharedVault = false;
+    };
+
+    explicit InternetAccountState(Fields fields);
+    // Every field of the record, without the web addresses that are exactly "https://" (what an
+    // untouched address field leaves); no strength, no deletion date.
+    static InternetAccountState fromDTO(const InternetAccountDTO& account,
+                                        bool isOneElementSharedVault = false);
+
+    const std::vector<std::string>& urls() const noexcept { return m_urls; }
+    const std::string& login() const noexcept { return m_login; }
+    const std::string& password() const noexcept { return m_password; }
+    const std::optional<std::string>& note() const noexcept { return m_note; }
+    const std::optional<TotpUrlDescriptor>& totp() const noexcept { return m_totp; }
+    const std::optional<DetailedStrength>& strength() const noexcept { return m_strength; }
+
+    bool hasPassword() const noexcept { return !m_password.empty(); }
+    const std::string& searchableLogin() const { return m_searchableLogin.get(m_login); }
+    std::optional<std::string_view> searchableNote() const
+    {
+        return m_searchableNote.getOptional(m_note);
+    }
+    // For every web address in order, its origin (scheme, host, a port other than the
+    // default) normalised for search; "https" is assumed for an address without a scheme.
+    const std::vector<std::string>& searchableUrls() const;
+
+    // A field not given keeps its value. `note` and `totp` are given as functions so that a
+    // copy can remove them: one returning nothing leaves the copy without it.
+    struct Changes {
+        std::optional<std::string> id = {};
+        std::optional<bool> isOneElementSharedVault = {};
+        std::optional<std::string> login = {};
+        std::optional<std::string> name = {};
+        std::function<std::optional<std::string>()> note = {};
+        std::optional<std::string> parentID = {};
+        std::optional<std::string> password = {};
+        std::optional<DetailedStrength> strength = {};
+        std::function<std::optional<TotpUrlDescriptor>()> totp = {};
+        std::optional<std::vector<std::string>> urls = {};
+    };
+    // Keeps the deletion date; the copy's caches start empty.
+    InternetAccountState copyWith(Changes changes) const;
+
+    // Leaves the password and the one-time-password descriptor out.
+    std::string toString() const override;
+
+private:
+    std::vector<std::string> m_urls;
+    std::string m_login;
+    std::string m_password;
+    std::optional<std::string> m_note;
+    std::optional<TotpUrlDescriptor> m_totp;
+    std::optional<DetailedStrength> m_strength;
+    LazySearchText m_searchableLogin;
+    LazySearchText m_searchableNote;
+    mutable std::optional<std::vector<std::string>> m_searchableUrls;
+};
+
+namespace detail {
+
+template <class T>
+const InternetAccountState& accountOf(const T& item)
+{
+    if constexpr (requires { *item; }) {
+        return *item;
+    } else {
+        return item;
+    }
+}
+
+}  // namespace detail
+
+// True when at least one of the accounts (views or pointers to views) has a one-time-password
+// descriptor.
+template <std::ranges::input_range Accounts>
+bool hasAtLeastOneTotp(const Accounts& accounts)
+{
+    for (const auto& account : accounts) {
+        if (detail::accountOf(account).totp()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace tessaly
