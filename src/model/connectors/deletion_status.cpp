@@ -1,44 +1,29 @@
 #include "model/connectors/deletion_status.h"
 
+#include <cstddef>
+
 #include "model/connectors/enum_lookup.h"
 
 namespace tessaly {
 namespace {
 
+// In declaration order.
+constexpr std::array<std::string_view, kDeletionStatuses.size()> kNames = {
+    "pending", "denied", "canceled", "done", "error"};
+// How a partner writes them.
+constexpr std::array<std::string_view, kDeletionStatuses.size()> kUpperCaseNames = {
+    "PENDING", "DENIED", "CANCELED", "DONE", "ERROR"};
+
 std::string_view upperCaseName(DeletionStatus status)
 {
-    switch (status) {
-    case DeletionStatus::pending:
-        return "PENDING";
-    case DeletionStatus::denied:
-        return "DENIED";
-    case DeletionStatus::canceled:
-        return "CANCELED";
-    case DeletionStatus::done:
-        return "DONE";
-    case DeletionStatus::error:
-        return "ERROR";
-    }
-    return "ERROR";
+    return kUpperCaseNames.at(static_cast<std::size_t>(status));
 }
 
 }  // namespace
 
 std::string_view deletionStatusName(DeletionStatus status)
 {
-    switch (status) {
-    case DeletionStatus::pending:
-        return "pending";
-    case DeletionStatus::denied:
-        return "denied";
-    case DeletionStatus::canceled:
-        return "canceled";
-    case DeletionStatus::done:
-        return "done";
-    case DeletionStatus::error:
-        return "error";
-    }
-    return "error";
+    return kNames.at(static_cast<std::size_t>(status));
 }
 
 std::string toString(DeletionStatus status)

@@ -1,32 +1,22 @@
 #include "model/connectors/requestable_field.h"
 
+#include <cstddef>
+
 #include "model/connectors/enum_lookup.h"
 
 namespace tessaly {
+namespace {
+
+// In declaration order.
+constexpr std::array<std::string_view, kRequestableFields.size()> kNames = {
+    "firstname",     "lastname",    "dateOfBirth", "title",           "email",
+    "postalAddress", "phoneNumber", "iban",        "newsletterConsent"};
+
+}  // namespace
 
 std::string_view requestableFieldName(RequestableField field)
 {
-    switch (field) {
-    case RequestableField::firstname:
-        return "firstname";
-    case RequestableField::lastname:
-        return "lastname";
-    case RequestableField::dateOfBirth:
-        return "dateOfBirth";
-    case RequestableField::title:
-        return "title";
-    case RequestableField::email:
-        return "email";
-    case RequestableField::postalAddress:
-        return "postalAddress";
-    case RequestableField::phoneNumber:
-        return "phoneNumber";
-    case RequestableField::iban:
-        return "iban";
-    case RequestableField::newsletterConsent:
-        return "newsletterConsent";
-    }
-    return "firstname";
+    return kNames.at(static_cast<std::size_t>(field));
 }
 
 std::string toString(RequestableField field)
