@@ -241,6 +241,28 @@ TEST(ElementRecords, EqualRecordsHashAlikeAndAbsentDiffersFromEmpty)
     EXPECT_NE(account, InternetAccountDTO{.id = "a"});
 }
 
+TEST(TrashedRecords, KeepEveryContentFieldOfTheLiveRecord)
+{
+    const DateTime deletedAt = DateTime::local(2024, 6, 7, 8, 9, 10, 11, 12);
+    const InternetAccountDTO account{.id = "a", .parentID = "f", .name = "N", .urls = {"u"},
+                                     .login = "l", .password = "p", .note = "n",
+                                     .totpV2 = TotpUrlDescriptor::fromSecret("K")};
+    const auto trashedAccount = TrashedInternetAccountDTO::fromLive(account, deletedAt, true);
+    EXPECT_EQ(trashedAccount.toLive(), account);
+    EXPECT_EQ(trashedAccount.deletedAt, deletedAt);
+    EXPECT_TRUE(trashedAccount.isOneElementSharedVault);
+
+    const SecureCodeDTO code{.id = "c", .parentID = "f", .name = "N", .code = "1", .note = "n"};
+    const auto trashedCode = TrashedSecureCodeDTO::fromLive(code, deletedAt);
+    EXPECT_EQ(trashedCode.toLive(), code);
+    EXPECT_FALSE(trashedCode.isOneElementSharedVault);
+
+    const FolderDTO folder{.id = "sv4", .name = "S", .parentID = "0_0", .isSharedVault = true};
+    const auto trashedFolder = TrashedFolderDTO::fromLive(folder, deletedAt);
+    EXPECT_EQ(trashedFolder.toLive(), folder);
+    EXPECT_EQ(trashedFolder.deletedAt, trashedAccount.deletedAt);
+}
+
 TEST(InternetAccountDTO, HasAPasswordWhenItIsNotEmpty)
 {
     EXPECT_FALSE(InternetAccountDTO{}.hasPassword());

@@ -1,11 +1,29 @@
 #include "model/elements/trashed_folder_dto.h"
 
+#include <utility>
+
 #include "core/hash_combine.h"
 #include "core/json_read.h"
 #include "core/json_write.h"
 #include "model/elements/debug_text.h"
 
 namespace tessaly {
+
+TrashedFolderDTO TrashedFolderDTO::fromLive(FolderDTO folder, DateTime deletedAt)
+{
+    return TrashedFolderDTO{
+        .id = std::move(folder.id),
+        .name = std::move(folder.name),
+        .parentID = std::move(folder.parentID),
+        .deletedAt = deletedAt,
+        .isSharedVault = folder.isSharedVault,
+    };
+}
+
+FolderDTO TrashedFolderDTO::toLive() const
+{
+    return FolderDTO{.id = id, .name = name, .parentID = parentID, .isSharedVault = isSharedVault};
+}
 
 TrashedFolderDTO TrashedFolderDTO::fromJson(const boost::json::object& object)
 {

@@ -6,6 +6,7 @@
 #include <boost/json/object.hpp>
 
 #include "core/date_time.h"
+#include "model/elements/folder_dto.h"
 #include "model/elements/hash_code.h"
 
 namespace tessaly {
@@ -20,6 +21,11 @@ struct TrashedFolderDTO {
     DateTime deletedAt = {};
     // A whole shared vault put in the trash.
     bool isSharedVault = false;
+
+    // The folder, shared-vault flag included, put in the trash at `deletedAt`.
+    static TrashedFolderDTO fromLive(FolderDTO folder, DateTime deletedAt);
+    // The folder as it was before it went to the trash.
+    FolderDTO toLive() const;
 
     static TrashedFolderDTO fromJson(const boost::json::object& object);
     boost::json::object toJson() const;

@@ -1,5 +1,7 @@
 #include "model/elements/trashed_internet_account_dto.h"
 
+#include <utility>
+
 #include "core/hash_combine.h"
 #include "core/json_read.h"
 #include "core/json_write.h"
@@ -7,36 +9,50 @@
 
 namespace tessaly {
 
-TrashedInternetAccountDTO TrashedInternetAccountDTO::fromJson(const boost::json::object& object)
+TrashedInternetAccountDTO TrashedInternetAccountDTO::fromLive(InternetAccountDTO account,
+                                                              DateTime deletedAt,
+                                                              bool isOneElementSharedVault)
 {
     return TrashedInternetAccountDTO{
-        .id = json::read<json::Text>(object, "id"),
-        .parentID = json::read<json::Text>(object, "parentID"),
-        .name = json::read<json::Text>(object, "name"),
-        .urls = json::read<json::ListOf<json::Text>>(object, "urls"),
-        .login = json::read<json::Text>(object, "login"),
-        .password = json::read<json::Text>(object, "password"),
-        .note = json::readOptional<json::Text>(object, "note"),
-        .totpV2 =
-            json::readOptional<json::Using<&TotpDescriptorConverter::fromJson>>(object, "totpV2"),
-        .deletedAt = json::read<json::Date>(object, "deletedAt"),
-        .isOneElementSharedVault =
-            json::readOr<json::Boolean>(object, "isOneElementSharedVault", false),
+        .id = std::move(account.id),
+        .parentID = std::move(account.parentID),
+        .name = std::move(account.name),
+        .urls = std::move(account.urls),
+        .login = std::move(account.login),
+        .password = std::move(account.password),
+        .note = std::move(account.note),
+        .totpV2 = std::move(account.totpV2),
+        .deletedAt = deletedAt,
+        .isOneElementSharedVault = isOneElementSharedVault,
     };
+}
+
+InternetAccountDTO TrashedInternetAccountDTO::toLive() const
+{
+    return InternetAccountDTO{
+        .id = id,
+        .parentID = parentID,
+        .name = name,
+        .urls = urls,
+        .login = login,
+        .password = password,
+        .note = note,
+        .totpV2 = totpV2,
+    };
+}
+
+// The live account's keys come first, in the same order, so its reader and writer serve.
+TrashedInternetAccountDTO TrashedInternetAccountDTO::fromJson(const boost::json::object& object)
+{
+    InternetAccountDTO live = InternetAccountDTO::fromJson(object);
+    const DateTime deletedAt = json::read<json::Date>(object, "deletedAt");
+    return fromLive(std::move(live), deletedAt,
+                    json::readOr<json::Boolean>(object, "isOneElementSharedVault", false));
 }
 
 boost::json::object TrashedInternetAccountDTO::toJson() const
 {
-    boost::json::object out;
-    out.reserve(10);
-    out["id"] = json::toValue(id);
-    out["parentID"] = json::toValue(parentID);
-    out["name"] = json::toValue(name);
-    out["urls"] = json::toValue(urls);
-    out["login"] = json::toValue(login);
-    out["password"] = json::toValue(password);
-    out["note"] = json::toValue(note);
-    out["totpV2"] = TotpDescriptorConverter::toJsonOrNull(totpV2);
+    boost::json::object out = toLive().toJson();
     out["deletedAt"] = json::toValue(deletedAt);
     out["isOneElementSharedVault"] = isOneElementSharedVault;
     return out;

@@ -9,6 +9,7 @@
 
 #include "core/date_time.h"
 #include "model/elements/hash_code.h"
+#include "model/elements/internet_account_dto.h"
 #include "model/elements/totp_url_descriptor.h"
 
 namespace tessaly {
@@ -27,6 +28,12 @@ struct TrashedInternetAccountDTO {
     DateTime deletedAt = {};
     // The account is the single element of a shared vault put in the trash.
     bool isOneElementSharedVault = false;
+
+    // The account with every content field unchanged, put in the trash at `deletedAt`.
+    static TrashedInternetAccountDTO fromLive(InternetAccountDTO account, DateTime deletedAt,
+                                              bool isOneElementSharedVault = false);
+    // The account as it was before it went to the trash.
+    InternetAccountDTO toLive() const;
 
     static TrashedInternetAccountDTO fromJson(const boost::json::object& object);
     boost::json::object toJson() const;

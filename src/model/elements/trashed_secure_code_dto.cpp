@@ -1,5 +1,7 @@
 #include "model/elements/trashed_secure_code_dto.h"
 
+#include <utility>
+
 #include "core/hash_combine.h"
 #include "core/json_read.h"
 #include "core/json_write.h"
@@ -7,29 +9,37 @@
 
 namespace tessaly {
 
-TrashedSecureCodeDTO TrashedSecureCodeDTO::fromJson(const boost::json::object& object)
+TrashedSecureCodeDTO TrashedSecureCodeDTO::fromLive(SecureCodeDTO code, DateTime deletedAt,
+                                                    bool isOneElementSharedVault)
 {
     return TrashedSecureCodeDTO{
-        .id = json::read<json::Text>(object, "id"),
-        .parentID = json::read<json::Text>(object, "parentID"),
-        .name = json::read<json::Text>(object, "name"),
-        .code = json::read<json::Text>(object, "code"),
-        .note = json::readOptional<json::Text>(object, "note"),
-        .deletedAt = json::read<json::Date>(object, "deletedAt"),
-        .isOneElementSharedVault =
-            json::readOr<json::Boolean>(object, "isOneElementSharedVault", false),
+        .id = std::move(code.id),
+        .parentID = std::move(code.parentID),
+        .name = std::move(code.name),
+        .code = std::move(code.code),
+        .note = std::move(code.note),
+        .deletedAt = deletedAt,
+        .isOneElementSharedVault = isOneElementSharedVault,
     };
+}
+
+SecureCodeDTO TrashedSecureCodeDTO::toLive() const
+{
+    return SecureCodeDTO{.id = id, .parentID = parentID, .name = name, .code = code, .note = note};
+}
+
+// The live code's keys come first, in the same order, so its reader and writer serve.
+TrashedSecureCodeDTO TrashedSecureCodeDTO::fromJson(const boost::json::object& object)
+{
+    SecureCodeDTO live = SecureCodeDTO::fromJson(object);
+    const DateTime deletedAt = json::read<json::Date>(object, "deletedAt");
+    return fromLive(std::move(live), deletedAt,
+                    json::readOr<json::Boolean>(object, "isOneElementSharedVault", false));
 }
 
 boost::json::object TrashedSecureCodeDTO::toJson() const
 {
-    boost::json::object out;
-    out.reserve(7);
-    out["id"] = json::toValue(id);
-    out["parentID"] = json::toValue(parentID);
-    out["name"] = json::toValue(name);
-    out["code"] = json::toValue(code);
-    out["note"] = json::toValue(note);
+    boost::json::object out = toLive().toJson();
     out["deletedAt"] = json::toValue(deletedAt);
     out["isOneElementSharedVault"] = isOneElementSharedVault;
     return out;

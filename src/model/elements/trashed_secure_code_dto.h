@@ -8,6 +8,7 @@
 
 #include "core/date_time.h"
 #include "model/elements/hash_code.h"
+#include "model/elements/secure_code_dto.h"
 
 namespace tessaly {
 
@@ -22,6 +23,12 @@ struct TrashedSecureCodeDTO {
     DateTime deletedAt = {};
     // The code is the single element of a shared vault put in the trash.
     bool isOneElementSharedVault = false;
+
+    // The code with every content field unchanged, put in the trash at `deletedAt`.
+    static TrashedSecureCodeDTO fromLive(SecureCodeDTO code, DateTime deletedAt,
+                                         bool isOneElementSharedVault = false);
+    // The code as it was before it went to the trash.
+    SecureCodeDTO toLive() const;
 
     static TrashedSecureCodeDTO fromJson(const boost::json::object& object);
     boost::json::object toJson() const;
