@@ -272,9 +272,12 @@ TEST(InternetAccountDTO, HasAPasswordWhenItIsNotEmpty)
 TEST(PasswordHistoryEntry, TakesTheAccountPasswordAndDateOfAnEvent)
 {
     struct PasswordEdit {
-        std::string elId;
-        std::string pwd;
-        DateTime date;
+        std::string id;
+        std::string password;
+        DateTime when;
+        const std::string& elId() const { return id; }
+        const std::string& pwd() const { return password; }
+        const DateTime& date() const { return when; }
     };
     const DateTime date = DateTime::local(2024, 5, 6, 7, 8, 9);
     EXPECT_EQ(PasswordHistoryEntry::fromEvent(PasswordEdit{"a", "p", date}),

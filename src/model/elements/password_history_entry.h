@@ -11,13 +11,13 @@
 
 namespace tessaly {
 
-// An event that sets an internet account's password: the account creation and the password
-// edition.
+// What an event that sets an internet account's password (the account creation and the
+// password edition, the InternetAccountHistoryEvent kinds) offers.
 template <class Event>
 concept InternetAccountHistoryEventFields = requires(const Event& event) {
-    { event.elId } -> std::convertible_to<std::string>;
-    { event.pwd } -> std::convertible_to<std::string>;
-    { event.date } -> std::convertible_to<DateTime>;
+    { event.elId() } -> std::convertible_to<std::string>;
+    { event.pwd() } -> std::convertible_to<std::string>;
+    { event.date() } -> std::convertible_to<DateTime>;
 };
 
 // One password that an internet account had, and since when.
@@ -31,7 +31,7 @@ struct PasswordHistoryEntry {
     static PasswordHistoryEntry fromEvent(const Event& event)
     {
         return PasswordHistoryEntry{
-            .elementID = event.elId, .password = event.pwd, .date = event.date};
+            .elementID = event.elId(), .password = event.pwd(), .date = event.date()};
     }
 
     static PasswordHistoryEntry fromJson(const boost::json::object& object);
