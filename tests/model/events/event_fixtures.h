@@ -1,0 +1,90 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace tessaly::testing {
+
+// One object per kind as the app writes it: every key in the kind's order, "T" last.
+// Secrets hold "S3CRET" so tests can look for them in texts.
+inline const std::vector<std::string_view>& eventFixtures()
+{
+    static const std::vector<std::string_view> fixtures = {
+        R"({"elId":"1_2","name":"Door","code":"S3CRET-code","parentID":"0_0","note":null,"T":"createSecureCode"})",
+        R"({"elId":"1_2","deletedAt":"2024-03-05T14:07:09.123456","T":"deleteSecureCode"})",
+        R"({"elId":"1_2","name":"Gate","date":"2024-03-05T14:07:09.123456","T":"editSecureCodeName"})",
+        R"({"elId":"1_2","code":"S3CRET-code2","date":"2024-03-05T14:07:09.123456","T":"editSecureCodeCode"})",
+        R"({"elId":"1_2","note":"by the door","date":"2024-03-05T14:07:09.123456","T":"editSecureCodeNote"})",
+        R"({"elId":"1_2","parentID":"1_1","date":"2024-03-05T14:07:09.123456","T":"moveSecureCode"})",
+        R"({"elId":"1_3","name":"Bank","urls":["https://bank.example","bank.example/login"],"login":"me@example.com","pwd":"S3CRET-pwd","note":"main account","totp":{"s":"S3CRETTOTP","a":"SHA256","d":8,"p":60},"parentID":"0_0","date":"2024-03-05T14:07:09.123456","T":"createInternetAccount"})",
+        R"({"elId":"1_3","deletedAt":"2023-11-30T08:00:00.000Z","T":"deleteInternetAccount"})",
+        R"({"elId":"1_3","name":"My bank","date":"2025-01-02T03:04:05.006","T":"editInternetAccountName"})",
+        R"({"elId":"1_3","login":"me2@example.com","date":"2024-03-05T14:07:09.123456","T":"editInternetAccountLogin"})",
+        R"({"elId":"1_3","pwd":"S3CRET-pwd2","date":"2024-03-05T14:07:09.123456","T":"editInternetAccountPassword"})",
+        R"({"elId":"1_3","urls":[],"date":"2024-03-05T14:07:09.123456","T":"editInternetAccountUrls"})",
+        R"({"elId":"1_3","note":null,"date":"2024-03-05T14:07:09.123456","T":"editInternetAccountNote"})",
+        R"({"elId":"1_3","totp":{"s":"S3CRETTOTP2"},"date":"2024-03-05T14:07:09.123456","T":"editInternetAccountTotp"})",
+        R"({"elId":"1_3","parentID":"1_1","date":"2024-03-05T14:07:09.123456","T":"moveInternetAccount"})",
+        R"({"elId":"1_4","name":"Shop","url":"https://shop.example","login":"user-42","pwd":"S3CRET-pwd3","note":null,"parentID":"0_0","date":"2024-03-05T14:07:09.123456","accountData":[{"type":"email","key":"mail","value":{"address":"me@example.com"}},{"type":"firstname","key":"fn","value":"Ann","extra":true}],"T":"createConnectorAccount"})",
+        R"({"elId":"1_4","T":"deleteConnectorAccount"})",
+        R"({"elId":"1_4","name":"Shop 2","date":"2024-03-05T14:07:09.123456","T":"editConnectorAccountName"})",
+        R"({"elId":"1_4","note":"loyalty","date":"2024-03-05T14:07:09.123456","T":"editConnectorAccountNote"})",
+        R"({"elId":"1_4","accountData":[],"date":"2024-03-05T14:07:09.123456","T":"editConnectorAccountData"})",
+        R"({"elId":"1_4","parentID":"1_1","date":"2024-03-05T14:07:09.123456","T":"moveConnectorAccount"})",
+        R"({"elId":"1_1","name":"Work","parentID":"0_0","T":"createFolder"})",
+        R"({"elId":"1_1","deletedAt":"2024-03-05T14:07:09.123456","T":"deleteFolder"})",
+        R"({"elId":"1_1","name":"Office","date":"2024-03-05T14:07:09.123456","T":"editFolder"})",
+        R"({"elId":"1_1","parentID":"1_5","date":"2024-03-05T14:07:09.123456","T":"moveFolder"})",
+        R"({"elId":"1_6","ibanTitle":"Salary","ibanNumber":"FR7630006000011234567890189","bic":"AGRIFRPP","holderName":"Ann Smith","T":"createIban"})",
+        R"({"elId":"1_6","T":"deleteIban"})",
+        R"({"elId":"1_6","ibanTitle":"Savings","date":"2024-03-05T14:07:09.123456","T":"editIbanTitle"})",
+        R"({"elId":"1_6","ibanNumber":"DE89370400440532013000","date":"2024-03-05T14:07:09.123456","T":"editIbanNumber"})",
+        R"({"elId":"1_6","bic":"COBADEFFXXX","date":"2024-03-05T14:07:09.123456","T":"editIbanBic"})",
+        R"({"elId":"1_6","holderName":"A. Smith","date":"2024-03-05T14:07:09.123456","T":"editIbanHolderName"})",
+        R"({"elId":"1_7","cardTitle":"Visa","cardNumber":"S3CRET 4111 1111","nameOnCard":"ANN SMITH","expiryDate":"2027-05-01T00:00:00.000","postalCode":"75001","cvv":"S3CRET-cvv","T":"createCreditCard"})",
+        R"({"elId":"1_7","T":"deleteCreditCard"})",
+        R"({"elId":"1_7","cardTitle":"Old visa","date":"2024-03-05T14:07:09.123456","T":"editCreditCardTitle"})",
+        R"({"elId":"1_7","cardNumber":"S3CRET-5500","date":"2024-03-05T14:07:09.123456","T":"editCreditCardNumber"})",
+        R"({"elId":"1_7","nameOnCard":"A SMITH","date":"2024-03-05T14:07:09.123456","T":"editCreditCardNameOnCard"})",
+        R"({"elId":"1_7","expiryDate":"2028-06-01T00:00:00.000","date":"2024-03-05T14:07:09.123456","T":"editCreditCardExpiryDate"})",
+        R"({"elId":"1_7","date":"2024-03-05T14:07:09.123456","cvv":null,"T":"editCreditCardCvv"})",
+        R"({"elId":"1_7","postalCode":"69002","date":"2024-03-05T14:07:09.123456","T":"editCreditCardPostalCode"})",
+        R"({"passwordBackupKey":"S3CRET-backup-key","T":"generatePasswordBackupKey"})",
+        R"({"deviceIndex":1,"name":"Laptop","appVersion":"3.2.1","date":"2024-03-05T14:07:09.123456","T":"addDevice"})",
+        R"({"deviceIndex":1,"masterPwd":"S3CRET-master","date":"2024-03-05T14:07:09.123456","T":"updateMasterPassword"})",
+        R"({"index":2,"T":"removeDevice"})",
+        R"({"contactRelationshipID":"rel-1","name":"Bob","secretKey":"S3CRET-contact-key","T":"addTrustedContact"})",
+        R"({"contactRelationshipID":"rel-1","name":"Robert","T":"editTrustedContactName"})",
+        R"({"contactRelationshipID":"rel-1","serverId":"vault-9","T":"confirmTrustedContact"})",
+        R"({"contactRelationshipID":"rel-1","T":"dropTrustedContact"})",
+        R"({"contactRelationshipID":"rel-1","T":"myDataBackup"})",
+        R"({"contactRelationshipID":"rel-1","T":"cancelMyDataBackup"})",
+        R"({"contactRelationshipID":"rel-1","T":"contactDataBackup"})",
+        R"({"contactRelationshipID":"rel-1","T":"cancelContactDataBackup"})",
+        R"({"contactRelationshipID":"rel-1","T":"myPasswordBackup"})",
+        R"({"contactRelationshipID":"rel-1","T":"cancelMyPasswordBackup"})",
+        R"({"contactRelationshipID":"rel-1","passwordBackupKey":"S3CRET-his-key","T":"contactPasswordBackup"})",
+        R"({"contactRelationshipID":"rel-1","T":"cancelContactPasswordBackup"})",
+        R"({"elId":"1_8","serverId":"sv-77","secretKey":"S3CRET-sv-key","T":"createSharedVault"})",
+        R"({"T":"sharedVaultSetUniqueElement"})",
+        R"({"name":"Family","T":"sharedVaultEditName"})",
+        R"({"idx":1,"serverId":"vault-1","name":"Ann","T":"sharedVaultAddRecipient"})",
+        R"({"idx":2,"T":"sharedVaultRemoveRecipient"})",
+        R"({"elId":"1_8","T":"dropSharedVault"})",
+        R"({"elId":"1_8","deletedAt":"2024-03-05T14:07:09.123456","T":"putSharedVaultInTrash"})",
+        R"({"elId":"1_8","newParentID":"0_0","T":"restoreSharedVaultFromTrash"})",
+        R"({"idx":2,"T":"giveSharedVaultOwnership"})",
+        R"({"idx":2,"T":"removeSharedVaultOwnership"})",
+        R"({"sharedVaultId":"1_8","elId":"1_1","T":"moveSharedVaultIntoFolder"})",
+        R"({"elId":"1_3","newParentID":"1_1","T":"restoreInternetAccountFromTrash"})",
+        R"({"elId":"1_3","T":"permanentlyDeleteInternetAccountFromTrash"})",
+        R"({"elId":"1_2","newParentID":"0_0","T":"restoreSecureCodeFromTrash"})",
+        R"({"elId":"1_2","T":"permanentlyDeleteSecureCodeFromTrash"})",
+        R"({"elId":"1_1","newParentID":"0_0","T":"restoreFolderFromTrash"})",
+        R"({"elId":"1_1","T":"permanentlyDeleteFolderFromTrash"})",
+        R"({"content":{"T":"fromTheFuture","x":[1,2.5,{"y":null}]},"T":"unknownEvent"})",
+    };
+    return fixtures;
+}
+
+}  // namespace tessaly::testing
