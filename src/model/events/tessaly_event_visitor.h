@@ -13,14 +13,13 @@ namespace tessaly {
 // Every handler is pure, so a visitor that misses a kind does not compile.
 class TessalyEventVisitor {
 public:
+    virtual ~TessalyEventVisitor() = default;
+
 #define TESSALY_EVENT_HANDLER(Class, tag, markers)                                        \
     virtual void tag(                                                                     \
         TESSALY_EVENT_DROP_FIRST(TESSALY_EVENT_FIELDS_##tag(TESSALY_EVENT_HANDLER_PARAMETER))) = 0;
     TESSALY_ALL_EVENTS(TESSALY_EVENT_HANDLER)
 #undef TESSALY_EVENT_HANDLER
-
-protected:
-    ~TessalyEventVisitor() = default;
 };
 
 }  // namespace tessaly
