@@ -11,6 +11,7 @@
 
 #include <boost/json/object.hpp>
 
+#include "model/elements/hash_code.h"
 #include "model/events/event_kind.h"
 
 namespace tessaly {
@@ -148,10 +149,4 @@ const T& TessalyEvent::as() const
 
 }  // namespace tessaly
 
-template <>
-struct std::hash<tessaly::TessalyEvent> {
-    std::size_t operator()(const tessaly::TessalyEvent& event) const noexcept
-    {
-        return event.hashCode();
-    }
-};
+TESSALY_STD_HASH_FROM_HASH_CODE(tessaly::TessalyEvent)

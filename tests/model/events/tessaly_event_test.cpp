@@ -16,6 +16,7 @@
 #include "core/format_exception.h"
 #include "core/json_read.h"
 #include "core/json_write.h"
+#include "model/elements/password_history_entry.h"
 #include "model/events/all_events.h"
 #include "model/events/tessaly_event_list.h"
 #include "support/recording_error_reporter.h"
@@ -353,7 +354,8 @@ TEST(TessalyEventBuilding, BuiltEventEqualsTheOneRead)
     EXPECT_EQ(readBack.getIf<FolderCreationEvent>(), nullptr);
     EXPECT_THROW(readBack.as<FolderCreationEvent>(), std::logic_error);
     EXPECT_THROW(readBack.as<ContactPasswordBackupEvent>(), std::logic_error);
-    EXPECT_TRUE(readBack.is<InternetAccountHistoryEvent>());
+    EXPECT_EQ(PasswordHistoryEntry::fromEvent(readBack.as<InternetAccountHistoryEvent>()),
+              (PasswordHistoryEntry{"1_3", "pw", date}));
 }
 
 TEST(TessalyEventList, NextDeviceIndexFollowsTheLargestAddition)
