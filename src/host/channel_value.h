@@ -37,6 +37,8 @@ public:
     // The value under the key, or nullptr when the key is absent.
     const ChannelValue* find(const ChannelValue& key) const;
     const ChannelValue* find(std::string_view key) const;
+    const ChannelValue* find(const char* key) const { return find(std::string_view(key)); }
+    const ChannelValue* find(const std::string& key) const { return find(std::string_view(key)); }
     bool contains(std::string_view key) const { return find(key) != nullptr; }
 
     // Replaces the value of an existing key in place, else appends the entry.
