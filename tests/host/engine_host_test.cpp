@@ -12,11 +12,12 @@
 #include "host/dispatcher_queue.h"
 #include "host/platform_thread.h"
 #include "host/plugin_method_channel.h"
-#include "support/spin_until.h"
+#include "support/run_task.h"
 
 namespace tessaly {
 namespace {
 
+using testing::runTask;
 using testing::spinUntil;
 
 // A native channel living on the platform thread for the test's duration.
@@ -47,10 +48,10 @@ public:
                 reply = std::move(answer);
             });
         });
-        EXPECT_TRUE(spinUntil([&] {
+        spinUntil([&] {
             std::lock_guard lock(mutex);
             return reply.has_value();
-        }));
+        });
         std::lock_guard lock(mutex);
         return reply.value_or(MethodNotImplemented{});
     }
@@ -70,7 +71,7 @@ TEST(EngineHost, AppCallIsAnsweredOnThePlatformThread)
     });
 
     AppMethodChannel channel(host, "test");
-    const MethodReply reply = QCoro::waitFor(channel.invokeMethod("echo", ChannelMap{{"x", 1}}));
+    const MethodReply reply = runTask(channel.invokeMethod("echo", ChannelMap{{"x", 1}}));
 
     EXPECT_EQ(reply, MethodReply(MethodSuccess{ChannelMap{{"method", "echo"}, {"arguments", ChannelMap{{"x", 1}}}}}));
     EXPECT_EQ(handlerThread, &host.platformThread());
@@ -80,7 +81,7 @@ TEST(EngineHost, ChannelWithoutNativeHandlerIsNotImplemented)
 {
     EngineHost host;
     AppMethodChannel channel(host, "nobody");
-    EXPECT_EQ(QCoro::waitFor(channel.invokeMethod("anything")), MethodReply(MethodNotImplemented{}));
+    EXPECT_EQ(runTask(channel.invokeMethod("anything")), MethodReply(MethodNotImplemented{}));
 }
 
 TEST(EngineHost, ErrorAndNotImplementedRepliesReachTheApp)
@@ -93,8 +94,8 @@ TEST(EngineHost, ErrorAndNotImplementedRepliesReachTheApp)
             result->notImplemented();
     });
     AppMethodChannel channel(host, "test");
-    EXPECT_EQ(QCoro::waitFor(channel.invokeMethod("fail")), MethodReply(MethodError{"CODE", "went wrong", {}}));
-    EXPECT_EQ(QCoro::waitFor(channel.invokeMethod("other")), MethodReply(MethodNotImplemented{}));
+    EXPECT_EQ(runTask(channel.invokeMethod("fail")), MethodReply(MethodError{"CODE", "went wrong", {}}));
+    EXPECT_EQ(runTask(channel.invokeMethod("other")), MethodReply(MethodNotImplemented{}));
 }
 
 TEST(EngineHost, ReplyMayComeLaterFromAnotherThread)
@@ -108,12 +109,12 @@ TEST(EngineHost, ReplyMayComeLaterFromAnotherThread)
     });
     AppMethodChannel channel(host, "test");
     auto call = channel.invokeMethod("later");
-    ASSERT_TRUE(spinUntil([&] {
+    spinUntil([&] {
         std::lock_guard lock(mutex);
         return pending != nullptr;
-    }));
+    });
     std::thread worker([&] { pending->success("from a worker"); });
-    EXPECT_EQ(QCoro::waitFor(call), MethodReply(MethodSuccess{"from a worker"}));
+    EXPECT_EQ(runTask(std::move(call)), MethodReply(MethodSuccess{"from a worker"}));
     worker.join();
 }
 
@@ -126,8 +127,8 @@ TEST(EngineHost, OnlyTheFirstAnswerOfACallCounts)
         result->notImplemented();
     });
     AppMethodChannel channel(host, "test");
-    EXPECT_EQ(QCoro::waitFor(channel.invokeMethod("first")), MethodReply(MethodSuccess{"first"}));
-    EXPECT_EQ(QCoro::waitFor(channel.invokeMethod("next")), MethodReply(MethodSuccess{"next"}));
+    EXPECT_EQ(runTask(channel.invokeMethod("first")), MethodReply(MethodSuccess{"first"}));
+    EXPECT_EQ(runTask(channel.invokeMethod("next")), MethodReply(MethodSuccess{"next"}));
 }
 
 TEST(EngineHost, CallsRunOneAtATimeInTheOrderSent)
@@ -146,7 +147,7 @@ TEST(EngineHost, CallsRunOneAtATimeInTheOrderSent)
     AppMethodChannel channel(host, "test");
     std::vector<QCoro::Task<MethodReply>> calls;
     for (int i = 0; i < 5; ++i) calls.push_back(channel.invokeMethod(std::to_string(i)));
-    for (auto& call : calls) QCoro::waitFor(call);
+    for (auto& call : calls) runTask(std::move(call));
 
     EXPECT_FALSE(overlapped);
     host.platformThread().runAndWait([&] { EXPECT_EQ(order, (std::vector<std::string>{"0", "1", "2", "3", "4"})); });
@@ -243,7 +244,7 @@ TEST(EngineHost, DispatcherQueueBelongsToThePlatformThreadOnly)
     static std::atomic<QThread*>* target = nullptr;
     target = &ranOn;
     EXPECT_TRUE(api->dispatcher_queue_try_enqueue(queue, [](void*) { *target = QThread::currentThread(); }, nullptr));
-    EXPECT_TRUE(spinUntil([&] { return ranOn.load() != nullptr; }));
+    spinUntil([&] { return ranOn.load() != nullptr; });
     EXPECT_EQ(ranOn.load(), &host->platformThread());
 
     host.reset();

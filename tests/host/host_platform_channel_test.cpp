@@ -9,12 +9,13 @@
 #include "host/app_method_channel.h"
 #include "host/engine_host.h"
 #include "private_bus.h"
-#include "support/spin_until.h"
+#include "support/run_task.h"
 
 namespace tessaly {
 namespace {
 
 using testing::PrivateBus;
+using testing::runTask;
 
 class HostPlatformChannelTest : public ::testing::Test {
 protected:
@@ -37,7 +38,7 @@ protected:
 
     MethodReply call(const std::string& method)
     {
-        return QCoro::waitFor(AppMethodChannel(host, "tessaly_platform_channel").invokeMethod(method));
+        return runTask(AppMethodChannel(host, "tessaly_platform_channel").invokeMethod(method));
     }
 
     EngineHost host;
@@ -119,7 +120,7 @@ TEST_F(HostPlatformChannelTest, DesktopSessionLockCallsTheApp)
     signal << true;
     bus.connect(QStringLiteral("desktop")).send(signal);
 
-    ASSERT_TRUE(testing::spinUntil([&] { return !calls.empty(); }));
+    testing::spinUntil([&] { return !calls.empty(); });
     EXPECT_EQ(calls[0], (MethodCall{"platformSessionLock", {}}));
 }
 

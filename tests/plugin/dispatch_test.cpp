@@ -10,12 +10,13 @@
 #include "plugin/tessaly_core_windows.h"
 #include "plugin/winapi/hresult_error.h"
 #include "support/hex_bytes.h"
-#include "support/spin_until.h"
+#include "support/run_task.h"
 
 namespace tessaly::plugin {
 namespace {
 
 using tessaly::testing::hexBytes;
+using tessaly::testing::runTask;
 using tessaly::testing::spinUntil;
 
 class PluginChannelTest : public ::testing::Test {
@@ -24,7 +25,7 @@ protected:
 
     MethodReply call(const std::string& method, ChannelValue arguments = {})
     {
-        return QCoro::waitFor(channel.invokeMethod(method, std::move(arguments)));
+        return runTask(channel.invokeMethod(method, std::move(arguments)));
     }
 
     EngineHost host;
@@ -62,7 +63,7 @@ TEST_F(PluginChannelTest, MethodsWithoutAHandlerInThisBuildAreNotImplemented)
 TEST_F(PluginChannelTest, RepliesOnTheWireAreTheStandardEnvelopes)
 {
     const auto exchange = [this](const Bytes& message) {
-        return QCoro::waitFor(sendMessage(host, "tessaly_core_windows", message));
+        return runTask(sendMessage(host, "tessaly_core_windows", message));
     };
     // "isKeychainSecure" with null arguments -> success, true.
     EXPECT_EQ(exchange(hexBytes("07 10 69 73 4b 65 79 63 68 61 69 6e 53 65 63 75 72 65 00")), hexBytes("00 01"));
@@ -84,7 +85,7 @@ TEST_F(PluginChannelTest, StoreProgressGoesToTheAppThroughThePlatformThreadsQueu
     });
     ASSERT_TRUE(static_cast<bool>(g_dispatcherQueue));
     ASSERT_TRUE(g_dispatcherQueue.TryEnqueue([] { g_channel->invokeMethod("storeUpdateProgress", 0.25); }));
-    ASSERT_TRUE(spinUntil([&] { return !received.empty(); }));
+    spinUntil([&] { return !received.empty(); });
     EXPECT_EQ(received[0], (MethodCall{"storeUpdateProgress", 0.25}));
 }
 

@@ -7,12 +7,14 @@
 #include "host/app_method_channel.h"
 #include "host/engine_host.h"
 #include "host/plugin_loader.h"
+#include "support/run_task.h"
 #include "test_http_server.h"
 
 namespace tessaly {
 namespace {
 
 using testing::ReceivedRequest;
+using testing::runTask;
 using testing::TestHttpServer;
 
 class ScopedEnvironment {
@@ -75,8 +77,8 @@ TEST(PluginLibrary, AppCallsTheLoadedLibraryFromACoroutine)
     PluginLoader::load(host);
     const AppMethodChannel channel(host, "tessaly_core_windows");
 
-    EXPECT_EQ(QCoro::waitFor(channel.invokeMethod("isKeychainSecure")), MethodReply(MethodSuccess{true}));
-    const MethodReply reply = QCoro::waitFor(requestFrom(channel, server.port()));
+    EXPECT_EQ(runTask(channel.invokeMethod("isKeychainSecure")), MethodReply(MethodSuccess{true}));
+    const MethodReply reply = runTask(requestFrom(channel, server.port()));
     EXPECT_EQ(reply, MethodReply(MethodSuccess{ChannelMap{{"success", true},
                                                           {"responseStatusCode", 200},
                                                           {"responseContent", R"({"pong":1})"},
@@ -106,7 +108,7 @@ TEST(PluginLibrary, RequestDoesNotHoldUpTheGuiEventLoop)
     EngineHost host;
     PluginLoader::load(host);
     timer.start(10);
-    const MethodReply reply = QCoro::waitFor(requestFrom(AppMethodChannel(host, "tessaly_core_windows"), server.serverPort()));
+    const MethodReply reply = runTask(requestFrom(AppMethodChannel(host, "tessaly_core_windows"), server.serverPort()));
     timer.stop();
 
     const auto* success = std::get_if<MethodSuccess>(&reply);
