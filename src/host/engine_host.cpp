@@ -10,10 +10,6 @@
 #include "host/host_log.h"
 #include "host/platform_thread.h"
 
-namespace tessaly {
-Q_LOGGING_CATEGORY(lcHost, "tessaly.host")
-}  // namespace tessaly
-
 using tessaly::Bytes;
 using tessaly::DispatcherQueue;
 using tessaly::EngineHost;

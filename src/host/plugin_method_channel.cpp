@@ -39,9 +39,8 @@ void PluginMethodChannel::setMethodCallHandler(CallHandler handler)
         m_handler.reset();
         return;
     }
-    auto holder = std::make_unique<CallHandler>(std::move(handler));
+    m_handler = std::make_unique<CallHandler>(std::move(handler));
     m_api->messenger_set_callback(m_messenger, m_name.c_str(), &PluginMethodChannel::onMessage, this);
-    m_handler = std::move(holder);
 }
 
 void PluginMethodChannel::onMessage(TessalyMessengerRef messenger, const TessalyPlatformMessage* message,
@@ -50,6 +49,10 @@ void PluginMethodChannel::onMessage(TessalyMessengerRef messenger, const Tessaly
     auto* self = static_cast<PluginMethodChannel*>(userData);
     const TessalyEngineHostApi* api = self->m_api;
     const TessalyMessageResponseHandle* handle = message->response_handle;
+    if (!self->m_handler) {
+        respond(api, messenger, handle, {});
+        return;
+    }
     MethodCall call;
     try {
         call = StandardMethodCodec::decodeMethodCall({message->message, message->message_size});
