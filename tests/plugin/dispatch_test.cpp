@@ -126,6 +126,10 @@ TEST(DispatchMethodCall, ExceptionsBecomeTheFailedHandlerError)
              result->success(GetInt32Argument(arguments, "secondsToLive", 30));
          },
          failure("bad variant access")},
+        {[](const ChannelValue& arguments, const std::shared_ptr<MethodResult>& result) {
+             result->success(std::get<std::int32_t>(arguments.variant()));  // the library's own failure
+         },
+         failure("bad variant access")},
         {[](const ChannelValue&, const std::shared_ptr<MethodResult>& result) {
              result->success("answered first");
              throw std::runtime_error("then failed");
