@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/hex_bytes.h"
-
 #include "host/standard_message_codec.h"
+#include "support/hex_bytes.h"
 
 namespace tessaly {
 namespace {
