@@ -1,0 +1,230 @@
+#include "plugin/handlers/proxied_native_request.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "plugin/argument_readers.h"
+#include "plugin/exception_text.h"
+#include "plugin/handlers/win_http_error_line.h"
+
+namespace tessaly::plugin {
+namespace {
+
+using namespace winapi;
+
+constexpr std::string_view kUserAgent = "Tessaly/1.0";
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Texts cross to Windows as zero-terminated UTF-16: they end at their first zero byte.
+std::string_view upToZero(const std::string& text)
+{
+    return std::string_view(text.c_str());
+}
+
+int timeoutMilliseconds(std::int32_t seconds)
+{
+    const std::int64_t ms = static_cast<std::int64_t>(seconds) * 1000;
+    return static_cast<int>(std::clamp<std::int64_t>(ms, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Closes what was opened, request first, also when an exception ends the call.
+struct Handles {
+    HINTERNET session = nullptr;
+    HINTERNET connection = nullptr;
+    HINTERNET request = nullptr;
+
+    ~Handles()
+    {
+        if (request) WinHttpCloseHandle(request);
+        if (connection) WinHttpCloseHandle(connection);
+        if (session) WinHttpCloseHandle(session);
+    }
+};
+
+ChannelMap failure(std::string error)
+{
+    return ChannelMap{{"success", false}, {"error", std::move(error)}};
+}
+
+}  // namespace
+
+bool SchemeUsesTls(std::string_view scheme)
+{
+    return equalsIgnoringCase(scheme, "https");
+}
+
+std::int32_t DefaultPortForScheme(std::string_view scheme)
+{
+    return equalsIgnoringCase(scheme, "http") ? 80 : 443;
+}
+
+void AddRequestHeaders(const ChannelValue& arguments, HINTERNET request)
+{
+    const ChannelValue* headers = FindArgument(arguments, "headers");
+    if (!headers) return;
+    for (const auto& [name, value] : headers->get<ChannelMap>()) {
+        const std::string& headerName = name.get<std::string>();
+        const std::string& headerValue = value.get<std::string>();
+        if (headerValue.empty()) continue;
+        const std::string line = headerName + ": " + headerValue;
+        WinHttpAddRequestHeaders(request, upToZero(line), WINHTTP_ADDREQ_FLAG_ADD);
+    }
+}
+
+void FetchResponseHeaders(const ChannelValue& arguments, HINTERNET request, ChannelMap& headers)
+{
+    const ChannelValue* names = FindArgument(arguments, "responseHeadersToFetch");
+    if (!names) return;
+    for (const ChannelValue& item : names->get<ChannelList>()) {
+        const std::string& name = item.get<std::string>();
+        if (name.empty() || headers.contains(name)) continue;
+        DWORD size = 0;
+        WinHttpQueryHeaders(request, WINHTTP_QUERY_CUSTOM, name.c_str(), nullptr, &size, nullptr);
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+            headers.set(name, ChannelValue());
+            continue;
+        }
+        std::vector<char> buffer(size + 1, 0);
+        WinHttpQueryHeaders(request, WINHTTP_QUERY_CUSTOM, name.c_str(), buffer.data(), &size, nullptr);
+        headers.set(name, std::string(buffer.data()));
+    }
+}
+
+void GetContentAsBytes(HINTERNET request, Bytes& body, std::string& error)
+{
+    for (;;) {
+        DWORD available = 0;
+        if (!WinHttpQueryDataAvailable(request, &available)) {
+            error += WinHttpErrorLine(1);
+            return;
+        }
+        const std::size_t offset = body.size();
+        body.resize(offset + available);
+        DWORD read = 0;
+        if (!WinHttpReadData(request, body.data() + offset, available, &read)) {
+            body.resize(offset);
+            error += WinHttpErrorLine(2);
+            return;
+        }
+        body.resize(offset + read);
+        if (available == 0) return;
+    }
+}
+
+std::string GetContentAsString(HINTERNET request, std::string& error)
+{
+    std::string text;
+    for (;;) {
+        DWORD available = 0;
+        if (!WinHttpQueryDataAvailable(request, &available)) {
+            error += WinHttpErrorLine(3);
+            available = 0;
+        }
+        std::vector<char> buffer(static_cast<std::size_t>(available) + 1, 0);
+        DWORD read = 0;
+        if (WinHttpReadData(request, buffer.data(), available, &read))
+            text += buffer.data();
+        else
+            error += WinHttpErrorLine(4);
+        if (available == 0) return text;
+    }
+}
+
+void MakeProxiedNativeRequest(const ChannelValue& arguments, const std::shared_ptr<MethodResult>& result)
+{
+    try {
+        const std::string host = GetStringArgument(arguments, "host");
+        const std::string path = GetStringArgument(arguments, "path");
+        const std::string scheme = GetStringArgument(arguments, "scheme", "https");
+        const std::int32_t port = GetInt32Argument(arguments, "port", DefaultPortForScheme(scheme));
+        const std::string method = GetStringArgument(arguments, "method", "POST");
+        const std::string data = GetStringArgument(arguments, "data");
+        const Bytes dataBytes = GetBytesArgument(arguments, "dataBytes");
+        const std::string acceptHeader = GetStringArgument(arguments, "acceptHeader");
+        const std::int32_t timeoutSeconds = GetInt32Argument(arguments, "timeoutSeconds", 10);
+
+        if (host.empty()) {
+            result->success(failure("EMPTY_HOST"));
+            return;
+        }
+        const std::string_view text = upToZero(data);
+        const Bytes body = !dataBytes.empty() ? dataBytes : Bytes(text.begin(), text.end());
+        const bool isHead = method == "HEAD";
+
+        std::string error;
+        std::string responseContent;
+        Bytes responseBytes;
+        std::int32_t statusCode = 0;
+        ChannelMap responseHeaders;
+
+        Handles handles;
+        handles.session = WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, {}, {}, 0);
+        if (handles.session)
+            handles.connection =
+                WinHttpConnect(handles.session, upToZero(host), static_cast<INTERNET_PORT>(port), 0);
+        if (handles.connection) {
+            const std::string_view accept = upToZero(acceptHeader);
+            const char* acceptTypes[] = {accept.data(), nullptr};
+            handles.request = WinHttpOpenRequest(handles.connection, upToZero(method), upToZero(path), {}, {},
+                                                 accept.empty() ? nullptr : acceptTypes,
+                                                 SchemeUsesTls(scheme) ? WINHTTP_FLAG_SECURE : 0);
+        }
+        if (handles.request) {
+            const int ms = timeoutMilliseconds(timeoutSeconds);
+            WinHttpSetTimeouts(handles.request, ms, ms, ms, ms);
+            AddRequestHeaders(arguments, handles.request);
+        }
+
+        bool exchanged = handles.request != nullptr;
+        if (exchanged) {
+            if (isHead) {
+                exchanged = WinHttpSendRequest(handles.request, {}, nullptr, 0, 0, 0);
+            } else {
+                const auto length = static_cast<DWORD>(body.size());
+                exchanged = WinHttpSendRequest(handles.request, {}, nullptr, 0, length, 0);
+                if (exchanged && (!data.empty() || !dataBytes.empty())) {
+                    DWORD written = 0;
+                    exchanged = WinHttpWriteData(handles.request, body.data(), length, &written);
+                }
+            }
+        }
+        if (exchanged) exchanged = WinHttpReceiveResponse(handles.request, nullptr);
+
+        if (exchanged) {
+            DWORD status = 0;
+            DWORD size = sizeof status;
+            if (WinHttpQueryHeaders(handles.request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr,
+                                    &status, &size, nullptr))
+                statusCode = static_cast<std::int32_t>(status);
+            FetchResponseHeaders(arguments, handles.request, responseHeaders);
+            if (!isHead) {
+                if (!acceptHeader.empty())
+                    responseContent = GetContentAsString(handles.request, error);
+                else
+                    GetContentAsBytes(handles.request, responseBytes, error);
+            }
+        } else {
+            error += WinHttpErrorLine(5);
+        }
+
+        result->success(ChannelMap{
+            {"success", true},
+            {"responseStatusCode", statusCode},
+            {"responseContent", std::move(responseContent)},
+            {"responseContentAsBytes", std::move(responseBytes)},
+            {"responseHeaders", std::move(responseHeaders)},
+            {"error", std::move(error)},
+        });
+    } catch (...) {
+        result->success(failure(ExceptionText(std::current_exception(), "unknown_error")));
+    }
+}
+
+}  // namespace tessaly::plugin

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace tessaly {
+
+Q_DECLARE_LOGGING_CATEGORY(lcHost)
+
+}  // namespace tessaly

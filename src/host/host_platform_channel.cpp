@@ -1,0 +1,78 @@
+#include "host/host_platform_channel.h"
+
+#include <atomic>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QProcess>
+
+#include "host/engine_host.h"
+#include "host/host_log.h"
+#include "host/platform_thread.h"
+#include "host/plugin_method_channel.h"
+#include "host/session_lock_watcher.h"
+
+namespace tessaly {
+
+// Everything here is created, used and destroyed on the platform thread.
+struct HostPlatformChannel::Native {
+    Native(EngineHost& host, Options options) : options(std::move(options)), channel(host.api(), host.messenger(), "tessaly_platform_channel")
+    {
+        channel.setMethodCallHandler([this](const MethodCall& call, std::shared_ptr<MethodResult> result) {
+            handle(call, *result);
+        });
+        watcher = std::make_unique<SessionLockWatcher>(
+            this->options.systemBus.value_or(QDBusConnection::systemBus()),
+            this->options.sessionBus.value_or(QDBusConnection::sessionBus()),
+            [this] { channel.invokeMethod("platformSessionLock", ChannelValue()); });
+    }
+
+    void handle(const MethodCall& call, MethodResult& result)
+    {
+        if (call.method == "restart") {
+            result.success(restart());
+        } else if (call.method == "enableScreenshotProtection" || call.method == "disableScreenshotProtection") {
+            if (!screenshotNoticeGiven.exchange(true))
+                qCInfo(lcHost) << "Screenshot protection has no equivalent on this desktop; requests are ignored";
+            result.success();
+        } else if (call.method == "checkForMsiUpdates") {
+            result.success();
+        } else {
+            result.notImplemented();
+        }
+    }
+
+    bool restart()
+    {
+        const QString program = QCoreApplication::applicationFilePath();
+        const QStringList arguments = QCoreApplication::arguments().mid(1);
+        const bool started = options.startDetached ? options.startDetached(program, arguments)
+                                                   : QProcess::startDetached(program, arguments);
+        if (!started) {
+            qCWarning(lcHost) << "Could not start" << program << "again";
+            return false;
+        }
+        if (options.quit)
+            options.quit();
+        else
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        return true;
+    }
+
+    Options options;
+    PluginMethodChannel channel;
+    std::unique_ptr<SessionLockWatcher> watcher;
+    std::atomic<bool> screenshotNoticeGiven{false};
+};
+
+HostPlatformChannel::HostPlatformChannel(EngineHost& host, Options options) : m_host(host)
+{
+    host.platformThread().runAndWait([this, &options] { m_native = std::make_unique<Native>(m_host, std::move(options)); });
+}
+
+HostPlatformChannel::~HostPlatformChannel()
+{
+    m_host.platformThread().runAndWait([this] { m_native.reset(); });
+}
+
+}  // namespace tessaly

@@ -1,0 +1,76 @@
+#include "host/standard_method_codec.h"
+
+#include "host/standard_message_codec.h"
+
+namespace tessaly {
+
+Bytes StandardMethodCodec::encodeMethodCall(const MethodCall& call)
+{
+    Bytes out;
+    StandardMessageCodec::writeValue(out, ChannelValue(call.method));
+    StandardMessageCodec::writeValue(out, call.arguments);
+    return out;
+}
+
+MethodCall StandardMethodCodec::decodeMethodCall(std::span<const std::uint8_t> message)
+{
+    std::size_t position = 0;
+    ChannelValue method = StandardMessageCodec::readValue(message, position);
+    const auto* name = method.getIf<std::string>();
+    if (!name) throw CodecException("Invalid method call");
+    MethodCall call{*name, {}};
+    if (position < message.size()) call.arguments = StandardMessageCodec::readValue(message, position);
+    if (position != message.size()) throw CodecException("Invalid method call");
+    return call;
+}
+
+Bytes StandardMethodCodec::encodeSuccessEnvelope(const ChannelValue& value)
+{
+    Bytes out{0};
+    StandardMessageCodec::writeValue(out, value);
+    return out;
+}
+
+Bytes StandardMethodCodec::encodeErrorEnvelope(std::string_view code, const std::optional<std::string>& message,
+                                               const ChannelValue& details)
+{
+    Bytes out{1};
+    StandardMessageCodec::writeValue(out, ChannelValue(code));
+    StandardMessageCodec::writeValue(out, message ? ChannelValue(*message) : ChannelValue());
+    StandardMessageCodec::writeValue(out, details);
+    return out;
+}
+
+Bytes StandardMethodCodec::encodeReply(const MethodReply& reply)
+{
+    if (const auto* success = std::get_if<MethodSuccess>(&reply)) return encodeSuccessEnvelope(success->value);
+    if (const auto* error = std::get_if<MethodError>(&reply))
+        return encodeErrorEnvelope(error->code, error->message, error->details);
+    return {};
+}
+
+MethodReply StandardMethodCodec::decodeEnvelope(std::span<const std::uint8_t> envelope)
+{
+    if (envelope.empty()) return MethodNotImplemented{};
+    std::size_t position = 1;
+    if (envelope[0] == 0) {
+        ChannelValue value = StandardMessageCodec::readValue(envelope, position);
+        if (position != envelope.size()) throw CodecException("Invalid envelope");
+        return MethodSuccess{std::move(value)};
+    }
+    if (envelope[0] != 1) throw CodecException("Invalid envelope");
+    ChannelValue code = StandardMessageCodec::readValue(envelope, position);
+    ChannelValue message = StandardMessageCodec::readValue(envelope, position);
+    ChannelValue details = StandardMessageCodec::readValue(envelope, position);
+    if (position < envelope.size()) {
+        ChannelValue stackTrace = StandardMessageCodec::readValue(envelope, position);
+        if (!stackTrace.isNull() && !stackTrace.is<std::string>()) throw CodecException("Invalid envelope");
+    }
+    if (position != envelope.size() || !code.is<std::string>() || !(message.isNull() || message.is<std::string>()))
+        throw CodecException("Invalid envelope");
+    MethodError error{code.get<std::string>(), std::nullopt, std::move(details)};
+    if (message.is<std::string>()) error.message = message.get<std::string>();
+    return error;
+}
+
+}  // namespace tessaly
