@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/json/object.hpp>
+
+#include "model/pro/pro_shared_vault_remote_data.h"
+
+namespace tessaly {
+
+// The organisation server's reply with a professional vault's data.
+struct ProDataResponse {
+    // The vault document encrypted with the master password.
+    std::string encryptedData;
+    // The server's version stamp, sent back unchanged with the next upload.
+    std::string lastUpdatedAt;
+    std::vector<ProSharedVaultRemoteData> sharedVaults;
+    bool allowedToExport = false;
+    bool allowedOffline = false;
+    std::optional<std::int64_t> defaultAutolockDelay;
+    std::optional<std::int64_t> maxAutolockDelay;
+    bool needsPasswordBackup = false;
+
+    // A missing or mistyped required key, or a delay that is present and not an integer, raises
+    // JsonReadError.
+    static ProDataResponse fromMap(const boost::json::object& object);
+
+    friend bool operator==(const ProDataResponse&, const ProDataResponse&) = default;
+};
+
+}  // namespace tessaly
