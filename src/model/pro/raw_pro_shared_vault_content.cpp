@@ -1,0 +1,129 @@
+#include "model/pro/raw_pro_shared_vault_content.h"
+
+#include <algorithm>
+
+#include "core/json_read.h"
+#include "core/json_write.h"
+#include "core/safe_uri.h"
+#include "model/pro/fix_same_id.h"
+#include "model/pro/raw_pro_vault_content_merge_maps.h"
+
+namespace tessaly {
+
+namespace {
+
+template <class Record>
+std::vector<Record> readList(const boost::json::object& object, std::string_view key)
+{
+    return json::read<json::ListOf<json::Record<Record>>>(object, key);
+}
+
+template <class Record>
+std::vector<Record> readTrashList(const boost::json::object& object, std::string_view key)
+{
+    return json::readIfPresent<json::ListOf<json::Record<Record>>>(object, key).value_or(
+        std::vector<Record>{});
+}
+
+// Contents written before password histories existed.
+void addMissingHistory(RawProSharedVaultContent& content)
+{
+    const DateTime repairDate = DateTime::local(2023, 7, 12);
+    std::vector<PasswordHistoryEntry> inserted;
+    for (const InternetAccountDTO& account : content.internetAccountList) {
+        const auto matches = [&](const PasswordHistoryEntry& entry) {
+            return entry.elementID == account.id && entry.password == account.password;
+        };
+        if (std::none_of(content.passwordHistory.begin(), content.passwordHistory.end(), matches) &&
+            std::none_of(inserted.begin(), inserted.end(), matches)) {
+            inserted.push_back({account.id, account.password, repairDate});
+        }
+    }
+    // Each entry goes in front of the ones before it.
+    content.passwordHistory.insert(content.passwordHistory.begin(), inserted.rbegin(),
+                                   inserted.rend());
+}
+
+}  // namespace
+
+RawProSharedVaultContent RawProSharedVaultContent::empty(bool isOneElementVault)
+{
+    RawProSharedVaultContent content;
+    content.isOneElementVault = isOneElementVault;
+    return content;
+}
+
+RawProSharedVaultContent RawProSharedVaultContent::fromJson(const boost::json::object& object)
+{
+    RawProSharedVaultContent content;
+    content.lastElementID = json::read<json::TruncatedInteger>(object, "lastElementID");
+    content.folderList = readList<FolderDTO>(object, "folderList");
+    content.internetAccountList = readList<InternetAccountDTO>(object, "internetAccountList");
+    content.connectorAccountList = readList<ConnectorAccountDTO>(object, "connectorAccountList");
+    content.secureCodeList = readList<SecureCodeDTO>(object, "secureCodeList");
+    content.passwordHistory = readList<PasswordHistoryEntry>(object, "passwordHistory");
+    content.isOneElementVault = json::readOptional<json::Boolean>(object, "isOneElementVault");
+    content.trashedInternetAccountList =
+        readTrashList<TrashedInternetAccountDTO>(object, "trashedInternetAccountList");
+    content.trashedSecureCodeList =
+        readTrashList<TrashedSecureCodeDTO>(object, "trashedSecureCodeList");
+    content.trashedFolderList = readTrashList<TrashedFolderDTO>(object, "trashedFolderList");
+    content.deletedAt = json::readOptional<json::Date>(object, "deletedAt");
+    content.lastReadJson = object;
+
+    addMissingHistory(content);
+    // After the history repair: entries stay under the identifiers they were recorded with.
+    const ElementIdSource newId = [&content] { return content.nextElementID(); };
+    content.secureCodeList = fixSameIdInSecureCodeList(content.secureCodeList, newId);
+    content.internetAccountList = fixSameIdInInternetAccountList(content.internetAccountList, newId);
+    return content;
+}
+
+boost::json::object RawProSharedVaultContent::toJson() const
+{
+    boost::json::object out;
+    out.reserve(11);
+    out["lastElementID"] = lastElementID;
+    out["folderList"] = json::toValue(folderList);
+    out["internetAccountList"] = json::toValue(internetAccountList);
+    out["connectorAccountList"] = json::toValue(connectorAccountList);
+    out["secureCodeList"] = json::toValue(secureCodeList);
+    out["passwordHistory"] = json::toValue(passwordHistory);
+    out["isOneElementVault"] = json::toValue(isOneElementVault);
+    out["trashedInternetAccountList"] = json::toValue(trashedInternetAccountList);
+    out["trashedSecureCodeList"] = json::toValue(trashedSecureCodeList);
+    out["trashedFolderList"] = json::toValue(trashedFolderList);
+    out["deletedAt"] = json::toValue(deletedAt);
+    return rawProVaultContentMergeMaps(lastReadJson, out);
+}
+
+std::string RawProSharedVaultContent::nextElementID()
+{
+    ++lastElementID;
+    return std::to_string(lastElementID);
+}
+
+SharedVaultContentDetails RawProSharedVaultContent::getContentDetailsForServerView() const
+{
+    SharedVaultContentDetails details;
+    details.accounts.reserve(connectorAccountList.size() + internetAccountList.size());
+    for (const ConnectorAccountDTO& account : connectorAccountList) {
+        details.accounts.push_back(
+            {account.id, {urlWithouSensitiveData(account.url)}, account.name, std::nullopt});
+    }
+    for (const InternetAccountDTO& account : internetAccountList) {
+        std::vector<std::string> urls;
+        urls.reserve(account.urls.size());
+        for (const std::string& url : account.urls) {
+            urls.push_back(urlWithouSensitiveData(url));
+        }
+        details.accounts.push_back({account.id, std::move(urls), account.name, account.login});
+    }
+    details.codes.reserve(secureCodeList.size());
+    for (const SecureCodeDTO& code : secureCodeList) {
+        details.codes.push_back({code.id, code.name});
+    }
+    return details;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/json/object.hpp>
+
+#include "core/date_time.h"
+#include "model/elements/connector_account_dto.h"
+#include "model/elements/folder_dto.h"
+#include "model/elements/internet_account_dto.h"
+#include "model/elements/password_history_entry.h"
+#include "model/elements/secure_code_dto.h"
+#include "model/elements/trashed_folder_dto.h"
+#include "model/elements/trashed_internet_account_dto.h"
+#include "model/elements/trashed_secure_code_dto.h"
+#include "model/pro/remapped_ids.h"
+#include "model/pro/shared_vault_content_details.h"
+
+namespace tessaly {
+
+// The decrypted content of one professional shared vault, owned and changed in place by its
+// orchestrator. Identifiers are the shared vault's own, without the "sv<id>/" prefix that the
+// state adds; the root "0_0" is never stored.
+class RawProSharedVaultContent {
+public:
+    // The last number handed out by nextElementID; never decreases.
+    std::int64_t lastElementID = 0;
+    std::vector<FolderDTO> folderList;
+    std::vector<InternetAccountDTO> internetAccountList;
+    std::vector<ConnectorAccountDTO> connectorAccountList;
+    std::vector<SecureCodeDTO> secureCodeList;
+    // In order of addition, the entries of the reading repair in front.
+    std::vector<PasswordHistoryEntry> passwordHistory;
+    // Made to share one single element; absent means false.
+    std::optional<bool> isOneElementVault;
+    std::vector<TrashedInternetAccountDTO> trashedInternetAccountList;
+    std::vector<TrashedSecureCodeDTO> trashedSecureCodeList;
+    std::vector<TrashedFolderDTO> trashedFolderList;
+    // Present while the whole shared vault is in the trash.
+    std::optional<DateTime> deletedAt;
+    // The object the last fromJson read; empty otherwise.
+    boost::json::object lastReadJson;
+
+    static RawProSharedVaultContent empty(bool isOneElementVault);
+
+    // Reads the content, then gives every account whose current password is missing from the
+    // history an entry dated 2023-07-12 (local), and repairs duplicate identifiers of secure
+    // codes and internet accounts. A missing or mistyped value raises JsonReadError, an
+    // unreadable date FormatException.
+    static RawProSharedVaultContent fromJson(const boost::json::object& object);
+
+    // The eleven keys laid over `lastReadJson` (rawProVaultContentMergeMaps).
+    boost::json::object toJson() const;
+
+    // Advances the counter and returns it as decimal text.
+    std::string nextElementID();
+
+    // What the organisation server may see: connector accounts then internet accounts (web
+    // addresses reduced to scheme and host), then secure codes; identifiers as stored.
+    SharedVaultContentDetails getContentDetailsForServerView() const;
+
+    friend bool operator==(const RawProSharedVaultContent&,
+                           const RawProSharedVaultContent&) = default;
+};
+
+}  // namespace tessaly

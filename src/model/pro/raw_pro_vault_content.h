@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/json/object.hpp>
+
+#include "core/base64_key_pair.h"
+#include "model/elements/connector_account_dto.h"
+#include "model/elements/credit_card_dto.h"
+#include "model/elements/folder_dto.h"
+#include "model/elements/iban_dto.h"
+#include "model/elements/internet_account_dto.h"
+#include "model/elements/password_history_entry.h"
+#include "model/elements/secure_code_dto.h"
+#include "model/elements/trashed_folder_dto.h"
+#include "model/elements/trashed_internet_account_dto.h"
+#include "model/elements/trashed_secure_code_dto.h"
+#include "model/pro/ordered_text_map.h"
+#include "model/pro/remapped_ids.h"
+#include "model/server/device_password_backup_public_key.h"
+
+namespace tessaly {
+
+// The decrypted document of a professional vault. One mutable object per vault, owned by its
+// orchestrator: events made on this device are applied to it in place, and everything the
+// interface sees is derived from it (ProVaultStateUnlocked), never sharing its lists.
+//
+// Element identifiers are decimal texts drawn from `lastElementIndex`; the top of the folder
+// tree is "0_0" and is no stored folder.
+class RawProVaultContent {
+public:
+    // The user's box key pair in this vault; shared vault keys are sealed to its public key.
+    Base64KeyPair sharingKeyPair;
+    // Absent in documents written before it existed.
+    std::optional<Base64KeyPair> signingKeyPair;
+    // The last Shamir configuration this user trusted.
+    std::optional<std::string> shamirTrustedConfigFootprint;
+    std::int64_t lastElementIndex = 0;
+    std::vector<DevicePasswordBackupPublicKey> devicePasswordBackupPublicKeyList;
+    std::vector<CreditCardDTO> creditCardList;
+    std::vector<IbanDTO> ibanList;
+    std::vector<FolderDTO> folderList;
+    std::vector<SecureCodeDTO> secureCodeList;
+    std::vector<InternetAccountDTO> internetAccountList;
+    std::vector<ConnectorAccountDTO> connectorAccountList;
+    // Past and present passwords of the internet accounts, in the order they were recorded.
+    std::vector<PasswordHistoryEntry> passwordHistory;
+    std::vector<TrashedInternetAccountDTO> trashedInternetAccountList;
+    std::vector<TrashedSecureCodeDTO> trashedSecureCodeList;
+    std::vector<TrashedFolderDTO> trashedFolderList;
+    // Shared vault server identifier (decimal text) to the folder of this vault that shows it.
+    std::optional<OrderedTextMap> sharedVaultParentMap;
+    // The object this content was read from; empty for a content built in memory. Never written
+    // as a key: unknown top-level keys survive through it.
+    boost::json::object lastReadJson;
+
+    // Reads a document, then repairs duplicate identifiers of secure codes and internet accounts
+    // and makes sure the counter stands above every identifier in the document. A missing or
+    // mistyped value raises JsonReadError; a live element identifier that is not a decimal
+    // integer, or an unreadable date, raises FormatException.
+    static RawProVaultContent fromJson(const boost::json::object& object);
+
+    // The fresh document laid over `lastReadJson` (rawProVaultContentMergeMaps).
+    boost::json::object toJson() const;
+
+    // A new vault: one password-backup device, the given key pairs, no elements, an empty
+    // shared vault map.
+    static RawProVaultContent empty(std::string deviceId, std::string devicePasswordBackupPublicKey,
+                                    Base64KeyPair sharingKeyPair, Base64KeyPair signingKeyPair);
+
+    // Advances the counter and returns it as decimal text.
+    std::string nextElementID();
+
+    friend bool operator==(const RawProVaultContent&, const RawProVaultContent&) = default;
+
+private:
+    // The sixteen keys of the document, in their order.
+    boost::json::object freshJson() const;
+};
+
+}  // namespace tessaly
