@@ -24,6 +24,8 @@
 
 namespace tessaly {
 
+class TessalyEvent;
+
 // The decrypted document of a professional vault. One mutable object per vault, owned by its
 // orchestrator: events made on this device are applied to it in place, and everything the
 // interface sees is derived from it (ProVaultStateUnlocked), never sharing its lists.
@@ -73,6 +75,15 @@ public:
 
     // Advances the counter and returns it as decimal text.
     std::string nextElementID();
+
+    // Applies one event made on this device. Every identifier the event names (element,
+    // parent, new parent, and the folder of a shared vault placement) goes through
+    // `remappedIds` first; identifiers already stored are never rewritten. A creation whose
+    // identifier is already live is skipped; edits, moves, deletions and restores of an
+    // identifier the content lacks change nothing. Kinds that make no sense in a professional
+    // vault (shared vault administration, devices, master password, trusted contacts) raise
+    // std::runtime_error with a fixed message and change nothing.
+    void applyEvent(const TessalyEvent& event, const RemappedIds& remappedIds = {});
 
     friend bool operator==(const RawProVaultContent&, const RawProVaultContent&) = default;
 

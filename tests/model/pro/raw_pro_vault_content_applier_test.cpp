@@ -1,0 +1,357 @@
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/json_write.h"
+#include "model/pro/raw_pro_vault_content.h"
+#include "support/recording_error_reporter.h"
+#include "tests/model/pro/pro_test_support.h"
+
+namespace tessaly {
+namespace {
+
+using testing::event;
+using testing::fixtureEvent;
+using testing::refusal;
+
+const char* const kDate = "2024-03-05T14:07:09.123456";
+
+RawProVaultContent emptyContent()
+{
+    return RawProVaultContent::empty("device-1", "bpk", {"sp", "ss"}, {"gp", "gs"});
+}
+
+TessalyEvent createFolder(const std::string& id, const std::string& parent = "0_0")
+{
+    return event(R"({"elId":")" + id + R"(","name":"F)" + id + R"(","parentID":")" + parent +
+                 R"(","T":"createFolder"})");
+}
+
+TessalyEvent createAccount(const std::string& id, const std::string& parent = "0_0",
+                           const std::string& pwd = "pw")
+{
+    return event(R"({"elId":")" + id + R"(","name":"A)" + id +
+                 R"(","urls":["https://a.example"],"login":"me","pwd":")" + pwd +
+                 R"(","note":null,"totp":null,"parentID":")" + parent + R"(","date":")" + kDate +
+                 R"(","T":"createInternetAccount"})");
+}
+
+TessalyEvent createCode(const std::string& id, const std::string& parent = "0_0")
+{
+    return event(R"({"elId":")" + id + R"(","name":"C)" + id + R"(","code":"0000","parentID":")" +
+                 parent + R"(","note":null,"T":"createSecureCode"})");
+}
+
+TessalyEvent simple(const std::string& tag, const std::string& id, const std::string& more = "")
+{
+    return event(R"({"elId":")" + id + "\"" + more + R"(,"T":")" + tag + R"("})");
+}
+
+TessalyEvent passwordEdit(const std::string& id, const std::string& pwd, const std::string& date)
+{
+    return event(R"({"elId":")" + id + R"(","pwd":")" + pwd + R"(","date":")" + date +
+                 R"(","T":"editInternetAccountPassword"})");
+}
+
+// A content holding one element of every kind, some trash and a history.
+RawProVaultContent populated()
+{
+    RawProVaultContent content = emptyContent();
+    for (const TessalyEvent& e :
+         {createFolder("1"), createAccount("2", "1"), createCode("3", "1"),
+          fixtureEvent("createConnectorAccount"), fixtureEvent("createIban"),
+          fixtureEvent("createCreditCard"), createCode("4"),
+          simple("deleteSecureCode", "4", R"(,"deletedAt":"2024-01-01T00:00:00.000")")}) {
+        content.applyEvent(e);
+    }
+    content.lastElementIndex = 4;
+    return content;
+}
+
+struct Refusal {
+    const char* tag;
+    const char* message;
+};
+
+TEST(ProVaultApplier, RefusedKindsRaiseTheirMessageAndChangeNothing)
+{
+    const std::vector<Refusal> refusals = {
+        {"createSharedVault", "No shared vault event on a pro vault"},
+        {"sharedVaultEditName", "No shared vault event on a pro vault"},
+        {"sharedVaultAddRecipient", "No shared vault event on a pro vault"},
+        {"sharedVaultRemoveRecipient", "No shared vault event on a pro vault"},
+        {"dropSharedVault", "No shared vault event on a pro vault"},
+        {"putSharedVaultInTrash", "No shared vault event on a pro vault"},
+        {"restoreSharedVaultFromTrash", "No shared vault event on a pro vault"},
+        {"giveSharedVaultOwnership", "No PERSO shared vault event on a PRO shared vault"},
+        {"removeSharedVaultOwnership", "No PERSO shared vault event on a PRO shared vault"},
+        {"addTrustedContact", "No trusted contact on a pro vault"},
+        {"editTrustedContactName", "No trusted contact on a pro vault"},
+        {"confirmTrustedContact", "No trusted contact on a pro vault"},
+        {"dropTrustedContact", "No trusted contact on a pro vault"},
+        {"myDataBackup", "No trusted contact on a pro vault"},
+        {"cancelMyDataBackup", "No trusted contact on a pro vault"},
+        {"contactDataBackup", "No trusted contact on a pro vault"},
+        {"cancelContactDataBackup", "No trusted contact on a pro vault"},
+        {"myPasswordBackup", "No trusted contact on a pro vault"},
+        {"cancelMyPasswordBackup", "No trusted contact on a pro vault"},
+        {"contactPasswordBackup", "No trusted contact on a pro vault"},
+        {"cancelContactPasswordBackup", "No trusted contact on a pro vault"},
+        {"addDevice", "Cannot add a device on a pro vault"},
+        {"removeDevice", "Cannot remove a device on a pro vault"},
+        {"updateMasterPassword", "Cannot update master password on a pro vault"},
+        {"generatePasswordBackupKey", "Cannot generate password backup key on a pro vault"},
+    };
+    const RawProVaultContent before = populated();
+    for (const Refusal& r : refusals) {
+        RawProVaultContent content = before;
+        const TessalyEvent refused = fixtureEvent(r.tag);
+        EXPECT_EQ(refusal([&] { content.applyEvent(refused); }), r.message) << r.tag;
+        EXPECT_EQ(content, before) << r.tag;
+    }
+}
+
+TEST(ProVaultApplier, UnknownAndMarkerEventsChangeNothing)
+{
+    testing::ScopedRecordingReporter reporter;
+    const RawProVaultContent before = populated();
+    reporter->logs.clear();
+    RawProVaultContent content = before;
+    content.applyEvent(fixtureEvent("unknownEvent"));
+    content.applyEvent(fixtureEvent("sharedVaultSetUniqueElement"));
+    EXPECT_EQ(content, before);
+    EXPECT_EQ(reporter->logs,
+              std::vector<std::string>{"RawProVaultContent.applyEvent: unknownEvent encountered"});
+}
+
+TEST(ProVaultApplier, CreationOfALiveIdentifierIsSkipped)
+{
+    testing::ScopedRecordingReporter reporter;
+    RawProVaultContent content = emptyContent();
+    content.applyEvent(createAccount("2", "0_0", "first"));
+    content.applyEvent(createCode("3"));
+    const RawProVaultContent before = content;
+    content.applyEvent(createAccount("2", "0_0", "second"));
+    content.applyEvent(createCode("3"));
+    content.applyEvent(createFolder("9"));
+    content.applyEvent(createFolder("9"));
+    EXPECT_EQ(content.internetAccountList, before.internetAccountList);
+    EXPECT_EQ(content.passwordHistory, before.passwordHistory);
+    EXPECT_EQ(content.secureCodeList, before.secureCodeList);
+    EXPECT_EQ(content.folderList.size(), 1u);
+    EXPECT_EQ(reporter->logs,
+              (std::vector<std::string>{
+                  "RawProVaultContent.applyEvent: createInternetAccount applied with id 2",
+                  "RawProVaultContent.applyEvent: createInternetAccount skipped because element "
+                  "with id 2 already exists",
+                  "RawProVaultContent.applyEvent: createSecureCode C3 skipped because element with "
+                  "id 3 already exists"}));
+    // The password never reaches a log line.
+    for (const std::string& line : reporter->logs) {
+        EXPECT_EQ(line.find("first"), std::string::npos);
+        EXPECT_EQ(line.find("second"), std::string::npos);
+    }
+}
+
+TEST(ProVaultApplier, CreationOfATrashedIdentifierIsApplied)
+{
+    RawProVaultContent content = populated();
+    content.applyEvent(createCode("4"));
+    ASSERT_EQ(content.trashedSecureCodeList.size(), 1u);
+    EXPECT_EQ(content.trashedSecureCodeList[0].id, "4");
+    EXPECT_EQ(content.secureCodeList.back().id, "4");
+}
+
+TEST(ProVaultApplier, PasswordHistory)
+{
+    RawProVaultContent content = emptyContent();
+    content.applyEvent(createAccount("2", "0_0", "pw0"));
+    content.applyEvent(passwordEdit("2", "pw1", kDate));
+    content.applyEvent(passwordEdit("2", "pw1", kDate));
+    // Same instant written in UTC is another date.
+    content.applyEvent(passwordEdit("2", "pw1", "2024-03-05T14:07:09.123456Z"));
+    content.applyEvent(passwordEdit("2", "pw1", "2024-03-06T00:00:00.000"));
+    content.applyEvent(passwordEdit("77", "pw7", kDate));
+    EXPECT_EQ(content.internetAccountList.size(), 1u);
+    EXPECT_EQ(content.internetAccountList[0].password, "pw1");
+    const DateTime date = DateTime::parse(kDate);
+    EXPECT_EQ(content.passwordHistory,
+              (std::vector<PasswordHistoryEntry>{
+                  {"2", "pw0", date},
+                  {"2", "pw1", date},
+                  {"2", "pw1", DateTime::parse("2024-03-05T14:07:09.123456Z")},
+                  {"2", "pw1", DateTime::parse("2024-03-06T00:00:00.000")},
+                  {"77", "pw7", date}}));
+
+    content.applyEvent(simple("deleteInternetAccount", "2", R"(,"deletedAt":"2024-04-01T00:00:00.000")"));
+    EXPECT_EQ(content.passwordHistory.size(), 5u);
+    content.applyEvent(simple("permanentlyDeleteInternetAccountFromTrash", "2"));
+    EXPECT_TRUE(content.trashedInternetAccountList.empty());
+    EXPECT_EQ(content.passwordHistory,
+              (std::vector<PasswordHistoryEntry>{{"77", "pw7", date}}));
+}
+
+TEST(ProVaultApplier, DeletionMovesTheElementAloneToTheTrash)
+{
+    RawProVaultContent content = populated();
+    const DateTime deletedAt = DateTime::parse("2024-04-01T10:00:00.000");
+    content.applyEvent(simple("deleteFolder", "1", R"(,"deletedAt":"2024-04-01T10:00:00.000")"));
+    EXPECT_TRUE(content.folderList.empty());
+    ASSERT_EQ(content.trashedFolderList.size(), 1u);
+    EXPECT_EQ(content.trashedFolderList[0], (TrashedFolderDTO{"1", "F1", "0_0", deletedAt, false}));
+    ASSERT_EQ(content.internetAccountList.size(), 1u);
+    EXPECT_EQ(content.internetAccountList[0].parentID, "1");
+
+    const RawProVaultContent once = content;
+    content.applyEvent(simple("deleteFolder", "1", R"(,"deletedAt":"2024-05-01T10:00:00.000")"));
+    EXPECT_EQ(content, once);
+
+    content.applyEvent(simple("deleteInternetAccount", "2", R"(,"deletedAt":"2024-04-01T10:00:00.000")"));
+    ASSERT_EQ(content.trashedInternetAccountList.size(), 1u);
+    const TrashedInternetAccountDTO& account = content.trashedInternetAccountList[0];
+    EXPECT_EQ(account, (TrashedInternetAccountDTO{"2", "1", "A2", {"https://a.example"}, "me", "pw",
+                                                  std::nullopt, std::nullopt, deletedAt, false}));
+}
+
+TEST(ProVaultApplier, PaymentsAndConnectorAccountsLeaveNoTrace)
+{
+    RawProVaultContent content = populated();
+    const RawProVaultContent before = content;
+    content.applyEvent(fixtureEvent("deleteIban"));
+    content.applyEvent(fixtureEvent("deleteCreditCard"));
+    content.applyEvent(fixtureEvent("deleteConnectorAccount"));
+    EXPECT_TRUE(content.ibanList.empty());
+    EXPECT_TRUE(content.creditCardList.empty());
+    EXPECT_TRUE(content.connectorAccountList.empty());
+    EXPECT_EQ(content.trashedFolderList, before.trashedFolderList);
+    EXPECT_EQ(content.trashedInternetAccountList, before.trashedInternetAccountList);
+    EXPECT_EQ(content.trashedSecureCodeList, before.trashedSecureCodeList);
+}
+
+TEST(ProVaultApplier, Restore)
+{
+    RawProVaultContent content = populated();
+    const RawProVaultContent before = content;
+    content.applyEvent(simple("restoreSecureCodeFromTrash", "3", R"(,"newParentID":"0_0")"));
+    EXPECT_EQ(content, before);
+
+    content.applyEvent(simple("restoreSecureCodeFromTrash", "4", R"(,"newParentID":"1")"));
+    EXPECT_TRUE(content.trashedSecureCodeList.empty());
+    EXPECT_EQ(content.secureCodeList.back(), (SecureCodeDTO{"4", "1", "C4", "0000", std::nullopt}));
+
+    // A restore does not look at the live list: two live codes then share the identifier.
+    content.applyEvent(simple("deleteSecureCode", "3", R"(,"deletedAt":"2024-01-01T00:00:00.000")"));
+    content.applyEvent(createCode("3"));
+    content.applyEvent(simple("restoreSecureCodeFromTrash", "3", R"(,"newParentID":"0_0")"));
+    EXPECT_EQ(std::count_if(content.secureCodeList.begin(), content.secureCodeList.end(),
+                            [](const SecureCodeDTO& code) { return code.id == "3"; }),
+              2);
+}
+
+TEST(ProVaultApplier, EditsChangeOneFieldInPlace)
+{
+    RawProVaultContent content = populated();
+    RawProVaultContent expected = content;
+    for (const char* tag :
+         {"editSecureCodeName", "editSecureCodeCode", "editSecureCodeNote", "moveSecureCode",
+          "editInternetAccountName", "editInternetAccountLogin", "editInternetAccountUrls",
+          "editInternetAccountNote", "editInternetAccountTotp", "moveInternetAccount",
+          "editConnectorAccountName", "editConnectorAccountNote", "editConnectorAccountData",
+          "moveConnectorAccount", "editFolder", "moveFolder", "editIbanTitle", "editIbanNumber",
+          "editIbanBic", "editIbanHolderName", "editCreditCardTitle", "editCreditCardNumber",
+          "editCreditCardNameOnCard", "editCreditCardExpiryDate", "editCreditCardCvv",
+          "editCreditCardPostalCode"}) {
+        // The fixtures name the elements "1_1" to "1_7": point them at this content's.
+        boost::json::object object = fixtureEvent(tag).toJson();
+        const std::string fixtureId(object.at("elId").as_string());
+        static const std::map<std::string, std::string> ids = {
+            {"1_1", "1"}, {"1_2", "3"}, {"1_3", "2"}, {"1_4", "1_4"}, {"1_6", "1_6"}, {"1_7", "1_7"}};
+        object["elId"] = ids.at(fixtureId);
+        if (object.contains("parentID")) {
+            object["parentID"] = "9";
+        }
+        content.applyEvent(TessalyEvent::fromJson(object));
+    }
+    const DateTime expiry = DateTime::parse("2028-06-01T00:00:00.000");
+    expected.secureCodeList[0] = {"3", "9", "Gate", "S3CRET-code2", "by the door"};
+    expected.internetAccountList[0] = {"2", "9", "My bank", {}, "me2@example.com", "pw",
+                                       std::nullopt, TotpUrlDescriptor::fromSecret("S3CRETTOTP2")};
+    expected.connectorAccountList[0].name = "Shop 2";
+    expected.connectorAccountList[0].note = "loyalty";
+    expected.connectorAccountList[0].accountData = {};
+    expected.connectorAccountList[0].parentID = "9";
+    expected.folderList[0] = {"1", "Office", "9", false};
+    expected.ibanList[0] = {"1_6", "Savings", "DE89370400440532013000", "COBADEFFXXX", "A. Smith"};
+    expected.creditCardList[0] = {"1_7", "Old visa", "S3CRET-5500", "A SMITH", expiry, "69002",
+                                  std::nullopt};
+    EXPECT_EQ(content, expected);
+
+    // An edit of an identifier the content lacks changes nothing.
+    const RawProVaultContent edited = content;
+    content.applyEvent(simple("editFolder", "404", R"(,"name":"X","date":"2024-01-01T00:00:00.000")"));
+    content.applyEvent(simple("moveSecureCode", "404", R"(,"parentID":"1","date":"2024-01-01T00:00:00.000")"));
+    EXPECT_EQ(content, edited);
+}
+
+TEST(ProVaultApplier, RemappedIdentifiers)
+{
+    const RemappedIds remap = {{"5", "9"}, {"6", "10"}};
+    RawProVaultContent content = emptyContent();
+    content.folderList.push_back({"5", "Stored five", "0_0", false});
+    content.applyEvent(createFolder("5"), remap);
+    content.applyEvent(createAccount("6", "5"), remap);
+    content.applyEvent(event(R"({"elId":"5","name":"Renamed","date":"2024-01-01T00:00:00.000","T":"editFolder"})"),
+                       remap);
+    content.applyEvent(passwordEdit("6", "new", kDate), remap);
+    // Identifiers the map does not hold pass unchanged.
+    content.applyEvent(createCode("7", "5"), remap);
+
+    ASSERT_EQ(content.folderList.size(), 2u);
+    EXPECT_EQ(content.folderList[0], (FolderDTO{"5", "Stored five", "0_0", false}));
+    EXPECT_EQ(content.folderList[1], (FolderDTO{"9", "Renamed", "0_0", false}));
+    ASSERT_EQ(content.internetAccountList.size(), 1u);
+    EXPECT_EQ(content.internetAccountList[0].id, "10");
+    EXPECT_EQ(content.internetAccountList[0].parentID, "9");
+    EXPECT_EQ(content.internetAccountList[0].password, "new");
+    ASSERT_EQ(content.passwordHistory.size(), 2u);
+    EXPECT_EQ(content.passwordHistory[0].elementID, "10");
+    EXPECT_EQ(content.passwordHistory[1].elementID, "10");
+    EXPECT_EQ(content.secureCodeList[0].id, "7");
+    EXPECT_EQ(content.secureCodeList[0].parentID, "9");
+
+    content.applyEvent(simple("deleteFolder", "5", R"(,"deletedAt":"2024-01-01T00:00:00.000")"), remap);
+    EXPECT_EQ(content.trashedFolderList[0].id, "9");
+    content.applyEvent(simple("restoreFolderFromTrash", "5", R"(,"newParentID":"5")"), remap);
+    EXPECT_EQ(content.folderList.back(), (FolderDTO{"9", "Renamed", "9", false}));
+}
+
+TEST(ProVaultApplier, SharedVaultPlacement)
+{
+    RawProVaultContent content = emptyContent();
+    content.sharedVaultParentMap.reset();
+    content.applyEvent(event(R"({"sharedVaultId":"12","elId":"3","T":"moveSharedVaultIntoFolder"})"));
+    EXPECT_EQ(content.sharedVaultParentMap, (OrderedTextMap{{"12", "3"}}));
+    content.applyEvent(event(R"({"sharedVaultId":"13","elId":"0_0","T":"moveSharedVaultIntoFolder"})"));
+    content.applyEvent(event(R"({"sharedVaultId":"12","elId":"4","T":"moveSharedVaultIntoFolder"})"));
+    EXPECT_EQ(content.sharedVaultParentMap, (OrderedTextMap{{"12", "4"}, {"13", "0_0"}}));
+}
+
+TEST(ProVaultApplier, ReplayedPlacementFollowsItsRemappedFolder)
+{
+    // Queued on this device: create folder "5", place shared vault 12 in it. Replayed over a
+    // newer content where "5" became "9", the shared vault must land in the folder that was
+    // created, not in whatever folder "5" is on the other device.
+    const RemappedIds remap = {{"5", "9"}};
+    RawProVaultContent content = emptyContent();
+    content.folderList.push_back({"5", "Someone else's", "0_0", false});
+    content.applyEvent(createFolder("5"), remap);
+    content.applyEvent(event(R"({"sharedVaultId":"12","elId":"5","T":"moveSharedVaultIntoFolder"})"),
+                       remap);
+    EXPECT_EQ(content.sharedVaultParentMap, (OrderedTextMap{{"12", "9"}}));
+}
+
+}  // namespace
+}  // namespace tessaly
