@@ -21,6 +21,8 @@
 
 namespace tessaly {
 
+class TessalyEvent;
+
 // The decrypted content of one professional shared vault, owned and changed in place by its
 // orchestrator. Identifiers are the shared vault's own, without the "sv<id>/" prefix that the
 // state adds; the root "0_0" is never stored.
@@ -57,6 +59,16 @@ public:
 
     // Advances the counter and returns it as decimal text.
     std::string nextElementID();
+
+    // Applies one event. Every identifier it names loses any "sv<id>/" prefix and then goes
+    // through `remappedIds`; the counter is left alone. A creation of a live identifier adds
+    // nothing (no history entry either); a password edit always adds a history entry.
+    // Payments, devices, master passwords, trusted contacts and the administration of personal
+    // shared vaults raise std::runtime_error with a fixed message and change nothing.
+    void applyEvent(const TessalyEvent& event, const RemappedIds& remappedIds = {});
+
+    // computeVaultStats over the internet accounts and the number of secure codes.
+    VaultStats getStats(const PasswordOccurrences& passwordOccurrences) const;
 
     // What the organisation server may see: connector accounts then internet accounts (web
     // addresses reduced to scheme and host), then secure codes; identifiers as stored.
