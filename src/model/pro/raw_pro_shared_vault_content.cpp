@@ -103,6 +103,12 @@ std::string RawProSharedVaultContent::nextElementID()
     return std::to_string(lastElementID);
 }
 
+VaultStats RawProSharedVaultContent::getStats(const PasswordOccurrences& passwordOccurrences) const
+{
+    return computeVaultStats(internetAccountList, static_cast<std::int64_t>(secureCodeList.size()),
+                             passwordOccurrences);
+}
+
 SharedVaultContentDetails RawProSharedVaultContent::getContentDetailsForServerView() const
 {
     SharedVaultContentDetails details;

@@ -18,6 +18,7 @@
 #include "model/elements/trashed_secure_code_dto.h"
 #include "model/pro/remapped_ids.h"
 #include "model/pro/shared_vault_content_details.h"
+#include "model/pro/vault_stats.h"
 
 namespace tessaly {
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/json/object.hpp>
+
+#include "model/elements/internet_account_dto.h"
+
+namespace tessaly {
+
+class PasswordStrengthEstimator;
+
+// Password text to the number of accounts that use it.
+using PasswordOccurrences = std::unordered_map<std::string, std::int64_t>;
+
+// The strength summary sent with every data update of a professional vault or shared vault, so
+// that the organisation can follow it without seeing a password.
+struct VaultStats {
+    std::int64_t nbAccounts = 0;
+    std::int64_t nbCodes = 0;
+    std::int64_t nbAccountsStrong = 0;
+    std::int64_t nbAccountsMedium = 0;
+    std::int64_t nbAccountsWeak = 0;
+    std::int64_t nbAccountsWithDuplicatedPassword = 0;
+    // Empty passwords, and passwords whose rating failed.
+    std::int64_t nbAccountsWithNoPassword = 0;
+    std::int64_t nbAccountsRed = 0;
+    std::int64_t nbAccountsOrange = 0;
+    std::int64_t nbAccountsGreen = 0;
+
+    // The ten counters under their names, in this order.
+    boost::json::object toMap() const;
+
+    friend bool operator==(const VaultStats&, const VaultStats&) = default;
+};
+
+// Counts the accounts by strength. A password the occurrence map lacks counts as used once.
+VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts,
+                             std::int64_t nbCodes, const PasswordOccurrences& passwordOccurrences,
+                             const PasswordStrengthEstimator& estimator);
+// With the installed estimator (passwordStrengthEstimator()).
+VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts,
+                             std::int64_t nbCodes, const PasswordOccurrences& passwordOccurrences);
+
+}  // namespace tessaly
