@@ -1,0 +1,127 @@
+#include "model/pro/pro_shared_vault_state.h"
+
+#include <utility>
+
+#include "model/elements/element_id.h"
+#include "model/pro/content_applier_rules.h"
+#include "model/pro/raw_pro_shared_vault_content.h"
+
+namespace tessaly {
+
+namespace {
+
+class Prefixer {
+public:
+    explicit Prefixer(std::int64_t sharedVaultId) : m_sharedVaultId(sharedVaultId) {}
+
+    std::string operator()(const std::string& id) const
+    {
+        return ElementIDX::stateID(m_sharedVaultId, id);
+    }
+
+    // A trashed record with identifier and parent prefixed, every other field as stored.
+    template <class Trashed>
+    std::vector<Trashed> trash(const std::vector<Trashed>& records) const
+    {
+        std::vector<Trashed> out;
+        out.reserve(records.size());
+        for (const Trashed& record : records) {
+            Trashed prefixed = record;
+            prefixed.id = (*this)(record.id);
+            prefixed.parentID = (*this)(record.parentID);
+            out.push_back(std::move(prefixed));
+        }
+        return out;
+    }
+
+    // Live views of the records, identifier and parent prefixed.
+    template <class View, class Record>
+    std::vector<std::shared_ptr<const View>> views(const std::vector<Record>& records) const
+    {
+        std::vector<std::shared_ptr<const View>> out;
+        out.reserve(records.size());
+        for (const Record& record : records) {
+            Record prefixed = record;
+            prefixed.id = (*this)(record.id);
+            prefixed.parentID = (*this)(record.parentID);
+            out.push_back(std::make_shared<const View>(View::fromDTO(prefixed)));
+        }
+        return out;
+    }
+
+private:
+    std::int64_t m_sharedVaultId;
+};
+
+}  // namespace
+
+ProSharedVaultState::ProSharedVaultState(Fields fields) : m(std::move(fields)) {}
+
+ProSharedVaultState ProSharedVaultState::fromRawContent(
+    std::int64_t sharedVaultId, const RawProSharedVaultContent& content, const std::string& name,
+    AccessLevel accessLevel, const std::optional<std::string>& parentFolderId)
+{
+    namespace rules = content_rules;
+    const Prefixer prefixed(sharedVaultId);
+    const std::string rootId = prefixed(std::string(ElementIDX::rootFolderID));
+
+    Fields fields;
+    fields.isOneElementVault = content.isOneElementVault.value_or(false);
+    fields.isTrashed = content.deletedAt.has_value();
+    fields.accessLevel = accessLevel;
+    fields.trashedInternetAccounts = prefixed.trash(content.trashedInternetAccountList);
+    fields.trashedSecureCodes = prefixed.trash(content.trashedSecureCodeList);
+    fields.trashedFolders = prefixed.trash(content.trashedFolderList);
+
+    if (content.deletedAt) {
+        // The shared vault stands in a folder of the professional vault: that identifier is
+        // not prefixed.
+        const std::string trashParent = parentFolderId.value_or(std::string(ElementIDX::rootFolderID));
+        const DateTime& deletedAt = *content.deletedAt;
+        const auto placed = [&](auto record) {
+            record.id = prefixed(record.id);
+            record.parentID = prefixed(record.parentID);
+            return record;
+        };
+        if (fields.isOneElementVault) {
+            if (!content.internetAccountList.empty()) {
+                auto single = rules::trashed(placed(content.internetAccountList.front()), deletedAt, true);
+                single.parentID = trashParent;
+                fields.trashedInternetAccounts = {std::move(single)};
+            }
+            if (!content.secureCodeList.empty()) {
+                auto single = rules::trashed(placed(content.secureCodeList.front()), deletedAt, true);
+                single.parentID = trashParent;
+                fields.trashedSecureCodes = {std::move(single)};
+            }
+        } else {
+            fields.trashedFolders.push_back({rootId, name, trashParent, deletedAt, true});
+            for (const FolderDTO& folder : content.folderList) {
+                fields.trashedFolders.push_back(rules::trashed(placed(folder), deletedAt));
+            }
+            for (const InternetAccountDTO& account : content.internetAccountList) {
+                fields.trashedInternetAccounts.push_back(rules::trashed(placed(account), deletedAt));
+            }
+            for (const SecureCodeDTO& code : content.secureCodeList) {
+                fields.trashedSecureCodes.push_back(rules::trashed(placed(code), deletedAt));
+            }
+        }
+    }
+
+    fields.rootFolder = std::make_shared<const FolderState>(FolderState::Fields{
+        .id = rootId,
+        .name = name,
+        .parentID = std::string(ElementIDX::rootFolderID),
+        .isSharedVault = true});
+
+    if (!content.deletedAt) {
+        fields.folders = prefixed.views<FolderState>(content.folderList);
+        fields.internetAccounts = prefixed.views<InternetAccountState>(content.internetAccountList);
+        fields.connectorAccounts =
+            prefixed.views<ConnectorAccountState>(content.connectorAccountList);
+        fields.secureCodes = prefixed.views<SecureCodeState>(content.secureCodeList);
+    }
+    return ProSharedVaultState(std::move(fields));
+}
+
+}  // namespace tessaly
