@@ -5,25 +5,13 @@
 #include "core/json_read.h"
 #include "core/json_write.h"
 #include "core/safe_uri.h"
+#include "model/pro/content_lists.h"
 #include "model/pro/fix_same_id.h"
 #include "model/pro/raw_pro_vault_content_merge_maps.h"
 
 namespace tessaly {
 
 namespace {
-
-template <class Record>
-std::vector<Record> readList(const boost::json::object& object, std::string_view key)
-{
-    return json::read<json::ListOf<json::Record<Record>>>(object, key);
-}
-
-template <class Record>
-std::vector<Record> readTrashList(const boost::json::object& object, std::string_view key)
-{
-    return json::readIfPresent<json::ListOf<json::Record<Record>>>(object, key).value_or(
-        std::vector<Record>{});
-}
 
 // Contents written before password histories existed.
 void addMissingHistory(RawProSharedVaultContent& content)
@@ -57,17 +45,17 @@ RawProSharedVaultContent RawProSharedVaultContent::fromJson(const boost::json::o
 {
     RawProSharedVaultContent content;
     content.lastElementID = json::read<json::TruncatedInteger>(object, "lastElementID");
-    content.folderList = readList<FolderDTO>(object, "folderList");
-    content.internetAccountList = readList<InternetAccountDTO>(object, "internetAccountList");
-    content.connectorAccountList = readList<ConnectorAccountDTO>(object, "connectorAccountList");
-    content.secureCodeList = readList<SecureCodeDTO>(object, "secureCodeList");
-    content.passwordHistory = readList<PasswordHistoryEntry>(object, "passwordHistory");
+    content.folderList = content_lists::read<FolderDTO>(object, "folderList");
+    content.internetAccountList = content_lists::read<InternetAccountDTO>(object, "internetAccountList");
+    content.connectorAccountList = content_lists::read<ConnectorAccountDTO>(object, "connectorAccountList");
+    content.secureCodeList = content_lists::read<SecureCodeDTO>(object, "secureCodeList");
+    content.passwordHistory = content_lists::read<PasswordHistoryEntry>(object, "passwordHistory");
     content.isOneElementVault = json::readOptional<json::Boolean>(object, "isOneElementVault");
     content.trashedInternetAccountList =
-        readTrashList<TrashedInternetAccountDTO>(object, "trashedInternetAccountList");
+        content_lists::readTrash<TrashedInternetAccountDTO>(object, "trashedInternetAccountList");
     content.trashedSecureCodeList =
-        readTrashList<TrashedSecureCodeDTO>(object, "trashedSecureCodeList");
-    content.trashedFolderList = readTrashList<TrashedFolderDTO>(object, "trashedFolderList");
+        content_lists::readTrash<TrashedSecureCodeDTO>(object, "trashedSecureCodeList");
+    content.trashedFolderList = content_lists::readTrash<TrashedFolderDTO>(object, "trashedFolderList");
     content.deletedAt = json::readOptional<json::Date>(object, "deletedAt");
     content.lastReadJson = object;
 

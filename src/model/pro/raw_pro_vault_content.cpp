@@ -5,27 +5,13 @@
 #include "core/json_read.h"
 #include "core/json_write.h"
 #include "model/pro/element_index.h"
+#include "model/pro/content_lists.h"
 #include "model/pro/fix_same_id.h"
 #include "model/pro/raw_pro_vault_content_merge_maps.h"
 
 namespace tessaly {
 
 namespace {
-
-template <class Record>
-std::vector<Record> readList(const boost::json::object& object, std::string_view key)
-{
-    return json::read<json::ListOf<json::Record<Record>>>(object, key);
-}
-
-// The trash lists came later: a document without them has empty trashes, but a key present
-// with null is as wrong as any other non-array.
-template <class Record>
-std::vector<Record> readTrashList(const boost::json::object& object, std::string_view key)
-{
-    return json::readIfPresent<json::ListOf<json::Record<Record>>>(object, key).value_or(
-        std::vector<Record>{});
-}
 
 template <class Record>
 void raiseToLiveIds(std::int64_t& counter, const std::vector<Record>& records)
@@ -58,19 +44,19 @@ RawProVaultContent RawProVaultContent::fromJson(const boost::json::object& objec
         json::readOptional<json::Text>(object, "shamirTrustedConfigFootprint");
     content.lastElementIndex = json::read<json::TruncatedInteger>(object, "lastElementIndex");
     content.devicePasswordBackupPublicKeyList =
-        readList<DevicePasswordBackupPublicKey>(object, "devicePasswordBackupPublicKeyList");
-    content.creditCardList = readList<CreditCardDTO>(object, "creditCardList");
-    content.ibanList = readList<IbanDTO>(object, "ibanList");
-    content.folderList = readList<FolderDTO>(object, "folderList");
-    content.secureCodeList = readList<SecureCodeDTO>(object, "secureCodeList");
-    content.internetAccountList = readList<InternetAccountDTO>(object, "internetAccountList");
-    content.connectorAccountList = readList<ConnectorAccountDTO>(object, "connectorAccountList");
-    content.passwordHistory = readList<PasswordHistoryEntry>(object, "passwordHistory");
+        content_lists::read<DevicePasswordBackupPublicKey>(object, "devicePasswordBackupPublicKeyList");
+    content.creditCardList = content_lists::read<CreditCardDTO>(object, "creditCardList");
+    content.ibanList = content_lists::read<IbanDTO>(object, "ibanList");
+    content.folderList = content_lists::read<FolderDTO>(object, "folderList");
+    content.secureCodeList = content_lists::read<SecureCodeDTO>(object, "secureCodeList");
+    content.internetAccountList = content_lists::read<InternetAccountDTO>(object, "internetAccountList");
+    content.connectorAccountList = content_lists::read<ConnectorAccountDTO>(object, "connectorAccountList");
+    content.passwordHistory = content_lists::read<PasswordHistoryEntry>(object, "passwordHistory");
     content.trashedInternetAccountList =
-        readTrashList<TrashedInternetAccountDTO>(object, "trashedInternetAccountList");
+        content_lists::readTrash<TrashedInternetAccountDTO>(object, "trashedInternetAccountList");
     content.trashedSecureCodeList =
-        readTrashList<TrashedSecureCodeDTO>(object, "trashedSecureCodeList");
-    content.trashedFolderList = readTrashList<TrashedFolderDTO>(object, "trashedFolderList");
+        content_lists::readTrash<TrashedSecureCodeDTO>(object, "trashedSecureCodeList");
+    content.trashedFolderList = content_lists::readTrash<TrashedFolderDTO>(object, "trashedFolderList");
     content.sharedVaultParentMap =
         json::readOptional<json::MapOf<json::Text>>(object, "sharedVaultParentMap");
     content.lastReadJson = object;

@@ -12,41 +12,11 @@ namespace {
 
 using testing::event;
 using testing::fixtureEvent;
+using testing::createAccount;
+using testing::createCode;
+using testing::createFolder;
+using testing::passwordEdit;
 using testing::refusal;
-
-const char* const kDate = "2024-03-05T14:07:09.123456";
-
-TessalyEvent simple(const std::string& tag, const std::string& id, const std::string& more = "")
-{
-    return event(R"({"elId":")" + id + "\"" + more + R"(,"T":")" + tag + R"("})");
-}
-
-TessalyEvent createFolder(const std::string& id, const std::string& parent = "0_0")
-{
-    return event(R"({"elId":")" + id + R"(","name":"F)" + id + R"(","parentID":")" + parent +
-                 R"(","T":"createFolder"})");
-}
-
-TessalyEvent createAccount(const std::string& id, const std::string& parent = "0_0",
-                           const std::string& pwd = "pw")
-{
-    return event(R"({"elId":")" + id + R"(","name":"A)" + id +
-                 R"(","urls":[],"login":"me","pwd":")" + pwd + R"(","note":null,"totp":null,)"
-                 R"("parentID":")" + parent + R"(","date":")" + kDate +
-                 R"(","T":"createInternetAccount"})");
-}
-
-TessalyEvent createCode(const std::string& id, const std::string& parent = "0_0")
-{
-    return event(R"({"elId":")" + id + R"(","name":"C)" + id + R"(","code":"0000","parentID":")" +
-                 parent + R"(","note":null,"T":"createSecureCode"})");
-}
-
-TessalyEvent passwordEdit(const std::string& id, const std::string& pwd)
-{
-    return event(R"({"elId":")" + id + R"(","pwd":")" + pwd + R"(","date":")" + kDate +
-                 R"(","T":"editInternetAccountPassword"})");
-}
 
 RawProSharedVaultContent populated()
 {
@@ -129,7 +99,7 @@ TEST(ProSharedVaultApplier, CreationsAndHistory)
     content.applyEvent(passwordEdit("2", "new"));
     content.applyEvent(passwordEdit("404", "lost"));
     EXPECT_EQ(content.internetAccountList[0].password, "new");
-    const DateTime date = DateTime::parse(kDate);
+    const DateTime date = DateTime::parse(testing::kEventDate);
     EXPECT_EQ(content.passwordHistory,
               (std::vector<PasswordHistoryEntry>{
                   {"2", "pw", date}, {"2", "new", date}, {"2", "new", date}, {"404", "lost", date}}));
@@ -142,28 +112,28 @@ TEST(ProSharedVaultApplier, TrashRestoreAndPermanentDeletion)
 {
     RawProSharedVaultContent content = populated();
     const DateTime deletedAt = DateTime::parse("2024-04-01T00:00:00.000");
-    content.applyEvent(simple("deleteFolder", "1", R"(,"deletedAt":"2024-04-01T00:00:00.000")"));
+    content.applyEvent(testing::simpleEvent("deleteFolder", "1", R"(,"deletedAt":"2024-04-01T00:00:00.000")"));
     EXPECT_EQ(content.trashedFolderList,
               (std::vector<TrashedFolderDTO>{{"1", "F1", "0_0", deletedAt, false}}));
     EXPECT_EQ(content.internetAccountList[0].parentID, "1");
-    content.applyEvent(simple("restoreFolderFromTrash", "1", R"(,"newParentID":"7")"));
+    content.applyEvent(testing::simpleEvent("restoreFolderFromTrash", "1", R"(,"newParentID":"7")"));
     EXPECT_EQ(content.folderList, (std::vector<FolderDTO>{{"1", "F1", "7", false}}));
 
-    content.applyEvent(simple("deleteSecureCode", "3", R"(,"deletedAt":"2024-04-01T00:00:00.000")"));
+    content.applyEvent(testing::simpleEvent("deleteSecureCode", "3", R"(,"deletedAt":"2024-04-01T00:00:00.000")"));
     const RawProSharedVaultContent once = content;
-    content.applyEvent(simple("deleteSecureCode", "3", R"(,"deletedAt":"2024-05-01T00:00:00.000")"));
+    content.applyEvent(testing::simpleEvent("deleteSecureCode", "3", R"(,"deletedAt":"2024-05-01T00:00:00.000")"));
     EXPECT_EQ(content, once);
     content.applyEvent(createCode("3"));
-    content.applyEvent(simple("restoreSecureCodeFromTrash", "3", R"(,"newParentID":"0_0")"));
+    content.applyEvent(testing::simpleEvent("restoreSecureCodeFromTrash", "3", R"(,"newParentID":"0_0")"));
     EXPECT_EQ(std::count_if(content.secureCodeList.begin(), content.secureCodeList.end(),
                             [](const SecureCodeDTO& code) { return code.id == "3"; }),
               2);
 
     // A permanent deletion also removes a live account of that identifier, and its history.
-    content.applyEvent(simple("permanentlyDeleteInternetAccountFromTrash", "2"));
+    content.applyEvent(testing::simpleEvent("permanentlyDeleteInternetAccountFromTrash", "2"));
     EXPECT_TRUE(content.internetAccountList.empty());
     EXPECT_TRUE(content.passwordHistory.empty());
-    content.applyEvent(simple("permanentlyDeleteSecureCodeFromTrash", "3"));
+    content.applyEvent(testing::simpleEvent("permanentlyDeleteSecureCodeFromTrash", "3"));
     EXPECT_TRUE(content.secureCodeList.empty());
 
     content.applyEvent(fixtureEvent("deleteConnectorAccount"));

@@ -15,45 +15,15 @@ namespace {
 
 using testing::event;
 using testing::fixtureEvent;
+using testing::createAccount;
+using testing::createCode;
+using testing::createFolder;
+using testing::passwordEdit;
 using testing::refusal;
-
-const char* const kDate = "2024-03-05T14:07:09.123456";
 
 RawProVaultContent emptyContent()
 {
     return RawProVaultContent::empty("device-1", "bpk", {"sp", "ss"}, {"gp", "gs"});
-}
-
-TessalyEvent createFolder(const std::string& id, const std::string& parent = "0_0")
-{
-    return event(R"({"elId":")" + id + R"(","name":"F)" + id + R"(","parentID":")" + parent +
-                 R"(","T":"createFolder"})");
-}
-
-TessalyEvent createAccount(const std::string& id, const std::string& parent = "0_0",
-                           const std::string& pwd = "pw")
-{
-    return event(R"({"elId":")" + id + R"(","name":"A)" + id +
-                 R"(","urls":["https://a.example"],"login":"me","pwd":")" + pwd +
-                 R"(","note":null,"totp":null,"parentID":")" + parent + R"(","date":")" + kDate +
-                 R"(","T":"createInternetAccount"})");
-}
-
-TessalyEvent createCode(const std::string& id, const std::string& parent = "0_0")
-{
-    return event(R"({"elId":")" + id + R"(","name":"C)" + id + R"(","code":"0000","parentID":")" +
-                 parent + R"(","note":null,"T":"createSecureCode"})");
-}
-
-TessalyEvent simple(const std::string& tag, const std::string& id, const std::string& more = "")
-{
-    return event(R"({"elId":")" + id + "\"" + more + R"(,"T":")" + tag + R"("})");
-}
-
-TessalyEvent passwordEdit(const std::string& id, const std::string& pwd, const std::string& date)
-{
-    return event(R"({"elId":")" + id + R"(","pwd":")" + pwd + R"(","date":")" + date +
-                 R"(","T":"editInternetAccountPassword"})");
 }
 
 // A content holding one element of every kind, some trash and a history.
@@ -64,7 +34,7 @@ RawProVaultContent populated()
          {createFolder("1"), createAccount("2", "1"), createCode("3", "1"),
           fixtureEvent("createConnectorAccount"), fixtureEvent("createIban"),
           fixtureEvent("createCreditCard"), createCode("4"),
-          simple("deleteSecureCode", "4", R"(,"deletedAt":"2024-01-01T00:00:00.000")")}) {
+          testing::simpleEvent("deleteSecureCode", "4", R"(,"deletedAt":"2024-01-01T00:00:00.000")")}) {
         content.applyEvent(e);
     }
     content.lastElementIndex = 4;
@@ -169,15 +139,15 @@ TEST(ProVaultApplier, PasswordHistory)
 {
     RawProVaultContent content = emptyContent();
     content.applyEvent(createAccount("2", "0_0", "pw0"));
-    content.applyEvent(passwordEdit("2", "pw1", kDate));
-    content.applyEvent(passwordEdit("2", "pw1", kDate));
+    content.applyEvent(passwordEdit("2", "pw1", testing::kEventDate));
+    content.applyEvent(passwordEdit("2", "pw1", testing::kEventDate));
     // Same instant written in UTC is another date.
     content.applyEvent(passwordEdit("2", "pw1", "2024-03-05T14:07:09.123456Z"));
     content.applyEvent(passwordEdit("2", "pw1", "2024-03-06T00:00:00.000"));
-    content.applyEvent(passwordEdit("77", "pw7", kDate));
+    content.applyEvent(passwordEdit("77", "pw7", testing::kEventDate));
     EXPECT_EQ(content.internetAccountList.size(), 1u);
     EXPECT_EQ(content.internetAccountList[0].password, "pw1");
-    const DateTime date = DateTime::parse(kDate);
+    const DateTime date = DateTime::parse(testing::kEventDate);
     EXPECT_EQ(content.passwordHistory,
               (std::vector<PasswordHistoryEntry>{
                   {"2", "pw0", date},
@@ -186,9 +156,9 @@ TEST(ProVaultApplier, PasswordHistory)
                   {"2", "pw1", DateTime::parse("2024-03-06T00:00:00.000")},
                   {"77", "pw7", date}}));
 
-    content.applyEvent(simple("deleteInternetAccount", "2", R"(,"deletedAt":"2024-04-01T00:00:00.000")"));
+    content.applyEvent(testing::simpleEvent("deleteInternetAccount", "2", R"(,"deletedAt":"2024-04-01T00:00:00.000")"));
     EXPECT_EQ(content.passwordHistory.size(), 5u);
-    content.applyEvent(simple("permanentlyDeleteInternetAccountFromTrash", "2"));
+    content.applyEvent(testing::simpleEvent("permanentlyDeleteInternetAccountFromTrash", "2"));
     EXPECT_TRUE(content.trashedInternetAccountList.empty());
     EXPECT_EQ(content.passwordHistory,
               (std::vector<PasswordHistoryEntry>{{"77", "pw7", date}}));
@@ -198,7 +168,7 @@ TEST(ProVaultApplier, DeletionMovesTheElementAloneToTheTrash)
 {
     RawProVaultContent content = populated();
     const DateTime deletedAt = DateTime::parse("2024-04-01T10:00:00.000");
-    content.applyEvent(simple("deleteFolder", "1", R"(,"deletedAt":"2024-04-01T10:00:00.000")"));
+    content.applyEvent(testing::simpleEvent("deleteFolder", "1", R"(,"deletedAt":"2024-04-01T10:00:00.000")"));
     EXPECT_TRUE(content.folderList.empty());
     ASSERT_EQ(content.trashedFolderList.size(), 1u);
     EXPECT_EQ(content.trashedFolderList[0], (TrashedFolderDTO{"1", "F1", "0_0", deletedAt, false}));
@@ -206,10 +176,10 @@ TEST(ProVaultApplier, DeletionMovesTheElementAloneToTheTrash)
     EXPECT_EQ(content.internetAccountList[0].parentID, "1");
 
     const RawProVaultContent once = content;
-    content.applyEvent(simple("deleteFolder", "1", R"(,"deletedAt":"2024-05-01T10:00:00.000")"));
+    content.applyEvent(testing::simpleEvent("deleteFolder", "1", R"(,"deletedAt":"2024-05-01T10:00:00.000")"));
     EXPECT_EQ(content, once);
 
-    content.applyEvent(simple("deleteInternetAccount", "2", R"(,"deletedAt":"2024-04-01T10:00:00.000")"));
+    content.applyEvent(testing::simpleEvent("deleteInternetAccount", "2", R"(,"deletedAt":"2024-04-01T10:00:00.000")"));
     ASSERT_EQ(content.trashedInternetAccountList.size(), 1u);
     const TrashedInternetAccountDTO& account = content.trashedInternetAccountList[0];
     EXPECT_EQ(account, (TrashedInternetAccountDTO{"2", "1", "A2", {"https://a.example"}, "me", "pw",
@@ -235,17 +205,17 @@ TEST(ProVaultApplier, Restore)
 {
     RawProVaultContent content = populated();
     const RawProVaultContent before = content;
-    content.applyEvent(simple("restoreSecureCodeFromTrash", "3", R"(,"newParentID":"0_0")"));
+    content.applyEvent(testing::simpleEvent("restoreSecureCodeFromTrash", "3", R"(,"newParentID":"0_0")"));
     EXPECT_EQ(content, before);
 
-    content.applyEvent(simple("restoreSecureCodeFromTrash", "4", R"(,"newParentID":"1")"));
+    content.applyEvent(testing::simpleEvent("restoreSecureCodeFromTrash", "4", R"(,"newParentID":"1")"));
     EXPECT_TRUE(content.trashedSecureCodeList.empty());
     EXPECT_EQ(content.secureCodeList.back(), (SecureCodeDTO{"4", "1", "C4", "0000", std::nullopt}));
 
     // A restore does not look at the live list: two live codes then share the identifier.
-    content.applyEvent(simple("deleteSecureCode", "3", R"(,"deletedAt":"2024-01-01T00:00:00.000")"));
+    content.applyEvent(testing::simpleEvent("deleteSecureCode", "3", R"(,"deletedAt":"2024-01-01T00:00:00.000")"));
     content.applyEvent(createCode("3"));
-    content.applyEvent(simple("restoreSecureCodeFromTrash", "3", R"(,"newParentID":"0_0")"));
+    content.applyEvent(testing::simpleEvent("restoreSecureCodeFromTrash", "3", R"(,"newParentID":"0_0")"));
     EXPECT_EQ(std::count_if(content.secureCodeList.begin(), content.secureCodeList.end(),
                             [](const SecureCodeDTO& code) { return code.id == "3"; }),
               2);
@@ -291,8 +261,8 @@ TEST(ProVaultApplier, EditsChangeOneFieldInPlace)
 
     // An edit of an identifier the content lacks changes nothing.
     const RawProVaultContent edited = content;
-    content.applyEvent(simple("editFolder", "404", R"(,"name":"X","date":"2024-01-01T00:00:00.000")"));
-    content.applyEvent(simple("moveSecureCode", "404", R"(,"parentID":"1","date":"2024-01-01T00:00:00.000")"));
+    content.applyEvent(testing::simpleEvent("editFolder", "404", R"(,"name":"X","date":"2024-01-01T00:00:00.000")"));
+    content.applyEvent(testing::simpleEvent("moveSecureCode", "404", R"(,"parentID":"1","date":"2024-01-01T00:00:00.000")"));
     EXPECT_EQ(content, edited);
 }
 
@@ -305,7 +275,7 @@ TEST(ProVaultApplier, RemappedIdentifiers)
     content.applyEvent(createAccount("6", "5"), remap);
     content.applyEvent(event(R"({"elId":"5","name":"Renamed","date":"2024-01-01T00:00:00.000","T":"editFolder"})"),
                        remap);
-    content.applyEvent(passwordEdit("6", "new", kDate), remap);
+    content.applyEvent(passwordEdit("6", "new", testing::kEventDate), remap);
     // Identifiers the map does not hold pass unchanged.
     content.applyEvent(createCode("7", "5"), remap);
 
@@ -322,9 +292,9 @@ TEST(ProVaultApplier, RemappedIdentifiers)
     EXPECT_EQ(content.secureCodeList[0].id, "7");
     EXPECT_EQ(content.secureCodeList[0].parentID, "9");
 
-    content.applyEvent(simple("deleteFolder", "5", R"(,"deletedAt":"2024-01-01T00:00:00.000")"), remap);
+    content.applyEvent(testing::simpleEvent("deleteFolder", "5", R"(,"deletedAt":"2024-01-01T00:00:00.000")"), remap);
     EXPECT_EQ(content.trashedFolderList[0].id, "9");
-    content.applyEvent(simple("restoreFolderFromTrash", "5", R"(,"newParentID":"5")"), remap);
+    content.applyEvent(testing::simpleEvent("restoreFolderFromTrash", "5", R"(,"newParentID":"5")"), remap);
     EXPECT_EQ(content.folderList.back(), (FolderDTO{"9", "Renamed", "9", false}));
 }
 
