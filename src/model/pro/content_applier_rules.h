@@ -6,15 +6,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/date_time.h"
-#include "model/elements/folder_dto.h"
-#include "model/elements/internet_account_dto.h"
-#include "model/elements/secure_code_dto.h"
-#include "model/elements/trashed_folder_dto.h"
-#include "model/elements/trashed_internet_account_dto.h"
-#include "model/elements/trashed_secure_code_dto.h"
 
 namespace tessaly::content_rules {
 
@@ -53,74 +48,38 @@ void removeAll(std::vector<Element>& list, const std::string& id)
     std::erase_if(list, [&](const Element& element) { return element.id == id; });
 }
 
-// The first live element with the identifier goes to the end of the trash, built by
-// `toTrashed`; every other live copy and every older trash entry of it goes away.
-template <class Live, class Trashed, class ToTrashed>
+// The first live element with the identifier goes to the end of the trash; every other live
+// copy and every older trash entry of it goes away.
+template <class Live, class Trashed>
 void moveToTrash(std::vector<Live>& live, std::vector<Trashed>& trash, const std::string& id,
-                 ToTrashed toTrashed)
+                 const DateTime& deletedAt)
 {
     const auto first = std::find_if(live.begin(), live.end(),
                                     [&](const Live& element) { return element.id == id; });
     if (first == live.end()) {
         return;
     }
-    Trashed trashed = toTrashed(*first);
+    Trashed trashed = Trashed::fromLive(*first, deletedAt);
     removeAll(live, id);
     removeAll(trash, id);
     trash.push_back(std::move(trashed));
 }
 
-// The first trash entry with the identifier comes back at the end of the live list, built by
-// `toLive`; every trash entry of it goes away. The live list is not searched first.
-template <class Live, class Trashed, class ToLive>
+// The first trash entry with the identifier comes back at the end of the live list, in
+// `newParentID`; every trash entry of it goes away. The live list is not searched first.
+template <class Live, class Trashed>
 void restore(std::vector<Live>& live, std::vector<Trashed>& trash, const std::string& id,
-             ToLive toLive)
+             std::string newParentID)
 {
     const auto first = std::find_if(trash.begin(), trash.end(),
                                     [&](const Trashed& element) { return element.id == id; });
     if (first == trash.end()) {
         return;
     }
-    Live restored = toLive(*first);
+    Live restored = first->toLive();
+    restored.parentID = std::move(newParentID);
     removeAll(trash, id);
     live.push_back(std::move(restored));
-}
-
-// Trashed records keep every field of the element and add the deletion date.
-inline TrashedFolderDTO trashed(const FolderDTO& folder, const DateTime& deletedAt)
-{
-    return {folder.id, folder.name, folder.parentID, deletedAt, folder.isSharedVault};
-}
-
-inline TrashedSecureCodeDTO trashed(const SecureCodeDTO& code, const DateTime& deletedAt,
-                                    bool isOneElementSharedVault = false)
-{
-    return {code.id,   code.parentID, code.name, code.code,
-            code.note, deletedAt,     isOneElementSharedVault};
-}
-
-inline TrashedInternetAccountDTO trashed(const InternetAccountDTO& account,
-                                         const DateTime& deletedAt,
-                                         bool isOneElementSharedVault = false)
-{
-    return {account.id,    account.parentID, account.name, account.urls, account.login,
-            account.password, account.note, account.totpV2, deletedAt, isOneElementSharedVault};
-}
-
-inline FolderDTO restored(const TrashedFolderDTO& folder, std::string parentID)
-{
-    return {folder.id, folder.name, std::move(parentID), folder.isSharedVault};
-}
-
-inline SecureCodeDTO restored(const TrashedSecureCodeDTO& code, std::string parentID)
-{
-    return {code.id, std::move(parentID), code.name, code.code, code.note};
-}
-
-inline InternetAccountDTO restored(const TrashedInternetAccountDTO& account, std::string parentID)
-{
-    return {account.id,    std::move(parentID), account.name, account.urls,
-            account.login, account.password,    account.note, account.totpV2};
 }
 
 }  // namespace tessaly::content_rules

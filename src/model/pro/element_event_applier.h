@@ -9,8 +9,14 @@
 #include <string>
 
 #include "model/elements/connector_account_dto.h"
+#include "model/elements/folder_dto.h"
+#include "model/elements/internet_account_dto.h"
 #include "model/elements/password_history_entry.h"
+#include "model/elements/secure_code_dto.h"
 #include "model/elements/totp_url_descriptor.h"
+#include "model/elements/trashed_folder_dto.h"
+#include "model/elements/trashed_internet_account_dto.h"
+#include "model/elements/trashed_secure_code_dto.h"
 #include "model/events/event_kind.h"
 #include "model/events/tessaly_event_visitor.h"
 #include "model/pro/content_applier_rules.h"
@@ -63,8 +69,7 @@ public:
     }
     void deleteSecureCode(Text elId, Date deletedAt) override
     {
-        moveToTrash(c.secureCodeList, c.trashedSecureCodeList, r(elId),
-                    [&](const SecureCodeDTO& code) { return trashed(code, deletedAt); });
+        moveToTrash(c.secureCodeList, c.trashedSecureCodeList, r(elId), deletedAt);
     }
     void editSecureCodeName(Text elId, Text name, Date) override
     {
@@ -85,8 +90,7 @@ public:
     }
     void restoreSecureCodeFromTrash(Text elId, Text newParentID) override
     {
-        restore(c.secureCodeList, c.trashedSecureCodeList, r(elId),
-                [&](const TrashedSecureCodeDTO& code) { return restored(code, r(newParentID)); });
+        restore(c.secureCodeList, c.trashedSecureCodeList, r(elId), r(newParentID));
     }
     void permanentlyDeleteSecureCodeFromTrash(Text elId) override
     {
@@ -108,8 +112,7 @@ public:
     }
     void deleteInternetAccount(Text elId, Date deletedAt) override
     {
-        moveToTrash(c.internetAccountList, c.trashedInternetAccountList, r(elId),
-                    [&](const InternetAccountDTO& account) { return trashed(account, deletedAt); });
+        moveToTrash(c.internetAccountList, c.trashedInternetAccountList, r(elId), deletedAt);
     }
     void editInternetAccountName(Text elId, Text name, Date) override
     {
@@ -153,10 +156,7 @@ public:
     }
     void restoreInternetAccountFromTrash(Text elId, Text newParentID) override
     {
-        restore(c.internetAccountList, c.trashedInternetAccountList, r(elId),
-                [&](const TrashedInternetAccountDTO& account) {
-                    return restored(account, r(newParentID));
-                });
+        restore(c.internetAccountList, c.trashedInternetAccountList, r(elId), r(newParentID));
     }
     void permanentlyDeleteInternetAccountFromTrash(Text elId) override
     {
@@ -205,8 +205,7 @@ public:
     }
     void deleteFolder(Text elId, Date deletedAt) override
     {
-        moveToTrash(c.folderList, c.trashedFolderList, r(elId),
-                    [&](const FolderDTO& folder) { return trashed(folder, deletedAt); });
+        moveToTrash(c.folderList, c.trashedFolderList, r(elId), deletedAt);
     }
     void editFolder(Text elId, Text name, Date) override
     {
@@ -219,8 +218,7 @@ public:
     }
     void restoreFolderFromTrash(Text elId, Text newParentID) override
     {
-        restore(c.folderList, c.trashedFolderList, r(elId),
-                [&](const TrashedFolderDTO& folder) { return restored(folder, r(newParentID)); });
+        restore(c.folderList, c.trashedFolderList, r(elId), r(newParentID));
     }
     void permanentlyDeleteFolderFromTrash(Text elId) override
     {

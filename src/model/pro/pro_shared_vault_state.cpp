@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "model/elements/element_id.h"
-#include "model/pro/content_applier_rules.h"
 #include "model/pro/raw_pro_shared_vault_content.h"
 
 namespace tessaly {
@@ -61,7 +60,6 @@ ProSharedVaultState ProSharedVaultState::fromRawContent(
     std::int64_t sharedVaultId, const RawProSharedVaultContent& content, const std::string& name,
     AccessLevel accessLevel, const std::optional<std::string>& parentFolderId)
 {
-    namespace rules = content_rules;
     const Prefixer prefixed(sharedVaultId);
     const std::string rootId = prefixed(std::string(ElementIDX::rootFolderID));
 
@@ -85,25 +83,25 @@ ProSharedVaultState ProSharedVaultState::fromRawContent(
         };
         if (fields.isOneElementVault) {
             if (!content.internetAccountList.empty()) {
-                auto single = rules::trashed(placed(content.internetAccountList.front()), deletedAt, true);
+                auto single = TrashedInternetAccountDTO::fromLive(placed(content.internetAccountList.front()), deletedAt, true);
                 single.parentID = trashParent;
                 fields.trashedInternetAccounts = {std::move(single)};
             }
             if (!content.secureCodeList.empty()) {
-                auto single = rules::trashed(placed(content.secureCodeList.front()), deletedAt, true);
+                auto single = TrashedSecureCodeDTO::fromLive(placed(content.secureCodeList.front()), deletedAt, true);
                 single.parentID = trashParent;
                 fields.trashedSecureCodes = {std::move(single)};
             }
         } else {
             fields.trashedFolders.push_back({rootId, name, trashParent, deletedAt, true});
             for (const FolderDTO& folder : content.folderList) {
-                fields.trashedFolders.push_back(rules::trashed(placed(folder), deletedAt));
+                fields.trashedFolders.push_back(TrashedFolderDTO::fromLive(placed(folder), deletedAt));
             }
             for (const InternetAccountDTO& account : content.internetAccountList) {
-                fields.trashedInternetAccounts.push_back(rules::trashed(placed(account), deletedAt));
+                fields.trashedInternetAccounts.push_back(TrashedInternetAccountDTO::fromLive(placed(account), deletedAt));
             }
             for (const SecureCodeDTO& code : content.secureCodeList) {
-                fields.trashedSecureCodes.push_back(rules::trashed(placed(code), deletedAt));
+                fields.trashedSecureCodes.push_back(TrashedSecureCodeDTO::fromLive(placed(code), deletedAt));
             }
         }
     }
