@@ -23,8 +23,8 @@ std::vector<Record> read(const boost::json::object& object, std::string_view key
 template <class Record>
 std::vector<Record> readTrash(const boost::json::object& object, std::string_view key)
 {
-    return json::readIfPresent<json::ListOf<json::Record<Record>>>(object, key).value_or(
-        std::vector<Record>{});
+    return json::readIfPresent<json::ListOf<json::Record<Record>>>(object, key)
+        .value_or(std::vector<Record>{});
 }
 
 }  // namespace tessaly::content_lists

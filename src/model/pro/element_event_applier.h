@@ -60,7 +60,8 @@ class ElementEventApplier : public TessalyEventVisitor {
 public:
     // --- Secure codes ---------------------------------------------------------------------
 
-    void createSecureCode(Text elId, Text name, Text code, Text parentID, OptionalText note) override
+    void createSecureCode(Text elId, Text name, Text code, Text parentID,
+                          OptionalText note) override
     {
         const std::string id = r(elId);
         const bool applied =
@@ -103,8 +104,9 @@ public:
                                OptionalText note, Totp totp, Text parentID, Date date) override
     {
         const std::string id = r(elId);
-        const bool applied = create(
-            c.internetAccountList, InternetAccountDTO{id, r(parentID), name, urls, login, pwd, note, totp});
+        const bool applied =
+            create(c.internetAccountList,
+                   InternetAccountDTO{id, r(parentID), name, urls, login, pwd, note, totp});
         if (applied) {
             c.passwordHistory.push_back({id, pwd, date});
         }
@@ -116,7 +118,8 @@ public:
     }
     void editInternetAccountName(Text elId, Text name, Date) override
     {
-        edit(c.internetAccountList, r(elId), [&](InternetAccountDTO& account) { account.name = name; });
+        edit(c.internetAccountList, r(elId),
+             [&](InternetAccountDTO& account) { account.name = name; });
     }
     void editInternetAccountLogin(Text elId, Text login, Date) override
     {
@@ -126,7 +129,8 @@ public:
     void editInternetAccountPassword(Text elId, Text pwd, Date date) override
     {
         const std::string id = r(elId);
-        edit(c.internetAccountList, id, [&](InternetAccountDTO& account) { account.password = pwd; });
+        edit(c.internetAccountList, id,
+             [&](InternetAccountDTO& account) { account.password = pwd; });
         // Recorded even for an account the content lacks.
         PasswordHistoryEntry entry{id, pwd, date};
         if (!m_rules.passwordEditSkipsRecordedEntry ||
@@ -137,11 +141,13 @@ public:
     }
     void editInternetAccountUrls(Text elId, Texts urls, Date) override
     {
-        edit(c.internetAccountList, r(elId), [&](InternetAccountDTO& account) { account.urls = urls; });
+        edit(c.internetAccountList, r(elId),
+             [&](InternetAccountDTO& account) { account.urls = urls; });
     }
     void editInternetAccountNote(Text elId, OptionalText note, Date) override
     {
-        edit(c.internetAccountList, r(elId), [&](InternetAccountDTO& account) { account.note = note; });
+        edit(c.internetAccountList, r(elId),
+             [&](InternetAccountDTO& account) { account.note = note; });
     }
     void editInternetAccountTotp(Text elId, Totp totp, Date) override
     {
@@ -169,7 +175,8 @@ public:
     // --- Connector accounts: no trash -----------------------------------------------------
 
     void createConnectorAccount(Text elId, Text name, Text url, Text login, Text pwd,
-                                OptionalText note, Text parentID, Date, Objects accountData) override
+                                OptionalText note, Text parentID, Date,
+                                Objects accountData) override
     {
         create(c.connectorAccountList,
                ConnectorAccountDTO{r(elId), r(parentID), name, url, login, pwd, note, accountData});

@@ -19,7 +19,8 @@ std::optional<std::int64_t> parseElementIndex(std::string_view id)
     }
     // from_chars takes a "-" but no "+"; parse the magnitude and put the sign back.
     std::uint64_t magnitude = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
     if (error != std::errc() || end != digits.data() + digits.size()) {
         return std::nullopt;
     }

@@ -37,9 +37,8 @@ std::vector<Element> fixSameId(const std::vector<Element>& elements, const Eleme
             result.push_back(element);
             continue;
         }
-        const auto first = std::find_if(result.begin(), result.end(), [&](const Element& kept) {
-            return kept.id == element.id;
-        });
+        const auto first = std::find_if(result.begin(), result.end(),
+                                        [&](const Element& kept) { return kept.id == element.id; });
         if (first != result.end() && sameContent(*first, element)) {
             continue;
         }

@@ -18,32 +18,33 @@ public:
         return ElementIDX::stateID(m_sharedVaultId, id);
     }
 
-    // A trashed record with identifier and parent prefixed, every other field as stored.
+    // The record with identifier and parent prefixed, every other field as stored.
+    template <class Record>
+    Record placed(Record record) const
+    {
+        record.id = (*this)(record.id);
+        record.parentID = (*this)(record.parentID);
+        return record;
+    }
+
     template <class Trashed>
     std::vector<Trashed> trash(const std::vector<Trashed>& records) const
     {
         std::vector<Trashed> out;
         out.reserve(records.size());
         for (const Trashed& record : records) {
-            Trashed prefixed = record;
-            prefixed.id = (*this)(record.id);
-            prefixed.parentID = (*this)(record.parentID);
-            out.push_back(std::move(prefixed));
+            out.push_back(placed(record));
         }
         return out;
     }
 
-    // Live views of the records, identifier and parent prefixed.
     template <class View, class Record>
     std::vector<std::shared_ptr<const View>> views(const std::vector<Record>& records) const
     {
         std::vector<std::shared_ptr<const View>> out;
         out.reserve(records.size());
         for (const Record& record : records) {
-            Record prefixed = record;
-            prefixed.id = (*this)(record.id);
-            prefixed.parentID = (*this)(record.parentID);
-            out.push_back(std::make_shared<const View>(View::fromDTO(prefixed)));
+            out.push_back(std::make_shared<const View>(View::fromDTO(placed(record))));
         }
         return out;
     }
@@ -72,45 +73,46 @@ ProSharedVaultState ProSharedVaultState::fromRawContent(
     fields.trashedFolders = prefixed.trash(content.trashedFolderList);
 
     if (content.deletedAt) {
-        // The shared vault stands in a folder of the professional vault: that identifier is
-        // not prefixed.
-        const std::string trashParent = parentFolderId.value_or(std::string(ElementIDX::rootFolderID));
+        // The shared vault stands in a folder of the professional vault, whose identifier
+        // takes no prefix.
+        const std::string trashParent =
+            parentFolderId.value_or(std::string(ElementIDX::rootFolderID));
         const DateTime& deletedAt = *content.deletedAt;
-        const auto placed = [&](auto record) {
-            record.id = prefixed(record.id);
-            record.parentID = prefixed(record.parentID);
-            return record;
-        };
         if (fields.isOneElementVault) {
             if (!content.internetAccountList.empty()) {
-                auto single = TrashedInternetAccountDTO::fromLive(placed(content.internetAccountList.front()), deletedAt, true);
+                auto single = TrashedInternetAccountDTO::fromLive(
+                    prefixed.placed(content.internetAccountList.front()), deletedAt, true);
                 single.parentID = trashParent;
                 fields.trashedInternetAccounts = {std::move(single)};
             }
             if (!content.secureCodeList.empty()) {
-                auto single = TrashedSecureCodeDTO::fromLive(placed(content.secureCodeList.front()), deletedAt, true);
+                auto single = TrashedSecureCodeDTO::fromLive(
+                    prefixed.placed(content.secureCodeList.front()), deletedAt, true);
                 single.parentID = trashParent;
                 fields.trashedSecureCodes = {std::move(single)};
             }
         } else {
             fields.trashedFolders.push_back({rootId, name, trashParent, deletedAt, true});
             for (const FolderDTO& folder : content.folderList) {
-                fields.trashedFolders.push_back(TrashedFolderDTO::fromLive(placed(folder), deletedAt));
+                fields.trashedFolders.push_back(
+                    TrashedFolderDTO::fromLive(prefixed.placed(folder), deletedAt));
             }
             for (const InternetAccountDTO& account : content.internetAccountList) {
-                fields.trashedInternetAccounts.push_back(TrashedInternetAccountDTO::fromLive(placed(account), deletedAt));
+                fields.trashedInternetAccounts.push_back(
+                    TrashedInternetAccountDTO::fromLive(prefixed.placed(account), deletedAt));
             }
             for (const SecureCodeDTO& code : content.secureCodeList) {
-                fields.trashedSecureCodes.push_back(TrashedSecureCodeDTO::fromLive(placed(code), deletedAt));
+                fields.trashedSecureCodes.push_back(
+                    TrashedSecureCodeDTO::fromLive(prefixed.placed(code), deletedAt));
             }
         }
     }
 
-    fields.rootFolder = std::make_shared<const FolderState>(FolderState::Fields{
-        .id = rootId,
-        .name = name,
-        .parentID = std::string(ElementIDX::rootFolderID),
-        .isSharedVault = true});
+    fields.rootFolder = std::make_shared<const FolderState>(
+        FolderState::Fields{.id = rootId,
+                            .name = name,
+                            .parentID = std::string(ElementIDX::rootFolderID),
+                            .isSharedVault = true});
 
     if (!content.deletedAt) {
         fields.folders = prefixed.views<FolderState>(content.folderList);

@@ -46,8 +46,10 @@ RawProSharedVaultContent RawProSharedVaultContent::fromJson(const boost::json::o
     RawProSharedVaultContent content;
     content.lastElementID = json::read<json::TruncatedInteger>(object, "lastElementID");
     content.folderList = content_lists::read<FolderDTO>(object, "folderList");
-    content.internetAccountList = content_lists::read<InternetAccountDTO>(object, "internetAccountList");
-    content.connectorAccountList = content_lists::read<ConnectorAccountDTO>(object, "connectorAccountList");
+    content.internetAccountList =
+        content_lists::read<InternetAccountDTO>(object, "internetAccountList");
+    content.connectorAccountList =
+        content_lists::read<ConnectorAccountDTO>(object, "connectorAccountList");
     content.secureCodeList = content_lists::read<SecureCodeDTO>(object, "secureCodeList");
     content.passwordHistory = content_lists::read<PasswordHistoryEntry>(object, "passwordHistory");
     content.isOneElementVault = json::readOptional<json::Boolean>(object, "isOneElementVault");
@@ -55,7 +57,8 @@ RawProSharedVaultContent RawProSharedVaultContent::fromJson(const boost::json::o
         content_lists::readTrash<TrashedInternetAccountDTO>(object, "trashedInternetAccountList");
     content.trashedSecureCodeList =
         content_lists::readTrash<TrashedSecureCodeDTO>(object, "trashedSecureCodeList");
-    content.trashedFolderList = content_lists::readTrash<TrashedFolderDTO>(object, "trashedFolderList");
+    content.trashedFolderList =
+        content_lists::readTrash<TrashedFolderDTO>(object, "trashedFolderList");
     content.deletedAt = json::readOptional<json::Date>(object, "deletedAt");
     content.lastReadJson = object;
 
@@ -63,7 +66,8 @@ RawProSharedVaultContent RawProSharedVaultContent::fromJson(const boost::json::o
     // After the history repair: entries stay under the identifiers they were recorded with.
     const ElementIdSource newId = [&content] { return content.nextElementID(); };
     content.secureCodeList = fixSameIdInSecureCodeList(content.secureCodeList, newId);
-    content.internetAccountList = fixSameIdInInternetAccountList(content.internetAccountList, newId);
+    content.internetAccountList =
+        fixSameIdInInternetAccountList(content.internetAccountList, newId);
     return content;
 }
 

@@ -75,8 +75,7 @@ private:
 
 }  // namespace
 
-void RawProSharedVaultContent::applyEvent(const TessalyEvent& event,
-                                          const RemappedIds& remappedIds)
+void RawProSharedVaultContent::applyEvent(const TessalyEvent& event, const RemappedIds& remappedIds)
 {
     ProSharedVaultApplier applier(*this, remappedIds);
     event.when(applier);

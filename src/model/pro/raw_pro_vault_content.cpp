@@ -43,20 +43,23 @@ RawProVaultContent RawProVaultContent::fromJson(const boost::json::object& objec
     content.shamirTrustedConfigFootprint =
         json::readOptional<json::Text>(object, "shamirTrustedConfigFootprint");
     content.lastElementIndex = json::read<json::TruncatedInteger>(object, "lastElementIndex");
-    content.devicePasswordBackupPublicKeyList =
-        content_lists::read<DevicePasswordBackupPublicKey>(object, "devicePasswordBackupPublicKeyList");
+    content.devicePasswordBackupPublicKeyList = content_lists::read<DevicePasswordBackupPublicKey>(
+        object, "devicePasswordBackupPublicKeyList");
     content.creditCardList = content_lists::read<CreditCardDTO>(object, "creditCardList");
     content.ibanList = content_lists::read<IbanDTO>(object, "ibanList");
     content.folderList = content_lists::read<FolderDTO>(object, "folderList");
     content.secureCodeList = content_lists::read<SecureCodeDTO>(object, "secureCodeList");
-    content.internetAccountList = content_lists::read<InternetAccountDTO>(object, "internetAccountList");
-    content.connectorAccountList = content_lists::read<ConnectorAccountDTO>(object, "connectorAccountList");
+    content.internetAccountList =
+        content_lists::read<InternetAccountDTO>(object, "internetAccountList");
+    content.connectorAccountList =
+        content_lists::read<ConnectorAccountDTO>(object, "connectorAccountList");
     content.passwordHistory = content_lists::read<PasswordHistoryEntry>(object, "passwordHistory");
     content.trashedInternetAccountList =
         content_lists::readTrash<TrashedInternetAccountDTO>(object, "trashedInternetAccountList");
     content.trashedSecureCodeList =
         content_lists::readTrash<TrashedSecureCodeDTO>(object, "trashedSecureCodeList");
-    content.trashedFolderList = content_lists::readTrash<TrashedFolderDTO>(object, "trashedFolderList");
+    content.trashedFolderList =
+        content_lists::readTrash<TrashedFolderDTO>(object, "trashedFolderList");
     content.sharedVaultParentMap =
         json::readOptional<json::MapOf<json::Text>>(object, "sharedVaultParentMap");
     content.lastReadJson = object;
@@ -76,15 +79,15 @@ RawProVaultContent RawProVaultContent::fromJson(const boost::json::object& objec
     raiseToOtherIds(counter, content.trashedInternetAccountList, idOf);
     raiseToOtherIds(counter, content.trashedSecureCodeList, idOf);
     raiseToOtherIds(counter, content.trashedFolderList, idOf);
-    raiseToOtherIds(counter, content.passwordHistory,
-                    [](const PasswordHistoryEntry& entry) -> const std::string& {
-                        return entry.elementID;
-                    });
+    raiseToOtherIds(
+        counter, content.passwordHistory,
+        [](const PasswordHistoryEntry& entry) -> const std::string& { return entry.elementID; });
     content.lastElementIndex = counter;
 
     const ElementIdSource newId = [&content] { return content.nextElementID(); };
     content.secureCodeList = fixSameIdInSecureCodeList(content.secureCodeList, newId);
-    content.internetAccountList = fixSameIdInInternetAccountList(content.internetAccountList, newId);
+    content.internetAccountList =
+        fixSameIdInInternetAccountList(content.internetAccountList, newId);
     return content;
 }
 

@@ -21,8 +21,8 @@ boost::json::object VaultStats::toMap() const
     return out;
 }
 
-VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts,
-                             std::int64_t nbCodes, const PasswordOccurrences& passwordOccurrences,
+VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts, std::int64_t nbCodes,
+                             const PasswordOccurrences& passwordOccurrences,
                              const PasswordStrengthEstimator& estimator)
 {
     VaultStats stats;
@@ -58,8 +58,8 @@ VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts,
     return stats;
 }
 
-VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts,
-                             std::int64_t nbCodes, const PasswordOccurrences& passwordOccurrences)
+VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts, std::int64_t nbCodes,
+                             const PasswordOccurrences& passwordOccurrences)
 {
     return computeVaultStats(accounts, nbCodes, passwordOccurrences, *passwordStrengthEstimator());
 }

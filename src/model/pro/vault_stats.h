@@ -38,11 +38,11 @@ struct VaultStats {
 };
 
 // Counts the accounts by strength. A password the occurrence map lacks counts as used once.
-VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts,
-                             std::int64_t nbCodes, const PasswordOccurrences& passwordOccurrences,
+VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts, std::int64_t nbCodes,
+                             const PasswordOccurrences& passwordOccurrences,
                              const PasswordStrengthEstimator& estimator);
 // With the installed estimator (passwordStrengthEstimator()).
-VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts,
-                             std::int64_t nbCodes, const PasswordOccurrences& passwordOccurrences);
+VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts, std::int64_t nbCodes,
+                             const PasswordOccurrences& passwordOccurrences);
 
 }  // namespace tessaly

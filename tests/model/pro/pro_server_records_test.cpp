@@ -32,10 +32,9 @@ TEST(AccessLevel, FromNameIsExactAndFallsBackToBlind)
 
 TEST(AccessLevel, TextRoundTripEqualityAndHash)
 {
-    for (const AccessLevel level : {AccessLevel(AccessLevel::OwnerAccess),
-                                    AccessLevel(AccessLevel::EditorAccess),
-                                    AccessLevel(AccessLevel::ReaderAccess),
-                                    AccessLevel(AccessLevel::BlindAccess)}) {
+    for (const AccessLevel level :
+         {AccessLevel(AccessLevel::OwnerAccess), AccessLevel(AccessLevel::EditorAccess),
+          AccessLevel(AccessLevel::ReaderAccess), AccessLevel(AccessLevel::BlindAccess)}) {
         EXPECT_EQ(AccessLevel::fromName(level.toString()), level);
     }
     EXPECT_EQ(AccessLevel(AccessLevel::OwnerAccess).toString(), "owner");
@@ -77,11 +76,11 @@ TEST(ProSharedVaultRemoteData, ReadsAndWritesBack)
 
 TEST(ProSharedVaultRemoteData, LevelNeverFailsTheRecord)
 {
-    for (const char* level : {"", R"("accessLevel":null,)", R"("accessLevel":"Owner",)",
-                              R"("accessLevel":3,)"}) {
-        const auto data = ProSharedVaultRemoteData::fromJson(json::parseObject(
-            std::string(R"({"id":1,"name":"-",)") + level +
-            R"("encryptedData":"d","encryptedKey":"k","lastUpdatedAt":"v"})"));
+    for (const char* level :
+         {"", R"("accessLevel":null,)", R"("accessLevel":"Owner",)", R"("accessLevel":3,)"}) {
+        const auto data = ProSharedVaultRemoteData::fromJson(
+            json::parseObject(std::string(R"({"id":1,"name":"-",)") + level +
+                              R"("encryptedData":"d","encryptedKey":"k","lastUpdatedAt":"v"})"));
         EXPECT_EQ(data.accessLevel, AccessLevel::BlindAccess) << level;
         EXPECT_EQ(data.toJson().at("accessLevel"), "blind");
     }
@@ -110,10 +109,10 @@ TEST(ProSharedVaultRecipients, Read)
     const auto recipient = ProSharedVaultRecipientWithEmail::fromMap(
         json::parseObject(R"({"id":7,"email":"a@b.c","accessLevel":"reader"})"));
     EXPECT_EQ(recipient, (ProSharedVaultRecipientWithEmail{7, "a@b.c", AccessLevel::ReaderAccess}));
-    EXPECT_EQ(ProSharedVaultRecipientWithEmail::fromMap(
-                  json::parseObject(R"({"id":7,"email":"a@b.c"})"))
-                  .accessLevel,
-              AccessLevel::BlindAccess);
+    EXPECT_EQ(
+        ProSharedVaultRecipientWithEmail::fromMap(json::parseObject(R"({"id":7,"email":"a@b.c"})"))
+            .accessLevel,
+        AccessLevel::BlindAccess);
     EXPECT_THROW(ProSharedVaultRecipientWithEmail::fromMap(
                      json::parseObject(R"({"id":"7","email":"a@b.c"})")),
                  JsonReadError);
@@ -121,9 +120,8 @@ TEST(ProSharedVaultRecipients, Read)
     EXPECT_EQ(ProSharedVaultRecipientWithPublicKey::fromMap(
                   json::parseObject(R"({"id":3,"publicKey":"cGs="})")),
               (ProSharedVaultRecipientWithPublicKey{3, "cGs="}));
-    EXPECT_THROW(
-        ProSharedVaultRecipientWithPublicKey::fromMap(json::parseObject(R"({"id":3})")),
-        JsonReadError);
+    EXPECT_THROW(ProSharedVaultRecipientWithPublicKey::fromMap(json::parseObject(R"({"id":3})")),
+                 JsonReadError);
 }
 
 TEST(SharedVaultContentDetails, WritesTheSummary)
@@ -136,7 +134,8 @@ TEST(SharedVaultContentDetails, WritesTheSummary)
               R"({"accounts":[{"id":"4","urls":["https://partner.example"],"name":"Partner",)"
               R"("login":null},{"id":"2","urls":["https://a.example","http://b.example"],)"
               R"("name":"Mail","login":"me"}],"codes":[{"id":"3","name":"Door"}]})");
-    EXPECT_EQ(json::serialize(SharedVaultContentDetails{}.toMap()), R"({"accounts":[],"codes":[]})");
+    EXPECT_EQ(json::serialize(SharedVaultContentDetails{}.toMap()),
+              R"({"accounts":[],"codes":[]})");
 }
 
 TEST(ProDataResponse, Reads)
@@ -146,7 +145,8 @@ TEST(ProDataResponse, Reads)
         R"("encryptedData":"d","encryptedKey":"k","lastUpdatedAt":"w","accessLevel":"owner"}],)"
         R"("allowedToExport":true,"needsPasswordBackup":false)";
     const auto response = ProDataResponse::fromMap(json::parseObject(
-        "{" + base + R"(,"allowedOffline":true,"defaultAutolockDelay":null,"maxAutolockDelay":30})"));
+        "{" + base +
+        R"(,"allowedOffline":true,"defaultAutolockDelay":null,"maxAutolockDelay":30})"));
     EXPECT_EQ(response.encryptedData, "e");
     ASSERT_EQ(response.sharedVaults.size(), 1u);
     EXPECT_EQ(response.sharedVaults[0].accessLevel, AccessLevel::OwnerAccess);
@@ -156,9 +156,10 @@ TEST(ProDataResponse, Reads)
     EXPECT_EQ(response.maxAutolockDelay, 30);
     EXPECT_FALSE(response.needsPasswordBackup);
 
-    EXPECT_EQ(ProDataResponse::fromMap(json::parseObject("{" + base + R"(,"allowedOffline":false})"))
-                  .defaultAutolockDelay,
-              std::nullopt);
+    EXPECT_EQ(
+        ProDataResponse::fromMap(json::parseObject("{" + base + R"(,"allowedOffline":false})"))
+            .defaultAutolockDelay,
+        std::nullopt);
     EXPECT_THROW(ProDataResponse::fromMap(json::parseObject("{" + base + "}")), JsonReadError);
     EXPECT_THROW(ProDataResponse::fromMap(json::parseObject(
                      "{" + base + R"(,"allowedOffline":true,"maxAutolockDelay":"30"})")),

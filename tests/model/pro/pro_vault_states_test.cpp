@@ -38,7 +38,8 @@ std::vector<std::string> trashIdsAndParents(const std::vector<Trashed>& records)
 
 InternetAccountDTO account(const std::string& id, const std::string& parent)
 {
-    return {id, parent, "Account " + id, {"https://a.example"}, "me", "pw", std::nullopt, std::nullopt};
+    return {id,   parent, "Account " + id, {"https://a.example"},
+            "me", "pw",   std::nullopt,    std::nullopt};
 }
 
 // Shared vault 12: folders 3 (top) and 4 (in 3), account 5 in 3, code 6 at the top, connector
@@ -49,8 +50,8 @@ RawProSharedVaultContent folderSharingContent()
     content.folderList = {{"3", "Team", "0_0", false}, {"4", "Sub", "3", false}};
     content.internetAccountList = {account("5", "3")};
     content.secureCodeList = {{"6", "0_0", "Door", "0000", std::nullopt}};
-    content.connectorAccountList = {{"8", "0_0", "Partner", "https://p.example", "u", "p",
-                                     std::nullopt, {}}};
+    content.connectorAccountList = {
+        {"8", "0_0", "Partner", "https://p.example", "u", "p", std::nullopt, {}}};
     content.trashedSecureCodeList = {
         {"7", "3", "Old", "1111", std::nullopt, DateTime::utc(2023, 1, 2), false}};
     return content;
@@ -75,9 +76,11 @@ TEST(ProSharedVaultState, PrefixesEveryIdentifier)
     EXPECT_FALSE(root.isOneElementSharedVault());
     EXPECT_EQ(idsAndParents(state.folders()),
               (std::vector<std::string>{"sv12/3 in sv12/0_0", "sv12/4 in sv12/3"}));
-    EXPECT_EQ(idsAndParents(state.internetAccounts()), std::vector<std::string>{"sv12/5 in sv12/3"});
+    EXPECT_EQ(idsAndParents(state.internetAccounts()),
+              std::vector<std::string>{"sv12/5 in sv12/3"});
     EXPECT_EQ(idsAndParents(state.secureCodes()), std::vector<std::string>{"sv12/6 in sv12/0_0"});
-    EXPECT_EQ(idsAndParents(state.connectorAccounts()), std::vector<std::string>{"sv12/8 in sv12/0_0"});
+    EXPECT_EQ(idsAndParents(state.connectorAccounts()),
+              std::vector<std::string>{"sv12/8 in sv12/0_0"});
     ASSERT_EQ(state.trashedSecureCodes().size(), 1u);
     EXPECT_EQ(state.trashedSecureCodes()[0],
               (TrashedSecureCodeDTO{"sv12/7", "sv12/3", "Old", "1111", std::nullopt,
@@ -100,11 +103,10 @@ TEST(ProSharedVaultState, TrashedFolderSharingVaultShowsItsContentInTheTrash)
     EXPECT_TRUE(state.connectorAccounts().empty());
     EXPECT_EQ(state.rootFolder()->parentID(), "0_0");
 
-    EXPECT_EQ(state.trashedFolders(),
-              (std::vector<TrashedFolderDTO>{
-                  {"sv12/0_0", "Team vault", "0_0", kSharedDeletion, true},
-                  {"sv12/3", "Team", "sv12/0_0", kSharedDeletion, false},
-                  {"sv12/4", "Sub", "sv12/3", kSharedDeletion, false}}));
+    EXPECT_EQ(state.trashedFolders(), (std::vector<TrashedFolderDTO>{
+                                          {"sv12/0_0", "Team vault", "0_0", kSharedDeletion, true},
+                                          {"sv12/3", "Team", "sv12/0_0", kSharedDeletion, false},
+                                          {"sv12/4", "Sub", "sv12/3", kSharedDeletion, false}}));
     EXPECT_EQ(trashIdsAndParents(state.trashedInternetAccounts()),
               std::vector<std::string>{"sv12/5 in sv12/3"});
     EXPECT_EQ(state.trashedInternetAccounts()[0].deletedAt, kSharedDeletion);
@@ -119,16 +121,31 @@ TEST(ProSharedVaultState, TrashedFolderSharingVaultShowsItsContentInTheTrash)
 TEST(ProSharedVaultState, TrashedOneElementVaultShowsItsElementInItsFolder)
 {
     RawProSharedVaultContent content = oneElementContent();
-    content.trashedInternetAccountList = {{"2", "0_0", "Earlier", {}, "l", "p", std::nullopt,
-                                           std::nullopt, DateTime::utc(2023, 1, 1), false}};
+    content.trashedInternetAccountList = {{"2",
+                                           "0_0",
+                                           "Earlier",
+                                           {},
+                                           "l",
+                                           "p",
+                                           std::nullopt,
+                                           std::nullopt,
+                                           DateTime::utc(2023, 1, 1),
+                                           false}};
     content.deletedAt = kSharedDeletion;
-    const auto state = ProSharedVaultState::fromRawContent(12, content, "-",
-                                                           AccessLevel::OwnerAccess, "4");
+    const auto state =
+        ProSharedVaultState::fromRawContent(12, content, "-", AccessLevel::OwnerAccess, "4");
     EXPECT_TRUE(state.isOneElementVault());
     EXPECT_EQ(state.trashedInternetAccounts(),
-              (std::vector<TrashedInternetAccountDTO>{
-                  {"sv12/1", "4", "Account 1", {"https://a.example"}, "me", "pw", std::nullopt,
-                   std::nullopt, kSharedDeletion, true}}));
+              (std::vector<TrashedInternetAccountDTO>{{"sv12/1",
+                                                       "4",
+                                                       "Account 1",
+                                                       {"https://a.example"},
+                                                       "me",
+                                                       "pw",
+                                                       std::nullopt,
+                                                       std::nullopt,
+                                                       kSharedDeletion,
+                                                       true}}));
     EXPECT_TRUE(state.trashedSecureCodes().empty());
     EXPECT_TRUE(state.trashedFolders().empty());
     EXPECT_TRUE(state.internetAccounts().empty());
@@ -138,9 +155,9 @@ TEST(ProSharedVaultState, AbsentFlagIsFalse)
 {
     RawProSharedVaultContent content = folderSharingContent();
     content.isOneElementVault.reset();
-    EXPECT_FALSE(ProSharedVaultState::fromRawContent(1, content, "x", AccessLevel::BlindAccess,
-                                                     std::nullopt)
-                     .isOneElementVault());
+    EXPECT_FALSE(
+        ProSharedVaultState::fromRawContent(1, content, "x", AccessLevel::BlindAccess, std::nullopt)
+            .isOneElementVault());
 }
 
 RawProVaultContent proContent()
@@ -148,8 +165,8 @@ RawProVaultContent proContent()
     RawProVaultContent content = RawProVaultContent::empty("d", "k", {"sp", "ss"}, {"gp", "gs"});
     content.folderList = {{"1", "Mine", "0_0", false}, {"5", "Shared here", "1", false}};
     content.internetAccountList = {account("2", "1")};
-    content.creditCardList = {{"3", "Visa", "4111", "ME", DateTime::local(2027, 1, 1), "75001",
-                               std::nullopt}};
+    content.creditCardList = {
+        {"3", "Visa", "4111", "ME", DateTime::local(2027, 1, 1), "75001", std::nullopt}};
     content.trashedFolderList = {{"9", "Gone", "0_0", DateTime::local(2024, 1, 1), false}};
     return content;
 }
@@ -224,9 +241,9 @@ TEST(ProVaultStateUnlocked, HasSharedVaultChild)
         return std::make_shared<const FolderState>(
             FolderState::Fields{.id = std::move(id), .name = "F", .parentID = std::move(parent)});
     };
-    const ProVaultStateUnlocked state({.folders = {folder("1", "0_0"), folder("2", "1"),
-                                                   folder("sv12/0_0", "2"), folder("3", "0_0"),
-                                                   folder("4", "5"), folder("5", "4")}});
+    const ProVaultStateUnlocked state(
+        {.folders = {folder("1", "0_0"), folder("2", "1"), folder("sv12/0_0", "2"),
+                     folder("3", "0_0"), folder("4", "5"), folder("5", "4")}});
     EXPECT_TRUE(state.hasSharedVaultChild("1"));
     EXPECT_TRUE(state.hasSharedVaultChild("0_0"));
     EXPECT_FALSE(state.hasSharedVaultChild("3"));

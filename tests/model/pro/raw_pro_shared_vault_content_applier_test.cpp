@@ -10,11 +10,11 @@
 namespace tessaly {
 namespace {
 
-using testing::event;
-using testing::fixtureEvent;
 using testing::createAccount;
 using testing::createCode;
 using testing::createFolder;
+using testing::event;
+using testing::fixtureEvent;
 using testing::passwordEdit;
 using testing::refusal;
 
@@ -78,10 +78,12 @@ TEST(ProSharedVaultApplier, NeutralKinds)
 TEST(ProSharedVaultApplier, WholeVaultTrash)
 {
     RawProSharedVaultContent content = populated();
-    content.applyEvent(event(R"({"elId":"12","deletedAt":"2024-02-03T04:05:06.000","T":"putSharedVaultInTrash"})"));
+    content.applyEvent(event(
+        R"({"elId":"12","deletedAt":"2024-02-03T04:05:06.000","T":"putSharedVaultInTrash"})"));
     EXPECT_EQ(content.deletedAt, DateTime::parse("2024-02-03T04:05:06.000"));
     EXPECT_EQ(content.folderList, populated().folderList);
-    content.applyEvent(event(R"({"elId":"99","newParentID":"4","T":"restoreSharedVaultFromTrash"})"));
+    content.applyEvent(
+        event(R"({"elId":"99","newParentID":"4","T":"restoreSharedVaultFromTrash"})"));
     EXPECT_EQ(content, populated());
 }
 
@@ -100,9 +102,10 @@ TEST(ProSharedVaultApplier, CreationsAndHistory)
     content.applyEvent(passwordEdit("404", "lost"));
     EXPECT_EQ(content.internetAccountList[0].password, "new");
     const DateTime date = DateTime::parse(testing::kEventDate);
-    EXPECT_EQ(content.passwordHistory,
-              (std::vector<PasswordHistoryEntry>{
-                  {"2", "pw", date}, {"2", "new", date}, {"2", "new", date}, {"404", "lost", date}}));
+    EXPECT_EQ(
+        content.passwordHistory,
+        (std::vector<PasswordHistoryEntry>{
+            {"2", "pw", date}, {"2", "new", date}, {"2", "new", date}, {"404", "lost", date}}));
     // The applier never moves the counter.
     content.applyEvent(createCode("50"));
     EXPECT_EQ(content.lastElementID, 3);
@@ -112,19 +115,24 @@ TEST(ProSharedVaultApplier, TrashRestoreAndPermanentDeletion)
 {
     RawProSharedVaultContent content = populated();
     const DateTime deletedAt = DateTime::parse("2024-04-01T00:00:00.000");
-    content.applyEvent(testing::simpleEvent("deleteFolder", "1", R"(,"deletedAt":"2024-04-01T00:00:00.000")"));
+    content.applyEvent(
+        testing::simpleEvent("deleteFolder", "1", R"(,"deletedAt":"2024-04-01T00:00:00.000")"));
     EXPECT_EQ(content.trashedFolderList,
               (std::vector<TrashedFolderDTO>{{"1", "F1", "0_0", deletedAt, false}}));
     EXPECT_EQ(content.internetAccountList[0].parentID, "1");
-    content.applyEvent(testing::simpleEvent("restoreFolderFromTrash", "1", R"(,"newParentID":"7")"));
+    content.applyEvent(
+        testing::simpleEvent("restoreFolderFromTrash", "1", R"(,"newParentID":"7")"));
     EXPECT_EQ(content.folderList, (std::vector<FolderDTO>{{"1", "F1", "7", false}}));
 
-    content.applyEvent(testing::simpleEvent("deleteSecureCode", "3", R"(,"deletedAt":"2024-04-01T00:00:00.000")"));
+    content.applyEvent(
+        testing::simpleEvent("deleteSecureCode", "3", R"(,"deletedAt":"2024-04-01T00:00:00.000")"));
     const RawProSharedVaultContent once = content;
-    content.applyEvent(testing::simpleEvent("deleteSecureCode", "3", R"(,"deletedAt":"2024-05-01T00:00:00.000")"));
+    content.applyEvent(
+        testing::simpleEvent("deleteSecureCode", "3", R"(,"deletedAt":"2024-05-01T00:00:00.000")"));
     EXPECT_EQ(content, once);
     content.applyEvent(createCode("3"));
-    content.applyEvent(testing::simpleEvent("restoreSecureCodeFromTrash", "3", R"(,"newParentID":"0_0")"));
+    content.applyEvent(
+        testing::simpleEvent("restoreSecureCodeFromTrash", "3", R"(,"newParentID":"0_0")"));
     EXPECT_EQ(std::count_if(content.secureCodeList.begin(), content.secureCodeList.end(),
                             [](const SecureCodeDTO& code) { return code.id == "3"; }),
               2);
@@ -146,9 +154,11 @@ TEST(ProSharedVaultApplier, PrefixedAndRemappedIdentifiers)
     RawProSharedVaultContent content = populated();
     content.secureCodeList.push_back({"7", "0_0", "Seven", "7", std::nullopt});
     content.secureCodeList.push_back({"15", "0_0", "Fifteen", "15", std::nullopt});
-    content.applyEvent(event(R"({"elId":"sv12/7","name":"Renamed","date":"2024-01-01T00:00:00.000","T":"editSecureCodeName"})"));
+    content.applyEvent(event(R"({"elId":"sv12/7","name":"Renamed",)"
+                             R"("date":"2024-01-01T00:00:00.000","T":"editSecureCodeName"})"));
     EXPECT_EQ(content.secureCodeList[1].name, "Renamed");
-    content.applyEvent(event(R"({"elId":"sv12/7","name":"Mapped","date":"2024-01-01T00:00:00.000","T":"editSecureCodeName"})"),
+    content.applyEvent(event(R"({"elId":"sv12/7","name":"Mapped",)"
+                             R"("date":"2024-01-01T00:00:00.000","T":"editSecureCodeName"})"),
                        {{"7", "15"}});
     EXPECT_EQ(content.secureCodeList[1].name, "Renamed");
     EXPECT_EQ(content.secureCodeList[2].name, "Mapped");

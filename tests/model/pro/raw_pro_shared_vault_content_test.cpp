@@ -93,7 +93,8 @@ TEST(RawProSharedVaultContent, DuplicateIdentifiersGetFreshOnesAfterTheHistoryRe
     EXPECT_EQ(different.lastElementID, 7);
     // The repair entries stay under the identifier the accounts had when read.
     ASSERT_EQ(different.passwordHistory.size(), 2u);
-    EXPECT_EQ(different.passwordHistory[0], (PasswordHistoryEntry{"2", "y", DateTime::local(2023, 7, 12)}));
+    EXPECT_EQ(different.passwordHistory[0],
+              (PasswordHistoryEntry{"2", "y", DateTime::local(2023, 7, 12)}));
     EXPECT_EQ(different.passwordHistory[1].elementID, "2");
 }
 
@@ -127,7 +128,8 @@ TEST(RawProSharedVaultContent, EmptyWritesElevenKeys)
 TEST(RawProSharedVaultContent, WrittenContentReadsBackEqual)
 {
     RawProSharedVaultContent content = RawProSharedVaultContent::empty(false);
-    content.internetAccountList.push_back({"1", "0_0", "Mail", {}, "me", "pw", std::nullopt, std::nullopt});
+    content.internetAccountList.push_back(
+        {"1", "0_0", "Mail", {}, "me", "pw", std::nullopt, std::nullopt});
     content.passwordHistory.push_back({"1", "pw", DateTime::local(2024, 2, 3, 4, 5, 6, 7, 8)});
     content.deletedAt = DateTime::local(2024, 3, 4);
     content.lastElementID = 1;
@@ -141,13 +143,26 @@ TEST(RawProSharedVaultContent, ServerViewShowsNoSecret)
     RawProSharedVaultContent content = RawProSharedVaultContent::empty(false);
     content.folderList.push_back({"1", "Folder", "0_0", false});
     content.internetAccountList.push_back(
-        {"2", "1", "Mail", {"https://user:pass@mail.example:8443/inbox?x=1", "other.example/a"},
-         "me", "secret-pw", "a note", TotpUrlDescriptor::fromSecret("JBSWY3DP")});
+        {"2",
+         "1",
+         "Mail",
+         {"https://user:pass@mail.example:8443/inbox?x=1", "other.example/a"},
+         "me",
+         "secret-pw",
+         "a note",
+         TotpUrlDescriptor::fromSecret("JBSWY3DP")});
     content.connectorAccountList.push_back(
-        {"3", "0_0", "Partner", "https://partner.example/connect", "uid", "partner-pw", "n",
+        {"3",
+         "0_0",
+         "Partner",
+         "https://partner.example/connect",
+         "uid",
+         "partner-pw",
+         "n",
          {json::parseObject(R"({"type":"email","key":"k","value":"v"})")}});
     content.secureCodeList.push_back({"4", "0_0", "Door", "0000", "n"});
-    content.trashedSecureCodeList.push_back({"5", "0_0", "Old", "1111", std::nullopt, DateTime(), false});
+    content.trashedSecureCodeList.push_back(
+        {"5", "0_0", "Old", "1111", std::nullopt, DateTime(), false});
 
     const std::string text = json::serialize(content.getContentDetailsForServerView().toMap());
     EXPECT_EQ(text,

@@ -13,11 +13,11 @@
 namespace tessaly {
 namespace {
 
-using testing::event;
-using testing::fixtureEvent;
 using testing::createAccount;
 using testing::createCode;
 using testing::createFolder;
+using testing::event;
+using testing::fixtureEvent;
 using testing::passwordEdit;
 using testing::refusal;
 
@@ -34,7 +34,8 @@ RawProVaultContent populated()
          {createFolder("1"), createAccount("2", "1"), createCode("3", "1"),
           fixtureEvent("createConnectorAccount"), fixtureEvent("createIban"),
           fixtureEvent("createCreditCard"), createCode("4"),
-          testing::simpleEvent("deleteSecureCode", "4", R"(,"deletedAt":"2024-01-01T00:00:00.000")")}) {
+          testing::simpleEvent("deleteSecureCode", "4",
+                               R"(,"deletedAt":"2024-01-01T00:00:00.000")")}) {
         content.applyEvent(e);
     }
     content.lastElementIndex = 4;
@@ -156,19 +157,20 @@ TEST(ProVaultApplier, PasswordHistory)
                   {"2", "pw1", DateTime::parse("2024-03-06T00:00:00.000")},
                   {"77", "pw7", date}}));
 
-    content.applyEvent(testing::simpleEvent("deleteInternetAccount", "2", R"(,"deletedAt":"2024-04-01T00:00:00.000")"));
+    content.applyEvent(testing::simpleEvent("deleteInternetAccount", "2",
+                                            R"(,"deletedAt":"2024-04-01T00:00:00.000")"));
     EXPECT_EQ(content.passwordHistory.size(), 5u);
     content.applyEvent(testing::simpleEvent("permanentlyDeleteInternetAccountFromTrash", "2"));
     EXPECT_TRUE(content.trashedInternetAccountList.empty());
-    EXPECT_EQ(content.passwordHistory,
-              (std::vector<PasswordHistoryEntry>{{"77", "pw7", date}}));
+    EXPECT_EQ(content.passwordHistory, (std::vector<PasswordHistoryEntry>{{"77", "pw7", date}}));
 }
 
 TEST(ProVaultApplier, DeletionMovesTheElementAloneToTheTrash)
 {
     RawProVaultContent content = populated();
     const DateTime deletedAt = DateTime::parse("2024-04-01T10:00:00.000");
-    content.applyEvent(testing::simpleEvent("deleteFolder", "1", R"(,"deletedAt":"2024-04-01T10:00:00.000")"));
+    content.applyEvent(
+        testing::simpleEvent("deleteFolder", "1", R"(,"deletedAt":"2024-04-01T10:00:00.000")"));
     EXPECT_TRUE(content.folderList.empty());
     ASSERT_EQ(content.trashedFolderList.size(), 1u);
     EXPECT_EQ(content.trashedFolderList[0], (TrashedFolderDTO{"1", "F1", "0_0", deletedAt, false}));
@@ -176,14 +178,24 @@ TEST(ProVaultApplier, DeletionMovesTheElementAloneToTheTrash)
     EXPECT_EQ(content.internetAccountList[0].parentID, "1");
 
     const RawProVaultContent once = content;
-    content.applyEvent(testing::simpleEvent("deleteFolder", "1", R"(,"deletedAt":"2024-05-01T10:00:00.000")"));
+    content.applyEvent(
+        testing::simpleEvent("deleteFolder", "1", R"(,"deletedAt":"2024-05-01T10:00:00.000")"));
     EXPECT_EQ(content, once);
 
-    content.applyEvent(testing::simpleEvent("deleteInternetAccount", "2", R"(,"deletedAt":"2024-04-01T10:00:00.000")"));
+    content.applyEvent(testing::simpleEvent("deleteInternetAccount", "2",
+                                            R"(,"deletedAt":"2024-04-01T10:00:00.000")"));
     ASSERT_EQ(content.trashedInternetAccountList.size(), 1u);
     const TrashedInternetAccountDTO& account = content.trashedInternetAccountList[0];
-    EXPECT_EQ(account, (TrashedInternetAccountDTO{"2", "1", "A2", {"https://a.example"}, "me", "pw",
-                                                  std::nullopt, std::nullopt, deletedAt, false}));
+    EXPECT_EQ(account, (TrashedInternetAccountDTO{"2",
+                                                  "1",
+                                                  "A2",
+                                                  {"https://a.example"},
+                                                  "me",
+                                                  "pw",
+                                                  std::nullopt,
+                                                  std::nullopt,
+                                                  deletedAt,
+                                                  false}));
 }
 
 TEST(ProVaultApplier, PaymentsAndConnectorAccountsLeaveNoTrace)
@@ -205,17 +217,21 @@ TEST(ProVaultApplier, Restore)
 {
     RawProVaultContent content = populated();
     const RawProVaultContent before = content;
-    content.applyEvent(testing::simpleEvent("restoreSecureCodeFromTrash", "3", R"(,"newParentID":"0_0")"));
+    content.applyEvent(
+        testing::simpleEvent("restoreSecureCodeFromTrash", "3", R"(,"newParentID":"0_0")"));
     EXPECT_EQ(content, before);
 
-    content.applyEvent(testing::simpleEvent("restoreSecureCodeFromTrash", "4", R"(,"newParentID":"1")"));
+    content.applyEvent(
+        testing::simpleEvent("restoreSecureCodeFromTrash", "4", R"(,"newParentID":"1")"));
     EXPECT_TRUE(content.trashedSecureCodeList.empty());
     EXPECT_EQ(content.secureCodeList.back(), (SecureCodeDTO{"4", "1", "C4", "0000", std::nullopt}));
 
     // A restore does not look at the live list: two live codes then share the identifier.
-    content.applyEvent(testing::simpleEvent("deleteSecureCode", "3", R"(,"deletedAt":"2024-01-01T00:00:00.000")"));
+    content.applyEvent(
+        testing::simpleEvent("deleteSecureCode", "3", R"(,"deletedAt":"2024-01-01T00:00:00.000")"));
     content.applyEvent(createCode("3"));
-    content.applyEvent(testing::simpleEvent("restoreSecureCodeFromTrash", "3", R"(,"newParentID":"0_0")"));
+    content.applyEvent(
+        testing::simpleEvent("restoreSecureCodeFromTrash", "3", R"(,"newParentID":"0_0")"));
     EXPECT_EQ(std::count_if(content.secureCodeList.begin(), content.secureCodeList.end(),
                             [](const SecureCodeDTO& code) { return code.id == "3"; }),
               2);
@@ -225,20 +241,38 @@ TEST(ProVaultApplier, EditsChangeOneFieldInPlace)
 {
     RawProVaultContent content = populated();
     RawProVaultContent expected = content;
-    for (const char* tag :
-         {"editSecureCodeName", "editSecureCodeCode", "editSecureCodeNote", "moveSecureCode",
-          "editInternetAccountName", "editInternetAccountLogin", "editInternetAccountUrls",
-          "editInternetAccountNote", "editInternetAccountTotp", "moveInternetAccount",
-          "editConnectorAccountName", "editConnectorAccountNote", "editConnectorAccountData",
-          "moveConnectorAccount", "editFolder", "moveFolder", "editIbanTitle", "editIbanNumber",
-          "editIbanBic", "editIbanHolderName", "editCreditCardTitle", "editCreditCardNumber",
-          "editCreditCardNameOnCard", "editCreditCardExpiryDate", "editCreditCardCvv",
-          "editCreditCardPostalCode"}) {
+    for (const char* tag : {"editSecureCodeName",
+                            "editSecureCodeCode",
+                            "editSecureCodeNote",
+                            "moveSecureCode",
+                            "editInternetAccountName",
+                            "editInternetAccountLogin",
+                            "editInternetAccountUrls",
+                            "editInternetAccountNote",
+                            "editInternetAccountTotp",
+                            "moveInternetAccount",
+                            "editConnectorAccountName",
+                            "editConnectorAccountNote",
+                            "editConnectorAccountData",
+                            "moveConnectorAccount",
+                            "editFolder",
+                            "moveFolder",
+                            "editIbanTitle",
+                            "editIbanNumber",
+                            "editIbanBic",
+                            "editIbanHolderName",
+                            "editCreditCardTitle",
+                            "editCreditCardNumber",
+                            "editCreditCardNameOnCard",
+                            "editCreditCardExpiryDate",
+                            "editCreditCardCvv",
+                            "editCreditCardPostalCode"}) {
         // The fixtures name the elements "1_1" to "1_7": point them at this content's.
         boost::json::object object = fixtureEvent(tag).toJson();
         const std::string fixtureId(object.at("elId").as_string());
-        static const std::map<std::string, std::string> ids = {
-            {"1_1", "1"}, {"1_2", "3"}, {"1_3", "2"}, {"1_4", "1_4"}, {"1_6", "1_6"}, {"1_7", "1_7"}};
+        static const std::map<std::string, std::string> ids = {{"1_1", "1"},   {"1_2", "3"},
+                                                               {"1_3", "2"},   {"1_4", "1_4"},
+                                                               {"1_6", "1_6"}, {"1_7", "1_7"}};
         object["elId"] = ids.at(fixtureId);
         if (object.contains("parentID")) {
             object["parentID"] = "9";
@@ -247,22 +281,30 @@ TEST(ProVaultApplier, EditsChangeOneFieldInPlace)
     }
     const DateTime expiry = DateTime::parse("2028-06-01T00:00:00.000");
     expected.secureCodeList[0] = {"3", "9", "Gate", "S3CRET-code2", "by the door"};
-    expected.internetAccountList[0] = {"2", "9", "My bank", {}, "me2@example.com", "pw",
-                                       std::nullopt, TotpUrlDescriptor::fromSecret("S3CRETTOTP2")};
+    expected.internetAccountList[0] = {"2",
+                                       "9",
+                                       "My bank",
+                                       {},
+                                       "me2@example.com",
+                                       "pw",
+                                       std::nullopt,
+                                       TotpUrlDescriptor::fromSecret("S3CRETTOTP2")};
     expected.connectorAccountList[0].name = "Shop 2";
     expected.connectorAccountList[0].note = "loyalty";
     expected.connectorAccountList[0].accountData = {};
     expected.connectorAccountList[0].parentID = "9";
     expected.folderList[0] = {"1", "Office", "9", false};
     expected.ibanList[0] = {"1_6", "Savings", "DE89370400440532013000", "COBADEFFXXX", "A. Smith"};
-    expected.creditCardList[0] = {"1_7", "Old visa", "S3CRET-5500", "A SMITH", expiry, "69002",
-                                  std::nullopt};
+    expected.creditCardList[0] = {"1_7",  "Old visa", "S3CRET-5500", "A SMITH",
+                                  expiry, "69002",    std::nullopt};
     EXPECT_EQ(content, expected);
 
     // An edit of an identifier the content lacks changes nothing.
     const RawProVaultContent edited = content;
-    content.applyEvent(testing::simpleEvent("editFolder", "404", R"(,"name":"X","date":"2024-01-01T00:00:00.000")"));
-    content.applyEvent(testing::simpleEvent("moveSecureCode", "404", R"(,"parentID":"1","date":"2024-01-01T00:00:00.000")"));
+    content.applyEvent(testing::simpleEvent("editFolder", "404",
+                                            R"(,"name":"X","date":"2024-01-01T00:00:00.000")"));
+    content.applyEvent(testing::simpleEvent("moveSecureCode", "404",
+                                            R"(,"parentID":"1","date":"2024-01-01T00:00:00.000")"));
     EXPECT_EQ(content, edited);
 }
 
@@ -273,8 +315,9 @@ TEST(ProVaultApplier, RemappedIdentifiers)
     content.folderList.push_back({"5", "Stored five", "0_0", false});
     content.applyEvent(createFolder("5"), remap);
     content.applyEvent(createAccount("6", "5"), remap);
-    content.applyEvent(event(R"({"elId":"5","name":"Renamed","date":"2024-01-01T00:00:00.000","T":"editFolder"})"),
-                       remap);
+    content.applyEvent(
+        event(R"({"elId":"5","name":"Renamed","date":"2024-01-01T00:00:00.000","T":"editFolder"})"),
+        remap);
     content.applyEvent(passwordEdit("6", "new", testing::kEventDate), remap);
     // Identifiers the map does not hold pass unchanged.
     content.applyEvent(createCode("7", "5"), remap);
@@ -292,9 +335,12 @@ TEST(ProVaultApplier, RemappedIdentifiers)
     EXPECT_EQ(content.secureCodeList[0].id, "7");
     EXPECT_EQ(content.secureCodeList[0].parentID, "9");
 
-    content.applyEvent(testing::simpleEvent("deleteFolder", "5", R"(,"deletedAt":"2024-01-01T00:00:00.000")"), remap);
+    content.applyEvent(
+        testing::simpleEvent("deleteFolder", "5", R"(,"deletedAt":"2024-01-01T00:00:00.000")"),
+        remap);
     EXPECT_EQ(content.trashedFolderList[0].id, "9");
-    content.applyEvent(testing::simpleEvent("restoreFolderFromTrash", "5", R"(,"newParentID":"5")"), remap);
+    content.applyEvent(testing::simpleEvent("restoreFolderFromTrash", "5", R"(,"newParentID":"5")"),
+                       remap);
     EXPECT_EQ(content.folderList.back(), (FolderDTO{"9", "Renamed", "9", false}));
 }
 
@@ -302,10 +348,13 @@ TEST(ProVaultApplier, SharedVaultPlacement)
 {
     RawProVaultContent content = emptyContent();
     content.sharedVaultParentMap.reset();
-    content.applyEvent(event(R"({"sharedVaultId":"12","elId":"3","T":"moveSharedVaultIntoFolder"})"));
+    content.applyEvent(
+        event(R"({"sharedVaultId":"12","elId":"3","T":"moveSharedVaultIntoFolder"})"));
     EXPECT_EQ(content.sharedVaultParentMap, (OrderedTextMap{{"12", "3"}}));
-    content.applyEvent(event(R"({"sharedVaultId":"13","elId":"0_0","T":"moveSharedVaultIntoFolder"})"));
-    content.applyEvent(event(R"({"sharedVaultId":"12","elId":"4","T":"moveSharedVaultIntoFolder"})"));
+    content.applyEvent(
+        event(R"({"sharedVaultId":"13","elId":"0_0","T":"moveSharedVaultIntoFolder"})"));
+    content.applyEvent(
+        event(R"({"sharedVaultId":"12","elId":"4","T":"moveSharedVaultIntoFolder"})"));
     EXPECT_EQ(content.sharedVaultParentMap, (OrderedTextMap{{"12", "4"}, {"13", "0_0"}}));
 }
 
@@ -318,8 +367,8 @@ TEST(ProVaultApplier, ReplayedPlacementFollowsItsRemappedFolder)
     RawProVaultContent content = emptyContent();
     content.folderList.push_back({"5", "Someone else's", "0_0", false});
     content.applyEvent(createFolder("5"), remap);
-    content.applyEvent(event(R"({"sharedVaultId":"12","elId":"5","T":"moveSharedVaultIntoFolder"})"),
-                       remap);
+    content.applyEvent(
+        event(R"({"sharedVaultId":"12","elId":"5","T":"moveSharedVaultIntoFolder"})"), remap);
     EXPECT_EQ(content.sharedVaultParentMap, (OrderedTextMap{{"12", "9"}}));
 }
 

@@ -12,7 +12,8 @@ namespace tessaly {
 namespace {
 
 // A document with every required key; `more` adds keys it does not hold yet.
-boost::json::object document(const std::string& more = "", const std::string& lastElementIndex = "0")
+boost::json::object document(const std::string& more = "",
+                             const std::string& lastElementIndex = "0")
 {
     return json::parseObject(
         R"({"sharingKeyPair":{"public":"sp","private":"ss"},"lastElementIndex":)" +
@@ -64,13 +65,13 @@ TEST(RawProVaultContent, MissingTrashKeysReadEmptyAndAreAddedAfterTheOthers)
     for (const auto& entry : written) {
         keys.emplace_back(entry.key());
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "sharingKeyPair", "lastElementIndex", "devicePasswordBackupPublicKeyList",
-                        "creditCardList", "ibanList", "folderList", "secureCodeList",
-                        "internetAccountList", "connectorAccountList", "passwordHistory", "future",
-                        "signingKeyPair", "shamirTrustedConfigFootprint",
-                        "trashedInternetAccountList", "trashedSecureCodeList", "trashedFolderList",
-                        "sharedVaultParentMap"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{
+                  "sharingKeyPair", "lastElementIndex", "devicePasswordBackupPublicKeyList",
+                  "creditCardList", "ibanList", "folderList", "secureCodeList",
+                  "internetAccountList", "connectorAccountList", "passwordHistory", "future",
+                  "signingKeyPair", "shamirTrustedConfigFootprint", "trashedInternetAccountList",
+                  "trashedSecureCodeList", "trashedFolderList", "sharedVaultParentMap"}));
     EXPECT_EQ(json::serialize(written.at("future")), R"({"x":[1,2]})");
     EXPECT_TRUE(written.at("signingKeyPair").is_null());
     EXPECT_TRUE(written.at("sharedVaultParentMap").is_null());
@@ -79,12 +80,13 @@ TEST(RawProVaultContent, MissingTrashKeysReadEmptyAndAreAddedAfterTheOthers)
 TEST(RawProVaultContent, SigningKeyPairNullOrAbsentReadsAsNone)
 {
     const auto absent = RawProVaultContent::fromJson(document());
-    const auto null = RawProVaultContent::fromJson(withReplaced(document(), "signingKeyPair", "null"));
+    const auto null =
+        RawProVaultContent::fromJson(withReplaced(document(), "signingKeyPair", "null"));
     EXPECT_EQ(absent.signingKeyPair, std::nullopt);
     EXPECT_EQ(null.signingKeyPair, std::nullopt);
     EXPECT_TRUE(null.toJson().at("signingKeyPair").is_null());
-    const auto present = RawProVaultContent::fromJson(withReplaced(
-        document(), "signingKeyPair", R"({"public":"gp","private":"gs"})"));
+    const auto present = RawProVaultContent::fromJson(
+        withReplaced(document(), "signingKeyPair", R"({"public":"gp","private":"gs"})"));
     EXPECT_EQ(present.signingKeyPair, (Base64KeyPair{"gp", "gs"}));
 }
 
@@ -113,10 +115,10 @@ TEST(RawProVaultContent, ReadingFailures)
 
     EXPECT_THROW(RawProVaultContent::fromJson(document(withList("folderList", {folder("a1")}))),
                  FormatException);
-    EXPECT_THROW(RawProVaultContent::fromJson(document(withList(
-                     "creditCardList", {R"({"id":"1","cardTitle":"t","cardNumber":"n",)"
-                                        R"("nameOnCard":"o","expiryDate":"never",)"
-                                        R"("postalCode":"p"})"}))),
+    EXPECT_THROW(RawProVaultContent::fromJson(document(
+                     withList("creditCardList", {R"({"id":"1","cardTitle":"t","cardNumber":"n",)"
+                                                 R"("nameOnCard":"o","expiryDate":"never",)"
+                                                 R"("postalCode":"p"})"}))),
                  FormatException);
 }
 
@@ -125,8 +127,7 @@ TEST(RawProVaultContent, ReadsTheParentMapInOrder)
     const auto content = RawProVaultContent::fromJson(
         withReplaced(document(), "sharedVaultParentMap", R"({"13":"4","12":"0_0"})"));
     ASSERT_TRUE(content.sharedVaultParentMap);
-    EXPECT_EQ(*content.sharedVaultParentMap,
-              (OrderedTextMap{{"13", "4"}, {"12", "0_0"}}));
+    EXPECT_EQ(*content.sharedVaultParentMap, (OrderedTextMap{{"13", "4"}, {"12", "0_0"}}));
     EXPECT_EQ(json::serialize(content.toJson().at("sharedVaultParentMap")),
               R"({"13":"4","12":"0_0"})");
 }
@@ -148,7 +149,8 @@ class RawProVaultContentCounter : public ::testing::TestWithParam<CounterCase> {
 TEST_P(RawProVaultContentCounter, StandsAboveEveryIdentifier)
 {
     const CounterCase& c = GetParam();
-    RawProVaultContent content = RawProVaultContent::fromJson(document(c.lists, c.lastElementIndex));
+    RawProVaultContent content =
+        RawProVaultContent::fromJson(document(c.lists, c.lastElementIndex));
     EXPECT_EQ(content.lastElementIndex, c.expected);
     EXPECT_EQ(content.nextElementID(), std::to_string(c.expected + 1));
 }
@@ -160,25 +162,25 @@ const std::string kTrashedCode7 =
 INSTANTIATE_TEST_SUITE_P(
     Examples, RawProVaultContentCounter,
     ::testing::Values(
-        CounterCase{"noElement", "0", "", 0},
-        CounterCase{"negativeStored", "-5", "", 0},
+        CounterCase{"noElement", "0", "", 0}, CounterCase{"negativeStored", "-5", "", 0},
         CounterCase{"truncatedStored", "7.9", "", 7},
         CounterCase{"storedAboveLive", "10",
                     withList("folderList", {folder("1"), folder("2")}) +
                         withList("secureCodeList", {code("3", "a"), code("4", "b")}),
                     10},
-        CounterCase{"liveAboveStored", "2",
-                    withList("folderList", {folder("+12")}) +
-                        withList("secureCodeList", {code("-3", "a")}),
-                    12},
+        CounterCase{
+            "liveAboveStored", "2",
+            withList("folderList", {folder("+12")}) + withList("secureCodeList", {code("-3", "a")}),
+            12},
         CounterCase{"trashedAboveLive", "4",
                     withList("secureCodeList", {code("1", "a"), code("4", "b")}) +
                         withList("trashedSecureCodeList", {kTrashedCode7}),
                     7},
-        CounterCase{"historyAboveLive", "1",
-                    withList("passwordHistory",
-                             {R"({"elementID":"9","password":"p","date":"2024-01-01T00:00:00.000"})"}),
-                    9},
+        CounterCase{
+            "historyAboveLive", "1",
+            withList("passwordHistory",
+                     {R"({"elementID":"9","password":"p","date":"2024-01-01T00:00:00.000"})"}),
+            9},
         CounterCase{"duplicateCodeDrawsFromStored", "9",
                     withList("secureCodeList", {code("3", "a"), code("3", "b")}), 10}),
     [](const ::testing::TestParamInfo<CounterCase>& info) { return std::string(info.param.name); });
@@ -243,9 +245,14 @@ TEST(RawProVaultContent, WrittenDocumentReadsBackEqual)
     RawProVaultContent content =
         RawProVaultContent::empty("device-1", "bpk", {"sp", "ss"}, {"gp", "gs"});
     content.folderList.push_back({content.nextElementID(), "F", "0_0", false});
-    content.internetAccountList.push_back(
-        {content.nextElementID(), "1", "Mail", {"https://mail.example"}, "me", "pw", "n",
-         TotpUrlDescriptor::fromSecret("JBSWY3DP")});
+    content.internetAccountList.push_back({content.nextElementID(),
+                                           "1",
+                                           "Mail",
+                                           {"https://mail.example"},
+                                           "me",
+                                           "pw",
+                                           "n",
+                                           TotpUrlDescriptor::fromSecret("JBSWY3DP")});
     content.passwordHistory.push_back({"2", "pw", DateTime::local(2024, 5, 6, 7, 8, 9, 10, 11)});
     content.trashedFolderList.push_back({"9", "Gone", "0_0", DateTime::utc(2024, 1, 2), false});
     content.shamirTrustedConfigFootprint = "fp";

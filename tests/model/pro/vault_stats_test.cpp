@@ -18,7 +18,8 @@ namespace {
 class FakeEstimator final : public PasswordStrengthEstimator {
 public:
     DetailedStrength getAccountDTOPasswordStrength(
-        const InternetAccountDTO& account, std::optional<std::int64_t> duplicateCount) const override
+        const InternetAccountDTO& account,
+        std::optional<std::int64_t> duplicateCount) const override
     {
         static const std::map<std::string, EntropicStrength> ratings = {
             {"strong", EntropicStrength::strong},
@@ -44,8 +45,14 @@ std::vector<InternetAccountDTO> accounts(const std::vector<std::string>& passwor
 {
     std::vector<InternetAccountDTO> out;
     for (std::size_t i = 0; i < passwords.size(); ++i) {
-        out.push_back({std::to_string(i + 1), "0_0", "A", {"https://a.example"}, "me@a.example",
-                       passwords[i], std::nullopt, std::nullopt});
+        out.push_back({std::to_string(i + 1),
+                       "0_0",
+                       "A",
+                       {"https://a.example"},
+                       "me@a.example",
+                       passwords[i],
+                       std::nullopt,
+                       std::nullopt});
     }
     return out;
 }
