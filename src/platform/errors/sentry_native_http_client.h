@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <qcorotask.h>
+
+#include "core/base64.h"
+#include "platform/errors/error_report_transport.h"
+
+namespace tessaly {
+
+// The arguments of the native plug-in's proxied HTTP request.
+struct NativeHttpRequest {
+    std::string host;
+    std::string scheme;
+    int port = 0;
+    std::string path;  // with "?" + query when the query is not empty
+    std::string method;
+    std::optional<std::string> data;
+    std::optional<Bytes> dataBytes;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<std::string> acceptHeader;
+    std::vector<std::string> responseHeadersToFetch;
+    int timeoutSeconds = 0;
+
+    friend bool operator==(const NativeHttpRequest&, const NativeHttpRequest&) = default;
+};
+
+// The fields of the native reply that the reporting transport reads.
+struct NativeHttpReply {
+    std::optional<bool> success;
+    std::optional<std::string> error;
+    int responseStatusCode = 0;
+    Bytes responseContentAsBytes;
+};
+
+// The proxied request of the native HTTP path; nothing when the plug-in gave no reply.
+using NativeRequestSender =
+    std::function<QCoro::Task<std::optional<NativeHttpReply>>(NativeHttpRequest request)>;
+
+// Sends the reporting client's requests through the native HTTP path, so that they follow the
+// system's proxy like the app's other traffic.
+class SentryNativeHttpClient final : public ErrorReportTransport {
+public:
+    static constexpr int kTimeoutSeconds = 3;
+
+    // Plugged in by the native HTTP path at start-up; until then every send fails.
+    static void setNativeRequestSender(NativeRequestSender sender);
+
+    // POST of the request's body bytes with its headers, no accept header, no response header,
+    // a time-out of 3 seconds.
+    static NativeHttpRequest toNativeRequest(const ErrorReportRequest& request);
+
+    // A reply without success raises an exception whose text is the reply's error.
+    QCoro::Task<ErrorReportResponse> send(ErrorReportRequest request) override;
+};
+
+// The transport of the reporting client on this platform: a new SentryNativeHttpClient.
+std::shared_ptr<ErrorReportTransport> getPlatformErrorReporterClient();
+
+}  // namespace tessaly

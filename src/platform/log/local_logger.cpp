@@ -1,0 +1,210 @@
+#include "platform/log/local_logger.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <system_error>
+
+#include "core/utf16.h"
+#include "platform/app_version/app_version.h"
+#include "platform/async/run_in_background.h"
+#include "platform/files/tessaly_files.h"
+
+namespace tessaly {
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kRetentionDays = 15;
+
+struct LoggerState {
+    std::mutex mutex;
+    std::function<DateTime()> clock;
+    // The output of the day being written: at most one file is open.
+    std::string openDate;
+    int fd = -1;
+};
+
+LoggerState& state()
+{
+    static LoggerState logger;
+    return logger;
+}
+
+DateTime now(const LoggerState& s)
+{
+    return s.clock ? s.clock().toLocal() : DateTime::now();
+}
+
+std::string dateText(const DateTime::Fields& fields)
+{
+    return LocalLogger::toFixedLengthString(fields.year, 4) + "-" +
+           LocalLogger::toFixedLengthString(fields.month, 2) + "-" +
+           LocalLogger::toFixedLengthString(fields.day, 2);
+}
+
+void replaceAll(std::string& text, std::string_view part)
+{
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
+        text.erase(at, part.size());
+    }
+}
+
+// Deletes the legacy file and every daily file outside the retention window; never fails.
+void cleanPreviousFiles(const DateTime& today)
+{
+    try {
+        std::error_code ignored;
+        fs::remove(TessalyFiles::getFile("local.log"), ignored);
+        std::set<std::string> kept;
+        for (int day = 0; day < kRetentionDays; ++day) {
+            kept.insert(dateText((today - std::chrono::hours(24) * day).fields()));
+        }
+        for (const fs::directory_entry& entry : TessalyFiles::listDirectoryContent()) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind("v6-local-", 0) != 0) continue;
+            if (entry.symlink_status(ignored).type() != fs::file_type::regular) continue;
+            for (std::string_view part : {"v6-local-", ".log", "android-autofill-", "ios-autofill-"}) {
+                replaceAll(name, part);
+            }
+            if (!kept.contains(name)) fs::remove(entry.path(), ignored);
+        }
+    } catch (...) {
+        // Cleaning is best effort: a log file left behind is harmless.
+    }
+}
+
+void closeOutput(LoggerState& s)
+{
+    if (s.fd >= 0) ::close(s.fd);
+    s.fd = -1;
+    s.openDate.clear();
+}
+
+int todaysOutput(LoggerState& s, const DateTime& moment, const std::string& date)
+{
+    if (s.fd >= 0 && s.openDate == date) return s.fd;
+    closeOutput(s);
+    const fs::path file = TessalyFiles::getFile("local-" + date + ".log");
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        throw std::system_error(errno, std::generic_category(),
+                                "Cannot open " + file.filename().string());
+    }
+    s.fd = fd;
+    s.openDate = date;
+    cleanPreviousFiles(moment);
+    return fd;
+}
+
+// One write call, so that concurrent lines never interleave. False when the output was closed.
+bool append(int fd, std::string_view line)
+{
+    while (!line.empty()) {
+        const ssize_t written = ::write(fd, line.data(), line.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EBADF) return false;
+            throw std::system_error(errno, std::generic_category(), "Cannot write the log");
+        }
+        line.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string LocalLogger::toFixedLengthString(std::int64_t number, int width)
+{
+    std::string text = std::to_string(number);
+    if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), '0');
+    return text;
+}
+
+void LocalLogger::write(std::string_view text)
+{
+    LoggerState& s = state();
+    const std::lock_guard lock(s.mutex);
+    const DateTime moment = now(s);
+    const DateTime::Fields fields = moment.fields();
+    std::string line = appVersionCache().value_or("null");
+    line += " - ";
+    line += toFixedLengthString(fields.hour, 2) + ":" + toFixedLengthString(fields.minute, 2) +
+            ":" + toFixedLengthString(fields.second, 2) + "." +
+            toFixedLengthString(fields.millisecond, 3);
+    line += " - ";
+    line += text;
+    line += '\n';
+    const std::string date = dateText(fields);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (append(todaysOutput(s, moment, date), line)) return;
+        // The output was closed under us: open it again, once.
+        s.fd = -1;
+        s.openDate.clear();
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> LocalLogger::readLogsLimited(std::size_t budget)
+{
+    std::vector<fs::directory_entry> logs;
+    for (fs::directory_entry& entry : TessalyFiles::listDirectoryContent()) {
+        if (entry.path().filename().string().ends_with(".log")) logs.push_back(std::move(entry));
+    }
+    std::sort(logs.begin(), logs.end(), [](const auto& a, const auto& b) {
+        return a.path().filename().string() > b.path().filename().string();
+    });
+    std::vector<std::pair<std::string, std::string>> result;
+    std::size_t total = 0;
+    for (const fs::directory_entry& entry : logs) {
+        const std::size_t size = fs::file_size(entry.path());
+        std::string name = entry.path().filename().string();
+        if (total + size <= budget) {
+            std::string text = TessalyFiles::readString(entry.path()).value_or("");
+            // Lines appended since the size was taken stay out of the budget.
+            if (text.size() > size) text.resize(size);
+            result.emplace_back(std::move(name), std::move(text));
+            total += size;
+            continue;
+        }
+        if (total < budget) {
+            std::string text = TessalyFiles::readString(entry.path()).value_or("");
+            const std::size_t keep = budget - total;
+            const std::size_t length = utf16Length(text);
+            if (length > keep) text = utf16Substring(text, length - keep);
+            result.emplace_back(std::move(name), std::move(text));
+        }
+        break;
+    }
+    return result;
+}
+
+QCoro::Task<std::vector<std::pair<std::string, std::string>>> LocalLogger::getLogsLimited()
+{
+    // Resolve the folder here, on the caller's thread, before the worker lists it.
+    TessalyFiles::getFile("local.log");
+    auto read = [] { return readLogsLimited(); };
+    auto task = runInBackground(std::move(read));
+    co_return co_await task;
+}
+
+void LocalLogger::setClockForTesting(std::function<DateTime()> clock)
+{
+    const std::lock_guard lock(state().mutex);
+    state().clock = std::move(clock);
+}
+
+void LocalLogger::resetForTesting()
+{
+    const std::lock_guard lock(state().mutex);
+    closeOutput(state());
+}
+
+}  // namespace tessaly

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <qcorotask.h>
+
+#include "core/date_time.h"
+
+namespace tessaly {
+
+// The app's diary: one file per local day in the app data folder ("v6-local-yyyy-MM-dd.log"),
+// kept for fifteen days. Lines are "<app version> - HH:mm:ss.mmm - <text>\n"; texts are written
+// as given, so they must not hold secrets. Thread-safe.
+class LocalLogger {
+public:
+    static constexpr std::size_t kLimitedReadBudget = 6291456;
+
+    // Appends one line to today's file, opening it (and cleaning old files) on the first line of
+    // a day. A file that cannot be opened raises std::system_error.
+    static void write(std::string_view text);
+
+    // The most recent log files within the budget, newest first: (stored file name, text). The
+    // file that crosses the budget contributes its last characters only, and ends the list.
+    static QCoro::Task<std::vector<std::pair<std::string, std::string>>> getLogsLimited();
+    // The same, read on the calling thread.
+    static std::vector<std::pair<std::string, std::string>> readLogsLimited(
+        std::size_t budget = kLimitedReadBudget);
+
+    // The number in decimal with "0" added on the left up to the width.
+    static std::string toFixedLengthString(std::int64_t number, int width);
+
+    // Tests only: the clock lines and file dates are read from (local time); an empty one
+    // restores the system clock.
+    static void setClockForTesting(std::function<DateTime()> clock);
+    // Tests only: closes the open file, so that the next line opens the file of the current
+    // data folder.
+    static void resetForTesting();
+};
+
+}  // namespace tessaly

@@ -1,0 +1,34 @@
+#include "platform/settings/folding_state_persistor.h"
+
+#include <boost/json/array.hpp>
+
+#include "platform/settings/simple_storage.h"
+
+namespace tessaly {
+namespace {
+
+std::string key(std::int64_t index)
+{
+    return SimpleStorage::buildKeyForVault(index, "FOLDED_FOLDERS");
+}
+
+}  // namespace
+
+QCoro::Task<> FoldingStatePersistor::setFoldingState(std::int64_t index,
+                                                     std::set<std::string> folderIds)
+{
+    boost::json::array ids;
+    for (const std::string& id : folderIds) ids.emplace_back(id);
+    auto write = SimpleStorage::set(key(index), boost::json::value(std::move(ids)));
+    co_await write;
+}
+
+QCoro::Task<std::set<std::string>> FoldingStatePersistor::getFoldingState(std::int64_t index)
+{
+    auto read = SimpleStorage::get<json::ListOf<json::Text>>(key(index));
+    const std::optional<std::vector<std::string>> ids = co_await read;
+    if (!ids) co_return std::set<std::string>{};
+    co_return std::set<std::string>(ids->begin(), ids->end());
+}
+
+}  // namespace tessaly
