@@ -1,0 +1,149 @@
+#include "platform/log/local_logger.h"
+
+#include <filesystem>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "data_folder_fixture.h"
+#include "platform/app_version/app_version.h"
+#include "platform/files/tessaly_files.h"
+#include "support/run_task.h"
+
+namespace tessaly::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+class LocalLoggerTest : public DataFolderTest {
+protected:
+    void setNow(DateTime now)
+    {
+        m_now = now;
+        LocalLogger::setClockForTesting([this] { return m_now; });
+    }
+
+    std::string dayFile(const DateTime& day) const
+    {
+        const auto f = day.fields();
+        return "v6-local-" + LocalLogger::toFixedLengthString(f.year, 4) + "-" +
+               LocalLogger::toFixedLengthString(f.month, 2) + "-" +
+               LocalLogger::toFixedLengthString(f.day, 2) + ".log";
+    }
+
+    DateTime m_now;
+};
+
+TEST(LocalLoggerFormat, FixedLengthNumbers)
+{
+    EXPECT_EQ(LocalLogger::toFixedLengthString(7, 3), "007");
+    EXPECT_EQ(LocalLogger::toFixedLengthString(9, 2), "09");
+    EXPECT_EQ(LocalLogger::toFixedLengthString(123, 2), "123");
+    EXPECT_EQ(LocalLogger::toFixedLengthString(0, 0), "0");
+}
+
+TEST_F(LocalLoggerTest, LineHoldsVersionTimeAndTextUnescaped)
+{
+    setNow(DateTime::local(2025, 3, 4, 9, 5, 3, 7));
+    LocalLogger::write("before the version is known");
+    setAppVersionCacheForTesting("6.2.1");
+    LocalLogger::write("trace\n  at frame");
+
+    EXPECT_EQ(readFile(stored("local-2025-03-04.log")),
+              "null - 09:05:03.007 - before the version is known\n"
+              "6.2.1 - 09:05:03.007 - trace\n  at frame\n");
+    EXPECT_EQ(permissionsOf(stored("local-2025-03-04.log")),
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(LocalLoggerTest, FirstLineOfANewDayGoesToTheNewDaysFile)
+{
+    setNow(DateTime::local(2025, 3, 4, 23, 59, 59, 999));
+    LocalLogger::write("late");
+    setNow(DateTime::local(2025, 3, 5, 0, 0, 0, 0));
+    LocalLogger::write("midnight");
+    LocalLogger::write("after");
+
+    EXPECT_EQ(readFile(stored("local-2025-03-04.log")), "null - 23:59:59.999 - late\n");
+    EXPECT_EQ(readFile(stored("local-2025-03-05.log")),
+              "null - 00:00:00.000 - midnight\nnull - 00:00:00.000 - after\n");
+}
+
+TEST_F(LocalLoggerTest, OpeningANewDayKeepsFifteenDaysOfFiles)
+{
+    const DateTime today = DateTime::local(2025, 3, 20, 8);
+    createFolder();
+    // Twenty days of files written before today.
+    for (int day = 1; day <= 20; ++day) {
+        writeFile(folder() / dayFile(today - std::chrono::hours(24) * day), "old\n");
+    }
+    const std::string insideWindow = dayFile(today - std::chrono::hours(24) * 3).substr(9);
+    const std::string outsideWindow = dayFile(today - std::chrono::hours(24) * 16).substr(9);
+    writeFile(folder() / ("v6-local-android-autofill-" + insideWindow), "x");
+    writeFile(folder() / ("v6-local-ios-autofill-" + outsideWindow), "x");
+    writeFile(folder() / "v6-local.log", "legacy");
+    writeFile(folder() / "v6-settings.json", "{}");
+
+    setNow(today);
+    LocalLogger::write("first line of the day");
+
+    std::vector<std::string> names = fileNames();
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.rfind("v6-local-2", 0) == 0; }),
+              15);
+    for (int day = 0; day <= 14; ++day) {
+        EXPECT_TRUE(fs::exists(folder() / dayFile(today - std::chrono::hours(24) * day))) << day;
+    }
+    EXPECT_FALSE(fs::exists(folder() / dayFile(today - std::chrono::hours(24) * 15)));
+    EXPECT_TRUE(fs::exists(folder() / ("v6-local-android-autofill-" + insideWindow)));
+    EXPECT_FALSE(fs::exists(folder() / ("v6-local-ios-autofill-" + outsideWindow)));
+    EXPECT_FALSE(fs::exists(stored("local.log")));
+    EXPECT_TRUE(fs::exists(stored("settings.json")));
+}
+
+TEST_F(LocalLoggerTest, LimitedReadTakesTheNewestFilesWithinTheBudget)
+{
+    createFolder();
+    constexpr std::size_t MiB = 1024 * 1024;
+    writeFile(stored("local-2025-03-03.log"), std::string(4 * MiB - 1, 'a') + "Z");
+    writeFile(stored("local-2025-03-04.log"), std::string(2 * MiB, 'b'));
+    writeFile(stored("local-2025-03-05.log"), std::string(3 * MiB, 'c'));
+    writeFile(stored("settings.json"), "{}");
+
+    const auto logs = runTask(LocalLogger::getLogsLimited());
+
+    ASSERT_EQ(logs.size(), 3u);
+    EXPECT_EQ(logs[0].first, "v6-local-2025-03-05.log");
+    EXPECT_EQ(logs[0].second.size(), 3 * MiB);
+    EXPECT_EQ(logs[1].first, "v6-local-2025-03-04.log");
+    EXPECT_EQ(logs[1].second.size(), 2 * MiB);
+    EXPECT_EQ(logs[2].first, "v6-local-2025-03-03.log");
+    EXPECT_EQ(logs[2].second.size(), 1 * MiB);
+    EXPECT_EQ(logs[2].second.back(), 'Z');
+}
+
+TEST_F(LocalLoggerTest, LimitedReadOfAFileLargerThanTheBudgetKeepsItsEnd)
+{
+    createFolder();
+    writeFile(stored("local-2025-03-05.log"), "xxxx\u00e9end");
+    writeFile(stored("local-2025-03-04.log"), "older");
+
+    // The budget counts bytes, the cut characters: an accented letter is one of them.
+    const auto logs = LocalLogger::readLogsLimited(4);
+
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].first, "v6-local-2025-03-05.log");
+    EXPECT_EQ(logs[0].second, "\u00e9end");
+}
+
+TEST_F(LocalLoggerTest, LimitedReadFailsOnALogEntryThatIsNotAFile)
+{
+    createFolder();
+    fs::create_directory(stored("local-2025-03-05.log"));
+    EXPECT_THROW(LocalLogger::readLogsLimited(), fs::filesystem_error);
+}
+
+}  // namespace
+}  // namespace tessaly::testing

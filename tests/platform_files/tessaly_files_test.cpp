@@ -1,0 +1,110 @@
+#include "platform/files/tessaly_files.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "data_folder_fixture.h"
+#include "model/exceptions/vault_data_exceptions.h"
+
+namespace tessaly::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+class TessalyFilesTest : public DataFolderTest {};
+
+struct SimulatedCrash : std::runtime_error {
+    SimulatedCrash() : std::runtime_error("crash") {}
+};
+
+TEST_F(TessalyFilesTest, NamesGetThePrefixAndStayInsideTheFolder)
+{
+    EXPECT_EQ(TessalyFiles::getFile("uuid"), stored("uuid"));
+    for (const char* name : {"../settings.json", "sub/file", "/etc/passwd"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(TessalyFiles::getFile(name), std::invalid_argument);
+    }
+    EXPECT_THROW(TessalyFiles::writeStringAtomically(dataHome() / "v6-outside", "x"),
+                 std::invalid_argument);
+    EXPECT_THROW(TessalyFiles::writeStringAtomically(folder() / "TPM_PROTECTED_a.txt", "x"),
+                 std::invalid_argument);
+    EXPECT_THROW(TessalyFiles::setAside(folder() / ".." / "v6-x"), std::invalid_argument);
+    EXPECT_FALSE(fs::exists(dataHome() / "v6-outside"));
+}
+
+TEST_F(TessalyFilesTest, CrashBeforeTheRenameLeavesTheOldContentReadable)
+{
+    const fs::path file = TessalyFiles::getFile("vaults.json");
+    TessalyFiles::writeStringAtomically(file, "old content");
+    TessalyFiles::setBeforeRenameHookForTesting([] { throw SimulatedCrash(); });
+
+    EXPECT_THROW(TessalyFiles::writeStringAtomically(file, "new content"), SimulatedCrash);
+    EXPECT_EQ(TessalyFiles::readString(file), "old content");
+    // The new text reached the disk whole, beside the file.
+    EXPECT_EQ(readFile(file.string() + ".tmp"), "new content");
+
+    // The next write replaces the stale temporary file.
+    TessalyFiles::setBeforeRenameHookForTesting({});
+    TessalyFiles::writeStringAtomically(file, "newer");
+    EXPECT_EQ(TessalyFiles::readString(file), "newer");
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    EXPECT_EQ(permissionsOf(file), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(TessalyFilesTest, ReadingAMissingFileGivesNothing)
+{
+    EXPECT_EQ(TessalyFiles::readString(TessalyFiles::getFile("absent")), std::nullopt);
+    TessalyFiles::writeStringAtomically(TessalyFiles::getFile("empty"), "");
+    EXPECT_EQ(TessalyFiles::readString(TessalyFiles::getFile("empty")), "");
+}
+
+TEST_F(TessalyFilesTest, PrefixOperationsSeePlainPrefixedFilesOnly)
+{
+    TessalyFiles::getFile("x");
+    for (const char* name : {"v6-vault1.DATA.txt", "v6-vault1.sharedVaultA.txt", "v6-vault10.DATA.txt",
+                             "vault1.DATA.txt", "TPM_PROTECTED_vault1.txt", "v6-vaults.json"}) {
+        writeFile(folder() / name, "x");
+    }
+    fs::create_directory(folder() / "v6-vault1.folder");
+    fs::create_symlink(folder() / "v6-vault10.DATA.txt", folder() / "v6-vault1.link");
+
+    EXPECT_TRUE(TessalyFiles::hasFileStartingWith("vault1."));
+    EXPECT_FALSE(TessalyFiles::hasFileStartingWith("vault2."));
+    EXPECT_EQ(TessalyFiles::listDirectoryContent().size(), 8u);
+
+    TessalyFiles::deleteAllFilesStartingWith("vault1.");
+    EXPECT_THAT(fileNames(), ElementsAre("TPM_PROTECTED_vault1.txt", "v6-vault1.folder",
+                                         "v6-vault1.link", "v6-vault10.DATA.txt",
+                                         "v6-vaults.json", "vault1.DATA.txt"));
+    EXPECT_FALSE(TessalyFiles::hasFileStartingWith("vault1."));
+}
+
+TEST_F(TessalyFilesTest, UnknownFolderRaisesAndIsTriedAgainNextTime)
+{
+    TessalyFiles::setFolderProvider([] { return std::optional<std::string>(); });
+    EXPECT_THROW(TessalyFiles::getFile("uuid"), ReadFilesDirectoryException);
+    TessalyFiles::setFolderProvider({});
+    EXPECT_EQ(TessalyFiles::getFile("uuid"), stored("uuid"));
+}
+
+TEST_F(TessalyFilesTest, SetAsideKeepsEveryDamagedCopy)
+{
+    const fs::path file = TessalyFiles::getFile("settings.json");
+    writeFile(file, "first");
+    const std::string firstName = TessalyFiles::setAside(file);
+    writeFile(file, "second");
+    const std::string secondName = TessalyFiles::setAside(file);
+
+    EXPECT_THAT(firstName, ::testing::MatchesRegex(R"(v6-settings\.json\.damaged-[0-9]{8}-[0-9]{6})"));
+    EXPECT_NE(firstName, secondName);
+    EXPECT_EQ(readFile(folder() / firstName), "first");
+    EXPECT_EQ(readFile(folder() / secondName), "second");
+    EXPECT_FALSE(fs::exists(file));
+}
+
+}  // namespace
+}  // namespace tessaly::testing
