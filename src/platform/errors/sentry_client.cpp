@@ -136,7 +136,11 @@ std::string SentryClient::captureException(const SentryExceptionEvent& event)
         sendDetached(transport, std::move(request));
     };
     // Transports live on the application's thread.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(start), Qt::AutoConnection);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, std::move(start), Qt::AutoConnection);
+    } else {
+        start();
+    }
     return eventId;
 }
 

@@ -29,19 +29,17 @@ AsyncLock& fileLock(const std::string& name)
 QCoro::Task<std::optional<std::string>> PersoSharedVaultPersistor::read(std::int64_t index,
                                                                         std::string sharedVaultId)
 {
-    const std::string name = fileName(index, sharedVaultId);
-    AsyncLock::Guard guard = co_await fileLock(name).acquire();
-    auto task = vault_file_io::readInBackground(TessalyFiles::getFile(name));
-    co_return co_await task;
+    std::string name = fileName(index, sharedVaultId);
+    AsyncLock* lock = &fileLock(name);
+    return vault_file_io::read(lock, std::move(name));
 }
 
 QCoro::Task<> PersoSharedVaultPersistor::write(std::int64_t index, std::string sharedVaultId,
                                                std::string text)
 {
-    const std::string name = fileName(index, sharedVaultId);
-    AsyncLock::Guard guard = co_await fileLock(name).acquire();
-    auto task = vault_file_io::writeInBackground(TessalyFiles::getFile(name), std::move(text));
-    co_await task;
+    std::string name = fileName(index, sharedVaultId);
+    AsyncLock* lock = &fileLock(name);
+    return vault_file_io::write(lock, std::move(name), std::move(text));
 }
 
 QCoro::Task<> PersoSharedVaultPersistor::remove(std::int64_t index, std::string sharedVaultId)

@@ -1,37 +1,28 @@
 #include "platform/files/perso_vault_persistor.h"
 
 #include "platform/async/async_lock.h"
-#include "platform/files/tessaly_files.h"
 #include "platform/files/vault_file_io.h"
 
 namespace tessaly {
 namespace {
 
-AsyncLock& dataFilesLock()
-{
-    static AsyncLock lock;
-    return lock;
-}
+AsyncLock dataFilesLock;
 
-std::filesystem::path dataFile(std::int64_t index)
+std::string dataFileName(std::int64_t index)
 {
-    return TessalyFiles::getFile("vault" + std::to_string(index) + ".DATA.txt");
+    return "vault" + std::to_string(index) + ".DATA.txt";
 }
 
 }  // namespace
 
 QCoro::Task<std::optional<std::string>> PersoVaultPersistor::read(std::int64_t index)
 {
-    AsyncLock::Guard guard = co_await dataFilesLock().acquire();
-    auto task = vault_file_io::readInBackground(dataFile(index));
-    co_return co_await task;
+    return vault_file_io::read(&dataFilesLock, dataFileName(index));
 }
 
 QCoro::Task<> PersoVaultPersistor::write(std::int64_t index, std::string text)
 {
-    AsyncLock::Guard guard = co_await dataFilesLock().acquire();
-    auto task = vault_file_io::writeInBackground(dataFile(index), std::move(text));
-    co_await task;
+    return vault_file_io::write(&dataFilesLock, dataFileName(index), std::move(text));
 }
 
 }  // namespace tessaly

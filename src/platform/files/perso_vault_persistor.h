@@ -9,7 +9,8 @@
 namespace tessaly {
 
 // The personal vault data file "vault<index>.DATA.txt", encrypted by the caller. One lock
-// serialises every data file; reads and writes run on a worker thread.
+// serialises every data file; reads and writes run on a worker thread. Called from the event
+// loop, like every persistor.
 class PersoVaultPersistor {
 public:
     // Nothing when the file does not exist.

@@ -1,24 +1,35 @@
 #include "platform/files/vault_file_io.h"
 
+#include <filesystem>
 #include <utility>
 
+#include "platform/async/async_lock.h"
 #include "platform/async/run_in_background.h"
 #include "platform/files/tessaly_files.h"
 
 namespace tessaly::vault_file_io {
 
-QCoro::Task<std::optional<std::string>> readInBackground(std::filesystem::path file)
+QCoro::Task<std::optional<std::string>> read(AsyncLock* lock, std::string name)
 {
+    AsyncLock::Guard guard = co_await lock->acquire();
+    const std::filesystem::path file = TessalyFiles::getFile(name);
     if (!std::filesystem::exists(file)) co_return std::nullopt;
-    auto read = [file] { return TessalyFiles::readString(file); };
-    auto task = runInBackground(std::move(read));
+    auto reading = [file] { return TessalyFiles::readString(file); };
+    auto task = runInBackground(std::move(reading));
     co_return co_await task;
+}
+
+QCoro::Task<> write(AsyncLock* lock, std::string name, std::string text)
+{
+    AsyncLock::Guard guard = co_await lock->acquire();
+    auto task = writeInBackground(TessalyFiles::getFile(name), std::move(text));
+    co_await task;
 }
 
 QCoro::Task<> writeInBackground(std::filesystem::path file, std::string text)
 {
-    auto write = [file, text = std::move(text)] { TessalyFiles::writeStringAtomically(file, text); };
-    auto task = runInBackground(std::move(write));
+    auto writing = [file, text = std::move(text)] { TessalyFiles::writeStringAtomically(file, text); };
+    auto task = runInBackground(std::move(writing));
     co_await task;
 }
 

@@ -6,13 +6,20 @@
 
 #include <qcorotask.h>
 
+namespace tessaly {
+class AsyncLock;
+}
+
 namespace tessaly::vault_file_io {
 
-// The file's text, read on a worker thread; nothing when the file does not exist (tested on the
-// calling thread).
-QCoro::Task<std::optional<std::string>> readInBackground(std::filesystem::path file);
+// Under the lock (which must live for the run): the text of the file given to TessalyFiles by
+// that name, read on a worker thread; nothing when the file does not exist.
+QCoro::Task<std::optional<std::string>> read(AsyncLock* lock, std::string name);
 
-// TessalyFiles::writeStringAtomically on a worker thread.
+// Under the lock: TessalyFiles::writeStringAtomically of the named file, on a worker thread.
+QCoro::Task<> write(AsyncLock* lock, std::string name, std::string text);
+
+// TessalyFiles::writeStringAtomically on a worker thread, for callers that hold their own lock.
 QCoro::Task<> writeInBackground(std::filesystem::path file, std::string text);
 
 }  // namespace tessaly::vault_file_io

@@ -16,6 +16,7 @@ namespace tessaly {
 // Every preference of the app, global and per vault, in one JSON object kept in memory and in
 // the file "settings.json". The file is read once per run; each change rewrites it as a whole,
 // atomically. One lock serialises every access: never call the store while holding its lock.
+// Called from the event loop.
 class SimpleStorage {
 public:
     // The stored value, or nothing when the key is absent.
