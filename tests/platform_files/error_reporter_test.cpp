@@ -245,7 +245,8 @@ TEST_F(ErrorReporterTest, OnlyTheLastHundredBreadcrumbsAreKept)
     auto reporter = startedReporter();
     for (int i = 0; i < 120; ++i) reporter->addLog("step " + std::to_string(i));
     reporter->reportException("trace", "Story", frameworkError());
-    const auto& crumbs = sent().at(0).event.at("breadcrumbs").at("values").as_array();
+    const auto envelopes = sent();
+    const auto& crumbs = envelopes.at(0).event.at("breadcrumbs").at("values").as_array();
     ASSERT_THAT(crumbs, SizeIs(SentryClient::kMaxBreadcrumbs));
     EXPECT_EQ(crumbs.front().at("message"), "step 20");
     EXPECT_EQ(crumbs.back().at("message"), "step 119");
