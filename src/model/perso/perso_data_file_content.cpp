@@ -1,0 +1,26 @@
+#include "model/perso/perso_data_file_content.h"
+
+#include "core/state_error.h"
+
+namespace tessaly {
+
+std::string PersoDataFileContent::toString() const
+{
+    std::string text;
+    text.reserve(encryptedContent.size() + 1 + encryptedMasterPasswordBackup.size());
+    text += encryptedContent;
+    text += '\n';
+    text += encryptedMasterPasswordBackup;
+    return text;
+}
+
+PersoDataFileContent PersoDataFileContent::fromString(std::string_view text)
+{
+    const std::size_t feed = text.find('\n');
+    if (feed == std::string_view::npos || text.find('\n', feed + 1) != std::string_view::npos) {
+        throw StateError("Pattern matching error");
+    }
+    return {std::string(text.substr(0, feed)), std::string(text.substr(feed + 1))};
+}
+
+}  // namespace tessaly
