@@ -1,0 +1,37 @@
+#include "model/perso/raw_perso_vault_content.h"
+
+#include "core/json_read.h"
+#include "core/json_write.h"
+#include "model/perso/event_list_serializer.h"
+
+namespace tessaly {
+
+RawPersoVaultContent RawPersoVaultContent::fromJsonString(std::string_view text)
+{
+    const boost::json::object object = json::parseObject(text);
+    RawPersoVaultContent content;
+    if (const auto eventList = json::readIfPresent<json::Object>(object, "eventList")) {
+        content.eventList = EventListSerializer::fromJson(*eventList);
+    }
+    content.eventQueue = readEventQueue(object);
+    if (auto metadata = json::readIfPresent<json::Record<PersoVaultMetadata>>(object, "metadata")) {
+        content.metadata = std::move(*metadata);
+    }
+    return content;
+}
+
+std::string RawPersoVaultContent::toJsonString() const
+{
+    boost::json::object out;
+    out["eventList"] = EventListSerializer::toJson(eventList);
+    out["eventQueue"] = writeEventQueue(eventQueue);
+    out["metadata"] = metadata.toJson();
+    return json::serialize(out);
+}
+
+std::vector<TessalyEvent> RawPersoVaultContent::eventsInLogOrder() const
+{
+    return tessaly::eventsInLogOrder(eventList, eventQueue);
+}
+
+}  // namespace tessaly

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/events/tessaly_event.h"
+#include "model/perso/event_list.h"
+#include "model/perso/perso_vault_metadata.h"
+
+namespace tessaly {
+
+// The decrypted content of a personal vault, owned by its orchestrator, which changes the event
+// list and the queue in place and replaces the metadata whole.
+struct RawPersoVaultContent {
+    // The events that the personal server has numbered.
+    EventList eventList;
+    // Local events the server has not accepted yet, in the order they were made.
+    std::vector<TessalyEvent> eventQueue;
+    PersoVaultMetadata metadata;
+
+    // No event, no queue, the default metadata.
+    static RawPersoVaultContent virgin() { return {}; }
+
+    // The text must hold a JSON object. "eventList" (an object; missing reads as empty) is read by
+    // EventListSerializer, "eventQueue" (an array of objects; missing reads as empty) with
+    // TessalyEvent::fromJsonSafe, "metadata" (an object; missing reads as the default) by
+    // PersoVaultMetadata. A null or mistyped value raises JsonReadError; a text that is not JSON
+    // raises FormatException.
+    static RawPersoVaultContent fromJsonString(std::string_view text);
+    // Compact {"eventList", "eventQueue", "metadata"}.
+    std::string toJsonString() const;
+
+    // The log that the state is rebuilt from: the numbered events in ascending index, then the
+    // queue.
+    std::vector<TessalyEvent> eventsInLogOrder() const;
+};
+
+}  // namespace tessaly

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "model/elements/element_id.h"
+
+namespace tessaly::detail {
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept
+    {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
+// A list under construction in which every operation on the elements of one key costs time in
+// proportion to those elements only: removed elements leave an empty slot behind and the list is
+// compacted once, by take(). Elements keep the order of their insertion; several elements may
+// share a key. Elements whose text key designates an element of a shared vault are also indexed
+// by that shared vault (ElementIDX::parentSharedVaultID).
+template <class T, class Key, const Key& (*keyOf)(const T&)>
+class SlotList {
+public:
+    static constexpr bool kTextKeys = std::is_same_v<Key, std::string>;
+
+    void append(T value)
+    {
+        const std::size_t slot = m_slots.size();
+        const Key& key = keyOf(value);
+        m_byKey[key].push_back(slot);
+        if constexpr (kTextKeys) {
+            if (ElementIDX::isShared(key)) {
+                m_byVault[ElementIDX::parentSharedVaultID(key)].push_back(slot);
+            }
+        }
+        m_slots.emplace_back(std::move(value));
+        ++m_live;
+    }
+
+    bool contains(const Key& key) const { return m_byKey.find(key) != m_byKey.end(); }
+
+    // The first element with the key, or null.
+    T* first(const Key& key)
+    {
+        const auto found = m_byKey.find(key);
+        return found == m_byKey.end() ? nullptr : &*m_slots[found->second.front()];
+    }
+
+    // Calls `change` on every element with the key, in list order.
+    template <class Change>
+    void forEach(const Key& key, Change&& change)
+    {
+        const auto found = m_byKey.find(key);
+        if (found == m_byKey.end()) {
+            return;
+        }
+        for (const std::size_t slot : found->second) {
+            change(*m_slots[slot]);
+        }
+    }
+
+    void removeAll(const Key& key)
+    {
+        const auto found = m_byKey.find(key);
+        if (found == m_byKey.end()) {
+            return;
+        }
+        for (const std::size_t slot : found->second) {
+            m_slots[slot].reset();
+            --m_live;
+        }
+        m_byKey.erase(found);
+    }
+
+    // Calls `visit` on every element of the shared vault `vault`, in list order.
+    template <class Visit>
+    void forEachInVault(std::string_view vault, Visit&& visit) const
+        requires kTextKeys
+    {
+        const auto found = m_byVault.find(vault);
+        if (found == m_byVault.end()) {
+            return;
+        }
+        for (const std::size_t slot : found->second) {
+            if (m_slots[slot]) {
+                visit(*m_slots[slot]);
+            }
+        }
+    }
+
+    // The first element of the shared vault `vault`, or null.
+    const T* firstInVault(std::string_view vault) const
+        requires kTextKeys
+    {
+        const auto found = m_byVault.find(vault);
+        if (found != m_byVault.end()) {
+            for (const std::size_t slot : found->second) {
+                if (m_slots[slot]) {
+                    return &*m_slots[slot];
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    void removeAllInVault(std::string_view vault)
+        requires kTextKeys
+    {
+        const auto found = m_byVault.find(vault);
+        if (found == m_byVault.end()) {
+            return;
+        }
+        for (const std::size_t slot : found->second) {
+            if (m_slots[slot]) {
+                // All elements of one key belong to the same shared vault.
+                removeAll(Key(keyOf(*m_slots[slot])));
+            }
+        }
+        m_byVault.erase(found);
+    }
+
+    // The remaining elements in order; the list is left empty.
+    std::vector<T> take()
+    {
+        std::vector<T> elements;
+        elements.reserve(m_live);
+        for (std::optional<T>& slot : m_slots) {
+            if (slot) {
+                elements.push_back(std::move(*slot));
+            }
+        }
+        m_slots.clear();
+        m_byKey.clear();
+        m_byVault.clear();
+        m_live = 0;
+        return elements;
+    }
+
+private:
+    using KeyIndex =
+        std::conditional_t<kTextKeys,
+                           std::unordered_map<std::string, std::vector<std::size_t>, TextHash,
+                                              std::equal_to<>>,
+                           std::unordered_map<Key, std::vector<std::size_t>>>;
+
+    std::vector<std::optional<T>> m_slots;
+    std::size_t m_live = 0;
+    KeyIndex m_byKey;
+    std::unordered_map<std::string, std::vector<std::size_t>, TextHash, std::equal_to<>> m_byVault;
+};
+
+}  // namespace tessaly::detail
