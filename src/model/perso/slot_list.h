@@ -86,46 +86,35 @@ public:
     void forEachInVault(std::string_view vault, Visit&& visit) const
         requires kTextKeys
     {
-        const auto found = m_byVault.find(vault);
-        if (found == m_byVault.end()) {
-            return;
-        }
-        for (const std::size_t slot : found->second) {
-            if (m_slots[slot]) {
-                visit(*m_slots[slot]);
-            }
-        }
+        visitVault(vault, [&](const T& element) {
+            visit(element);
+            return false;
+        });
     }
 
     // The first element of the shared vault `vault`, or null.
     const T* firstInVault(std::string_view vault) const
         requires kTextKeys
     {
-        const auto found = m_byVault.find(vault);
-        if (found != m_byVault.end()) {
-            for (const std::size_t slot : found->second) {
-                if (m_slots[slot]) {
-                    return &*m_slots[slot];
-                }
-            }
-        }
-        return nullptr;
+        const T* first = nullptr;
+        visitVault(vault, [&](const T& element) {
+            first = &element;
+            return true;
+        });
+        return first;
     }
 
     void removeAllInVault(std::string_view vault)
         requires kTextKeys
     {
-        const auto found = m_byVault.find(vault);
-        if (found == m_byVault.end()) {
-            return;
+        // All elements of one key belong to the same shared vault.
+        visitVault(vault, [&](const T& element) {
+            removeAll(Key(keyOf(element)));
+            return false;
+        });
+        if (const auto found = m_byVault.find(vault); found != m_byVault.end()) {
+            m_byVault.erase(found);
         }
-        for (const std::size_t slot : found->second) {
-            if (m_slots[slot]) {
-                // All elements of one key belong to the same shared vault.
-                removeAll(Key(keyOf(*m_slots[slot])));
-            }
-        }
-        m_byVault.erase(found);
     }
 
     // The remaining elements in order; the list is left empty.
@@ -146,6 +135,21 @@ public:
     }
 
 private:
+    // Calls `visit` on the live elements of `vault` in list order until it returns true.
+    template <class Visit>
+    void visitVault(std::string_view vault, Visit&& visit) const
+    {
+        const auto found = m_byVault.find(vault);
+        if (found == m_byVault.end()) {
+            return;
+        }
+        for (const std::size_t slot : found->second) {
+            if (m_slots[slot] && visit(*m_slots[slot])) {
+                return;
+            }
+        }
+    }
+
     using KeyIndex =
         std::conditional_t<kTextKeys,
                            std::unordered_map<std::string, std::vector<std::size_t>, TextHash,

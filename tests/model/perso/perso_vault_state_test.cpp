@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json_write.h"
 #include "model/perso/perso_vault_state.h"
 #include "perso_event_builders.h"
 #include "support/recording_error_reporter.h"
@@ -503,6 +504,7 @@ TEST(PersoSharedVaultLogs, RefusedKindsAreReportedAndSkipped)
         EXPECT_EQ(report.context, "PersoVaultStateUnlocked.applyShareVaultEvents");
         EXPECT_EQ(std::string(report.hints.at("sharedVault").as_string()), "1_1");
         EXPECT_EQ(std::string(report.hints.at("event").as_string()), event.tag());
+        EXPECT_EQ(json::serialize(report.hints).find("S3CRET"), std::string::npos);
     }
 }
 
