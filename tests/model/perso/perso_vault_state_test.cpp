@@ -8,6 +8,7 @@
 
 #include "core/json_write.h"
 #include "model/perso/perso_vault_state.h"
+#include "model/queries/credential_queries.h"
 #include "perso_event_builders.h"
 #include "support/recording_error_reporter.h"
 
@@ -556,6 +557,25 @@ TEST(PersoVaultStateQueries, SharedVaultBelowAFolder)
     std::unordered_set<std::string> checked{"1_3"};
     EXPECT_FALSE(state->hasSharedVaultChild("1_1", checked));
     EXPECT_TRUE(checked.contains("1_2"));
+}
+
+// A chain of folders far deeper than any call stack allows.
+TEST(PersoVaultStateQueries, DeepFolderChains)
+{
+    std::vector<std::shared_ptr<const FolderState>> folders;
+    std::string parent = "0_0";
+    for (int i = 0; i < 100'000; ++i) {
+        std::string id = "1_" + std::to_string(i);
+        folders.push_back(std::make_shared<const FolderState>(
+            FolderState::Fields{.id = id, .name = "f", .parentID = parent}));
+        parent = std::move(id);
+    }
+    std::unordered_set<std::string> checked;
+    EXPECT_FALSE(hasSharedVaultBelow(folders, "0_0", checked));
+    folders.push_back(std::make_shared<const FolderState>(
+        FolderState::Fields{.id = "1_9/0_0", .name = "f", .parentID = parent, .isSharedVault = true}));
+    checked.clear();
+    EXPECT_TRUE(hasSharedVaultBelow(folders, "0_0", checked));
 }
 
 }  // namespace
