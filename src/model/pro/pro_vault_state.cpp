@@ -1,5 +1,7 @@
 #include "model/pro/pro_vault_state.h"
 
+#include "model/queries/credential_queries.h"
+
 #include <utility>
 
 #include "model/elements/element_id.h"
@@ -18,19 +20,6 @@ std::vector<std::shared_ptr<const View>> viewsOf(const std::vector<Record>& reco
     out.reserve(records.size());
     for (const Record& record : records) {
         out.push_back(std::make_shared<const View>(View::fromDTO(record)));
-    }
-    return out;
-}
-
-template <class View>
-std::vector<std::shared_ptr<const View>> withParent(
-    const std::vector<std::shared_ptr<const View>>& views, std::string_view parentID)
-{
-    std::vector<std::shared_ptr<const View>> out;
-    for (const auto& view : views) {
-        if (view->parentID() == parentID) {
-            out.push_back(view);
-        }
     }
     return out;
 }
@@ -140,25 +129,25 @@ std::shared_ptr<const ProVaultStateUnlocked> ProVaultStateUnlocked::rebuild(
 std::vector<std::shared_ptr<const FolderState>> ProVaultStateUnlocked::listFoldersWithParentID(
     std::string_view parentID) const
 {
-    return withParent(m.folders, parentID);
+    return elementsWithParentID(m.folders, parentID);
 }
 
 std::vector<std::shared_ptr<const SecureCodeState>> ProVaultStateUnlocked::listCodesWithParentID(
     std::string_view parentID) const
 {
-    return withParent(m.secureCodes, parentID);
+    return elementsWithParentID(m.secureCodes, parentID);
 }
 
 std::vector<std::shared_ptr<const ConnectorAccountState>>
 ProVaultStateUnlocked::listConnectorAccountsWithParentID(std::string_view parentID) const
 {
-    return withParent(m.connectorAccounts, parentID);
+    return elementsWithParentID(m.connectorAccounts, parentID);
 }
 
 std::vector<std::shared_ptr<const InternetAccountState>>
 ProVaultStateUnlocked::listInternetAccountsWithParentID(std::string_view parentID) const
 {
-    return withParent(m.internetAccounts, parentID);
+    return elementsWithParentID(m.internetAccounts, parentID);
 }
 
 bool ProVaultStateUnlocked::hasSharedVaultChild(std::string_view folderID) const
@@ -170,17 +159,7 @@ bool ProVaultStateUnlocked::hasSharedVaultChild(std::string_view folderID) const
 bool ProVaultStateUnlocked::hasSharedVaultChild(
     std::string_view folderID, std::unordered_set<std::string>& alreadyCheckedFolders) const
 {
-    alreadyCheckedFolders.emplace(folderID);
-    for (const auto& folder : m.folders) {
-        if (folder->parentID() != folderID || alreadyCheckedFolders.contains(folder->id())) {
-            continue;
-        }
-        if (ElementIDX::isShared(folder->id()) ||
-            hasSharedVaultChild(folder->id(), alreadyCheckedFolders)) {
-            return true;
-        }
-    }
-    return false;
+    return hasSharedVaultBelow(m.folders, folderID, alreadyCheckedFolders);
 }
 
 }  // namespace tessaly
