@@ -175,7 +175,7 @@ TEST(ServerRecords, EnumerationsFromServerTexts)
     try {
         physicalDataTransferStatusFromServer("LOST");
         ADD_FAILURE();
-    } catch (const std::runtime_error& e) {
+    } catch (const UnimplementedError& e) {
         EXPECT_STREQ(e.what(), "Unknown TransferStatus LOST");
     }
 }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data_folder_fixture.h"
+#include "support/data_folder_fixture.h"
 
 namespace tessaly::testing {
 namespace {

@@ -4,9 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "data_folder_fixture.h"
 #include "platform/files/device_uuid_persistor.h"
 #include "platform/files/gpo_configuration.h"
+#include "support/data_folder_fixture.h"
 #include "support/run_task.h"
 
 namespace tessaly::testing {

@@ -8,12 +8,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "data_folder_fixture.h"
 #include "model/exceptions/app_exceptions.h"
 #include "model/exceptions/server_exceptions.h"
 #include "platform/errors/sentry_native_http_client.h"
 #include "platform/log/local_logger.h"
 #include "reporter_support.h"
+#include "support/data_folder_fixture.h"
 #include "support/run_task.h"
 
 namespace tessaly::testing {

@@ -6,9 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "data_folder_fixture.h"
 #include "platform/app_version/app_version.h"
 #include "platform/files/tessaly_files.h"
+#include "support/data_folder_fixture.h"
 #include "support/run_task.h"
 
 namespace tessaly::testing {

@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "data_folder_fixture.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/server_exceptions.h"
 #include "platform/app_version/app_version.h"
@@ -21,6 +20,7 @@
 #include "platform/settings/has_password_persistor.h"
 #include "platform/settings/lock_delay_persistor.h"
 #include "reporter_support.h"
+#include "support/data_folder_fixture.h"
 #include "support/run_task.h"
 
 namespace tessaly::testing {

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "core/json_read.h"
-#include "data_folder_fixture.h"
 #include "platform/files/tessaly_files.h"
 #include "platform/settings/app_rating_persistor.h"
 #include "platform/settings/credential_filter_persistor.h"
@@ -22,6 +21,7 @@
 #include "platform/settings/secure_clipboard_pref_persistor.h"
 #include "platform/settings/should_force_backup_updates.h"
 #include "platform/settings/simple_storage.h"
+#include "support/data_folder_fixture.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 

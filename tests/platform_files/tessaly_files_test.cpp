@@ -6,8 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "data_folder_fixture.h"
 #include "model/exceptions/vault_data_exceptions.h"
+#include "support/data_folder_fixture.h"
 
 namespace tessaly::testing {
 namespace {

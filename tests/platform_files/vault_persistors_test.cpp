@@ -7,7 +7,6 @@
 
 #include "core/format_exception.h"
 #include "core/json_read.h"
-#include "data_folder_fixture.h"
 #include "platform/files/damaged_file_exception.h"
 #include "platform/files/perso_shared_vault_persistor.h"
 #include "platform/files/perso_vault_persistor.h"
@@ -15,6 +14,7 @@
 #include "platform/files/pro_vault_offline_cache_persistor.h"
 #include "platform/files/raw_vault_list_persistor.h"
 #include "platform/files/tessaly_files.h"
+#include "support/data_folder_fixture.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 

@@ -8,7 +8,7 @@
 #include "host/engine_host.h"
 #include "host/plugin_loader.h"
 #include "support/run_task.h"
-#include "test_http_server.h"
+#include "support/test_http_server.h"
 
 namespace tessaly {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_http_server.h"
+#include "support/test_http_server.h"
 
 namespace tessaly::plugin {
 namespace {

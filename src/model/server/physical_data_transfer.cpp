@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/json_read.h"
+#include "core/unimplemented_error.h"
 
 namespace tessaly {
 
@@ -35,7 +36,7 @@ PhysicalDataTransferStatus physicalDataTransferStatusFromServer(std::string_view
             return static_cast<PhysicalDataTransferStatus>(i);
         }
     }
-    throw std::runtime_error("Unknown TransferStatus " + std::string(text));
+    throw UnimplementedError("Unknown TransferStatus " + std::string(text));
 }
 
 std::string_view toString(PhysicalDataTransferType type)

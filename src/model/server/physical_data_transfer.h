@@ -16,7 +16,7 @@ enum class PhysicalDataTransferStatus { pending, complete, expired };
 
 // The "syncType" text sent to the personal server.
 std::string_view physicalDataTransferSyncType(PhysicalDataTransferType type);
-// From the "syncStatus" text; any other text raises std::runtime_error
+// From the "syncStatus" text, compared exactly; any other text raises UnimplementedError
 // "Unknown TransferStatus " followed by the text.
 PhysicalDataTransferStatus physicalDataTransferStatusFromServer(std::string_view text);
 

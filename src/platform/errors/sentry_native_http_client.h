@@ -11,25 +11,9 @@
 
 #include "core/base64.h"
 #include "platform/errors/error_report_transport.h"
+#include "platform/http/native_http_request.h"
 
 namespace tessaly {
-
-// The arguments of the native plug-in's proxied HTTP request.
-struct NativeHttpRequest {
-    std::string host;
-    std::string scheme;
-    int port = 0;
-    std::string path;  // with "?" + query when the query is not empty
-    std::string method;
-    std::optional<std::string> data;
-    std::optional<Bytes> dataBytes;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::optional<std::string> acceptHeader;
-    std::vector<std::string> responseHeadersToFetch;
-    int timeoutSeconds = 0;
-
-    friend bool operator==(const NativeHttpRequest&, const NativeHttpRequest&) = default;
-};
 
 // The fields of the native reply that the reporting transport reads.
 struct NativeHttpReply {

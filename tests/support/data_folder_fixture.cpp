@@ -1,4 +1,4 @@
-#include "data_folder_fixture.h"
+#include "support/data_folder_fixture.h"
 
 #include <algorithm>
 #include <fstream>

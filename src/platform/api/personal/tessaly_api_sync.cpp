@@ -1,0 +1,245 @@
+// The vault synchronisation and personal shared vault endpoints of the personal server client.
+
+#include <charconv>
+#include <utility>
+
+#include "core/format_exception.h"
+#include "core/json_read.h"
+#include "core/json_write.h"
+#include "model/exceptions/server_exceptions.h"
+#include "platform/api/personal/personal_server_reply.h"
+#include "platform/api/personal/tessaly_api.h"
+
+namespace tessaly {
+namespace {
+
+using personal_server::BodyReading;
+using personal_server::checkReply;
+using personal_server::readBody;
+using personal_server::Refusal;
+
+constexpr auto kDeprecated = Refusal::deprecatedApp;
+constexpr auto kDeviceRevoked = Refusal::deviceRevoked;
+
+std::int64_t parseTemporaryId(const std::string& key)
+{
+    std::string_view digits = key;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+        throw FormatException("Invalid temporary event identifier: " + key);
+    }
+    return value;
+}
+
+TessalyApi::InsertedEventIdsMap readInsertedEventIdsMap(const boost::json::object& body)
+{
+    TessalyApi::InsertedEventIdsMap inserted;
+    for (const auto& [key, index] : json::read<json::MapOf<json::Integer>>(body, "insertedEventIdsMap")) {
+        inserted[parseTemporaryId(key)] = index;
+    }
+    return inserted;
+}
+
+}  // namespace
+
+QCoro::Task<std::string> TessalyApi::getVaultSyncID(std::string syncAuthCode) const
+{
+    auto request = post("create-perso-vault", {{"syncAuthCode", syncAuthCode}}, ApiVersion::v2);
+    const TessalyApiResponse response = co_await request;
+    co_return json::read<json::Text>(readBody(response, {kDeprecated, kDeviceRevoked}), "vaultSyncId");
+}
+
+QCoro::Task<PersoVaultEventsResponse> TessalyApi::getPersoVaultEvents(std::string vaultSyncId,
+                                                                      std::string syncAuthCode,
+                                                                      std::int64_t lastEventIndex,
+                                                                      std::int64_t deviceIndex) const
+{
+    auto request = post("get-perso-vault-events",
+                        {{"vaultSyncId", vaultSyncId},
+                         {"syncAuthCode", syncAuthCode},
+                         {"deviceIndex", deviceIndex},
+                         {"lastEventIndex", lastEventIndex}},
+                        ApiVersion::v2);
+    const TessalyApiResponse response = co_await request;
+    co_return PersoVaultEventsResponse::fromMap(readBody(response, {kDeprecated, kDeviceRevoked}));
+}
+
+QCoro::Task<std::vector<ServerEventResponse>> TessalyApi::getAllPersoVaultEvents(
+    std::string vaultSyncId, std::string syncAuthCode) const
+{
+    auto request = post("get-all-perso-vault-events",
+                        {{"vaultSyncId", vaultSyncId}, {"syncAuthCode", syncAuthCode}}, ApiVersion::v2);
+    const TessalyApiResponse response = co_await request;
+    co_return json::read<json::ListOf<json::Using<&ServerEventResponse::fromMap>>>(
+        readBody(response, {kDeprecated, kDeviceRevoked}), "allEvents");
+}
+
+QCoro::Task<TessalyApi::InsertedEventIdsMap> TessalyApi::updatePersoVaultEvents(
+    std::string vaultSyncId, std::string syncAuthCode, std::int64_t deviceIndex,
+    std::vector<EncryptedEventQueueItem> queue, std::vector<EncryptedEvent> missingEvents) const
+{
+    auto request = post("update-perso-vault-events",
+                        {{"vaultSyncId", vaultSyncId},
+                         {"syncAuthCode", syncAuthCode},
+                         {"deviceIndex", deviceIndex},
+                         {"encryptedEventsQueue", json::toValue(queue)},
+                         {"encryptedMissingEvents", json::toValue(missingEvents)}},
+                        ApiVersion::v2);
+    const TessalyApiResponse response = co_await request;
+    co_return readInsertedEventIdsMap(readBody(response, {kDeprecated, kDeviceRevoked}));
+}
+
+QCoro::Task<> TessalyApi::updateDeviceSyncStatus(std::string vaultSyncId, std::string syncAuthCode,
+                                                 std::int64_t deviceIndex, std::int64_t lastEventIndex,
+                                                 std::vector<std::int64_t> missingEventIds) const
+{
+    auto request = post("update-device-sync-status",
+                        {{"vaultSyncId", vaultSyncId},
+                         {"syncAuthCode", syncAuthCode},
+                         {"deviceIndex", deviceIndex},
+                         {"lastEventIndex", lastEventIndex},
+                         {"missingEventIds", json::toValue(missingEventIds)}},
+                        ApiVersion::v2);
+    const TessalyApiResponse response = co_await request;
+    checkReply(response, BodyReading::nonEmpty, {kDeprecated, kDeviceRevoked});
+}
+
+QCoro::Task<std::vector<DeviceSyncStatusResponse>> TessalyApi::listDeviceSyncStatuses(
+    std::string vaultSyncId, std::string syncAuthCode, std::int64_t deviceIndex) const
+{
+    auto request = post("get-device-sync-statuses",
+                        {{"vaultSyncId", vaultSyncId}, {"syncAuthCode", syncAuthCode}, {"deviceIndex", deviceIndex}},
+                        ApiVersion::v2);
+    const TessalyApiResponse response = co_await request;
+    co_return json::read<json::ListOf<json::Using<&DeviceSyncStatusResponse::fromMap>>>(
+        readBody(response, {kDeprecated, kDeviceRevoked}), "devices");
+}
+
+QCoro::Task<> TessalyApi::revokeDevice(std::int64_t deviceIndex, std::int64_t deviceToRevokeIndex,
+                                       std::string syncAuthCode, std::string vaultId) const
+{
+    auto request = post("revoke-device",
+                        {{"vaultId", vaultId},
+                         {"syncAuthCode", syncAuthCode},
+                         {"deviceIndex", deviceIndex},
+                         {"deviceToRevokeIndex", deviceToRevokeIndex}},
+                        ApiVersion::v2);
+    const TessalyApiResponse response = co_await request;
+    checkReply(response, BodyReading::from300, {kDeprecated, kDeviceRevoked});
+}
+
+QCoro::Task<std::string> TessalyApi::createSharedVault(std::string vaultId, std::string vaultAuthCode,
+                                                       std::int64_t deviceIndex) const
+{
+    auto request = post("create-shared-vault",
+                        {{"vaultId", vaultId}, {"vaultAuthCode", vaultAuthCode}, {"deviceIndex", deviceIndex}},
+                        ApiVersion::v2);
+    const TessalyApiResponse response = co_await request;
+    if (response.statusCode == 408) throw TimeOutAPIException();
+    co_return json::read<json::Text>(readBody(response, {kDeprecated, kDeviceRevoked}), "sharedVaultId");
+}
+
+QCoro::Task<> TessalyApi::inviteContactToSharedVault(std::string vaultId, std::string vaultAuthCode,
+                                                     std::int64_t deviceIndex, std::string sharedVaultId,
+                                                     std::string contactRelationshipId,
+                                                     std::vector<EncryptedEvent> allVaultEvents) const
+{
+    auto request = post("invite-contact-to-shared-vault",
+                        {{"vaultId", vaultId},
+                         {"vaultAuthCode", vaultAuthCode},
+                         {"deviceIndex", deviceIndex},
+                         {"sharedVaultId", sharedVaultId},
+                         {"contactRelationshipId", contactRelationshipId},
+                         {"allVaultEvents", json::toValue(allVaultEvents)}},
+                        ApiVersion::v2);
+    const TessalyApiResponse response = co_await request;
+    checkReply(response, BodyReading::outside2xx,
+               {kDeprecated, kDeviceRevoked, Refusal::contactRelationshipRevoked, Refusal::pendingInvitation,
+                Refusal::sharedVaultAccessRevoked});
+}
+
+QCoro::Task<> TessalyApi::removeRecipientFromSharedVault(std::string vaultId, std::string vaultAuthCode,
+                                                         std::int64_t deviceIndex, std::string sharedVaultId,
+                                                         std::string recipientVaultId) const
+{
+    auto request = post("remove-recipient-from-shared-vault",
+                        {{"vaultId", vaultId},
+                         {"vaultAuthCode", vaultAuthCode},
+                         {"deviceIndex", deviceIndex},
+                         {"sharedVaultId", sharedVaultId},
+                         {"recipientVaultId", recipientVaultId}},
+                        ApiVersion::v2);
+    const TessalyApiResponse response = co_await request;
+    checkReply(response, BodyReading::outside2xx, {kDeprecated, kDeviceRevoked});
+}
+
+QCoro::Task<> TessalyApi::acknowledgeSharedVaultRevocation(std::string vaultId, std::string vaultAuthCode,
+                                                           std::int64_t deviceIndex,
+                                                           std::string sharedVaultId) const
+{
+    auto request = post("acknowledge-shared-vault-revocation",
+                        {{"vaultId", vaultId},
+                         {"vaultAuthCode", vaultAuthCode},
+                         {"deviceIndex", deviceIndex},
+                         {"sharedVaultId", sharedVaultId}},
+                        ApiVersion::v2);
+    const TessalyApiResponse response = co_await request;
+    checkReply(response, BodyReading::outside2xx, {kDeprecated, kDeviceRevoked});
+}
+
+QCoro::Task<PersoVaultEventsResponse> TessalyApi::getSharedVaultEvents(std::string vaultId,
+                                                                       std::string vaultAuthCode,
+                                                                       std::int64_t lastSharedEventIndex,
+                                                                       std::int64_t deviceIndex,
+                                                                       std::string sharedVaultId) const
+{
+    auto request = post("get-shared-vault-events",
+                        {{"vaultId", vaultId},
+                         {"vaultAuthCode", vaultAuthCode},
+                         {"deviceIndex", deviceIndex},
+                         {"lastSharedEventIndex", lastSharedEventIndex},
+                         {"sharedVaultId", sharedVaultId}},
+                        ApiVersion::v2);
+    const TessalyApiResponse response = co_await request;
+    co_return PersoVaultEventsResponse::fromMap(
+        readBody(response, {kDeprecated, kDeviceRevoked, Refusal::revoked, Refusal::sharedVaultAccessRevoked,
+                            Refusal::sharedVaultMissing}));
+}
+
+QCoro::Task<TessalyApi::InsertedEventIdsMap> TessalyApi::updateSharedVaultEvents(
+    std::string vaultId, std::string vaultAuthCode, std::int64_t deviceIndex, std::string sharedVaultId,
+    std::vector<EncryptedEventQueueItem> queue, std::vector<EncryptedEvent> missingEvents) const
+{
+    auto request = post("update-shared-vault-events",
+                        {{"vaultId", vaultId},
+                         {"vaultAuthCode", vaultAuthCode},
+                         {"deviceIndex", deviceIndex},
+                         {"sharedVaultId", sharedVaultId},
+                         {"encryptedEventsQueue", json::toValue(queue)},
+                         {"encryptedMissingEvents", json::toValue(missingEvents)}},
+                        ApiVersion::v2);
+    const TessalyApiResponse response = co_await request;
+    co_return readInsertedEventIdsMap(
+        readBody(response, {kDeprecated, kDeviceRevoked, Refusal::sharedVaultAccessRevoked}));
+}
+
+QCoro::Task<> TessalyApi::updateSharedVaultDeviceSyncStatus(std::string vaultId, std::string vaultAuthCode,
+                                                            std::string sharedVaultId, std::int64_t deviceIndex,
+                                                            std::int64_t lastEventIndex,
+                                                            std::vector<std::int64_t> missingEventIds) const
+{
+    auto request = post("update-shared-vault-device-sync-status",
+                        {{"vaultId", vaultId},
+                         {"vaultAuthCode", vaultAuthCode},
+                         {"deviceIndex", deviceIndex},
+                         {"sharedVaultId", sharedVaultId},
+                         {"lastEventIndex", lastEventIndex},
+                         {"missingEventIds", json::toValue(missingEventIds)}},
+                        ApiVersion::v2);
+    const TessalyApiResponse response = co_await request;
+    checkReply(response, BodyReading::outside2xx, {kDeprecated, kDeviceRevoked, Refusal::sharedVaultAccessRevoked});
+}
+
+}  // namespace tessaly
