@@ -1,0 +1,186 @@
+#include "api_test_support.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+#include "host/plugin_loader.h"
+
+namespace tessaly::testing {
+namespace {
+
+// The plug-in facade's map: every key, absent values as null.
+ChannelMap channelArguments(const NativeHttpRequest& request)
+{
+    ChannelMap headers;
+    for (const auto& [name, value] : request.headers) headers.set(name, value);
+    ChannelList fetched;
+    for (const std::string& name : request.responseHeadersToFetch) fetched.emplace_back(name);
+    auto optional = [](const auto& value) { return value ? ChannelValue(*value) : ChannelValue(); };
+    return ChannelMap{{"host", request.host},
+                      {"scheme", request.scheme},
+                      {"path", request.path},
+                      {"port", static_cast<std::int32_t>(request.port)},
+                      {"method", request.method},
+                      {"data", optional(request.data)},
+                      {"dataBytes", optional(request.dataBytes)},
+                      {"acceptHeader", optional(request.acceptHeader)},
+                      {"timeoutSeconds", static_cast<std::int32_t>(request.timeoutSeconds)},
+                      {"headers", std::move(headers)},
+                      {"responseHeadersToFetch", std::move(fetched)}};
+}
+
+QCoro::Task<std::optional<ChannelMap>> invoke(const AppMethodChannel* channel, NativeHttpRequest request)
+{
+    auto calling = channel->invokeMethod("makeProxiedNativeRequest", channelArguments(request));
+    const MethodReply reply = co_await calling;
+    const auto* success = std::get_if<MethodSuccess>(&reply);
+    if (success == nullptr || !success->value.is<ChannelMap>()) co_return std::nullopt;
+    co_return success->value.get<ChannelMap>();
+}
+
+}  // namespace
+
+PluginNativePath::PluginNativePath() : m_channel(m_host, "tessaly_core_windows")
+{
+    PluginLoader::load(m_host);
+    const AppMethodChannel* channel = &m_channel;
+    NativeProxiedHttpRequest::setNativeRequestChannel(
+        [channel](NativeHttpRequest request) { return invoke(channel, std::move(request)); });
+}
+
+PluginNativePath::~PluginNativePath()
+{
+    NativeProxiedHttpRequest::setNativeRequestChannel({});
+}
+
+ScriptedNativePath::ScriptedNativePath(Script script) : m_state(std::make_shared<State>())
+{
+    m_state->script = std::move(script);
+    std::shared_ptr<State> state = m_state;
+    NativeProxiedHttpRequest::setNativeRequestChannel(
+        [state](NativeHttpRequest request) -> QCoro::Task<std::optional<ChannelMap>> {
+            {
+                const std::lock_guard lock(state->mutex);
+                state->requests.push_back(request);
+            }
+            co_return state->script(request);
+        });
+}
+
+ScriptedNativePath::~ScriptedNativePath()
+{
+    NativeProxiedHttpRequest::setNativeRequestChannel({});
+}
+
+std::vector<NativeHttpRequest> ScriptedNativePath::requests() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->requests;
+}
+
+ChannelMap ScriptedNativePath::response(int status, std::string content, std::string error, ChannelMap headers)
+{
+    return ChannelMap{{"success", true},
+                      {"responseStatusCode", static_cast<std::int32_t>(status)},
+                      {"responseContent", std::move(content)},
+                      {"responseContentAsBytes", Bytes()},
+                      {"responseHeaders", std::move(headers)},
+                      {"error", std::move(error)}};
+}
+
+ScriptedServer::ScriptedServer() : m_answer(std::make_shared<Answer>())
+{
+    std::shared_ptr<Answer> answer = m_answer;
+    m_server = std::make_unique<TestHttpServer>([answer](const ReceivedRequest&) {
+        const std::lock_guard lock(answer->mutex);
+        return TestHttpServer::reply(answer->status, answer->body);
+    });
+}
+
+void ScriptedServer::answer(int status, QByteArray body)
+{
+    const std::lock_guard lock(m_answer->mutex);
+    m_answer->status = status;
+    m_answer->body = std::move(body);
+}
+
+std::string ScriptedServer::baseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_server->port());
+}
+
+const ReceivedRequest& ScriptedServer::lastRequest()
+{
+    const std::vector<ReceivedRequest> all = requests();
+    if (all.empty()) throw std::logic_error("no request reached the server");
+    m_last = all.back();
+    return m_last;
+}
+
+LocalPersonalServer::LocalPersonalServer(const std::vector<std::string>& arguments)
+{
+    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    QStringList argv{QString::fromStdString((root / "testservers/personal/server.py").string()),
+                     "--port", "0", "--data", m_data.path() + "/data"};
+    for (const std::string& argument : arguments) argv << QString::fromStdString(argument);
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+    m_process.start("/usr/bin/python3", argv);
+    // The server prints its port once it listens.
+    while (!m_process.canReadLine()) {
+        if (!m_process.waitForReadyRead(10000)) throw std::runtime_error("the local personal server did not start");
+    }
+    m_port = static_cast<quint16>(m_process.readLine().trimmed().toUInt());
+    if (m_port == 0) throw std::runtime_error("the local personal server gave no port");
+}
+
+LocalPersonalServer::~LocalPersonalServer()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000)) m_process.kill();
+}
+
+std::string LocalPersonalServer::baseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port);
+}
+
+void ApiTest::SetUp()
+{
+    DataFolderTest::SetUp();
+    m_reporter.emplace();
+    m_nativePath.emplace();
+}
+
+void ApiTest::TearDown()
+{
+    m_nativePath.reset();
+    m_reporter.reset();
+    DataFolderTest::TearDown();
+}
+
+std::vector<std::string> ApiTest::logTexts() const
+{
+    std::vector<std::string> texts;
+    for (const std::string& line : logLines()) {
+        // "<version> - HH:mm:ss.mmm - <text>"
+        const std::size_t first = line.find(" - ");
+        const std::size_t second = first == std::string::npos ? first : line.find(" - ", first + 3);
+        texts.push_back(second == std::string::npos ? line : line.substr(second + 3));
+    }
+    return texts;
+}
+
+std::string describe(const std::exception_ptr& error)
+{
+    if (!error) return "success";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        return exception.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+}  // namespace tessaly::testing

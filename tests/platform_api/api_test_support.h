@@ -1,0 +1,135 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "host/app_method_channel.h"
+#include "host/engine_host.h"
+#include "platform/http/native_proxied_http_request.h"
+#include "support/data_folder_fixture.h"
+#include "support/recording_error_reporter.h"
+#include "support/test_http_server.h"
+
+namespace tessaly::testing {
+
+// The app's native path as it runs: the plug-in loaded into an engine host, its
+// "makeProxiedNativeRequest" plugged into the HTTP path for the object's lifetime.
+class PluginNativePath {
+public:
+    PluginNativePath();
+    ~PluginNativePath();
+
+private:
+    EngineHost m_host;
+    AppMethodChannel m_channel;
+};
+
+// A native path that answers from a script and keeps the arguments it was given.
+class ScriptedNativePath {
+public:
+    using Script = std::function<std::optional<ChannelMap>(const NativeHttpRequest&)>;
+
+    explicit ScriptedNativePath(Script script);
+    ~ScriptedNativePath();
+
+    std::vector<NativeHttpRequest> requests() const;
+
+    // A reply with success, a status and a content, as the plug-in gives one.
+    static ChannelMap response(int status, std::string content, std::string error = {},
+                               ChannelMap headers = {});
+
+private:
+    struct State {
+        Script script;
+        mutable std::mutex mutex;
+        std::vector<NativeHttpRequest> requests;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+// A scripted HTTP server on 127.0.0.1 whose every answer is the one last set.
+class ScriptedServer {
+public:
+    ScriptedServer();
+
+    void answer(int status, QByteArray body);
+    std::string baseUrl() const;  // "http://127.0.0.1:<port>"
+    std::vector<ReceivedRequest> requests() const { return m_server->requests(); }
+    const ReceivedRequest& lastRequest();
+
+private:
+    struct Answer {
+        std::mutex mutex;
+        int status = 200;
+        QByteArray body;
+    };
+    std::shared_ptr<Answer> m_answer;
+    std::unique_ptr<TestHttpServer> m_server;
+    ReceivedRequest m_last;
+};
+
+// The local personal server (testservers/personal) on a free port with a temporary data folder.
+class LocalPersonalServer {
+public:
+    explicit LocalPersonalServer(const std::vector<std::string>& arguments = {});
+    ~LocalPersonalServer();
+
+    std::string baseUrl() const;
+
+private:
+    QTemporaryDir m_data;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// A test with a temporary app data folder (the local log), a recording error reporter and the
+// real native path.
+class ApiTest : public DataFolderTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The lines of the local log without their version and time prefix.
+    std::vector<std::string> logTexts() const;
+    RecordingErrorReporter& recorder() { return **m_reporter; }
+
+    std::optional<ScopedRecordingReporter> m_reporter;
+    std::optional<PluginNativePath> m_nativePath;
+};
+
+// What a call ended with, checked against an expectation of the table tests.
+using Outcome = std::function<bool(const std::exception_ptr&)>;
+
+template <class Exception>
+Outcome raises()
+{
+    return [](const std::exception_ptr& error) {
+        if (!error) return false;
+        try {
+            std::rethrow_exception(error);
+        } catch (const Exception&) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    };
+}
+
+inline Outcome succeeds()
+{
+    return [](const std::exception_ptr& error) { return !error; };
+}
+
+// The failure's text, or "success".
+std::string describe(const std::exception_ptr& error);
+
+}  // namespace tessaly::testing
