@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/exception_text.h"
 #include "host/plugin_loader.h"
 
 namespace tessaly::testing {
@@ -173,14 +174,7 @@ std::vector<std::string> ApiTest::logTexts() const
 
 std::string describe(const std::exception_ptr& error)
 {
-    if (!error) return "success";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return exception.what();
-    } catch (...) {
-        return "unknown error";
-    }
+    return error ? exceptionText(error) : "success";
 }
 
 }  // namespace tessaly::testing

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/error_reporter_interface.h"
+#include "core/exception_text.h"
 #include "model/exceptions/server_exceptions.h"
 #include "platform/http/proxied_http_request.h"
 #include "platform/log/local_logger.h"
@@ -22,17 +23,6 @@ void writeLocalLine(const std::string& line)
     try {
         LocalLogger::write(line);
     } catch (const std::exception&) {
-    }
-}
-
-std::string errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return exception.what();
-    } catch (...) {
-        return "unknown error";
     }
 }
 
@@ -59,7 +49,7 @@ QCoro::Task<TessalyApiResponse> exchange(Uri uri, std::string method,
         co_return TessalyApiResponse{url, std::move(result.responseContent), result.statusCode,
                                      std::move(result.reasonPhrase)};
     } catch (...) {
-        writeLocalLine(prefix + "error " + errorText(std::current_exception()));
+        writeLocalLine(prefix + "error " + exceptionText(std::current_exception()));
         throw;
     }
 }

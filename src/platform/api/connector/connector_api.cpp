@@ -11,6 +11,7 @@
 #include "core/safe_uri.h"
 #include "model/exceptions/import_exceptions.h"
 #include "model/exceptions/server_exceptions.h"
+#include "model/json_support/to_map_array.h"
 #include "platform/http/proxied_request.h"
 
 namespace tessaly::connector_api {
@@ -30,16 +31,6 @@ QCoro::Task<TessalyApiResponse> partnerPost(const std::string& partnerUrl, const
 QCoro::Task<TessalyApiResponse> partnerGet(const std::string& partnerUrl, const std::string& route)
 {
     return ProxiedRequest::getForJSON(routeUri(partnerUrl, route));
-}
-
-boost::json::array fieldsToJson(const std::vector<SharedFieldStructure>& fields)
-{
-    boost::json::array data;
-    data.reserve(fields.size());
-    for (const SharedFieldStructure& field : fields) {
-        data.push_back(field.toMap());
-    }
-    return data;
 }
 
 }  // namespace
@@ -72,7 +63,7 @@ QCoro::Task<ImportedAccountData> exportAccountWithToken(std::string partnerUrl, 
 QCoro::Task<std::string> createAccount(std::string partnerUrl, std::string password,
                                        std::vector<SharedFieldStructure> fields)
 {
-    auto request = partnerPost(partnerUrl, "create-account", {{"password", password}, {"data", fieldsToJson(fields)}});
+    auto request = partnerPost(partnerUrl, "create-account", {{"password", password}, {"data", toMapArray(fields)}});
     const TessalyApiResponse response = co_await request;
     const boost::json::object body = json::parseObject(response.body);
     if (response.statusCode == 403) throw ConnectorForbiddenException(json::read<json::Text>(body, "message"));
@@ -83,7 +74,7 @@ QCoro::Task<> updateData(std::string partnerUrl, std::string userId, std::string
                          std::vector<SharedFieldStructure> fields)
 {
     auto request = partnerPost(partnerUrl, "update-data",
-                               {{"userId", userId}, {"password", password}, {"data", fieldsToJson(fields)}});
+                               {{"userId", userId}, {"password", password}, {"data", toMapArray(fields)}});
     const TessalyApiResponse response = co_await request;
     if (response.body.empty()) co_return;
     const boost::json::object body = json::parseObject(response.body);
