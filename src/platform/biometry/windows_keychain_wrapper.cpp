@@ -107,7 +107,7 @@ QCoro::Task<BiometryUpsertResult> upsert(AppMethodChannel channel, std::string n
         const ReplyMap read(*reply, "tpmBiometricEncryptValue");
         if (!read.isTrue("success")) co_return BiometryUpsertResult{BiometryUpsertStatus::error, read.optionalText("error")};
         const std::string sealed = read.text("encryptedValue");
-        TessalyFiles::writeStringAtomically(protectedFile(filesDir(flavour), name), sealed);
+        writeFileAtomically(protectedFile(filesDir(flavour), name), sealed);
         co_return BiometryUpsertResult{BiometryUpsertStatus::ok, std::nullopt};
     } catch (...) {
         failure = std::current_exception();
