@@ -59,7 +59,9 @@ HRESULT openProvider(NCryptHandle& provider)
     return NCryptOpenStorageProvider(out(provider), MS_PLATFORM_CRYPTO_PROVIDER, 0);
 }
 
-// Opens the persisted key, or creates it when it cannot be opened.
+// Opens the persisted key, or creates it when it cannot be opened. When another call created it
+// in the meantime (NTE_EXISTS), that key is opened: two first uses at once must not end with one
+// failing or taking the RSA path.
 HRESULT openOrCreateKey(const NCryptHandle& provider, std::string_view name, std::string_view algorithm,
                         NCryptHandle& key)
 {
@@ -70,6 +72,7 @@ HRESULT openOrCreateKey(const NCryptHandle& provider, std::string_view name, std
         status = NCryptSetProperty(key.get(), NCRYPT_LENGTH_PROPERTY, length, 0);
     }
     if (!FAILED(status)) status = NCryptFinalizeKey(key.get(), 0);
+    if (status == NTE_EXISTS) status = NCryptOpenKey(provider.get(), out(key), name, 0, 0);
     if (FAILED(status)) key.reset();
     return status;
 }
