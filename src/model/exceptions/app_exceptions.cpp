@@ -2,25 +2,9 @@
 
 #include <utility>
 
+#include "core/exception_text.h"
+
 namespace tessaly {
-
-namespace {
-
-std::string describe(const std::exception_ptr& error)
-{
-    if (!error) {
-        return "null";
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
-}  // namespace
 
 LockedVaultException::LockedVaultException(std::int64_t vaultId)
     : UserException("LockedVaultException: Vault with id " + std::to_string(vaultId) +
@@ -47,7 +31,7 @@ WindowsKeychainMigrationException::WindowsKeychainMigrationException(std::string
 }
 
 UnknownError::UnknownError(std::exception_ptr error, std::optional<std::string> stackTrace)
-    : ProgrammingError("UnknownError: " + describe(error), describe(error), std::move(stackTrace)),
+    : ProgrammingError("UnknownError: " + exceptionText(error), exceptionText(error), std::move(stackTrace)),
       m_error(std::move(error))
 {
 }

@@ -4,26 +4,12 @@
 #include <vector>
 
 #include "core/error_reporter_interface.h"
+#include "core/exception_text.h"
 #include "model/exceptions/app_exceptions.h"
 #include "platform/files/raw_vault_list_persistor.h"
 #include "platform/native/tessaly_platform.h"
 
 namespace tessaly {
-namespace {
-
-std::string errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
-}  // namespace
-
 QCoro::Task<BiometryUpsertResult> TessalyKeychain::upsertBiometricSecureItem(std::string name, std::string value)
 {
     return TessalyPlatform::upsertBiometricSecureItem(std::move(name), std::move(value), kFlavour);
@@ -60,7 +46,7 @@ QCoro::Task<> TessalyKeychain::migrateDeprecatedPasswordVaultProtectedValues(
         failure = std::current_exception();
     }
     if (failure)
-        errorReporter().reportException(std::make_exception_ptr(WindowsKeychainMigrationException(errorText(failure))),
+        errorReporter().reportException(std::make_exception_ptr(WindowsKeychainMigrationException(exceptionText(failure))),
                                         "TessalyKeychain.migrateDeprecatedPasswordVaultProtectedValues");
 }
 

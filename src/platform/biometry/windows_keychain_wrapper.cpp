@@ -11,6 +11,7 @@
 #include <sodium.h>
 
 #include "core/base64.h"
+#include "core/exception_text.h"
 #include "platform/files/app_data_folder.h"
 #include "platform/files/tessaly_files.h"
 #include "platform/native/channel_exceptions.h"
@@ -82,17 +83,6 @@ std::int64_t vaultIndexOf(const std::string& name)
     return index;
 }
 
-std::string errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 QCoro::Task<BiometryUpsertResult> upsert(AppMethodChannel channel, std::string name, std::string value,
                                          std::string flavour)
 {
@@ -112,7 +102,7 @@ QCoro::Task<BiometryUpsertResult> upsert(AppMethodChannel channel, std::string n
     } catch (...) {
         failure = std::current_exception();
     }
-    co_return BiometryUpsertResult{BiometryUpsertStatus::error, errorText(failure)};
+    co_return BiometryUpsertResult{BiometryUpsertStatus::error, exceptionText(failure)};
 }
 
 QCoro::Task<> deletePasswordVaultEntry(AppMethodChannel channel)
@@ -193,7 +183,7 @@ QCoro::Task<BiometryGetResult> retrieve(AppMethodChannel channel, std::string na
     } catch (...) {
         failure = std::current_exception();
     }
-    co_return BiometryGetResult{BiometryGetStatus::otherError, errorText(failure), std::nullopt};
+    co_return BiometryGetResult{BiometryGetStatus::otherError, exceptionText(failure), std::nullopt};
 }
 
 QCoro::Task<bool> hasValue(std::string name, std::string flavour)
