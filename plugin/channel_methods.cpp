@@ -3,7 +3,14 @@
 #include <iterator>
 
 #include "plugin/exception_text.h"
+#include "plugin/handlers/copy_sensitive_data_to_clipboard.h"
+#include "plugin/handlers/device_information.h"
+#include "plugin/handlers/hello_handlers.h"
+#include "plugin/handlers/legacy_password_vault.h"
 #include "plugin/handlers/proxied_native_request.h"
+#include "plugin/handlers/store_updates.h"
+#include "plugin/handlers/string_key_encryption.h"
+#include "plugin/handlers/tpm_key_store_handlers.h"
 
 namespace tessaly::plugin {
 namespace {
@@ -13,26 +20,25 @@ void IsKeychainSecure(const ChannelValue&, const std::shared_ptr<MethodResult>& 
     result->success(true);
 }
 
-// Each handler lives in a file of its own under handlers/; the entries still null are answered
-// not-implemented until their handler is built.
+// Each handler lives in a file of its own under handlers/.
 constexpr ChannelMethod kMethods[] = {
     {"isKeychainSecure", IsKeychainSecure},
-    {"getBiometryAvailability", nullptr},
-    {"getDeprecatedValueFromPasswordVault", nullptr},
-    {"deleteDeprecatedPasswordVaultItem", nullptr},
-    {"tpmEncryptValue", nullptr},
-    {"tpmDecryptValue", nullptr},
-    {"tpmBiometricEncryptValue", nullptr},
-    {"tpmBiometricDecryptValue", nullptr},
-    {"tpmDeleteKey", nullptr},
-    {"tpmBiometricDeleteKey", nullptr},
-    {"encryptToStringWithKey", nullptr},
-    {"decryptStringWithKey", nullptr},
-    {"copySensitiveDataToClipboard", nullptr},
-    {"getDeviceType", nullptr},
+    {"getBiometryAvailability", GetBiometryAvailability},
+    {"getDeprecatedValueFromPasswordVault", GetDeprecatedVaultValue},
+    {"deleteDeprecatedPasswordVaultItem", DeleteDeprecatedVaultItem},
+    {"tpmEncryptValue", TpmEncryptValue},
+    {"tpmDecryptValue", TpmDecryptValue},
+    {"tpmBiometricEncryptValue", TpmBiometricEncryptValue},
+    {"tpmBiometricDecryptValue", TpmBiometricDecryptValue},
+    {"tpmDeleteKey", TpmDeleteKey},
+    {"tpmBiometricDeleteKey", TpmBiometricDeleteKey},
+    {"encryptToStringWithKey", EncryptToStringWithKey},
+    {"decryptStringWithKey", DecryptStringWithKey},
+    {"copySensitiveDataToClipboard", CopySensitiveDataToClipboard},
+    {"getDeviceType", GetDeviceType},
     {"makeProxiedNativeRequest", MakeProxiedNativeRequest},
-    {"hasUpdatesAvailableOnStore", nullptr},
-    {"installStoreUpdate", nullptr},
+    {"hasUpdatesAvailableOnStore", HasUpdatesAvailableOnStore},
+    {"installStoreUpdate", InstallStoreUpdate},
 };
 static_assert(std::size(kMethods) == 17);
 
@@ -57,9 +63,13 @@ void DispatchMethodCall(std::span<const ChannelMethod> methods, const MethodCall
         }
         result->notImplemented();
     } catch (...) {
-        if (!result->answered())
-            result->error("TESSALY_NATIVE_CPP_EXCEPTION", ExceptionText(std::current_exception(), "cpp_unknown_exception"));
+        ReplyFailedHandler(*result, std::current_exception());
     }
+}
+
+void ReplyFailedHandler(MethodResult& result, std::exception_ptr error)
+{
+    if (!result.answered()) result.error("TESSALY_NATIVE_CPP_EXCEPTION", ExceptionText(error, "cpp_unknown_exception"));
 }
 
 }  // namespace tessaly::plugin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -27,5 +28,9 @@ std::span<const ChannelMethod> ChannelMethods();
 // with the error "TESSALY_NATIVE_CPP_EXCEPTION" and its text, or "cpp_unknown_exception".
 void DispatchMethodCall(std::span<const ChannelMethod> methods, const MethodCall& call,
                         const std::shared_ptr<MethodResult>& result);
+
+// The failed-handler reply for an exception that ended a handler (or its asynchronous task)
+// before it answered; nothing when the call was already answered.
+void ReplyFailedHandler(MethodResult& result, std::exception_ptr error);
 
 }  // namespace tessaly::plugin

@@ -7,6 +7,7 @@ namespace tessaly::plugin {
 
 PluginMethodChannel* g_channel = nullptr;
 winapi::DispatcherQueue g_dispatcherQueue;
+const std::string g_vaultResourceName = "Tessaly";
 
 void TessalyCoreWindows::RegisterWithRegistrar(PluginRegistrar* registrar)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "host/engine_host_api.h"
 #include "host/method_call.h"
@@ -15,6 +16,8 @@ namespace tessaly::plugin {
 extern PluginMethodChannel* g_channel;
 // The platform thread's dispatcher queue (empty when it could not be had).
 extern winapi::DispatcherQueue g_dispatcherQueue;
+// The resource name of the legacy password-vault items.
+extern const std::string g_vaultResourceName;
 
 // The plug-in object; handlers keep no state in it.
 class TessalyCoreWindows : public Plugin {

@@ -1,12 +1,16 @@
 #include <QApplication>
 
 #include "app/shell/main_window.h"
+#include "platform/native/app_window.h"
+#include "platform/native/native_services.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
+    const auto native = tessaly::NativeServices::start();
     tessaly::MainWindow window;
     window.show();
+    tessaly::setAppWindow(window.windowHandle());
     return QApplication::exec();
 }

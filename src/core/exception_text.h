@@ -5,8 +5,8 @@
 
 namespace tessaly {
 
-// The text of a caught error: what() of a standard exception, "unknown error" for anything else
-// thrown, "null" for no error.
+// The text of a caught failure: what() of a standard exception, "unknown error" for anything
+// else, "null" for no failure.
 std::string exceptionText(const std::exception_ptr& error);
 
 }  // namespace tessaly

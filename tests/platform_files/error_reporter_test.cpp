@@ -12,6 +12,7 @@
 #include "model/exceptions/server_exceptions.h"
 #include "platform/errors/sentry_native_http_client.h"
 #include "platform/log/local_logger.h"
+#include "platform/native/channel_exceptions.h"
 #include "reporter_support.h"
 #include "support/data_folder_fixture.h"
 #include "support/run_task.h"
@@ -189,6 +190,8 @@ TEST_F(ErrorReporterTest, OnlyTheAppsOwnFaultsAreSent)
         {std::make_exception_ptr(ServerInternalErrorException(502, "", "https://eviltessaly.example/x")), false},
         {std::make_exception_ptr(ServerInternalErrorException(500, "", "https://api.tessaly.example/api2/x")), true},
         {std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::connection_reset))), false},
+        {std::make_exception_ptr(PlatformChannelException("Clipboard error", "OpenClipboard failed")), false},
+        {std::make_exception_ptr(PlatformChannelException("TESSALY_NATIVE_CPP_EXCEPTION", "bad variant access")), true},
         {programmingError(), true},
         {frameworkError(), true},
     };

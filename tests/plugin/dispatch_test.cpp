@@ -46,18 +46,10 @@ TEST_F(PluginChannelTest, NamesMatchExactly)
         EXPECT_EQ(call(name), MethodReply(MethodNotImplemented{})) << '"' << name << '"';
 }
 
-TEST_F(PluginChannelTest, MethodsWithoutAHandlerInThisBuildAreNotImplemented)
+TEST_F(PluginChannelTest, EveryMethodOfTheTableHasItsHandler)
 {
-    std::size_t answered = 0;
-    for (const ChannelMethod& method : ChannelMethods()) {
-        if (method.handler) {
-            ++answered;
-            continue;
-        }
-        EXPECT_EQ(call(std::string(method.name), ChannelMap{}), MethodReply(MethodNotImplemented{})) << method.name;
-    }
     EXPECT_EQ(ChannelMethods().size(), 17u);
-    EXPECT_EQ(answered, 2u);
+    for (const ChannelMethod& method : ChannelMethods()) EXPECT_NE(method.handler, nullptr) << method.name;
 }
 
 TEST_F(PluginChannelTest, RepliesOnTheWireAreTheStandardEnvelopes)

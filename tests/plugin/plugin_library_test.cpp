@@ -78,6 +78,7 @@ TEST(PluginLibrary, AppCallsTheLoadedLibraryFromACoroutine)
     const AppMethodChannel channel(host, "tessaly_core_windows");
 
     EXPECT_EQ(runTask(channel.invokeMethod("isKeychainSecure")), MethodReply(MethodSuccess{true}));
+    EXPECT_EQ(runTask(channel.invokeMethod("getDeviceType")), MethodReply(MethodSuccess{"Linux.Desktop"}));
     const MethodReply reply = runTask(requestFrom(channel, server.port()));
     EXPECT_EQ(reply, MethodReply(MethodSuccess{ChannelMap{{"success", true},
                                                           {"responseStatusCode", 200},

@@ -31,8 +31,7 @@ WindowsKeychainMigrationException::WindowsKeychainMigrationException(std::string
 }
 
 UnknownError::UnknownError(std::exception_ptr error, std::optional<std::string> stackTrace)
-    : ProgrammingError("UnknownError: " + exceptionText(error), exceptionText(error),
-                       std::move(stackTrace)),
+    : ProgrammingError("UnknownError: " + exceptionText(error), exceptionText(error), std::move(stackTrace)),
       m_error(std::move(error))
 {
 }

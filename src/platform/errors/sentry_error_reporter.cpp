@@ -20,6 +20,7 @@
 #include "platform/errors/stack_trace.h"
 #include "platform/files/device_uuid_persistor.h"
 #include "platform/log/local_logger.h"
+#include "platform/native/channel_exceptions.h"
 
 namespace tessaly {
 namespace {
@@ -101,6 +102,8 @@ void writeLocally(const std::string& line)
 SentryErrorReporter::SentryErrorReporter(ErrorReportingConfiguration configuration)
     : m_configuration(std::move(configuration))
 {
+    m_localOnlyFilters.push_back(
+        [](const std::exception_ptr& error) { return isPlatformChannelError(error, "Clipboard error"); });
 }
 
 std::string SentryErrorReporter::levelMark(ReportLevel level)

@@ -54,7 +54,8 @@ public:
     // The client's transport; by default getPlatformErrorReporterClient().
     void setTransport(std::shared_ptr<ErrorReportTransport> transport);
     // Errors the predicate holds for are written locally but never sent: for the layers that
-    // raise socket, TLS and HTTP protocol failures, and the platform channel's "Clipboard error".
+    // raise socket, TLS and HTTP protocol failures. A platform channel error "Clipboard error" is
+    // always local.
     void addLocalOnlyFilter(std::function<bool(const std::exception_ptr&)> filter);
 
     // The mark put in front of a local error line: fatal "❌ ☠️", error "❌", warning "⚠️",

@@ -131,6 +131,11 @@ fs::path TessalyFiles::getFile(std::string_view name)
 void TessalyFiles::writeStringAtomically(const fs::path& file, std::string_view text)
 {
     requireInsideFolder(file);
+    writeFileAtomically(file, text);
+}
+
+void writeFileAtomically(const fs::path& file, std::string_view text)
+{
     const fs::path temporary = fs::path(file.string() + ".tmp");
     // A stale temporary file of an interrupted write is replaced, whatever its mode.
     if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) throwErrno("Cannot replace", temporary);

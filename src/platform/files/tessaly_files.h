@@ -55,4 +55,8 @@ public:
     static void setBeforeRenameHookForTesting(std::function<void()> hook);
 };
 
+// What TessalyFiles::writeStringAtomically does, without its check of the name: for the files that
+// lie in the data folder without the prefix (the biometric key store's protected values).
+void writeFileAtomically(const std::filesystem::path& file, std::string_view text);
+
 }  // namespace tessaly

@@ -1,0 +1,36 @@
+#include "plugin/winapi/thread_pool.h"
+
+#include <QThreadPool>
+
+#include "plugin/winapi/last_error.h"
+
+namespace tessaly::winapi {
+namespace {
+
+constexpr DWORD ERROR_SHUTDOWN_IN_PROGRESS = 1115;
+
+// The pool of this library: its destruction at exit waits for the work still running.
+QThreadPool& pool()
+{
+    static QThreadPool instance;
+    return instance;
+}
+
+}  // namespace
+
+bool TrySubmitThreadpoolCallback(std::function<void()> work)
+{
+    if (!work) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    try {
+        pool().start(std::move(work));
+        return true;
+    } catch (...) {
+        SetLastError(ERROR_SHUTDOWN_IN_PROGRESS);
+        return false;
+    }
+}
+
+}  // namespace tessaly::winapi

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <qcorotask.h>
+
+namespace tessaly {
+
+using QueryParameters = std::vector<std::pair<std::string, std::string>>;
+
+// The address serviceOpenUrl opens: the text read leniently (parseUnsafeUri); with parameters,
+// its query replaced by key=value pairs in the given order, both percent-encoded as address
+// components, joined with "&".
+std::string buildOpenUrl(std::string_view url, const std::optional<QueryParameters>& queryParameters);
+
+// Opens the address with the desktop's default handler and waits for the hand-over.
+QCoro::Task<> serviceOpenUrl(std::string url, std::optional<QueryParameters> queryParameters = std::nullopt);
+
+}  // namespace tessaly

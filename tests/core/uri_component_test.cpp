@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include "core/uri_component.h"
+
+namespace tessaly {
+namespace {
+
+TEST(EncodeUriComponent, KeepsOnlyTheUnreservedCharacters)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"AZaz09-_.!~*'()", "AZaz09-_.!~*'()"},
+        {"a b", "a%20b"},
+        {"c&d", "c%26d"},
+        {"=+/?#%", "%3D%2B%2F%3F%23%25"},
+        {"Élodie", "%C3%89lodie"},
+        {std::string("nul\0x", 5), "nul%00x"},
+        {"", ""},
+    };
+    for (const auto& [text, encoded] : cases) EXPECT_EQ(encodeUriComponent(text), encoded) << text;
+}
+
+}  // namespace
+}  // namespace tessaly
