@@ -6,53 +6,18 @@
 
 #include "core/exception_text.h"
 #include "host/plugin_loader.h"
+#include "platform/native/tessaly_core_windows.h"
 
 namespace tessaly::testing {
-namespace {
-
-// The plug-in facade's map: every key, absent values as null.
-ChannelMap channelArguments(const NativeHttpRequest& request)
-{
-    ChannelMap headers;
-    for (const auto& [name, value] : request.headers) headers.set(name, value);
-    ChannelList fetched;
-    for (const std::string& name : request.responseHeadersToFetch) fetched.emplace_back(name);
-    auto optional = [](const auto& value) { return value ? ChannelValue(*value) : ChannelValue(); };
-    return ChannelMap{{"host", request.host},
-                      {"scheme", request.scheme},
-                      {"path", request.path},
-                      {"port", static_cast<std::int32_t>(request.port)},
-                      {"method", request.method},
-                      {"data", optional(request.data)},
-                      {"dataBytes", optional(request.dataBytes)},
-                      {"acceptHeader", optional(request.acceptHeader)},
-                      {"timeoutSeconds", static_cast<std::int32_t>(request.timeoutSeconds)},
-                      {"headers", std::move(headers)},
-                      {"responseHeadersToFetch", std::move(fetched)}};
-}
-
-QCoro::Task<std::optional<ChannelMap>> invoke(const AppMethodChannel* channel, NativeHttpRequest request)
-{
-    auto calling = channel->invokeMethod("makeProxiedNativeRequest", channelArguments(request));
-    const MethodReply reply = co_await calling;
-    const auto* success = std::get_if<MethodSuccess>(&reply);
-    if (success == nullptr || !success->value.is<ChannelMap>()) co_return std::nullopt;
-    co_return success->value.get<ChannelMap>();
-}
-
-}  // namespace
-
-PluginNativePath::PluginNativePath() : m_channel(m_host, "tessaly_core_windows")
+PluginNativePath::PluginNativePath()
 {
     PluginLoader::load(m_host);
-    const AppMethodChannel* channel = &m_channel;
-    NativeProxiedHttpRequest::setNativeRequestChannel(
-        [channel](NativeHttpRequest request) { return invoke(channel, std::move(request)); });
+    TessalyCoreWindows::registerWith(m_host);
 }
 
 PluginNativePath::~PluginNativePath()
 {
-    NativeProxiedHttpRequest::setNativeRequestChannel({});
+    TessalyCorePlatform::setInstance(std::make_shared<MethodChannelTessalyCore>());
 }
 
 ScriptedNativePath::ScriptedNativePath(Script script) : m_state(std::make_shared<State>())

@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "host/app_method_channel.h"
 #include "host/engine_host.h"
 #include "platform/http/native_proxied_http_request.h"
 #include "support/data_folder_fixture.h"
@@ -21,8 +20,8 @@
 
 namespace tessaly::testing {
 
-// The app's native path as it runs: the plug-in loaded into an engine host, its
-// "makeProxiedNativeRequest" plugged into the HTTP path for the object's lifetime.
+// The app's native path as it runs: the plug-in loaded into an engine host and its facade
+// registered, for the object's lifetime.
 class PluginNativePath {
 public:
     PluginNativePath();
@@ -30,7 +29,6 @@ public:
 
 private:
     EngineHost m_host;
-    AppMethodChannel m_channel;
 };
 
 // A native path that answers from a script and keeps the arguments it was given.

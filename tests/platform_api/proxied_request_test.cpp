@@ -274,6 +274,7 @@ TEST_F(NativeReplyTest, TheErrorReporterSendsThroughTheSameNativePath)
         reply.set("responseContentAsBytes", Bytes{'{', '}'});
         return reply;
     });
+    ProxiedRequest::setupProxy();
     SentryNativeHttpClient client;
     const ErrorReportResponse response =
         runTask(client.send(ErrorReportRequest{"https://reports.example/api/1/envelope/", {{"X-A", "b"}}, Bytes{1, 2}}));
@@ -281,6 +282,7 @@ TEST_F(NativeReplyTest, TheErrorReporterSendsThroughTheSameNativePath)
     EXPECT_EQ(response.body, (Bytes{'{', '}'}));
     ASSERT_EQ(path.requests().size(), 1u);
     EXPECT_EQ(path.requests()[0].dataBytes, (Bytes{1, 2}));
+    SentryNativeHttpClient::setNativeRequestSender({});
 }
 
 }  // namespace

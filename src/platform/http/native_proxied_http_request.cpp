@@ -11,7 +11,7 @@
 #include "core/json_read.h"
 #include "core/json_write.h"
 #include "model/exceptions/server_exceptions.h"
-#include "platform/errors/sentry_native_http_client.h"
+#include "platform/native/tessaly_platform.h"
 
 namespace tessaly {
 namespace {
@@ -29,10 +29,32 @@ Plug& plug()
     return nativePath;
 }
 
+NativeRequestArguments facadeArguments(NativeHttpRequest request)
+{
+    NativeRequestArguments arguments;
+    arguments.acceptHeader = std::move(request.acceptHeader);
+    arguments.data = std::move(request.data);
+    arguments.dataBytes = std::move(request.dataBytes);
+    arguments.headers = std::move(request.headers);
+    arguments.host = std::move(request.host);
+    arguments.method = std::move(request.method);
+    arguments.path = std::move(request.path);
+    arguments.port = request.port;
+    arguments.responseHeadersToFetch = std::move(request.responseHeadersToFetch);
+    arguments.scheme = std::move(request.scheme);
+    arguments.timeoutSeconds = request.timeoutSeconds;
+    return arguments;
+}
+
+QCoro::Task<std::optional<ChannelMap>> sendThroughFacade(NativeHttpRequest request)
+{
+    return TessalyPlatform::sendNativeRequest(facadeArguments(std::move(request)));
+}
+
 NativeRequestChannel currentChannel()
 {
     const std::lock_guard lock(plug().mutex);
-    return plug().channel;
+    return plug().channel ? plug().channel : NativeRequestChannel(sendThroughFacade);
 }
 
 // Error texts name the kinds as the JSON readers do, so a reply of the wrong shape reads like
@@ -113,18 +135,23 @@ NativeHttpRequest baseRequest(const Uri& uri, std::string method)
 QCoro::Task<ChannelMap> send(NativeHttpRequest request)
 {
     NativeRequestChannel channel = currentChannel();
-    if (!channel) throw std::runtime_error("The native HTTP path is not available");
     auto sending = channel(std::move(request));
     std::optional<ChannelMap> reply = co_await sending;
     // No reply at all reads as a reply without "success".
     co_return reply ? std::move(*reply) : ChannelMap();
 }
 
-// The error reporter's requests take the same native path, read for what its transport needs.
-QCoro::Task<std::optional<NativeHttpReply>> sendForErrorReporter(NativeHttpRequest request)
+}  // namespace
+
+void NativeProxiedHttpRequest::setNativeRequestChannel(NativeRequestChannel channel)
+{
+    const std::lock_guard lock(plug().mutex);
+    plug().channel = std::move(channel);
+}
+
+QCoro::Task<std::optional<NativeHttpReply>> NativeProxiedHttpRequest::sendForErrorReporter(NativeHttpRequest request)
 {
     NativeRequestChannel channel = currentChannel();
-    if (!channel) co_return std::nullopt;
     auto sending = channel(std::move(request));
     const std::optional<ChannelMap> reply = co_await sending;
     if (!reply) co_return std::nullopt;
@@ -144,18 +171,6 @@ QCoro::Task<std::optional<NativeHttpReply>> sendForErrorReporter(NativeHttpReque
     co_return read;
 }
 
-}  // namespace
-
-void NativeProxiedHttpRequest::setNativeRequestChannel(NativeRequestChannel channel)
-{
-    const bool plugged = static_cast<bool>(channel);
-    {
-        const std::lock_guard lock(plug().mutex);
-        plug().channel = std::move(channel);
-    }
-    SentryNativeHttpClient::setNativeRequestSender(plugged ? NativeRequestSender(sendForErrorReporter)
-                                                           : NativeRequestSender());
-}
 
 NativeHttpRequest NativeProxiedHttpRequest::jsonRequest(const Uri& uri, std::string method,
                                                         const std::optional<boost::json::object>& body)

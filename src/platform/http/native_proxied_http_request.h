@@ -9,6 +9,7 @@
 
 #include "core/uri.h"
 #include "host/channel_value.h"
+#include "platform/errors/sentry_native_http_client.h"
 #include "platform/http/native_http_request.h"
 
 namespace tessaly {
@@ -27,8 +28,7 @@ struct ProxiedNativeRequestResult {
 
 // Hands the arguments to the plug-in's "makeProxiedNativeRequest" and answers its reply map
 // ("success", "responseStatusCode", "responseContent", "responseContentAsBytes",
-// "responseHeaders", "error"), or nothing when the plug-in gave no reply. The plug-in facade's
-// request, plugged in at start-up.
+// "responseHeaders", "error"), or nothing when the plug-in gave no reply.
 using NativeRequestChannel =
     std::function<QCoro::Task<std::optional<ChannelMap>>(NativeHttpRequest request)>;
 
@@ -39,9 +39,11 @@ public:
     static constexpr int kJsonTimeoutSeconds = 30;
     static constexpr int kHeadTimeoutSeconds = 10;
 
-    // Plugs the native request in, for the app's requests and for the error reporter's. An empty
-    // channel unplugs both; until plugged, every request raises std::runtime_error.
+    // Requests go through the plug-in facade (TessalyPlatform::sendNativeRequest) unless another
+    // channel stands in for it; an empty channel brings the facade back.
     static void setNativeRequestChannel(NativeRequestChannel channel);
+    // The error reporter's requests through the same path, read for what its transport needs.
+    static QCoro::Task<std::optional<NativeHttpReply>> sendForErrorReporter(NativeHttpRequest request);
 
     // The arguments of a JSON request: the body encoded as compact JSON (none for GET), the
     // accept and content types of JSON, a 30 second time-out.

@@ -9,6 +9,7 @@
 #include "core/error_reporter_interface.h"
 #include "core/exception_text.h"
 #include "model/exceptions/server_exceptions.h"
+#include "platform/errors/sentry_native_http_client.h"
 #include "platform/http/proxied_http_request.h"
 #include "platform/log/local_logger.h"
 
@@ -78,6 +79,9 @@ QCoro::Task<bool> ProxiedRequest::isHTTPBasicUrl(Uri uri)
     }
 }
 
-void ProxiedRequest::setupProxy() {}
+void ProxiedRequest::setupProxy()
+{
+    SentryNativeHttpClient::setNativeRequestSender(NativeProxiedHttpRequest::sendForErrorReporter);
+}
 
 }  // namespace tessaly

@@ -25,8 +25,8 @@ public:
     // logged.
     static QCoro::Task<bool> isHTTPBasicUrl(Uri uri);
 
-    // Settles the transport at start-up; the plug-in applies the system's proxy by itself, so
-    // there is nothing more to prepare.
+    // Settles the transport at start-up: the native path, also for the error reporter's requests.
+    // The plug-in applies the system's proxy by itself, so there is nothing more to prepare.
     static void setupProxy();
 };
 
