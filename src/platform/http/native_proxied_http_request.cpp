@@ -171,7 +171,6 @@ QCoro::Task<std::optional<NativeHttpReply>> NativeProxiedHttpRequest::sendForErr
     co_return read;
 }
 
-
 NativeHttpRequest NativeProxiedHttpRequest::jsonRequest(const Uri& uri, std::string method,
                                                         const std::optional<boost::json::object>& body)
 {
@@ -199,16 +198,14 @@ QCoro::Task<ProxiedNativeRequestResult> NativeProxiedHttpRequest::requestForJSON
     const bool success = readSuccess(reply);
     const std::int64_t status = success ? readStatus(reply) : 0;
     if (!success || status <= 0) {
-        throw HttpTransportException(method, uri.toString(),
-                                     readOptionalText(reply, "error").value_or("null"));
+        throw HttpTransportException(method, uri.toString(), readOptionalText(reply, "error").value_or("null"));
     }
     const std::optional<std::string> error = readOptionalText(reply, "error");
     if (error && !error->empty()) {
         const std::runtime_error partial("NativeProxiedHttpRequest.requestForJSON " + uri.toString() +
                                          " returned success " + std::to_string(status) +
                                          ", but it contained an error: " + *error);
-        errorReporter().reportException(std::make_exception_ptr(partial),
-                                        "NativeProxiedHttpRequest.requestForJSON");
+        errorReporter().reportException(std::make_exception_ptr(partial), "NativeProxiedHttpRequest.requestForJSON");
     }
     co_return ProxiedNativeRequestResult{static_cast<int>(status), readText(reply, "responseContent"),
                                          std::to_string(status)};

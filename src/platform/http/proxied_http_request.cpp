@@ -4,8 +4,8 @@
 
 namespace tessaly {
 
-QCoro::Task<ProxiedNativeRequestResult> ProxiedHTTPRequest::requestForJSON(
-    Uri uri, std::string method, std::optional<boost::json::object> body)
+QCoro::Task<ProxiedNativeRequestResult> ProxiedHTTPRequest::requestForJSON(Uri uri, std::string method,
+                                                                           std::optional<boost::json::object> body)
 {
     return NativeProxiedHttpRequest::requestForJSON(std::move(uri), std::move(method), std::move(body));
 }

@@ -27,8 +27,7 @@ void writeLocalLine(const std::string& line)
     }
 }
 
-QCoro::Task<TessalyApiResponse> exchange(Uri uri, std::string method,
-                                         std::optional<boost::json::object> body,
+QCoro::Task<TessalyApiResponse> exchange(Uri uri, std::string method, std::optional<boost::json::object> body,
                                          std::string reportContext)
 {
     const std::string url = uri.toString();

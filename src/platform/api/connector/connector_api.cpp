@@ -38,8 +38,8 @@ QCoro::Task<TessalyApiResponse> partnerGet(const std::string& partnerUrl, const 
 QCoro::Task<ConnectorConnectResult> connect(std::string partnerUrl, std::string userId, std::string password,
                                             std::string buttonId)
 {
-    auto request = partnerPost(partnerUrl, "connect",
-                               {{"userId", userId}, {"password", password}, {"buttonId", buttonId}});
+    auto request =
+        partnerPost(partnerUrl, "connect", {{"userId", userId}, {"password", password}, {"buttonId", buttonId}});
     const TessalyApiResponse response = co_await request;
     if (response.statusCode > 400) throw ConnectorAccountConnectionRefusedException(response.statusCode);
     const boost::json::object body = json::parseObject(response.body);
@@ -50,8 +50,8 @@ QCoro::Task<ConnectorConnectResult> connect(std::string partnerUrl, std::string 
 QCoro::Task<ImportedAccountData> exportAccountWithToken(std::string partnerUrl, std::string connectionToken,
                                                         std::string newPassword)
 {
-    auto request = partnerPost(partnerUrl, "export-account",
-                               {{"connectionToken", connectionToken}, {"newPassword", newPassword}});
+    auto request =
+        partnerPost(partnerUrl, "export-account", {{"connectionToken", connectionToken}, {"newPassword", newPassword}});
     const TessalyApiResponse response = co_await request;
     if (response.statusCode == 401) throw ConnectorAccountConnectionRefusedException(401);
     if (response.statusCode == 200 && !response.body.empty()) {
@@ -88,8 +88,7 @@ QCoro::Task<DeletionStatus> deleteAccountAndData(std::string partnerUrl, std::st
         const TessalyApiResponse response = co_await request;
         // A refused login is no proof that the partner deleted anything: the local account stays.
         if (response.statusCode == 401 || response.statusCode == 404) co_return DeletionStatus::error;
-        co_return deletionStatusFromString(
-            json::read<json::Text>(json::parseObject(response.body), "deletionStatus"));
+        co_return deletionStatusFromString(json::read<json::Text>(json::parseObject(response.body), "deletionStatus"));
     } catch (...) {
         errorReporter().reportException(std::current_exception(), "connector_api.deleteAccountAndData");
         co_return DeletionStatus::error;

@@ -74,15 +74,15 @@ void checkReply(const TessalyApiResponse& response, BodyReading reading, Refusal
     const int status = response.statusCode;
     bool decode = false;
     switch (reading) {
-    case BodyReading::outside2xx:
-        decode = status < 200 || status > 299;
-        break;
-    case BodyReading::from300:
-        decode = status >= 300;
-        break;
-    case BodyReading::nonEmpty:
-        decode = !response.body.empty();
-        break;
+        case BodyReading::outside2xx:
+            decode = status < 200 || status > 299;
+            break;
+        case BodyReading::from300:
+            decode = status >= 300;
+            break;
+        case BodyReading::nonEmpty:
+            decode = !response.body.empty();
+            break;
     }
     if (decode) readBody(response, recognised);
 }

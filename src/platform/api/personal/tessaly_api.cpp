@@ -48,8 +48,8 @@ QCoro::Task<bool> TessalyApi::checkIsPro(std::string proUrl) const
 
 QCoro::Task<bool> TessalyApi::checkIsPartner(std::string dataReceiverUrl) const
 {
-    auto request = post("checkPartner", {{"dataReceiverUrl", dataReceiverUrl}, {"baseVersion", m_appVersion}},
-                        ApiVersion::v1);
+    auto request =
+        post("checkPartner", {{"dataReceiverUrl", dataReceiverUrl}, {"baseVersion", m_appVersion}}, ApiVersion::v1);
     const TessalyApiResponse response = co_await request;
     co_return response.statusCode == 204;
 }
@@ -59,14 +59,14 @@ QCoro::Task<std::optional<std::string>> TessalyApi::getProServerRedirection(std:
     auto request = post("get-pro-server-redirection", {{"url", url}}, ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
     switch (response.statusCode) {
-    case 200:
-        co_return json::readOptional<json::Text>(json::parseObject(response.body), "redirectionUrl");
-    case 404:
-        throw ProServerNotFoundException();
-    case 408:
-        throw TimeOutAPIException();
-    default:
-        throw UnexpectedApiResult::fromResponse(response);
+        case 200:
+            co_return json::readOptional<json::Text>(json::parseObject(response.body), "redirectionUrl");
+        case 404:
+            throw ProServerNotFoundException();
+        case 408:
+            throw TimeOutAPIException();
+        default:
+            throw UnexpectedApiResult::fromResponse(response);
     }
 }
 

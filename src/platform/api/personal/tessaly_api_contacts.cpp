@@ -8,15 +8,10 @@
 #include "platform/api/personal/tessaly_api.h"
 
 namespace tessaly {
+
+using namespace personal_server;
+
 namespace {
-
-using personal_server::BodyReading;
-using personal_server::checkReply;
-using personal_server::readBody;
-using personal_server::Refusal;
-
-constexpr auto kDeprecated = Refusal::deprecatedApp;
-constexpr auto kDeviceRevoked = Refusal::deviceRevoked;
 constexpr auto kRevoked = Refusal::revoked;
 constexpr auto kPending = Refusal::pendingInvitation;
 
@@ -34,15 +29,15 @@ boost::json::object relationshipKeys(const std::string& contactRelationshipId, c
 
 }  // namespace
 
-QCoro::Task<std::string> TessalyApi::createTrustedContactRelationship(std::string vaultId,
-                                                                      std::string vaultAuthCode,
+QCoro::Task<std::string> TessalyApi::createTrustedContactRelationship(std::string vaultId, std::string vaultAuthCode,
                                                                       std::int64_t deviceIndex) const
 {
-    auto request = post("create-trusted-contact-relationship",
-                        {{"vaultId", vaultId}, {"vaultAuthCode", vaultAuthCode}, {"deviceIndex", deviceIndex}},
-                        ApiVersion::v2);
+    auto request =
+        post("create-trusted-contact-relationship",
+             {{"vaultId", vaultId}, {"vaultAuthCode", vaultAuthCode}, {"deviceIndex", deviceIndex}}, ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    co_return json::read<json::Text>(readBody(response, {kDeprecated, kDeviceRevoked}), "contactRelationshipId");
+    co_return json::read<json::Text>(readBody(response, {Refusal::deprecatedApp, Refusal::deviceRevoked}),
+                                     "contactRelationshipId");
 }
 
 QCoro::Task<TrustedContactInvitationResponse> TessalyApi::generateContactInvitation(
@@ -58,7 +53,8 @@ QCoro::Task<TrustedContactInvitationResponse> TessalyApi::generateContactInvitat
                          {"contactRelationshipId", contactRelationshipId}},
                         ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    co_return TrustedContactInvitationResponse::fromMap(readBody(response, {kDeprecated, kDeviceRevoked}));
+    co_return TrustedContactInvitationResponse::fromMap(
+        readBody(response, {Refusal::deprecatedApp, Refusal::deviceRevoked}));
 }
 
 QCoro::Task<std::string> TessalyApi::getContactInvitationData(std::string vaultId, std::string vaultAuthCode,
@@ -74,7 +70,7 @@ QCoro::Task<std::string> TessalyApi::getContactInvitationData(std::string vaultI
                         ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
     co_return json::read<json::Text>(
-        readBody(response, {kDeprecated, kDeviceRevoked, Refusal::cannotSelfAcceptInvitation,
+        readBody(response, {Refusal::deprecatedApp, Refusal::deviceRevoked, Refusal::cannotSelfAcceptInvitation,
                             Refusal::invitationBadSyncId}),
         "encryptedContactData");
 }
@@ -85,8 +81,8 @@ QCoro::Task<std::string> TessalyApi::getContactVaultId(std::string contactRelati
     auto request = post("get-contact-vault-id",
                         relationshipKeys(contactRelationshipId, vaultId, vaultAuthCode, deviceIndex), ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    co_return json::read<json::Text>(readBody(response, {kDeprecated, kDeviceRevoked, kRevoked, kPending}),
-                                     "contactVaultId");
+    co_return json::read<json::Text>(
+        readBody(response, {Refusal::deprecatedApp, Refusal::deviceRevoked, kRevoked, kPending}), "contactVaultId");
 }
 
 QCoro::Task<> TessalyApi::revokeContactRelationship(std::string contactRelationshipId, std::string vaultId,
@@ -95,7 +91,7 @@ QCoro::Task<> TessalyApi::revokeContactRelationship(std::string contactRelations
     auto request = post("revoke-contact-relationship",
                         relationshipKeys(contactRelationshipId, vaultId, vaultAuthCode, deviceIndex), ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    checkReply(response, BodyReading::outside2xx, {kDeprecated, kDeviceRevoked});
+    checkReply(response, BodyReading::outside2xx, {Refusal::deprecatedApp, Refusal::deviceRevoked});
 }
 
 QCoro::Task<> TessalyApi::cleanupContactRelationship(std::string contactRelationshipId, std::string vaultId,
@@ -104,7 +100,7 @@ QCoro::Task<> TessalyApi::cleanupContactRelationship(std::string contactRelation
     auto request = post("clean-up-contact-relationship",
                         relationshipKeys(contactRelationshipId, vaultId, vaultAuthCode, deviceIndex), ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    checkReply(response, BodyReading::outside2xx, {kDeprecated, kDeviceRevoked});
+    checkReply(response, BodyReading::outside2xx, {Refusal::deprecatedApp, Refusal::deviceRevoked});
 }
 
 QCoro::Task<> TessalyApi::sendMessageToTrustedContact(std::string vaultId, std::string vaultAuthCode,
@@ -119,19 +115,18 @@ QCoro::Task<> TessalyApi::sendMessageToTrustedContact(std::string vaultId, std::
                          {"encryptedMessage", encryptedMessage}},
                         ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    checkReply(response, BodyReading::outside2xx, {kDeprecated, kDeviceRevoked, kRevoked});
+    checkReply(response, BodyReading::outside2xx, {Refusal::deprecatedApp, Refusal::deviceRevoked, kRevoked});
 }
 
 QCoro::Task<std::vector<std::string>> TessalyApi::getContactMessages(std::string contactRelationshipId,
-                                                                     std::string vaultId,
-                                                                     std::string vaultAuthCode,
+                                                                     std::string vaultId, std::string vaultAuthCode,
                                                                      std::int64_t deviceIndex) const
 {
     auto request = post("get-contact-messages",
                         relationshipKeys(contactRelationshipId, vaultId, vaultAuthCode, deviceIndex), ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
     co_return json::read<json::ListOf<json::Text>>(
-        readBody(response, {kDeprecated, kDeviceRevoked, kRevoked, kPending}), "messages");
+        readBody(response, {Refusal::deprecatedApp, Refusal::deviceRevoked, kRevoked, kPending}), "messages");
 }
 
 QCoro::Task<> TessalyApi::cleanUpContactMessages(std::string contactRelationshipId, std::string vaultId,
@@ -140,7 +135,7 @@ QCoro::Task<> TessalyApi::cleanUpContactMessages(std::string contactRelationship
     auto request = post("clean-up-contact-messages",
                         relationshipKeys(contactRelationshipId, vaultId, vaultAuthCode, deviceIndex), ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    checkReply(response, BodyReading::outside2xx, {kDeprecated, kDeviceRevoked, kRevoked});
+    checkReply(response, BodyReading::outside2xx, {Refusal::deprecatedApp, Refusal::deviceRevoked, kRevoked});
 }
 
 QCoro::Task<> TessalyApi::entrustContactWithDataBackups(std::string contactRelationshipId, std::string vaultId,
@@ -151,7 +146,7 @@ QCoro::Task<> TessalyApi::entrustContactWithDataBackups(std::string contactRelat
     keys["encryptedDeviceBackups"] = encryptedDeviceBackups;
     auto request = post("entrust-contact-with-data-backups", std::move(keys), ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    checkReply(response, BodyReading::outside2xx, {kDeprecated, kDeviceRevoked, kRevoked, kPending});
+    checkReply(response, BodyReading::outside2xx, {Refusal::deprecatedApp, Refusal::deviceRevoked, kRevoked, kPending});
 }
 
 QCoro::Task<std::optional<std::string>> TessalyApi::getContactDataBackups(std::string contactRelationshipId,
@@ -162,18 +157,17 @@ QCoro::Task<std::optional<std::string>> TessalyApi::getContactDataBackups(std::s
     auto request = post("get-contact-data-backups",
                         relationshipKeys(contactRelationshipId, vaultId, vaultAuthCode, deviceIndex), ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    co_return json::readOptional<json::Text>(readBody(response, {kDeprecated, kDeviceRevoked, kRevoked, kPending}),
-                                             "backups");
+    co_return json::readOptional<json::Text>(
+        readBody(response, {Refusal::deprecatedApp, Refusal::deviceRevoked, kRevoked, kPending}), "backups");
 }
 
-QCoro::Task<> TessalyApi::stopTrustingContactWithDataBackups(std::string contactRelationshipId,
-                                                             std::string vaultId, std::string vaultAuthCode,
-                                                             std::int64_t deviceIndex) const
+QCoro::Task<> TessalyApi::stopTrustingContactWithDataBackups(std::string contactRelationshipId, std::string vaultId,
+                                                             std::string vaultAuthCode, std::int64_t deviceIndex) const
 {
     auto request = post("stop-trusting-contact-with-data-backups",
                         relationshipKeys(contactRelationshipId, vaultId, vaultAuthCode, deviceIndex), ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    checkReply(response, BodyReading::outside2xx, {kDeprecated, kDeviceRevoked, kRevoked, kPending});
+    checkReply(response, BodyReading::outside2xx, {Refusal::deprecatedApp, Refusal::deviceRevoked, kRevoked, kPending});
 }
 
 QCoro::Task<PhysicalDataTransferServerMetadata> TessalyApi::sendPhysicalTransferEncryptedData(
@@ -204,9 +198,9 @@ QCoro::Task<std::string> TessalyApi::getPhysicalTransferEncryptedData(std::strin
     if (body.contains("error")) {
         // Here a refusal that is not a text is a malformed reply, not an unknown refusal.
         json::read<json::Text>(body, "error");
-        personal_server::refuse(response, body,
-                                {Refusal::transferBadSyncId, Refusal::transferExpired,
-                                 Refusal::transferAlreadyConsumed, Refusal::transferBadSyncCode});
+        refuse(response, body,
+               {Refusal::transferBadSyncId, Refusal::transferExpired, Refusal::transferAlreadyConsumed,
+                Refusal::transferBadSyncCode});
     }
     const boost::json::value* data = body.if_contains("data");
     if (data == nullptr || !data->is_string()) throw UnexpectedApiResult::fromResponse(response);

@@ -11,15 +11,10 @@
 #include "platform/api/personal/tessaly_api.h"
 
 namespace tessaly {
+
+using namespace personal_server;
+
 namespace {
-
-using personal_server::BodyReading;
-using personal_server::checkReply;
-using personal_server::readBody;
-using personal_server::Refusal;
-
-constexpr auto kDeprecated = Refusal::deprecatedApp;
-constexpr auto kDeviceRevoked = Refusal::deviceRevoked;
 
 std::int64_t parseTemporaryId(const std::string& key)
 {
@@ -48,11 +43,11 @@ QCoro::Task<std::string> TessalyApi::getVaultSyncID(std::string syncAuthCode) co
 {
     auto request = post("create-perso-vault", {{"syncAuthCode", syncAuthCode}}, ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    co_return json::read<json::Text>(readBody(response, {kDeprecated, kDeviceRevoked}), "vaultSyncId");
+    co_return json::read<json::Text>(readBody(response, {Refusal::deprecatedApp, Refusal::deviceRevoked}),
+                                     "vaultSyncId");
 }
 
-QCoro::Task<PersoVaultEventsResponse> TessalyApi::getPersoVaultEvents(std::string vaultSyncId,
-                                                                      std::string syncAuthCode,
+QCoro::Task<PersoVaultEventsResponse> TessalyApi::getPersoVaultEvents(std::string vaultSyncId, std::string syncAuthCode,
                                                                       std::int64_t lastEventIndex,
                                                                       std::int64_t deviceIndex) const
 {
@@ -63,17 +58,17 @@ QCoro::Task<PersoVaultEventsResponse> TessalyApi::getPersoVaultEvents(std::strin
                          {"lastEventIndex", lastEventIndex}},
                         ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    co_return PersoVaultEventsResponse::fromMap(readBody(response, {kDeprecated, kDeviceRevoked}));
+    co_return PersoVaultEventsResponse::fromMap(readBody(response, {Refusal::deprecatedApp, Refusal::deviceRevoked}));
 }
 
-QCoro::Task<std::vector<ServerEventResponse>> TessalyApi::getAllPersoVaultEvents(
-    std::string vaultSyncId, std::string syncAuthCode) const
+QCoro::Task<std::vector<ServerEventResponse>> TessalyApi::getAllPersoVaultEvents(std::string vaultSyncId,
+                                                                                 std::string syncAuthCode) const
 {
-    auto request = post("get-all-perso-vault-events",
-                        {{"vaultSyncId", vaultSyncId}, {"syncAuthCode", syncAuthCode}}, ApiVersion::v2);
+    auto request = post("get-all-perso-vault-events", {{"vaultSyncId", vaultSyncId}, {"syncAuthCode", syncAuthCode}},
+                        ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
     co_return json::read<json::ListOf<json::Using<&ServerEventResponse::fromMap>>>(
-        readBody(response, {kDeprecated, kDeviceRevoked}), "allEvents");
+        readBody(response, {Refusal::deprecatedApp, Refusal::deviceRevoked}), "allEvents");
 }
 
 QCoro::Task<TessalyApi::InsertedEventIdsMap> TessalyApi::updatePersoVaultEvents(
@@ -88,7 +83,7 @@ QCoro::Task<TessalyApi::InsertedEventIdsMap> TessalyApi::updatePersoVaultEvents(
                          {"encryptedMissingEvents", json::toValue(missingEvents)}},
                         ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    co_return readInsertedEventIdsMap(readBody(response, {kDeprecated, kDeviceRevoked}));
+    co_return readInsertedEventIdsMap(readBody(response, {Refusal::deprecatedApp, Refusal::deviceRevoked}));
 }
 
 QCoro::Task<> TessalyApi::updateDeviceSyncStatus(std::string vaultSyncId, std::string syncAuthCode,
@@ -103,18 +98,19 @@ QCoro::Task<> TessalyApi::updateDeviceSyncStatus(std::string vaultSyncId, std::s
                          {"missingEventIds", json::toValue(missingEventIds)}},
                         ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    checkReply(response, BodyReading::nonEmpty, {kDeprecated, kDeviceRevoked});
+    checkReply(response, BodyReading::nonEmpty, {Refusal::deprecatedApp, Refusal::deviceRevoked});
 }
 
-QCoro::Task<std::vector<DeviceSyncStatusResponse>> TessalyApi::listDeviceSyncStatuses(
-    std::string vaultSyncId, std::string syncAuthCode, std::int64_t deviceIndex) const
+QCoro::Task<std::vector<DeviceSyncStatusResponse>> TessalyApi::listDeviceSyncStatuses(std::string vaultSyncId,
+                                                                                      std::string syncAuthCode,
+                                                                                      std::int64_t deviceIndex) const
 {
     auto request = post("get-device-sync-statuses",
                         {{"vaultSyncId", vaultSyncId}, {"syncAuthCode", syncAuthCode}, {"deviceIndex", deviceIndex}},
                         ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
     co_return json::read<json::ListOf<json::Using<&DeviceSyncStatusResponse::fromMap>>>(
-        readBody(response, {kDeprecated, kDeviceRevoked}), "devices");
+        readBody(response, {Refusal::deprecatedApp, Refusal::deviceRevoked}), "devices");
 }
 
 QCoro::Task<> TessalyApi::revokeDevice(std::int64_t deviceIndex, std::int64_t deviceToRevokeIndex,
@@ -127,18 +123,19 @@ QCoro::Task<> TessalyApi::revokeDevice(std::int64_t deviceIndex, std::int64_t de
                          {"deviceToRevokeIndex", deviceToRevokeIndex}},
                         ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    checkReply(response, BodyReading::from300, {kDeprecated, kDeviceRevoked});
+    checkReply(response, BodyReading::from300, {Refusal::deprecatedApp, Refusal::deviceRevoked});
 }
 
 QCoro::Task<std::string> TessalyApi::createSharedVault(std::string vaultId, std::string vaultAuthCode,
                                                        std::int64_t deviceIndex) const
 {
-    auto request = post("create-shared-vault",
-                        {{"vaultId", vaultId}, {"vaultAuthCode", vaultAuthCode}, {"deviceIndex", deviceIndex}},
-                        ApiVersion::v2);
+    auto request =
+        post("create-shared-vault",
+             {{"vaultId", vaultId}, {"vaultAuthCode", vaultAuthCode}, {"deviceIndex", deviceIndex}}, ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
     if (response.statusCode == 408) throw TimeOutAPIException();
-    co_return json::read<json::Text>(readBody(response, {kDeprecated, kDeviceRevoked}), "sharedVaultId");
+    co_return json::read<json::Text>(readBody(response, {Refusal::deprecatedApp, Refusal::deviceRevoked}),
+                                     "sharedVaultId");
 }
 
 QCoro::Task<> TessalyApi::inviteContactToSharedVault(std::string vaultId, std::string vaultAuthCode,
@@ -156,8 +153,8 @@ QCoro::Task<> TessalyApi::inviteContactToSharedVault(std::string vaultId, std::s
                         ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
     checkReply(response, BodyReading::outside2xx,
-               {kDeprecated, kDeviceRevoked, Refusal::contactRelationshipRevoked, Refusal::pendingInvitation,
-                Refusal::sharedVaultAccessRevoked});
+               {Refusal::deprecatedApp, Refusal::deviceRevoked, Refusal::contactRelationshipRevoked,
+                Refusal::pendingInvitation, Refusal::sharedVaultAccessRevoked});
 }
 
 QCoro::Task<> TessalyApi::removeRecipientFromSharedVault(std::string vaultId, std::string vaultAuthCode,
@@ -172,12 +169,11 @@ QCoro::Task<> TessalyApi::removeRecipientFromSharedVault(std::string vaultId, st
                          {"recipientVaultId", recipientVaultId}},
                         ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    checkReply(response, BodyReading::outside2xx, {kDeprecated, kDeviceRevoked});
+    checkReply(response, BodyReading::outside2xx, {Refusal::deprecatedApp, Refusal::deviceRevoked});
 }
 
 QCoro::Task<> TessalyApi::acknowledgeSharedVaultRevocation(std::string vaultId, std::string vaultAuthCode,
-                                                           std::int64_t deviceIndex,
-                                                           std::string sharedVaultId) const
+                                                           std::int64_t deviceIndex, std::string sharedVaultId) const
 {
     auto request = post("acknowledge-shared-vault-revocation",
                         {{"vaultId", vaultId},
@@ -186,11 +182,10 @@ QCoro::Task<> TessalyApi::acknowledgeSharedVaultRevocation(std::string vaultId, 
                          {"sharedVaultId", sharedVaultId}},
                         ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    checkReply(response, BodyReading::outside2xx, {kDeprecated, kDeviceRevoked});
+    checkReply(response, BodyReading::outside2xx, {Refusal::deprecatedApp, Refusal::deviceRevoked});
 }
 
-QCoro::Task<PersoVaultEventsResponse> TessalyApi::getSharedVaultEvents(std::string vaultId,
-                                                                       std::string vaultAuthCode,
+QCoro::Task<PersoVaultEventsResponse> TessalyApi::getSharedVaultEvents(std::string vaultId, std::string vaultAuthCode,
                                                                        std::int64_t lastSharedEventIndex,
                                                                        std::int64_t deviceIndex,
                                                                        std::string sharedVaultId) const
@@ -204,8 +199,8 @@ QCoro::Task<PersoVaultEventsResponse> TessalyApi::getSharedVaultEvents(std::stri
                         ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
     co_return PersoVaultEventsResponse::fromMap(
-        readBody(response, {kDeprecated, kDeviceRevoked, Refusal::revoked, Refusal::sharedVaultAccessRevoked,
-                            Refusal::sharedVaultMissing}));
+        readBody(response, {Refusal::deprecatedApp, Refusal::deviceRevoked, Refusal::revoked,
+                            Refusal::sharedVaultAccessRevoked, Refusal::sharedVaultMissing}));
 }
 
 QCoro::Task<TessalyApi::InsertedEventIdsMap> TessalyApi::updateSharedVaultEvents(
@@ -222,7 +217,7 @@ QCoro::Task<TessalyApi::InsertedEventIdsMap> TessalyApi::updateSharedVaultEvents
                         ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
     co_return readInsertedEventIdsMap(
-        readBody(response, {kDeprecated, kDeviceRevoked, Refusal::sharedVaultAccessRevoked}));
+        readBody(response, {Refusal::deprecatedApp, Refusal::deviceRevoked, Refusal::sharedVaultAccessRevoked}));
 }
 
 QCoro::Task<> TessalyApi::updateSharedVaultDeviceSyncStatus(std::string vaultId, std::string vaultAuthCode,
@@ -239,7 +234,8 @@ QCoro::Task<> TessalyApi::updateSharedVaultDeviceSyncStatus(std::string vaultId,
                          {"missingEventIds", json::toValue(missingEventIds)}},
                         ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
-    checkReply(response, BodyReading::outside2xx, {kDeprecated, kDeviceRevoked, Refusal::sharedVaultAccessRevoked});
+    checkReply(response, BodyReading::outside2xx,
+               {Refusal::deprecatedApp, Refusal::deviceRevoked, Refusal::sharedVaultAccessRevoked});
 }
 
 }  // namespace tessaly
