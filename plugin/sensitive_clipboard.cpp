@@ -28,7 +28,7 @@ PendingText g_pendingClipboardText;
 // timer that fires early, or a delay longer than a timer takes, is armed again for the rest).
 void onLifetimeEnded(std::uint64_t copy)
 {
-    const std::shared_ptr<GuiTimer> timer = winapi::CurrentGuiTimer();
+    const std::shared_ptr<GuiTimer> timer = winapi::GuiTimers().Get();
     GuiTimer::Clock::duration remaining{};
     {
         std::lock_guard lock(g_pendingClipboardText.mutex);
@@ -48,7 +48,7 @@ bool CopySensitiveText(std::string_view text, std::int32_t secondsToLive)
 {
     bool accepted = false;
     try {
-        accepted = winapi::CurrentClipboard()->SetContentWithOptions(
+        accepted = winapi::Clipboards().Get()->SetContentWithOptions(
             text, winapi::ClipboardContentOptions{.IsAllowedInHistory = false, .IsRoamable = false});
     } catch (...) {
         return false;
@@ -59,7 +59,7 @@ bool CopySensitiveText(std::string_view text, std::int32_t secondsToLive)
 
 void ClearClipboardLater(std::string text, std::int32_t seconds)
 {
-    const std::shared_ptr<GuiTimer> timer = winapi::CurrentGuiTimer();
+    const std::shared_ptr<GuiTimer> timer = winapi::GuiTimers().Get();
     const std::chrono::seconds lifetime(seconds);
     std::uint64_t copy;
     {
@@ -78,7 +78,7 @@ void ClearClipboardIfUnchanged()
     std::lock_guard lock(g_pendingClipboardText.mutex);
     if (!g_pendingClipboardText.pending) return;
     try {
-        const std::shared_ptr<winapi::Clipboard> clipboard = winapi::CurrentClipboard();
+        const std::shared_ptr<winapi::Clipboard> clipboard = winapi::Clipboards().Get();
         const std::optional<std::u16string> shown = clipboard->GetText();
         if (!shown) return;
         if (*shown == toUtf16(g_pendingClipboardText.text)) clipboard->Clear();

@@ -77,13 +77,19 @@ HRESULT openOrCreateKey(const NCryptHandle& provider, std::string_view name, std
     return status;
 }
 
+// The provider and its persisted key of that name, created when missing.
+HRESULT openPersistedKey(NCryptHandle& provider, std::string_view name, std::string_view algorithm, NCryptHandle& key)
+{
+    const HRESULT status = openProvider(provider);
+    return FAILED(status) ? status : openOrCreateKey(provider, name, algorithm, key);
+}
+
 NativeResult wrapWithRsa(SecureBytes& contentKey)
 {
     contentKey = CryptographicBuffer::GenerateRandom(kContentKeySize);
     NCryptHandle provider;
     NCryptHandle key;
-    HRESULT status = openProvider(provider);
-    if (!FAILED(status)) status = openOrCreateKey(provider, kTpmRsaKeyName, NCRYPT_RSA_ALGORITHM, key);
+    HRESULT status = openPersistedKey(provider, kTpmRsaKeyName, NCRYPT_RSA_ALGORITHM, key);
     if (FAILED(status)) return NativeResult::failure(status);
     Bytes encrypted;
     status = NCryptEncrypt(key.get(), contentKey, &kOaepSha256, &encrypted, NCRYPT_PAD_OAEP_FLAG);
@@ -119,8 +125,7 @@ HRESULT unwrapEcc(std::string_view keyData, SecureBytes& contentKey)
 {
     NCryptHandle provider;
     NCryptHandle persistedKey;
-    HRESULT status = openProvider(provider);
-    if (!FAILED(status)) status = openOrCreateKey(provider, kTpmEccKeyName, NCRYPT_ECDH_P256_ALGORITHM, persistedKey);
+    HRESULT status = openPersistedKey(provider, kTpmEccKeyName, NCRYPT_ECDH_P256_ALGORITHM, persistedKey);
     if (FAILED(status)) return status;
     const SecureBytes ephemeralPublic = CryptographicBuffer::DecodeFromBase64String(keyData);
     NCryptHandle importedKey;
@@ -135,9 +140,8 @@ HRESULT unwrapRsa(std::string_view keyData, SecureBytes& contentKey)
 {
     NCryptHandle provider;
     NCryptHandle key;
-    HRESULT status = openProvider(provider);
-    if (!FAILED(status)) status = openOrCreateKey(provider, kTpmRsaKeyName, NCRYPT_RSA_ALGORITHM, key);
-    if (FAILED(status)) return status;
+    if (const HRESULT status = openPersistedKey(provider, kTpmRsaKeyName, NCRYPT_RSA_ALGORITHM, key); FAILED(status))
+        return status;
     const SecureBytes encrypted = CryptographicBuffer::DecodeFromBase64String(keyData);
     return NCryptDecrypt(key.get(), encrypted, &kOaepSha256, &contentKey, NCRYPT_PAD_OAEP_FLAG);
 }

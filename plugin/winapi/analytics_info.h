@@ -1,7 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "plugin/winapi/replaceable.h"
 
 // Stands in for AnalyticsInfo.VersionInfo: the device family of this platform.
 namespace tessaly::winapi {
@@ -17,16 +20,16 @@ public:
     static AnalyticsVersionInfo VersionInfo() { return {}; }
 };
 
-// Replaces where the device family comes from until the object dies.
-class ScopedDeviceFamilySource {
-public:
-    explicit ScopedDeviceFamilySource(std::function<std::string()> source);
-    ~ScopedDeviceFamilySource();
-    ScopedDeviceFamilySource(const ScopedDeviceFamilySource&) = delete;
-    ScopedDeviceFamilySource& operator=(const ScopedDeviceFamilySource&) = delete;
+using DeviceFamilySource = std::function<std::string()>;
+Replaceable<DeviceFamilySource>& DeviceFamilySources();
 
-private:
-    std::function<std::string()> m_previous;
+// Replaces where the device family comes from until the object dies.
+class ScopedDeviceFamilySource : public ScopedReplacement<DeviceFamilySource, &DeviceFamilySources> {
+public:
+    explicit ScopedDeviceFamilySource(DeviceFamilySource source)
+        : ScopedReplacement(std::make_shared<DeviceFamilySource>(std::move(source)))
+    {
+    }
 };
 
 }  // namespace tessaly::winapi

@@ -1,7 +1,5 @@
 #include "plugin/winapi/clipboard.h"
 
-#include <mutex>
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -12,18 +10,6 @@ namespace tessaly::winapi {
 namespace {
 
 constexpr HRESULT CLIPBRD_E_CANT_OPEN = HResult(0x800401D0);
-
-std::mutex& clipboardMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<Clipboard>& installedClipboard()
-{
-    static std::shared_ptr<Clipboard> clipboard;
-    return clipboard;
-}
 
 QClipboard* systemClipboard()
 {
@@ -59,23 +45,10 @@ void QtClipboard::Clear()
     clipboard->clear();
 }
 
-std::shared_ptr<Clipboard> CurrentClipboard()
+Replaceable<Clipboard>& Clipboards()
 {
-    std::lock_guard lock(clipboardMutex());
-    if (!installedClipboard()) installedClipboard() = std::make_shared<QtClipboard>();
-    return installedClipboard();
-}
-
-ScopedClipboard::ScopedClipboard(std::shared_ptr<Clipboard> clipboard)
-{
-    std::lock_guard lock(clipboardMutex());
-    m_previous = std::exchange(installedClipboard(), std::move(clipboard));
-}
-
-ScopedClipboard::~ScopedClipboard()
-{
-    std::lock_guard lock(clipboardMutex());
-    installedClipboard() = std::move(m_previous);
+    static Replaceable<Clipboard> clipboards([]() -> std::shared_ptr<Clipboard> { return std::make_shared<QtClipboard>(); });
+    return clipboards;
 }
 
 }  // namespace tessaly::winapi

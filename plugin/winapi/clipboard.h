@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "plugin/winapi/replaceable.h"
+
 // Stands in for the Windows Runtime Clipboard over Qt's clipboard. Qt's clipboard belongs to the
 // GUI thread: every call is made there.
 namespace tessaly::winapi {
@@ -36,17 +38,7 @@ public:
 };
 
 // The clipboard in use: the Qt one unless a test installed another.
-std::shared_ptr<Clipboard> CurrentClipboard();
-
-class ScopedClipboard {
-public:
-    explicit ScopedClipboard(std::shared_ptr<Clipboard> clipboard);
-    ~ScopedClipboard();
-    ScopedClipboard(const ScopedClipboard&) = delete;
-    ScopedClipboard& operator=(const ScopedClipboard&) = delete;
-
-private:
-    std::shared_ptr<Clipboard> m_previous;
-};
+Replaceable<Clipboard>& Clipboards();
+using ScopedClipboard = ScopedReplacement<Clipboard, &Clipboards>;
 
 }  // namespace tessaly::winapi

@@ -23,23 +23,6 @@ public:
     }
 };
 
-std::mutex& randomMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<RandomSource>& currentRandomSource()
-{
-    static std::shared_ptr<RandomSource> source = std::make_shared<OpenSslRandom>();
-    return source;
-}
-
-std::shared_ptr<RandomSource> randomSource()
-{
-    std::lock_guard lock(randomMutex());
-    return currentRandomSource();
-}
 
 // Strict UTF-8, as MultiByteToWideChar with MB_ERR_INVALID_CHARS reads it: no overlong forms,
 // no surrogates, nothing above U+10FFFF, no truncated sequence.
@@ -103,22 +86,19 @@ int sizeOf(ByteSpan bytes)
 
 }  // namespace
 
-ScopedRandomSource::ScopedRandomSource(std::shared_ptr<RandomSource> source)
+Replaceable<RandomSource>& RandomSources()
 {
-    std::lock_guard lock(randomMutex());
-    m_previous = std::exchange(currentRandomSource(), std::move(source));
-}
-
-ScopedRandomSource::~ScopedRandomSource()
-{
-    std::lock_guard lock(randomMutex());
-    currentRandomSource() = std::move(m_previous);
+    static Replaceable<RandomSource> sources([]() -> std::shared_ptr<RandomSource> {
+        static const auto openSsl = std::make_shared<OpenSslRandom>();
+        return openSsl;
+    });
+    return sources;
 }
 
 SecureBytes CryptographicBuffer::GenerateRandom(std::size_t count)
 {
     SecureBytes bytes(count);
-    randomSource()->fill(bytes);
+    RandomSources().Get()->fill(bytes);
     return bytes;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/base64.h"
+#include "plugin/winapi/replaceable.h"
 #include "plugin/winapi/secure_bytes.h"
 
 // Stands in for the Windows Runtime cryptography classes (CryptographicBuffer, the symmetric,
@@ -25,17 +26,9 @@ public:
     virtual void fill(std::span<std::uint8_t> out) = 0;
 };
 
+Replaceable<RandomSource>& RandomSources();
 // Installs a random source for the whole process until the object dies (known-answer tests).
-class ScopedRandomSource {
-public:
-    explicit ScopedRandomSource(std::shared_ptr<RandomSource> source);
-    ~ScopedRandomSource();
-    ScopedRandomSource(const ScopedRandomSource&) = delete;
-    ScopedRandomSource& operator=(const ScopedRandomSource&) = delete;
-
-private:
-    std::shared_ptr<RandomSource> m_previous;
-};
+using ScopedRandomSource = ScopedReplacement<RandomSource, &RandomSources>;
 
 class CryptographicBuffer {
 public:

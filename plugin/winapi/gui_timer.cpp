@@ -1,7 +1,6 @@
 #include "plugin/winapi/gui_timer.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -12,18 +11,6 @@ namespace {
 
 // QTimer counts in int milliseconds; longer delays are waited in steps.
 constexpr std::chrono::milliseconds kLongestStep = std::chrono::hours(24);
-
-std::mutex& timerMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<GuiTimer>& installedTimer()
-{
-    static std::shared_ptr<GuiTimer> timer;
-    return timer;
-}
 
 }  // namespace
 
@@ -47,23 +34,10 @@ void QtGuiTimer::RunAfter(Clock::duration delay, std::function<void()> callback)
         Qt::AutoConnection);
 }
 
-std::shared_ptr<GuiTimer> CurrentGuiTimer()
+Replaceable<GuiTimer>& GuiTimers()
 {
-    std::lock_guard lock(timerMutex());
-    if (!installedTimer()) installedTimer() = std::make_shared<QtGuiTimer>();
-    return installedTimer();
-}
-
-ScopedGuiTimer::ScopedGuiTimer(std::shared_ptr<GuiTimer> timer)
-{
-    std::lock_guard lock(timerMutex());
-    m_previous = std::exchange(installedTimer(), std::move(timer));
-}
-
-ScopedGuiTimer::~ScopedGuiTimer()
-{
-    std::lock_guard lock(timerMutex());
-    installedTimer() = std::move(m_previous);
+    static Replaceable<GuiTimer> timers([]() -> std::shared_ptr<GuiTimer> { return std::make_shared<QtGuiTimer>(); });
+    return timers;
 }
 
 }  // namespace tessaly::winapi

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "plugin/winapi/replaceable.h"
+
 // Stands in for the thread-pool timer of a timed resume. Work that touches the clipboard must run
 // on the GUI thread, so the timer fires there.
 namespace tessaly::winapi {
@@ -27,17 +29,7 @@ public:
 };
 
 // The timer in use: the Qt one unless a test installed another.
-std::shared_ptr<GuiTimer> CurrentGuiTimer();
-
-class ScopedGuiTimer {
-public:
-    explicit ScopedGuiTimer(std::shared_ptr<GuiTimer> timer);
-    ~ScopedGuiTimer();
-    ScopedGuiTimer(const ScopedGuiTimer&) = delete;
-    ScopedGuiTimer& operator=(const ScopedGuiTimer&) = delete;
-
-private:
-    std::shared_ptr<GuiTimer> m_previous;
-};
+Replaceable<GuiTimer>& GuiTimers();
+using ScopedGuiTimer = ScopedReplacement<GuiTimer, &GuiTimers>;
 
 }  // namespace tessaly::winapi

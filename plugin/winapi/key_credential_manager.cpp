@@ -1,7 +1,6 @@
 #include "plugin/winapi/key_credential_manager.h"
 
 #include <cstdlib>
-#include <mutex>
 
 #include "plugin/winapi/hresult.h"
 #include "plugin/winapi/key_files.h"
@@ -11,18 +10,6 @@ namespace tessaly::winapi {
 namespace {
 
 constexpr unsigned kKeyBits = 2048;
-
-std::mutex& deviceMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<HelloDevice>& installedDevice()
-{
-    static std::shared_ptr<HelloDevice> device;
-    return device;
-}
 
 std::optional<std::filesystem::path> credentialFile(const std::shared_ptr<HelloDevice>& device, std::string_view name)
 {
@@ -64,24 +51,15 @@ bool SoftwareBiometryRequested()
     return value && std::string_view(value) == "1";
 }
 
-std::shared_ptr<HelloDevice> CurrentHelloDevice()
+Replaceable<HelloDevice>& HelloDevices()
 {
-    std::lock_guard lock(deviceMutex());
-    if (installedDevice()) return installedDevice();
-    const std::filesystem::path folder = PlatformKeyFolder();
-    return std::make_shared<SoftwareHelloDevice>(SoftwareBiometryRequested(), folder.empty() ? folder : folder / "hello");
-}
-
-ScopedHelloDevice::ScopedHelloDevice(std::shared_ptr<HelloDevice> device)
-{
-    std::lock_guard lock(deviceMutex());
-    m_previous = std::exchange(installedDevice(), std::move(device));
-}
-
-ScopedHelloDevice::~ScopedHelloDevice()
-{
-    std::lock_guard lock(deviceMutex());
-    installedDevice() = std::move(m_previous);
+    // Made on each use: whether it is on, and where keys go, come from the environment.
+    static Replaceable<HelloDevice> devices([]() -> std::shared_ptr<HelloDevice> {
+        const std::filesystem::path folder = PlatformKeyFolder();
+        return std::make_shared<SoftwareHelloDevice>(SoftwareBiometryRequested(),
+                                                     folder.empty() ? folder : folder / "hello");
+    });
+    return devices;
 }
 
 KeyCredential::KeyCredential(std::shared_ptr<HelloDevice> device, std::string name, std::shared_ptr<EVP_PKEY> key)
@@ -100,7 +78,7 @@ KeyCredentialOperationResult KeyCredential::RequestSignAsync(ByteSpan data) cons
 
 KeyCredentialRetrievalResult KeyCredentialManager::OpenAsync(std::string_view name)
 {
-    std::shared_ptr<HelloDevice> device = CurrentHelloDevice();
+    std::shared_ptr<HelloDevice> device = HelloDevices().Get();
     const std::optional<std::filesystem::path> file = credentialFile(device, name);
     if (!file) return {KeyCredentialStatus::UnknownError, std::nullopt};
     std::optional<SecureBytes> stored;
@@ -118,7 +96,7 @@ KeyCredentialRetrievalResult KeyCredentialManager::OpenAsync(std::string_view na
 KeyCredentialRetrievalResult KeyCredentialManager::RequestCreateAsync(std::string_view name,
                                                                       KeyCredentialCreationOption option)
 {
-    std::shared_ptr<HelloDevice> device = CurrentHelloDevice();
+    std::shared_ptr<HelloDevice> device = HelloDevices().Get();
     const std::optional<std::filesystem::path> file = credentialFile(device, name);
     if (!file) return {KeyCredentialStatus::UnknownError, std::nullopt};
     try {
@@ -146,7 +124,7 @@ KeyCredentialRetrievalResult KeyCredentialManager::RequestCreateAsync(std::strin
 
 void KeyCredentialManager::DeleteAsync(std::string_view name)
 {
-    std::shared_ptr<HelloDevice> device = CurrentHelloDevice();
+    std::shared_ptr<HelloDevice> device = HelloDevices().Get();
     const std::optional<std::filesystem::path> file = credentialFile(device, name);
     if (!file) throw PlatformError(E_INVALIDARG);
     std::error_code error;
@@ -159,7 +137,7 @@ void KeyCredentialManager::DeleteAsync(std::string_view name)
 
 UserConsentVerifierAvailability UserConsentVerifier::CheckAvailability()
 {
-    return CurrentHelloDevice()->Availability();
+    return HelloDevices().Get()->Availability();
 }
 
 }  // namespace tessaly::winapi

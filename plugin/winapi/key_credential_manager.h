@@ -8,6 +8,7 @@
 
 #include "core/base64.h"
 #include "plugin/winapi/cryptography.h"
+#include "plugin/winapi/replaceable.h"
 
 typedef struct evp_pkey_st EVP_PKEY;
 
@@ -73,18 +74,8 @@ bool SoftwareBiometryRequested();
 
 // The device in use: a SoftwareHelloDevice (enabled by the environment variable, keys under
 // PlatformKeyFolder()/"hello") unless a test installed another.
-std::shared_ptr<HelloDevice> CurrentHelloDevice();
-
-class ScopedHelloDevice {
-public:
-    explicit ScopedHelloDevice(std::shared_ptr<HelloDevice> device);
-    ~ScopedHelloDevice();
-    ScopedHelloDevice(const ScopedHelloDevice&) = delete;
-    ScopedHelloDevice& operator=(const ScopedHelloDevice&) = delete;
-
-private:
-    std::shared_ptr<HelloDevice> m_previous;
-};
+Replaceable<HelloDevice>& HelloDevices();
+using ScopedHelloDevice = ScopedReplacement<HelloDevice, &HelloDevices>;
 
 struct KeyCredentialOperationResult {
     KeyCredentialStatus Status = KeyCredentialStatus::UnknownError;

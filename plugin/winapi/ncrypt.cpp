@@ -46,18 +46,6 @@ T* objectOf(NCryptObject* handle, bool primitive)
     return object && object->primitive == primitive ? object : nullptr;
 }
 
-std::mutex& deviceMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<PlatformKeyDevice>& installedDevice()
-{
-    static std::shared_ptr<PlatformKeyDevice> device;
-    return device;
-}
-
 std::string fileNameOf(std::string_view keyName)
 {
     return std::string(keyName) + ".key";
@@ -107,9 +95,94 @@ std::int32_t guarded(std::int32_t onException, Call call)
     }
 }
 
-SecureBytes sha256(const SecureBytes& secret)
+// The statuses of one family of calls: the key storage provider's (NCrypt) or the primitive
+// provider's (BCrypt), which share the ECDH operations below.
+struct Statuses {
+    bool primitive;
+    std::int32_t ok;
+    std::int32_t invalidHandle;
+    std::int32_t invalidParameter;
+    std::int32_t notSupported;
+    std::int32_t badData;
+    std::int32_t internalError;
+    std::int32_t noMemory;
+};
+
+constexpr Statuses kNCrypt{false,          S_OK,
+                           NTE_INVALID_HANDLE, NTE_INVALID_PARAMETER,
+                           NTE_NOT_SUPPORTED,  NTE_BAD_DATA,
+                           NTE_INTERNAL_ERROR, NTE_FAIL};
+constexpr Statuses kBCrypt{true,                  STATUS_SUCCESS,
+                           STATUS_INVALID_HANDLE, STATUS_INVALID_PARAMETER,
+                           STATUS_NOT_SUPPORTED,  STATUS_INVALID_PARAMETER,
+                           STATUS_INTERNAL_ERROR, STATUS_NO_MEMORY};
+
+std::int32_t importEccPublic(const Statuses& s, std::string_view blobType, std::span<const std::uint8_t> data,
+                             NCryptObject** key)
 {
-    return Sha256({ByteSpan(secret)});
+    if (!key) return s.invalidParameter;
+    *key = nullptr;
+    if (blobType != BCRYPT_ECCPUBLIC_BLOB) return s.notSupported;
+    openssl::Pkey pkey = publicKeyFromBlob(blobType, data);
+    if (!pkey) return s.badData;
+    auto object = std::make_unique<KeyObject>(s.primitive);
+    object->algorithm = std::string(NCRYPT_ECDH_P256_ALGORITHM);
+    object->finalized = true;
+    object->key = std::move(pkey);
+    *key = object.release();
+    return s.ok;
+}
+
+std::int32_t agree(const Statuses& s, NCryptObject* privateHandle, NCryptObject* publicHandle, NCryptObject** secret)
+{
+    auto* privateKey = objectOf<KeyObject>(privateHandle, s.primitive);
+    auto* publicKey = objectOf<KeyObject>(publicHandle, s.primitive);
+    if (!privateKey || !publicKey || !privateKey->finalized || !publicKey->finalized) return s.invalidHandle;
+    if (!secret || !openssl::IsEcP256(privateKey->key.get()) || !openssl::HasPrivateKey(privateKey->key.get()) ||
+        !openssl::IsEcP256(publicKey->key.get()))
+        return s.invalidParameter;
+    std::optional<SecureBytes> shared = openssl::EcdhSecret(privateKey->key.get(), publicKey->key.get());
+    if (!shared) return s.internalError;
+    auto object = std::make_unique<SecretObject>(s.primitive);
+    object->secret = std::move(*shared);
+    *secret = object.release();
+    return s.ok;
+}
+
+std::int32_t derive(const Statuses& s, NCryptObject* handle, std::string_view kdf, const BCryptBufferDesc* parameters,
+                    SecureBytes* output)
+{
+    auto* secret = objectOf<SecretObject>(handle, s.primitive);
+    if (!secret) return s.invalidHandle;
+    if (!output) return s.invalidParameter;
+    if (!derivesSha256(kdf, parameters)) return s.notSupported;
+    return guarded(s.noMemory, [&] {
+        *output = Sha256({ByteSpan(secret->secret)});
+        return s.ok;
+    });
+}
+
+std::int32_t exportEccPublic(const Statuses& s, NCryptObject* handle, std::string_view blobType, Bytes* output)
+{
+    auto* key = objectOf<KeyObject>(handle, s.primitive);
+    if (!key || !key->finalized) return s.invalidHandle;
+    if (!output) return s.invalidParameter;
+    if (blobType != BCRYPT_ECCPUBLIC_BLOB) return s.notSupported;
+    const std::optional<Bytes> xy = openssl::EcPublicXY(key->key.get());
+    if (!xy) return s.invalidParameter;
+    *output = eccPublicBlob(*xy);
+    return s.ok;
+}
+
+// RSA-OAEP with SHA-256 and no label is the one padding offered.
+SECURITY_STATUS checkOaep(const KeyObject* key, bool hasOutput, const BCRYPT_OAEP_PADDING_INFO* paddingInfo, DWORD flags)
+{
+    if (!key || !key->finalized) return NTE_INVALID_HANDLE;
+    if (!hasOutput || !openssl::IsRsa(key->key.get())) return NTE_INVALID_PARAMETER;
+    if (flags != NCRYPT_PAD_OAEP_FLAG || !paddingInfo || paddingInfo->pszAlgId != BCRYPT_SHA256_ALGORITHM ||
+        !paddingInfo->label.empty())
+        return NTE_NOT_SUPPORTED;
+    return S_OK;
 }
 
 }  // namespace
@@ -149,24 +222,14 @@ SECURITY_STATUS FileKeyDevice::Remove(std::string_view name)
     return RemoveKeyFile(m_folder / fileNameOf(name)) ? S_OK : NTE_FAIL;
 }
 
-std::shared_ptr<PlatformKeyDevice> CurrentPlatformKeyDevice()
+Replaceable<PlatformKeyDevice>& PlatformKeyDevices()
 {
-    std::lock_guard lock(deviceMutex());
-    if (installedDevice()) return installedDevice();
-    const std::filesystem::path folder = PlatformKeyFolder();
-    return std::make_shared<FileKeyDevice>(folder.empty() ? folder : folder / "tpm");
-}
-
-ScopedPlatformKeyDevice::ScopedPlatformKeyDevice(std::shared_ptr<PlatformKeyDevice> device)
-{
-    std::lock_guard lock(deviceMutex());
-    m_previous = std::exchange(installedDevice(), std::move(device));
-}
-
-ScopedPlatformKeyDevice::~ScopedPlatformKeyDevice()
-{
-    std::lock_guard lock(deviceMutex());
-    installedDevice() = std::move(m_previous);
+    // Made on each use: the data folder comes from the environment.
+    static Replaceable<PlatformKeyDevice> devices([]() -> std::shared_ptr<PlatformKeyDevice> {
+        const std::filesystem::path folder = PlatformKeyFolder();
+        return std::make_shared<FileKeyDevice>(folder.empty() ? folder : folder / "tpm");
+    });
+    return devices;
 }
 
 SECURITY_STATUS NCryptOpenStorageProvider(NCRYPT_PROV_HANDLE* provider, std::string_view providerName, DWORD)
@@ -175,7 +238,7 @@ SECURITY_STATUS NCryptOpenStorageProvider(NCRYPT_PROV_HANDLE* provider, std::str
     *provider = nullptr;
     if (providerName != MS_PLATFORM_CRYPTO_PROVIDER) return NTE_PROV_DLL_NOT_FOUND;
     return guarded(NTE_FAIL, [&] {
-        std::shared_ptr<PlatformKeyDevice> device = CurrentPlatformKeyDevice();
+        std::shared_ptr<PlatformKeyDevice> device = PlatformKeyDevices().Get();
         const SECURITY_STATUS status = device->Open();
         if (FAILED(status)) return status;
         *provider = new ProviderObject(false, std::move(device));
@@ -257,47 +320,25 @@ SECURITY_STATUS NCryptFinalizeKey(NCRYPT_KEY_HANDLE handle, DWORD)
     });
 }
 
-SECURITY_STATUS NCryptExportKey(NCRYPT_KEY_HANDLE handle, NCRYPT_KEY_HANDLE, std::string_view blobType,
+SECURITY_STATUS NCryptExportKey(NCRYPT_KEY_HANDLE key, NCRYPT_KEY_HANDLE, std::string_view blobType,
                                 const BCryptBufferDesc*, Bytes* output, DWORD)
 {
-    auto* key = objectOf<KeyObject>(handle, false);
-    if (!key || !key->finalized) return NTE_INVALID_HANDLE;
-    if (!output) return NTE_INVALID_PARAMETER;
-    if (blobType != BCRYPT_ECCPUBLIC_BLOB) return NTE_NOT_SUPPORTED;
-    const std::optional<Bytes> xy = openssl::EcPublicXY(key->key.get());
-    if (!xy) return NTE_INVALID_PARAMETER;
-    *output = eccPublicBlob(*xy);
-    return S_OK;
+    return exportEccPublic(kNCrypt, key, blobType, output);
 }
 
 SECURITY_STATUS NCryptImportKey(NCRYPT_PROV_HANDLE providerHandle, NCRYPT_KEY_HANDLE, std::string_view blobType,
                                 const BCryptBufferDesc*, NCRYPT_KEY_HANDLE* key, std::span<const std::uint8_t> data,
                                 DWORD)
 {
-    auto* provider = objectOf<ProviderObject>(providerHandle, false);
-    if (!provider) return NTE_INVALID_HANDLE;
-    if (!key) return NTE_INVALID_PARAMETER;
-    *key = nullptr;
-    if (blobType != BCRYPT_ECCPUBLIC_BLOB) return NTE_NOT_SUPPORTED;
-    openssl::Pkey pkey = publicKeyFromBlob(blobType, data);
-    if (!pkey) return NTE_BAD_DATA;
-    auto object = std::make_unique<KeyObject>(false);
-    object->algorithm = std::string(NCRYPT_ECDH_P256_ALGORITHM);
-    object->finalized = true;
-    object->key = std::move(pkey);
-    *key = object.release();
-    return S_OK;
+    if (!objectOf<ProviderObject>(providerHandle, false)) return NTE_INVALID_HANDLE;
+    return importEccPublic(kNCrypt, blobType, data, key);
 }
 
 SECURITY_STATUS NCryptEncrypt(NCRYPT_KEY_HANDLE handle, std::span<const std::uint8_t> input,
                               const BCRYPT_OAEP_PADDING_INFO* paddingInfo, Bytes* output, DWORD flags)
 {
     auto* key = objectOf<KeyObject>(handle, false);
-    if (!key || !key->finalized) return NTE_INVALID_HANDLE;
-    if (!output || !openssl::IsRsa(key->key.get())) return NTE_INVALID_PARAMETER;
-    if (flags != NCRYPT_PAD_OAEP_FLAG || !paddingInfo || paddingInfo->pszAlgId != BCRYPT_SHA256_ALGORITHM ||
-        !paddingInfo->label.empty())
-        return NTE_NOT_SUPPORTED;
+    if (const SECURITY_STATUS status = checkOaep(key, output != nullptr, paddingInfo, flags); FAILED(status)) return status;
     std::optional<Bytes> encrypted = openssl::RsaOaepSha256Encrypt(key->key.get(), input);
     if (!encrypted) return NTE_BAD_DATA;
     *output = std::move(*encrypted);
@@ -308,45 +349,23 @@ SECURITY_STATUS NCryptDecrypt(NCRYPT_KEY_HANDLE handle, std::span<const std::uin
                               const BCRYPT_OAEP_PADDING_INFO* paddingInfo, SecureBytes* output, DWORD flags)
 {
     auto* key = objectOf<KeyObject>(handle, false);
-    if (!key || !key->finalized) return NTE_INVALID_HANDLE;
-    if (!output || !openssl::IsRsa(key->key.get())) return NTE_INVALID_PARAMETER;
-    if (flags != NCRYPT_PAD_OAEP_FLAG || !paddingInfo || paddingInfo->pszAlgId != BCRYPT_SHA256_ALGORITHM ||
-        !paddingInfo->label.empty())
-        return NTE_NOT_SUPPORTED;
+    if (const SECURITY_STATUS status = checkOaep(key, output != nullptr, paddingInfo, flags); FAILED(status)) return status;
     std::optional<SecureBytes> decrypted = openssl::RsaOaepSha256Decrypt(key->key.get(), input);
     if (!decrypted) return NTE_INVALID_PARAMETER;
     *output = std::move(*decrypted);
     return S_OK;
 }
 
-SECURITY_STATUS NCryptSecretAgreement(NCRYPT_KEY_HANDLE privateHandle, NCRYPT_KEY_HANDLE publicHandle,
+SECURITY_STATUS NCryptSecretAgreement(NCRYPT_KEY_HANDLE privateKey, NCRYPT_KEY_HANDLE publicKey,
                                       NCRYPT_SECRET_HANDLE* secret, DWORD)
 {
-    auto* privateKey = objectOf<KeyObject>(privateHandle, false);
-    auto* publicKey = objectOf<KeyObject>(publicHandle, false);
-    if (!privateKey || !publicKey || !privateKey->finalized || !publicKey->finalized) return NTE_INVALID_HANDLE;
-    if (!secret || !openssl::IsEcP256(privateKey->key.get()) || !openssl::HasPrivateKey(privateKey->key.get()) ||
-        !openssl::IsEcP256(publicKey->key.get()))
-        return NTE_INVALID_PARAMETER;
-    std::optional<SecureBytes> shared = openssl::EcdhSecret(privateKey->key.get(), publicKey->key.get());
-    if (!shared) return NTE_INTERNAL_ERROR;
-    auto object = std::make_unique<SecretObject>(false);
-    object->secret = std::move(*shared);
-    *secret = object.release();
-    return S_OK;
+    return agree(kNCrypt, privateKey, publicKey, secret);
 }
 
-SECURITY_STATUS NCryptDeriveKey(NCRYPT_SECRET_HANDLE handle, std::string_view kdf, const BCryptBufferDesc* parameters,
+SECURITY_STATUS NCryptDeriveKey(NCRYPT_SECRET_HANDLE secret, std::string_view kdf, const BCryptBufferDesc* parameters,
                                 SecureBytes* output, DWORD)
 {
-    auto* secret = objectOf<SecretObject>(handle, false);
-    if (!secret) return NTE_INVALID_HANDLE;
-    if (!output) return NTE_INVALID_PARAMETER;
-    if (!derivesSha256(kdf, parameters)) return NTE_NOT_SUPPORTED;
-    return guarded(NTE_FAIL, [&] {
-        *output = sha256(secret->secret);
-        return S_OK;
-    });
+    return derive(kNCrypt, secret, kdf, parameters, output);
 }
 
 SECURITY_STATUS NCryptDeleteKey(NCRYPT_KEY_HANDLE handle, DWORD)
@@ -400,57 +419,24 @@ NTSTATUS BCryptImportKeyPair(BCRYPT_ALG_HANDLE algorithm, BCRYPT_KEY_HANDLE, std
                              BCRYPT_KEY_HANDLE* key, std::span<const std::uint8_t> input, DWORD)
 {
     if (!objectOf<ProviderObject>(algorithm, true)) return STATUS_INVALID_HANDLE;
-    if (!key) return STATUS_INVALID_PARAMETER;
-    *key = nullptr;
-    if (blobType != BCRYPT_ECCPUBLIC_BLOB) return STATUS_NOT_SUPPORTED;
-    openssl::Pkey pkey = publicKeyFromBlob(blobType, input);
-    if (!pkey) return STATUS_INVALID_PARAMETER;
-    auto object = std::make_unique<KeyObject>(true);
-    object->algorithm = std::string(BCRYPT_ECDH_P256_ALGORITHM);
-    object->finalized = true;
-    object->key = std::move(pkey);
-    *key = object.release();
-    return STATUS_SUCCESS;
+    return importEccPublic(kBCrypt, blobType, input, key);
 }
 
-NTSTATUS BCryptSecretAgreement(BCRYPT_KEY_HANDLE privateHandle, BCRYPT_KEY_HANDLE publicHandle,
-                               BCRYPT_SECRET_HANDLE* secret, DWORD)
+NTSTATUS BCryptSecretAgreement(BCRYPT_KEY_HANDLE privateKey, BCRYPT_KEY_HANDLE publicKey, BCRYPT_SECRET_HANDLE* secret,
+                               DWORD)
 {
-    auto* privateKey = objectOf<KeyObject>(privateHandle, true);
-    auto* publicKey = objectOf<KeyObject>(publicHandle, true);
-    if (!privateKey || !publicKey || !privateKey->finalized || !publicKey->finalized) return STATUS_INVALID_HANDLE;
-    if (!secret || !openssl::HasPrivateKey(privateKey->key.get())) return STATUS_INVALID_PARAMETER;
-    std::optional<SecureBytes> shared = openssl::EcdhSecret(privateKey->key.get(), publicKey->key.get());
-    if (!shared) return STATUS_INTERNAL_ERROR;
-    auto object = std::make_unique<SecretObject>(true);
-    object->secret = std::move(*shared);
-    *secret = object.release();
-    return STATUS_SUCCESS;
+    return agree(kBCrypt, privateKey, publicKey, secret);
 }
 
-NTSTATUS BCryptDeriveKey(BCRYPT_SECRET_HANDLE handle, std::string_view kdf, const BCryptBufferDesc* parameters,
+NTSTATUS BCryptDeriveKey(BCRYPT_SECRET_HANDLE secret, std::string_view kdf, const BCryptBufferDesc* parameters,
                          SecureBytes* output, DWORD)
 {
-    auto* secret = objectOf<SecretObject>(handle, true);
-    if (!secret) return STATUS_INVALID_HANDLE;
-    if (!output) return STATUS_INVALID_PARAMETER;
-    if (!derivesSha256(kdf, parameters)) return STATUS_NOT_SUPPORTED;
-    return guarded(STATUS_NO_MEMORY, [&] {
-        *output = sha256(secret->secret);
-        return STATUS_SUCCESS;
-    });
+    return derive(kBCrypt, secret, kdf, parameters, output);
 }
 
-NTSTATUS BCryptExportKey(BCRYPT_KEY_HANDLE handle, BCRYPT_KEY_HANDLE, std::string_view blobType, Bytes* output, DWORD)
+NTSTATUS BCryptExportKey(BCRYPT_KEY_HANDLE key, BCRYPT_KEY_HANDLE, std::string_view blobType, Bytes* output, DWORD)
 {
-    auto* key = objectOf<KeyObject>(handle, true);
-    if (!key || !key->finalized) return STATUS_INVALID_HANDLE;
-    if (!output) return STATUS_INVALID_PARAMETER;
-    if (blobType != BCRYPT_ECCPUBLIC_BLOB) return STATUS_NOT_SUPPORTED;
-    const std::optional<Bytes> xy = openssl::EcPublicXY(key->key.get());
-    if (!xy) return STATUS_INTERNAL_ERROR;
-    *output = eccPublicBlob(*xy);
-    return STATUS_SUCCESS;
+    return exportEccPublic(kBCrypt, key, blobType, output);
 }
 
 NTSTATUS BCryptDestroySecret(BCRYPT_SECRET_HANDLE secret)

@@ -11,6 +11,7 @@
 #include "core/base64.h"
 #include "plugin/winapi/hresult.h"
 #include "plugin/winapi/last_error.h"
+#include "plugin/winapi/replaceable.h"
 #include "plugin/winapi/secure_bytes.h"
 
 // Stands in for the CNG calls the TPM key store makes: the key storage provider
@@ -79,18 +80,8 @@ private:
 
 // The device the provider opens: a FileKeyDevice over PlatformKeyFolder()/"tpm" unless a test
 // installed another.
-std::shared_ptr<PlatformKeyDevice> CurrentPlatformKeyDevice();
-
-class ScopedPlatformKeyDevice {
-public:
-    explicit ScopedPlatformKeyDevice(std::shared_ptr<PlatformKeyDevice> device);
-    ~ScopedPlatformKeyDevice();
-    ScopedPlatformKeyDevice(const ScopedPlatformKeyDevice&) = delete;
-    ScopedPlatformKeyDevice& operator=(const ScopedPlatformKeyDevice&) = delete;
-
-private:
-    std::shared_ptr<PlatformKeyDevice> m_previous;
-};
+Replaceable<PlatformKeyDevice>& PlatformKeyDevices();
+using ScopedPlatformKeyDevice = ScopedReplacement<PlatformKeyDevice, &PlatformKeyDevices>;
 
 struct NCryptObject;
 using NCRYPT_HANDLE = NCryptObject*;

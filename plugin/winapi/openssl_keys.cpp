@@ -35,6 +35,22 @@ bool setOaep(EVP_PKEY_CTX* ctx)
            EVP_PKEY_CTX_set_rsa_oaep_md(ctx, EVP_sha256()) > 0 && EVP_PKEY_CTX_set_rsa_mgf1_md(ctx, EVP_sha256()) > 0;
 }
 
+using CipherInit = int (*)(EVP_PKEY_CTX*);
+using Cipher = int (*)(EVP_PKEY_CTX*, unsigned char*, size_t*, const unsigned char*, size_t);
+
+template <typename Out, CipherInit Init, Cipher Run>
+std::optional<Out> rsaOaep(const EVP_PKEY* key, std::span<const std::uint8_t> data)
+{
+    Ctx ctx = contextFor(key);
+    size_t size = 0;
+    if (!ctx || Init(ctx.get()) != 1 || !setOaep(ctx.get()) || Run(ctx.get(), nullptr, &size, data.data(), data.size()) != 1)
+        return std::nullopt;
+    Out out(size);
+    if (Run(ctx.get(), out.data(), &size, data.data(), data.size()) != 1) return std::nullopt;
+    out.resize(size);
+    return out;
+}
+
 }  // namespace
 
 void PkeyFree::operator()(EVP_PKEY* key) const
@@ -139,28 +155,12 @@ std::optional<SecureBytes> EcdhSecret(const EVP_PKEY* privateKey, const EVP_PKEY
 
 std::optional<Bytes> RsaOaepSha256Encrypt(const EVP_PKEY* key, std::span<const std::uint8_t> data)
 {
-    Ctx ctx = contextFor(key);
-    size_t size = 0;
-    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 || !setOaep(ctx.get()) ||
-        EVP_PKEY_encrypt(ctx.get(), nullptr, &size, data.data(), data.size()) != 1)
-        return std::nullopt;
-    Bytes out(size);
-    if (EVP_PKEY_encrypt(ctx.get(), out.data(), &size, data.data(), data.size()) != 1) return std::nullopt;
-    out.resize(size);
-    return out;
+    return rsaOaep<Bytes, EVP_PKEY_encrypt_init, EVP_PKEY_encrypt>(key, data);
 }
 
 std::optional<SecureBytes> RsaOaepSha256Decrypt(const EVP_PKEY* key, std::span<const std::uint8_t> data)
 {
-    Ctx ctx = contextFor(key);
-    size_t size = 0;
-    if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 || !setOaep(ctx.get()) ||
-        EVP_PKEY_decrypt(ctx.get(), nullptr, &size, data.data(), data.size()) != 1)
-        return std::nullopt;
-    SecureBytes out(size);
-    if (EVP_PKEY_decrypt(ctx.get(), out.data(), &size, data.data(), data.size()) != 1) return std::nullopt;
-    out.resize(size);
-    return out;
+    return rsaOaep<SecureBytes, EVP_PKEY_decrypt_init, EVP_PKEY_decrypt>(key, data);
 }
 
 std::optional<Bytes> RsaPkcs1Sha256Sign(const EVP_PKEY* key, std::span<const std::uint8_t> data)

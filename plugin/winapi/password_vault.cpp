@@ -8,18 +8,6 @@
 namespace tessaly::winapi {
 namespace {
 
-std::mutex& storeMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<PasswordVaultStore>& currentStore()
-{
-    static std::shared_ptr<PasswordVaultStore> store = std::make_shared<InProcessPasswordVaultStore>();
-    return store;
-}
-
 [[noreturn]] void throwNotFound()
 {
     throw PlatformError(HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
@@ -56,16 +44,13 @@ bool InProcessPasswordVaultStore::Remove(std::string_view resource, std::string_
     return m_credentials->byResourceAndUser.erase(std::pair(std::string(resource), std::string(userName))) > 0;
 }
 
-ScopedPasswordVaultStore::ScopedPasswordVaultStore(std::shared_ptr<PasswordVaultStore> store)
+Replaceable<PasswordVaultStore>& PasswordVaultStores()
 {
-    std::lock_guard lock(storeMutex());
-    m_previous = std::exchange(currentStore(), std::move(store));
-}
-
-ScopedPasswordVaultStore::~ScopedPasswordVaultStore()
-{
-    std::lock_guard lock(storeMutex());
-    currentStore() = std::move(m_previous);
+    static Replaceable<PasswordVaultStore> stores([]() -> std::shared_ptr<PasswordVaultStore> {
+        static const auto inProcess = std::make_shared<InProcessPasswordVaultStore>();
+        return inProcess;
+    });
+    return stores;
 }
 
 PasswordCredential::PasswordCredential(std::string resource, std::string userName,
@@ -81,12 +66,8 @@ void PasswordCredential::RetrievePassword()
     m_password = std::move(*password);
 }
 
-PasswordVault::PasswordVault()
+PasswordVault::PasswordVault() : m_store(PasswordVaultStores().Get())
 {
-    {
-        std::lock_guard lock(storeMutex());
-        m_store = currentStore();
-    }
     m_store->Open();
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "plugin/winapi/replaceable.h"
+
 // Stands in for the Windows Runtime PasswordVault, the credential locker of earlier versions of
 // the app. There is no such locker on this platform: the stand-in is a store inside the process,
 // empty unless something adds to it.
@@ -37,16 +39,9 @@ private:
     std::unique_ptr<Credentials> m_credentials;
 };
 
-class ScopedPasswordVaultStore {
-public:
-    explicit ScopedPasswordVaultStore(std::shared_ptr<PasswordVaultStore> store);
-    ~ScopedPasswordVaultStore();
-    ScopedPasswordVaultStore(const ScopedPasswordVaultStore&) = delete;
-    ScopedPasswordVaultStore& operator=(const ScopedPasswordVaultStore&) = delete;
-
-private:
-    std::shared_ptr<PasswordVaultStore> m_previous;
-};
+// The store in use: one in-process store for the whole run unless a test installed another.
+Replaceable<PasswordVaultStore>& PasswordVaultStores();
+using ScopedPasswordVaultStore = ScopedReplacement<PasswordVaultStore, &PasswordVaultStores>;
 
 class PasswordCredential {
 public:

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "plugin/winapi/replaceable.h"
+
 // Stands in for the application store (StoreContext) and for the restart request an installed
 // update makes (CoreApplication.RequestRestartAsync). This platform has no application store:
 // by default no update is ever offered. Tests script a store.
@@ -62,16 +64,11 @@ public:
     }
 };
 
-class ScopedStoreContext {
-public:
-    explicit ScopedStoreContext(std::shared_ptr<StoreContext> store);
-    ~ScopedStoreContext();
-    ScopedStoreContext(const ScopedStoreContext&) = delete;
-    ScopedStoreContext& operator=(const ScopedStoreContext&) = delete;
+// The store in use: NoApplicationStore unless a test installed another.
+Replaceable<StoreContext>& StoreContexts();
+using ScopedStoreContext = ScopedReplacement<StoreContext, &StoreContexts>;
 
-private:
-    std::shared_ptr<StoreContext> m_previous;
-};
+using RestartHandler = std::function<void(const std::string& launchArguments)>;
 
 class CoreApplication {
 public:
@@ -80,15 +77,14 @@ public:
     static void RequestRestartAsync(const std::string& launchArguments);
 };
 
-class ScopedRestartHandler {
-public:
-    explicit ScopedRestartHandler(std::function<void(const std::string& launchArguments)> handler);
-    ~ScopedRestartHandler();
-    ScopedRestartHandler(const ScopedRestartHandler&) = delete;
-    ScopedRestartHandler& operator=(const ScopedRestartHandler&) = delete;
+Replaceable<RestartHandler>& RestartHandlers();
 
-private:
-    std::function<void(const std::string&)> m_previous;
+class ScopedRestartHandler : public ScopedReplacement<RestartHandler, &RestartHandlers> {
+public:
+    explicit ScopedRestartHandler(RestartHandler handler)
+        : ScopedReplacement(std::make_shared<RestartHandler>(std::move(handler)))
+    {
+    }
 };
 
 }  // namespace tessaly::winapi

@@ -7,35 +7,17 @@
 #include "host/app_method_channel.h"
 #include "host/engine_host.h"
 #include "host/plugin_loader.h"
+#include "plugin_test_support.h"
 #include "support/run_task.h"
 #include "support/test_http_server.h"
 
 namespace tessaly {
 namespace {
 
+using plugin::testing::ScopedEnvironment;
 using testing::ReceivedRequest;
 using testing::runTask;
 using testing::TestHttpServer;
-
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_had;
-};
 
 TEST(PluginLoader, PathComesFromTheBuildUnlessTheEnvironmentSaysOtherwise)
 {
