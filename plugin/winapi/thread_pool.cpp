@@ -1,6 +1,7 @@
 #include "plugin/winapi/thread_pool.h"
 
 #include <QThreadPool>
+#include <openssl/crypto.h>
 
 #include "plugin/winapi/last_error.h"
 
@@ -25,7 +26,13 @@ bool TrySubmitThreadpoolCallback(std::function<void()> work)
         return false;
     }
     try {
-        pool().start(std::move(work));
+        pool().start([work = std::move(work)] {
+            work();
+            // OpenSSL keeps state per thread (random generators, error queue) that it frees when the
+            // thread ends, unless its own cleanup at exit ran first: a pool thread still ending
+            // then would leave it behind. Released after each callback instead.
+            OPENSSL_thread_stop();
+        });
         return true;
     } catch (...) {
         SetLastError(ERROR_SHUTDOWN_IN_PROGRESS);
