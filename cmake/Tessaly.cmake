@@ -64,5 +64,7 @@ function(tessaly_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC" LABELS "${ARG_LABELS}")
+    # A test that forgets to point the data folder elsewhere still never writes to the real home.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home"
+               LABELS "${ARG_LABELS}")
 endfunction()
