@@ -1,0 +1,45 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace tessaly::testing {
+
+// What a call ended with, checked against a table row's expectation.
+using Outcome = std::function<bool(const std::exception_ptr&)>;
+
+template <class Exception>
+Outcome raises()
+{
+    return [](const std::exception_ptr& error) {
+        if (!error) return false;
+        try {
+            std::rethrow_exception(error);
+        } catch (const Exception&) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    };
+}
+
+inline Outcome succeeds()
+{
+    return [](const std::exception_ptr& error) { return !error; };
+}
+
+// The failure's text, or "success".
+inline std::string describe(const std::exception_ptr& error)
+{
+    if (!error) return "success";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        return exception.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+}  // namespace tessaly::testing
