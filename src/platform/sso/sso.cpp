@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <map>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "core/uuid.h"
 #include "platform/api/pro/pro_http.h"
 #include "platform/api/pro/tessaly_pro_api.h"
+#include "platform/native/open_url.h"
 #include "platform/sso/open_id_configuration.h"
 #include "platform/sso/pending_sso_connection.h"
 #include "platform/sso/pkce.h"
@@ -175,8 +175,13 @@ QCoro::Task<std::optional<OpenIdConfiguration>> fetchOpenIdConfiguration(std::st
 QCoro::Task<> openInBrowser(std::string url)
 {
     const SSO::UrlOpener opener = ssoState().urlOpener;
-    if (!opener) throw std::logic_error("No URL opener installed for single sign-on");
-    co_await opener(std::move(url));
+    if (opener) {
+        auto opening = opener(std::move(url));
+        co_await opening;
+    } else {
+        auto opening = serviceOpenUrl(std::move(url));
+        co_await opening;
+    }
 }
 
 // The error callback of a provider's error code, or nothing for a code of no known group.
@@ -351,7 +356,7 @@ std::string SSO::authorizationUrl(const Uri& authorizationEndpoint, std::string_
     return url;
 }
 
-void SSO::setUrlOpener(UrlOpener opener)
+void SSO::setUrlOpenerForTesting(UrlOpener opener)
 {
     ssoState().urlOpener = std::move(opener);
 }

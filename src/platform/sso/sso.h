@@ -30,7 +30,7 @@ public:
     using ErrorCallback =
         std::function<void(std::string error, std::optional<std::string> errorDescription)>;
     using RedirectCallback = std::function<void()>;
-    // Opens an address in the user's external browser.
+    // Opens an address.
     using UrlOpener = std::function<QCoro::Task<>(std::string url)>;
 
     static constexpr std::string_view kScope = "openid email";
@@ -77,8 +77,9 @@ public:
                                         std::string_view state, std::string_view codeChallenge,
                                         std::string_view nonce, bool forceNewLogin);
 
-    // How the page is opened; the app installs the platform's opener at start-up.
-    static void setUrlOpener(UrlOpener opener);
+    // Tests only: opens pages in place of the external browser (serviceOpenUrl); an empty
+    // opener restores it.
+    static void setUrlOpenerForTesting(UrlOpener opener);
     // Hides the app's global loader when an exchange fails; installed by the app at start-up.
     static void setLoaderHider(std::function<void()> hideLoader);
 
