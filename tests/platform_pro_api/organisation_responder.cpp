@@ -87,6 +87,11 @@ OrganisationResponder::OrganisationResponder()
 
 OrganisationResponder::~OrganisationResponder()
 {
+    // Sockets still open signal their end while they die: not to this object any more.
+    for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>()) {
+        QObject::disconnect(socket, nullptr, nullptr, nullptr);
+        delete socket;
+    }
     m_server.close();
 }
 
