@@ -3,15 +3,14 @@
 
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/server_exceptions.h"
-#include "outcome.h"
 #include "pro_api_fixture.h"
 #include "support/run_task.h"
+#include "table_support.h"
 
 namespace tessaly::testing {
 namespace {
 
 using Keys = std::vector<std::string>;
-using Call = std::function<QCoro::Task<>(std::shared_ptr<TessalyProApi>)>;
 
 std::string challengeReply(const std::string& challenge)
 {

@@ -6,17 +6,10 @@
 #include "model/exceptions/server_exceptions.h"
 #include "pro_api_fixture.h"
 #include "support/run_task.h"
+#include "table_support.h"
 
 namespace tessaly::testing {
 namespace {
-
-using Call = std::function<QCoro::Task<>(std::shared_ptr<TessalyProApi>)>;
-
-#define CALL(expression)                                      \
-    [](std::shared_ptr<TessalyProApi> api) -> QCoro::Task<> { \
-        auto running = api->expression;                       \
-        co_await running;                                     \
-    }
 
 // The signed-in identity as a client without a session sends it.
 #define FULL R"("userEmail":"ada@example.org","deviceId":"device-7","deviceSession":null)"

@@ -26,6 +26,19 @@ protected:
         return std::count_if(m_reporter->logs.begin(), m_reporter->logs.end(),
                              [&](const std::string& line) { return line.ends_with(suffix); });
     }
+
+    // Lets two requests held under "first answers" get their 401, then, once both refusals have
+    // reached the client, the re-authentication held under "reauthentication" go on.
+    void releaseTwo401sThenTheReauthentication()
+    {
+        spinUntil([&] { return m_server.heldCount("first answers") == 2; });
+        m_server.release("first answers");
+        spinUntil([&] {
+            return logsEndingWith("get-vault-data -> 401") == 2 &&
+                   m_server.heldCount("reauthentication") == 1;
+        });
+        m_server.release("reauthentication");
+    }
 };
 
 TEST_F(ProApiFrame, PostsToTheTrimmedServerUrlWithoutItsTrailingSlash)
@@ -98,14 +111,7 @@ TEST_F(ProApiFrame, ConcurrentRequestsRefusedWith401ShareOneReauthentication)
 
     auto first = m_api->getVaultData();
     auto second = m_api->getVaultData();
-    spinUntil([&] { return m_server.heldCount("first answers") == 2; });
-    m_server.release("first answers");
-    // Both refusals have reached the client before the re-authentication can end.
-    spinUntil([&] {
-        return logsEndingWith("get-vault-data -> 401") == 2 &&
-               m_server.heldCount("reauthentication") == 1;
-    });
-    m_server.release("reauthentication");
+    releaseTwo401sThenTheReauthentication();
 
     EXPECT_EQ(runTask(std::move(first)).lastUpdatedAt, "stamp-1");
     EXPECT_EQ(runTask(std::move(second)).lastUpdatedAt, "stamp-1");
@@ -126,13 +132,7 @@ TEST_F(ProApiFrame, AFailedReauthenticationReachesEveryWaitingRequest)
 
     auto first = m_api->getVaultData();
     auto second = m_api->getVaultData();
-    spinUntil([&] { return m_server.heldCount("first answers") == 2; });
-    m_server.release("first answers");
-    spinUntil([&] {
-        return logsEndingWith("get-vault-data -> 401") == 2 &&
-               m_server.heldCount("reauthentication") == 1;
-    });
-    m_server.release("reauthentication");
+    releaseTwo401sThenTheReauthentication();
 
     EXPECT_THROW(runTask(std::move(first)), WrongMasterPasswordException);
     EXPECT_THROW(runTask(std::move(second)), WrongMasterPasswordException);

@@ -6,21 +6,12 @@
 #include "model/exceptions/server_exceptions.h"
 #include "model/exceptions/shamir_exceptions.h"
 #include "model/exceptions/sharing_exceptions.h"
-#include "outcome.h"
 #include "pro_api_fixture.h"
 #include "support/run_task.h"
+#include "table_support.h"
 
 namespace tessaly::testing {
 namespace {
-
-using Call = std::function<QCoro::Task<>(std::shared_ptr<TessalyProApi>)>;
-
-// The call is named before it is awaited (see platform/async/README.md).
-#define CALL(expression)                                         \
-    [](std::shared_ptr<TessalyProApi> api) -> QCoro::Task<> {    \
-        auto running = api->expression;                          \
-        co_await running;                                        \
-    }
 
 struct Row {
     std::string name;

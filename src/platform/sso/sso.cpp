@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/error_reporter_interface.h"
+#include "core/exception_text.h"
 #include "core/json_read.h"
 #include "core/uuid.h"
 #include "platform/api/pro/pro_http.h"
@@ -41,17 +42,6 @@ SSOState& ssoState()
 void call(SSO::ErrorCallback callback, std::string error, std::optional<std::string> description)
 {
     if (callback) callback(std::move(error), std::move(description));
-}
-
-std::string errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return exception.what();
-    } catch (...) {
-        return "unknown error";
-    }
 }
 
 // --- Form encoding of query components (application/x-www-form-urlencoded) ---------------------
@@ -168,7 +158,7 @@ QCoro::Task<std::optional<OpenIdConfiguration>> fetchOpenIdConfiguration(std::st
     } catch (...) {
         failure = std::current_exception();
     }
-    errorReporter().addLog("Error fetching openid_configuration file: " + errorText(failure));
+    errorReporter().addLog("Error fetching openid_configuration file: " + exceptionText(failure));
     co_return std::nullopt;
 }
 
@@ -310,7 +300,7 @@ QCoro::Task<> SSO::onOpenidRedirect(Uri link)
     if (failure) {
         if (const auto hideLoader = ssoState().hideLoader) hideLoader();
         errorReporter().reportException(failure, "SSO.onOpenidRedirect");
-        failConnection(*connection, errorText(failure));
+        failConnection(*connection, exceptionText(failure));
     }
 }
 

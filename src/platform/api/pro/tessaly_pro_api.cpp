@@ -137,24 +137,31 @@ QCoro::Task<TessalyApiResponse> TessalyProApi::_postWithDeviceOnlyAuth(std::stri
 QCoro::Task<> TessalyProApi::fullReauth()
 {
     auto self = shared_from_this();
-    if (m_fullReauth && !m_fullReauth->isCompleted()) {
-        const SharedCompletion<> running = *m_fullReauth;
-        co_await running.wait();
+    co_await singleFlight(&m_fullReauth, &TessalyProApi::runFullReauth);
+}
+
+QCoro::Task<> TessalyProApi::singleFlight(std::optional<SharedCompletion<>>* running,
+                                          QCoro::Task<> (TessalyProApi::*work)())
+{
+    if (*running && !(*running)->isCompleted()) {
+        const SharedCompletion<> pending = **running;
+        co_await pending.wait();
         co_return;
     }
-    SharedCompletion<> running;
-    m_fullReauth = running;
+    SharedCompletion<> completion;
+    *running = completion;
     std::exception_ptr failure;
     try {
-        co_await runFullReauth();
+        co_await (this->*work)();
     } catch (...) {
         failure = std::current_exception();
     }
+    running->reset();
     if (failure) {
-        running.fail(failure);
+        completion.fail(failure);
         std::rethrow_exception(failure);
     }
-    running.complete();
+    completion.complete();
 }
 
 QCoro::Task<> TessalyProApi::runFullReauth()
@@ -182,25 +189,7 @@ QCoro::Task<std::string> TessalyProApi::_getPasswordChallengeResponse(PasswordCh
 QCoro::Task<> TessalyProApi::_deviceOnlyReauth()
 {
     auto self = shared_from_this();
-    if (m_deviceOnlyReauth && !m_deviceOnlyReauth->isCompleted()) {
-        const SharedCompletion<> running = *m_deviceOnlyReauth;
-        co_await running.wait();
-        co_return;
-    }
-    SharedCompletion<> running;
-    m_deviceOnlyReauth = running;
-    std::exception_ptr failure;
-    try {
-        co_await runDeviceOnlyReauth();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    m_deviceOnlyReauth.reset();
-    if (failure) {
-        running.fail(failure);
-        std::rethrow_exception(failure);
-    }
-    running.complete();
+    co_await singleFlight(&m_deviceOnlyReauth, &TessalyProApi::runDeviceOnlyReauth);
 }
 
 QCoro::Task<> TessalyProApi::runDeviceOnlyReauth()
@@ -218,6 +207,20 @@ QCoro::Task<> TessalyProApi::runDeviceOnlyReauth()
         std::visit([](const auto& challenge) { return challenge.deviceChallenge; }, challenges);
     std::string deviceResponse = co_await signDeviceChallenge(std::move(deviceChallenge));
     co_await authenticateDeviceOnly(std::move(deviceResponse));
+}
+
+QCoro::Task<TessalyApiResponse> TessalyProApi::postAnsweringChallenges(
+    std::string endpoint, boost::json::object body, ChallengeReader challengeOf)
+{
+    for (int attempt = 1;; ++attempt) {
+        TessalyApiResponse response = co_await _post(endpoint, body);
+        const std::optional<std::string> challenge = challengeOf(response);
+        if (!challenge) co_return response;
+        if (attempt == kMaxSignedAttempts) {
+            pro_api::throwUnexpected(response, pro_api::attemptsExhaustedDetail(endpoint));
+        }
+        body["deviceChallengeResponse"] = co_await signDeviceChallenge(*challenge);
+    }
 }
 
 QCoro::Task<std::string> TessalyProApi::signDeviceChallenge(std::string deviceChallenge) const

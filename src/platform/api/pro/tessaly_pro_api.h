@@ -261,9 +261,23 @@ public:
         SharedCompletion<std::string> onFailure, std::string openidConfigurationUrl);
 
 private:
+    // The device challenge an answer asks to sign, or nothing when the answer is final; raises
+    // for the answers an endpoint refuses outright.
+    using ChallengeReader = std::optional<std::string> (*)(const TessalyApiResponse& response);
+
     QCoro::Task<> _deviceOnlyReauth();
     QCoro::Task<> runFullReauth();
     QCoro::Task<> runDeviceOnlyReauth();
+    // Runs `work` unless a run of the same kind is pending, in which case it waits for that one
+    // and shares its outcome.
+    QCoro::Task<> singleFlight(std::optional<SharedCompletion<>>* running,
+                               QCoro::Task<> (TessalyProApi::*work)());
+    // Posts the body and, as long as the answer asks for a signed device challenge, signs it and
+    // posts the body again with "deviceChallengeResponse": kMaxSignedAttempts requests at most,
+    // after which the last answer is unexpected. Returns the first final answer.
+    QCoro::Task<TessalyApiResponse> postAnsweringChallenges(std::string endpoint,
+                                                            boost::json::object body,
+                                                            ChallengeReader challengeOf);
     // Signs a device challenge with the vault's device authentication key; a vault without that
     // key pair cannot.
     QCoro::Task<std::string> signDeviceChallenge(std::string deviceChallenge) const;

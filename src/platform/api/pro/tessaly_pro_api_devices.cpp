@@ -31,6 +31,19 @@ std::optional<std::string> judgeDeviceMetadataAnswer(const TessalyApiResponse& r
     throwUnexpected(response);
 }
 
+// What the server keeps of this device, after the identity keys.
+void addDeviceDescription(boost::json::object& body, const std::string& deviceName,
+                          const std::string& deviceType, const std::string& osNameAndVersion,
+                          InstallType installType)
+{
+    body["deviceName"] = deviceName;
+    body["deviceType"] = deviceType;
+    body["osFamily"] = "windows";
+    body["osNameAndVersion"] = osNameAndVersion;
+    body["installType"] = installTypeName(installType);
+    body["appVersion"] = appVersionCache().value_or("");
+}
+
 }  // namespace
 
 QCoro::Task<std::vector<ProAuthorizedDevice>> TessalyProApi::getAuthorizedDevices()
@@ -61,12 +74,7 @@ QCoro::Task<> TessalyProApi::updateDeviceMetadata(std::string deviceName, std::s
     auto self = shared_from_this();
     try {
         boost::json::object body = identityBody(false, false);
-        body["deviceName"] = deviceName;
-        body["deviceType"] = deviceType;
-        body["osFamily"] = "windows";
-        body["osNameAndVersion"] = osNameAndVersion;
-        body["installType"] = installTypeName(installType);
-        body["appVersion"] = appVersionCache().value_or("");
+        addDeviceDescription(body, deviceName, deviceType, osNameAndVersion, installType);
         body["deviceChallengeResponse"] = nullptr;
 
         const TessalyApiResponse first = co_await _post("update-device-metadata", body);
@@ -100,22 +108,18 @@ QCoro::Task<> TessalyProApi::selfRevokeDeviceWhithoutFullAuthentication(
     boost::json::object body = identityBody(false, false);
     body["deviceToDelete"] = deviceToDelete;
     if (deviceChallengeResponse) body["deviceChallengeResponse"] = *deviceChallengeResponse;
-
-    for (int attempt = 1;; ++attempt) {
-        const TessalyApiResponse response = co_await _post("revoke-device", body);
+    const auto challengeOf = [](const TessalyApiResponse& response) -> std::optional<std::string> {
         const int status = response.statusCode;
         // 401: the device is no longer known, which is what was asked.
-        if ((status >= 200 && status <= 299) || status == 401) co_return;
+        if ((status >= 200 && status <= 299) || status == 401) return std::nullopt;
         throwIfNotFound(response, false);
         const std::optional<boost::json::object> reply = objectIfDecodable(response);
         if (!reply) throwUnexpected(response);
-        const auto challenge = json::readOptional<json::Text>(*reply, "deviceChallenge");
+        auto challenge = json::readOptional<json::Text>(*reply, "deviceChallenge");
         if (!challenge) throwUnexpected(response);
-        if (attempt == kMaxSignedAttempts) {
-            throwUnexpected(response, attemptsExhaustedDetail("revoke-device"));
-        }
-        body["deviceChallengeResponse"] = co_await signDeviceChallenge(*challenge);
-    }
+        return challenge;
+    };
+    co_await postAnsweringChallenges("revoke-device", std::move(body), challengeOf);
 }
 
 QCoro::Task<> TessalyProApi::checkDevice(std::string deviceValidationCode)
@@ -154,12 +158,7 @@ QCoro::Task<DeviceAccessRequestResult> TessalyProApi::requestDeviceAccess(
 {
     auto self = shared_from_this();
     boost::json::object body = identityBody(false, false);
-    body["deviceName"] = deviceName;
-    body["deviceType"] = deviceType;
-    body["osFamily"] = "windows";
-    body["osNameAndVersion"] = osNameAndVersion;
-    body["installType"] = installTypeName(installType);
-    body["appVersion"] = appVersionCache().value_or("");
+    addDeviceDescription(body, deviceName, deviceType, osNameAndVersion, installType);
     body["devicePublicKey"] = devicePublicKey;
     if (openidSession) body["openidSession"] = *openidSession;
     const TessalyApiResponse response =

@@ -10,6 +10,16 @@ namespace tessaly {
 
 using namespace pro_api;
 
+namespace {
+
+std::optional<std::string> challengeOf(const TessalyApiResponse& response)
+{
+    throwIfNotFound(response, false);
+    return json::readOptional<json::Text>(json::parseObject(response.body), "deviceChallenge");
+}
+
+}  // namespace
+
 QCoro::Task<std::string> TessalyProApi::getPasswordBackup(
     std::optional<std::string> resetToken, std::optional<std::string> openidSession,
     std::optional<std::string> deviceChallengeResponse)
@@ -20,32 +30,20 @@ QCoro::Task<std::string> TessalyProApi::getPasswordBackup(
     if (openidSession) body["openidSession"] = *openidSession;
     if (deviceChallengeResponse) body["deviceChallengeResponse"] = *deviceChallengeResponse;
 
-    for (int attempt = 1;; ++attempt) {
-        const TessalyApiResponse response = co_await _post("get-password-backup", body);
-        throwIfNotFound(response, false);
-        const boost::json::object reply = json::parseObject(response.body);
-
-        if (const auto challenge = json::readOptional<json::Text>(reply, "deviceChallenge")) {
-            if (attempt == kMaxSignedAttempts) {
-                throwUnexpected(response, attemptsExhaustedDetail("get-password-backup"));
-            }
-            body["deviceChallengeResponse"] = co_await signDeviceChallenge(*challenge);
-            continue;
-        }
-        if (const std::optional<std::string> error = errorOf(reply)) {
-            if (*error == "not_admin_authorized") {
-                throw PasswordResetRequestNotYetAuthorizedException();
-            }
-            if (*error == "no_request") throw PasswordResetRequestNotFoundException();
-            if (*error == "bad_token") throw PasswordResetRequestBadTokenException();
-            if (*error == "expired") throw PasswordResetRequestExpiredTokenException();
-            throwUnexpected(response);
-        }
-        if (auto backup = json::readOptional<json::Text>(reply, "encryptedPasswordBackup")) {
-            co_return std::move(*backup);
-        }
+    const TessalyApiResponse response =
+        co_await postAnsweringChallenges("get-password-backup", std::move(body), challengeOf);
+    const boost::json::object reply = json::parseObject(response.body);
+    if (const std::optional<std::string> error = errorOf(reply)) {
+        if (*error == "not_admin_authorized") throw PasswordResetRequestNotYetAuthorizedException();
+        if (*error == "no_request") throw PasswordResetRequestNotFoundException();
+        if (*error == "bad_token") throw PasswordResetRequestBadTokenException();
+        if (*error == "expired") throw PasswordResetRequestExpiredTokenException();
         throwUnexpected(response);
     }
+    if (auto backup = json::readOptional<json::Text>(reply, "encryptedPasswordBackup")) {
+        co_return std::move(*backup);
+    }
+    throwUnexpected(response);
 }
 
 QCoro::Task<PasswordResetRequestStatus> TessalyProApi::requestPasswordReset(
@@ -55,23 +53,13 @@ QCoro::Task<PasswordResetRequestStatus> TessalyProApi::requestPasswordReset(
     boost::json::object body = identityBody(false, false);
     if (deviceChallengeResponse) body["deviceChallengeResponse"] = *deviceChallengeResponse;
 
-    for (int attempt = 1;; ++attempt) {
-        const TessalyApiResponse response = co_await _post("request-password-reset", body);
-        throwIfNotFound(response, false);
-        const boost::json::object reply = json::parseObject(response.body);
-
-        if (const auto challenge = json::readOptional<json::Text>(reply, "deviceChallenge")) {
-            if (attempt == kMaxSignedAttempts) {
-                throwUnexpected(response, attemptsExhaustedDetail("request-password-reset"));
-            }
-            body["deviceChallengeResponse"] = co_await signDeviceChallenge(*challenge);
-            continue;
-        }
-        const auto status = json::readOptional<json::Text>(reply, "resetStatus");
-        if (status == "mail_sent") co_return PasswordResetRequestStatus::mailSent;
-        if (status == "pending_admin_check") co_return PasswordResetRequestStatus::pendingAdminCheck;
-        throwUnexpected(response);
-    }
+    const TessalyApiResponse response =
+        co_await postAnsweringChallenges("request-password-reset", std::move(body), challengeOf);
+    const auto status =
+        json::readOptional<json::Text>(json::parseObject(response.body), "resetStatus");
+    if (status == "mail_sent") co_return PasswordResetRequestStatus::mailSent;
+    if (status == "pending_admin_check") co_return PasswordResetRequestStatus::pendingAdminCheck;
+    throwUnexpected(response);
 }
 
 }  // namespace tessaly
