@@ -7,7 +7,6 @@
 
 #include <sodium.h>
 
-#include "core/error_reporter_interface.h"
 #include "core/safe_uri.h"
 #include "model/exceptions/server_exceptions.h"
 #include "platform/api/pro/pro_api_replies.h"
