@@ -1,0 +1,369 @@
+#include "platform/sso/sso.h"
+
+#include <exception>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "core/error_reporter_interface.h"
+#include "core/exception_text.h"
+#include "core/json_read.h"
+#include "core/uuid.h"
+#include "platform/api/pro/pro_http.h"
+#include "platform/api/pro/tessaly_pro_api.h"
+#include "platform/native/open_url.h"
+#include "platform/sso/open_id_configuration.h"
+#include "platform/sso/pending_sso_connection.h"
+#include "platform/sso/pkce.h"
+
+namespace tessaly {
+
+namespace {
+
+struct SSOState {
+    // Keyed by the state value sent to the provider.
+    std::map<std::string, PendingSSOConnection> inProgressRequestStates;
+    SSO::RedirectCallback _onRedirect;
+    SSO::ErrorCallback _onProgrammingError;
+    SSO::ErrorCallback _onIdentityProviderConfigurationError;
+    SSO::ErrorCallback _onTemporaryServerError;
+    SSO::ErrorCallback _onUserActionError;
+    SSO::UrlOpener urlOpener;
+    std::function<void()> hideLoader;
+};
+
+SSOState& ssoState()
+{
+    static SSOState state;
+    return state;
+}
+
+// Copied before the call: a callback may start another sign-on, which replaces it.
+void call(SSO::ErrorCallback callback, std::string error, std::optional<std::string> description)
+{
+    if (callback) callback(std::move(error), std::move(description));
+}
+
+// --- Form encoding of query components (application/x-www-form-urlencoded) ---------------------
+
+bool isUnreserved(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+std::string formEncode(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(text.size());
+    for (const unsigned char c : text) {
+        if (isUnreserved(c)) {
+            encoded.push_back(static_cast<char>(c));
+        } else if (c == ' ') {
+            encoded.push_back('+');
+        } else {
+            encoded.push_back('%');
+            encoded.push_back(kHex[c >> 4]);
+            encoded.push_back(kHex[c & 0x0F]);
+        }
+    }
+    return encoded;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// "+" is a blank; an escape that is not one stays as it is.
+std::string formDecode(std::string_view text)
+{
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            decoded.push_back(' ');
+        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            decoded.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+            i += 2;
+        } else {
+            decoded.push_back(c);
+        }
+    }
+    return decoded;
+}
+
+// Query parameters in the order of their first appearance; a repeated key keeps its last value,
+// a pair without a key is dropped.
+using QueryParameters = std::vector<std::pair<std::string, std::string>>;
+
+void setParameter(QueryParameters& parameters, std::string key, std::string value)
+{
+    for (auto& [existingKey, existingValue] : parameters) {
+        if (existingKey == key) {
+            existingValue = std::move(value);
+            return;
+        }
+    }
+    parameters.emplace_back(std::move(key), std::move(value));
+}
+
+QueryParameters parseQuery(std::string_view query)
+{
+    QueryParameters parameters;
+    while (!query.empty()) {
+        const std::size_t end = query.find('&');
+        const std::string_view pair = query.substr(0, end);
+        query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
+        const std::size_t equals = pair.find('=');
+        if (equals == 0 || pair.empty()) continue;
+        if (equals == std::string_view::npos) {
+            setParameter(parameters, formDecode(pair), std::string());
+        } else {
+            setParameter(parameters, formDecode(pair.substr(0, equals)),
+                         formDecode(pair.substr(equals + 1)));
+        }
+    }
+    return parameters;
+}
+
+std::optional<std::string> parameter(const QueryParameters& parameters, std::string_view key)
+{
+    for (const auto& [name, value] : parameters) {
+        if (name == key) return value;
+    }
+    return std::nullopt;
+}
+
+// --- The protocol ---------------------------------------------------------------------------------
+
+std::optional<Uri> usableEndpoint(const std::string& endpoint)
+{
+    if (endpoint.empty()) return std::nullopt;
+    return Uri::parse(endpoint);
+}
+
+QCoro::Task<std::optional<OpenIdConfiguration>> fetchOpenIdConfiguration(std::string url)
+{
+    std::exception_ptr failure;
+    try {
+        const TessalyApiResponse response = co_await pro_api::getForJSON(url);
+        if (response.statusCode != 200) co_return std::nullopt;
+        co_return OpenIdConfiguration::fromJson(json::parseObject(response.body));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    errorReporter().addLog("Error fetching openid_configuration file: " + exceptionText(failure));
+    co_return std::nullopt;
+}
+
+QCoro::Task<> openInBrowser(std::string url)
+{
+    const SSO::UrlOpener opener = ssoState().urlOpener;
+    if (opener) {
+        auto opening = opener(std::move(url));
+        co_await opening;
+    } else {
+        auto opening = serviceOpenUrl(std::move(url));
+        co_await opening;
+    }
+}
+
+// The error callback of a provider's error code, or nothing for a code of no known group.
+std::optional<SSO::ErrorCallback> callbackForError(std::string_view error)
+{
+    const SSOState& state = ssoState();
+    if (error == "invalid_request" || error == "unsupported_response_type") {
+        return state._onProgrammingError;
+    }
+    if (error == "unauthorized_client" || error == "invalid_resource") {
+        return state._onIdentityProviderConfigurationError;
+    }
+    if (error == "server_error" || error == "temporarily_unavailable") {
+        return state._onTemporaryServerError;
+    }
+    if (error == "login_required" || error == "interaction_required" || error == "access_denied") {
+        return state._onUserActionError;
+    }
+    return std::nullopt;
+}
+
+// Takes the pending sign-on out of the map: whatever follows finishes it.
+std::optional<PendingSSOConnection> takePending(const std::optional<std::string>& requestState)
+{
+    if (!requestState) return std::nullopt;
+    auto& pending = ssoState().inProgressRequestStates;
+    const auto found = pending.find(*requestState);
+    if (found == pending.end()) return std::nullopt;
+    PendingSSOConnection connection = std::move(found->second);
+    pending.erase(found);
+    return connection;
+}
+
+void failConnection(PendingSSOConnection& connection, std::string text)
+{
+    if (!connection.onFailure.isCompleted()) connection.onFailure.complete(std::move(text));
+}
+
+}  // namespace
+
+QCoro::Task<> SSO::startProtocol(std::string clientId, bool forceNewLogin,
+                                 SharedCompletion<SSOAuthenticatedResult> onSuccess,
+                                 SharedCompletion<std::string> onFailure,
+                                 ErrorCallback onIdentityProviderConfigurationError,
+                                 ErrorCallback onProgrammingError, RedirectCallback onRedirect,
+                                 ErrorCallback onTemporaryServerError,
+                                 ErrorCallback onUserActionError,
+                                 std::string openidConfigurationUrl, std::string serverUrl)
+{
+    SSOState& state = ssoState();
+    state._onRedirect = std::move(onRedirect);
+    state._onProgrammingError = std::move(onProgrammingError);
+    state._onIdentityProviderConfigurationError = std::move(onIdentityProviderConfigurationError);
+    state._onTemporaryServerError = std::move(onTemporaryServerError);
+    state._onUserActionError = std::move(onUserActionError);
+
+    const std::optional<OpenIdConfiguration> configuration =
+        co_await fetchOpenIdConfiguration(openidConfigurationUrl);
+    if (!configuration) {
+        call(state._onIdentityProviderConfigurationError, "openid_configuration_fetch_failed",
+             "Cannot fetch OpenID Connect configuration.");
+        co_return;
+    }
+    const std::optional<Uri> authorizationEndpoint =
+        usableEndpoint(configuration->authorizationEndpoint);
+    if (!authorizationEndpoint || !usableEndpoint(configuration->tokenEndpoint)) {
+        call(state._onIdentityProviderConfigurationError, "openid_configuration_invalid",
+             "OpenID Connect endpoints are empty.");
+        co_return;
+    }
+
+    const std::string requestState = uuidV4();
+    std::string codeVerifier = pkce::randomString(kCodeVerifierLength);
+    const std::string codeChallenge = pkce::codeChallengeS256(codeVerifier);
+    std::string nonce = pkce::randomString(kNonceLength);
+    const std::string url = authorizationUrl(*authorizationEndpoint, clientId, requestState,
+                                             codeChallenge, nonce, forceNewLogin);
+    state.inProgressRequestStates.insert_or_assign(
+        requestState,
+        PendingSSOConnection{std::move(serverUrl), std::move(openidConfigurationUrl),
+                             std::string(kScope), std::string(kRedirectUri),
+                             std::move(codeVerifier), std::move(nonce), std::move(onSuccess),
+                             std::move(onFailure)});
+    co_await openInBrowser(url);
+}
+
+QCoro::Task<> SSO::onOpenidRedirect(Uri link)
+{
+    const QueryParameters parameters = parseQuery(link.query().value_or(""));
+    const std::optional<std::string> error = parameter(parameters, "error");
+    const std::optional<std::string> description = parameter(parameters, "error_description");
+    const std::optional<std::string> code = parameter(parameters, "code");
+    const std::optional<std::string> requestState = parameter(parameters, "state");
+
+    if (error) {
+        if (const std::optional<ErrorCallback> callback = callbackForError(*error)) {
+            // The sign-on stays pending: its caller decides what the error means.
+            call(*callback, *error, description);
+            co_return;
+        }
+        // No callback of the caller expects this code: end the sign-on rather than leave its
+        // caller waiting for good.
+        if (std::optional<PendingSSOConnection> connection = takePending(requestState)) {
+            errorReporter().addLog("SSO.onOpenidRedirect unknown error code: " + *error);
+            failConnection(*connection, description.value_or(*error));
+        }
+        co_return;
+    }
+    if (!code) co_return;
+    std::optional<PendingSSOConnection> connection = takePending(requestState);
+    if (!connection) co_return;
+
+    std::exception_ptr failure;
+    try {
+        const RedirectCallback onRedirect = ssoState()._onRedirect;
+        if (onRedirect) onRedirect();
+        auto exchange = TessalyProApi::authenticateWithOpenidAuthCode(
+            *code, connection->serverUrl, connection->codeVerifier, connection->nonce,
+            connection->onFailure, connection->openidConfigurationUrl);
+        const std::optional<SSOAuthenticatedResult> result = co_await exchange;
+        // Nothing: the server refused the code and the exchange has failed the sign-on.
+        if (result && !connection->onSuccess.isCompleted()) connection->onSuccess.complete(*result);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (const auto hideLoader = ssoState().hideLoader) hideLoader();
+        errorReporter().reportException(failure, "SSO.onOpenidRedirect");
+        failConnection(*connection, exceptionText(failure));
+    }
+}
+
+bool SSO::isOpenidRedirectLink(const Uri& uri)
+{
+    return uri.scheme() == "tessaly" && uri.host() == "openidconnect";
+}
+
+std::string SSO::authorizationUrl(const Uri& authorizationEndpoint, std::string_view clientId,
+                                  std::string_view state, std::string_view codeChallenge,
+                                  std::string_view nonce, bool forceNewLogin)
+{
+    QueryParameters parameters = parseQuery(authorizationEndpoint.query().value_or(""));
+    setParameter(parameters, "client_id", std::string(clientId));
+    setParameter(parameters, "response_type", "code");
+    setParameter(parameters, "redirect_uri", std::string(kRedirectUri));
+    setParameter(parameters, "response_mode", "query");
+    setParameter(parameters, "scope", std::string(kScope));
+    setParameter(parameters, "state", std::string(state));
+    setParameter(parameters, "code_challenge_method", "S256");
+    setParameter(parameters, "code_challenge", std::string(codeChallenge));
+    setParameter(parameters, "nonce", std::string(nonce));
+    setParameter(parameters, "prompt", forceNewLogin ? "login" : "select_account");
+
+    std::string url = authorizationEndpoint.scheme() + ":";
+    if (authorizationEndpoint.hasAuthority()) {
+        url += "//";
+        if (!authorizationEndpoint.userInfo().empty()) {
+            url += authorizationEndpoint.userInfo() + "@";
+        }
+        url += authorizationEndpoint.host();
+        if (authorizationEndpoint.hasPort()) {
+            url += ":" + std::to_string(authorizationEndpoint.port());
+        }
+    }
+    url += authorizationEndpoint.path();
+    url += "?";
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        if (i > 0) url += "&";
+        url += formEncode(parameters[i].first) + "=" + formEncode(parameters[i].second);
+    }
+    if (authorizationEndpoint.fragment()) url += "#" + *authorizationEndpoint.fragment();
+    return url;
+}
+
+void SSO::setUrlOpenerForTesting(UrlOpener opener)
+{
+    ssoState().urlOpener = std::move(opener);
+}
+
+void SSO::setLoaderHider(std::function<void()> hideLoader)
+{
+    ssoState().hideLoader = std::move(hideLoader);
+}
+
+std::size_t SSO::pendingCount()
+{
+    return ssoState().inProgressRequestStates.size();
+}
+
+void SSO::resetForTesting()
+{
+    ssoState() = SSOState();
+}
+
+}  // namespace tessaly
