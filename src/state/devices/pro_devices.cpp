@@ -118,6 +118,10 @@ ProDevicesWithBackup::Result ProDevicesWithBackup::use(std::int64_t vaultIndex,
                                                        Subscriber& subscriber)
 {
     const auto orchestrator = proVault(vaultIndex);
+    if (orchestrator) {
+        subscriber.listen(orchestrator->devicesWithBackupNotifier);
+        subscriber.listen(orchestrator->devicesWithBackupErrorNotifier);
+    }
     const bool changed = !m_used || orchestrator.get() != m_seen ||
                          (orchestrator && m_seenAlive.expired());
     m_used = true;
@@ -129,8 +133,6 @@ ProDevicesWithBackup::Result ProDevicesWithBackup::use(std::int64_t vaultIndex,
     }
 
     if (!orchestrator) return Result{};
-    subscriber.listen(orchestrator->devicesWithBackupNotifier);
-    subscriber.listen(orchestrator->devicesWithBackupErrorNotifier);
     return Result{orchestrator->devicesWithBackupNotifier.value(),
                   orchestrator->devicesWithBackupErrorNotifier.value()};
 }
