@@ -10,6 +10,7 @@
 #include "state/devices/pro_devices.h"
 #include "state/vaults/biometry_flags.h"
 #include "state/vaults/current_vault.h"
+#include "state/vaults/initial_pro_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 
 namespace tessaly::testing {
@@ -186,6 +187,7 @@ void resetBusinessState()
     biometryEnabledByVault().setValue({});
     persoDeviceStatusesState().setValue({});
     resetProDevices();
+    initialProVaultIndexNotifier().setValue(std::nullopt);
     hideLoader();
     syncLoaderSuccess();
 }
