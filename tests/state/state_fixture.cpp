@@ -15,6 +15,33 @@
 
 namespace tessaly::testing {
 
+QCoro::Task<> FakeOperations::pass()
+{
+    if (gate) {
+        const auto waiting = *gate;
+        gate.reset();
+        co_await waiting.wait();
+    }
+    if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
+}
+
+template <class Vault, class LockedState>
+QCoro::Task<> FakeOperations::lockUnderSyncLock(Vault* vault, const SyncLockGuard* holder,
+                                                EventLog log)
+{
+    auto locking = [vault, log](SyncLockGuard&) -> QCoro::Task<> {
+        co_await vault->pass();
+        if (!vault->isUnlocked()) co_return;
+        log->push_back("lock " + std::to_string(vault->vaultIndex()));
+        vault->setValue(std::make_shared<const LockedState>());
+        const auto& current = currentVault().value();
+        if (current && current->isPro == vault->isPro() && current->index == vault->vaultIndex()) {
+            currentVault().setValue(std::nullopt);
+        }
+    };
+    co_await synchronizedOnSyncLock(holder, locking);
+}
+
 FakePersoOrchestrator::FakePersoOrchestrator(std::int64_t index, std::string name, EventLog log)
     : m_description{index, std::move(name)}, m_log(std::move(log))
 {
@@ -28,16 +55,6 @@ void FakePersoOrchestrator::unlock(std::vector<DeviceDTO> devices,
     fields.devices = std::move(devices);
     fields.sharedVaults = std::move(sharedVaults);
     setValue(std::make_shared<const PersoVaultStateUnlocked>(std::move(fields)));
-}
-
-QCoro::Task<> FakePersoOrchestrator::pass()
-{
-    if (gate) {
-        const auto waiting = *gate;
-        gate.reset();
-        co_await waiting.wait();
-    }
-    if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
 }
 
 QCoro::Task<std::vector<DeviceStatus>> FakePersoOrchestrator::getDeviceSyncStatuses()
@@ -54,17 +71,8 @@ QCoro::Task<PhysicalDataTransferDTO> FakePersoOrchestrator::generateDevicePairin
 
 QCoro::Task<> FakePersoOrchestrator::lock(const SyncLockGuard* syncLockHolder)
 {
-    auto locking = [this](SyncLockGuard&) -> QCoro::Task<> {
-        co_await pass();
-        if (!isUnlocked()) co_return;
-        m_log->push_back("lock " + std::to_string(vaultIndex()));
-        setValue(std::make_shared<const PersoVaultStateLocked>());
-        const auto& current = currentVault().value();
-        if (current && !current->isPro && current->index == vaultIndex()) {
-            currentVault().setValue(std::nullopt);
-        }
-    };
-    co_await synchronizedOnSyncLock(syncLockHolder, locking);
+    co_await lockUnderSyncLock<FakePersoOrchestrator, PersoVaultStateLocked>(this, syncLockHolder,
+                                                                            m_log);
 }
 
 QCoro::Task<bool> FakePersoOrchestrator::isBiometrySetup()
@@ -99,16 +107,6 @@ void FakeProOrchestrator::unlock()
     setValue(std::make_shared<const ProVaultStateUnlocked>(ProVaultStateUnlocked::Fields{}));
 }
 
-QCoro::Task<> FakeProOrchestrator::pass()
-{
-    if (gate) {
-        const auto waiting = *gate;
-        gate.reset();
-        co_await waiting.wait();
-    }
-    if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
-}
-
 QCoro::Task<std::vector<ProAuthorizedDevice>> FakeProOrchestrator::getAuthorizedDevices()
 {
     calls.push_back("getAuthorizedDevices");
@@ -141,17 +139,8 @@ QCoro::Task<std::vector<DeviceWithBackup>> FakeProOrchestrator::getDevicesWithSt
 
 QCoro::Task<> FakeProOrchestrator::lock(const SyncLockGuard* syncLockHolder)
 {
-    auto locking = [this](SyncLockGuard&) -> QCoro::Task<> {
-        co_await pass();
-        if (!isUnlocked()) co_return;
-        m_log->push_back("lock " + std::to_string(vaultIndex()));
-        setValue(std::make_shared<const ProVaultStateLocked>());
-        const auto& current = currentVault().value();
-        if (current && current->isPro && current->index == vaultIndex()) {
-            currentVault().setValue(std::nullopt);
-        }
-    };
-    co_await synchronizedOnSyncLock(syncLockHolder, locking);
+    co_await lockUnderSyncLock<FakeProOrchestrator, ProVaultStateLocked>(this, syncLockHolder,
+                                                                        m_log);
 }
 
 QCoro::Task<bool> FakeProOrchestrator::isBiometrySetup()

@@ -23,7 +23,24 @@ using EventLog = std::shared_ptr<std::vector<std::string>>;
 // A gate an operation of a fake waits at when set, until the test opens it.
 using Gate = std::optional<SharedCompletion<>>;
 
-class FakePersoOrchestrator : public PersoVaultOrchestratorInterface {
+// What the fakes' server and key store operations share: each first waits at the gate when one
+// is set, then throws the failure when one is set (both are used once).
+class FakeOperations {
+public:
+    bool biometrySetup = false;
+    std::exception_ptr failure;
+    Gate gate;
+
+protected:
+    QCoro::Task<> pass();
+    // Locks `vault` under syncLock: logs "lock <index>", publishes `locked` and clears the
+    // current vault when it is this one. Nothing when it is locked.
+    template <class Vault, class LockedState>
+    static QCoro::Task<> lockUnderSyncLock(Vault* vault, const SyncLockGuard* holder,
+                                           EventLog log);
+};
+
+class FakePersoOrchestrator : public PersoVaultOrchestratorInterface, public FakeOperations {
 public:
     FakePersoOrchestrator(std::int64_t index, std::string name, EventLog log);
 
@@ -50,21 +67,13 @@ public:
     std::int64_t currentDeviceIndex = 1;
     std::vector<std::string> differentPasswordDevices;
     std::vector<DeviceStatus> deviceStatuses;
-    std::string pairingCode = "sync1-abcdefgh-ijklmnop";
-    bool biometrySetup = false;
-    // Thrown by the next server or key store operation, when set.
-    std::exception_ptr failure;
-    // Waited at by the next server or key store operation, when set.
-    Gate gate;
 
 private:
-    QCoro::Task<> pass();
-
     PersoVaultPublicDescription m_description;
     EventLog m_log;
 };
 
-class FakeProOrchestrator : public ProVaultOrchestratorInterface {
+class FakeProOrchestrator : public ProVaultOrchestratorInterface, public FakeOperations {
 public:
     FakeProOrchestrator(std::int64_t index, std::string organisation, std::string email,
                         EventLog log, std::string deviceId = "device-1");
@@ -87,15 +96,10 @@ public:
     std::vector<ProSharedVaultRecipientWithEmail> recipients;
     std::vector<std::string> matchingEmails;
     std::vector<DeviceWithBackup> devicesWithBackup;
-    bool biometrySetup = false;
-    std::exception_ptr failure;
-    Gate gate;
     // Arguments of the server calls, in order.
     std::vector<std::string> calls;
 
 private:
-    QCoro::Task<> pass();
-
     ProVaultPublicDescription m_description;
     EventLog m_log;
 };

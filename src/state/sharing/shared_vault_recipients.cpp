@@ -53,10 +53,56 @@ std::optional<std::int64_t> useSharedVaultRecipientCount(const std::string& elem
     return static_cast<std::int64_t>(sharedVault->recipients.size());
 }
 
-struct ProSharedVaultRecipientList::State {
-    ValueNotifier<std::vector<ProSharedVaultRecipientWithEmail>> recipients{{}};
-    ValueNotifier<bool> loading{true};
+namespace {
+
+// What a screen's list fetch keeps: the last list, whether a fetch runs, whether the last one
+// failed. Shared with the running fetches, which may end after the screen.
+template <class T>
+struct ListFetch {
+    explicit ListFetch(bool initiallyLoading) : loading(initiallyLoading) {}
+
+    void listen(Subscriber& subscriber)
+    {
+        subscriber.listen(items);
+        subscriber.listen(loading);
+        subscriber.listen(error);
+    }
+
+    template <class Result, class Loading, class Error, class List>
+    Result result(const std::function<void()>& reload) const
+    {
+        if (loading.value()) return Loading{reload};
+        if (error.value()) return Error{reload};
+        return List{reload, items.value()};
+    }
+
+    ValueNotifier<std::vector<T>> items{{}};
+    ValueNotifier<bool> loading;
     ValueNotifier<bool> error{false};
+};
+
+// Shows loading, then the list, or the failure (reported under `context`). A success also ends
+// an earlier failure, which would otherwise hide every later result.
+template <class T, class Fetch>
+QCoro::Task<> runListFetch(std::shared_ptr<ListFetch<T>> state, Fetch fetch, const char* context)
+{
+    try {
+        state->loading.setValue(true);
+        auto items = co_await fetch();
+        state->items.setValue(std::move(items));
+        state->loading.setValue(false);
+        state->error.setValue(false);
+    } catch (...) {
+        state->loading.setValue(false);
+        errorReporter().reportException(std::current_exception(), context);
+        state->error.setValue(true);
+    }
+}
+
+}  // namespace
+
+struct ProSharedVaultRecipientList::State : ListFetch<ProSharedVaultRecipientWithEmail> {
+    State() : ListFetch(true) {}
 };
 
 ProSharedVaultRecipientList::ProSharedVaultRecipientList() : m_state(std::make_shared<State>()) {}
@@ -65,48 +111,27 @@ RecipientListResult ProSharedVaultRecipientList::use(std::int64_t sharedVaultId,
                                                      Subscriber& subscriber)
 {
     const auto vault = useCurrentVault(&subscriber);
-    subscriber.listen(m_state->recipients);
-    subscriber.listen(m_state->loading);
-    subscriber.listen(m_state->error);
+    m_state->listen(subscriber);
 
     std::function<void()> reload = [state = m_state, vault, sharedVaultId] {
+        if (!vault) return;
+        auto fetch = [vault, sharedVaultId] {
+            return requireProVault(vault->index)->getRecipientsForSharedVaults(sharedVaultId);
+        };
         // Not waited for: the screen follows the list's values.
-        fetch(state, vault, sharedVaultId);
+        runListFetch<ProSharedVaultRecipientWithEmail>(state, fetch, "useProSharedVaultRecipientList");
     };
     const Keys keys{vault, sharedVaultId};
     if (m_keys != keys) {
         m_keys = keys;
         reload();
     }
-
-    if (m_state->loading.value()) return RecipientListLoading{reload};
-    if (m_state->error.value()) return RecipientListError{reload};
-    return RecipientList{reload, m_state->recipients.value()};
+    return m_state->result<RecipientListResult, RecipientListLoading, RecipientListError,
+                           RecipientList>(reload);
 }
 
-QCoro::Task<> ProSharedVaultRecipientList::fetch(std::shared_ptr<State> state,
-                                                 std::optional<CurrentVault> vault,
-                                                 std::int64_t sharedVaultId)
-{
-    if (!vault) co_return;
-    try {
-        state->loading.setValue(true);
-        const auto orchestrator = requireProVault(vault->index);
-        auto recipients = co_await orchestrator->getRecipientsForSharedVaults(sharedVaultId);
-        state->recipients.setValue(std::move(recipients));
-        state->loading.setValue(false);
-        state->error.setValue(false);
-    } catch (...) {
-        state->loading.setValue(false);
-        errorReporter().reportException(std::current_exception(), "useProSharedVaultRecipientList");
-        state->error.setValue(true);
-    }
-}
-
-struct ProSharedVaultRecipientCandidateList::State {
-    ValueNotifier<std::vector<std::string>> candidates{{}};
-    ValueNotifier<bool> loading{false};
-    ValueNotifier<bool> error{false};
+struct ProSharedVaultRecipientCandidateList::State : ListFetch<std::string> {
+    State() : ListFetch(false) {}
 };
 
 ProSharedVaultRecipientCandidateList::ProSharedVaultRecipientCandidateList()
@@ -118,44 +143,23 @@ RecipientCandidateListResult ProSharedVaultRecipientCandidateList::use(
     std::int64_t sharedVaultId, const std::string& searchText, Subscriber& subscriber)
 {
     const auto vault = useCurrentVault(&subscriber);
-    subscriber.listen(m_state->candidates);
-    subscriber.listen(m_state->loading);
-    subscriber.listen(m_state->error);
+    m_state->listen(subscriber);
 
     std::function<void()> reload = [state = m_state, vault, searchText] {
         if (!vault || utf16Length(searchText) < 3) return;
+        auto fetch = [vault, searchText] {
+            return requireProVault(vault->index)->getMatchingEmailAddressesForSharing(searchText);
+        };
         // Not waited for: the screen follows the list's values.
-        fetch(state, vault, searchText);
+        runListFetch<std::string>(state, fetch, "useProSharedVaultRecipientCandidateList");
     };
     const Keys keys{vault, sharedVaultId, searchText};
     if (m_keys != keys) {
         m_keys = keys;
         reload();
     }
-
-    if (m_state->loading.value()) return RecipientCandidateListLoading{reload};
-    if (m_state->error.value()) return RecipientCandidateListError{reload};
-    return RecipientCandidateList{reload, m_state->candidates.value()};
-}
-
-QCoro::Task<> ProSharedVaultRecipientCandidateList::fetch(std::shared_ptr<State> state,
-                                                          std::optional<CurrentVault> vault,
-                                                          std::string searchText)
-{
-    try {
-        state->loading.setValue(true);
-        const auto orchestrator = requireProVault(vault->index);
-        auto candidates = co_await orchestrator->getMatchingEmailAddressesForSharing(searchText);
-        state->candidates.setValue(std::move(candidates));
-        state->loading.setValue(false);
-        // A success ends an earlier failure: the error would otherwise hide every later result.
-        state->error.setValue(false);
-    } catch (...) {
-        state->loading.setValue(false);
-        errorReporter().reportException(std::current_exception(),
-                                        "useProSharedVaultRecipientCandidateList");
-        state->error.setValue(true);
-    }
+    return m_state->result<RecipientCandidateListResult, RecipientCandidateListLoading,
+                           RecipientCandidateListError, RecipientCandidateList>(reload);
 }
 
 }  // namespace tessaly

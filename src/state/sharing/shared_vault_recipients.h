@@ -8,8 +8,6 @@
 #include <variant>
 #include <vector>
 
-#include <qcorotask.h>
-
 #include "model/pro/pro_shared_vault_remote_data.h"
 #include "state/engine/subscriber.h"
 #include "state/engine/value_notifier.h"
@@ -49,9 +47,6 @@ public:
 
 private:
     struct State;
-    static QCoro::Task<> fetch(std::shared_ptr<State> state, std::optional<CurrentVault> vault,
-                               std::int64_t sharedVaultId);
-
     std::shared_ptr<State> m_state;
     struct Keys {
         std::optional<CurrentVault> vault;
@@ -87,9 +82,6 @@ public:
 
 private:
     struct State;
-    static QCoro::Task<> fetch(std::shared_ptr<State> state, std::optional<CurrentVault> vault,
-                               std::string searchText);
-
     std::shared_ptr<State> m_state;
     struct Keys {
         std::optional<CurrentVault> vault;
