@@ -9,6 +9,7 @@
 
 #include "platform/async/shared_completion.h"
 #include "platform/files/tessaly_files.h"
+#include "platform/native/tessaly_core_platform.h"
 #include "state/app/app_flags.h"
 #include "state/app/exception_kind.h"
 #include "state/app/loading_state.h"
@@ -132,17 +133,51 @@ TEST(AppFlags, PlatformChecksAnswerForThisDesktop)
     EXPECT_FALSE(forceUsingMasterPasswordNotifier().value());
 }
 
-TEST(AppFlags, BiometryAvailabilityComesFromTheInstalledCheck)
-{
-    setBiometryAvailabilityCheck({});
-    EXPECT_THROW(runTask(fetchBiometryAvailability()), std::logic_error);
-
-    for (const bool available : {true, false}) {
-        setBiometryAvailabilityCheck([available]() -> QCoro::Task<bool> { co_return available; });
-        runTask(fetchBiometryAvailability());
-        EXPECT_EQ(isBiometryAvailable, available);
+// A platform whose Windows Hello availability the test chooses; nothing else is used.
+class AvailabilityPlatform final : public TessalyCorePlatform {
+public:
+    explicit AvailabilityPlatform(BiometryAvailabilityStatus status)
+        : TessalyCorePlatform(verificationToken()), m_status(status)
+    {
     }
-    setBiometryAvailabilityCheck({});
+    std::optional<std::string> getFilesDir(std::string) override { return std::nullopt; }
+    QCoro::Task<std::optional<ChannelMap>> sendNativeRequest(NativeRequestArguments) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::string> encryptToStringWithKey(std::string, Bytes) override { co_return ""; }
+    QCoro::Task<DecryptionResult> decryptStringWithKey(std::string, Bytes) override
+    {
+        co_return DecryptionResult{};
+    }
+    QCoro::Task<> copySensitiveDataToClipboard(std::string, std::int32_t) override { co_return; }
+    QCoro::Task<std::optional<std::string>> getDeviceType() override { co_return std::nullopt; }
+    QCoro::Task<BiometryAvailabilityStatus> getBiometryAvailability() override
+    {
+        co_return BiometryAvailabilityStatus(m_status);
+    }
+
+private:
+    BiometryAvailabilityStatus m_status;
+};
+
+TEST(AppFlags, BiometryIsAvailableOnlyWhenAvailableAndEnrolled)
+{
+    ScopedRecordingReporter reporter;
+    const auto previous = TessalyCorePlatform::instance();
+    using S = BiometryAvailabilityStatus;
+    for (const auto& [status, available] : std::vector<std::pair<S, bool>>{
+             {S::availableAndEnrolled, true},
+             {S::availableButNotEnrolled, false},
+             {S::disabledByPolicy, false},
+             {S::notAvailable, false}}) {
+        TessalyCorePlatform::setInstance(std::make_shared<AvailabilityPlatform>(status));
+        isBiometryAvailable = !available;
+        runTask(fetchBiometryAvailability());
+        EXPECT_EQ(isBiometryAvailable, available) << toString(status);
+    }
+    TessalyCorePlatform::setInstance(previous);
+    isBiometryAvailable = false;
 }
 
 using DeviceUUIDTest = BusinessStateTest;

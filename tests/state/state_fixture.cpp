@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/files/tessaly_files.h"
+#include "platform/settings/simple_storage.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
 #include "state/devices/perso_devices.h"
@@ -187,6 +188,7 @@ void BusinessStateTest::SetUp()
     const std::string folder = dataFolder();
     std::filesystem::create_directories(folder);
     TessalyFiles::setFolderProvider([folder] { return std::optional<std::string>(folder); });
+    SimpleStorage::resetForTesting();
     resetBusinessState();
     reporter->logs.clear();
     reporter->reports.clear();
@@ -195,6 +197,7 @@ void BusinessStateTest::SetUp()
 void BusinessStateTest::TearDown()
 {
     resetBusinessState();
+    SimpleStorage::resetForTesting();
     TessalyFiles::setFolderProvider({});
 }
 

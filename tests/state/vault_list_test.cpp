@@ -10,8 +10,11 @@
 
 #include "core/state_error.h"
 #include "platform/async/shared_completion.h"
+#include "platform/native/tessaly_platform_channel.h"
+#include "platform/settings/lock_with_session_persistor.h"
 #include "state/app/sync_lock.h"
 #include "state/vaults/current_vault.h"
+#include "state/vaults/session_lock_actions.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "state/vaults/vault_lookups.h"
 #include "state_fixture.h"
@@ -214,6 +217,28 @@ TEST_F(VaultListTest, FailingLockStopsLockAll)
     EXPECT_THROW(runTask(vaultListOrchestrator().lockAll()), std::runtime_error);
     EXPECT_TRUE(pro->isUnlocked());
     EXPECT_FALSE(syncLock().isLocked());
+}
+
+TEST_F(VaultListTest, SessionLockLocksEveryVaultWhenTheCurrentOneAsksForIt)
+{
+    auto current = addPerso(1, "Current");
+    auto other = addPro(2, "Acme", "me@acme.test");
+    current->unlock();
+    other->unlock();
+    int returnsToRoot = 0;
+    installSessionLockActions([&] { ++returnsToRoot; });
+
+    // Without current vault, or when the current vault does not lock with the session: nothing.
+    runTask(TessalyPlatformChannel::handlePlatformSessionLock());
+    setCurrentVault(1, false);
+    runTask(TessalyPlatformChannel::handlePlatformSessionLock());
+    EXPECT_THAT(*log, IsEmpty());
+
+    runTask(LockWithSessionPersistor::setShouldAutolockWithSession(1, true));
+    runTask(TessalyPlatformChannel::handlePlatformSessionLock());
+    EXPECT_THAT(*log, ElementsAre("lock 1", "lock 2"));
+    EXPECT_EQ(returnsToRoot, 1);
+    TessalyPlatformChannel::setSessionLockActions({});
 }
 
 }  // namespace

@@ -1,25 +1,14 @@
 #include "state/app/app_flags.h"
 
-#include <stdexcept>
-#include <utility>
-
 #include <QDebug>
 #include <QString>
 
+#include "platform/biometry/biometry_persistor.h"
 #include "platform/files/device_uuid_persistor.h"
+#include "platform/native/tessaly_platform.h"
 #include "platform/settings/jailbreak_warning_persistor.h"
 
 namespace tessaly {
-
-namespace {
-
-BiometryAvailabilityCheck& biometryAvailabilityCheck()
-{
-    static BiometryAvailabilityCheck check;
-    return check;
-}
-
-}  // namespace
 
 std::string toString(AppFlavor flavor)
 {
@@ -87,26 +76,19 @@ QCoro::Task<> Jailbroken::init()
 
 QCoro::Task<bool> fetchIsChromeOS()
 {
-    // The desktop platform is never ChromeOS.
+    // The facade has no such question: a Windows (or Linux) desktop is never ChromeOS.
     co_return false;
 }
 
 QCoro::Task<> checkIOS16OrLess()
 {
-    isIOS16OrLess().set(false);
+    isIOS16OrLess().set(TessalyPlatform::isIOS16OrLess());
     co_return;
 }
 
 QCoro::Task<> fetchBiometryAvailability()
 {
-    const BiometryAvailabilityCheck check = biometryAvailabilityCheck();
-    if (!check) throw std::logic_error("No biometry availability check installed");
-    isBiometryAvailable = co_await check();
-}
-
-void setBiometryAvailabilityCheck(BiometryAvailabilityCheck check)
-{
-    biometryAvailabilityCheck() = std::move(check);
+    isBiometryAvailable = co_await BiometryPersistor::isBiometryAvailable();
 }
 
 }  // namespace tessaly

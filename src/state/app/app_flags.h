@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -51,13 +50,9 @@ struct Jailbroken {
 // Start-up checks, called once in this order before the vault list is loaded. Errors reach the
 // start-up sequence.
 QCoro::Task<bool> fetchIsChromeOS();
+// From the platform facade.
 QCoro::Task<> checkIOS16OrLess();
+// Asks the biometric key store whether Windows Hello (or its stand-in) is available and enrolled.
 QCoro::Task<> fetchBiometryAvailability();
-
-// How fetchBiometryAvailability asks the biometric key store whether Windows Hello (or its
-// stand-in) is available and enrolled. Installed by the start-up sequence; asking without one
-// fails.
-using BiometryAvailabilityCheck = std::function<QCoro::Task<bool>()>;
-void setBiometryAvailabilityCheck(BiometryAvailabilityCheck check);
 
 }  // namespace tessaly
