@@ -201,6 +201,7 @@ TEST_F(WindowVisibilityTest, WindowsHelloFixHidesAndShowsTheWindow)
 
     EXPECT_THAT(visibility, ElementsAre(false, true));
     EXPECT_TRUE(window.isVisible());
+    spinUntil([] { return isAppVisibleNotifier().value(); });
     // Without a window there is nothing to do.
     appVisibilityListener().start(nullptr);
     runTask(hackFixWindowsTextInputWritabilityAfterWindowsHello());

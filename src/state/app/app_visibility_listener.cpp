@@ -79,6 +79,7 @@ QCoro::Task<> hackFixWindowsTextInputWritabilityAfterWindowsHello()
     co_await waitFor(kHiddenFor);
     if (!window) co_return;
     window->show();
+    window->requestActivate();
     co_await waitFor(kSettleFor);
 }
 

@@ -34,8 +34,8 @@ private:
 AppVisibilityListener& appVisibilityListener();
 
 // After a Windows Hello prompt the window's text fields stop taking keyboard input until the
-// window is hidden and shown again: hides the window, waits, shows it, waits. Nothing without a
-// started window.
+// window is hidden and shown again: hides the window, waits, shows and activates it, waits.
+// Nothing without a started window.
 QCoro::Task<> hackFixWindowsTextInputWritabilityAfterWindowsHello();
 
 }  // namespace tessaly
