@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qcorotask.h>
+
+#include "core/date_time.h"
+#include "model/pro/pro_shared_vault_remote_data.h"
+#include "model/pro/pro_vault_state.h"
+#include "model/server/pro_authorized_device.h"
+#include "model/shamir/shamir_recovery.h"
+#include "model/vault_list/vault_public_description.h"
+#include "state/engine/value_notifier.h"
+#include "state/vaults/vault_orchestrator_interface.h"
+
+namespace tessaly {
+
+// The orchestrator of one professional vault as the business state sees it: an observable value
+// of the vault's state (a new ProVaultStateLocked to start with), the observables the state and
+// the screens read, and the server operations they call. The professional vault orchestrator
+// implements it and keeps the observables up to date.
+class ProVaultOrchestratorInterface : public ValueNotifier<std::shared_ptr<const ProVaultState>>,
+                                      public VaultOrchestratorInterface {
+public:
+    const std::shared_ptr<const ProVaultState>& state() const noexcept { return value(); }
+
+    std::int64_t vaultIndex() const override { return description().index(); }
+    bool isPro() const override { return true; }
+    bool isUnlocked() const override { return value() && value()->isUnlocked(); }
+    Listenable& stateListenable() override { return *this; }
+
+    virtual ProVaultPublicDescription description() const = 0;
+    // From the organisation server.
+    virtual QCoro::Task<std::vector<ProAuthorizedDevice>> getAuthorizedDevices() = 0;
+    virtual QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> getRecipientsForSharedVaults(
+        std::int64_t sharedVaultId) = 0;
+    virtual QCoro::Task<std::vector<std::string>> getMatchingEmailAddressesForSharing(
+        std::string searchText) = 0;
+    // The user's devices that hold a standard password backup.
+    virtual QCoro::Task<std::vector<DeviceWithBackup>> getDevicesWithStandardBackup() = 0;
+
+    // Recipient count by professional shared vault identifier.
+    ValueNotifier<std::map<std::int64_t, std::int64_t>> nbRecipientsNotifier{{}};
+    // Devices with a standard backup: none until fetched or after a failed fetch.
+    ValueNotifier<std::optional<std::vector<DeviceWithBackup>>> devicesWithBackupNotifier{
+        std::nullopt};
+    ValueNotifier<bool> devicesWithBackupErrorNotifier{false};
+    // None until fetched.
+    ValueNotifier<std::optional<ShamirRecoveryStatus>> shamirRecoveryStatusNotifier{std::nullopt};
+    // When the Shamir recovery status was last fetched.
+    ValueNotifier<std::optional<DateTime>> lastShamirRecoveryStatusCheckNotifier{std::nullopt};
+    // Set once a Shamir backup upload succeeded.
+    ValueNotifier<bool> hasShamirBackupNotifier{false};
+
+protected:
+    ProVaultOrchestratorInterface();
+};
+
+}  // namespace tessaly

@@ -1,0 +1,211 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QFocusEvent>
+#include <QWindow>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/log/local_logger.h"
+#include "state/app/app_visibility_listener.h"
+#include "state/app/tessaly_connectivity.h"
+#include "state_fixture.h"
+#include "support/run_task.h"
+
+namespace tessaly::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::IsEmpty;
+using K = ConnectivityResult;
+
+class ConnectivityTest : public BusinessStateTest {
+protected:
+    void SetUp() override
+    {
+        BusinessStateTest::SetUp();
+        LocalLogger::resetForTesting();
+    }
+    void TearDown() override
+    {
+        LocalLogger::resetForTesting();
+        BusinessStateTest::TearDown();
+    }
+
+    std::vector<std::string> logLines() const
+    {
+        std::vector<std::string> lines;
+        for (const auto& entry : std::filesystem::directory_iterator(dataFolder())) {
+            if (entry.path().filename().string().rfind("v6-local-", 0) != 0) continue;
+            std::ifstream in(entry.path());
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+        }
+        return lines;
+    }
+};
+
+TEST_F(ConnectivityTest, OnlineWithEthernetMobileWifiOrVpn)
+{
+    struct Case {
+        std::vector<K> kinds;
+        bool online;
+    };
+    const std::vector<Case> cases = {
+        {{K::ethernet}, true}, {{K::mobile}, true},     {{K::wifi}, true},
+        {{K::vpn}, true},      {{K::bluetooth}, false}, {{K::none}, false},
+        {{K::other}, false},   {{}, false},             {{K::bluetooth, K::wifi}, true},
+    };
+    TessalyConnectivity connectivity;
+    EXPECT_TRUE(connectivity.value());
+    for (const Case& c : cases) {
+        connectivity.onConnectivityChanged(c.kinds);
+        EXPECT_EQ(connectivity.value(), c.online) << toString(c.kinds);
+        EXPECT_EQ(connectivity.lastValue(), c.online);
+    }
+}
+
+TEST_F(ConnectivityTest, RestoredListenersRunOnlyWhenGoingFromOfflineToOnline)
+{
+    struct Case {
+        std::vector<std::vector<K>> reports;
+        int calls;
+    };
+    const std::vector<Case> cases = {
+        {{{K::wifi}}, 0},
+        {{{K::none}, {K::wifi}}, 1},
+        {{{K::wifi}, {K::ethernet}}, 0},
+        {{{K::none}, {K::none}, {K::wifi}, {K::wifi}}, 1},
+        {{{K::wifi}, {K::bluetooth}, {K::vpn}, {K::other}, {K::mobile}}, 2},
+    };
+    for (const Case& c : cases) {
+        TessalyConnectivity connectivity;
+        int calls = 0;
+        connectivity.addConnectivityRestoredListener([&] { ++calls; });
+        for (const auto& report : c.reports) connectivity.onConnectivityChanged(report);
+        EXPECT_EQ(calls, c.calls) << c.reports.size();
+    }
+}
+
+TEST_F(ConnectivityTest, EachRestoredListenerRunsOnceInOrderEvenWhenTheListChanges)
+{
+    TessalyConnectivity connectivity;
+    std::vector<std::string> calls;
+    ListenerId selfRemoving = 0;
+    selfRemoving = connectivity.addConnectivityRestoredListener([&] {
+        calls.push_back("leaves");
+        connectivity.removeConnectivityRestoredListener(selfRemoving);
+    });
+    connectivity.addConnectivityRestoredListener([&] {
+        calls.push_back("second");
+        connectivity.addConnectivityRestoredListener([&] { calls.push_back("added"); });
+    });
+    connectivity.addConnectivityRestoredListener([&] { throw std::runtime_error("port busy"); });
+    connectivity.addConnectivityRestoredListener([&] { calls.push_back("last"); });
+
+    connectivity.onConnectivityChanged({K::none});
+    connectivity.onConnectivityChanged({K::wifi});
+
+    EXPECT_THAT(calls, ElementsAre("leaves", "second", "last", "added"));
+    EXPECT_EQ(connectivity.connectivityRestoredListenerCount(), 4u);
+    EXPECT_THAT(reportContexts(*reporter), ElementsAre("onConnectivityRestored"));
+}
+
+TEST_F(ConnectivityTest, EveryReportIsWrittenToTheLocalLog)
+{
+    TessalyConnectivity connectivity;
+    connectivity.onConnectivityChanged({K::none});
+    connectivity.onConnectivityChanged({K::wifi, K::vpn});
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_THAT(lines[0], EndsWith(" - connectivityChange [ConnectivityResult.none]"));
+    EXPECT_THAT(lines[1], EndsWith(
+        " - connectivityChange [ConnectivityResult.wifi, ConnectivityResult.vpn]"));
+}
+
+TEST(ConnectivityReport, QtNetworkInformationAsConnectionKinds)
+{
+    using R = QNetworkInformation::Reachability;
+    using M = QNetworkInformation::TransportMedium;
+    struct Case {
+        R reachability;
+        M medium;
+        std::optional<std::vector<K>> report;
+    };
+    const std::vector<Case> cases = {
+        {R::Unknown, M::WiFi, std::nullopt},
+        {R::Disconnected, M::WiFi, std::vector{K::none}},
+        {R::Online, M::WiFi, std::vector{K::wifi}},
+        {R::Online, M::Ethernet, std::vector{K::ethernet}},
+        {R::Site, M::Cellular, std::vector{K::mobile}},
+        {R::Local, M::Bluetooth, std::vector{K::bluetooth}},
+        {R::Online, M::Unknown, std::vector{K::ethernet}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(connectivityReportFromNetworkInformation(c.reachability, c.medium), c.report);
+    }
+}
+
+class WindowVisibilityTest : public ::testing::Test {
+protected:
+    void SetUp() override { isAppVisibleNotifier().setValue(false); }
+    void TearDown() override { appVisibilityListener().start(nullptr); }
+};
+
+TEST_F(WindowVisibilityTest, MinimisingOrClosingHidesTheAppAndFocusShowsItAgain)
+{
+    QWindow window;
+    window.show();
+    appVisibilityListener().start(&window);
+    EXPECT_TRUE(isAppVisibleNotifier().value());
+
+    window.showMinimized();
+    spinUntil([] { return !isAppVisibleNotifier().value(); });
+
+    QFocusEvent focus(QEvent::FocusIn);
+    QCoreApplication::sendEvent(&window, &focus);
+    EXPECT_TRUE(isAppVisibleNotifier().value());
+
+    // Restoring or moving the window changes nothing by itself.
+    window.showNormal();
+    QCoreApplication::processEvents();
+    window.setPosition(10, 10);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(isAppVisibleNotifier().value());
+
+    window.hide();
+    EXPECT_FALSE(isAppVisibleNotifier().value());
+}
+
+TEST_F(WindowVisibilityTest, StartingWithAMinimisedWindowCountsAsHidden)
+{
+    QWindow window;
+    window.showMinimized();
+    isAppVisibleNotifier().setValue(true);
+    appVisibilityListener().start(&window);
+    EXPECT_FALSE(isAppVisibleNotifier().value());
+}
+
+TEST_F(WindowVisibilityTest, WindowsHelloFixHidesAndShowsTheWindow)
+{
+    std::vector<bool> visibility;  // before the window, which still reports while it dies
+    QWindow window;
+    window.show();
+    appVisibilityListener().start(&window);
+    QObject::connect(&window, &QWindow::visibleChanged,
+                     [&](bool visible) { visibility.push_back(visible); });
+
+    runTask(hackFixWindowsTextInputWritabilityAfterWindowsHello());
+
+    EXPECT_THAT(visibility, ElementsAre(false, true));
+    EXPECT_TRUE(window.isVisible());
+    spinUntil([] { return isAppVisibleNotifier().value(); });
+    // Without a window there is nothing to do.
+    appVisibilityListener().start(nullptr);
+    runTask(hackFixWindowsTextInputWritabilityAfterWindowsHello());
+}
+
+}  // namespace
+}  // namespace tessaly::testing
