@@ -103,7 +103,7 @@ TEST_F(BiometryPersistorTest, AnyOtherFailureIsReportedAndUndoesTheSetUp)
 {
     runTask(BiometryPersistor::setupBiometry(2, "old"));
     failSealingWith("NTE_FAIL");
-    EXPECT_THROW(runTask(BiometryPersistor::setupBiometry(2, "new")), BiometrySetupException);
+    EXPECT_THROW(runTask(BiometryPersistor::setupBiometry(2, "Zq9-new-secret")), BiometrySetupException);
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(reports()[0].context, "biometryPersistor.setupBiometry");
     EXPECT_EQ(reports()[0].message, "BiometrySetupException NTE_FAIL");
@@ -111,6 +111,8 @@ TEST_F(BiometryPersistorTest, AnyOtherFailureIsReportedAndUndoesTheSetUp)
     spinUntil([&] { return flag(2) == boost::json::value(false); });
     EXPECT_FALSE(fs::exists(protectedFileOf(folder(), 2)));
     EXPECT_TRUE(logged("- unsetupBiometry origin: setupBiometry error NTE_FAIL"));
+    for (const std::string& line : logs()) EXPECT_EQ(line.find("Zq9"), std::string::npos) << line;
+    for (const auto& report : reports()) EXPECT_EQ(report.message.find("Zq9"), std::string::npos) << report.message;
 }
 
 TEST_F(BiometryPersistorTest, AMissingFlagIsHealedFromAnExistingFile)
