@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 using testing::FakeNativeChannel;
 using testing::legacyFileOf;
 using testing::protectedFileOf;
-using testing::readText;
+using testing::readFile;
 using testing::runTask;
 using testing::spinUntil;
-using testing::writeText;
+using testing::writeFile;
 
 class BiometryPersistorTest : public testing::NativeTest {
 protected:
@@ -51,7 +51,7 @@ protected:
 TEST_F(BiometryPersistorTest, SetUpStoresThePasswordAndTheFlag)
 {
     runTask(BiometryPersistor::setupBiometry(3, "master pw"));
-    EXPECT_EQ(readText(protectedFileOf(folder(), 3)), "SEALED:master pw");
+    EXPECT_EQ(readFile(protectedFileOf(folder(), 3)), "SEALED:master pw");
     EXPECT_EQ(flag(3), boost::json::value(true));
     EXPECT_EQ(runTask(BiometryPersistor::getPasswordWithBiometry(3)).itemValue, "master pw");
 
@@ -78,7 +78,7 @@ TEST_F(BiometryPersistorTest, CancellingASecondSetUpKeepsTheFirstQuietly)
     for (const std::string& cancelled : {std::string("ERROR_CANCELLED"), std::string("NTE_USER_CANCELLED")}) {
         failSealingWith(cancelled);
         EXPECT_NO_THROW(runTask(BiometryPersistor::setupBiometry(1, "second"))) << cancelled;
-        EXPECT_EQ(readText(protectedFileOf(folder(), 1)), "SEALED:first");
+        EXPECT_EQ(readFile(protectedFileOf(folder(), 1)), "SEALED:first");
         EXPECT_EQ(flag(1), boost::json::value(true));
     }
     EXPECT_TRUE(logged("- setupBiometry cancelled by user (had setup: true)"));
@@ -103,7 +103,7 @@ TEST_F(BiometryPersistorTest, AnyOtherFailureIsReportedAndUndoesTheSetUp)
 {
     runTask(BiometryPersistor::setupBiometry(2, "old"));
     failSealingWith("NTE_FAIL");
-    EXPECT_THROW(runTask(BiometryPersistor::setupBiometry(2, "new")), BiometrySetupException);
+    EXPECT_THROW(runTask(BiometryPersistor::setupBiometry(2, "Zq9-new-secret")), BiometrySetupException);
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(reports()[0].context, "biometryPersistor.setupBiometry");
     EXPECT_EQ(reports()[0].message, "BiometrySetupException NTE_FAIL");
@@ -111,6 +111,8 @@ TEST_F(BiometryPersistorTest, AnyOtherFailureIsReportedAndUndoesTheSetUp)
     spinUntil([&] { return flag(2) == boost::json::value(false); });
     EXPECT_FALSE(fs::exists(protectedFileOf(folder(), 2)));
     EXPECT_TRUE(logged("- unsetupBiometry origin: setupBiometry error NTE_FAIL"));
+    for (const std::string& line : logs()) EXPECT_EQ(line.find("Zq9"), std::string::npos) << line;
+    for (const auto& report : reports()) EXPECT_EQ(report.message.find("Zq9"), std::string::npos) << report.message;
 }
 
 TEST_F(BiometryPersistorTest, AMissingFlagIsHealedFromAnExistingFile)
@@ -120,7 +122,7 @@ TEST_F(BiometryPersistorTest, AMissingFlagIsHealedFromAnExistingFile)
     EXPECT_TRUE(logged("- hasBiometrySetup usesBiometry false"));
     EXPECT_TRUE(logged("- hasBiometrySetup hasValueInKeychain false"));
 
-    writeText(protectedFileOf(folder(), 4), "SEALED:pw");
+    writeFile(protectedFileOf(folder(), 4), "SEALED:pw");
     EXPECT_TRUE(runTask(BiometryPersistor::hasBiometrySetup(4)));
     EXPECT_EQ(flag(4), boost::json::value(true));
     EXPECT_TRUE(logged("- hasBiometrySetup hasValueInKeychain true"));
@@ -143,14 +145,14 @@ TEST_F(BiometryPersistorTest, AvailabilityCountsOnlyAvailableAndEnrolled)
 
 TEST_F(BiometryPersistorTest, KeychainMigrationAsksForTheVaultsOfTheListAndNeverRaises)
 {
-    writeText(TessalyFiles::getFile("vaults.json"),
+    writeFile(TessalyFiles::getFile("vaults.json"),
               R"({"nextVaultIndex":8,"persoVaultList":[{"index":5,"name":"Home"}],"proVaultList":[)"
               R"({"index":2,"deviceId":"d","email":"a@b.c","config":{"bankName":"B","preventUpdatePopup":false,)"
               R"("ssoConfigs":null},"serverUrl":"https://pro.example","deviceMetadata":{"deviceName":"PC",)"
               R"("osNameAndVersion":"W","osVersion":"W","appVersion":"1.0.0","installType":"msi"}}]})");
-    writeText(legacyFileOf(folder(), 2), "LEGACY:pro");
-    writeText(legacyFileOf(folder(), 5), "LEGACY:home");
-    writeText(legacyFileOf(folder(), 7), "LEGACY:gone");
+    writeFile(legacyFileOf(folder(), 2), "LEGACY:pro");
+    writeFile(legacyFileOf(folder(), 5), "LEGACY:home");
+    writeFile(legacyFileOf(folder(), 7), "LEGACY:gone");
     std::vector<std::int64_t> asked;
     runTask(TessalyKeychain::migrateDeprecatedPasswordVaultProtectedValues(
         {}, {}, [&](std::int64_t index) -> QCoro::Task<bool> {
@@ -158,11 +160,11 @@ TEST_F(BiometryPersistorTest, KeychainMigrationAsksForTheVaultsOfTheListAndNever
             co_return true;
         }));
     EXPECT_EQ(asked, (std::vector<std::int64_t>{2, 5}));
-    EXPECT_EQ(readText(protectedFileOf(folder(), 5)), "SEALED:home");
+    EXPECT_EQ(readFile(protectedFileOf(folder(), 5)), "SEALED:home");
     EXPECT_FALSE(fs::exists(legacyFileOf(folder(), 7)));
     EXPECT_TRUE(reports().empty());
 
-    writeText(legacyFileOf(folder(), 5), "LEGACY:again");
+    writeFile(legacyFileOf(folder(), 5), "LEGACY:again");
     plugin.answer("getDeprecatedValueFromPasswordVault", ChannelMap{{"error", "Access is denied."}, {"success", false}});
     EXPECT_NO_THROW(runTask(TessalyKeychain::migrateDeprecatedPasswordVaultProtectedValues(
         {}, {}, [](std::int64_t) -> QCoro::Task<bool> { co_return true; })));

@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 using testing::FakeNativeChannel;
 using testing::legacyFileOf;
 using testing::protectedFileOf;
-using testing::readText;
+using testing::readFile;
 using testing::runTask;
-using testing::writeText;
+using testing::writeFile;
 
 const std::string kName = "vault1.PASSWORD";
 
@@ -49,7 +49,7 @@ TEST_F(KeychainTest, StoresTheSealedTextInItsOwnFileAndOpensIt)
     EXPECT_EQ(upsert(kName, "correct horse"), (BiometryUpsertResult{BiometryUpsertStatus::ok, std::nullopt}));
     EXPECT_EQ(plugin.argumentsOf("tpmBiometricEncryptValue").at(0), ChannelValue(ChannelMap{{"plaintext", "correct horse"}}));
     // Directly in the data folder, without the "v6-" prefix.
-    EXPECT_EQ(readText(folder() / "TPM_PROTECTED_vault1.PASSWORD.txt"), "SEALED:correct horse");
+    EXPECT_EQ(readFile(folder() / "TPM_PROTECTED_vault1.PASSWORD.txt"), "SEALED:correct horse");
 
     EXPECT_EQ(get(kName), (BiometryGetResult{BiometryGetStatus::ok, std::nullopt, std::string("correct horse")}));
     EXPECT_EQ(plugin.argumentsOf("tpmBiometricDecryptValue").at(0),
@@ -93,11 +93,11 @@ TEST_F(KeychainTest, FailedStoresAreResultsWithTheirTextAndWriteNothing)
 TEST_F(KeychainTest, ReadingWithoutAValueOrWithAFailedPrompt)
 {
     EXPECT_EQ(get(kName), (BiometryGetResult{BiometryGetStatus::ok, std::nullopt, std::nullopt}));
-    writeText(protectedFileOf(folder(), 1), "");
+    writeFile(protectedFileOf(folder(), 1), "");
     EXPECT_EQ(get(kName), (BiometryGetResult{BiometryGetStatus::ok, std::nullopt, std::nullopt}));
     EXPECT_EQ(callsOf("tpmBiometricDecryptValue"), 0u);
 
-    writeText(protectedFileOf(folder(), 1), "SEALED:pw");
+    writeFile(protectedFileOf(folder(), 1), "SEALED:pw");
     struct Case {
         ChannelValue reply;
         BiometryGetResult result;
@@ -128,9 +128,9 @@ TEST_F(KeychainTest, ReadingWithoutAValueOrWithAFailedPrompt)
 
 TEST_F(KeychainTest, DeletingRemovesBothFilesAndNothingElse)
 {
-    writeText(protectedFileOf(folder(), 1), "SEALED:pw");
-    writeText(legacyFileOf(folder(), 1), "LEGACY:pw");
-    writeText(protectedFileOf(folder(), 2), "SEALED:other");
+    writeFile(protectedFileOf(folder(), 1), "SEALED:pw");
+    writeFile(legacyFileOf(folder(), 1), "LEGACY:pw");
+    writeFile(protectedFileOf(folder(), 2), "SEALED:other");
     EXPECT_EQ(runTask(TessalyPlatform::deleteKeychainItem(kName, "prod")), (KeychainDeleteResult{true, std::nullopt}));
     EXPECT_FALSE(fs::exists(protectedFileOf(folder(), 1)));
     EXPECT_FALSE(fs::exists(legacyFileOf(folder(), 1)));
@@ -149,7 +149,7 @@ TEST_F(KeychainTest, ANameThatWouldLeaveTheFolderIsRefused)
 
 TEST_F(KeychainTest, ALegacyValueIsMigratedWhenReadWithoutAPrompt)
 {
-    writeText(legacyFileOf(folder(), 1), "LEGACY:old password");
+    writeFile(legacyFileOf(folder(), 1), "LEGACY:old password");
     EXPECT_TRUE(runTask(TessalyPlatform::hasBiometricSecureItem(kName, "prod")));
 
     EXPECT_EQ(get(kName), (BiometryGetResult{BiometryGetStatus::ok, std::nullopt, std::string("old password")}));
@@ -157,7 +157,7 @@ TEST_F(KeychainTest, ALegacyValueIsMigratedWhenReadWithoutAPrompt)
     EXPECT_EQ(plugin.argumentsOf("getDeprecatedValueFromPasswordVault").at(0),
               ChannelValue(ChannelMap{{"itemKey", "TESSALY_BIOMETRIC_APP_KEY"}}));
     EXPECT_FALSE(fs::exists(legacyFileOf(folder(), 1)));
-    EXPECT_EQ(readText(protectedFileOf(folder(), 1)), "SEALED:old password");
+    EXPECT_EQ(readFile(protectedFileOf(folder(), 1)), "SEALED:old password");
     // It was the last legacy file: the password vault entry goes too.
     const std::vector<ChannelValue> removals{ChannelMap{{"itemKey", "TESSALY_BIOMETRIC_APP_KEY"}}};
     EXPECT_EQ(plugin.argumentsOf("deleteDeprecatedPasswordVaultItem"), removals);
@@ -169,8 +169,8 @@ TEST_F(KeychainTest, ALegacyValueIsMigratedWhenReadWithoutAPrompt)
 
 TEST_F(KeychainTest, ThePasswordVaultEntryStaysWhileOtherLegacyFilesRemain)
 {
-    writeText(legacyFileOf(folder(), 1), "LEGACY:one");
-    writeText(legacyFileOf(folder(), 2), "LEGACY:two");
+    writeFile(legacyFileOf(folder(), 1), "LEGACY:one");
+    writeFile(legacyFileOf(folder(), 2), "LEGACY:two");
     EXPECT_EQ(get(kName).itemValue, "one");
     EXPECT_EQ(callsOf("deleteDeprecatedPasswordVaultItem"), 0u);
     EXPECT_TRUE(fs::exists(legacyFileOf(folder(), 2)));
@@ -179,14 +179,14 @@ TEST_F(KeychainTest, ThePasswordVaultEntryStaysWhileOtherLegacyFilesRemain)
 TEST_F(KeychainTest, UnreadableOrEmptyLegacyValuesAreDropped)
 {
     for (const std::string& legacy : {std::string("tampered"), std::string()}) {
-        writeText(legacyFileOf(folder(), 1), legacy);
+        writeFile(legacyFileOf(folder(), 1), legacy);
         EXPECT_EQ(get(kName), (BiometryGetResult{BiometryGetStatus::ok, std::nullopt, std::nullopt})) << legacy;
         EXPECT_FALSE(fs::exists(legacyFileOf(folder(), 1)));
         EXPECT_FALSE(fs::exists(protectedFileOf(folder(), 1)));
     }
     // A key missing from the password vault drops the file as well.
     plugin.answer("getDeprecatedValueFromPasswordVault", ChannelMap{{"success", true}, {"itemValue", ChannelValue()}});
-    writeText(legacyFileOf(folder(), 1), "LEGACY:pw");
+    writeFile(legacyFileOf(folder(), 1), "LEGACY:pw");
     EXPECT_EQ(get(kName).itemValue, std::nullopt);
     EXPECT_FALSE(fs::exists(legacyFileOf(folder(), 1)));
     EXPECT_EQ(callsOf("deleteDeprecatedPasswordVaultItem"), 3u);
@@ -194,7 +194,7 @@ TEST_F(KeychainTest, UnreadableOrEmptyLegacyValuesAreDropped)
 
 TEST_F(KeychainTest, AFailedMigrationKeepsTheLegacyFile)
 {
-    writeText(legacyFileOf(folder(), 1), "LEGACY:pw");
+    writeFile(legacyFileOf(folder(), 1), "LEGACY:pw");
     plugin.answer("getDeprecatedValueFromPasswordVault",
                   ChannelMap{{"error", "Access is denied."}, {"success", false}, {"itemValue", ChannelValue()}});
     EXPECT_EQ(get(kName), (BiometryGetResult{BiometryGetStatus::otherError, std::string("Access is denied."), std::nullopt}));
@@ -227,11 +227,11 @@ protected:
 
 TEST_F(BulkMigrationTest, VaultsOutsideTheListAreDroppedWithoutAsking)
 {
-    writeText(legacyFileOf(folder(), 1), "LEGACY:one");
-    writeText(legacyFileOf(folder(), 3), "LEGACY:three");
+    writeFile(legacyFileOf(folder(), 1), "LEGACY:one");
+    writeFile(legacyFileOf(folder(), 3), "LEGACY:three");
     EXPECT_TRUE(migrate({1, 2}));
     EXPECT_EQ(events, (std::vector<std::string>{"start", "confirm 1", "end"}));
-    EXPECT_EQ(readText(protectedFileOf(folder(), 1)), "SEALED:one");
+    EXPECT_EQ(readFile(protectedFileOf(folder(), 1)), "SEALED:one");
     EXPECT_FALSE(fs::exists(legacyFileOf(folder(), 3)));
     EXPECT_FALSE(fs::exists(protectedFileOf(folder(), 3)));
     EXPECT_GE(callsOf("deleteDeprecatedPasswordVaultItem"), 1u);
@@ -246,8 +246,8 @@ TEST_F(BulkMigrationTest, WithoutLegacyFilesNoCallbackRunsAndTheEntryStillGoes)
 
 TEST_F(BulkMigrationTest, ADeclinedVaultStopsTheLoopAndLeavesTheRest)
 {
-    writeText(legacyFileOf(folder(), 1), "LEGACY:one");
-    writeText(legacyFileOf(folder(), 2), "LEGACY:two");
+    writeFile(legacyFileOf(folder(), 1), "LEGACY:one");
+    writeFile(legacyFileOf(folder(), 2), "LEGACY:two");
     declined = {1};
     EXPECT_TRUE(migrate({}));
     EXPECT_EQ(events, (std::vector<std::string>{"start", "confirm 1", "end"}));
@@ -258,8 +258,8 @@ TEST_F(BulkMigrationTest, ADeclinedVaultStopsTheLoopAndLeavesTheRest)
 
 TEST_F(BulkMigrationTest, AFailureIsRaisedAfterTheOtherVaultsAndOnEnd)
 {
-    writeText(legacyFileOf(folder(), 1), "LEGACY:one");
-    writeText(legacyFileOf(folder(), 2), "LEGACY:two");
+    writeFile(legacyFileOf(folder(), 1), "LEGACY:one");
+    writeFile(legacyFileOf(folder(), 2), "LEGACY:two");
     plugin.on("tpmBiometricEncryptValue", [](const ChannelValue& arguments, PluginMethodChannel&) {
         const std::string value = arguments.get<ChannelMap>().find("plaintext")->get<std::string>();
         if (value == "one")
@@ -274,17 +274,17 @@ TEST_F(BulkMigrationTest, AFailureIsRaisedAfterTheOtherVaultsAndOnEnd)
     }
     EXPECT_EQ(events, (std::vector<std::string>{"start", "confirm 1", "confirm 2", "end"}));
     EXPECT_TRUE(fs::exists(legacyFileOf(folder(), 1)));
-    EXPECT_EQ(readText(protectedFileOf(folder(), 2)), "SEALED:two");
+    EXPECT_EQ(readFile(protectedFileOf(folder(), 2)), "SEALED:two");
     EXPECT_EQ(callsOf("deleteDeprecatedPasswordVaultItem"), 0u);
 }
 
 TEST_F(BulkMigrationTest, ALegacyFileOfNoVaultIsAFailureOfItsOwn)
 {
-    writeText(folder() / "KEYCHAIN_PROTECTED_settings.txt", "LEGACY:x");
-    writeText(legacyFileOf(folder(), 4), "LEGACY:four");
+    writeFile(folder() / "KEYCHAIN_PROTECTED_settings.txt", "LEGACY:x");
+    writeFile(legacyFileOf(folder(), 4), "LEGACY:four");
     EXPECT_THROW(migrate({}), std::invalid_argument);
     EXPECT_EQ(events, (std::vector<std::string>{"start", "confirm 4", "end"}));
-    EXPECT_EQ(readText(protectedFileOf(folder(), 4)), "SEALED:four");
+    EXPECT_EQ(readFile(protectedFileOf(folder(), 4)), "SEALED:four");
 }
 
 }  // namespace

@@ -23,9 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using plugin::testing::ScopedEnvironment;
 using plugin::testing::ScriptedHelloDevice;
-using testing::readText;
+using testing::readFile;
 using testing::runTask;
-using testing::writeText;
+using testing::writeFile;
 
 // The app's facade over the plug-in's own handlers, registered in this process so that the
 // user behind Windows Hello, the password vault and the store can be scripted.
@@ -58,8 +58,8 @@ TEST_F(SoftwareBiometryTest, SealsOpensAndHealsTheFlag)
     EXPECT_TRUE(runTask(BiometryPersistor::isBiometryAvailable()));
 
     runTask(BiometryPersistor::setupBiometry(1, "correct horse battery"));
-    EXPECT_TRUE(readText(protectedFile(1)).starts_with("ZEZ-BIO:"));
-    EXPECT_EQ(readText(protectedFile(1)).find("correct horse"), std::string::npos);
+    EXPECT_TRUE(readFile(protectedFile(1)).starts_with("ZEZ-BIO:"));
+    EXPECT_EQ(readFile(protectedFile(1)).find("correct horse"), std::string::npos);
     EXPECT_EQ(flag(1), boost::json::value(true));
     EXPECT_EQ(runTask(BiometryPersistor::getPasswordWithBiometry(1)),
               (BiometryGetResult{BiometryGetStatus::ok, std::nullopt, std::string("correct horse battery")}));
@@ -141,7 +141,7 @@ TEST_F(SoftwareBiometryTest, ALegacyValueMovesToWindowsHello)
     const winapi::ScopedPasswordVaultStore useVault(vault);
     const Bytes legacyKey(64, 0x17);
     vault->Add("Tessaly", "TESSALY_BIOMETRIC_APP_KEY", base64Encode(legacyKey));
-    writeText(folder() / "KEYCHAIN_PROTECTED_vault4.PASSWORD.txt",
+    writeFile(folder() / "KEYCHAIN_PROTECTED_vault4.PASSWORD.txt",
               runTask(TessalyPlatform::encryptToStringWithKey("legacy password", legacyKey)));
 
     std::vector<std::int64_t> asked;
@@ -152,7 +152,7 @@ TEST_F(SoftwareBiometryTest, ALegacyValueMovesToWindowsHello)
         })));
     EXPECT_EQ(asked, std::vector<std::int64_t>{4});
     EXPECT_FALSE(fs::exists(folder() / "KEYCHAIN_PROTECTED_vault4.PASSWORD.txt"));
-    EXPECT_TRUE(readText(protectedFile(4)).starts_with("ZEZ-BIO:"));
+    EXPECT_TRUE(readFile(protectedFile(4)).starts_with("ZEZ-BIO:"));
     EXPECT_EQ(vault->Find("Tessaly", "TESSALY_BIOMETRIC_APP_KEY"), std::nullopt);
     EXPECT_EQ(runTask(BiometryPersistor::getPasswordWithBiometry(4)).itemValue, "legacy password");
 }
