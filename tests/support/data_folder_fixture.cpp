@@ -1,5 +1,7 @@
 #include "support/data_folder_fixture.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -38,6 +40,9 @@ void DataFolderTest::SetUp()
 
 void DataFolderTest::TearDown()
 {
+    // A background write a test did not await must land in this test's folder, not in the next
+    // resolution of the data folder (which, with the variable restored, may be the real one).
+    QThreadPool::globalInstance()->waitForDone();
     forgetRunState();
     if (m_previousDataHome.isEmpty()) {
         qunsetenv("XDG_DATA_HOME");
