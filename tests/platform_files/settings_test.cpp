@@ -1,7 +1,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <string>
 
 #include <sys/time.h>
@@ -139,14 +138,15 @@ TEST_F(SettingsTest, LockDelaysAreOptionalIntegers)
                               R"("VAULT_2_AUTO_LOCK_DELAY_IN_SECONDS_SERVER_DEFAULT":600})");
 }
 
-TEST_F(SettingsTest, FoldedFoldersReadAsASet)
+TEST_F(SettingsTest, FoldedFoldersReadAsASetInStoredOrder)
 {
     createFolder();
-    writeFile(stored("settings.json"), R"({"VAULT_1_FOLDED_FOLDERS":["f1","f2","f1"]})");
+    writeFile(stored("settings.json"), R"({"VAULT_1_FOLDED_FOLDERS":["f2","f1","f2"]})");
     EXPECT_TRUE(runTask(FoldingStatePersistor::getFoldingState(2)).empty());
-    EXPECT_EQ(runTask(FoldingStatePersistor::getFoldingState(1)), (std::set<std::string>{"f1", "f2"}));
+    EXPECT_EQ(runTask(FoldingStatePersistor::getFoldingState(1)),
+              (std::vector<std::string>{"f2", "f1"}));
     runTask(FoldingStatePersistor::setFoldingState(4, {"b", "a"}));
-    EXPECT_THAT(settingsText(), EndsWith(R"("VAULT_4_FOLDED_FOLDERS":["a","b"]})"));
+    EXPECT_THAT(settingsText(), EndsWith(R"("VAULT_4_FOLDED_FOLDERS":["b","a"]})"));
 }
 
 TEST_F(SettingsTest, CredentialFilterMapIsStoredAsAnObject)

@@ -1,5 +1,6 @@
 #include "state_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -15,6 +16,14 @@
 #include "state/vaults/vault_list_orchestrator.h"
 
 namespace tessaly::testing {
+
+std::int64_t countPasswordOccurrences(
+    const std::vector<std::shared_ptr<const InternetAccountState>>& accounts,
+    const std::string& password)
+{
+    return std::count_if(accounts.begin(), accounts.end(),
+                         [&password](const auto& account) { return account->password() == password; });
+}
 
 QCoro::Task<> FakeOperations::pass()
 {
@@ -56,6 +65,17 @@ void FakePersoOrchestrator::unlock(std::vector<DeviceDTO> devices,
     fields.devices = std::move(devices);
     fields.sharedVaults = std::move(sharedVaults);
     setValue(std::make_shared<const PersoVaultStateUnlocked>(std::move(fields)));
+}
+
+void FakePersoOrchestrator::unlockWith(PersoVaultStateUnlocked::Fields fields)
+{
+    setValue(std::make_shared<const PersoVaultStateUnlocked>(std::move(fields)));
+}
+
+std::int64_t FakePersoOrchestrator::getPasswordOccurencesCount(const std::string& password) const
+{
+    const auto state = unlockedState();
+    return state ? countPasswordOccurrences(state->internetAccounts(), password) : 0;
 }
 
 QCoro::Task<std::vector<DeviceStatus>> FakePersoOrchestrator::getDeviceSyncStatuses()
@@ -103,9 +123,23 @@ FakeProOrchestrator::FakeProOrchestrator(std::int64_t index, std::string organis
     addListener(vaultStateDidUpdate);
 }
 
-void FakeProOrchestrator::unlock()
+void FakeProOrchestrator::unlock(ProVaultStateUnlocked::Fields fields)
 {
-    setValue(std::make_shared<const ProVaultStateUnlocked>(ProVaultStateUnlocked::Fields{}));
+    setValue(std::make_shared<const ProVaultStateUnlocked>(std::move(fields)));
+}
+
+std::int64_t FakeProOrchestrator::getPasswordOccurencesCount(const std::string& password) const
+{
+    if (!isUnlocked()) return 0;
+    const auto& state = static_cast<const ProVaultStateUnlocked&>(*value());
+    return countPasswordOccurrences(state.internetAccounts(), password);
+}
+
+QCoro::Task<std::vector<WebsiteConfig>> FakeProOrchestrator::getUrlList()
+{
+    calls.push_back("getUrlList");
+    co_await pass();
+    co_return std::vector<WebsiteConfig>(urlList);
 }
 
 QCoro::Task<std::vector<ProAuthorizedDevice>> FakeProOrchestrator::getAuthorizedDevices()

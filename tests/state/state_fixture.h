@@ -45,6 +45,7 @@ public:
     FakePersoOrchestrator(std::int64_t index, std::string name, EventLog log);
 
     void unlock(std::vector<DeviceDTO> devices = {}, InsertionOrderedMap<SharedVaultDTO> sharedVaults = {});
+    void unlockWith(PersoVaultStateUnlocked::Fields fields);
 
     PersoVaultPublicDescription description() const override { return m_description; }
     bool hasPassword() const override { return withPassword; }
@@ -62,6 +63,8 @@ public:
     QCoro::Task<bool> isBiometrySetup() override;
     QCoro::Task<> setupAuthenticationWithBiometrics() override;
     QCoro::Task<> setupAuthenticationWithoutBiometrics() override;
+    // Counted over the state's internet accounts.
+    std::int64_t getPasswordOccurencesCount(const std::string& password) const override;
 
     bool withPassword = false;
     std::int64_t currentDeviceIndex = 1;
@@ -78,7 +81,7 @@ public:
     FakeProOrchestrator(std::int64_t index, std::string organisation, std::string email,
                         EventLog log, std::string deviceId = "device-1");
 
-    void unlock();
+    void unlock(ProVaultStateUnlocked::Fields fields = {});
 
     ProVaultPublicDescription description() const override { return m_description; }
     QCoro::Task<std::vector<ProAuthorizedDevice>> getAuthorizedDevices() override;
@@ -87,12 +90,15 @@ public:
     QCoro::Task<std::vector<std::string>> getMatchingEmailAddressesForSharing(
         std::string searchText) override;
     QCoro::Task<std::vector<DeviceWithBackup>> getDevicesWithStandardBackup() override;
+    QCoro::Task<std::vector<WebsiteConfig>> getUrlList() override;
     QCoro::Task<> lock(const SyncLockGuard* syncLockHolder) override;
     QCoro::Task<bool> isBiometrySetup() override;
     QCoro::Task<> setupAuthenticationWithBiometrics() override;
     QCoro::Task<> setupAuthenticationWithoutBiometrics() override;
+    std::int64_t getPasswordOccurencesCount(const std::string& password) const override;
 
     std::vector<ProAuthorizedDevice> authorizedDevices;
+    std::vector<WebsiteConfig> urlList;
     std::vector<ProSharedVaultRecipientWithEmail> recipients;
     std::vector<std::string> matchingEmails;
     std::vector<DeviceWithBackup> devicesWithBackup;
@@ -129,5 +135,9 @@ void resetBusinessState();
 ProVaultPublicDescription proDescription(std::int64_t index, std::string organisation,
                                          std::string email, std::string deviceId = "device-1");
 std::vector<std::string> reportContexts(const RecordingErrorReporter& reporter);
+// How many of the accounts use the password.
+std::int64_t countPasswordOccurrences(
+    const std::vector<std::shared_ptr<const InternetAccountState>>& accounts,
+    const std::string& password);
 
 }  // namespace tessaly::testing

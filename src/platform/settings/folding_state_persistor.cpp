@@ -1,5 +1,7 @@
 #include "platform/settings/folding_state_persistor.h"
 
+#include <algorithm>
+
 #include <boost/json/array.hpp>
 
 #include "platform/settings/simple_storage.h"
@@ -15,7 +17,7 @@ std::string key(std::int64_t index)
 }  // namespace
 
 QCoro::Task<> FoldingStatePersistor::setFoldingState(std::int64_t index,
-                                                     std::set<std::string> folderIds)
+                                                     std::vector<std::string> folderIds)
 {
     boost::json::array ids;
     for (const std::string& id : folderIds) ids.emplace_back(id);
@@ -23,12 +25,18 @@ QCoro::Task<> FoldingStatePersistor::setFoldingState(std::int64_t index,
     co_await write;
 }
 
-QCoro::Task<std::set<std::string>> FoldingStatePersistor::getFoldingState(std::int64_t index)
+QCoro::Task<std::vector<std::string>> FoldingStatePersistor::getFoldingState(std::int64_t index)
 {
     auto read = SimpleStorage::get<json::ListOf<json::Text>>(key(index));
     const std::optional<std::vector<std::string>> ids = co_await read;
-    if (!ids) co_return std::set<std::string>{};
-    co_return std::set<std::string>(ids->begin(), ids->end());
+    std::vector<std::string> folderIds;
+    if (!ids) co_return folderIds;
+    for (const std::string& id : *ids) {
+        if (std::find(folderIds.begin(), folderIds.end(), id) == folderIds.end()) {
+            folderIds.push_back(id);
+        }
+    }
+    co_return folderIds;
 }
 
 }  // namespace tessaly

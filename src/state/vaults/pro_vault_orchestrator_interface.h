@@ -10,6 +10,7 @@
 #include <qcorotask.h>
 
 #include "core/date_time.h"
+#include "model/connectors/website_config.h"
 #include "model/pro/pro_shared_vault_remote_data.h"
 #include "model/pro/pro_vault_state.h"
 #include "model/server/pro_authorized_device.h"
@@ -43,6 +44,8 @@ public:
         std::string searchText) = 0;
     // The user's devices that hold a standard password backup.
     virtual QCoro::Task<std::vector<DeviceWithBackup>> getDevicesWithStandardBackup() = 0;
+    // The websites the organisation proposes when an account is created ("url-list").
+    virtual QCoro::Task<std::vector<WebsiteConfig>> getUrlList() = 0;
 
     // Recipient count by professional shared vault identifier.
     ValueNotifier<std::map<std::int64_t, std::int64_t>> nbRecipientsNotifier{{}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <qcorotask.h>
 
@@ -21,6 +22,10 @@ public:
     virtual bool isUnlocked() const = 0;
     // Notifies each time the orchestrator publishes a new state.
     virtual Listenable& stateListenable() = 0;
+
+    // How many internet accounts of the vault use this password, 0 when none; kept up to date
+    // before each new state is published.
+    virtual std::int64_t getPasswordOccurencesCount(const std::string& password) const = 0;
 
     // Locks the vault under syncLock, entering through `syncLockHolder` when the caller holds
     // it; nothing when it is already locked.

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+namespace tessaly {
+
+// The app's e-mail pattern over the whole text, ASCII only: a local part of one or more
+// dot-separated runs of letters, digits and !#$%&'*+/=?^_`{|}~-, then "@", then one or more
+// labels each followed by ".", then a last label; a label is letters, digits and hyphens and
+// starts and ends with a letter or digit. No length limits.
+bool matchesEmailPattern(std::string_view text) noexcept;
+
+}  // namespace tessaly

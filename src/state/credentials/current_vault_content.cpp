@@ -1,0 +1,82 @@
+#include "state/credentials/current_vault_content.h"
+
+#include "state/vaults/current_vault.h"
+#include "state/vaults/vault_lookups.h"
+
+namespace tessaly {
+
+std::optional<CurrentVaultContent> CurrentVaultContent::read()
+{
+    const auto& current = currentVault().value();
+    if (!current) return std::nullopt;
+    CurrentVaultContent content;
+    if (current->isPro) {
+        auto orchestrator = requireProVault(current->index);
+        std::shared_ptr<const ProVaultState> state = orchestrator->state();
+        if (!state || !state->isUnlocked()) return std::nullopt;
+        content.m_pro = static_cast<const ProVaultStateUnlocked*>(state.get());
+        content.m_state = std::move(state);
+        content.m_orchestrator = std::move(orchestrator);
+    } else {
+        auto orchestrator = requirePersonalVault(current->index);
+        std::shared_ptr<const PersoVaultState> state = orchestrator->state();
+        if (!state || !state->isUnlocked()) return std::nullopt;
+        content.m_perso = static_cast<const PersoVaultStateUnlocked*>(state.get());
+        content.m_state = std::move(state);
+        content.m_orchestrator = std::move(orchestrator);
+    }
+    return content;
+}
+
+const ViewList<FolderState>& CurrentVaultContent::folders() const
+{
+    return either([](const auto& state) -> const auto& { return state.folders(); });
+}
+
+const ViewList<InternetAccountState>& CurrentVaultContent::internetAccounts() const
+{
+    return either([](const auto& state) -> const auto& { return state.internetAccounts(); });
+}
+
+const ViewList<SecureCodeState>& CurrentVaultContent::secureCodes() const
+{
+    return either([](const auto& state) -> const auto& { return state.secureCodes(); });
+}
+
+const ViewList<ConnectorAccountState>& CurrentVaultContent::connectorAccounts() const
+{
+    return either([](const auto& state) -> const auto& { return state.connectorAccounts(); });
+}
+
+const std::vector<CreditCardDTO>& CurrentVaultContent::creditCards() const
+{
+    return either([](const auto& state) -> const auto& { return state.creditCards(); });
+}
+
+const std::vector<IbanDTO>& CurrentVaultContent::ibans() const
+{
+    return either([](const auto& state) -> const auto& { return state.ibans(); });
+}
+
+const std::vector<TrashedFolderDTO>& CurrentVaultContent::trashedFolders() const
+{
+    return either([](const auto& state) -> const auto& { return state.trashedFolders(); });
+}
+
+const std::vector<TrashedInternetAccountDTO>& CurrentVaultContent::trashedInternetAccounts() const
+{
+    return either([](const auto& state) -> const auto& { return state.trashedInternetAccounts(); });
+}
+
+const std::vector<TrashedSecureCodeDTO>& CurrentVaultContent::trashedSecureCodes() const
+{
+    return either([](const auto& state) -> const auto& { return state.trashedSecureCodes(); });
+}
+
+const std::vector<TrustedContactDTO>& CurrentVaultContent::trustedContacts() const
+{
+    static const std::vector<TrustedContactDTO> none;
+    return m_perso ? m_perso->trustedContacts() : none;
+}
+
+}  // namespace tessaly

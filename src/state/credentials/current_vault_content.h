@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "model/elements/credit_card_dto.h"
+#include "model/elements/iban_dto.h"
+#include "model/elements/trashed_folder_dto.h"
+#include "model/elements/trashed_internet_account_dto.h"
+#include "model/elements/trashed_secure_code_dto.h"
+#include "model/elements/trusted_contact_dto.h"
+#include "model/perso/perso_vault_state.h"
+#include "model/pro/pro_vault_state.h"
+#include "state/credentials/view_list.h"
+#include "state/vaults/vault_orchestrator_interface.h"
+
+namespace tessaly {
+
+// The unlocked state of the current vault, of either kind, with its orchestrator; it keeps both
+// alive while it is held.
+class CurrentVaultContent {
+public:
+    // None without current vault or while its state is locked. The orchestrator of the current
+    // vault must exist: a missing one raises StateError.
+    static std::optional<CurrentVaultContent> read();
+
+    bool isPro() const noexcept { return m_pro != nullptr; }
+    VaultOrchestratorInterface& orchestrator() const noexcept { return *m_orchestrator; }
+    // Null for a professional vault.
+    const PersoVaultStateUnlocked* perso() const noexcept { return m_perso; }
+
+    const ViewList<FolderState>& folders() const;
+    const ViewList<InternetAccountState>& internetAccounts() const;
+    const ViewList<SecureCodeState>& secureCodes() const;
+    const ViewList<ConnectorAccountState>& connectorAccounts() const;
+    const std::vector<CreditCardDTO>& creditCards() const;
+    const std::vector<IbanDTO>& ibans() const;
+    // Empty for a professional vault.
+    const std::vector<TrustedContactDTO>& trustedContacts() const;
+    const std::vector<TrashedFolderDTO>& trashedFolders() const;
+    const std::vector<TrashedInternetAccountDTO>& trashedInternetAccounts() const;
+    const std::vector<TrashedSecureCodeDTO>& trashedSecureCodes() const;
+
+    // One of the state's own lists, shared with the state: the same pointer as long as the
+    // state is the same.
+    template <class List>
+    std::shared_ptr<const List> share(const List& list) const
+    {
+        return std::shared_ptr<const List>(m_state, &list);
+    }
+    // The state, without keeping it alive.
+    std::weak_ptr<const void> weakState() const { return m_state; }
+
+private:
+    // The same list of whichever state this is.
+    template <class Read>
+    decltype(auto) either(Read read) const
+    {
+        return m_perso ? read(*m_perso) : read(*m_pro);
+    }
+
+    std::shared_ptr<VaultOrchestratorInterface> m_orchestrator;
+    std::shared_ptr<const void> m_state;
+    const PersoVaultStateUnlocked* m_perso = nullptr;
+    const ProVaultStateUnlocked* m_pro = nullptr;
+};
+
+}  // namespace tessaly
