@@ -1,5 +1,9 @@
 #include "state/credentials/current_vault_content.h"
 
+#include <exception>
+
+#include "core/error_reporter_interface.h"
+#include "core/state_error.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_lookups.h"
 
@@ -26,6 +30,17 @@ std::optional<CurrentVaultContent> CurrentVaultContent::read()
         content.m_orchestrator = std::move(orchestrator);
     }
     return content;
+}
+
+std::optional<CurrentVaultContent> CurrentVaultContent::readForDerivedValue(
+    std::string_view valueName)
+{
+    try {
+        return read();
+    } catch (const StateError&) {
+        errorReporter().reportException(std::current_exception(), valueName);
+        return std::nullopt;
+    }
 }
 
 const ViewList<FolderState>& CurrentVaultContent::folders() const

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "model/elements/credit_card_dto.h"
@@ -24,6 +25,9 @@ public:
     // None without current vault or while its state is locked. The orchestrator of the current
     // vault must exist: a missing one raises StateError.
     static std::optional<CurrentVaultContent> read();
+    // The same for a derived value: a missing orchestrator is reported with the value's name as
+    // context and reads as no content, so that one fault does not stop the whole cascade.
+    static std::optional<CurrentVaultContent> readForDerivedValue(std::string_view valueName);
 
     bool isPro() const noexcept { return m_pro != nullptr; }
     VaultOrchestratorInterface& orchestrator() const noexcept { return *m_orchestrator; }

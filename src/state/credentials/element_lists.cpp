@@ -99,7 +99,7 @@ CascadeValueNotifier<SharedViewList<InternetAccountState>>& internetAccountListS
     static auto* value = new CascadeValueNotifier<SharedViewList<InternetAccountState>>(
         []() -> SharedViewList<InternetAccountState> {
             auto accounts = std::make_shared<ViewList<InternetAccountState>>();
-            const auto content = CurrentVaultContent::read();
+            const auto content = CurrentVaultContent::readForDerivedValue("internetAccountListState");
             if (!content) return accounts;
             accounts->reserve(content->internetAccounts().size());
             for (const auto& account : content->internetAccounts()) {
@@ -118,7 +118,7 @@ CascadeValueNotifier<SharedViewList<SecureCodeState>>& secureCodeListState()
 {
     static auto* value = new CascadeValueNotifier<SharedViewList<SecureCodeState>>(
         []() -> SharedViewList<SecureCodeState> {
-            const auto content = CurrentVaultContent::read();
+            const auto content = CurrentVaultContent::readForDerivedValue("secureCodeListState");
             if (!content) return emptyViewList<SecureCodeState>();
             return content->share(content->secureCodes());
         },
@@ -130,7 +130,7 @@ CascadeValueNotifier<SharedViewList<ConnectorAccountState>>& connectorAccountLis
 {
     static auto* value = new CascadeValueNotifier<SharedViewList<ConnectorAccountState>>(
         []() -> SharedViewList<ConnectorAccountState> {
-            const auto content = CurrentVaultContent::read();
+            const auto content = CurrentVaultContent::readForDerivedValue("connectorAccountListState");
             if (!content) return emptyViewList<ConnectorAccountState>();
             return content->share(content->connectorAccounts());
         },
@@ -142,7 +142,7 @@ CascadeValueNotifier<SharedViewList<CreditCardState>>& creditCardListState()
 {
     static auto* value = new CascadeValueNotifier<SharedViewList<CreditCardState>>(
         []() -> SharedViewList<CreditCardState> {
-            const auto content = CurrentVaultContent::read();
+            const auto content = CurrentVaultContent::readForDerivedValue("creditCardListState");
             if (!content) return std::make_shared<const ViewList<CreditCardState>>();
             return viewsOf<CreditCardState>(content->creditCards());
         },
@@ -154,7 +154,7 @@ CascadeValueNotifier<SharedViewList<IbanState>>& ibanListState()
 {
     static auto* value = new CascadeValueNotifier<SharedViewList<IbanState>>(
         []() -> SharedViewList<IbanState> {
-            const auto content = CurrentVaultContent::read();
+            const auto content = CurrentVaultContent::readForDerivedValue("ibanListState");
             if (!content) return std::make_shared<const ViewList<IbanState>>();
             return viewsOf<IbanState>(content->ibans());
         },
@@ -169,7 +169,7 @@ trustedContactListState()
     static auto* value = new CascadeValueNotifier<std::shared_ptr<const Contacts>>(
         []() -> std::shared_ptr<const Contacts> {
             auto contacts = std::make_shared<Contacts>();
-            const auto content = CurrentVaultContent::read();
+            const auto content = CurrentVaultContent::readForDerivedValue("trustedContactListState");
             if (!content) return contacts;
             contacts->reserve(content->trustedContacts().size());
             for (const TrustedContactDTO& contact : content->trustedContacts()) {

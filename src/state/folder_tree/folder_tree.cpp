@@ -220,19 +220,24 @@ void FolderTree::keepSubfoldersNamed(std::string_view text)
     });
 }
 
-void FolderTree::sortCredentials()
+CredentialNameOrder::CredentialNameOrder(const ViewList<ConnectorAccountState>& connectorAccounts,
+                                         const ViewList<SecureCodeState>& secureCodes,
+                                         const ViewList<InternetAccountState>& internetAccounts)
 {
-    if (m_credentials.size() < 2) return;
     // Each name lower-cased once, not once per comparison.
-    std::vector<std::pair<std::u16string, Credential>> keyed;
-    keyed.reserve(m_credentials.size());
-    for (Credential& credential : m_credentials) {
-        keyed.emplace_back(lowerCaseUtf16(credential->name()), std::move(credential));
-    }
+    std::vector<std::pair<std::u16string, FolderTree::Credential>> keyed;
+    keyed.reserve(connectorAccounts.size() + secureCodes.size() + internetAccounts.size());
+    const auto add = [&keyed](const auto& views) {
+        for (const auto& view : views) keyed.emplace_back(lowerCaseUtf16(view->name()), view);
+    };
+    add(connectorAccounts);
+    add(secureCodes);
+    add(internetAccounts);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
         return naturalCompare(a.first, b.first) < 0;
     });
-    for (std::size_t i = 0; i < keyed.size(); ++i) m_credentials[i] = std::move(keyed[i].second);
+    m_credentials.reserve(keyed.size());
+    for (auto& [key, credential] : keyed) m_credentials.push_back(std::move(credential));
 }
 
 void FolderTree::sortSubfolders()

@@ -110,7 +110,6 @@ private:
     void keepCredentialsMatching(std::string_view text, const CredentialFilter& filter);
     void keepSubfoldersNamed(std::string_view text);
     bool hasItems() const noexcept { return !m_credentials.empty() || !m_subfolders.empty(); }
-    void sortCredentials();
     void sortSubfolders();
     void pruneEmptySubfolders();
     bool anyCredential(const std::function<bool(const CredentialElementState&)>& test) const;
@@ -133,6 +132,25 @@ private:
     FolderTree* m_attachedTo = nullptr;
 };
 
+// The credentials of a vault in the order in which every folder of a tree lists them: natural
+// name order, and for equal names connector accounts, then secure codes, then internet
+// accounts, each in list order. Computed once for lists from which trees are built again and
+// again (at each keystroke of a search).
+class CredentialNameOrder {
+public:
+    CredentialNameOrder(const ViewList<ConnectorAccountState>& connectorAccounts,
+                        const ViewList<SecureCodeState>& secureCodes,
+                        const ViewList<InternetAccountState>& internetAccounts);
+
+    const std::vector<FolderTree::Credential>& credentials() const noexcept
+    {
+        return m_credentials;
+    }
+
+private:
+    std::vector<FolderTree::Credential> m_credentials;
+};
+
 // A new tree of the folders and credentials under the filter: each credential in its folder,
 // falling back to its shared vault's root folder and then to the root when its folder is
 // missing; each folder below its parent with the same fallbacks, except a folder whose parent
@@ -144,6 +162,11 @@ std::unique_ptr<FolderTree> buildFilteredFolderTree(
     const ViewList<ConnectorAccountState>& connectorAccounts, const CredentialFilter& filter,
     const ViewList<FolderState>& folders, const ViewList<InternetAccountState>& internetAccounts,
     const ViewList<SecureCodeState>& secureCodes,
+    const std::unordered_set<std::string>& forceRootAttachmentIds = {});
+// The same from credentials already in name order.
+std::unique_ptr<FolderTree> buildFilteredFolderTree(
+    const CredentialNameOrder& credentials, const CredentialFilter& filter,
+    const ViewList<FolderState>& folders,
     const std::unordered_set<std::string>& forceRootAttachmentIds = {});
 
 }  // namespace tessaly

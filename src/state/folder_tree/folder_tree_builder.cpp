@@ -1,5 +1,6 @@
 #include <exception>
 #include <functional>
+#include <typeinfo>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,25 +37,29 @@ public:
         }
     }
 
-    void addCredentials(const ViewList<ConnectorAccountState>& connectorAccounts,
-                        const ViewList<InternetAccountState>& internetAccounts,
-                        const ViewList<SecureCodeState>& secureCodes)
+    // Credentials come in name order, so each folder's list is sorted as it fills.
+    void addCredentials(const CredentialNameOrder& order)
     {
         const CredentialFilter& f = m_filter;
         const bool noKindFilter = !f.showInternetAccounts() && !f.showSecureCodes() &&
                                   !f.showVeryWeakPasswords() && !f.showWeakPasswords() &&
                                   !f.showAccountsWithTotp();
-        if ((noKindFilter || f.showInternetAccounts()) && !f.showAccountsWithTotp()) {
-            for (const auto& account : connectorAccounts) place(account);
-        }
-        if (noKindFilter || f.showSecureCodes()) {
-            for (const auto& code : secureCodes) place(code);
-        }
-        if (noKindFilter || f.showInternetAccounts()) {
-            for (const auto& account : internetAccounts) {
-                if (passesStrength(*account) && (!f.showAccountsWithTotp() || account->totp())) {
-                    place(account);
+        const bool withConnectors =
+            (noKindFilter || f.showInternetAccounts()) && !f.showAccountsWithTotp();
+        const bool withCodes = noKindFilter || f.showSecureCodes();
+        const bool withAccounts = noKindFilter || f.showInternetAccounts();
+        for (const FolderTree::Credential& credential : order.credentials()) {
+            const std::type_info& kind = typeid(*credential);
+            if (kind == typeid(InternetAccountState)) {
+                const auto& account = static_cast<const InternetAccountState&>(*credential);
+                if (withAccounts && passesStrength(account) &&
+                    (!f.showAccountsWithTotp() || account.totp())) {
+                    place(credential);
                 }
+            } else if (kind == typeid(SecureCodeState)) {
+                if (withCodes) place(credential);
+            } else if (kind == typeid(ConnectorAccountState)) {
+                if (withConnectors) place(credential);
             }
         }
     }
@@ -63,7 +68,6 @@ public:
     {
         for (Entry& entry : m_entries) {
             FolderTree* node = entry.node;
-            node->sortCredentials();
             if (node == m_root) continue;
             if (m_filter.showSharedItems() &&
                 !(node->m_inSharedVault || node->hasAtLeastOneSharedElement())) {
@@ -202,16 +206,26 @@ private:
 };
 
 std::unique_ptr<FolderTree> buildFilteredFolderTree(
+    const CredentialNameOrder& credentials, const CredentialFilter& filter,
+    const ViewList<FolderState>& folders,
+    const std::unordered_set<std::string>& forceRootAttachmentIds)
+{
+    FolderTreeBuilder builder(filter, forceRootAttachmentIds);
+    builder.addFolders(folders);
+    builder.addCredentials(credentials);
+    builder.attachFolders();
+    return builder.takeRoot();
+}
+
+std::unique_ptr<FolderTree> buildFilteredFolderTree(
     const ViewList<ConnectorAccountState>& connectorAccounts, const CredentialFilter& filter,
     const ViewList<FolderState>& folders, const ViewList<InternetAccountState>& internetAccounts,
     const ViewList<SecureCodeState>& secureCodes,
     const std::unordered_set<std::string>& forceRootAttachmentIds)
 {
-    FolderTreeBuilder builder(filter, forceRootAttachmentIds);
-    builder.addFolders(folders);
-    builder.addCredentials(connectorAccounts, internetAccounts, secureCodes);
-    builder.attachFolders();
-    return builder.takeRoot();
+    return buildFilteredFolderTree(
+        CredentialNameOrder(connectorAccounts, secureCodes, internetAccounts), filter, folders,
+        forceRootAttachmentIds);
 }
 
 }  // namespace tessaly

@@ -106,6 +106,27 @@ const TrashViews* trashViewsOf(const std::optional<CurrentVaultContent>& content
     return &*memo;
 }
 
+// The current credential lists in name order, sorted again only when a list changes, not at
+// each keystroke. Holds the lists until the next change of one of them.
+std::shared_ptr<const CredentialNameOrder> currentNameOrder()
+{
+    static SharedViewList<ConnectorAccountState> connectors;
+    static SharedViewList<SecureCodeState> codes;
+    static SharedViewList<InternetAccountState> accounts;
+    static std::shared_ptr<const CredentialNameOrder> order;
+    const auto& currentConnectors = connectorAccountListState().value();
+    const auto& currentCodes = secureCodeListState().value();
+    const auto& currentAccounts = internetAccountListState().value();
+    if (!order || connectors != currentConnectors || codes != currentCodes ||
+        accounts != currentAccounts) {
+        connectors = currentConnectors;
+        codes = currentCodes;
+        accounts = currentAccounts;
+        order = std::make_shared<const CredentialNameOrder>(*connectors, *codes, *accounts);
+    }
+    return order;
+}
+
 std::vector<int> treeDependencies(bool withSearch)
 {
     std::vector<int> dependencies = {
@@ -136,7 +157,7 @@ CascadeValueNotifier<SharedViewList<FolderState>>& folderListState()
 {
     static auto* value = new CascadeValueNotifier<SharedViewList<FolderState>>(
         []() -> SharedViewList<FolderState> {
-            const auto content = CurrentVaultContent::read();
+            const auto content = CurrentVaultContent::readForDerivedValue("folderListState");
             if (!content) return std::make_shared<const ViewList<FolderState>>();
             return content->share(content->folders());
         },
@@ -150,9 +171,8 @@ CascadeValueNotifier<SharedFolderTree>& filteredCredentials()
     static auto* value = new CascadeValueNotifier<SharedFolderTree>(
         [] {
             const CredentialFilter& filter = credentialFilterState().value();
-            auto root = buildFilteredFolderTree(
-                *connectorAccountListState().value(), filter, *folderListState().value(),
-                *internetAccountListState().value(), *secureCodeListState().value());
+            auto root =
+                buildFilteredFolderTree(*currentNameOrder(), filter, *folderListState().value());
             root->formatAndApplySearch(searchState().value(), filter);
             return SharedFolderTree(std::move(root));
         },
@@ -165,9 +185,7 @@ CascadeValueNotifier<SharedFolderTree>& rootFolderTreeState()
     static auto* value = new CascadeValueNotifier<SharedFolderTree>(
         [] {
             return SharedFolderTree(buildFilteredFolderTree(
-                *connectorAccountListState().value(), CredentialFilter::none(),
-                *folderListState().value(), *internetAccountListState().value(),
-                *secureCodeListState().value()));
+                *currentNameOrder(), CredentialFilter::none(), *folderListState().value()));
         },
         treeDependencies(false), emptyRoot());
     return *value;
@@ -177,7 +195,7 @@ CascadeValueNotifier<SharedFolderTree>& filteredTrash()
 {
     static auto* value = new CascadeValueNotifier<SharedFolderTree>(
         [] {
-            const auto content = CurrentVaultContent::read();
+            const auto content = CurrentVaultContent::readForDerivedValue("filteredTrash");
             const TrashViews* views = trashViewsOf(content);
             if (!views) return emptyRoot();
             const CredentialFilter none = CredentialFilter::none();

@@ -1,0 +1,397 @@
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/state_error.h"
+#include "model/elements/credit_card_dto.h"
+#include "model/elements/iban_dto.h"
+#include "model/elements/trusted_contact_dto.h"
+#include "state/credentials/element_lists.h"
+#include "state/credentials/element_lookups.h"
+#include "state/credentials/payment_search.h"
+#include "state/credentials/search_state.h"
+#include "state/vaults/current_vault.h"
+#include "credential_state_fixture.h"
+#include "credential_views.h"
+#include "support/run_task.h"
+
+namespace tessaly::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+using ElementListsTest = CredentialStateTest;
+
+template <class T>
+std::vector<std::string> idsOf(const std::shared_ptr<const std::vector<std::shared_ptr<const T>>>& list)
+{
+    std::vector<std::string> ids;
+    for (const auto& view : *list) ids.push_back(view->id());
+    return ids;
+}
+
+std::shared_ptr<const InternetAccountState> withPassword(std::string id, std::string password,
+                                                         std::string login = "")
+{
+    return account(InternetAccountState::Fields{
+        .id = id, .name = id, .parentID = "0_0", .login = std::move(login), .password = std::move(password)});
+}
+
+TrustedContactDTO contact(std::string id, bool dataBackup, bool passwordBackup,
+                          std::string serverVaultID = "")
+{
+    return TrustedContactDTO{.id = id,
+                             .name = "Contact " + id,
+                             .serverVaultID = std::move(serverVaultID),
+                             .hasMyDataBackup = dataBackup,
+                             .hasMyMasterPasswordBackup = passwordBackup};
+}
+
+PersoVaultStateUnlocked::Fields sampleContent()
+{
+    PersoVaultStateUnlocked::Fields fields;
+    fields.internetAccounts = {withPassword("a1", "orange-shared", "Jean@Example.com"),
+                               withPassword("a2", "orange-shared", "jean@example.com"),
+                               withPassword("a3", "red-own", "not an address"),
+                               withPassword("a4", "", "jean@example.com")};
+    fields.secureCodes = {code("c1", "0_0")};
+    fields.connectorAccounts = {connector("k1", "0_0", "https://partner.test", "user-1")};
+    fields.creditCards = {CreditCardDTO{.id = "card1", .cardTitle = "Visa Perso", .cardNumber = "4111 1111"}};
+    fields.ibans = {IbanDTO{.id = "iban1", .ibanTitle = "Compte joint"}};
+    fields.trustedContacts = {contact("t1", true, false)};
+    return fields;
+}
+
+TEST_F(ElementListsTest, NoCurrentVaultOrALockedOneGivesEmptyLists)
+{
+    auto vault = addPerso(1, "Perso");
+    const auto expectEmpty = [] {
+        EXPECT_THAT(*internetAccountListState().value(), IsEmpty());
+        EXPECT_THAT(*secureCodeListState().value(), IsEmpty());
+        EXPECT_THAT(*connectorAccountListState().value(), IsEmpty());
+        EXPECT_THAT(*creditCardListState().value(), IsEmpty());
+        EXPECT_THAT(*ibanListState().value(), IsEmpty());
+        EXPECT_THAT(*trustedContactListState().value(), IsEmpty());
+        EXPECT_THAT(loginSuggestionsState().value(), IsEmpty());
+    };
+    expectEmpty();
+    EXPECT_FALSE(warningBadgeState().value());
+    // The vault is current but still locked: no contacts, so the badge is on.
+    setCurrentVault(1, false);
+    expectEmpty();
+    EXPECT_TRUE(warningBadgeState().value());
+}
+
+// A fault of one value must not leave the values computed after it stale.
+TEST_F(ElementListsTest, ACurrentVaultWithoutOrchestratorIsReportedAndListsNothing)
+{
+    auto vault = addPerso(1, "Perso");
+    setCurrentVault(1, false);
+    vault->unlockWith(sampleContent());
+    currentVault().setValue(CurrentVault{9, false});
+    EXPECT_THAT(*internetAccountListState().value(), IsEmpty());
+    EXPECT_THAT(*secureCodeListState().value(), IsEmpty());
+    EXPECT_THAT(loginSuggestionsState().value(), IsEmpty());
+    const auto contexts = reportContexts(*reporter);
+    EXPECT_THAT(contexts, ::testing::Contains("internetAccountListState"));
+    EXPECT_THAT(contexts, ::testing::Contains("trustedContactListState"));
+    EXPECT_THROW(findSecureCode("c1"), StateError);
+}
+
+TEST_F(ElementListsTest, ListsFollowTheUnlockedStateInItsOrder)
+{
+    auto vault = addPerso(1, "Perso");
+    setCurrentVault(1, false);
+    vault->unlockWith(sampleContent());
+    EXPECT_THAT(idsOf(internetAccountListState().value()), ElementsAre("a1", "a2", "a3", "a4"));
+    EXPECT_THAT(idsOf(creditCardListState().value()), ElementsAre("card1"));
+    EXPECT_EQ(creditCardListState().value()->front()->cardNumber(), "41111111");
+    EXPECT_THAT(idsOf(ibanListState().value()), ElementsAre("iban1"));
+    EXPECT_EQ(trustedContactListState().value()->front().name(), "Contact t1");
+    // Codes and partners' accounts are the state's own lists.
+    const auto state = vault->unlockedState();
+    EXPECT_EQ(secureCodeListState().value().get(), &state->secureCodes());
+    EXPECT_EQ(connectorAccountListState().value().get(), &state->connectorAccounts());
+
+    // Accounts are copies carrying their strength; an empty password has none.
+    const auto& accounts = *internetAccountListState().value();
+    EXPECT_NE(accounts[0].get(), state->internetAccounts()[0].get());
+    EXPECT_EQ(accounts[0]->strength(), strengthOf(AggStrength::orange, 1));
+    EXPECT_EQ(accounts[1]->strength(), strengthOf(AggStrength::orange, 1));
+    EXPECT_EQ(accounts[2]->strength(), strengthOf(AggStrength::red, 0));
+    EXPECT_EQ(accounts[3]->strength(), std::nullopt);
+    EXPECT_EQ(getAccountStrength(*state->internetAccounts()[2]), strengthOf(AggStrength::red, 0));
+
+    Subscriber subscriber([] {});
+    EXPECT_EQ(useAccountCount(AggStrength::orange, subscriber), 2);
+    EXPECT_EQ(useAccountCount(AggStrength::red, subscriber), 1);
+    EXPECT_EQ(useAccountCount(AggStrength::unknown, subscriber), 0);
+}
+
+TEST_F(ElementListsTest, AnyPublishedStateOrAnotherCurrentVaultRecomputesTheLists)
+{
+    auto first = addPerso(1, "First");
+    auto second = addPerso(2, "Second");
+    first->unlockWith(sampleContent());
+    PersoVaultStateUnlocked::Fields other;
+    other.secureCodes = {code("other", "0_0")};
+    second->unlockWith(std::move(other));
+    setCurrentVault(1, false);
+
+    int accountChanges = 0;
+    int codeChanges = 0;
+    auto accountsWatch = internetAccountListState().subscribe([&] { ++accountChanges; });
+    auto codesWatch = secureCodeListState().subscribe([&] { ++codeChanges; });
+    // Another vault publishes a state: every list is recomputed; the codes are still the same
+    // list object, the accounts are new copies.
+    second->unlockWith({});
+    EXPECT_EQ(accountChanges, 1);
+    EXPECT_EQ(codeChanges, 0);
+
+    auto changed = sampleContent();
+    changed.secureCodes.push_back(code("c2", "0_0"));
+    first->unlockWith(std::move(changed));
+    EXPECT_THAT(idsOf(secureCodeListState().value()), ElementsAre("c1", "c2"));
+    EXPECT_EQ(codeChanges, 1);
+
+    setCurrentVault(2, false);
+    EXPECT_THAT(idsOf(secureCodeListState().value()), IsEmpty());
+    EXPECT_THAT(idsOf(internetAccountListState().value()), IsEmpty());
+    first->setValue(std::make_shared<const PersoVaultStateLocked>());
+    setCurrentVault(1, false);
+    EXPECT_THAT(idsOf(internetAccountListState().value()), IsEmpty());
+}
+
+TEST_F(ElementListsTest, ProfessionalVaultsListTheirElementsButNoContacts)
+{
+    auto vault = addPro(3, "Acme", "me@acme.test");
+    ProVaultStateUnlocked::Fields fields;
+    fields.internetAccounts = {withPassword("p1", "green")};
+    fields.ibans = {IbanDTO{.id = "iban"}};
+    vault->unlock(std::move(fields));
+    setCurrentVault(3, true);
+    EXPECT_THAT(idsOf(internetAccountListState().value()), ElementsAre("p1"));
+    EXPECT_EQ(internetAccountListState().value()->front()->strength(), strengthOf(AggStrength::green));
+    EXPECT_THAT(idsOf(ibanListState().value()), ElementsAre("iban"));
+    EXPECT_THAT(*trustedContactListState().value(), IsEmpty());
+    EXPECT_FALSE(warningBadgeState().value());
+}
+
+TEST_F(ElementListsTest, WarningBadgeAsksForContactsHoldingTheBackups)
+{
+    auto vault = addPerso(1, "Perso");
+    setCurrentVault(1, false);
+    struct Case {
+        const char* name;
+        std::vector<TrustedContactDTO> contacts;
+        bool vaultHasPassword;
+        bool badge;
+    };
+    const std::vector<Case> cases = {
+        {"no contact", {}, false, true},
+        {"no data backup", {contact("t1", false, true)}, false, true},
+        {"both backups", {contact("t1", true, true)}, true, false},
+        {"data only, no own password", {contact("t1", true, false)}, false, false},
+        {"data only, own password", {contact("t1", true, false)}, true, true},
+        {"backups spread over two contacts",
+         {contact("t1", true, false), contact("t2", false, true)}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vault->withPassword = c.vaultHasPassword;
+        PersoVaultStateUnlocked::Fields fields;
+        fields.trustedContacts = c.contacts;
+        vault->unlockWith(std::move(fields));
+        EXPECT_EQ(warningBadgeState().value(), c.badge);
+    }
+}
+
+TEST_F(ElementListsTest, LookupsReportOrFailOnMissingAndRepeatedIdentifiers)
+{
+    auto vault = addPerso(1, "Perso");
+    // No current vault: the direct lookups give nothing and report nothing.
+    EXPECT_EQ(findInternetAccount("a1"), nullptr);
+    EXPECT_EQ(findSecureCode("c1"), nullptr);
+    EXPECT_THAT(reporter->reports, IsEmpty());
+
+    setCurrentVault(1, false);
+    auto fields = sampleContent();
+    fields.internetAccounts.push_back(withPassword("a1", "red-duplicate-id"));
+    fields.secureCodes.push_back(code("c1", "0_0", "Second"));
+    fields.creditCards.push_back(CreditCardDTO{.id = "card1"});
+    vault->unlockWith(std::move(fields));
+
+    Subscriber subscriber([] {});
+    EXPECT_EQ(useInternetAccount("a1", subscriber)->password(), "orange-shared");
+    EXPECT_EQ(useInternetAccount("zz", subscriber), nullptr);
+    const auto found = findInternetAccount("a1");
+    EXPECT_EQ(found->strength(), strengthOf(AggStrength::orange, 1));
+    EXPECT_EQ(findInternetAccount("zz"), nullptr);
+    EXPECT_EQ(useSecureCode("c1", subscriber)->name(), "c1");
+    EXPECT_EQ(useSecureCode("zz", subscriber), nullptr);
+    EXPECT_EQ(findSecureCode("c1")->name(), "c1");
+    EXPECT_EQ(findSecureCode("zz"), nullptr);
+    std::vector<std::string> reports;
+    for (const auto& report : reporter->reports) reports.push_back(report.context + ": " + report.message);
+    EXPECT_THAT(reports, ElementsAre("useInternetAccount: Several accounts with same ID a1",
+                                     "useInternetAccount: No internet account with id zz",
+                                     "findInternetAccount: Several accounts with same ID a1",
+                                     "findInternetAccount: No account with id zz",
+                                     "useSecureCode: Several codes with same ID c1",
+                                     "useSecureCode: No secure code with id zz",
+                                     "findSecureCode: Several codes with same ID c1",
+                                     "findSecureCode: No secure code with id zz"));
+
+    EXPECT_EQ(useIban("iban1", nullptr)->ibanTitle(), "Compte joint");
+    const auto failure = [](auto lookup) {
+        try {
+            lookup();
+        } catch (const std::runtime_error& error) {
+            return std::string(error.what());
+        }
+        return std::string("no failure");
+    };
+    EXPECT_EQ(failure([] { useCreditCard("nope", nullptr); }), "No credit card with id nope");
+    EXPECT_EQ(failure([] { useCreditCard("card1", nullptr); }),
+              "Several credit cards with same ID card1");
+    EXPECT_EQ(failure([] { useIban("nope", nullptr); }), "No iban with id nope");
+}
+
+TEST_F(ElementListsTest, SubscribingLookupsRebuildTheScreenWhenTheirListChanges)
+{
+    auto vault = addPerso(1, "Perso");
+    setCurrentVault(1, false);
+    vault->unlockWith(sampleContent());
+    int rebuilds = 0;
+    Subscriber screen([&] { ++rebuilds; });
+    useCreditCard("card1", &screen);
+    useIban("iban1", nullptr);
+    EXPECT_EQ(screen.size(), 1u);
+    vault->unlockWith(sampleContent());
+    EXPECT_EQ(rebuilds, 1);
+}
+
+TEST_F(ElementListsTest, FindConnectorAccountMatchesAddressThenLogin)
+{
+    auto vault = addPerso(1, "Perso");
+    EXPECT_EQ(findConnectorAccount("https://partner.test"), nullptr);
+    setCurrentVault(1, false);
+    PersoVaultStateUnlocked::Fields fields;
+    fields.connectorAccounts = {connector("k1", "0_0", "https://partner.test", "u1"),
+                                connector("k2", "0_0", "https://partner.test", "u2"),
+                                connector("k3", "0_0", "https://partner.test/", "u2")};
+    vault->unlockWith(std::move(fields));
+    EXPECT_EQ(findConnectorAccount("https://partner.test")->id(), "k1");
+    EXPECT_EQ(findConnectorAccount("https://partner.test", "")->id(), "k1");
+    EXPECT_EQ(findConnectorAccount("https://partner.test", "u2")->id(), "k2");
+    EXPECT_EQ(findConnectorAccount("https://partner.test/", "u2")->id(), "k3");
+    EXPECT_EQ(findConnectorAccount("https://partner.test", "u3"), nullptr);
+}
+
+TEST_F(ElementListsTest, LoginSuggestionsAreEmailShapedLoginsThenSharedAddresses)
+{
+    auto vault = addPerso(1, "Perso");
+    setCurrentVault(1, false);
+    auto fields = sampleContent();
+    const auto emailEntry = [](std::string address) {
+        return boost::json::object{{"type", "email"}, {"key", "mail"}, {"value", {{"address", address}}}};
+    };
+    fields.connectorAccounts = {std::make_shared<const ConnectorAccountState>(ConnectorAccountState::Fields{
+        .id = "k1",
+        .name = "Partner",
+        .parentID = "0_0",
+        .accountData = {emailEntry("partner@example.com"), emailEntry("jean@example.com"),
+                        emailEntry(""),
+                        boost::json::object{{"type", "firstname"}, {"key", "f"}, {"value", {{"address", "x@y.z"}}}}}})};
+    vault->unlockWith(std::move(fields));
+    EXPECT_THAT(loginSuggestionsState().value(),
+                ElementsAre("Jean@Example.com", "jean@example.com", "partner@example.com"));
+
+    LoginSuggestions suggestions;
+    Subscriber subscriber([] {});
+    EXPECT_THAT(suggestions.use("JEAN", subscriber), ElementsAre("Jean@Example.com", "jean@example.com"));
+    // The login typed exactly as stored is not offered again.
+    EXPECT_THAT(suggestions.use("jean@example.com", subscriber), ElementsAre("Jean@Example.com"));
+    EXPECT_THAT(suggestions.use("", subscriber),
+                ElementsAre("Jean@Example.com", "jean@example.com", "partner@example.com"));
+    // The suggestions follow the vault while the typed text stays.
+    vault->unlockWith({});
+    EXPECT_THAT(suggestions.use("", subscriber), IsEmpty());
+}
+
+TEST_F(ElementListsTest, InvitableContactsAreThoseNotYetInTheSharedVault)
+{
+    auto vault = addPerso(1, "Perso");
+    EXPECT_THROW(invitableContactList("family/e1"), StateError);
+    setCurrentVault(1, false);
+    EXPECT_THAT(invitableContactList("family/e1"), IsEmpty());
+    PersoVaultStateUnlocked::Fields fields;
+    fields.trustedContacts = {contact("t1", false, false, "server-1"),
+                              contact("t2", false, false, "server-2"),
+                              contact("t3", false, false, "")};
+    fields.sharedVaults = InsertionOrderedMap<SharedVaultDTO>(
+        {{"family", SharedVaultDTO{.name = "Family", .recipients = {{.index = 0, .name = "Bob", .serverId = "server-2"}}}}});
+    vault->unlockWith(std::move(fields));
+    std::vector<std::string> ids;
+    for (const auto& invitable : invitableContactList("family/e1")) ids.push_back(invitable.id());
+    EXPECT_THAT(ids, ElementsAre("t1", "t3"));
+    EXPECT_THROW(invitableContactList("other/e1"), StateError);
+
+    addPro(2, "Acme", "me@acme.test")->unlock();
+    setCurrentVault(2, true);
+    EXPECT_THROW(invitableContactList("family/e1"), StateError);
+}
+
+TEST_F(ElementListsTest, WebsiteListComesFromTheOrganisationOrTheBuiltInTable)
+{
+    auto perso = addPerso(1, "Perso");
+    auto pro = addPro(2, "Acme", "me@acme.test");
+    pro->urlList = {WebsiteConfig{"Intranet", "https://intranet.acme.test"}};
+    setPersoWebsitesProvider([] {
+        return std::vector<WebsiteConfig>{{"Fnac", "https://secure.fnac.test/login"}};
+    });
+    const auto names = [] {
+        std::vector<std::string> found;
+        for (const auto& website : websiteListState().value()) found.push_back(website.name);
+        return found;
+    };
+    runTask(initWWebsiteList());
+    EXPECT_THAT(names(), IsEmpty());
+    setCurrentVault(2, true);
+    runTask(initWWebsiteList());
+    EXPECT_THAT(names(), ElementsAre("Intranet"));
+    setCurrentVault(1, false);
+    runTask(initWWebsiteList());
+    EXPECT_THAT(names(), ElementsAre("Fnac"));
+
+    setCurrentVault(2, true);
+    pro->failure = std::make_exception_ptr(std::runtime_error("offline"));
+    runTask(initWWebsiteList());
+    EXPECT_THAT(names(), ElementsAre("Fnac"));
+    EXPECT_THAT(reportContexts(*reporter), ElementsAre("initWebsiteList"));
+}
+
+TEST_F(ElementListsTest, PaymentSearchIgnoresCaseAndListsCardsBeforeBankAccounts)
+{
+    auto vault = addPerso(1, "Perso");
+    setCurrentVault(1, false);
+    PersoVaultStateUnlocked::Fields fields;
+    fields.ibans = {IbanDTO{.id = "i1", .ibanTitle = "Compte Épargne"}, IbanDTO{.id = "i2", .ibanTitle = "Joint"}};
+    fields.creditCards = {CreditCardDTO{.id = "c1", .cardTitle = "VISA ÉPARGNE"},
+                          CreditCardDTO{.id = "c2", .cardTitle = "Amex"}};
+    vault->unlockWith(std::move(fields));
+    EXPECT_THAT(idsOf(filteredPaymentListState().value()), ElementsAre("c1", "c2", "i1", "i2"));
+    storySetPaymentSearchQuery("épargne");
+    EXPECT_THAT(idsOf(filteredPaymentListState().value()), ElementsAre("c1", "i1"));
+    storySetPaymentSearchQuery("AMEX");
+    EXPECT_THAT(idsOf(filteredPaymentListState().value()), ElementsAre("c2"));
+}
+
+}  // namespace
+}  // namespace tessaly::testing
