@@ -14,6 +14,7 @@
 #include "model/elements/internet_account_dto.h"
 #include "model/strength/password_strength_estimator.h"
 #include "state/credentials/current_vault_content.h"
+#include "state/vaults/biometry_flags.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_lookups.h"
 
@@ -214,7 +215,7 @@ CascadeValueNotifier<bool>& warningBadgeState()
                 if (contacts.empty() || !anyContact(&TrustedContactState::hasMyDataBackup)) {
                     return true;
                 }
-                return requirePersonalVault(current->index)->hasPassword() &&
+                return hasPassword(*current) &&
                        !anyContact(&TrustedContactState::hasMyMasterPasswordBackup);
             } catch (...) {
                 return false;
