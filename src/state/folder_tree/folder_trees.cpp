@@ -39,6 +39,31 @@ struct TrashViews {
     std::unordered_set<std::string> rootAttachmentIds;
 };
 
+InternetAccountState trashedAccountView(const TrashedInternetAccountDTO& account)
+{
+    return InternetAccountState({.id = account.id,
+                                 .name = account.name,
+                                 .parentID = account.parentID,
+                                 .urls = account.urls,
+                                 .login = account.login,
+                                 .password = account.password,
+                                 .note = account.note,
+                                 .totp = account.totpV2,
+                                 .deletedAt = account.deletedAt,
+                                 .isOneElementSharedVault = account.isOneElementSharedVault});
+}
+
+SecureCodeState trashedCodeView(const TrashedSecureCodeDTO& code)
+{
+    return SecureCodeState({.id = code.id,
+                            .name = code.name,
+                            .parentID = code.parentID,
+                            .code = code.code,
+                            .note = code.note,
+                            .deletedAt = code.deletedAt,
+                            .isOneElementSharedVault = code.isOneElementSharedVault});
+}
+
 TrashViews buildTrashViews(const CurrentVaultContent& content)
 {
     TrashViews views;
@@ -47,40 +72,21 @@ TrashViews buildTrashViews(const CurrentVaultContent& content)
     for (const TrashedFolderDTO& folder : content.trashedFolders()) {
         trashedFolders.try_emplace(folder.id, &folder);
     }
-    // Trashed on its own, or later or earlier than its trashed folder.
-    const auto atRoot = [&trashedFolders](const std::string& parentId, const DateTime& deletedAt) {
-        const auto parent = trashedFolders.find(parentId);
-        return parent == trashedFolders.end() || !(parent->second->deletedAt == deletedAt);
+    // Each record as a view; at the top of the trash when it was trashed on its own, not at
+    // the same moment as its trashed folder.
+    const auto add = [&](const auto& records, auto& list, auto makeView) {
+        for (const auto& record : records) {
+            list.push_back(std::make_shared<const decltype(makeView(record))>(makeView(record)));
+            const auto parent = trashedFolders.find(record.parentID);
+            if (parent == trashedFolders.end() || !(parent->second->deletedAt == record.deletedAt)) {
+                views.rootAttachmentIds.insert(record.id);
+            }
+        }
     };
-    for (const TrashedFolderDTO& folder : content.trashedFolders()) {
-        views.folders.push_back(std::make_shared<const FolderState>(trashedFolderView(folder, true)));
-        if (atRoot(folder.parentID, folder.deletedAt)) views.rootAttachmentIds.insert(folder.id);
-    }
-    for (const TrashedInternetAccountDTO& account : content.trashedInternetAccounts()) {
-        views.internetAccounts.push_back(std::make_shared<const InternetAccountState>(
-            InternetAccountState::Fields{.id = account.id,
-                                         .name = account.name,
-                                         .parentID = account.parentID,
-                                         .urls = account.urls,
-                                         .login = account.login,
-                                         .password = account.password,
-                                         .note = account.note,
-                                         .totp = account.totpV2,
-                                         .deletedAt = account.deletedAt,
-                                         .isOneElementSharedVault = account.isOneElementSharedVault}));
-        if (atRoot(account.parentID, account.deletedAt)) views.rootAttachmentIds.insert(account.id);
-    }
-    for (const TrashedSecureCodeDTO& code : content.trashedSecureCodes()) {
-        views.secureCodes.push_back(std::make_shared<const SecureCodeState>(
-            SecureCodeState::Fields{.id = code.id,
-                                    .name = code.name,
-                                    .parentID = code.parentID,
-                                    .code = code.code,
-                                    .note = code.note,
-                                    .deletedAt = code.deletedAt,
-                                    .isOneElementSharedVault = code.isOneElementSharedVault}));
-        if (atRoot(code.parentID, code.deletedAt)) views.rootAttachmentIds.insert(code.id);
-    }
+    add(content.trashedFolders(), views.folders,
+        [](const TrashedFolderDTO& folder) { return trashedFolderView(folder, true); });
+    add(content.trashedInternetAccounts(), views.internetAccounts, trashedAccountView);
+    add(content.trashedSecureCodes(), views.secureCodes, trashedCodeView);
     return views;
 }
 
