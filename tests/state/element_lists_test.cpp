@@ -100,7 +100,7 @@ TEST_F(ElementListsTest, ACurrentVaultWithoutOrchestratorIsReportedAndListsNothi
     EXPECT_THAT(loginSuggestionsState().value(), IsEmpty());
     const auto contexts = reportContexts(*reporter);
     EXPECT_THAT(contexts, ::testing::Contains("internetAccountListState"));
-    EXPECT_THAT(contexts, ::testing::Contains("trustedContactListState"));
+    EXPECT_THAT(contexts, ::testing::Contains("secureCodeListState"));
     EXPECT_THROW(findSecureCode("c1"), StateError);
 }
 
