@@ -35,6 +35,20 @@ void BM_DecryptWithSecretKey(benchmark::State& state)
 }
 BENCHMARK(BM_DecryptWithSecretKey);
 
+// What a synchronisation pays per event with the sync key held in guarded memory once.
+void BM_DecryptWithHeldGuardedKey(benchmark::State& state)
+{
+    TessalyCryptographyV2::init();
+    const Bytes bytes = TessalyCryptographyV2::generateSecretKeyForEncryption();
+    tessaly::GuardedBytes key(bytes);
+    key.makeReadOnly();
+    const std::string text = TessalyCryptographyV2::encryptWithSecretKey(kEvent, key);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(TessalyCryptographyV2::decryptWithSecretKey(text, key));
+    }
+}
+BENCHMARK(BM_DecryptWithHeldGuardedKey);
+
 void BM_SignStringWithPrivateKey(benchmark::State& state)
 {
     TessalyCryptographyV2::init();

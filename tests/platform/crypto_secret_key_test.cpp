@@ -6,6 +6,7 @@
 #include "core/base64.h"
 #include "crypto_test_support.h"
 #include "model/exceptions/vault_data_exceptions.h"
+#include "platform/crypto/guarded_bytes.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 
 namespace tessaly {
@@ -86,6 +87,24 @@ TEST_F(SecretKeyEncryption, RaisesForAnotherFormatAndForAKeyOfTheWrongSize)
     const Bytes shortKey(key.begin(), key.end() - 1);
     EXPECT_THROW(Crypto::decryptWithSecretKey(fixtureText("formatK002"), shortKey),
                  std::invalid_argument);
+    EXPECT_THROW(Crypto::encryptWithSecretKey("m", shortKey), std::invalid_argument);
+}
+
+TEST_F(SecretKeyEncryption, AGuardedKeyHeldByTheCallerWorksLikeItsBytes)
+{
+    const Bytes bytes = base64Decode(fixtureText("secretKey"));
+    GuardedBytes key(bytes);
+    key.makeReadOnly();
+
+    EXPECT_EQ(Crypto::decryptWithSecretKey(fixtureText("formatK002"), key),
+              DecryptionResult::success(fixtureText("message")));
+    const std::string text = Crypto::encryptWithSecretKey("a-b-c", key);
+    EXPECT_EQ(Crypto::decryptWithSecretKey(text, bytes), DecryptionResult::success("a-b-c"));
+    EXPECT_EQ(Crypto::decryptWithSecretKey(withAlteredField(text, 2), key), DecryptionResult::error());
+    EXPECT_THROW(Crypto::decryptWithSecretKey("formatK001-abc-def", key), BadCryptoFormatException);
+
+    const GuardedBytes shortKey(std::span<const std::uint8_t>(bytes.data(), bytes.size() - 1));
+    EXPECT_THROW(Crypto::decryptWithSecretKey(text, shortKey), std::invalid_argument);
     EXPECT_THROW(Crypto::encryptWithSecretKey("m", shortKey), std::invalid_argument);
 }
 

@@ -1,24 +1,11 @@
 #include "api_test_support.h"
 
-#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
 #include "core/exception_text.h"
-#include "host/plugin_loader.h"
-#include "platform/native/tessaly_core_windows.h"
 
 namespace tessaly::testing {
-PluginNativePath::PluginNativePath()
-{
-    PluginLoader::load(m_host);
-    TessalyCoreWindows::registerWith(m_host);
-}
-
-PluginNativePath::~PluginNativePath()
-{
-    TessalyCorePlatform::setInstance(std::make_shared<MethodChannelTessalyCore>());
-}
 
 ScriptedNativePath::ScriptedNativePath(Script script) : m_state(std::make_shared<State>())
 {
@@ -82,33 +69,6 @@ const ReceivedRequest& ScriptedServer::lastRequest()
     if (all.empty()) throw std::logic_error("no request reached the server");
     m_last = all.back();
     return m_last;
-}
-
-LocalPersonalServer::LocalPersonalServer(const std::vector<std::string>& arguments)
-{
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-    QStringList argv{QString::fromStdString((root / "testservers/personal/server.py").string()),
-                     "--port", "0", "--data", m_data.path() + "/data"};
-    for (const std::string& argument : arguments) argv << QString::fromStdString(argument);
-    m_process.setStandardErrorFile(QProcess::nullDevice());
-    m_process.start("/usr/bin/python3", argv);
-    // The server prints its port once it listens.
-    while (!m_process.canReadLine()) {
-        if (!m_process.waitForReadyRead(10000)) throw std::runtime_error("the local personal server did not start");
-    }
-    m_port = static_cast<quint16>(m_process.readLine().trimmed().toUInt());
-    if (m_port == 0) throw std::runtime_error("the local personal server gave no port");
-}
-
-LocalPersonalServer::~LocalPersonalServer()
-{
-    m_process.terminate();
-    if (!m_process.waitForFinished(10000)) m_process.kill();
-}
-
-std::string LocalPersonalServer::baseUrl() const
-{
-    return "http://127.0.0.1:" + std::to_string(m_port);
 }
 
 void ApiTest::SetUp()

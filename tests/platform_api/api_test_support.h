@@ -9,27 +9,14 @@
 #include <vector>
 
 #include <QByteArray>
-#include <QProcess>
-#include <QTemporaryDir>
 
-#include "host/engine_host.h"
 #include "platform/http/native_proxied_http_request.h"
 #include "support/data_folder_fixture.h"
+#include "support/local_personal_server.h"
 #include "support/recording_error_reporter.h"
 #include "support/test_http_server.h"
 
 namespace tessaly::testing {
-
-// The app's native path as it runs: the plug-in loaded into an engine host and its facade
-// registered, for the object's lifetime.
-class PluginNativePath {
-public:
-    PluginNativePath();
-    ~PluginNativePath();
-
-private:
-    EngineHost m_host;
-};
 
 // A native path that answers from a script and keeps the arguments it was given.
 class ScriptedNativePath {
@@ -73,20 +60,6 @@ private:
     std::shared_ptr<Answer> m_answer;
     std::unique_ptr<TestHttpServer> m_server;
     ReceivedRequest m_last;
-};
-
-// The local personal server (testservers/personal) on a free port with a temporary data folder.
-class LocalPersonalServer {
-public:
-    explicit LocalPersonalServer(const std::vector<std::string>& arguments = {});
-    ~LocalPersonalServer();
-
-    std::string baseUrl() const;
-
-private:
-    QTemporaryDir m_data;
-    QProcess m_process;
-    quint16 m_port = 0;
 };
 
 // A test with a temporary app data folder (the local log), a recording error reporter and the

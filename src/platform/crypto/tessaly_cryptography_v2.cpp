@@ -291,10 +291,17 @@ std::string TessalyCryptographyV2::encryptWithSecretKey(std::string_view message
                                                         std::span<const std::uint8_t> key)
 {
     requireInit();
-    const GuardedBytes guarded = guardedKey(key);
+    return encryptWithSecretKey(message, guardedKey(key));
+}
+
+std::string TessalyCryptographyV2::encryptWithSecretKey(std::string_view message,
+                                                        const GuardedBytes& key)
+{
+    requireInit();
+    requireSize(key.bytes(), crypto_secretbox_KEYBYTES, "A secret key");
     const Bytes nonce = generateSecureRandomBytes(crypto_secretbox_NONCEBYTES);
     return joinFields({kFormatK002, base64Encode(nonce),
-                       secretBoxSeal(asBytes(message), nonce, guarded.bytes())});
+                       secretBoxSeal(asBytes(message), nonce, key.bytes())});
 }
 
 DecryptionResult TessalyCryptographyV2::decryptWithSecretKey(std::string_view text,
@@ -302,9 +309,17 @@ DecryptionResult TessalyCryptographyV2::decryptWithSecretKey(std::string_view te
 {
     requireInit();
     if (!text.starts_with(kFormatK002)) throw BadCryptoFormatException();
+    return decryptWithSecretKey(text, guardedKey(key));
+}
+
+DecryptionResult TessalyCryptographyV2::decryptWithSecretKey(std::string_view text,
+                                                             const GuardedBytes& key)
+{
+    requireInit();
+    if (!text.starts_with(kFormatK002)) throw BadCryptoFormatException();
+    requireSize(key.bytes(), crypto_secretbox_KEYBYTES, "A secret key");
     const std::vector<std::string_view> fields = splitFields(text);
     if (fields.size() < 3) return DecryptionResult::error();
-    const GuardedBytes guarded = guardedKey(key);
     Bytes nonce;
     Bytes sealed;
     try {
@@ -316,7 +331,7 @@ DecryptionResult TessalyCryptographyV2::decryptWithSecretKey(std::string_view te
     if (nonce.size() != crypto_secretbox_NONCEBYTES || sealed.size() < crypto_secretbox_MACBYTES) {
         return DecryptionResult::error();
     }
-    std::optional<std::string> opened = secretBoxOpen(sealed, nonce, guarded.bytes());
+    std::optional<std::string> opened = secretBoxOpen(sealed, nonce, key.bytes());
     if (!opened) return DecryptionResult::error();
     if (!isStrictUtf8(*opened)) {
         wipe(*opened);

@@ -11,6 +11,7 @@
 #include "core/base64.h"
 #include "core/base64_key_pair.h"
 #include "platform/crypto/decryption_result.h"
+#include "platform/crypto/guarded_bytes.h"
 #include "platform/crypto/x_password_encrypted_data_format.h"
 
 namespace tessaly {
@@ -52,6 +53,10 @@ public:
     // A key that is not 32 bytes raises std::invalid_argument.
     static DecryptionResult decryptWithSecretKey(std::string_view text,
                                                  std::span<const std::uint8_t> key);
+    // The same with a key the caller already holds in guarded memory, for a run of messages
+    // under one key (a whole event log): no guarded copy per message.
+    static std::string encryptWithSecretKey(std::string_view message, const GuardedBytes& key);
+    static DecryptionResult decryptWithSecretKey(std::string_view text, const GuardedBytes& key);
 
     // --- Password encryption ("formatP003", reads "formatP002") --------------------------------
 

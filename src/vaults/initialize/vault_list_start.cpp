@@ -1,0 +1,85 @@
+#include "vaults/initialize/vault_list_start.h"
+
+#include <chrono>
+#include <exception>
+#include <utility>
+
+#include <QTimer>
+
+#include "core/error_reporter_interface.h"
+#include "platform/files/raw_vault_list_persistor.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "vaults/perso/perso_vault_orchestrator.h"
+#include "vaults/pro/pro_vault_orchestration.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::chrono::seconds kPeriodicTasksInterval{86400};
+
+QTimer*& periodicTimer()
+{
+    static QTimer* timer = nullptr;
+    return timer;
+}
+
+// Runs unobserved; its steps report their own failures.
+QCoro::Task<> refreshProVaultConfig(std::shared_ptr<ProVaultOrchestratorInterface> proVault)
+{
+    std::exception_ptr failure;
+    try {
+        co_await proVaultOrchestration().subStoryUpdateProVaultConfig(std::move(proVault));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) errorReporter().reportException(failure, "subStoryUpdateProVaultConfig");
+}
+
+}  // namespace
+
+QCoro::Task<> _initVaultList()
+{
+    VaultListOrchestrator& vaultList = vaultListOrchestrator();
+    vaultList.setRawVaultList(co_await RawVaultListPersistor::read());
+    vaultList.recomputeState();
+    const PersistableVaultList list = vaultList.rawVaultList();
+    for (const PersoVaultPublicDescription& description : list.persoVaultList) {
+        vaultList.registerPersoVault(std::make_shared<PersoVaultOrchestrator>(description));
+    }
+    for (const ProVaultPublicDescription& description : list.proVaultList) {
+        auto proVault = proVaultOrchestration().createProVaultOrchestrator(description);
+        _initProVault(proVault);
+        vaultList.registerProVault(std::move(proVault));
+    }
+}
+
+QCoro::Task<> _initProVault(std::shared_ptr<ProVaultOrchestratorInterface> proVault)
+{
+    std::exception_ptr failure;
+    try {
+        ProVaultOrchestration& orchestration = proVaultOrchestration();
+        co_await orchestration.subStoryUpdateProVaultConfig(proVault);
+        co_await orchestration.subStorySyncProVaultDeviceMetadata(proVault);
+        co_await orchestration.restartShamirRecoveryStatusPeriodicFetch(proVault);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) errorReporter().reportException(failure, "_initProVault");
+}
+
+void _startPeriodicTasks()
+{
+    if (periodicTimer()) return;
+    periodicTimer() = new QTimer;  // lives as long as the app
+    QObject::connect(periodicTimer(), &QTimer::timeout, [] { runDailyProVaultRefresh(); });
+    periodicTimer()->start(kPeriodicTasksInterval);
+}
+
+void runDailyProVaultRefresh()
+{
+    const auto proVaults = vaultListOrchestrator().proVaults().values();
+    for (const auto& proVault : proVaults) refreshProVaultConfig(proVault);
+}
+
+}  // namespace tessaly

@@ -1,0 +1,139 @@
+// The orchestrator's fields, its state rebuild, the data file and locking.
+#include "vaults/perso/perso_vault_orchestrator.h"
+
+#include <utility>
+
+#include "core/state_error.h"
+#include "model/exceptions/vault_data_exceptions.h"
+#include "model/perso/perso_data_file_content.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "platform/files/perso_vault_persistor.h"
+#include "platform/settings/has_password_persistor.h"
+#include "state/vaults/current_vault.h"
+#include "vaults/perso/default_master_password.h"
+#include "vaults/perso/secret_wipe.h"
+#include "vaults/vault_app_hooks.h"
+
+namespace tessaly {
+
+PersoVaultOrchestrator::PersoVaultOrchestrator(PersoVaultPublicDescription description)
+    : m_description(std::move(description))
+{
+    addListener([this] { recomputePasswordOccurenceMap(); });
+    addListener(vaultStateDidUpdate);
+}
+
+std::shared_ptr<PersoVaultOrchestrator> PersoVaultOrchestrator::virgin(
+    PersoVaultPublicDescription description)
+{
+    auto orchestrator = std::make_shared<PersoVaultOrchestrator>(std::move(description));
+    orchestrator->rawContent = RawPersoVaultContent::virgin();
+    return orchestrator;
+}
+
+RawPersoVaultContent& PersoVaultOrchestrator::content()
+{
+    if (!rawContent) throw VaultLockedException();
+    return *rawContent;
+}
+
+const RawPersoVaultContent& PersoVaultOrchestrator::content() const
+{
+    if (!rawContent) throw VaultLockedException();
+    return *rawContent;
+}
+
+std::shared_ptr<void> PersoVaultOrchestrator::keepAlive()
+{
+    // Null for an orchestrator that no shared pointer owns (then its owner keeps it alive).
+    return weak_from_this().lock();
+}
+
+std::vector<TessalyEvent> PersoVaultOrchestrator::_allVaultEvents() const
+{
+    if (!rawContent) return {};
+    return rawContent->eventsInLogOrder();
+}
+
+std::vector<TessalyEvent> PersoVaultOrchestrator::_allSharedVaultEvents(
+    std::string_view sharedVaultId) const
+{
+    const auto sharedVault = sharedVaults.find(sharedVaultId);
+    if (!sharedVault) throw StateError("Unknown shared vault " + std::string(sharedVaultId));
+    return sharedVault->allSharedVaultEvents();
+}
+
+std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithEvents()
+{
+    std::vector<PersoSharedVaultLog> sharedVaultLogs;
+    sharedVaultLogs.reserve(sharedVaults.size());
+    for (const auto& [key, sharedVault] : sharedVaults) {
+        sharedVaultLogs.push_back({key, sharedVault->allSharedVaultEvents()});
+    }
+    auto state = PersoVaultStateUnlocked::initWithEvents(_allVaultEvents(), sharedVaultLogs);
+    setValue(state);
+    return state;
+}
+
+void PersoVaultOrchestrator::_rebuildFullState()
+{
+    initWithEvents();
+    broadcastRefreshVaultsInBrowserExtensions();
+}
+
+void PersoVaultOrchestrator::addEvent(TessalyEvent event)
+{
+    content().eventQueue.push_back(std::move(event));
+}
+
+QCoro::Task<> PersoVaultOrchestrator::_persist()
+{
+    if (!rawContent) co_return;
+    const auto alive = keepAlive();
+    const std::int64_t index = m_description.index;
+    // Everything is read before the first suspension: the file holds this moment's content.
+    std::string json = rawContent->toJsonString();
+    std::string password = _masterPassword;
+    const bool hasOwnPassword = password != defaultMasterPassword();
+    PersoDataFileContent file{"", _encryptedMasterPasswordBackup};
+    file.encryptedContent = co_await TessalyCryptographyV2::encryptWithPassword(
+        std::move(json), std::move(password), false);
+    co_await PersoVaultPersistor::write(index, file.toString());
+    co_await HasPasswordPersistor::setHasPassword(index, hasOwnPassword);
+}
+
+QCoro::Task<> PersoVaultOrchestrator::lock(const SyncLockGuard* syncLockHolder)
+{
+    const auto alive = keepAlive();
+    auto locking = [this](SyncLockGuard&) -> QCoro::Task<> { co_await lockHeld(); };
+    co_await synchronizedOnSyncLock(syncLockHolder, locking);
+}
+
+QCoro::Task<> PersoVaultOrchestrator::lockHeld()
+{
+    if (!isUnlocked()) co_return;
+    rawContent.reset();
+    sodiumWipe(_masterPassword);
+    needsBiometryResetup = false;
+    sharedVaults = PersoSharedVaultMap();
+    _trustedContacts = {};
+    _encryptedMasterPasswordBackup.clear();
+    passwordOccurenceMap = {};
+    setValue(std::make_shared<const PersoVaultStateLocked>());
+    resetFilterAndSearch();
+    broadcastRefreshVaultsInBrowserExtensions();
+    const auto& current = currentVault().value();
+    if (current && !current->isPro && current->index == m_description.index) {
+        currentVault().setValue(std::nullopt);
+    }
+    // The host restarts the whole app so that nothing of the unlocked vault stays in memory; the
+    // vault is locked whatever it answers.
+    co_await restartApp();
+}
+
+QCoro::Task<> PersoVaultOrchestrator::lockOnAutolock()
+{
+    co_await lock();
+}
+
+}  // namespace tessaly

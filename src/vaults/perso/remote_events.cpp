@@ -1,0 +1,42 @@
+#include "vaults/perso/remote_events.h"
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include "model/exceptions/vault_data_exceptions.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "vaults/perso/secret_wipe.h"
+
+namespace tessaly {
+
+GuardedBytes guardedSecretKey(std::string_view keyBase64)
+{
+    Bytes raw = base64Decode(keyBase64);
+    GuardedBytes key(raw);
+    sodiumWipe(raw);
+    key.makeReadOnly();
+    return key;
+}
+
+std::string encryptEvent(const TessalyEvent& event, const GuardedBytes& key)
+{
+    return TessalyCryptographyV2::encryptWithSecretKey(boost::json::serialize(event.toJsonSafe()), key);
+}
+
+std::optional<TessalyEvent> readRemoteEvent(std::string_view encryptedData, const GuardedBytes& key)
+{
+    DecryptionResult opened;
+    try {
+        opened = TessalyCryptographyV2::decryptWithSecretKey(encryptedData, key);
+    } catch (const BadCryptoFormatException&) {
+        return std::nullopt;
+    }
+    if (!opened.value) return std::nullopt;
+    boost::system::error_code error;
+    const boost::json::value json = boost::json::parse(*opened.value, error);
+    sodiumWipe(*opened.value);
+    if (error || !json.is_object()) return std::nullopt;
+    return TessalyEvent::fromJsonSafe(json.as_object());
+}
+
+}  // namespace tessaly

@@ -1,0 +1,21 @@
+// SharedVaultMethods: what the synchronisation and the unlock do with the shared vaults.
+#include "vaults/perso/perso_vault_orchestrator.h"
+
+namespace tessaly {
+
+QCoro::Task<> PersoVaultOrchestrator::_refreshSharedVaultList()
+{
+    // The personal shared vault orchestrators come with the shared vault operations, which this
+    // build does not have yet: no shared vault is loaded, and their files stay as they are.
+    co_return;
+}
+
+QCoro::Task<> PersoVaultOrchestrator::cleanUpRemovedSharedVaults()
+{
+    // Without shared vault orchestrators there is nothing to acknowledge or delete; the files of
+    // dropped shared vaults wait for them. Every synchronisation still publishes a new state here.
+    _rebuildFullState();
+    co_return;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <qcorotask.h>
+
+#include "model/vault_list/vault_public_description.h"
+#include "state/vaults/pro_vault_orchestrator_interface.h"
+#include "vaults/unlock/unlock_callbacks.h"
+
+namespace tessaly {
+
+// What a professional unlock receives from the unlock story.
+struct ProUnlockRequest {
+    std::int64_t vaultIndex = 0;
+    std::string unlockTitle;
+    std::string cancelLabel;
+    AskPassword askPassword;
+    UnlockErrorCallback onError;
+    ShowEmailConfirmation showEmailConfirmation;
+    AskNewMasterPassword askNewMasterPassword;
+};
+
+// The professional vault orchestrator and the professional stories as the personal vault
+// orchestration and the start-up call them; the professional vault orchestration installs its
+// implementation at start-up.
+class ProVaultOrchestration {
+public:
+    virtual ~ProVaultOrchestration() = default;
+
+    // A locked orchestrator of the vault.
+    virtual std::shared_ptr<ProVaultOrchestratorInterface> createProVaultOrchestrator(
+        ProVaultPublicDescription description) = 0;
+    virtual QCoro::Task<> subStoryUpdateProVaultConfig(std::shared_ptr<ProVaultOrchestratorInterface> proVault) = 0;
+    virtual QCoro::Task<> subStorySyncProVaultDeviceMetadata(
+        std::shared_ptr<ProVaultOrchestratorInterface> proVault) = 0;
+    virtual QCoro::Task<> restartShamirRecoveryStatusPeriodicFetch(
+        std::shared_ptr<ProVaultOrchestratorInterface> proVault) = 0;
+    // The vault's full synchronisation; failures reach the caller.
+    virtual QCoro::Task<> launchFullSynchro(std::shared_ptr<ProVaultOrchestratorInterface> proVault,
+                                            bool withShamirRefresh) = 0;
+    // The professional authentication process: true when the vault was unlocked or created.
+    virtual QCoro::Task<bool> createOrUnlockProVault(ProUnlockRequest request) = 0;
+};
+
+void setProVaultOrchestration(std::shared_ptr<ProVaultOrchestration> orchestration);
+// The installed one; none raises StateError.
+ProVaultOrchestration& proVaultOrchestration();
+
+}  // namespace tessaly

@@ -1,0 +1,169 @@
+#include "vaults/setup/perso_vault_create_method.h"
+
+#include <exception>
+#include <ranges>
+#include <utility>
+
+#include "core/base64.h"
+#include "core/error_reporter_interface.h"
+#include "core/state_error.h"
+#include "model/events/device_events.h"
+#include "model/events/tessaly_event_list.h"
+#include "platform/api/personal/tessaly_api_registry.h"
+#include "platform/app_version/app_version.h"
+#include "platform/crypto/guarded_bytes.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "platform/native/device_metadata_service.h"
+#include "vaults/perso/clear_local_vault_data.h"
+#include "vaults/perso/default_master_password.h"
+#include "vaults/perso/remote_events.h"
+#include "vaults/perso/secret_wipe.h"
+#include "vaults/setup/secure_random_string.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::size_t kSyncAuthCodeLength = 22;
+
+std::string appVersion()
+{
+    const std::optional<std::string> version = appVersionCache();
+    if (!version) throw StateError("The app version is not known yet");
+    return *version;
+}
+
+QCoro::Task<TessalyEvent> thisDeviceAddition(std::int64_t deviceIndex)
+{
+    const DeviceMetadata device = co_await getDeviceMetadataWithCache();
+    co_return TessalyEvent(DeviceAdditionEvent(deviceIndex, device.deviceName, appVersion(), DateTime::now()));
+}
+
+// The key of the last "generatePasswordBackupKey" event by index.
+std::string lastPasswordBackupKey(const EventList& events)
+{
+    for (auto stored = events.rbegin(); stored != events.rend(); ++stored) {
+        if (const auto* generation = stored->second.getIf<PasswordBackupKeyGenerationEvent>()) {
+            return generation->passwordBackupKey();
+        }
+    }
+    throw std::runtime_error("Password backup key should have been set.");
+}
+
+std::string encryptMasterPasswordBackup(const std::string& masterPassword, const std::string& backupKeyBase64)
+{
+    Bytes key = base64Decode(backupKeyBase64);
+    std::string encrypted = TessalyCryptographyV2::encryptWithSecretKey(masterPassword, key);
+    sodiumWipe(key);
+    return encrypted;
+}
+
+// The content, passwords and published state of a new vault, then its data file.
+QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> fill(PersoVaultPublicDescription description,
+                                                          RawPersoVaultContent content, std::string masterPassword,
+                                                          std::string backupKeyBase64)
+{
+    auto orchestrator = PersoVaultOrchestrator::virgin(std::move(description));
+    orchestrator->_encryptedMasterPasswordBackup = encryptMasterPasswordBackup(masterPassword, backupKeyBase64);
+    orchestrator->rawContent = std::move(content);
+    orchestrator->_masterPassword = std::move(masterPassword);
+    sodiumWipe(backupKeyBase64);
+    orchestrator->_rebuildFullState();
+    co_await orchestrator->_persist();
+    co_return orchestrator;
+}
+
+}  // namespace
+
+QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::createViriginVault(
+    PersoVaultPublicDescription description)
+{
+    co_await subStoryClearAllLocalVaultData(description.index);
+
+    PersoVaultMetadata metadata;
+    metadata.syncAuthCode = generateSecureRandomString(kSyncAuthCodeLength);
+    Bytes backupKey = TessalyCryptographyV2::generateSecretKeyForEncryption();
+    Bytes syncKey = TessalyCryptographyV2::generateSecretKeyForEncryption();
+    std::string backupKeyBase64 = base64Encode(backupKey);
+    metadata.syncKey = base64Encode(syncKey);
+    sodiumWipe(backupKey);
+    sodiumWipe(syncKey);
+
+    std::exception_ptr registrationFailure;
+    try {
+        metadata.syncID = co_await tessalyApi()->getVaultSyncID(metadata.syncAuthCode);
+    } catch (...) {
+        registrationFailure = std::current_exception();
+    }
+    if (registrationFailure) {
+        // Registered by the first synchronisation that reaches the server.
+        errorReporter().reportException(registrationFailure, "PersoVaultCreateMethod.createVirginVault");
+        metadata.syncID = std::nullopt;
+    }
+
+    RawPersoVaultContent content = RawPersoVaultContent::virgin();
+    content.eventQueue.push_back(PasswordBackupKeyGenerationEvent(backupKeyBase64));
+    TessalyEvent addition = co_await thisDeviceAddition(1);
+    content.eventQueue.push_back(std::move(addition));
+    metadata.currentDeviceIndex = 1;
+    metadata.lastElementIndex = -1;
+    content.metadata = std::move(metadata);
+    co_return co_await fill(std::move(description), std::move(content), defaultMasterPassword(),
+                            std::move(backupKeyBase64));
+}
+
+QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::createPersoVaultFromPairingData(
+    PersoVaultPublicDescription description, DevicePairingDataToTransfer pairingData,
+    std::optional<std::string> password)
+{
+    co_await subStoryClearAllLocalVaultData(description.index);
+    const std::int64_t deviceIndex = nextDeviceIndex(std::views::values(pairingData.eventList));
+    std::string backupKeyBase64 = lastPasswordBackupKey(pairingData.eventList);
+
+    RawPersoVaultContent content = RawPersoVaultContent::virgin();
+    content.eventList = std::move(pairingData.eventList);
+    TessalyEvent addition = co_await thisDeviceAddition(deviceIndex);
+    content.eventQueue.push_back(std::move(addition));
+    content.metadata.currentDeviceIndex = deviceIndex;
+    content.metadata.syncID = std::move(pairingData.syncID);
+    content.metadata.syncAuthCode = std::move(pairingData.syncAuthCode);
+    content.metadata.syncKey = std::move(pairingData.syncKey);
+    content.metadata.lastElementIndex = -1;
+    std::string masterPassword = password ? std::move(*password) : defaultMasterPassword();
+    co_return co_await fill(std::move(description), std::move(content), std::move(masterPassword),
+                            std::move(backupKeyBase64));
+}
+
+QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::restorePersoVault(
+    PersoVaultPublicDescription description, std::string syncKey, std::string syncAuthCode,
+    DataBackupToRestore dataBackup, std::string newPassword)
+{
+    co_await subStoryClearAllLocalVaultData(description.index);
+    const std::vector<ServerEventResponse> remoteEvents =
+        co_await tessalyApi()->getAllPersoVaultEvents(dataBackup.contactSyncID, syncAuthCode);
+
+    const GuardedBytes key = guardedSecretKey(syncKey);
+    EventList eventList;
+    for (const ServerEventResponse& remote : remoteEvents) {
+        std::optional<TessalyEvent> event = readRemoteEvent(remote.encryptedData, key);
+        if (event) eventList.insert_or_assign(remote.eventIndex, std::move(*event));
+    }
+
+    const std::int64_t deviceIndex = nextDeviceIndex(std::views::values(eventList));
+    std::string backupKeyBase64 = lastPasswordBackupKey(eventList);
+    RawPersoVaultContent content = RawPersoVaultContent::virgin();
+    content.eventList = std::move(eventList);
+    TessalyEvent addition = co_await thisDeviceAddition(deviceIndex);
+    content.eventQueue.push_back(std::move(addition));
+    content.metadata.currentDeviceIndex = deviceIndex;
+    content.metadata.syncID = std::move(dataBackup.contactSyncID);
+    content.metadata.syncAuthCode = std::move(syncAuthCode);
+    content.metadata.syncKey = std::move(syncKey);
+    content.metadata.lastElementIndex = -1;
+    auto orchestrator = co_await fill(std::move(description), std::move(content), std::move(newPassword),
+                                      std::move(backupKeyBase64));
+    co_await orchestrator->launchFullSynchro();
+    co_return orchestrator;
+}
+
+}  // namespace tessaly

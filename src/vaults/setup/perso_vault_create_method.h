@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <qcorotask.h>
+
+#include "model/perso/data_backup.h"
+#include "model/perso/device_pairing_data_to_transfer.h"
+#include "model/vault_list/vault_public_description.h"
+#include "vaults/perso/perso_vault_orchestrator.h"
+
+namespace tessaly {
+
+// The three ways this device gets the content of a new personal vault. Each first clears what an
+// earlier vault left under the index, and returns an unlocked orchestrator whose data file is
+// written; the caller adds it to the vault list and makes it current.
+class PersoVaultCreateMethod {
+public:
+    PersoVaultCreateMethod() = delete;
+
+    // A brand-new vault without master password, device 1. Registering it on the server may fail
+    // (reported with the context "PersoVaultCreateMethod.createVirginVault"): its first
+    // synchronisation registers it then. Its two first events wait in the queue.
+    static QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> createViriginVault(
+        PersoVaultPublicDescription description);
+    // This device joins the vault of the pairing data as its next device; without a password the
+    // vault has the default master password. A log without password backup key fails.
+    static QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> createPersoVaultFromPairingData(
+        PersoVaultPublicDescription description, DevicePairingDataToTransfer pairingData,
+        std::optional<std::string> password);
+    // This device rebuilds the vault `dataBackup.contactSyncID` from the server with the keys of a
+    // data backup, under a new master password, then runs a full synchronisation. Events that do
+    // not open with the sync key are skipped.
+    static QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> restorePersoVault(
+        PersoVaultPublicDescription description, std::string syncKey, std::string syncAuthCode,
+        DataBackupToRestore dataBackup, std::string newPassword);
+};
+
+}  // namespace tessaly

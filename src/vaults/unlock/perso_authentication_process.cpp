@@ -1,0 +1,123 @@
+#include "vaults/unlock/perso_authentication_process.h"
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "core/error_reporter_interface.h"
+#include "core/state_error.h"
+#include "model/exceptions/auth_exceptions.h"
+#include "platform/biometry/biometry_persistor.h"
+#include "state/app/app_visibility_listener.h"
+#include "state/app/loading_state.h"
+#include "state/vaults/vault_lookups.h"
+#include "vaults/perso/perso_vault_orchestrator.h"
+
+namespace tessaly {
+
+namespace {
+
+std::shared_ptr<PersoVaultOrchestrator> orchestratorOf(std::int64_t vaultIndex)
+{
+    auto orchestrator = personalVault<PersoVaultOrchestrator>(vaultIndex);
+    if (!orchestrator) throw StateError("No personal vault " + std::to_string(vaultIndex));
+    return orchestrator;
+}
+
+// The password dialog's check: unlocks with the password when it is right.
+QCoro::Task<CheckPasswordResult> checkPassword(std::shared_ptr<PersoVaultOrchestrator> orchestrator,
+                                               std::string password)
+{
+    showLoader();
+    std::exception_ptr failure;
+    CheckPasswordResult result = CheckPasswordSuccess{};
+    try {
+        co_await orchestrator->authWithPassword(std::move(password));
+    } catch (const WrongMasterPasswordException&) {
+        result = CheckPasswordFailed{};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        errorReporter().reportException(failure, "_unlockPersoVaultWithPassword");
+        result = CheckPasswordError(failure);
+    }
+    hideLoader();
+    co_return result;
+}
+
+}  // namespace
+
+PersoAuthenticationProcess::PersoAuthenticationProcess(std::int64_t vaultIndex, std::string unlockTitle,
+                                                       std::string cancelLabel, AskPassword askPassword)
+    : m_vaultIndex(vaultIndex),
+      m_unlockTitle(std::move(unlockTitle)),
+      m_cancelLabel(std::move(cancelLabel)),
+      m_askPassword(std::move(askPassword))
+{
+}
+
+QCoro::Task<bool> PersoAuthenticationProcess::tryAllAuthMethods()
+{
+    errorReporter().addLog("PersoAuthenticationProcess.tryAllAuthMethods");
+    showLoader();
+    std::exception_ptr failure;
+    bool hasPassword = false;
+    try {
+        co_await orchestratorOf(m_vaultIndex)->authWithoutPassword();
+    } catch (const WrongMasterPasswordException&) {
+        hasPassword = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        hideLoader();
+        std::rethrow_exception(failure);
+    }
+    if (!hasPassword) {
+        hideLoader();
+        co_return true;
+    }
+
+    showLoader();
+    if (co_await _unlockPersoVaultWithBiometrics()) {
+        hideLoader();
+        co_return true;
+    }
+    hideLoader();
+    co_return co_await _unlockPersoVaultWithPassword();
+}
+
+QCoro::Task<bool> PersoAuthenticationProcess::_unlockPersoVaultWithBiometrics()
+{
+    bool biometrySetUp = false;
+    bool unlocked = false;
+    try {
+        biometrySetUp = co_await BiometryPersistor::hasBiometrySetup(m_vaultIndex);
+        co_await orchestratorOf(m_vaultIndex)->authenticateWithBiometry();
+        unlocked = true;
+    } catch (...) {
+        // Every biometric failure falls back to the password prompt.
+    }
+    if (biometrySetUp) co_await hackFixWindowsTextInputWritabilityAfterWindowsHello();
+    co_return unlocked;
+}
+
+QCoro::Task<bool> PersoAuthenticationProcess::_unlockPersoVaultWithPassword()
+{
+    const auto orchestrator = orchestratorOf(m_vaultIndex);
+    PasswordPromptRequest request;
+    request.vaultIndex = m_vaultIndex;
+    request.isPro = false;
+    request.vaultDescriptors = {orchestrator->description().name};
+    request.onCheckPassword = [orchestrator](std::string password) {
+        return checkPassword(orchestrator, std::move(password));
+    };
+    request.canShowForgotten = true;
+    request.hasProMasterPasswordBackup = false;
+    const AskPassword askPassword = m_askPassword;
+    const std::optional<std::string> password = co_await askPassword(std::move(request));
+    co_return password.has_value();
+}
+
+}  // namespace tessaly

@@ -1,0 +1,39 @@
+#include "vaults/vault_app_hooks.h"
+
+#include "platform/native/restart_executor.h"
+
+namespace tessaly {
+
+VaultAppHooks& vaultAppHooks()
+{
+    static VaultAppHooks hooks{{}, {}, {}, [] { return RestartExecutor::restartApp(); }};
+    return hooks;
+}
+
+void broadcastRefreshVaultsInBrowserExtensions()
+{
+    if (vaultAppHooks().broadcastRefreshVaultsInBrowserExtensions) {
+        vaultAppHooks().broadcastRefreshVaultsInBrowserExtensions();
+    }
+}
+
+void resetFilterAndSearch()
+{
+    if (vaultAppHooks().resetFilterAndSearch) vaultAppHooks().resetFilterAndSearch();
+}
+
+QCoro::Task<> maybeActivateScreenProtection()
+{
+    // A copy: the hook may be replaced while it runs.
+    const auto hook = vaultAppHooks().maybeActivateScreenProtection;
+    if (hook) co_await hook();
+}
+
+QCoro::Task<bool> restartApp()
+{
+    const auto hook = vaultAppHooks().restartApp;
+    if (!hook) co_return false;
+    co_return co_await hook();
+}
+
+}  // namespace tessaly

@@ -1,0 +1,164 @@
+#include "vaults_fixture.h"
+
+#include <algorithm>
+
+#include "core/base64.h"
+#include "core/uri.h"
+#include "model/events/folder_events.h"
+#include "platform/api/personal/tessaly_api_registry.h"
+#include "platform/app_version/app_version.h"
+#include "platform/crypto/guarded_bytes.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "platform/http/proxied_request.h"
+#include "platform/native/device_metadata_service.h"
+#include "platform/settings/simple_storage.h"
+#include "state/app/loading_state.h"
+#include "state/app/sync_state.h"
+#include "state/devices/perso_devices.h"
+#include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "support/run_task.h"
+#include "vaults/perso/remote_events.h"
+#include "vaults/setup/perso_vault_create_method.h"
+#include "vaults/vault_app_hooks.h"
+
+namespace tessaly::testing {
+
+namespace {
+
+QCoro::Task<bool> recordRestart(std::shared_ptr<HookCalls> hooks)
+{
+    if (hooks->onRestart) hooks->onRestart();
+    hooks->calls.push_back("restart");
+    co_return true;
+}
+
+}  // namespace
+
+long HookCalls::count(const std::string& call) const
+{
+    return std::count(calls.begin(), calls.end(), call);
+}
+
+void resetVaultState()
+{
+    currentVault().setValue(std::nullopt);
+    auto& list = vaultListOrchestrator();
+    for (const auto& orchestrator : list.persoVaults().values()) list.removePersoVault(orchestrator->vaultIndex());
+    for (const auto& orchestrator : list.proVaults().values()) list.removeProVault(orchestrator->vaultIndex());
+    list.setRawVaultList(PersistableVaultList::defaultList());
+    list.recomputeState();
+    persoDeviceStatusesState().setValue({});
+    hideLoader();
+    syncLoaderSuccess();
+}
+
+void PersoVaultTest::SetUp()
+{
+    DataFolderTest::SetUp();
+    createFolder();
+    m_reporter.emplace();
+    m_nativePath.emplace();
+    TessalyCryptographyV2::init();
+    setAppVersionCacheForTesting("7.5.0");
+    setOperatingSystemInfoReaderForTesting([] { return OperatingSystemInfo{"Debian GNU/Linux", "12", 6, 1, 0, "test-pc"}; });
+    resetVaultState();
+
+    const std::shared_ptr<HookCalls> calls = hooks;
+    m_savedHooks = vaultAppHooks();
+    VaultAppHooks& appHooks = vaultAppHooks();
+    appHooks.broadcastRefreshVaultsInBrowserExtensions = [calls] { calls->calls.push_back("broadcast"); };
+    appHooks.resetFilterAndSearch = [calls] { calls->calls.push_back("resetFilterAndSearch"); };
+    appHooks.restartApp = [calls] { return recordRestart(calls); };
+
+    server = std::make_unique<LocalPersonalServer>();
+    m_api = std::make_shared<TessalyApi>("7.5.0", server->baseUrl());
+    registerTessalyApi(m_api);
+}
+
+void PersoVaultTest::TearDown()
+{
+    resetVaultState();
+    vaultAppHooks() = m_savedHooks;
+    registerTessalyApi(nullptr);
+    server.reset();
+    setOperatingSystemInfoReaderForTesting({});
+    m_nativePath.reset();
+    m_reporter.reset();
+    DataFolderTest::TearDown();
+}
+
+std::shared_ptr<PersoVaultOrchestrator> PersoVaultTest::createVault(std::int64_t index, const std::string& name,
+                                                                    bool synchronise)
+{
+    auto vault = runTask(PersoVaultCreateMethod::createViriginVault({index, name}));
+    if (synchronise) runTask(vault->launchDeviceSynchro());
+    return vault;
+}
+
+std::shared_ptr<PersoVaultOrchestrator> PersoVaultTest::reloaded(const PersoVaultOrchestrator& vault)
+{
+    return std::make_shared<PersoVaultOrchestrator>(vault.description());
+}
+
+std::vector<std::pair<std::int64_t, std::optional<TessalyEvent>>> PersoVaultTest::serverLog(
+    const PersoVaultOrchestrator& vault)
+{
+    const PersoVaultMetadata& metadata = vault.rawContent.value().metadata;
+    const GuardedBytes key = guardedSecretKey(metadata.syncKey);
+    std::vector<std::pair<std::int64_t, std::optional<TessalyEvent>>> log;
+    for (const ServerEventResponse& remote :
+         runTask(m_api->getAllPersoVaultEvents(metadata.syncID.value(), metadata.syncAuthCode))) {
+        log.emplace_back(remote.eventIndex, readRemoteEvent(remote.encryptedData, key));
+    }
+    return log;
+}
+
+void PersoVaultTest::addFault(boost::json::object fault) const
+{
+    const Uri uri = Uri::parse(server->baseUrl() + "/__test__/faults").value();
+    const TessalyApiResponse response = runTask(ProxiedRequest::postForJSON(uri, std::move(fault)));
+    ASSERT_EQ(response.statusCode, 201) << response.body;
+}
+
+std::string PersoVaultTest::dataFile(std::int64_t index) const
+{
+    return readFile(stored("vault" + std::to_string(index) + ".DATA.txt"));
+}
+
+std::optional<bool> PersoVaultTest::hasPasswordSetting(std::int64_t index) const
+{
+    const auto value = runTask(SimpleStorage::get(SimpleStorage::buildKeyForVault(index, "HAS_PASSWORD")));
+    if (!value) return std::nullopt;
+    return value->as_bool();
+}
+
+std::vector<std::string> PersoVaultTest::reportContexts()
+{
+    std::vector<std::string> contexts;
+    for (const auto& report : (*m_reporter)->reports) contexts.push_back(report.context);
+    return contexts;
+}
+
+TessalyEvent folderCreation(const std::string& elId, const std::string& name)
+{
+    return FolderCreationEvent(elId, name, "0_0");
+}
+
+std::vector<std::string> createdFolders(const std::vector<TessalyEvent>& events)
+{
+    std::vector<std::string> ids;
+    for (const TessalyEvent& event : events) {
+        if (const auto* creation = event.getIf<FolderCreationEvent>()) ids.push_back(creation->elId());
+    }
+    return ids;
+}
+
+std::vector<std::string> tags(const std::vector<TessalyEvent>& events)
+{
+    std::vector<std::string> result;
+    for (const TessalyEvent& event : events) result.emplace_back(event.tag());
+    return result;
+}
+
+}  // namespace tessaly::testing

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/json/object.hpp>
+#include <gtest/gtest.h>
+
+#include "model/events/tessaly_event.h"
+#include "platform/api/personal/tessaly_api.h"
+#include "support/data_folder_fixture.h"
+#include "support/local_personal_server.h"
+#include "support/recording_error_reporter.h"
+#include "vaults/perso/perso_vault_orchestrator.h"
+#include "vaults/vault_app_hooks.h"
+
+namespace tessaly::testing {
+
+// What the hooks of the layers above were asked, in order ("restart", "broadcast", ...).
+struct HookCalls {
+    std::vector<std::string> calls;
+    // Runs when the restart is asked, before it is recorded.
+    std::function<void()> onRestart;
+
+    long count(const std::string& call) const;
+};
+
+// A fresh data folder, the plug-in's native path, a recording reporter, an empty business state,
+// recorded app hooks and a local personal server of its own (started again for each test) whose
+// client is registered.
+class PersoVaultTest : public DataFolderTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new vault from the creation operation, synchronised once when asked.
+    std::shared_ptr<PersoVaultOrchestrator> createVault(std::int64_t index, const std::string& name,
+                                                        bool synchronise = true);
+    // A second orchestrator of the same vault index as start-up makes it: locked.
+    static std::shared_ptr<PersoVaultOrchestrator> reloaded(const PersoVaultOrchestrator& vault);
+    // The vault's log as the server holds it, each event decrypted with the vault's sync key
+    // (nothing for one that does not open).
+    std::vector<std::pair<std::int64_t, std::optional<TessalyEvent>>> serverLog(const PersoVaultOrchestrator& vault);
+    // Adds a fault to the server (see testservers/personal/README.md).
+    void addFault(boost::json::object fault) const;
+    // The personal server client of the test.
+    const TessalyApi& api() const { return *m_api; }
+    std::string dataFile(std::int64_t index) const;
+    std::optional<bool> hasPasswordSetting(std::int64_t index) const;
+
+    std::vector<std::string> reportContexts();
+    RecordingErrorReporter& recorder() { return **m_reporter; }
+
+    std::shared_ptr<HookCalls> hooks = std::make_shared<HookCalls>();
+    std::unique_ptr<LocalPersonalServer> server;
+
+private:
+    std::optional<ScopedRecordingReporter> m_reporter;
+    std::optional<PluginNativePath> m_nativePath;
+    std::shared_ptr<const TessalyApi> m_api;
+    VaultAppHooks m_savedHooks;
+};
+
+// Distinct events to queue.
+TessalyEvent folderCreation(const std::string& elId, const std::string& name = "Folder");
+// The element identifiers of the folder creations among the events.
+std::vector<std::string> createdFolders(const std::vector<TessalyEvent>& events);
+// The tags of the events, in order.
+std::vector<std::string> tags(const std::vector<TessalyEvent>& events);
+// Empties the vault list and the current vault and hides the loaders.
+void resetVaultState();
+
+}  // namespace tessaly::testing
