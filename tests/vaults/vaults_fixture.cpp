@@ -1,6 +1,11 @@
 #include "vaults_fixture.h"
 
 #include <algorithm>
+#include <stdexcept>
+
+#include <QTcpSocket>
+#include <QUrl>
+#include <boost/json/parse.hpp>
 
 #include "core/base64.h"
 #include "core/uri.h"
@@ -119,6 +124,24 @@ void PersoVaultTest::addFault(boost::json::object fault) const
     const Uri uri = Uri::parse(server->baseUrl() + "/__test__/faults").value();
     const TessalyApiResponse response = runTask(ProxiedRequest::postForJSON(uri, std::move(fault)));
     ASSERT_EQ(response.statusCode, 201) << response.body;
+}
+
+std::int64_t PersoVaultTest::faultMatches() const
+{
+    QTcpSocket socket;
+    const QUrl url(QString::fromStdString(server->baseUrl()));
+    socket.connectToHost(url.host(), static_cast<quint16>(url.port()));
+    if (!socket.waitForConnected(5000)) throw std::runtime_error("the test server does not answer");
+    socket.write("GET /__test__/faults HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray reply;
+    while (socket.waitForReadyRead(5000)) reply += socket.readAll();
+    reply += socket.readAll();
+    const qsizetype bodyStart = reply.indexOf("\r\n\r\n");
+    if (bodyStart < 0) throw std::runtime_error("the test server gave no reply");
+    const boost::json::value body = boost::json::parse(reply.mid(bodyStart + 4).toStdString());
+    std::int64_t matches = 0;
+    for (const auto& fault : body.at("faults").as_array()) matches += fault.at("seen").to_number<std::int64_t>();
+    return matches;
 }
 
 std::string PersoVaultTest::dataFile(std::int64_t index) const

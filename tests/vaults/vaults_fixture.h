@@ -46,6 +46,9 @@ protected:
     std::vector<std::pair<std::int64_t, std::optional<TessalyEvent>>> serverLog(const PersoVaultOrchestrator& vault);
     // Adds a fault to the server (see testservers/personal/README.md).
     void addFault(boost::json::object fault) const;
+    // How many requests the faults added so far have matched, read on a connection of its own
+    // (the app's HTTP path may be busy with a request the server holds back).
+    std::int64_t faultMatches() const;
     // The personal server client of the test.
     const TessalyApi& api() const { return *m_api; }
     std::string dataFile(std::int64_t index) const;

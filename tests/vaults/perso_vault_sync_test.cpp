@@ -1,0 +1,281 @@
+// Synchronisation of personal vaults with the local personal server: several devices, events other
+// devices miss, and exchanges cut short by the server.
+#include <algorithm>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/base64.h"
+#include "model/exceptions/server_exceptions.h"
+#include "model/perso/device_pairing_data_to_transfer.h"
+#include "platform/api/personal/tessaly_api_registry.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "support/run_task.h"
+#include "vaults/setup/perso_vault_create_method.h"
+#include "vaults_fixture.h"
+
+namespace tessaly::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::vector<std::int64_t> indices(const EventList& events)
+{
+    std::vector<std::int64_t> keys;
+    for (const auto& entry : events) keys.push_back(entry.first);
+    return keys;
+}
+
+std::string eventListJson(const PersoVaultOrchestrator& vault)
+{
+    RawPersoVaultContent content = vault.rawContent.value();
+    content.eventQueue.clear();
+    content.metadata = PersoVaultMetadata::defaults();
+    return content.toJsonString();
+}
+
+// The events of the server's log, all readable, in index order.
+std::vector<TessalyEvent> readable(const std::vector<std::pair<std::int64_t, std::optional<TessalyEvent>>>& log)
+{
+    std::vector<TessalyEvent> events;
+    for (const auto& [index, event] : log) {
+        EXPECT_TRUE(event.has_value()) << "unreadable event " << index;
+        if (event) events.push_back(*event);
+    }
+    return events;
+}
+
+DeviceSyncStatusResponse statusOf(const std::vector<DeviceSyncStatusResponse>& statuses, std::int64_t device)
+{
+    const auto found = std::find_if(statuses.begin(), statuses.end(),
+                                    [device](const DeviceSyncStatusResponse& s) { return s.deviceIndex == device; });
+    EXPECT_NE(found, statuses.end()) << "no status of device " << device;
+    return found == statuses.end() ? DeviceSyncStatusResponse{} : *found;
+}
+
+class PersoVaultSync : public PersoVaultTest {
+protected:
+    std::vector<DeviceSyncStatusResponse> statuses(const PersoVaultOrchestrator& vault)
+    {
+        const PersoVaultMetadata& metadata = vault.rawContent.value().metadata;
+        return runTask(api().listDeviceSyncStatuses(metadata.syncID.value(), metadata.syncAuthCode,
+                                                    metadata.currentDeviceIndex));
+    }
+};
+
+TEST_F(PersoVaultSync, TwoDevicesOfOneVaultReceiveEachOthersEvents)
+{
+    const auto first = createVault(0, "Personal");
+    first->addEvent(folderCreation("1_1", "Bank"));
+    runTask(first->launchDeviceSynchro());
+
+    // The second device starts from the first one's numbered events and keys.
+    auto pairing = DevicePairingDataToTransfer::fromContentJson(first->rawContent->toJsonString());
+    const auto second =
+        runTask(PersoVaultCreateMethod::createPersoVaultFromPairingData({1, "Personal"}, pairing, std::nullopt));
+    EXPECT_EQ(second->rawContent->metadata.currentDeviceIndex, 2);
+    EXPECT_EQ(second->rawContent->metadata.syncID, first->rawContent->metadata.syncID);
+    EXPECT_THAT(tags(second->rawContent->eventQueue), ElementsAre("addDevice"));
+    EXPECT_EQ(second->_masterPassword, "8361");
+    EXPECT_EQ(hasPasswordSetting(1), false);
+    runTask(second->launchDeviceSynchro());
+
+    first->addEvent(folderCreation("1_2", "Taxes"));
+    runTask(first->launchDeviceSynchro());
+    second->addEvent(folderCreation("2_1", "Car"));
+    runTask(second->launchDeviceSynchro());
+    runTask(first->launchDeviceSynchro());
+
+    EXPECT_THAT(indices(first->rawContent->eventList), ElementsAre(0, 1, 2, 3, 4, 5));
+    EXPECT_EQ(eventListJson(*first), eventListJson(*second));
+    EXPECT_THAT(createdFolders(first->_allVaultEvents()), ElementsAre("1_1", "1_2", "2_1"));
+    EXPECT_TRUE(first->rawContent->eventQueue.empty());
+    EXPECT_TRUE(second->rawContent->eventQueue.empty());
+    ASSERT_EQ(first->unlockedState()->devices().size(), 2u);
+    EXPECT_EQ(second->unlockedState()->devices()[1].index, 2);
+    EXPECT_EQ(first->unlockedState()->folders().size(), 3u);
+
+    // Each device told the server how far it is.
+    const auto reported = statuses(*first);
+    EXPECT_EQ(statusOf(reported, 1).lastEventIndex, 5);
+    EXPECT_EQ(statusOf(reported, 2).lastEventIndex, 5);
+    EXPECT_THAT(statusOf(reported, 2).missingEventIndices, IsEmpty());
+}
+
+TEST_F(PersoVaultSync, AnEventAnotherDeviceCannotReadIsSentToItAgain)
+{
+    const auto first = createVault(0, "Personal");
+    first->addEvent(folderCreation("1_1", "Bank"));
+    first->addEvent(folderCreation("1_2", "Taxes"));
+    runTask(first->launchDeviceSynchro());
+    const PersoVaultMetadata metadata = first->rawContent->metadata;
+
+    // The server's copy of event 2 no longer opens with the vault's key.
+    const std::string unreadable =
+        TessalyCryptographyV2::encryptWithSecretKey("{}", TessalyCryptographyV2::generateSecretKeyForEncryption());
+    runTask(api().updatePersoVaultEvents(metadata.syncID.value(), metadata.syncAuthCode, 1, {}, {{2, unreadable}}));
+
+    // A device that starts from the first two events only.
+    auto pairing = DevicePairingDataToTransfer::fromContentJson(first->rawContent->toJsonString());
+    pairing.eventList.erase(pairing.eventList.find(2), pairing.eventList.end());
+    const auto second =
+        runTask(PersoVaultCreateMethod::createPersoVaultFromPairingData({1, "Personal"}, pairing, std::nullopt));
+    runTask(second->launchDeviceSynchro());
+    EXPECT_THAT(indices(second->rawContent->eventList), ElementsAre(0, 1, 3, 4));
+    EXPECT_THAT(recorder().logs, Contains("Perso vault: remote event 2 could not be decrypted."));
+    EXPECT_THAT(statusOf(statuses(*first), 2).missingEventIndices, ElementsAre(2));
+    EXPECT_EQ(statusOf(statuses(*first), 2).lastEventIndex, 4);
+
+    // The first device sends its copy with its next exchange, though it has nothing queued.
+    runTask(first->launchDeviceSynchro());
+    runTask(second->launchDeviceSynchro());
+    EXPECT_THAT(indices(second->rawContent->eventList), ElementsAre(0, 1, 2, 3, 4));
+    EXPECT_EQ(eventListJson(*first), eventListJson(*second));
+    EXPECT_THAT(createdFolders(second->_allVaultEvents()), ElementsAre("1_1", "1_2"));
+    EXPECT_THAT(statusOf(statuses(*first), 2).missingEventIndices, IsEmpty());
+}
+
+TEST_F(PersoVaultSync, AnEventQueuedWhileTheUploadWaitsGoesWithTheNextExchange)
+{
+    const auto vault = createVault(0, "Personal");
+    vault->addEvent(folderCreation("1_1", "Sent now"));
+    addFault({{"action", "delay"}, {"endpoint", "update-perso-vault-events"}, {"ms", 800}});
+
+    auto synchronising = vault->launchDeviceSynchro();
+    spinUntil([this] { return faultMatches() >= 1; });
+    vault->addEvent(folderCreation("1_2", "Queued meanwhile"));
+    runTask(std::move(synchronising));
+
+    EXPECT_THAT(createdFolders(vault->rawContent->eventQueue), ElementsAre("1_2"));
+    EXPECT_THAT(createdFolders(readable(serverLog(*vault))), ElementsAre("1_1"));
+    runTask(vault->launchDeviceSynchro());
+    EXPECT_TRUE(vault->rawContent->eventQueue.empty());
+    EXPECT_THAT(createdFolders(readable(serverLog(*vault))), ElementsAre("1_1", "1_2"));
+}
+
+TEST_F(PersoVaultSync, AnExchangeWithNothingNewSendsNothingAndLeavesTheFileAlone)
+{
+    const auto vault = createVault(0, "Personal");
+    const std::string file = dataFile(0);
+    addFault({{"action", "delay"}, {"endpoint", "update-perso-vault-events"}, {"times", 0}});
+
+    runTask(vault->launchDeviceSynchro());
+    EXPECT_EQ(faultMatches(), 0);
+    EXPECT_EQ(dataFile(0), file);
+    EXPECT_THAT(reportContexts(), IsEmpty());
+}
+
+TEST_F(PersoVaultSync, AVaultCreatedOfflineRegistersAtItsFirstExchange)
+{
+    registerTessalyApi(std::make_shared<TessalyApi>("7.5.0", "http://127.0.0.1:1"));
+    const auto vault = createVault(0, "Personal", false);
+    EXPECT_EQ(vault->rawContent->metadata.syncID, std::nullopt);
+    EXPECT_THAT(tags(vault->rawContent->eventQueue), ElementsAre("generatePasswordBackupKey", "addDevice"));
+    EXPECT_THAT(reportContexts(), ElementsAre("PersoVaultCreateMethod.createVirginVault"));
+    EXPECT_FALSE(dataFile(0).empty());
+
+    // Registered, then the pull fails: the identifier is kept in the file all the same.
+    registerTessalyApi(std::make_shared<TessalyApi>("7.5.0", server->baseUrl()));
+    addFault({{"action", "error"}, {"endpoint", "get-perso-vault-events"}});
+    EXPECT_ANY_THROW(runTask(vault->launchDeviceSynchro()));
+    const auto again = reloaded(*vault);
+    runTask(again->authWithoutPassword());
+    ASSERT_TRUE(again->rawContent->metadata.syncID.has_value());
+    EXPECT_EQ(again->rawContent->metadata.syncID, vault->rawContent->metadata.syncID);
+
+    runTask(again->launchDeviceSynchro());
+    EXPECT_TRUE(again->rawContent->eventQueue.empty());
+    EXPECT_THAT(tags(readable(serverLog(*again))), ElementsAre("generatePasswordBackupKey", "addDevice"));
+}
+
+// One server fault during the exchange of two queued events.
+struct FaultCase {
+    const char* name;
+    boost::json::object fault;
+    // The exchange fails, and with IncompleteServerUpdateException when said.
+    bool fails;
+    bool incomplete;
+    // The two events are still queued after the failure.
+    bool queueSurvives;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PersoVaultFaults : public PersoVaultTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(PersoVaultFaults, AnInterruptedExchangeLosesAndDuplicatesNothing)
+{
+    const FaultCase& c = GetParam();
+    const auto vault = createVault(0, "Personal");
+    vault->addEvent(folderCreation("1_1", "Bank"));
+    vault->addEvent(folderCreation("1_2", "Taxes"));
+    addFault(c.fault);
+
+    std::exception_ptr failure;
+    try {
+        runTask(vault->launchDeviceSynchro());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (c.fails) {
+        ASSERT_TRUE(failure);
+        EXPECT_THAT(reportContexts(), Contains("PersoSynchroMethods.launchDeviceSynchro"));
+        if (c.incomplete) EXPECT_THROW(std::rethrow_exception(failure), IncompleteServerUpdateException);
+    } else {
+        ASSERT_FALSE(failure);
+    }
+    const std::vector<std::string> stillQueued =
+        c.queueSurvives ? std::vector<std::string>{"1_1", "1_2"} : std::vector<std::string>{};
+    EXPECT_EQ(createdFolders(vault->rawContent->eventQueue), stillQueued);
+    // The file holds what memory holds.
+    const auto again = reloaded(*vault);
+    runTask(again->authWithoutPassword());
+    EXPECT_EQ(again->rawContent->toJsonString(), vault->rawContent->toJsonString());
+
+    runTask(again->launchDeviceSynchro());
+    EXPECT_TRUE(again->rawContent->eventQueue.empty());
+    const std::vector<TessalyEvent> onServer = readable(serverLog(*again));
+    EXPECT_THAT(createdFolders(onServer), ElementsAre("1_1", "1_2"));
+    EXPECT_EQ(onServer, again->rawContent->eventsInLogOrder());
+}
+
+boost::json::object fault(const char* action, const char* endpoint, const char* phase = "before")
+{
+    return {{"action", action}, {"endpoint", endpoint}, {"phase", phase}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachFault, PersoVaultFaults,
+    ::testing::Values(
+        FaultCase{"slow upload", {{"action", "delay"}, {"endpoint", "update-perso-vault-events"}, {"ms", 300}},
+                  false, false, false},
+        FaultCase{"error before the upload is stored", fault("error", "update-perso-vault-events"), true, false, true},
+        FaultCase{"error after the upload is stored", fault("error", "update-perso-vault-events", "after"), true,
+                  false, true},
+        FaultCase{"connection dropped before the upload is stored", fault("drop", "update-perso-vault-events"), true,
+                  false, true},
+        FaultCase{"connection dropped after the upload is stored",
+                  fault("drop", "update-perso-vault-events", "after"), true, false, true},
+        FaultCase{"reply numbering one event of two",
+                  {{"action", "error"},
+                   {"endpoint", "update-perso-vault-events"},
+                   {"phase", "after"},
+                   {"status", 200},
+                   {"body", {{"insertedEventIdsMap", {{"0", 2}}}}}},
+                  true, true, true},
+        FaultCase{"error of the pull", fault("error", "get-perso-vault-events"), true, false, true},
+        FaultCase{"error of the status report", fault("error", "update-device-sync-status"), true, false, false}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+}  // namespace
+}  // namespace tessaly::testing
