@@ -90,6 +90,9 @@ QCoro::Task<> PersoVaultOrchestrator::_persist()
 {
     if (!rawContent) co_return;
     const auto alive = keepAlive();
+    // A slower hashing of an older content must never land over a newer one.
+    const AsyncLock::Guard writing = co_await m_persistLock.acquire();
+    if (!rawContent) co_return;
     const std::int64_t index = m_description.index;
     // Everything is read before the first suspension: the file holds this moment's content.
     std::string json = rawContent->toJsonString();

@@ -16,6 +16,7 @@
 #include "model/perso/perso_vault_state.h"
 #include "model/perso/raw_perso_vault_content.h"
 #include "model/vault_list/vault_public_description.h"
+#include "platform/async/async_lock.h"
 #include "state/app/sync_lock.h"
 #include "state/vaults/perso_vault_orchestrator_interface.h"
 #include "state/vaults/trusted_contact_cache.h"
@@ -71,7 +72,8 @@ public:
     void _rebuildFullState();
     // Writes the data file: the content encrypted with the master password ("formatP003", no
     // challenge), "\n", the encrypted master-password backup; then HAS_PASSWORD. Nothing without
-    // content. Failures reach the caller; the previous file stays when the write fails.
+    // content. Writes of one vault follow each other, each with the content of the moment it
+    // starts. Failures reach the caller; the previous file stays when the write fails.
     QCoro::Task<> _persist();
     // Under syncLock: forgets the content and the secrets, publishes a locked state, resets the
     // filter and the search, tells the browser extensions, clears currentVault when it is this
@@ -177,6 +179,7 @@ private:
     std::shared_ptr<void> keepAlive();
 
     PersoVaultPublicDescription m_description;
+    AsyncLock m_persistLock;
 };
 
 }  // namespace tessaly
