@@ -31,13 +31,6 @@ std::vector<std::string> folderNames(const PersoVaultOrchestrator& vault)
     return names;
 }
 
-std::vector<std::int64_t> indices(const EventList& events)
-{
-    std::vector<std::int64_t> keys;
-    for (const auto& entry : events) keys.push_back(entry.first);
-    return keys;
-}
-
 class PersoVaultRoad : public PersoVaultTest {};
 
 TEST_F(PersoVaultRoad, ANewVaultIsUnlockedRegisteredAndWrittenWithTheBuiltInPassword)

@@ -22,13 +22,6 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::vector<std::int64_t> indices(const EventList& events)
-{
-    std::vector<std::int64_t> keys;
-    for (const auto& entry : events) keys.push_back(entry.first);
-    return keys;
-}
-
 std::string eventListJson(const PersoVaultOrchestrator& vault)
 {
     RawPersoVaultContent content = vault.rawContent.value();

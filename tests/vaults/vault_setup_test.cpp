@@ -13,6 +13,7 @@
 #include "platform/settings/simple_storage.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
+#include "state/devices/perso_devices.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "state/vaults/vault_lookups.h"
@@ -272,6 +273,24 @@ TEST_F(VaultSetup, AForcedSynchronisationFollowsTheIndicator)
     EXPECT_EQ(synchronizationState().value(), SyncState::success);
     EXPECT_TRUE(vault->rawContent->eventQueue.empty());
     EXPECT_EQ(errors.size(), 1u);
+    // The device list of the vault page follows each synchronisation.
+    ASSERT_EQ(persoDeviceStatusesState().value().size(), 1u);
+    EXPECT_EQ(persoDeviceStatusesState().value()[0].deviceIndex, 1);
+    EXPECT_TRUE(vault->isCurrentDevice(1));
+    EXPECT_FALSE(vault->isCurrentDevice(2));
+}
+
+TEST_F(VaultSetup, DevicesWhoseLastRecordedPasswordDiffersFromThisOneAreListed)
+{
+    const auto vault = runTask(PersoVaultCreateMethod::createPersoVaultFromPairingData(
+        {2, "Family"}, pairingWithDevices1And3(true), std::string("own password")));
+    vault->addEvent(MasterPasswordUpdate(3, "old password", DateTime::local(2024, 3, 1)));
+    vault->addEvent(MasterPasswordUpdate(3, "own password", DateTime::local(2024, 3, 2)));
+    vault->addEvent(MasterPasswordUpdate(1, "another password", DateTime::local(2024, 3, 3)));
+    vault->_rebuildFullState();
+    // Device 4, this one, has no record: the built-in password.
+    EXPECT_THAT(vault->devicesWithDifferentMasterPassword(), ElementsAre("laptop", "test-pc"));
+    EXPECT_TRUE(vault->hasPassword());
 }
 
 TEST_F(VaultSetup, LogoutLocksTheCurrentVaultUnlessASynchronisationShows)

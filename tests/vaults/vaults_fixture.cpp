@@ -177,6 +177,13 @@ std::vector<std::string> createdFolders(const std::vector<TessalyEvent>& events)
     return ids;
 }
 
+std::vector<std::int64_t> indices(const EventList& events)
+{
+    std::vector<std::int64_t> keys;
+    for (const auto& entry : events) keys.push_back(entry.first);
+    return keys;
+}
+
 std::vector<std::string> tags(const std::vector<TessalyEvent>& events)
 {
     std::vector<std::string> result;

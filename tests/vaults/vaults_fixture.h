@@ -71,6 +71,8 @@ private:
 TessalyEvent folderCreation(const std::string& elId, const std::string& name = "Folder");
 // The element identifiers of the folder creations among the events.
 std::vector<std::string> createdFolders(const std::vector<TessalyEvent>& events);
+// The indices of numbered events, ascending.
+std::vector<std::int64_t> indices(const EventList& events);
 // The tags of the events, in order.
 std::vector<std::string> tags(const std::vector<TessalyEvent>& events);
 // Empties the vault list and the current vault and hides the loaders.
