@@ -8,6 +8,7 @@
 
 #include "core/base64.h"
 #include "model/exceptions/server_exceptions.h"
+#include "model/exceptions/sharing_exceptions.h"
 #include "model/perso/device_pairing_data_to_transfer.h"
 #include "platform/api/personal/tessaly_api_registry.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
@@ -182,6 +183,53 @@ TEST_F(PersoVaultSync, AVaultCreatedOfflineRegistersAtItsFirstExchange)
     runTask(again->launchDeviceSynchro());
     EXPECT_TRUE(again->rawContent->eventQueue.empty());
     EXPECT_THAT(tags(readable(serverLog(*again))), ElementsAre("generatePasswordBackupKey", "addDevice"));
+}
+
+// A shared vault of the personal vault that answers its synchronisation as told.
+class ScriptedSharedVault final : public PersoSharedVaultOrchestratorInterface {
+public:
+    std::vector<TessalyEvent> allSharedVaultEvents() const override { return {}; }
+    QCoro::Task<bool> synchronizeSharedVault(const SyncLockGuard* syncLockHolder) override
+    {
+        ++synchronisations;
+        enteredThroughTheHolder = syncLockHolder != nullptr && syncLock().isLocked();
+        if (failure) std::rethrow_exception(failure);
+        co_return leavesTheVault;
+    }
+
+    std::exception_ptr failure;
+    bool leavesTheVault = false;
+    int synchronisations = 0;
+    bool enteredThroughTheHolder = false;
+};
+
+TEST_F(PersoVaultSync, AFullSynchronisationCollectsTheFailuresOfSharedVaultsAndGoesOn)
+{
+    const auto vault = createVault(0, "Personal");
+    auto revoked = std::make_shared<ScriptedSharedVault>();
+    revoked->failure = std::make_exception_ptr(SharedVaultAccessRevokedException());
+    auto broken = std::make_shared<ScriptedSharedVault>();
+    broken->failure = std::make_exception_ptr(std::runtime_error("not one of the app's exceptions"));
+    auto leaving = std::make_shared<ScriptedSharedVault>();
+    leaving->leavesTheVault = true;
+    vault->sharedVaults.insert("1_1", revoked);
+    vault->sharedVaults.insert("1_2", broken);
+    vault->sharedVaults.insert("1_3", leaving);
+    addFault({{"action", "delay"}, {"endpoint", "get-perso-vault-events"}, {"times", 0}});
+    const long rebuildsBefore = hooks->count("broadcast");
+
+    const std::vector<std::exception_ptr> nonFatal = runTask(vault->launchFullSynchro());
+    ASSERT_EQ(nonFatal.size(), 1u);
+    EXPECT_THROW(std::rethrow_exception(nonFatal[0]), SharedVaultAccessRevokedException);
+    for (const auto& sharedVault : {revoked, broken, leaving}) {
+        EXPECT_EQ(sharedVault->synchronisations, 1);
+        EXPECT_TRUE(sharedVault->enteredThroughTheHolder);
+    }
+    const std::vector<std::string> contexts = reportContexts();
+    EXPECT_EQ(std::count(contexts.begin(), contexts.end(), "PersoSynchroMethods.launchFullSynchro"), 2);
+    // A shared vault that left asks for one more exchange of the vault's own log.
+    EXPECT_EQ(faultMatches(), 2);
+    EXPECT_GT(hooks->count("broadcast"), rebuildsBefore);
 }
 
 // One server fault during the exchange of two queued events.

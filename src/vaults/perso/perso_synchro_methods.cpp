@@ -275,10 +275,13 @@ QCoro::Task<> PersoVaultOrchestrator::launchSharedVaultSynchro(std::string share
                                                                const SyncLockGuard* syncLockHolder)
 {
     const auto alive = keepAlive();
-    const auto sharedVault = sharedVaults.find(sharedVaultId);
-    if (!sharedVault) co_return;
-    co_await sharedVault->synchronizeSharedVault(syncLockHolder);
-    _rebuildFullState();
+    auto synchronise = [this, sharedVaultId](SyncLockGuard& guard) -> QCoro::Task<> {
+        const auto sharedVault = sharedVaults.find(sharedVaultId);
+        if (!sharedVault) co_return;
+        co_await sharedVault->synchronizeSharedVault(&guard);
+        _rebuildFullState();
+    };
+    co_await synchronizedOnSyncLock(syncLockHolder, synchronise);
 }
 
 QCoro::Task<> PersoVaultOrchestrator::_forceUpdateBackupsIfNeeded()
