@@ -23,6 +23,7 @@
 #include "vaults/pro/pro_vault_orchestration.h"
 #include "vaults/setup/create_perso_vault_story.h"
 #include "vaults/setup/perso_vault_create_method.h"
+#include "vaults/unlock/unlock_story.h"
 #include "vaults_fixture.h"
 
 namespace tessaly::testing {
@@ -87,9 +88,17 @@ public:
         co_return;
     }
     QCoro::Task<> launchFullSynchro(std::shared_ptr<ProVaultOrchestratorInterface>, bool) override { co_return; }
-    QCoro::Task<bool> createOrUnlockProVault(ProUnlockRequest) override { co_return false; }
+    QCoro::Task<bool> createOrUnlockProVault(ProUnlockRequest request) override
+    {
+        calls.push_back("unlock " + std::to_string(request.vaultIndex) + " " + request.unlockTitle + " / " +
+                        request.cancelLabel);
+        inProgressDuringUnlock = unlockInProgress;
+        co_return unlocks;
+    }
 
     std::vector<std::string> calls;
+    bool unlocks = true;
+    bool inProgressDuringUnlock = false;
 };
 
 class VaultSetup : public PersoVaultTest {
@@ -209,6 +218,25 @@ TEST_F(VaultSetup, ARestoredVaultHoldsTheServerLogUnderItsNewPassword)
     EXPECT_EQ(restored->_masterPassword, "new password");
     EXPECT_EQ(hasPasswordSetting(1), true);
     EXPECT_THAT(createdFolders(restored->_allVaultEvents()), ElementsAre("1_1"));
+}
+
+TEST_F(VaultSetup, AProfessionalVaultUnlocksThroughItsAuthenticationProcess)
+{
+    int unlocked = 0;
+    runTask(storyOnSelectVaultForUnlock(proDescription(5), "Cancel", "Unlock vault", {}, {}, {}, {},
+                                        [&] { ++unlocked; }));
+    EXPECT_THAT(pro->calls, ElementsAre("unlock 5 Unlock vault / Cancel"));
+    EXPECT_TRUE(pro->inProgressDuringUnlock);
+    EXPECT_FALSE(unlockInProgress);
+    EXPECT_EQ(unlocked, 1);
+    EXPECT_EQ(currentVault().value(), (CurrentVault{5, true}));
+
+    pro->unlocks = false;
+    setCurrentVault(0, false);
+    runTask(storyOnSelectVaultForUnlock(proDescription(5), "Cancel", "Unlock vault", {}, {}, {}, {},
+                                        [&] { ++unlocked; }));
+    EXPECT_EQ(unlocked, 1);
+    EXPECT_EQ(currentVault().value(), (CurrentVault{0, false}));
 }
 
 TEST_F(VaultSetup, StartUpRegistersALockedOrchestratorForEveryVault)
