@@ -6,7 +6,7 @@ namespace tessaly {
 
 VaultAppHooks& vaultAppHooks()
 {
-    static VaultAppHooks hooks{{}, {}, {}, [] { return RestartExecutor::restartApp(); }};
+    static VaultAppHooks hooks{{}, {}, [] { return RestartExecutor::restartApp(); }};
     return hooks;
 }
 
@@ -15,11 +15,6 @@ void broadcastRefreshVaultsInBrowserExtensions()
     if (vaultAppHooks().broadcastRefreshVaultsInBrowserExtensions) {
         vaultAppHooks().broadcastRefreshVaultsInBrowserExtensions();
     }
-}
-
-void resetFilterAndSearch()
-{
-    if (vaultAppHooks().resetFilterAndSearch) vaultAppHooks().resetFilterAndSearch();
 }
 
 QCoro::Task<> maybeActivateScreenProtection()

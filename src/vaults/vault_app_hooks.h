@@ -6,14 +6,12 @@
 
 namespace tessaly {
 
-// What vault orchestration asks of the layers above it (browser bridge, stories, app shell) and
-// of the search and filter values: installed by the start-up sequence. An effect nobody installed
+// What vault orchestration asks of the layers above it (browser bridge, stories, app shell):
+// installed by the start-up sequence. An effect nobody installed
 // does nothing, except the restart, which asks the host unless replaced (tests record it there).
 struct VaultAppHooks {
     // Sends {"msgFromApp": "forceRefresh"} to every connected browser extension.
     std::function<void()> broadcastRefreshVaultsInBrowserExtensions;
-    // Resets the credential filter without persisting it and sets the search text to "".
-    std::function<void()> resetFilterAndSearch;
     // Blocks screen captures when the user's preference asks for it; never raises.
     std::function<QCoro::Task<>()> maybeActivateScreenProtection;
     // Asks the host to restart the whole app; answers whether the restart was initiated and never
@@ -25,7 +23,6 @@ VaultAppHooks& vaultAppHooks();
 
 // The calls, each doing nothing when its hook is not installed.
 void broadcastRefreshVaultsInBrowserExtensions();
-void resetFilterAndSearch();
 QCoro::Task<> maybeActivateScreenProtection();
 QCoro::Task<bool> restartApp();
 

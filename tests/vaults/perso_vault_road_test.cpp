@@ -12,6 +12,7 @@
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/perso_vault_persistor.h"
 #include "platform/settings/simple_storage.h"
+#include "state/credentials/search_state.h"
 #include "state/vaults/current_vault.h"
 #include "support/run_task.h"
 #include "vaults/perso/default_master_password.h"
@@ -82,15 +83,20 @@ TEST_F(PersoVaultRoad, QueuedEventsReachTheServerAndSurviveALockAndAnUnlock)
     const std::string before = content.toJsonString();
 
     setCurrentVault(0, false);
+    setSearch("bank");
+    setFilter(CredentialFilterChanges{.showSecureCodes = true});
+    ASSERT_TRUE(credentialFilterState().value().hasFilters());
     runTask(vault->lock());
     EXPECT_FALSE(vault->isUnlocked());
     EXPECT_FALSE(vault->rawContent.has_value());
     EXPECT_TRUE(vault->_masterPassword.empty());
     EXPECT_EQ(currentVault().value(), std::nullopt);
-    // The lock ends with the host's restart, after the filter, the search and the extensions.
-    ASSERT_GE(hooks->calls.size(), 3u);
-    EXPECT_THAT(std::vector<std::string>(hooks->calls.end() - 3, hooks->calls.end()),
-                ElementsAre("resetFilterAndSearch", "broadcast", "restart"));
+    EXPECT_EQ(searchState().value(), "");
+    EXPECT_FALSE(credentialFilterState().value().hasFilters());
+    // The lock ends with the host's restart, after telling the extensions.
+    ASSERT_GE(hooks->calls.size(), 2u);
+    EXPECT_THAT(std::vector<std::string>(hooks->calls.end() - 2, hooks->calls.end()),
+                ElementsAre("broadcast", "restart"));
 
     const auto again = reloaded(*vault);
     EXPECT_FALSE(again->isUnlocked());

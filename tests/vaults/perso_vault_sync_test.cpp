@@ -267,7 +267,9 @@ TEST_P(PersoVaultFaults, AnInterruptedExchangeLosesAndDuplicatesNothing)
     if (c.fails) {
         ASSERT_TRUE(failure);
         EXPECT_THAT(reportContexts(), Contains("PersoSynchroMethods.launchDeviceSynchro"));
-        if (c.incomplete) EXPECT_THROW(std::rethrow_exception(failure), IncompleteServerUpdateException);
+        if (c.incomplete) {
+            EXPECT_THROW(std::rethrow_exception(failure), IncompleteServerUpdateException);
+        }
     } else {
         ASSERT_FALSE(failure);
     }

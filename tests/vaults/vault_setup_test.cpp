@@ -53,6 +53,8 @@ public:
     }
     QCoro::Task<std::vector<std::string>> getMatchingEmailAddressesForSharing(std::string) override { co_return {}; }
     QCoro::Task<std::vector<DeviceWithBackup>> getDevicesWithStandardBackup() override { co_return {}; }
+    QCoro::Task<std::vector<WebsiteConfig>> getUrlList() override { co_return {}; }
+    std::int64_t getPasswordOccurencesCount(const std::string&) const override { return 0; }
     QCoro::Task<> lock(const SyncLockGuard*) override { co_return; }
     QCoro::Task<bool> isBiometrySetup() override { co_return false; }
     QCoro::Task<> setupAuthenticationWithBiometrics() override { co_return; }

@@ -73,7 +73,6 @@ void PersoVaultTest::SetUp()
     m_savedHooks = vaultAppHooks();
     VaultAppHooks& appHooks = vaultAppHooks();
     appHooks.broadcastRefreshVaultsInBrowserExtensions = [calls] { calls->calls.push_back("broadcast"); };
-    appHooks.resetFilterAndSearch = [calls] { calls->calls.push_back("resetFilterAndSearch"); };
     appHooks.restartApp = [calls] { return recordRestart(calls); };
 
     server = std::make_unique<LocalPersonalServer>();

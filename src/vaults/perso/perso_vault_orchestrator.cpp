@@ -9,6 +9,7 @@
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/perso_vault_persistor.h"
 #include "platform/settings/has_password_persistor.h"
+#include "state/credentials/search_state.h"
 #include "state/vaults/current_vault.h"
 #include "vaults/perso/default_master_password.h"
 #include "vaults/perso/secret_wipe.h"
@@ -123,7 +124,9 @@ QCoro::Task<> PersoVaultOrchestrator::lockHeld()
     _encryptedMasterPasswordBackup.clear();
     passwordOccurenceMap = {};
     setValue(std::make_shared<const PersoVaultStateLocked>());
-    resetFilterAndSearch();
+    // The stored filter stays for the next unlock.
+    resetFilter(false);
+    setSearch("");
     broadcastRefreshVaultsInBrowserExtensions();
     const auto& current = currentVault().value();
     if (current && !current->isPro && current->index == m_description.index) {

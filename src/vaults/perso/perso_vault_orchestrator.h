@@ -148,7 +148,7 @@ public:
     // Device pairing is not part of this build yet: raises UnimplementedError.
     QCoro::Task<PhysicalDataTransferDTO> generateDevicePairingCode() override;
     void recomputePasswordOccurenceMap();
-    std::int64_t getPasswordOccurencesCount(const std::string& password) const;
+    std::int64_t getPasswordOccurencesCount(const std::string& password) const override;
 
     // --- TrustedContactMethods and SharedVaultMethods used by the synchronisation ---
 
