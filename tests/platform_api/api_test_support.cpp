@@ -97,9 +97,4 @@ std::vector<std::string> ApiTest::logTexts() const
     return texts;
 }
 
-std::string describe(const std::exception_ptr& error)
-{
-    return error ? exceptionText(error) : "success";
-}
-
 }  // namespace tessaly::testing

@@ -15,6 +15,7 @@
 #include "support/local_personal_server.h"
 #include "support/recording_error_reporter.h"
 #include "support/test_http_server.h"
+#include "support/outcome.h"
 
 namespace tessaly::testing {
 
@@ -77,30 +78,5 @@ protected:
     std::optional<PluginNativePath> m_nativePath;
 };
 
-// What a call ended with, checked against an expectation of the table tests.
-using Outcome = std::function<bool(const std::exception_ptr&)>;
-
-template <class Exception>
-Outcome raises()
-{
-    return [](const std::exception_ptr& error) {
-        if (!error) return false;
-        try {
-            std::rethrow_exception(error);
-        } catch (const Exception&) {
-            return true;
-        } catch (...) {
-            return false;
-        }
-    };
-}
-
-inline Outcome succeeds()
-{
-    return [](const std::exception_ptr& error) { return !error; };
-}
-
-// The failure's text, or "success".
-std::string describe(const std::exception_ptr& error);
 
 }  // namespace tessaly::testing
