@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QWindow>
 #include <gmock/gmock.h>
@@ -175,7 +176,8 @@ TEST_F(WindowVisibilityTest, MinimisingOrClosingHidesTheAppAndFocusShowsItAgain)
     QCoreApplication::processEvents();
     EXPECT_TRUE(isAppVisibleNotifier().value());
 
-    window.hide();
+    QCloseEvent close;
+    QCoreApplication::sendEvent(&window, &close);
     EXPECT_FALSE(isAppVisibleNotifier().value());
 }
 
@@ -196,12 +198,17 @@ TEST_F(WindowVisibilityTest, WindowsHelloFixHidesAndShowsTheWindow)
     appVisibilityListener().start(&window);
     QObject::connect(&window, &QWindow::visibleChanged,
                      [&](bool visible) { visibility.push_back(visible); });
+    // The app counts as visible all along: hiding is not closing.
+    std::vector<bool> appVisible;
+    const Subscription watching = isAppVisibleNotifier().subscribe(
+        [&] { appVisible.push_back(isAppVisibleNotifier().value()); });
 
     runTask(hackFixWindowsTextInputWritabilityAfterWindowsHello());
 
     EXPECT_THAT(visibility, ElementsAre(false, true));
     EXPECT_TRUE(window.isVisible());
-    spinUntil([] { return isAppVisibleNotifier().value(); });
+    EXPECT_THAT(appVisible, IsEmpty());
+    EXPECT_TRUE(isAppVisibleNotifier().value());
     // Without a window there is nothing to do.
     appVisibilityListener().start(nullptr);
     runTask(hackFixWindowsTextInputWritabilityAfterWindowsHello());

@@ -51,8 +51,9 @@ bool AppVisibilityListener::eventFilter(QObject* watched, QEvent* event)
                 isAppVisibleNotifier().setValue(false);
             }
             break;
+        // Not a plain hide: the Windows Hello fix hides and shows the window while the app stays
+        // in front of the user.
         case QEvent::Close:
-        case QEvent::Hide:
             isAppVisibleNotifier().setValue(false);
             break;
         case QEvent::FocusIn:
