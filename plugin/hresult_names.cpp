@@ -8,13 +8,13 @@
 namespace tessaly::plugin {
 namespace {
 
-struct Named {
+struct NamedCode {
     std::uint32_t code;
     std::string_view name;
 };
 
 // HRESULTs that carry Windows system errors (facility 7), named by the system error.
-constexpr Named kSystemErrors[] = {
+constexpr NamedCode kSystemErrors[] = {
     {0x80070002, "ERROR_FILE_NOT_FOUND"},    {0x80070005, "ERROR_ACCESS_DENIED"},
     {0x8007000E, "ERROR_OUTOFMEMORY"},       {0x80070032, "ERROR_NOT_SUPPORTED"},
     {0x80070057, "ERROR_INVALID_PARAMETER"}, {0x800704C7, "ERROR_CANCELLED"},

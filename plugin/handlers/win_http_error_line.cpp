@@ -7,12 +7,12 @@
 namespace tessaly::plugin {
 namespace {
 
-struct Named {
+struct NamedWinHttpError {
     std::uint32_t code;
     std::string_view name;
 };
 
-constexpr Named kNames[] = {
+constexpr NamedWinHttpError kNames[] = {
     {12001, "ERROR_WINHTTP_OUT_OF_HANDLES"},
     {12002, "ERROR_WINHTTP_TIMEOUT"},
     {12004, "ERROR_WINHTTP_INTERNAL_ERROR"},

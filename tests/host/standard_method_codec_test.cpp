@@ -8,7 +8,7 @@
 namespace tessaly {
 namespace {
 
-Bytes hex(const std::string& text)
+Bytes methodBytes(const std::string& text)
 {
     return testing::hexBytes(text);
 }
@@ -16,24 +16,24 @@ Bytes hex(const std::string& text)
 TEST(StandardMethodCodec, MethodCallIsTheNameThenTheArguments)
 {
     const MethodCall call{"m", ChannelMap{{"a", 1}}};
-    const Bytes bytes = hex("07 01 6d 0d 01 07 01 61 03 01 00 00 00");
+    const Bytes bytes = methodBytes("07 01 6d 0d 01 07 01 61 03 01 00 00 00");
     EXPECT_EQ(StandardMethodCodec::encodeMethodCall(call), bytes);
     EXPECT_EQ(StandardMethodCodec::decodeMethodCall(bytes), call);
 
-    EXPECT_EQ(StandardMethodCodec::encodeMethodCall({"m", {}}), hex("07 01 6d 00"));
+    EXPECT_EQ(StandardMethodCodec::encodeMethodCall({"m", {}}), methodBytes("07 01 6d 00"));
     // Alignment counts from the start of the call, name included.
-    EXPECT_EQ(StandardMethodCodec::encodeMethodCall({"m", 1.5}), hex("07 01 6d 06 00 00 00 00 00 00 00 00 00 00 f8 3f"));
+    EXPECT_EQ(StandardMethodCodec::encodeMethodCall({"m", 1.5}), methodBytes("07 01 6d 06 00 00 00 00 00 00 00 00 00 00 f8 3f"));
 }
 
 TEST(StandardMethodCodec, CallWithoutArgumentsReadsAsNull)
 {
-    EXPECT_EQ(StandardMethodCodec::decodeMethodCall(hex("07 01 6d")), (MethodCall{"m", {}}));
+    EXPECT_EQ(StandardMethodCodec::decodeMethodCall(methodBytes("07 01 6d")), (MethodCall{"m", {}}));
 }
 
 TEST(StandardMethodCodec, RefusesMalformedCalls)
 {
     for (const char* text : {"", "03 01 00 00 00 00", "07 01 6d 00 00", "07 05 6d"})
-        EXPECT_THROW(StandardMethodCodec::decodeMethodCall(hex(text)), CodecException) << text;
+        EXPECT_THROW(StandardMethodCodec::decodeMethodCall(methodBytes(text)), CodecException) << text;
 }
 
 TEST(StandardMethodCodec, Envelopes)
@@ -44,24 +44,24 @@ TEST(StandardMethodCodec, Envelopes)
         Bytes bytes;
     };
     const Case cases[] = {
-        {"success", MethodSuccess{true}, hex("00 01")},
-        {"success with a double", MethodSuccess{0.5}, hex("00 06 00 00 00 00 00 00 00 00 00 00 00 00 e0 3f")},
-        {"error", MethodError{"CODE", "msg", {}}, hex("01 07 04 43 4f 44 45 07 03 6d 73 67 00")},
-        {"error without message", MethodError{"CODE", std::nullopt, {}}, hex("01 07 04 43 4f 44 45 00 00")},
-        {"error with details", MethodError{"C", "m", 7}, hex("01 07 01 43 07 01 6d 03 07 00 00 00")},
+        {"success", MethodSuccess{true}, methodBytes("00 01")},
+        {"success with a double", MethodSuccess{0.5}, methodBytes("00 06 00 00 00 00 00 00 00 00 00 00 00 00 e0 3f")},
+        {"error", MethodError{"CODE", "msg", {}}, methodBytes("01 07 04 43 4f 44 45 07 03 6d 73 67 00")},
+        {"error without message", MethodError{"CODE", std::nullopt, {}}, methodBytes("01 07 04 43 4f 44 45 00 00")},
+        {"error with details", MethodError{"C", "m", 7}, methodBytes("01 07 01 43 07 01 6d 03 07 00 00 00")},
         {"not implemented", MethodNotImplemented{}, Bytes()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(StandardMethodCodec::encodeReply(c.reply), c.bytes) << c.what;
         EXPECT_EQ(StandardMethodCodec::decodeEnvelope(c.bytes), c.reply) << c.what;
     }
-    EXPECT_EQ(StandardMethodCodec::encodeSuccessEnvelope("x"), hex("00 07 01 78"));
-    EXPECT_EQ(StandardMethodCodec::encodeErrorEnvelope("C", std::nullopt, {}), hex("01 07 01 43 00 00"));
+    EXPECT_EQ(StandardMethodCodec::encodeSuccessEnvelope("x"), methodBytes("00 07 01 78"));
+    EXPECT_EQ(StandardMethodCodec::encodeErrorEnvelope("C", std::nullopt, {}), methodBytes("01 07 01 43 00 00"));
 }
 
 TEST(StandardMethodCodec, ErrorEnvelopeMayCarryAStackTrace)
 {
-    EXPECT_EQ(StandardMethodCodec::decodeEnvelope(hex("01 07 01 43 07 01 6d 00 07 02 61 74")),
+    EXPECT_EQ(StandardMethodCodec::decodeEnvelope(methodBytes("01 07 01 43 07 01 6d 00 07 02 61 74")),
               MethodReply(MethodError{"C", "m", {}}));
 }
 
@@ -76,7 +76,7 @@ TEST(StandardMethodCodec, RefusesMalformedEnvelopes)
         "01 07 01 43 00",        // error without details
     };
     for (const char* text : malformed)
-        EXPECT_THROW(StandardMethodCodec::decodeEnvelope(hex(text)), CodecException) << text;
+        EXPECT_THROW(StandardMethodCodec::decodeEnvelope(methodBytes(text)), CodecException) << text;
 }
 
 }  // namespace

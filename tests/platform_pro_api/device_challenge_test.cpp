@@ -17,7 +17,7 @@ std::string challengeReply(const std::string& challenge)
     return R"({"deviceChallenge":")" + challenge + R"("})";
 }
 
-class DeviceChallenge : public ProApiTest {};
+class DeviceChallengeTest : public ProApiTest {};
 
 // --- Servers that keep asking ------------------------------------------------------------------
 
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- One challenge, then an answer -------------------------------------------------------------
 
-TEST_F(DeviceChallenge, AnExpiredUploadIsSignedAgainWithTheSameData)
+TEST_F(DeviceChallengeTest, AnExpiredUploadIsSignedAgainWithTheSameData)
 {
     const std::string challenge = newChallenge();
     m_server.script("add-new-data",
@@ -134,7 +134,7 @@ TEST_F(DeviceChallenge, AnExpiredUploadIsSignedAgainWithTheSameData)
     EXPECT_EQ(requests[1].text("newEncryptedData"), "data");
 }
 
-TEST_F(DeviceChallenge, AnExpiredUploadOfAVaultWithDataIsRefused)
+TEST_F(DeviceChallengeTest, AnExpiredUploadOfAVaultWithDataIsRefused)
 {
     m_server.script("add-new-data", {{200, R"({"error":"expired"})"}});
     m_server.script("get-authentication-challenges", {{200, fullChallengesBody(newChallenge())}});
@@ -142,7 +142,7 @@ TEST_F(DeviceChallenge, AnExpiredUploadOfAVaultWithDataIsRefused)
     EXPECT_EQ(m_server.countOf("add-new-data"), 1u);
 }
 
-TEST_F(DeviceChallenge, PasswordBackupKeepsItsTokenWhenItSignsAChallenge)
+TEST_F(DeviceChallengeTest, PasswordBackupKeepsItsTokenWhenItSignsAChallenge)
 {
     const std::string challenge = newChallenge();
     m_server.script("get-password-backup",
@@ -156,7 +156,7 @@ TEST_F(DeviceChallenge, PasswordBackupKeepsItsTokenWhenItSignsAChallenge)
     EXPECT_TRUE(isSignedChallenge(requests[1].at("deviceChallengeResponse"), challenge));
 }
 
-TEST_F(DeviceChallenge, PasswordBackupRefusals)
+TEST_F(DeviceChallengeTest, PasswordBackupRefusals)
 {
     const std::vector<std::pair<std::string, Outcome>> cases = {
         {"not_admin_authorized", raises<PasswordResetRequestNotYetAuthorizedException>()},
@@ -183,7 +183,7 @@ TEST_F(DeviceChallenge, PasswordBackupRefusals)
     EXPECT_THROW(runTask(m_api->getPasswordBackup(std::nullopt, std::nullopt)), UnexpectedApiResult);
 }
 
-TEST_F(DeviceChallenge, PasswordResetRequest)
+TEST_F(DeviceChallengeTest, PasswordResetRequest)
 {
     const std::string challenge = newChallenge();
     m_server.script("request-password-reset",
@@ -201,7 +201,7 @@ TEST_F(DeviceChallenge, PasswordResetRequest)
     EXPECT_TRUE(isSignedChallenge(requests[1].at("deviceChallengeResponse"), challenge));
 }
 
-TEST_F(DeviceChallenge, SelfRevocation)
+TEST_F(DeviceChallengeTest, SelfRevocation)
 {
     const std::string challenge = newChallenge();
     m_server.script("revoke-device", {{403, challengeReply(challenge)}, {204, ""}, {401, ""}});
@@ -222,7 +222,7 @@ TEST_F(DeviceChallenge, SelfRevocation)
                  UnexpectedApiResult);
 }
 
-TEST_F(DeviceChallenge, CheckDevice)
+TEST_F(DeviceChallengeTest, CheckDevice)
 {
     m_server.script("check-device", {{200, ""}});
     runTask(m_api->checkDevice("123456"));
@@ -265,7 +265,7 @@ TEST_F(DeviceChallenge, CheckDevice)
     EXPECT_THROW(runTask(m_api->checkDevice("123456")), UnexpectedApiResult);
 }
 
-TEST_F(DeviceChallenge, DeviceMetadataUpdate)
+TEST_F(DeviceChallengeTest, DeviceMetadataUpdate)
 {
     const auto update = [&] {
         runTask(m_api->updateDeviceMetadata("Ada's PC", "Desktop", InstallType::msi,

@@ -14,7 +14,7 @@ namespace {
 
 using Keys = std::vector<std::string>;
 
-constexpr const char* kVault =
+constexpr const char* kFramedVault =
     R"({"encryptedData":"formatP003-x","lastUpdatedAt":"stamp-1","sharedVaults":[],)"
     R"("allowedToExport":true,"allowedOffline":false,"defaultAutolockDelay":null,)"
     R"("maxAutolockDelay":600,"needsPasswordBackup":false})";
@@ -58,7 +58,7 @@ TEST_F(ProApiFrame, PostsToTheTrimmedServerUrlWithoutItsTrailingSlash)
 
 TEST_F(ProApiFrame, SignedInBodiesStartWithTheIdentityKeys)
 {
-    m_server.script("get-vault-data", {{200, kVault}});
+    m_server.script("get-vault-data", {{200, kFramedVault}});
     m_server.script("get-shamir-configs", {{200, "[]"}});
     m_server.script("rename-device", {{204, ""}});
     runTask(m_api->getVaultData());
@@ -81,7 +81,7 @@ TEST_F(ProApiFrame, A401IsResentOnceAfterOneReauthenticationWithTheNewSession)
 {
     m_api->setMasterPassword(std::string(kPassword));
     const std::string challenge = newChallenge();
-    m_server.script("get-vault-data", {{401, ""}, {200, kVault}});
+    m_server.script("get-vault-data", {{401, ""}, {200, kFramedVault}});
     scriptFullReauth("session-2", challenge);
 
     const ProDataResponse vault = runTask(m_api->getVaultData());
@@ -103,8 +103,8 @@ TEST_F(ProApiFrame, A401IsResentOnceAfterOneReauthenticationWithTheNewSession)
 TEST_F(ProApiFrame, ConcurrentRequestsRefusedWith401ShareOneReauthentication)
 {
     m_server.script("get-vault-data",
-                    {{401, "", "first answers"}, {401, "", "first answers"}, {200, kVault},
-                     {200, kVault}});
+                    {{401, "", "first answers"}, {401, "", "first answers"}, {200, kFramedVault},
+                     {200, kFramedVault}});
     m_server.script("get-authentication-challenges",
                     {{200, fullChallengesBody(newChallenge()), "reauthentication"}});
     m_server.script("authenticate", {{200, R"({"deviceSession":"session-2"})"}});
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProApiFrame, ADeviceOnlyAuthenticationDuringAFullOneReusesItsSession)
 {
-    m_server.script("get-vault-data", {{401, ""}, {200, kVault}});
+    m_server.script("get-vault-data", {{401, ""}, {200, kFramedVault}});
     m_server.script("get-authentication-challenges",
                     {{200, fullChallengesBody(newChallenge()), "reauthentication"}});
     m_server.script("authenticate", {{200, R"({"deviceSession":"session-2"})"}});
@@ -321,7 +321,7 @@ TEST_F(ProApiFrame, AChangedServerUrlKeepsTheSessions)
     scriptFullReauth("session-2");
     runTask(m_api->fullReauth());
     OrganisationResponder moved;
-    moved.script("get-vault-data", {{200, kVault}});
+    moved.script("get-vault-data", {{200, kFramedVault}});
     m_api->setNewServerUrl(moved.url());
     runTask(m_api->getVaultData());
     EXPECT_EQ(moved.requestsTo("get-vault-data").at(0).text("deviceSession"), "session-2");

@@ -32,7 +32,7 @@ const Outcome ok = succeeds();
 const Outcome notFound = raises<ProServerNotFoundException>();
 const Outcome unexpected = raises<UnexpectedApiResult>();
 
-constexpr const char* kVault =
+constexpr const char* kMinimalVault =
     R"({"encryptedData":"e","lastUpdatedAt":"s","sharedVaults":[],"allowedToExport":true,)"
     R"("allowedOffline":false,"defaultAutolockDelay":null,"maxAutolockDelay":null,)"
     R"("needsPasswordBackup":false})";
@@ -137,9 +137,9 @@ std::vector<Row> rows()
         plain("deviceOnly201", "authenticate-device-only", 201, R"({"deviceOnlySession":"s"})", unexpected, deviceOnly),
         plain("deviceOnlyNoSession", "authenticate-device-only", 200, "{}", unexpected, deviceOnly),
 
-        plain("vault200", "get-vault-data", 200, kVault, ok, vault),
-        plain("vault403Readable", "get-vault-data", 403, kVault, ok, vault),
-        plain("vault404", "get-vault-data", 404, kVault, notFound, vault),
+        plain("vault200", "get-vault-data", 200, kMinimalVault, ok, vault),
+        plain("vault403Readable", "get-vault-data", 403, kMinimalVault, ok, vault),
+        plain("vault404", "get-vault-data", 404, kMinimalVault, notFound, vault),
         plain("vaultEmpty", "get-vault-data", 200, "", unexpected, vault),
         plain("vaultRevoked", "get-vault-data", 200, R"({"error":"revoked"})", raises<ProDeviceRevokedException>(), vault),
         plain("vaultRevokedByAdmin", "get-vault-data", 200, R"({"error":"revoked_by_admin"})", raises<RevokedByAdminException>(), vault),

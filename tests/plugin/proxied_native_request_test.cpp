@@ -9,9 +9,9 @@
 namespace tessaly::plugin {
 namespace {
 
-using testing::ReceivedRequest;
-using testing::ScriptedResponse;
-using testing::TestHttpServer;
+using tessaly::testing::ReceivedRequest;
+using tessaly::testing::ScriptedResponse;
+using tessaly::testing::TestHttpServer;
 
 // Calls the handler the way the dispatcher does, on this thread, and returns its one reply.
 ChannelMap request(const ChannelMap& arguments)
@@ -210,13 +210,13 @@ TEST(ProxiedNativeRequest, ServerThatNeverAnswersTimesOut)
 TEST(ProxiedNativeRequest, RefusedConnection)
 {
     const ChannelMap arguments{{"host", "127.0.0.1"}, {"scheme", "http"},
-                               {"port", static_cast<std::int32_t>(testing::closedPort())}};
+                               {"port", static_cast<std::int32_t>(tessaly::testing::closedPort())}};
     EXPECT_EQ(request(arguments), exchange(0, "", {}, {}, "TESSALY_WINHTTP_5 ERROR_WINHTTP_CANNOT_CONNECT\n"));
 }
 
 TEST(ProxiedNativeRequest, UntrustedCertificateIsRefused)
 {
-    const auto tls = testing::untrustedServerTls();
+    const auto tls = tessaly::testing::untrustedServerTls();
     if (!tls) GTEST_SKIP() << "openssl is not available";
     TestHttpServer server([](const ReceivedRequest&) { return TestHttpServer::reply(200, "secret"); }, *tls);
     EXPECT_EQ(request(to(server, {{"scheme", "https"}})),

@@ -8,7 +8,7 @@ namespace tessaly {
 namespace {
 
 // In declaration order.
-constexpr std::array<std::string_view, kDeletionStatuses.size()> kNames = {
+constexpr std::array<std::string_view, kDeletionStatuses.size()> kStatusNames = {
     "pending", "denied", "canceled", "done", "error"};
 // How a partner writes them.
 constexpr std::array<std::string_view, kDeletionStatuses.size()> kUpperCaseNames = {
@@ -23,7 +23,7 @@ std::string_view upperCaseName(DeletionStatus status)
 
 std::string_view deletionStatusName(DeletionStatus status)
 {
-    return kNames.at(static_cast<std::size_t>(status));
+    return kStatusNames.at(static_cast<std::size_t>(status));
 }
 
 std::string toString(DeletionStatus status)

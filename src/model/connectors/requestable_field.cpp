@@ -8,7 +8,7 @@ namespace tessaly {
 namespace {
 
 // In declaration order.
-constexpr std::array<std::string_view, kRequestableFields.size()> kNames = {
+constexpr std::array<std::string_view, kRequestableFields.size()> kFieldNames = {
     "firstname",     "lastname",    "dateOfBirth", "title",           "email",
     "postalAddress", "phoneNumber", "iban",        "newsletterConsent"};
 
@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, kRequestableFields.size()> kNames = {
 
 std::string_view requestableFieldName(RequestableField field)
 {
-    return kNames.at(static_cast<std::size_t>(field));
+    return kFieldNames.at(static_cast<std::size_t>(field));
 }
 
 std::string toString(RequestableField field)

@@ -8,7 +8,7 @@ namespace tessaly {
 namespace {
 
 // In the order fromName compares them; blind is only the fallback.
-constexpr std::array<std::string_view, 4> kNames = {"owner", "editor", "reader", "blind"};
+constexpr std::array<std::string_view, 4> kLevelNames = {"owner", "editor", "reader", "blind"};
 
 }  // namespace
 
@@ -16,7 +16,7 @@ AccessLevel AccessLevel::fromName(std::optional<std::string_view> name) noexcept
 {
     if (name) {
         for (std::size_t i = 0; i < 3; ++i) {
-            if (*name == kNames[i]) {
+            if (*name == kLevelNames[i]) {
                 return AccessLevel(static_cast<Kind>(i));
             }
         }
@@ -26,7 +26,7 @@ AccessLevel AccessLevel::fromName(std::optional<std::string_view> name) noexcept
 
 std::string_view AccessLevel::toString() const noexcept
 {
-    return kNames[m_kind];
+    return kLevelNames[m_kind];
 }
 
 std::size_t AccessLevel::hashCode() const noexcept

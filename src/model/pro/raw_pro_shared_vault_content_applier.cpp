@@ -14,7 +14,7 @@ using namespace content_rules;
 constexpr const char* kNoCreditCard = "No credit card on a shared vault";
 constexpr const char* kNoIban = "No iban on a shared vault";
 
-constexpr ApplierRules kRules = {
+constexpr ApplierRules kSharedVaultRules = {
     .permanentDeletionPurgesLive = true,
     .passwordEditSkipsRecordedEntry = false,
     .trustedContact = "No trusted contact on a shared vault",
@@ -28,7 +28,7 @@ constexpr ApplierRules kRules = {
 class ProSharedVaultApplier final : public ElementEventApplier<RawProSharedVaultContent> {
 public:
     ProSharedVaultApplier(RawProSharedVaultContent& content, const RemappedIds& remappedIds)
-        : ElementEventApplier(content, kRules), m_remappedIds(remappedIds)
+        : ElementEventApplier(content, kSharedVaultRules), m_remappedIds(remappedIds)
     {
     }
 

@@ -13,7 +13,7 @@ using namespace content_rules;
 
 constexpr const char* kNoSharedVaultEvent = "No shared vault event on a pro vault";
 
-constexpr ApplierRules kRules = {
+constexpr ApplierRules kVaultRules = {
     .permanentDeletionPurgesLive = false,
     // The same edit replayed once more adds nothing.
     .passwordEditSkipsRecordedEntry = true,
@@ -33,7 +33,7 @@ void log(const std::string& text)
 class ProVaultApplier final : public ElementEventApplier<RawProVaultContent> {
 public:
     ProVaultApplier(RawProVaultContent& content, const RemappedIds& remappedIds)
-        : ElementEventApplier(content, kRules), m_remappedIds(remappedIds)
+        : ElementEventApplier(content, kVaultRules), m_remappedIds(remappedIds)
     {
     }
 

@@ -54,12 +54,12 @@ std::span<const std::uint8_t> asBytes(std::string_view text)
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-void wipe(std::string& text)
+void wipeSecret(std::string& text)
 {
     if (!text.empty()) sodium_memzero(text.data(), text.size());
 }
 
-void wipe(Bytes& bytes)
+void wipeSecret(Bytes& bytes)
 {
     if (!bytes.empty()) sodium_memzero(bytes.data(), bytes.size());
 }
@@ -117,11 +117,11 @@ GuardedBytes decodeSecretKey(std::string_view base64, std::size_t expected, cons
 {
     Bytes raw = base64Decode(base64);
     if (raw.size() != expected) {
-        wipe(raw);
+        wipeSecret(raw);
         requireSize(raw, expected, what);
     }
     GuardedBytes key(raw);
-    wipe(raw);
+    wipeSecret(raw);
     key.makeReadOnly();
     return key;
 }
@@ -208,7 +208,7 @@ std::string authenticationTag(std::span<const std::uint8_t> message,
 std::shared_ptr<const GuardedBytes> takeSecret(std::string& text)
 {
     auto guarded = std::make_shared<GuardedBytes>(asBytes(text));
-    wipe(text);
+    wipeSecret(text);
     guarded->makeReadOnly();
     return guarded;
 }
@@ -228,11 +228,11 @@ std::string encryptWithPasswordNow(std::string message, const GuardedBytes& pass
 
     Bytes messageBytes = options.usesBase64Message ? base64Decode(message)
                                                    : Bytes(message.begin(), message.end());
-    wipe(message);
+    wipeSecret(message);
     const Bytes nonce = TessalyCryptographyV2::generateSecureRandomBytes(crypto_secretbox_NONCEBYTES);
     const std::string sealed =
         secretBoxSeal(messageBytes, nonce, key.bytes(0, crypto_secretbox_KEYBYTES));
-    wipe(messageBytes);
+    wipeSecret(messageBytes);
 
     std::string challenge;
     std::string tag;
@@ -272,7 +272,7 @@ DecryptionResult decryptWithPasswordNow(const std::string& text, const GuardedBy
         secretBoxOpen(sealed, nonce, key.bytes(0, crypto_secretbox_KEYBYTES));
     if (!opened) return DecryptionResult::error();
     if (!isStrictUtf8(*opened)) {
-        wipe(*opened);
+        wipeSecret(*opened);
         throw std::invalid_argument("The decrypted data is not UTF-8 text");
     }
     return DecryptionResult::success(std::move(*opened));
@@ -334,7 +334,7 @@ DecryptionResult TessalyCryptographyV2::decryptWithSecretKey(std::string_view te
     std::optional<std::string> opened = secretBoxOpen(sealed, nonce, key.bytes());
     if (!opened) return DecryptionResult::error();
     if (!isStrictUtf8(*opened)) {
-        wipe(*opened);
+        wipeSecret(*opened);
         return DecryptionResult::error();
     }
     return DecryptionResult::success(std::move(*opened));
@@ -363,7 +363,7 @@ QCoro::Task<DecryptionResult> TessalyCryptographyV2::decryptWithPassword(std::st
     } else if (text.starts_with(kFormatP003)) {
         format = PasswordEncryptedDataFormat::p003;
     } else {
-        wipe(password);
+        wipeSecret(password);
         throw BadCryptoFormatException();
     }
     std::shared_ptr<const GuardedBytes> guarded = takeSecret(password);
@@ -482,7 +482,7 @@ std::string TessalyCryptographyV2::decryptWithPrivateKey(std::string_view sealed
         throw std::runtime_error("The sealed box could not be opened");
     }
     if (!isStrictUtf8(opened)) {
-        wipe(opened);
+        wipeSecret(opened);
         throw std::runtime_error("The sealed box does not hold UTF-8 text");
     }
     return opened;
@@ -531,7 +531,7 @@ std::string TessalyCryptographyV2::generateRandomSecretKey()
 {
     Bytes key = generateSecretKeyForEncryption();
     std::string encoded = base64Encode(key);
-    wipe(key);
+    wipeSecret(key);
     return encoded;
 }
 

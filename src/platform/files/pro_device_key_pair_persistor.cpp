@@ -40,7 +40,7 @@ Base64KeyPair decode(const std::string& text)
     return Base64KeyPair::fromJson(json::parseObject(text));
 }
 
-void wipe(std::string& text)
+void wipeKeyText(std::string& text)
 {
     sodium_memzero(text.data(), text.size());
 }
@@ -57,10 +57,10 @@ QCoro::Task<std::optional<Base64KeyPair>> ProDeviceKeyPairPersistor::get(std::in
     try {
         keyPair = decode(*text);
     } catch (...) {
-        wipe(*text);
+        wipeKeyText(*text);
         throw;
     }
-    wipe(*text);
+    wipeKeyText(*text);
     co_return keyPair;
 }
 
@@ -76,7 +76,7 @@ QCoro::Task<> ProDeviceKeyPairPersistor::set(std::int64_t index, Base64KeyPair k
         } catch (...) {
             readable = false;
         }
-        wipe(*existing);
+        wipeKeyText(*existing);
         if (!readable && !existing->empty()) {
             const std::string setAsideAs = TessalyFiles::setAside(file);
             errorReporter().reportException(
@@ -88,10 +88,10 @@ QCoro::Task<> ProDeviceKeyPairPersistor::set(std::int64_t index, Base64KeyPair k
         try {
             TessalyFiles::writeStringAtomically(file, text);
         } catch (...) {
-            wipe(text);
+            wipeKeyText(text);
             throw;
         }
-        wipe(text);
+        wipeKeyText(text);
     };
     auto task = runInBackground(std::move(write));
     co_await task;

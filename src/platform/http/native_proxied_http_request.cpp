@@ -18,14 +18,14 @@ namespace {
 
 constexpr const char* kWwwAuthenticate = "WWW-Authenticate";
 
-struct Plug {
+struct NativePathPlug {
     std::mutex mutex;
     NativeRequestChannel channel;
 };
 
-Plug& plug()
+NativePathPlug& nativePathPlug()
 {
-    static Plug nativePath;
+    static NativePathPlug nativePath;
     return nativePath;
 }
 
@@ -53,8 +53,8 @@ QCoro::Task<std::optional<ChannelMap>> sendThroughFacade(NativeHttpRequest reque
 
 NativeRequestChannel currentChannel()
 {
-    const std::lock_guard lock(plug().mutex);
-    return plug().channel ? plug().channel : NativeRequestChannel(sendThroughFacade);
+    const std::lock_guard lock(nativePathPlug().mutex);
+    return nativePathPlug().channel ? nativePathPlug().channel : NativeRequestChannel(sendThroughFacade);
 }
 
 // Error texts name the kinds as the JSON readers do, so a reply of the wrong shape reads like
@@ -112,7 +112,7 @@ std::string readText(const ChannelMap& reply, std::string_view key)
 
 std::string hostOf(const Uri& uri)
 {
-    // The plug-in connects to the bare address; brackets only delimit an IPv6 host in a URI.
+    // The nativePathPlug-in connects to the bare address; brackets only delimit an IPv6 host in a URI.
     const std::string& host = uri.host();
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
         return host.substr(1, host.size() - 2);
@@ -145,8 +145,8 @@ QCoro::Task<ChannelMap> send(NativeHttpRequest request)
 
 void NativeProxiedHttpRequest::setNativeRequestChannel(NativeRequestChannel channel)
 {
-    const std::lock_guard lock(plug().mutex);
-    plug().channel = std::move(channel);
+    const std::lock_guard lock(nativePathPlug().mutex);
+    nativePathPlug().channel = std::move(channel);
 }
 
 QCoro::Task<std::optional<NativeHttpReply>> NativeProxiedHttpRequest::sendForErrorReporter(NativeHttpRequest request)

@@ -33,7 +33,7 @@ struct LoggerState {
     int fd = -1;
 };
 
-LoggerState& state()
+LoggerState& loggerState()
 {
     static LoggerState logger;
     return logger;
@@ -131,7 +131,7 @@ std::string LocalLogger::toFixedLengthString(std::int64_t number, int width)
 
 void LocalLogger::write(std::string_view text)
 {
-    LoggerState& s = state();
+    LoggerState& s = loggerState();
     const std::lock_guard lock(s.mutex);
     const DateTime moment = now(s);
     const DateTime::Fields fields = moment.fields();
@@ -197,14 +197,14 @@ QCoro::Task<std::vector<std::pair<std::string, std::string>>> LocalLogger::getLo
 
 void LocalLogger::setClockForTesting(std::function<DateTime()> clock)
 {
-    const std::lock_guard lock(state().mutex);
-    state().clock = std::move(clock);
+    const std::lock_guard lock(loggerState().mutex);
+    loggerState().clock = std::move(clock);
 }
 
 void LocalLogger::resetForTesting()
 {
-    const std::lock_guard lock(state().mutex);
-    closeOutput(state());
+    const std::lock_guard lock(loggerState().mutex);
+    closeOutput(loggerState());
 }
 
 }  // namespace tessaly

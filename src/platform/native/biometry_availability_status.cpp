@@ -6,21 +6,21 @@
 namespace tessaly {
 namespace {
 
-struct Entry {
+struct AvailabilityEntry {
     BiometryAvailabilityStatus status;
     std::string_view wire;
     std::string_view name;
 };
 
-constexpr std::array kEntries{
-    Entry{BiometryAvailabilityStatus::availableAndEnrolled, "available_and_enrolled", "availableAndEnrolled"},
-    Entry{BiometryAvailabilityStatus::availableButNotEnrolled, "available_but_not_enrolled", "availableButNotEnrolled"},
-    Entry{BiometryAvailabilityStatus::notAvailable, "not_available", "notAvailable"},
-    Entry{BiometryAvailabilityStatus::disabledByPolicy, "disabled_by_policy", "disabledByPolicy"},
-    Entry{BiometryAvailabilityStatus::unimplementedPriorToWindows10, "unimplemented_prior_to_windows10",
+constexpr std::array kAvailabilities{
+    AvailabilityEntry{BiometryAvailabilityStatus::availableAndEnrolled, "available_and_enrolled", "availableAndEnrolled"},
+    AvailabilityEntry{BiometryAvailabilityStatus::availableButNotEnrolled, "available_but_not_enrolled", "availableButNotEnrolled"},
+    AvailabilityEntry{BiometryAvailabilityStatus::notAvailable, "not_available", "notAvailable"},
+    AvailabilityEntry{BiometryAvailabilityStatus::disabledByPolicy, "disabled_by_policy", "disabledByPolicy"},
+    AvailabilityEntry{BiometryAvailabilityStatus::unimplementedPriorToWindows10, "unimplemented_prior_to_windows10",
           "unimplementedPriorToWindows10"},
-    Entry{BiometryAvailabilityStatus::securityUpdateRequired, "security_update_required", "securityUpdateRequired"},
-    Entry{BiometryAvailabilityStatus::unsupportedAndroidVersion, "unsupported_android_version",
+    AvailabilityEntry{BiometryAvailabilityStatus::securityUpdateRequired, "security_update_required", "securityUpdateRequired"},
+    AvailabilityEntry{BiometryAvailabilityStatus::unsupportedAndroidVersion, "unsupported_android_version",
           "unsupportedAndroidVersion"},
 };
 
@@ -29,14 +29,14 @@ constexpr std::array kEntries{
 BiometryAvailabilityStatus getBiometryAvailabilityStatusFromString(std::optional<std::string_view> text)
 {
     if (text)
-        for (const Entry& entry : kEntries)
+        for (const AvailabilityEntry& entry : kAvailabilities)
             if (entry.wire == *text) return entry.status;
     return BiometryAvailabilityStatus::notAvailable;
 }
 
 std::string toString(BiometryAvailabilityStatus status)
 {
-    return "BiometryAvailabilityStatus." + std::string(kEntries[static_cast<std::size_t>(status)].name);
+    return "BiometryAvailabilityStatus." + std::string(kAvailabilities[static_cast<std::size_t>(status)].name);
 }
 
 }  // namespace tessaly

@@ -8,23 +8,23 @@
 namespace tessaly {
 namespace {
 
-struct Entry {
+struct GetStatusEntry {
     BiometryGetStatus status;
     std::string_view wire;  // empty: never read from a reply
     std::string_view name;
 };
 
-constexpr std::array kEntries{
-    Entry{BiometryGetStatus::ok, "ok", "ok"},
-    Entry{BiometryGetStatus::cancelledByUser, "user_cancelled", "cancelledByUser"},
-    Entry{BiometryGetStatus::failedAuth, "auth_failed", "failedAuth"},
-    Entry{BiometryGetStatus::lockout, "lockout", "lockout"},
-    Entry{BiometryGetStatus::securityUpdateRequired, "security_update_required", "securityUpdateRequired"},
-    Entry{BiometryGetStatus::deviceBusy, "device_busy", "deviceBusy"},
-    Entry{BiometryGetStatus::missingDevice, "device_not_present", "missingDevice"},
-    Entry{BiometryGetStatus::notEnrolled, "not_enrolled", "notEnrolled"},
-    Entry{BiometryGetStatus::disabledByPolicy, "disabled_by_policy", "disabledByPolicy"},
-    Entry{BiometryGetStatus::otherError, "", "otherError"},
+constexpr std::array kGetStatuses{
+    GetStatusEntry{BiometryGetStatus::ok, "ok", "ok"},
+    GetStatusEntry{BiometryGetStatus::cancelledByUser, "user_cancelled", "cancelledByUser"},
+    GetStatusEntry{BiometryGetStatus::failedAuth, "auth_failed", "failedAuth"},
+    GetStatusEntry{BiometryGetStatus::lockout, "lockout", "lockout"},
+    GetStatusEntry{BiometryGetStatus::securityUpdateRequired, "security_update_required", "securityUpdateRequired"},
+    GetStatusEntry{BiometryGetStatus::deviceBusy, "device_busy", "deviceBusy"},
+    GetStatusEntry{BiometryGetStatus::missingDevice, "device_not_present", "missingDevice"},
+    GetStatusEntry{BiometryGetStatus::notEnrolled, "not_enrolled", "notEnrolled"},
+    GetStatusEntry{BiometryGetStatus::disabledByPolicy, "disabled_by_policy", "disabledByPolicy"},
+    GetStatusEntry{BiometryGetStatus::otherError, "", "otherError"},
 };
 
 }  // namespace
@@ -32,14 +32,14 @@ constexpr std::array kEntries{
 BiometryGetStatus biometryGetStatusFromString(std::optional<std::string_view> text)
 {
     if (text && !text->empty())
-        for (const Entry& entry : kEntries)
+        for (const GetStatusEntry& entry : kGetStatuses)
             if (entry.wire == *text) return entry.status;
     return BiometryGetStatus::otherError;
 }
 
 std::string toString(BiometryGetStatus status)
 {
-    return "BiometryGetStatus." + std::string(kEntries[static_cast<std::size_t>(status)].name);
+    return "BiometryGetStatus." + std::string(kGetStatuses[static_cast<std::size_t>(status)].name);
 }
 
 BiometryGetResult BiometryGetResult::fromMap(const ChannelMap* map)

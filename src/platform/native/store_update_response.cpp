@@ -8,22 +8,22 @@
 namespace tessaly {
 namespace {
 
-struct Entry {
+struct UpdateStatusEntry {
     std::string_view status;
     StoreUpdateResponse response;
 };
 
-const std::array<Entry, 8>& plainKinds()
+const std::array<UpdateStatusEntry, 8>& plainKinds()
 {
-    static const std::array<Entry, 8> kinds{
-        Entry{"COMPLETED", StoreUpdateCompleted{}},
-        Entry{"CANCELED", StoreUpdateCanceled{}},
-        Entry{"ERROR_LOW_BATTERY", StoreUpdateErrorLowBattery{}},
-        Entry{"ERROR_WIFI_RECOMMENDED", StoreUpdateErrorWifiRecommended{}},
-        Entry{"ERROR_WIFI_REQUIRED", StoreUpdateErrorWifiRequired{}},
-        Entry{"OTHER_ERROR", StoreUpdateOtherError{}},
-        Entry{"UNKNOWN_STATUS", StoreUpdateUnknownStatus{}},
-        Entry{"NO_UPDATE_AVAILABLE", StoreUpdateNoUpdateAvailable{}},
+    static const std::array<UpdateStatusEntry, 8> kinds{
+        UpdateStatusEntry{"COMPLETED", StoreUpdateCompleted{}},
+        UpdateStatusEntry{"CANCELED", StoreUpdateCanceled{}},
+        UpdateStatusEntry{"ERROR_LOW_BATTERY", StoreUpdateErrorLowBattery{}},
+        UpdateStatusEntry{"ERROR_WIFI_RECOMMENDED", StoreUpdateErrorWifiRecommended{}},
+        UpdateStatusEntry{"ERROR_WIFI_REQUIRED", StoreUpdateErrorWifiRequired{}},
+        UpdateStatusEntry{"OTHER_ERROR", StoreUpdateOtherError{}},
+        UpdateStatusEntry{"UNKNOWN_STATUS", StoreUpdateUnknownStatus{}},
+        UpdateStatusEntry{"NO_UPDATE_AVAILABLE", StoreUpdateNoUpdateAvailable{}},
     };
     return kinds;
 }
@@ -46,7 +46,7 @@ StoreUpdateResponse StoreUpdateResponse::fromMap(const ChannelMap* map)
     if (*status == "FAILED")
         return StoreUpdateFailed{reply.optionalText("errorMessage").value_or("error message not provided"),
                                  reply.optionalText("errorCode").value_or("error code not provided")};
-    for (const Entry& entry : plainKinds())
+    for (const UpdateStatusEntry& entry : plainKinds())
         if (entry.status == *status) return entry.response;
     return StoreUpdateUnknownStatus{};
 }

@@ -9,7 +9,7 @@
 namespace tessaly {
 namespace {
 
-std::string key(std::int64_t index)
+std::string foldingStateKey(std::int64_t index)
 {
     return SimpleStorage::buildKeyForVault(index, "FOLDED_FOLDERS");
 }
@@ -21,13 +21,13 @@ QCoro::Task<> FoldingStatePersistor::setFoldingState(std::int64_t index,
 {
     boost::json::array ids;
     for (const std::string& id : folderIds) ids.emplace_back(id);
-    auto write = SimpleStorage::set(key(index), boost::json::value(std::move(ids)));
+    auto write = SimpleStorage::set(foldingStateKey(index), boost::json::value(std::move(ids)));
     co_await write;
 }
 
 QCoro::Task<std::vector<std::string>> FoldingStatePersistor::getFoldingState(std::int64_t index)
 {
-    auto read = SimpleStorage::get<json::ListOf<json::Text>>(key(index));
+    auto read = SimpleStorage::get<json::ListOf<json::Text>>(foldingStateKey(index));
     const std::optional<std::vector<std::string>> ids = co_await read;
     std::vector<std::string> folderIds;
     if (!ids) co_return folderIds;

@@ -6,7 +6,7 @@
 namespace tessaly {
 namespace {
 
-std::string key(std::int64_t index)
+std::string hasPasswordKey(std::int64_t index)
 {
     return SimpleStorage::buildKeyForVault(index, "HAS_PASSWORD");
 }
@@ -15,12 +15,12 @@ std::string key(std::int64_t index)
 
 QCoro::Task<> HasPasswordPersistor::setHasPassword(std::int64_t index, bool hasPassword)
 {
-    return settings_values::setFlag(key(index), hasPassword);
+    return settings_values::setFlag(hasPasswordKey(index), hasPassword);
 }
 
 QCoro::Task<bool> HasPasswordPersistor::hasPassword(std::int64_t index)
 {
-    return settings_values::getFlag(key(index), false);
+    return settings_values::getFlag(hasPasswordKey(index), false);
 }
 
 }  // namespace tessaly

@@ -6,7 +6,7 @@
 namespace tessaly {
 namespace {
 
-std::string key(std::int64_t index)
+std::string lockWithSessionKey(std::int64_t index)
 {
     return SimpleStorage::buildKeyForVault(index, "AUTOLOCK_WITH_SESSION");
 }
@@ -16,12 +16,12 @@ std::string key(std::int64_t index)
 QCoro::Task<> LockWithSessionPersistor::setShouldAutolockWithSession(std::int64_t index,
                                                                      bool shouldLock)
 {
-    return settings_values::setFlag(key(index), shouldLock);
+    return settings_values::setFlag(lockWithSessionKey(index), shouldLock);
 }
 
 QCoro::Task<bool> LockWithSessionPersistor::getShouldAutolockWithSession(std::int64_t index)
 {
-    return settings_values::getFlag(key(index), false);
+    return settings_values::getFlag(lockWithSessionKey(index), false);
 }
 
 }  // namespace tessaly

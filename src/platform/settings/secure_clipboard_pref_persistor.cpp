@@ -6,7 +6,7 @@
 namespace tessaly {
 namespace {
 
-std::string key(std::int64_t index)
+std::string secureClipboardPrefKey(std::int64_t index)
 {
     return SimpleStorage::buildKeyForVault(index, "SHOULD_USE_SECURE_CLIPBOARD");
 }
@@ -16,12 +16,12 @@ std::string key(std::int64_t index)
 QCoro::Task<> SecureClipboardPrefPersistor::toggleSecureClipboard(std::int64_t index,
                                                                   bool activated)
 {
-    return settings_values::setFlag(key(index), activated);
+    return settings_values::setFlag(secureClipboardPrefKey(index), activated);
 }
 
 QCoro::Task<bool> SecureClipboardPrefPersistor::isSecureClipboardActivated(std::int64_t index)
 {
-    return settings_values::getFlag(key(index), true);
+    return settings_values::getFlag(secureClipboardPrefKey(index), true);
 }
 
 }  // namespace tessaly

@@ -6,7 +6,7 @@
 namespace tessaly {
 namespace {
 
-std::string key(std::int64_t index)
+std::string forceBackupUpdatesKey(std::int64_t index)
 {
     return SimpleStorage::buildKeyForVault(index, "HAS_FORCED_BACKUP_UPDATES");
 }
@@ -15,12 +15,12 @@ std::string key(std::int64_t index)
 
 QCoro::Task<> ShouldForceBackupUpdates::setForced(std::int64_t index)
 {
-    return settings_values::setFlag(key(index), true);
+    return settings_values::setFlag(forceBackupUpdatesKey(index), true);
 }
 
 QCoro::Task<bool> ShouldForceBackupUpdates::getForced(std::int64_t index)
 {
-    return settings_values::getFlag(key(index), false);
+    return settings_values::getFlag(forceBackupUpdatesKey(index), false);
 }
 
 }  // namespace tessaly

@@ -26,7 +26,7 @@ TrashedSecureCodeDTO code(std::string id, std::string parent, DateTime at = kAt)
 }
 
 template <class List>
-std::vector<std::string> idsOf(const List& list)
+std::vector<std::string> trashedIdsOf(const List& list)
 {
     std::vector<std::string> ids;
     for (const auto& item : list) {
@@ -53,9 +53,9 @@ TEST(TrashedFolderDescendants, WalksTheSubtreeTrashedWithTheFolder)
     const TrashedFolderDescendants found =
         trashedDescendantsDeletedWithFolder("A", folders, accounts, codes);
     // Children of A first, then the subtree of the child found last before the earlier ones.
-    EXPECT_EQ(idsOf(found.folders), (Strings{"B", "C", "D"}));
-    EXPECT_EQ(idsOf(found.internetAccounts), (Strings{"a2", "a1"}));
-    EXPECT_EQ(idsOf(found.secureCodes), (Strings{"c3", "c2", "c1"}));
+    EXPECT_EQ(trashedIdsOf(found.folders), (Strings{"B", "C", "D"}));
+    EXPECT_EQ(trashedIdsOf(found.internetAccounts), (Strings{"a2", "a1"}));
+    EXPECT_EQ(trashedIdsOf(found.secureCodes), (Strings{"c3", "c2", "c1"}));
 }
 
 TEST(TrashedFolderDescendants, UnknownFolderGivesNothing)
@@ -72,7 +72,7 @@ TEST(TrashedFolderDescendants, FirstRecordGivesTheDateAndZonesMustMatch)
         account("a1", "A"), account("a2", "A", kOther), account("a3", "A", kAt.toUtc())};
     const TrashedFolderDescendants found =
         trashedDescendantsDeletedWithFolder("A", folders, accounts, {});
-    EXPECT_EQ(idsOf(found.internetAccounts), Strings{"a1"});
+    EXPECT_EQ(trashedIdsOf(found.internetAccounts), Strings{"a1"});
     EXPECT_TRUE(found.folders.empty());
 }
 
@@ -82,9 +82,9 @@ TEST(TrashedFolderDescendants, CycleOfParentsEndsTheWalk)
                                                    folder("C", "B")};
     const TrashedFolderDescendants found =
         trashedDescendantsDeletedWithFolder("A", folders, {account("a1", "A")}, {code("c1", "B")});
-    EXPECT_EQ(idsOf(found.folders), (Strings{"B", "C"}));
-    EXPECT_EQ(idsOf(found.internetAccounts), Strings{"a1"});
-    EXPECT_EQ(idsOf(found.secureCodes), Strings{"c1"});
+    EXPECT_EQ(trashedIdsOf(found.folders), (Strings{"B", "C"}));
+    EXPECT_EQ(trashedIdsOf(found.internetAccounts), Strings{"a1"});
+    EXPECT_EQ(trashedIdsOf(found.secureCodes), Strings{"c1"});
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using testing::fixtureEvent;
 using testing::passwordEdit;
 using testing::refusal;
 
-RawProSharedVaultContent populated()
+RawProSharedVaultContent populatedSharedVault()
 {
     RawProSharedVaultContent content = RawProSharedVaultContent::empty(false);
     for (const TessalyEvent& e : {createFolder("1"), createAccount("2", "1"), createCode("3", "1"),
@@ -55,7 +55,7 @@ TEST(ProSharedVaultApplier, RefusedKindsRaiseTheirMessageAndChangeNothing)
          "No PERSO shared vault event on a PRO shared vault"},
         {{"moveSharedVaultIntoFolder"}, "Cannot move a shared vault inside a shared vault"},
     };
-    const RawProSharedVaultContent before = populated();
+    const RawProSharedVaultContent before = populatedSharedVault();
     for (const auto& [tags, message] : refusals) {
         for (const char* tag : tags) {
             RawProSharedVaultContent content = before;
@@ -68,7 +68,7 @@ TEST(ProSharedVaultApplier, RefusedKindsRaiseTheirMessageAndChangeNothing)
 
 TEST(ProSharedVaultApplier, NeutralKinds)
 {
-    const RawProSharedVaultContent before = populated();
+    const RawProSharedVaultContent before = populatedSharedVault();
     RawProSharedVaultContent content = before;
     content.applyEvent(fixtureEvent("sharedVaultSetUniqueElement"));
     content.applyEvent(fixtureEvent("unknownEvent"));
@@ -77,19 +77,19 @@ TEST(ProSharedVaultApplier, NeutralKinds)
 
 TEST(ProSharedVaultApplier, WholeVaultTrash)
 {
-    RawProSharedVaultContent content = populated();
+    RawProSharedVaultContent content = populatedSharedVault();
     content.applyEvent(event(
         R"({"elId":"12","deletedAt":"2024-02-03T04:05:06.000","T":"putSharedVaultInTrash"})"));
     EXPECT_EQ(content.deletedAt, DateTime::parse("2024-02-03T04:05:06.000"));
-    EXPECT_EQ(content.folderList, populated().folderList);
+    EXPECT_EQ(content.folderList, populatedSharedVault().folderList);
     content.applyEvent(
         event(R"({"elId":"99","newParentID":"4","T":"restoreSharedVaultFromTrash"})"));
-    EXPECT_EQ(content, populated());
+    EXPECT_EQ(content, populatedSharedVault());
 }
 
 TEST(ProSharedVaultApplier, CreationsAndHistory)
 {
-    RawProSharedVaultContent content = populated();
+    RawProSharedVaultContent content = populatedSharedVault();
     content.applyEvent(createFolder("1"));
     content.applyEvent(createAccount("2", "0_0", "other"));
     EXPECT_EQ(content.folderList.size(), 1u);
@@ -113,7 +113,7 @@ TEST(ProSharedVaultApplier, CreationsAndHistory)
 
 TEST(ProSharedVaultApplier, TrashRestoreAndPermanentDeletion)
 {
-    RawProSharedVaultContent content = populated();
+    RawProSharedVaultContent content = populatedSharedVault();
     const DateTime deletedAt = DateTime::parse("2024-04-01T00:00:00.000");
     content.applyEvent(
         testing::simpleEvent("deleteFolder", "1", R"(,"deletedAt":"2024-04-01T00:00:00.000")"));
@@ -151,7 +151,7 @@ TEST(ProSharedVaultApplier, TrashRestoreAndPermanentDeletion)
 
 TEST(ProSharedVaultApplier, PrefixedAndRemappedIdentifiers)
 {
-    RawProSharedVaultContent content = populated();
+    RawProSharedVaultContent content = populatedSharedVault();
     content.secureCodeList.push_back({"7", "0_0", "Seven", "7", std::nullopt});
     content.secureCodeList.push_back({"15", "0_0", "Fifteen", "15", std::nullopt});
     content.applyEvent(event(R"({"elId":"sv12/7","name":"Renamed",)"

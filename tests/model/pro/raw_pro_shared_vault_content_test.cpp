@@ -31,7 +31,7 @@ boost::json::object sharedDocument(const std::vector<std::string>& accounts = {}
                              join(codes) + R"(,"passwordHistory":)" + join(history) + more + "}");
 }
 
-std::string account(const std::string& id, const std::string& password)
+std::string accountJson(const std::string& id, const std::string& password)
 {
     return R"({"id":")" + id + R"(","parentID":"0_0","name":"N)" + id +
            R"(","urls":["https://u.example/p?q=1"],"login":"l","password":")" + password + R"("})";
@@ -43,7 +43,7 @@ std::string history(const std::string& id, const std::string& password)
            R"(","date":"2024-01-01T00:00:00.000Z"})";
 }
 
-std::string code(const std::string& id, const std::string& name)
+std::string codeJson(const std::string& id, const std::string& name)
 {
     return R"({"id":")" + id + R"(","parentID":"0_0","name":")" + name + R"(","code":"c"})";
 }
@@ -69,7 +69,7 @@ TEST(RawProSharedVaultContent, TrashKeysMayBeMissingButNotNull)
 TEST(RawProSharedVaultContent, MissingHistoryEntriesGoInFrontInReverseOrder)
 {
     const auto content = RawProSharedVaultContent::fromJson(sharedDocument(
-        {account("1", "a"), account("2", "b"), account("3", "c")}, {history("2", "b")}));
+        {accountJson("1", "a"), accountJson("2", "b"), accountJson("3", "c")}, {history("2", "b")}));
     const DateTime repairDate = DateTime::local(2023, 7, 12);
     ASSERT_EQ(content.passwordHistory.size(), 3u);
     EXPECT_EQ(content.passwordHistory[0], (PasswordHistoryEntry{"3", "c", repairDate}));
@@ -82,12 +82,12 @@ TEST(RawProSharedVaultContent, MissingHistoryEntriesGoInFrontInReverseOrder)
 TEST(RawProSharedVaultContent, DuplicateIdentifiersGetFreshOnesAfterTheHistoryRepair)
 {
     auto same = RawProSharedVaultContent::fromJson(
-        sharedDocument({}, {}, {code("3", "a"), code("3", "a")}));
+        sharedDocument({}, {}, {codeJson("3", "a"), codeJson("3", "a")}));
     EXPECT_EQ(same.secureCodeList.size(), 1u);
     EXPECT_EQ(same.lastElementID, 5);
 
     const auto different = RawProSharedVaultContent::fromJson(sharedDocument(
-        {account("2", "x"), account("2", "y")}, {}, {code("3", "a"), code("3", "b")}));
+        {accountJson("2", "x"), accountJson("2", "y")}, {}, {codeJson("3", "a"), codeJson("3", "b")}));
     EXPECT_EQ(different.secureCodeList[1].id, "6");
     EXPECT_EQ(different.internetAccountList[1].id, "7");
     EXPECT_EQ(different.lastElementID, 7);

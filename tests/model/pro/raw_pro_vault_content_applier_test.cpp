@@ -27,7 +27,7 @@ RawProVaultContent emptyContent()
 }
 
 // A content holding one element of every kind, some trash and a history.
-RawProVaultContent populated()
+RawProVaultContent populatedVault()
 {
     RawProVaultContent content = emptyContent();
     for (const TessalyEvent& e :
@@ -76,7 +76,7 @@ TEST(ProVaultApplier, RefusedKindsRaiseTheirMessageAndChangeNothing)
         {"updateMasterPassword", "Cannot update master password on a pro vault"},
         {"generatePasswordBackupKey", "Cannot generate password backup key on a pro vault"},
     };
-    const RawProVaultContent before = populated();
+    const RawProVaultContent before = populatedVault();
     for (const Refusal& r : refusals) {
         RawProVaultContent content = before;
         const TessalyEvent refused = fixtureEvent(r.tag);
@@ -88,7 +88,7 @@ TEST(ProVaultApplier, RefusedKindsRaiseTheirMessageAndChangeNothing)
 TEST(ProVaultApplier, UnknownAndMarkerEventsChangeNothing)
 {
     testing::ScopedRecordingReporter reporter;
-    const RawProVaultContent before = populated();
+    const RawProVaultContent before = populatedVault();
     reporter->logs.clear();
     RawProVaultContent content = before;
     content.applyEvent(fixtureEvent("unknownEvent"));
@@ -129,7 +129,7 @@ TEST(ProVaultApplier, CreationOfALiveIdentifierIsSkipped)
 
 TEST(ProVaultApplier, CreationOfATrashedIdentifierIsApplied)
 {
-    RawProVaultContent content = populated();
+    RawProVaultContent content = populatedVault();
     content.applyEvent(createCode("4"));
     ASSERT_EQ(content.trashedSecureCodeList.size(), 1u);
     EXPECT_EQ(content.trashedSecureCodeList[0].id, "4");
@@ -167,7 +167,7 @@ TEST(ProVaultApplier, PasswordHistory)
 
 TEST(ProVaultApplier, DeletionMovesTheElementAloneToTheTrash)
 {
-    RawProVaultContent content = populated();
+    RawProVaultContent content = populatedVault();
     const DateTime deletedAt = DateTime::parse("2024-04-01T10:00:00.000");
     content.applyEvent(
         testing::simpleEvent("deleteFolder", "1", R"(,"deletedAt":"2024-04-01T10:00:00.000")"));
@@ -200,7 +200,7 @@ TEST(ProVaultApplier, DeletionMovesTheElementAloneToTheTrash)
 
 TEST(ProVaultApplier, PaymentsAndConnectorAccountsLeaveNoTrace)
 {
-    RawProVaultContent content = populated();
+    RawProVaultContent content = populatedVault();
     const RawProVaultContent before = content;
     content.applyEvent(fixtureEvent("deleteIban"));
     content.applyEvent(fixtureEvent("deleteCreditCard"));
@@ -215,7 +215,7 @@ TEST(ProVaultApplier, PaymentsAndConnectorAccountsLeaveNoTrace)
 
 TEST(ProVaultApplier, Restore)
 {
-    RawProVaultContent content = populated();
+    RawProVaultContent content = populatedVault();
     const RawProVaultContent before = content;
     content.applyEvent(
         testing::simpleEvent("restoreSecureCodeFromTrash", "3", R"(,"newParentID":"0_0")"));
@@ -239,7 +239,7 @@ TEST(ProVaultApplier, Restore)
 
 TEST(ProVaultApplier, EditsChangeOneFieldInPlace)
 {
-    RawProVaultContent content = populated();
+    RawProVaultContent content = populatedVault();
     RawProVaultContent expected = content;
     for (const char* tag : {"editSecureCodeName",
                             "editSecureCodeCode",

@@ -24,7 +24,7 @@ boost::json::object document(const std::string& more = "",
         more + "}");
 }
 
-std::string code(const std::string& id, const std::string& name)
+std::string vaultCodeJson(const std::string& id, const std::string& name)
 {
     return R"({"id":")" + id + R"(","parentID":"0_0","name":")" + name +
            R"(","code":"1234","note":null})";
@@ -166,14 +166,14 @@ INSTANTIATE_TEST_SUITE_P(
         CounterCase{"truncatedStored", "7.9", "", 7},
         CounterCase{"storedAboveLive", "10",
                     withList("folderList", {folder("1"), folder("2")}) +
-                        withList("secureCodeList", {code("3", "a"), code("4", "b")}),
+                        withList("secureCodeList", {vaultCodeJson("3", "a"), vaultCodeJson("4", "b")}),
                     10},
         CounterCase{
             "liveAboveStored", "2",
-            withList("folderList", {folder("+12")}) + withList("secureCodeList", {code("-3", "a")}),
+            withList("folderList", {folder("+12")}) + withList("secureCodeList", {vaultCodeJson("-3", "a")}),
             12},
         CounterCase{"trashedAboveLive", "4",
-                    withList("secureCodeList", {code("1", "a"), code("4", "b")}) +
+                    withList("secureCodeList", {vaultCodeJson("1", "a"), vaultCodeJson("4", "b")}) +
                         withList("trashedSecureCodeList", {kTrashedCode7}),
                     7},
         CounterCase{
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {R"({"elementID":"9","password":"p","date":"2024-01-01T00:00:00.000"})"}),
             9},
         CounterCase{"duplicateCodeDrawsFromStored", "9",
-                    withList("secureCodeList", {code("3", "a"), code("3", "b")}), 10}),
+                    withList("secureCodeList", {vaultCodeJson("3", "a"), vaultCodeJson("3", "b")}), 10}),
     [](const ::testing::TestParamInfo<CounterCase>& info) { return std::string(info.param.name); });
 
 TEST(RawProVaultContent, NewElementNeverTakesATrashedIdentifier)
@@ -190,7 +190,7 @@ TEST(RawProVaultContent, NewElementNeverTakesATrashedIdentifier)
     // Live "1" to "4", a trashed "7" and a stale stored counter: the first new identifier
     // must not be "5" when "5".."7" may be in use elsewhere in the document.
     RawProVaultContent content = RawProVaultContent::fromJson(
-        document(withList("secureCodeList", {code("1", "a"), code("4", "b")}) +
+        document(withList("secureCodeList", {vaultCodeJson("1", "a"), vaultCodeJson("4", "b")}) +
                      withList("trashedSecureCodeList", {kTrashedCode7}),
                  "3"));
     EXPECT_EQ(content.nextElementID(), "8");
@@ -199,12 +199,12 @@ TEST(RawProVaultContent, NewElementNeverTakesATrashedIdentifier)
 TEST(RawProVaultContent, DuplicateIdentifiersAreRepaired)
 {
     const auto same = RawProVaultContent::fromJson(
-        document(withList("secureCodeList", {code("3", "a"), code("3", "a")}), "3"));
+        document(withList("secureCodeList", {vaultCodeJson("3", "a"), vaultCodeJson("3", "a")}), "3"));
     EXPECT_EQ(same.secureCodeList.size(), 1u);
     EXPECT_EQ(same.lastElementIndex, 3);
 
     const auto different = RawProVaultContent::fromJson(
-        document(withList("secureCodeList", {code("3", "a"), code("3", "b")}), "9"));
+        document(withList("secureCodeList", {vaultCodeJson("3", "a"), vaultCodeJson("3", "b")}), "9"));
     ASSERT_EQ(different.secureCodeList.size(), 2u);
     EXPECT_EQ(different.secureCodeList[0].id, "3");
     EXPECT_EQ(different.secureCodeList[1].id, "10");
@@ -217,7 +217,7 @@ TEST(RawProVaultContent, DuplicateIdentifiersAreRepaired)
         R"({"id":"2","parentID":"0_0","name":"M","urls":[],"login":"l","password":"p"})";
     const auto both = RawProVaultContent::fromJson(
         document(withList("internetAccountList", {account, otherAccount}) +
-                     withList("secureCodeList", {code("3", "a"), code("3", "b")}),
+                     withList("secureCodeList", {vaultCodeJson("3", "a"), vaultCodeJson("3", "b")}),
                  "3"));
     EXPECT_EQ(both.secureCodeList[1].id, "4");
     EXPECT_EQ(both.internetAccountList[1].id, "5");
