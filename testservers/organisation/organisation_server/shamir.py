@@ -239,6 +239,9 @@ def retrieve_shamir_recoveries_to_approve(request):
         "SELECT 1 FROM shamir_answers WHERE shamir_answers.user_id = shamir_recoveries.user_id "
         "AND shamir_answers.holder_id = ?) ORDER BY shamir_recoveries.created_at", (user["id"], request.now, user["id"]))
     for row in rows:
+        opened, _, config = _progress(db, row)
+        if len(opened) >= config["min_shares"]:
+            continue  # enough shares are open: nothing is asked of the other holders any more
         target = _user(db, row["user_id"])
         device = request.device_of(target, row["device_id"])
         pending.append({"userVaultId": target["id"], "email": target["email"], "deviceName": device["name"],
