@@ -31,7 +31,7 @@ class Answer(Exception):
 class Context:
     def __init__(self, store, settings, clock):
         self.store = store
-        self.settings = settings
+        self.settings = self.config = settings  # the shared frame reads and changes them as "config"
         self.clock = clock
 
 
