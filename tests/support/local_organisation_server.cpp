@@ -38,8 +38,11 @@ boost::json::value LocalOrganisationServer::control(const std::string& method, c
 std::string LocalOrganisationServer::lastMail(const std::string& email, const std::string& kind) const
 {
     std::string code;
-    for (const boost::json::value& mail : control("GET", "outbox").at("mails").as_array()) {
-        if (mail.at("email") == email && mail.at("kind") == kind) code = mail.at("code").as_string().c_str();
+    const boost::json::value outbox = control("GET", "outbox");
+    for (const boost::json::value& mail : outbox.at("mails").as_array()) {
+        if (mail.at("email").as_string() == email && mail.at("kind").as_string() == kind) {
+            code = mail.at("code").as_string().c_str();
+        }
     }
     if (code.empty()) throw std::runtime_error("no " + kind + " mail to " + email);
     return code;

@@ -7,7 +7,8 @@ namespace tessaly::testing {
 
 LocalTestServer::LocalTestServer(const std::string& name, const std::vector<std::string>& arguments)
 {
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    // Not __FILE__: the build names sources relative to the build folder, and tests run elsewhere.
+    const std::filesystem::path root(TESSALY_SOURCE_DIR);
     QStringList argv{QString::fromStdString((root / "testservers" / name / "server.py").string()),
                      "--port", "0", "--data", m_data.path() + "/data"};
     for (const std::string& argument : arguments) argv << QString::fromStdString(argument);

@@ -7,6 +7,7 @@ import select
 import subprocess
 import sys
 import tempfile
+import unittest
 from datetime import datetime
 
 
@@ -77,3 +78,22 @@ class ServerProcess:
         """Seconds from the server's clock, which tests may have moved on, to the given date."""
         now = self.control("POST", "clock", {"advanceSeconds": 0}).payload["now"]
         return (datetime.fromisoformat(iso_date) - datetime.fromisoformat(now)).total_seconds()
+
+
+class ServerTestCase(unittest.TestCase):
+    """One server (of SERVER_CLASS) for the whole class; each test makes data of its own."""
+
+    SERVER_CLASS = None
+    SERVER_ARGS = ()
+    CONFIG = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = cls.SERVER_CLASS(*cls.SERVER_ARGS, config=cls.CONFIG)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+
+    def tearDown(self):
+        self.server.control("DELETE", "faults")

@@ -3,10 +3,7 @@
 Sessions, OpenID sessions, validation codes and reset tokens are kept as SHA-256 digests only.
 The mail outbox holds the codes and links as sent: it stands for the users' mailboxes."""
 
-import contextlib
-import os
-import sqlite3
-import threading
+from server_common.store import Store as BaseStore
 
 _SCHEMA = """
 -- One user's professional vault in one organisation; its id is the vault id and recipient id.
@@ -77,23 +74,6 @@ CREATE TABLE IF NOT EXISTS security_alerts (
 """
 
 
-class Store:
+class Store(BaseStore):
     def __init__(self, folder):
-        os.makedirs(folder, exist_ok=True)
-        self._lock = threading.Lock()
-        self._db = sqlite3.connect(os.path.join(folder, "organisation-server.sqlite3"),
-                                   check_same_thread=False)
-        self._db.row_factory = sqlite3.Row
-        self._db.execute("PRAGMA journal_mode=WAL")
-        self._db.execute("PRAGMA synchronous=NORMAL")
-        self._db.executescript(_SCHEMA)
-
-    @contextlib.contextmanager
-    def transaction(self):
-        """Requests are serialised: single-use challenges and codes need no finer locking."""
-        with self._lock, self._db:
-            yield self._db
-
-    def close(self):
-        with self._lock:
-            self._db.close()
+        super().__init__(folder, "organisation-server.sqlite3", _SCHEMA)

@@ -7,7 +7,6 @@ import hmac
 import json
 import os
 import sys
-import unittest
 import uuid
 
 import nacl.pwhash
@@ -167,22 +166,10 @@ def new_user(server, email, password="correct horse", bank="1"):
     return device
 
 
-class ServerTestCase(unittest.TestCase):
+class ServerTestCase(testing.ServerTestCase):
     """One server for the whole class; each test makes users of its own."""
 
-    SERVER_ARGS = ()
-    CONFIG = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.server = Server(*cls.SERVER_ARGS, config=cls.CONFIG)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
-
-    def tearDown(self):
-        self.server.control("DELETE", "faults")
+    SERVER_CLASS = Server
 
     def email(self, name):
         """An address of its own for each test (the server lives for the whole class)."""

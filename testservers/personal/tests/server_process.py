@@ -3,7 +3,6 @@
 import os
 import secrets
 import sys
-import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, os.pardir, "common"))
@@ -82,22 +81,10 @@ def befriend(inviter, invitee):
     return relationship_id
 
 
-class ServerTestCase(unittest.TestCase):
+class ServerTestCase(testing.ServerTestCase):
     """One server for the whole class; each test makes vaults of its own."""
 
-    SERVER_ARGS = ()
-    CONFIG = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.server = ServerProcess(*cls.SERVER_ARGS, config=cls.CONFIG)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
-
-    def tearDown(self):
-        self.server.control("DELETE", "faults")
+    SERVER_CLASS = ServerProcess
 
     def assertRefused(self, reply, error):
         self.assertEqual(reply.error, error, reply)
