@@ -4,7 +4,6 @@
 import base64
 import hashlib
 import hmac
-import json
 import os
 import sys
 import uuid

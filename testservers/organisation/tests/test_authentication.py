@@ -197,3 +197,30 @@ class RevocationTest(ServerTestCase):
         self.assertEqual(device.call("get-vault-data").payload, {"newEmailAddress": "quinn.new@example.com"})
         device.email = "quinn.new@example.com"
         self.assertEqual(device.authenticate(PASSWORD).status, 200)
+
+
+class DeviceListTest(ServerTestCase):
+    def test_metadata_update_and_rename(self):
+        device = new_user(self.server, self.email("rae"), PASSWORD)
+        first = device.post("update-device-metadata", deviceName="Laptop", deviceType="laptop", osFamily="windows",
+                            osNameAndVersion="Windows 12", installType="store", appVersion="7.6.0",
+                            deviceChallengeResponse=None)
+        self.assertEqual(first.status, 403)
+        signed = device.post("update-device-metadata", deviceName="Laptop", deviceType="laptop", osFamily="windows",
+                             osNameAndVersion="Windows 12", installType="store", appVersion="7.6.0",
+                             deviceChallengeResponse=device.sign(first.payload["deviceChallenge"]))
+        self.assertEqual(signed.status, 200)
+        self.assertEqual(device.call("rename-device", deviceToRename=device.device_id, newName="Work laptop").status, 200)
+        [listed] = device.call("get-authorized-devices").payload["devices"]
+        self.assertEqual({k: listed[k] for k in ("deviceName", "deviceType", "osNameAndVersion", "installType",
+                                                 "appVersion")},
+                         {"deviceName": "Work laptop", "deviceType": "laptop", "osNameAndVersion": "Windows 12",
+                          "installType": "store", "appVersion": "7.6.0"})
+        self.assertRefused(device.call("rename-device", deviceToRename="unknown", newName="X"), "unknown_device")
+
+    def test_metadata_of_a_revoked_device(self):
+        device = new_user(self.server, self.email("sal"), PASSWORD)
+        self.server.admin("revoke-device", {"email": device.email, "deviceId": device.device_id})
+        reply = device.post("update-device-metadata", deviceName="D", deviceType="d", osFamily="windows",
+                            osNameAndVersion="W", installType="msi", appVersion="7.5.0", deviceChallengeResponse=None)
+        self.assertRefused(reply, "device_deleted")
