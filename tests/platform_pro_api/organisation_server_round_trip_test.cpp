@@ -6,12 +6,14 @@
 #include <string>
 #include <variant>
 
+#include <boost/json/serialize.hpp>
 #include <gtest/gtest.h>
 
 #include "core/uuid.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/server_exceptions.h"
 #include "model/exceptions/sharing_exceptions.h"
+#include "model/exceptions/shamir_exceptions.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/pro_device_key_pair_persistor.h"
 #include "pro_api_fixture.h"
@@ -42,8 +44,14 @@ protected:
     }
 
     // Enrols, confirms with the mailed code and uploads the first content; the client is then
-    // signed in and keeps the password.
+    // signed in and keeps the password. Answers the first version stamp.
     std::string enrolAndCreate(TessalyProApi& api, const std::string& password = kPassword) const
+    {
+        return enrolAndCreate(api, TessalyCryptographyV2::generateSigningKeyPair(), password);
+    }
+
+    std::string enrolAndCreate(TessalyProApi& api, const Base64KeyPair& signing,
+                               const std::string& password = kPassword) const
     {
         EXPECT_EQ(requestAccess(api), DeviceAccessRequestResult::mailSent);
         runTask(api.checkDevice(server->lastMail(api.description().email(), "device_validation")));
@@ -51,13 +59,25 @@ protected:
         const auto* first = std::get_if<DeviceChallenge>(&challenges);
         if (first == nullptr) throw std::runtime_error("a vault without data expects a device challenge only");
         const Base64KeyPair sharing = TessalyCryptographyV2::generateEncryptionKeyPair();
-        const Base64KeyPair signing = TessalyCryptographyV2::generateSigningKeyPair();
         api.setMasterPassword(password);
         const AddProVaultDataResult added = runTask(api.addProVaultData(
             TessalyCryptographyV2::signWithPrivateKey(first->deviceChallenge, m_deviceKeys.privateKey),
             runTask(TessalyCryptographyV2::encryptWithPassword("{}", password, true)),
             {ProPasswordBackup{"sealed", api.description().deviceId()}}, sharing.publicKey, signing.publicKey));
         return added.lastUpdatedAt;
+    }
+
+    // The administrator adds the organisation's next Shamir configuration.
+    static std::int64_t addShamirConfig(const std::vector<const TessalyProApi*>& holders, std::int64_t minShares)
+    {
+        boost::json::array list;
+        for (const TessalyProApi* holder : holders) list.push_back({{"email", holder->description().email()}, {"nbShares", 1}});
+        return server
+            ->control("POST", "shamir-config",
+                      {{"name", "Policy"}, {"minShares", minShares}, {"supportEmail", "help@example.com"},
+                       {"creatorEmail", "admin@example.com"}, {"holders", list}})
+            .at("id")
+            .as_int64();
     }
 
     static inline std::unique_ptr<LocalOrganisationServer> server;
@@ -116,6 +136,62 @@ TEST_F(OrganisationServerRoundTrip, TheLastOwnerOfASharedVaultStays)
                                                                    AccessLevel::ReaderAccess)),
                  LastOwnerException);
     EXPECT_EQ(runTask(owner->getSharedVaultData(created.sharedVaultId)).name, "Team");
+}
+
+TEST_F(OrganisationServerRoundTrip, AShamirChangeSignedByAHolderVerifiesEverywhere)
+{
+    const std::shared_ptr<TessalyProApi> user = newClient("dee");
+    const std::shared_ptr<TessalyProApi> holder = newClient("eve");
+    const std::shared_ptr<TessalyProApi> other = newClient("fay");
+    const Base64KeyPair holderSigning = TessalyCryptographyV2::generateSigningKeyPair();
+    enrolAndCreate(*user);
+    enrolAndCreate(*holder, holderSigning);
+    enrolAndCreate(*other);
+    addShamirConfig({holder.get()}, 1);
+    const std::int64_t proposed = addShamirConfig({holder.get(), other.get()}, 2);
+
+    // The chain as the user's device reads and checks it.
+    const std::vector<ShamirConfigForEndUser> configs = runTask(user->getShamirConfigs());
+    ASSERT_EQ(configs.size(), 2u);
+    EXPECT_TRUE(configs[0].isSelfMatching());
+    EXPECT_TRUE(configs[1].isSelfMatching());
+    EXPECT_FALSE(configs[0].change.previousShamirConfig.has_value());
+    EXPECT_EQ(configs[1].change.previousShamirConfig, configs[0].change.thisShamirConfig);
+    EXPECT_TRUE(configs[0].needsUpdate);
+
+    // The holder of the seed configuration approves the change.
+    const std::vector<ShamirConfigChangeToApprove> toApprove = runTask(holder->retrieveShamirConfigChangesToApprove());
+    ASSERT_EQ(toApprove.size(), 1u);
+    const ShamirConfigForChangeApprovers& change = toApprove[0].shamirConfigHistory.back();
+    EXPECT_EQ(change.id, proposed);
+    const std::string signedAt = "2026-12-14T10:00:00.123";
+    const std::string statement = boost::json::serialize(boost::json::object{
+        {"configChange", change.change}, {"shamirConfigId", proposed}, {"signedAt", signedAt}, {"approved", true}});
+    const std::string signature = TessalyCryptographyV2::signStringWithPrivateKey(statement, holderSigning.privateKey);
+    runTask(holder->signShamirConfigChange(true, proposed, signature, signedAt));
+    EXPECT_THROW(runTask(holder->signShamirConfigChange(true, proposed, signature, signedAt)), AlreadySignedException);
+
+    const std::vector<ShamirConfigForEndUser> signedConfigs = runTask(user->getShamirConfigs());
+    ASSERT_EQ(signedConfigs[1].changeSignatures.size(), 1u);
+    EXPECT_TRUE(TessalyCryptographyV2::verifyStringSignature(
+        statement, signedConfigs[1].changeSignatures[0].signature, holderSigning.publicKey));
+
+    // No recovery yet, on the device-only frame.
+    EXPECT_TRUE(std::holds_alternative<RecoveryNotStarted>(runTask(user->getShamirRecoveryStatus())));
+}
+
+TEST_F(OrganisationServerRoundTrip, PasswordResetByMail)
+{
+    const std::shared_ptr<TessalyProApi> api = newClient("gus");
+    enrolAndCreate(*api);
+    EXPECT_EQ(runTask(api->requestPasswordReset()), PasswordResetRequestStatus::mailSent);
+    EXPECT_THROW(runTask(api->getPasswordBackup(std::string("not the token"), std::nullopt)),
+                 PasswordResetRequestBadTokenException);
+    EXPECT_EQ(runTask(api->getPasswordBackup(server->lastMail(api->description().email(), "password_reset"),
+                                             std::nullopt)),
+              "sealed");
+    EXPECT_THROW(runTask(api->getPasswordBackup(std::string("any"), std::nullopt)),
+                 PasswordResetRequestNotFoundException);
 }
 
 }  // namespace
