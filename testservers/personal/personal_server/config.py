@@ -1,27 +1,12 @@
 """What the server publishes: app versions, urgent message, registered URLs, lifetimes."""
 
-import copy
-import json
 import re
-import threading
 
-
-def _is_number(value):
-    return isinstance(value, (int, float)) and not isinstance(value, bool)
-
-
-def _is_positive(value):
-    return _is_number(value) and value > 0
-
-
-def _is_text_list(value):
-    return isinstance(value, list) and all(isinstance(item, str) for item in value)
-
-
-def _is_text_map(value, allow_null):
-    return isinstance(value, dict) and all(
-        isinstance(item, str) or (allow_null and item is None) for item in value.values())
-
+from server_common.config import Config as BaseConfig
+from server_common.config import is_number as _is_number
+from server_common.config import is_positive as _is_positive
+from server_common.config import is_text_list as _is_text_list
+from server_common.config import is_text_map as _is_text_map
 
 # key -> (default, check)
 _KEYS = {
@@ -38,39 +23,9 @@ _KEYS = {
 }
 
 
-class Config:
-    """Thread-safe settings; `merge` validates every key before changing anything."""
-
+class Config(BaseConfig):
     def __init__(self):
-        self._lock = threading.Lock()
-        self._values = {key: copy.deepcopy(default) for key, (default, _) in _KEYS.items()}
-
-    @staticmethod
-    def keys():
-        return list(_KEYS)
-
-    def merge(self, values):
-        if not isinstance(values, dict):
-            raise ValueError("configuration must be a JSON object")
-        for key, value in values.items():
-            if key not in _KEYS:
-                raise ValueError(f"unknown configuration key {key!r}")
-            if not _KEYS[key][1](value):
-                raise ValueError(f"bad value for configuration key {key!r}")
-        with self._lock:
-            self._values.update(copy.deepcopy(values))
-
-    def load_file(self, path):
-        with open(path, encoding="utf-8") as stream:
-            self.merge(json.load(stream))
-
-    def snapshot(self):
-        with self._lock:
-            return copy.deepcopy(self._values)
-
-    def get(self, key):
-        with self._lock:
-            return copy.deepcopy(self._values[key])
+        super().__init__(_KEYS)
 
 
 def version_tuple(text):

@@ -1,5 +1,7 @@
 """Endpoint registry and the common request frame."""
 
+from server_common.wire import Refusal as AnyRefusal
+
 from .config import is_older
 from .wire import Body, Refusal, Reply
 
@@ -36,7 +38,7 @@ def handle(ctx, prefix, name, raw_body):
             raise Refusal("deprecated_app")
         with ctx.store.transaction() as db:
             return handler(ctx, db, body)
-    except Refusal as refusal:
+    except AnyRefusal as refusal:  # Body's own refusals are of the base kind
         return Reply(refusal.status, {"error": refusal.error})
 
 

@@ -1,9 +1,6 @@
 """sqlite storage in the data folder; one request runs as one transaction."""
 
-import contextlib
-import os
-import sqlite3
-import threading
+from server_common.store import Store as BaseStore
 
 _SCHEMA = """
 CREATE TABLE IF NOT EXISTS vaults (
@@ -52,23 +49,6 @@ CREATE TABLE IF NOT EXISTS support_requests (
 """
 
 
-class Store:
+class Store(BaseStore):
     def __init__(self, folder):
-        os.makedirs(folder, exist_ok=True)
-        self._lock = threading.Lock()
-        self._db = sqlite3.connect(os.path.join(folder, "personal-server.sqlite3"),
-                                   check_same_thread=False)
-        self._db.row_factory = sqlite3.Row
-        self._db.execute("PRAGMA journal_mode=WAL")
-        self._db.execute("PRAGMA synchronous=NORMAL")
-        self._db.executescript(_SCHEMA)
-
-    @contextlib.contextmanager
-    def transaction(self):
-        """Requests are serialised: event numbering and single-use checks need no finer locking."""
-        with self._lock, self._db:
-            yield self._db
-
-    def close(self):
-        with self._lock:
-            self._db.close()
+        super().__init__(folder, "personal-server.sqlite3", _SCHEMA)

@@ -1,0 +1,128 @@
+"""Request reading and replies shared by every endpoint of the test servers."""
+
+import hashlib
+import hmac
+import json
+import time
+import uuid
+from datetime import datetime, timezone
+
+
+class Refusal(Exception):
+    """Ends a request with {"error": text}; a server's subclass maps its texts to statuses."""
+
+    STATUS = {"bad_request": 400}
+
+    def __init__(self, error, status=None):
+        super().__init__(error)
+        self.error = error
+        self.status = status or self.STATUS.get(error, 400)
+
+
+class Reply:
+    """Status and JSON payload of a handled request; a payload of None is an empty body.
+
+    A payload of bytes is sent as it is, with `content_type`; `headers` are added to the reply.
+    """
+
+    def __init__(self, status=200, payload=None, content_type=None, headers=None):
+        self.status = status
+        self.payload = payload
+        self.content_type = content_type
+        self.headers = headers or {}
+
+    def body_bytes(self):
+        if self.payload is None:
+            return b""
+        if isinstance(self.payload, (bytes, bytearray)):
+            return bytes(self.payload)
+        return json.dumps(self.payload, separators=(",", ":")).encode("utf-8")
+
+
+NO_CONTENT = Reply(204)
+
+
+class Body:
+    """Typed access to the keys of a JSON request body."""
+
+    def __init__(self, data):
+        if not isinstance(data, dict):
+            raise Refusal("bad_request")
+        self.data = data
+
+    @classmethod
+    def parse(cls, raw):
+        try:
+            return cls(json.loads(raw.decode("utf-8")))
+        except (UnicodeDecodeError, json.JSONDecodeError):
+            raise Refusal("bad_request") from None
+
+    def text(self, key):
+        value = self.data.get(key)
+        if not isinstance(value, str):
+            raise Refusal("bad_request")
+        return value
+
+    def non_empty_text(self, key):
+        value = self.text(key)
+        if not value:
+            raise Refusal("bad_request")
+        return value
+
+    def integer(self, key):
+        return as_integer(self.data.get(key))
+
+    def array(self, key):
+        value = self.data.get(key)
+        if not isinstance(value, list):
+            raise Refusal("bad_request")
+        return value
+
+    def integers(self, key):
+        return [as_integer(item) for item in self.array(key)]
+
+    def indexed_items(self, key, index_key):
+        """A list of {index_key: integer, "encryptedData": text} objects."""
+        items = []
+        for item in self.array(key):
+            part = Body(item)
+            items.append((part.integer(index_key), part.text("encryptedData")))
+        return items
+
+
+def as_integer(value):
+    if not isinstance(value, int) or isinstance(value, bool):
+        raise Refusal("bad_request")
+    return value
+
+
+def new_id():
+    """Server identifiers never contain "-": the app splits its codes on it."""
+    return uuid.uuid4().hex
+
+
+def digest(secret):
+    """Codes are kept only as digests; they are long random texts, so a plain hash is enough."""
+    return hashlib.sha256(secret.encode("utf-8")).hexdigest()
+
+
+def matches(secret, stored_digest):
+    return hmac.compare_digest(digest(secret), stored_digest)
+
+
+def iso(epoch_seconds):
+    moment = datetime.fromtimestamp(epoch_seconds, timezone.utc)
+    return moment.strftime("%Y-%m-%dT%H:%M:%S.") + f"{moment.microsecond // 1000:03d}Z"
+
+
+class Clock:
+    """Wall clock that tests can move forward to reach expiry dates without waiting."""
+
+    def __init__(self):
+        self.offset = 0.0
+
+    def now(self):
+        return time.time() + self.offset
+
+    def advance(self, seconds):
+        self.offset += seconds
