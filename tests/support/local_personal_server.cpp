@@ -11,7 +11,7 @@ namespace tessaly::testing {
 
 LocalPersonalServer::LocalPersonalServer(const std::vector<std::string>& arguments)
 {
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    const std::filesystem::path root = TESSALY_SOURCE_DIR;
     QStringList argv{QString::fromStdString((root / "testservers/personal/server.py").string()),
                      "--port", "0", "--data", m_data.path() + "/data"};
     for (const std::string& argument : arguments) argv << QString::fromStdString(argument);
