@@ -6,12 +6,13 @@
 
 #include "host/plugin_loader.h"
 #include "platform/native/tessaly_core_windows.h"
+#include "support/source_dir.h"
 
 namespace tessaly::testing {
 
 LocalPersonalServer::LocalPersonalServer(const std::vector<std::string>& arguments)
 {
-    const std::filesystem::path root = TESSALY_SOURCE_DIR;
+    const std::filesystem::path root = sourceDir();
     QStringList argv{QString::fromStdString((root / "testservers/personal/server.py").string()),
                      "--port", "0", "--data", m_data.path() + "/data"};
     for (const std::string& argument : arguments) argv << QString::fromStdString(argument);
