@@ -29,8 +29,7 @@ std::int64_t lastKnownIndex(const EventList& eventList)
 }
 
 std::vector<std::int64_t> mergeRemoteEvents(EventList& eventList, std::vector<TessalyEvent>& eventQueue,
-                                            const std::vector<ServerEventResponse>& received,
-                                            const GuardedBytes& key)
+                                            const std::vector<ServerEventResponse>& received, const GuardedBytes& key)
 {
     std::vector<std::int64_t> unreadable;
     for (const ServerEventResponse& remote : received) {
@@ -49,8 +48,7 @@ std::vector<std::int64_t> mergeRemoteEvents(EventList& eventList, std::vector<Te
 }
 
 EventUpload buildEventUpload(const EventList& eventList, const std::vector<TessalyEvent>& eventQueue,
-                             const std::vector<std::int64_t>& otherDevicesMissingEventIndices,
-                             const GuardedBytes& key)
+                             const std::vector<std::int64_t>& otherDevicesMissingEventIndices, const GuardedBytes& key)
 {
     EventUpload upload;
     upload.sent = eventQueue;

@@ -32,8 +32,7 @@ std::int64_t lastKnownIndex(const EventList& eventList);
 // ones, earlier edits of the same element) left the queue. Answers the indices of the events
 // that could not be read, which are skipped.
 std::vector<std::int64_t> mergeRemoteEvents(EventList& eventList, std::vector<TessalyEvent>& eventQueue,
-                                            const std::vector<ServerEventResponse>& received,
-                                            const GuardedBytes& key);
+                                            const std::vector<ServerEventResponse>& received, const GuardedBytes& key);
 
 // What goes up: the queue as it stands, by position, and the stored events other devices miss
 // (an index the log does not hold is left out).
@@ -45,8 +44,7 @@ struct EventUpload {
     bool empty() const noexcept { return queue.empty() && missing.empty(); }
 };
 EventUpload buildEventUpload(const EventList& eventList, const std::vector<TessalyEvent>& eventQueue,
-                             const std::vector<std::int64_t>& otherDevicesMissingEventIndices,
-                             const GuardedBytes& key);
+                             const std::vector<std::int64_t>& otherDevicesMissingEventIndices, const GuardedBytes& key);
 
 // Whether the server gave an index to every sent event and to nothing else.
 bool insertionIsComplete(const InsertedEventIndices& inserted, std::size_t sentCount);

@@ -152,8 +152,7 @@ QCoro::Task<std::vector<std::exception_ptr>> PersoVaultOrchestrator::fullSynchro
     co_return synchronised.takeValue();
 }
 
-QCoro::Task<std::vector<std::exception_ptr>> PersoVaultOrchestrator::synchroniseEverything(
-    const SyncLockGuard* guard)
+QCoro::Task<std::vector<std::exception_ptr>> PersoVaultOrchestrator::synchroniseEverything(const SyncLockGuard* guard)
 {
     std::vector<std::exception_ptr> nonFatal;
     co_await launchDeviceSynchro(guard);

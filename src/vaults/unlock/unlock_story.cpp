@@ -35,9 +35,9 @@ QCoro::Task<> unlock(const UnlockStoryRequest* request)
         }
     } else {
         const auto& pro = std::get<ProVaultPublicDescription>(request->description);
-        ProUnlockRequest proRequest{pro.index(),          request->unlockTitle,         request->cancelLabel,
-                                    request->askPassword, request->onError,             request->showEmailConfirmation,
-                                    request->askNewMasterPassword};
+        ProUnlockRequest proRequest{
+            pro.index(),      request->unlockTitle,           request->cancelLabel,         request->askPassword,
+            request->onError, request->showEmailConfirmation, request->askNewMasterPassword};
         if (co_await proVaultOrchestration().createOrUnlockProVault(std::move(proRequest))) {
             setCurrentVault(pro.index(), true);
             request->onUnlocked();
