@@ -131,10 +131,8 @@ QCoro::Task<> PersoVaultOrchestrator::lock(const SyncLockGuard* syncLockHolder)
 
 QCoro::Task<> PersoVaultOrchestrator::lockHeld()
 {
-    if (!isUnlocked()) {
-        m_session.reset();
-        co_return;
-    }
+    // A locked vault holds no session: a failed unlock leaves none behind.
+    if (!isUnlocked()) co_return;
     m_session.reset();
     needsBiometryResetup = false;
     setValue(std::make_shared<const PersoVaultStateLocked>());
