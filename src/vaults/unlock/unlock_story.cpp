@@ -35,9 +35,13 @@ QCoro::Task<> unlock(const UnlockStoryRequest* request)
         }
     } else {
         const auto& pro = std::get<ProVaultPublicDescription>(request->description);
-        ProUnlockRequest proRequest{
-            pro.index(),      request->unlockTitle,           request->cancelLabel,         request->askPassword,
-            request->onError, request->showEmailConfirmation, request->askNewMasterPassword};
+        ProUnlockRequest proRequest{.vaultIndex = pro.index(),
+                                    .unlockTitle = request->unlockTitle,
+                                    .cancelLabel = request->cancelLabel,
+                                    .askPassword = request->askPassword,
+                                    .onError = request->onError,
+                                    .showEmailConfirmation = request->showEmailConfirmation,
+                                    .askNewMasterPassword = request->askNewMasterPassword};
         if (co_await proVaultOrchestration().createOrUnlockProVault(std::move(proRequest))) {
             setCurrentVault(pro.index(), true);
             request->onUnlocked();
