@@ -85,27 +85,12 @@ QCoro::Task<> PersoVaultOrchestrator::exchangeEventLog()
         syncID, metadata.syncAuthCode, lastKnownIndex(content().eventList), deviceIndex);
 
     const GuardedBytes key = guardedSecretKey(metadata.syncKey);
-    const std::vector<std::int64_t> unreadable =
-        mergeRemoteEvents(content().eventList, content().eventQueue, response.events, key);
-    for (const std::int64_t index : unreadable) {
-        errorReporter().addLog("Perso vault: remote event " + std::to_string(index) + " could not be decrypted.");
-    }
-
-    // What goes up now; an event queued while the reply is awaited waits for the next exchange.
-    EventUpload upload =
-        buildEventUpload(content().eventList, content().eventQueue, response.otherDevicesMissingEventIndices, key);
-    InsertedEventIndices inserted;
-    if (!upload.empty()) {
-        inserted = co_await api->updatePersoVaultEvents(syncID, metadata.syncAuthCode, deviceIndex,
-                                                        std::move(upload.queue), std::move(upload.missing));
-    }
-    // Every sent event needs its index, or the queue stays whole for the next exchange.
-    if (!insertionIsComplete(inserted, upload.sent.size())) throw IncompleteServerUpdateException();
-    applyInsertedIndices(content().eventList, content().eventQueue, upload.sent, inserted);
+    mergeReceivedEvents(response.events, key);
+    const bool numbered = co_await uploadQueue(metadata, response.otherDevicesMissingEventIndices, &key);
 
     co_await _forceUpdateBackupsIfNeeded();
 
-    if (!response.events.empty() || !inserted.empty()) co_await _persist();
+    if (!response.events.empty() || numbered) co_await _persist();
 
     const std::int64_t lastEventIndex = lastKnownIndex(content().eventList);
     std::vector<std::int64_t> missingEventIds = missingEventIndices(content().eventList);
@@ -115,6 +100,34 @@ QCoro::Task<> PersoVaultOrchestrator::exchangeEventLog()
     co_await api->updateDeviceSyncStatus(syncID, metadata.syncAuthCode, deviceIndex, lastEventIndex,
                                          std::move(missingEventIds));
     co_await fetchPersoDeviceStatuses();
+}
+
+void PersoVaultOrchestrator::mergeReceivedEvents(const std::vector<ServerEventResponse>& received,
+                                                 const GuardedBytes& key)
+{
+    RawPersoVaultContent& vault = content();
+    for (const std::int64_t index : mergeRemoteEvents(vault.eventList, vault.eventQueue, received, key)) {
+        errorReporter().addLog("Perso vault: remote event " + std::to_string(index) + " could not be decrypted.");
+    }
+}
+
+QCoro::Task<bool> PersoVaultOrchestrator::uploadQueue(PersoVaultMetadata metadata,
+                                                      std::vector<std::int64_t> otherDevicesMissingEventIndices,
+                                                      const GuardedBytes* key)
+{
+    // What goes up now; an event queued while the reply is awaited waits for the next exchange.
+    EventUpload upload =
+        buildEventUpload(content().eventList, content().eventQueue, otherDevicesMissingEventIndices, *key);
+    InsertedEventIndices inserted;
+    if (!upload.empty()) {
+        inserted = co_await tessalyApi()->updatePersoVaultEvents(metadata.syncID.value_or(""), metadata.syncAuthCode,
+                                                                 metadata.currentDeviceIndex, std::move(upload.queue),
+                                                                 std::move(upload.missing));
+    }
+    // Every sent event needs its index, or the queue stays whole for the next exchange.
+    if (!insertionIsComplete(inserted, upload.sent.size())) throw IncompleteServerUpdateException();
+    applyInsertedIndices(content().eventList, content().eventQueue, upload.sent, inserted);
+    co_return !inserted.empty();
 }
 
 QCoro::Task<> PersoVaultOrchestrator::refreshAfterExchange()

@@ -13,6 +13,7 @@
 #include <qcorotask.h>
 
 #include "model/events/tessaly_event.h"
+#include "model/perso/perso_vault_events_response.h"
 #include "model/perso/perso_vault_state.h"
 #include "model/perso/raw_perso_vault_content.h"
 #include "model/vault_list/vault_public_description.h"
@@ -25,6 +26,8 @@
 #include "vaults/perso/secret_wipe.h"
 
 namespace tessaly {
+
+class GuardedBytes;
 
 // The one live object of one personal vault: an observable value of its state (locked or
 // unlocked) that, while unlocked, holds one private session: the decrypted content, the master
@@ -171,6 +174,12 @@ private:
     // The steps of the device synchronisation; those that do not wait for the server are in
     // event_log_exchange.h.
     QCoro::Task<> exchangeEventLog();
+    // Stores the received events; those that do not open are logged and skipped.
+    void mergeReceivedEvents(const std::vector<ServerEventResponse>& received, const GuardedBytes& key);
+    // Sends the queue and the events other devices miss, then numbers the sent events; true when
+    // the server numbered any.
+    QCoro::Task<bool> uploadQueue(PersoVaultMetadata metadata, std::vector<std::int64_t> otherDevicesMissingEventIndices,
+                                  const GuardedBytes* key);
     QCoro::Task<> _ensureVaultServerRegistration();
     // Renews the master-password backup line; a failure is only reported.
     QCoro::Task<> _forceUpdateBackupsIfNeeded();
