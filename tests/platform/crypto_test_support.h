@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/crypto/tessaly_cryptography_v2.h"
+#include "support/source_dir.h"
 
 namespace tessaly::testing {
 
@@ -18,7 +19,7 @@ namespace tessaly::testing {
 inline const boost::json::object& cryptoFixtures()
 {
     static const boost::json::object fixtures = [] {
-        const auto path = std::filesystem::path(__FILE__).parent_path() / "data" /
+        const auto path = sourceDir() / "tests/platform/data" /
                           "crypto_fixtures.json";
         std::ifstream in(path, std::ios::binary);
         if (!in) throw std::runtime_error("cannot read " + path.string());

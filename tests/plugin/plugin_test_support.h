@@ -25,6 +25,7 @@
 #include "plugin/winapi/hresult_error.h"
 #include "plugin/winapi/key_credential_manager.h"
 #include "support/run_task.h"
+#include "support/source_dir.h"
 
 namespace tessaly::plugin::testing {
 
@@ -32,7 +33,7 @@ namespace tessaly::plugin::testing {
 inline std::string knownAnswer(std::string_view key)
 {
     static const boost::json::object answers = [] {
-        const auto path = std::filesystem::path(__FILE__).parent_path() / "data" / "known_answers.json";
+        const auto path = tessaly::testing::sourceDir() / "tests/plugin/data/known_answers.json";
         std::ifstream in(path, std::ios::binary);
         if (!in) throw std::runtime_error("cannot read " + path.string());
         const std::string text((std::istreambuf_iterator<char>(in)), {});

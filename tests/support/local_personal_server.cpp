@@ -4,6 +4,7 @@
 
 #include "host/plugin_loader.h"
 #include "platform/native/tessaly_core_windows.h"
+#include "support/source_dir.h"
 
 namespace tessaly::testing {
 

@@ -1,4 +1,5 @@
 #include "support/local_test_server.h"
+#include "support/source_dir.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -8,7 +9,7 @@ namespace tessaly::testing {
 LocalTestServer::LocalTestServer(const std::string& name, const std::vector<std::string>& arguments)
 {
     // Not __FILE__: the build names sources relative to the build folder, and tests run elsewhere.
-    const std::filesystem::path root(TESSALY_SOURCE_DIR);
+    const std::filesystem::path root = sourceDir();
     QStringList argv{QString::fromStdString((root / "testservers" / name / "server.py").string()),
                      "--port", "0", "--data", m_data.path() + "/data"};
     for (const std::string& argument : arguments) argv << QString::fromStdString(argument);

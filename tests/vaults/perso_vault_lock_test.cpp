@@ -32,7 +32,7 @@ TEST_F(PersoVaultLock, ALockWaitsForTheSynchronisationThatRuns)
 
     const auto again = reloaded(*vault);
     runTask(again->authWithoutPassword());
-    EXPECT_TRUE(again->rawContent->eventQueue.empty());
+    EXPECT_TRUE(contentOf(*again)->eventQueue.empty());
     EXPECT_THAT(createdFolders(again->_allVaultEvents()), ElementsAre("1_1"));
 }
 

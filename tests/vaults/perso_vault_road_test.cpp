@@ -39,7 +39,7 @@ TEST_F(PersoVaultRoad, ANewVaultIsUnlockedRegisteredAndWrittenWithTheBuiltInPass
     const auto vault = createVault(0, "Personal", false);
 
     ASSERT_TRUE(vault->isUnlocked());
-    const RawPersoVaultContent& content = vault->rawContent.value();
+    const RawPersoVaultContent& content = *contentOf(*vault);
     EXPECT_THAT(tags(content.eventQueue), ElementsAre("generatePasswordBackupKey", "addDevice"));
     const auto& addition = content.eventQueue[1].as<DeviceAdditionEvent>();
     EXPECT_EQ(addition.deviceIndex(), 1);
@@ -50,12 +50,12 @@ TEST_F(PersoVaultRoad, ANewVaultIsUnlockedRegisteredAndWrittenWithTheBuiltInPass
     EXPECT_EQ(content.metadata.syncID.value().size(), 32u);
     EXPECT_THAT(content.metadata.syncAuthCode, ::testing::MatchesRegex("[a-zA-Z0-9]{22}"));
     EXPECT_TRUE(content.eventList.empty());
-    EXPECT_EQ(vault->_masterPassword, "8361");
+    EXPECT_EQ(masterPasswordOf(*vault), "8361");
 
     // Two lines: the content under the built-in password, the password under the backup key.
     const PersoDataFileContent file = PersoDataFileContent::fromString(dataFile(0));
     EXPECT_TRUE(file.encryptedContent.starts_with("formatP003-"));
-    EXPECT_EQ(file.encryptedMasterPasswordBackup, vault->_encryptedMasterPasswordBackup);
+    EXPECT_EQ(file.encryptedMasterPasswordBackup, PersoVaultOrchestratorTestAccess::encryptedMasterPasswordBackup(*vault));
     const Bytes backupKey = base64Decode(vault->_getLastPasswordBackupKey());
     EXPECT_EQ(TessalyCryptographyV2::decryptWithSecretKey(file.encryptedMasterPasswordBackup, backupKey),
               DecryptionResult::success("8361"));
@@ -71,7 +71,7 @@ TEST_F(PersoVaultRoad, QueuedEventsReachTheServerAndSurviveALockAndAnUnlock)
     vault->addEvent(folderCreation("1_2", "Taxes"));
     runTask(vault->launchDeviceSynchroThenRefreshState());
 
-    const RawPersoVaultContent& content = vault->rawContent.value();
+    const RawPersoVaultContent& content = *contentOf(*vault);
     EXPECT_TRUE(content.eventQueue.empty());
     EXPECT_THAT(indices(content.eventList), ElementsAre(0, 1, 2, 3));
     EXPECT_THAT(tags(content.eventsInLogOrder()),
@@ -88,8 +88,8 @@ TEST_F(PersoVaultRoad, QueuedEventsReachTheServerAndSurviveALockAndAnUnlock)
     ASSERT_TRUE(credentialFilterState().value().hasFilters());
     runTask(vault->lock());
     EXPECT_FALSE(vault->isUnlocked());
-    EXPECT_FALSE(vault->rawContent.has_value());
-    EXPECT_TRUE(vault->_masterPassword.empty());
+    EXPECT_EQ(contentOf(*vault), nullptr);
+    EXPECT_TRUE(masterPasswordOf(*vault).empty());
     EXPECT_EQ(currentVault().value(), std::nullopt);
     EXPECT_EQ(searchState().value(), "");
     EXPECT_FALSE(credentialFilterState().value().hasFilters());
@@ -102,30 +102,30 @@ TEST_F(PersoVaultRoad, QueuedEventsReachTheServerAndSurviveALockAndAnUnlock)
     EXPECT_FALSE(again->isUnlocked());
     runTask(again->authWithoutPassword());
     ASSERT_TRUE(again->isUnlocked());
-    EXPECT_EQ(again->rawContent->toJsonString(), before);
+    EXPECT_EQ(contentOf(*again)->toJsonString(), before);
     EXPECT_THAT(folderNames(*again), ElementsAre("Bank", "Taxes"));
-    EXPECT_EQ(again->_masterPassword, "8361");
+    EXPECT_EQ(masterPasswordOf(*again), "8361");
 }
 
 TEST_F(PersoVaultRoad, AVaultWithItsOwnPasswordOpensOnlyWithIt)
 {
     const auto vault = createVault(0, "Personal");
     vault->addEvent(folderCreation("1_1", "Bank"));
-    vault->_masterPassword = "correct horse battery";
+    setMasterPassword(*vault, "correct horse battery");
     runTask(vault->launchDeviceSynchro());
     EXPECT_EQ(hasPasswordSetting(0), true);
-    const std::string before = vault->rawContent->toJsonString();
+    const std::string before = contentOf(*vault)->toJsonString();
 
     const auto again = reloaded(*vault);
     EXPECT_THROW(runTask(again->authWithoutPassword()), WrongMasterPasswordException);
     for (const std::string wrong : {"8361", "correct horse", ""}) {
         EXPECT_THROW(runTask(again->authWithPassword(wrong)), WrongMasterPasswordException) << wrong;
         EXPECT_FALSE(again->isUnlocked());
-        EXPECT_FALSE(again->rawContent.has_value());
+        EXPECT_EQ(contentOf(*again), nullptr);
     }
     runTask(again->authWithPassword("correct horse battery"));
     ASSERT_TRUE(again->isUnlocked());
-    EXPECT_EQ(again->rawContent->toJsonString(), before);
+    EXPECT_EQ(contentOf(*again)->toJsonString(), before);
     EXPECT_TRUE(again->hasPassword());
     EXPECT_TRUE(reportContexts().empty());
 }
@@ -147,7 +147,7 @@ TEST_F(PersoVaultRoad, TheBuiltInPasswordIsASettingThatNeverReachesTheLogs)
     const char* kConfigured = "Zq7-configured-default";
     ASSERT_EQ(setenv("TESSALY_DEFAULT_VAULT_PASSWORD", kConfigured, 1), 0);
     const auto vault = createVault(0, "Personal");
-    EXPECT_EQ(vault->_masterPassword, kConfigured);
+    EXPECT_EQ(masterPasswordOf(*vault), kConfigured);
     EXPECT_EQ(hasPasswordSetting(0), false);
 
     const auto again = reloaded(*vault);
@@ -174,7 +174,7 @@ TEST_F(PersoVaultRoad, AMissingOrUnreadableDataFileLeavesTheVaultLocked)
     const auto damaged = std::make_shared<PersoVaultOrchestrator>(PersoVaultPublicDescription{5, "Damaged"});
     EXPECT_THROW(runTask(damaged->authWithPassword("pw")), CorruptedVaultDataException);
     EXPECT_FALSE(damaged->isUnlocked());
-    EXPECT_FALSE(damaged->rawContent.has_value());
+    EXPECT_EQ(contentOf(*damaged), nullptr);
     EXPECT_THAT(reportContexts(), ElementsAre("perso_vault.authWithPassword"));
 }
 

@@ -25,7 +25,7 @@ using ::testing::IsEmpty;
 
 std::string eventListJson(const PersoVaultOrchestrator& vault)
 {
-    RawPersoVaultContent content = vault.rawContent.value();
+    RawPersoVaultContent content = *contentOf(vault);
     content.eventQueue.clear();
     content.metadata = PersoVaultMetadata::defaults();
     return content.toJsonString();
@@ -54,7 +54,7 @@ class PersoVaultSync : public PersoVaultTest {
 protected:
     std::vector<DeviceSyncStatusResponse> statuses(const PersoVaultOrchestrator& vault)
     {
-        const PersoVaultMetadata& metadata = vault.rawContent.value().metadata;
+        const PersoVaultMetadata& metadata = contentOf(vault)->metadata;
         return runTask(api().listDeviceSyncStatuses(metadata.syncID.value(), metadata.syncAuthCode,
                                                     metadata.currentDeviceIndex));
     }
@@ -67,13 +67,13 @@ TEST_F(PersoVaultSync, TwoDevicesOfOneVaultReceiveEachOthersEvents)
     runTask(first->launchDeviceSynchro());
 
     // The second device starts from the first one's numbered events and keys.
-    auto pairing = DevicePairingDataToTransfer::fromContentJson(first->rawContent->toJsonString());
+    auto pairing = DevicePairingDataToTransfer::fromContentJson(contentOf(*first)->toJsonString());
     const auto second =
         runTask(PersoVaultCreateMethod::createPersoVaultFromPairingData({1, "Personal"}, pairing, std::nullopt));
-    EXPECT_EQ(second->rawContent->metadata.currentDeviceIndex, 2);
-    EXPECT_EQ(second->rawContent->metadata.syncID, first->rawContent->metadata.syncID);
-    EXPECT_THAT(tags(second->rawContent->eventQueue), ElementsAre("addDevice"));
-    EXPECT_EQ(second->_masterPassword, "8361");
+    EXPECT_EQ(contentOf(*second)->metadata.currentDeviceIndex, 2);
+    EXPECT_EQ(contentOf(*second)->metadata.syncID, contentOf(*first)->metadata.syncID);
+    EXPECT_THAT(tags(contentOf(*second)->eventQueue), ElementsAre("addDevice"));
+    EXPECT_EQ(masterPasswordOf(*second), "8361");
     EXPECT_EQ(hasPasswordSetting(1), false);
     runTask(second->launchDeviceSynchro());
 
@@ -83,11 +83,11 @@ TEST_F(PersoVaultSync, TwoDevicesOfOneVaultReceiveEachOthersEvents)
     runTask(second->launchDeviceSynchro());
     runTask(first->launchDeviceSynchro());
 
-    EXPECT_THAT(indices(first->rawContent->eventList), ElementsAre(0, 1, 2, 3, 4, 5));
+    EXPECT_THAT(indices(contentOf(*first)->eventList), ElementsAre(0, 1, 2, 3, 4, 5));
     EXPECT_EQ(eventListJson(*first), eventListJson(*second));
     EXPECT_THAT(createdFolders(first->_allVaultEvents()), ElementsAre("1_1", "1_2", "2_1"));
-    EXPECT_TRUE(first->rawContent->eventQueue.empty());
-    EXPECT_TRUE(second->rawContent->eventQueue.empty());
+    EXPECT_TRUE(contentOf(*first)->eventQueue.empty());
+    EXPECT_TRUE(contentOf(*second)->eventQueue.empty());
     ASSERT_EQ(first->unlockedState()->devices().size(), 2u);
     EXPECT_EQ(second->unlockedState()->devices()[1].index, 2);
     EXPECT_EQ(first->unlockedState()->folders().size(), 3u);
@@ -105,7 +105,7 @@ TEST_F(PersoVaultSync, AnEventAnotherDeviceCannotReadIsSentToItAgain)
     first->addEvent(folderCreation("1_1", "Bank"));
     first->addEvent(folderCreation("1_2", "Taxes"));
     runTask(first->launchDeviceSynchro());
-    const PersoVaultMetadata metadata = first->rawContent->metadata;
+    const PersoVaultMetadata metadata = contentOf(*first)->metadata;
 
     // The server's copy of event 2 no longer opens with the vault's key.
     const std::string unreadable =
@@ -113,12 +113,12 @@ TEST_F(PersoVaultSync, AnEventAnotherDeviceCannotReadIsSentToItAgain)
     runTask(api().updatePersoVaultEvents(metadata.syncID.value(), metadata.syncAuthCode, 1, {}, {{2, unreadable}}));
 
     // A device that starts from the first two events only.
-    auto pairing = DevicePairingDataToTransfer::fromContentJson(first->rawContent->toJsonString());
+    auto pairing = DevicePairingDataToTransfer::fromContentJson(contentOf(*first)->toJsonString());
     pairing.eventList.erase(pairing.eventList.find(2), pairing.eventList.end());
     const auto second =
         runTask(PersoVaultCreateMethod::createPersoVaultFromPairingData({1, "Personal"}, pairing, std::nullopt));
     runTask(second->launchDeviceSynchro());
-    EXPECT_THAT(indices(second->rawContent->eventList), ElementsAre(0, 1, 3, 4));
+    EXPECT_THAT(indices(contentOf(*second)->eventList), ElementsAre(0, 1, 3, 4));
     EXPECT_THAT(recorder().logs, Contains("Perso vault: remote event 2 could not be decrypted."));
     EXPECT_THAT(statusOf(statuses(*first), 2).missingEventIndices, ElementsAre(2));
     EXPECT_EQ(statusOf(statuses(*first), 2).lastEventIndex, 4);
@@ -126,7 +126,7 @@ TEST_F(PersoVaultSync, AnEventAnotherDeviceCannotReadIsSentToItAgain)
     // The first device sends its copy with its next exchange, though it has nothing queued.
     runTask(first->launchDeviceSynchro());
     runTask(second->launchDeviceSynchro());
-    EXPECT_THAT(indices(second->rawContent->eventList), ElementsAre(0, 1, 2, 3, 4));
+    EXPECT_THAT(indices(contentOf(*second)->eventList), ElementsAre(0, 1, 2, 3, 4));
     EXPECT_EQ(eventListJson(*first), eventListJson(*second));
     EXPECT_THAT(createdFolders(second->_allVaultEvents()), ElementsAre("1_1", "1_2"));
     EXPECT_THAT(statusOf(statuses(*first), 2).missingEventIndices, IsEmpty());
@@ -143,10 +143,10 @@ TEST_F(PersoVaultSync, AnEventQueuedWhileTheUploadWaitsGoesWithTheNextExchange)
     vault->addEvent(folderCreation("1_2", "Queued meanwhile"));
     runTask(std::move(synchronising));
 
-    EXPECT_THAT(createdFolders(vault->rawContent->eventQueue), ElementsAre("1_2"));
+    EXPECT_THAT(createdFolders(contentOf(*vault)->eventQueue), ElementsAre("1_2"));
     EXPECT_THAT(createdFolders(readable(serverLog(*vault))), ElementsAre("1_1"));
     runTask(vault->launchDeviceSynchro());
-    EXPECT_TRUE(vault->rawContent->eventQueue.empty());
+    EXPECT_TRUE(contentOf(*vault)->eventQueue.empty());
     EXPECT_THAT(createdFolders(readable(serverLog(*vault))), ElementsAre("1_1", "1_2"));
 }
 
@@ -166,8 +166,8 @@ TEST_F(PersoVaultSync, AVaultCreatedOfflineRegistersAtItsFirstExchange)
 {
     registerTessalyApi(std::make_shared<TessalyApi>("7.5.0", "http://127.0.0.1:1"));
     const auto vault = createVault(0, "Personal", false);
-    EXPECT_EQ(vault->rawContent->metadata.syncID, std::nullopt);
-    EXPECT_THAT(tags(vault->rawContent->eventQueue), ElementsAre("generatePasswordBackupKey", "addDevice"));
+    EXPECT_EQ(contentOf(*vault)->metadata.syncID, std::nullopt);
+    EXPECT_THAT(tags(contentOf(*vault)->eventQueue), ElementsAre("generatePasswordBackupKey", "addDevice"));
     EXPECT_THAT(reportContexts(), ElementsAre("PersoVaultCreateMethod.createVirginVault"));
     EXPECT_FALSE(dataFile(0).empty());
 
@@ -177,11 +177,11 @@ TEST_F(PersoVaultSync, AVaultCreatedOfflineRegistersAtItsFirstExchange)
     EXPECT_ANY_THROW(runTask(vault->launchDeviceSynchro()));
     const auto again = reloaded(*vault);
     runTask(again->authWithoutPassword());
-    ASSERT_TRUE(again->rawContent->metadata.syncID.has_value());
-    EXPECT_EQ(again->rawContent->metadata.syncID, vault->rawContent->metadata.syncID);
+    ASSERT_TRUE(contentOf(*again)->metadata.syncID.has_value());
+    EXPECT_EQ(contentOf(*again)->metadata.syncID, contentOf(*vault)->metadata.syncID);
 
     runTask(again->launchDeviceSynchro());
-    EXPECT_TRUE(again->rawContent->eventQueue.empty());
+    EXPECT_TRUE(contentOf(*again)->eventQueue.empty());
     EXPECT_THAT(tags(readable(serverLog(*again))), ElementsAre("generatePasswordBackupKey", "addDevice"));
 }
 
@@ -212,9 +212,9 @@ TEST_F(PersoVaultSync, AFullSynchronisationCollectsTheFailuresOfSharedVaultsAndG
     broken->failure = std::make_exception_ptr(std::runtime_error("not one of the app's exceptions"));
     auto leaving = std::make_shared<ScriptedSharedVault>();
     leaving->leavesTheVault = true;
-    vault->sharedVaults.insert("1_1", revoked);
-    vault->sharedVaults.insert("1_2", broken);
-    vault->sharedVaults.insert("1_3", leaving);
+    PersoVaultOrchestratorTestAccess::sharedVaults(*vault).insert("1_1", revoked);
+    PersoVaultOrchestratorTestAccess::sharedVaults(*vault).insert("1_2", broken);
+    PersoVaultOrchestratorTestAccess::sharedVaults(*vault).insert("1_3", leaving);
     addFault({{"action", "delay"}, {"endpoint", "get-perso-vault-events"}, {"times", 0}});
     const long rebuildsBefore = hooks->count("broadcast");
 
@@ -275,17 +275,17 @@ TEST_P(PersoVaultFaults, AnInterruptedExchangeLosesAndDuplicatesNothing)
     }
     const std::vector<std::string> stillQueued =
         c.queueSurvives ? std::vector<std::string>{"1_1", "1_2"} : std::vector<std::string>{};
-    EXPECT_EQ(createdFolders(vault->rawContent->eventQueue), stillQueued);
+    EXPECT_EQ(createdFolders(contentOf(*vault)->eventQueue), stillQueued);
     // The file holds what memory holds.
     const auto again = reloaded(*vault);
     runTask(again->authWithoutPassword());
-    EXPECT_EQ(again->rawContent->toJsonString(), vault->rawContent->toJsonString());
+    EXPECT_EQ(contentOf(*again)->toJsonString(), contentOf(*vault)->toJsonString());
 
     runTask(again->launchDeviceSynchro());
-    EXPECT_TRUE(again->rawContent->eventQueue.empty());
+    EXPECT_TRUE(contentOf(*again)->eventQueue.empty());
     const std::vector<TessalyEvent> onServer = readable(serverLog(*again));
     EXPECT_THAT(createdFolders(onServer), ElementsAre("1_1", "1_2"));
-    EXPECT_EQ(onServer, again->rawContent->eventsInLogOrder());
+    EXPECT_EQ(onServer, contentOf(*again)->eventsInLogOrder());
 }
 
 boost::json::object fault(const char* action, const char* endpoint, const char* phase = "before")

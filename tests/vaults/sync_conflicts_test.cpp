@@ -8,7 +8,7 @@
 #include "model/events/folder_events.h"
 #include "model/events/internet_account_events.h"
 #include "model/events/secure_code_events.h"
-#include "vaults/perso/perso_vault_orchestrator.h"
+#include "vaults/perso/event_log_exchange.h"
 
 namespace tessaly {
 namespace {
@@ -57,8 +57,8 @@ TEST(SyncConflicts, ANewerRemoteEditOfTheSameKindAndElementSupersedesTheQueuedOn
     };
     for (const ConflictCase& c : cases) {
         std::vector<TessalyEvent> queue = {bystander(), c.queued};
-        PersoVaultOrchestrator::_resolveEditionConflicts(queue, c.received);
-        PersoVaultOrchestrator::_dropLocalDuplicatedEvents(queue, c.received);
+        _resolveEditionConflicts(queue, c.received);
+        _dropLocalDuplicatedEvents(queue, c.received);
         EXPECT_EQ(queue.size(), c.queuedEventStays ? 2u : 1u) << c.name;
         EXPECT_EQ(queue.front(), bystander()) << c.name;
     }
@@ -68,13 +68,13 @@ TEST(SyncConflicts, EveryQueuedCopyOfAReceivedEventIsDropped)
 {
     const TessalyEvent received = FolderCreationEvent("1_2", "Bank", "0_0");
     std::vector<TessalyEvent> queue = {received, bystander(), received};
-    PersoVaultOrchestrator::_dropLocalDuplicatedEvents(queue, received);
+    _dropLocalDuplicatedEvents(queue, received);
     EXPECT_THAT(queue, ::testing::ElementsAre(bystander()));
 
     // Equal but for the date's time zone flag: not the same event.
     const DateTime local = at(10, 0);
     queue = {nameEdit("1_5", "Name", local)};
-    PersoVaultOrchestrator::_dropLocalDuplicatedEvents(queue, nameEdit("1_5", "Name", local.toUtc()));
+    _dropLocalDuplicatedEvents(queue, nameEdit("1_5", "Name", local.toUtc()));
     EXPECT_EQ(queue.size(), 1u);
 }
 

@@ -61,11 +61,10 @@ protected:
     void unlock(const PersoVaultOrchestrator& vault)
     {
         AskPassword askPassword = [this](PasswordPromptRequest request) { return showDialog(dialog, std::move(request)); };
-        runTask(storyOnSelectVaultForUnlock(vault.description(), "Cancel", "Unlock vault", {}, {}, askPassword,
-                                            [this](UiStoryOnSelectVaultForUnlockErrors error) {
-                                                errors.push_back(toString(error));
-                                            },
-                                            [this] { ++unlocked; }));
+        UnlockStoryRequest request{vault.description(), "Cancel", "Unlock vault", {}, {}, askPassword,
+                                   [this](UiStoryOnSelectVaultForUnlockErrors error) { errors.push_back(toString(error)); },
+                                   [this] { ++unlocked; }};
+        runTask(storyOnSelectVaultForUnlock(std::move(request)));
         EXPECT_FALSE(unlockInProgress);
         EXPECT_FALSE(loadingStateNotifier().value().isLoading);
     }
@@ -89,7 +88,7 @@ TEST_F(UnlockStory, AVaultWithoutPasswordOpensWithoutAnyPrompt)
 TEST_F(UnlockStory, AVaultWithAPasswordAsksItUntilItIsRight)
 {
     const auto created = createVault(0, "Personal", false);
-    created->_masterPassword = "right password";
+    setMasterPassword(*created, "right password");
     runTask(created->_persist());
     const auto vault = registered(*created);
 
@@ -113,7 +112,7 @@ TEST_F(UnlockStory, AVaultWithAPasswordAsksItUntilItIsRight)
 TEST_F(UnlockStory, CancellingThePromptChangesNothing)
 {
     const auto created = createVault(0, "Personal", false);
-    created->_masterPassword = "right password";
+    setMasterPassword(*created, "right password");
     runTask(created->_persist());
     const auto vault = registered(*created);
     setCurrentVault(7, true);
@@ -142,9 +141,9 @@ TEST_F(UnlockStory, AnOutdatedBiometricPasswordIsReplacedByTheNextPasswordUnlock
 {
     ASSERT_EQ(setenv("TESSALY_SOFTWARE_BIOMETRY", "1", 1), 0);
     const auto created = createVault(0, "Personal", false);
-    created->_masterPassword = "old password";
+    setMasterPassword(*created, "old password");
     runTask(created->setupAuthenticationWithBiometrics());
-    created->_masterPassword = "new password";
+    setMasterPassword(*created, "new password");
     runTask(created->_persist());
 
     const auto first = registered(*created);
@@ -161,7 +160,7 @@ TEST_F(UnlockStory, AnOutdatedBiometricPasswordIsReplacedByTheNextPasswordUnlock
     unlock(*second);
     unsetenv("TESSALY_SOFTWARE_BIOMETRY");
     EXPECT_TRUE(second->isUnlocked());
-    EXPECT_EQ(second->_masterPassword, "new password");
+    EXPECT_EQ(masterPasswordOf(*second), "new password");
     EXPECT_EQ(dialog->requests.size(), 1u);
     EXPECT_EQ(unlocked, 2);
 }

@@ -132,14 +132,21 @@ protected:
     std::shared_ptr<RecordingProOrchestration> pro = std::make_shared<RecordingProOrchestration>();
 };
 
+// A creation whose callbacks record what they were called with.
+CreatePersoVaultRequest creation(std::vector<std::string>& callbacks, std::string name)
+{
+    return {std::move(name),
+            [&](const std::string& taken) { callbacks.push_back("taken " + taken); },
+            [&](const std::string& created) { callbacks.push_back("created " + created); },
+            [&] { callbacks.push_back("finished"); },
+            [&](const TessalyException&) { callbacks.push_back("error"); },
+            [&] { callbacks.push_back("unexpected"); }};
+}
+
 TEST_F(VaultSetup, TheCreationStoryAddsAnUnlockedCurrentVaultToTheList)
 {
     std::vector<std::string> callbacks;
-    runTask(storyCreatePersoVault([&] { callbacks.push_back("unexpected"); }, [&] { callbacks.push_back("finished"); },
-                                  [&](const TessalyException&) { callbacks.push_back("error"); },
-                                  [&](const std::string& name) { callbacks.push_back("taken " + name); },
-                                  [&](const std::string& name) { callbacks.push_back("created " + name); },
-                                  "Personal"));
+    runTask(storyCreatePersoVault(creation(callbacks, "Personal")));
     EXPECT_THAT(callbacks, ElementsAre("created Personal", "finished"));
     EXPECT_EQ(currentVault().value(), (CurrentVault{1, false}));
     const auto vault = personalVault<PersoVaultOrchestrator>(1);
@@ -155,11 +162,7 @@ TEST_F(VaultSetup, TheCreationStoryAddsAnUnlockedCurrentVaultToTheList)
     callbacks.clear();
     bool loaderShown = false;
     const auto watching = loadingStateNotifier().subscribe([&] { loaderShown = true; });
-    runTask(storyCreatePersoVault([&] { callbacks.push_back("unexpected"); }, [&] { callbacks.push_back("finished"); },
-                                  [&](const TessalyException&) { callbacks.push_back("error"); },
-                                  [&](const std::string& name) { callbacks.push_back("taken " + name); },
-                                  [&](const std::string& name) { callbacks.push_back("created " + name); },
-                                  "Personal"));
+    runTask(storyCreatePersoVault(creation(callbacks, "Personal")));
     EXPECT_THAT(callbacks, ElementsAre("taken Personal"));
     EXPECT_FALSE(loaderShown);
     EXPECT_EQ(vaultListOrchestrator().value().size(), 1u);
@@ -185,11 +188,11 @@ TEST_F(VaultSetup, AJoiningDeviceTakesTheNextDeviceIndexAndTheGivenPassword)
 {
     const auto joined = runTask(PersoVaultCreateMethod::createPersoVaultFromPairingData(
         {2, "Family"}, pairingWithDevices1And3(true), std::string("shared password")));
-    const RawPersoVaultContent& content = joined->rawContent.value();
+    const RawPersoVaultContent& content = *contentOf(*joined);
     EXPECT_EQ(content.metadata.currentDeviceIndex, 4);
     EXPECT_EQ(content.metadata.syncID, "0123456789abcdef0123456789abcdef");
     EXPECT_EQ(content.eventQueue.at(0).as<DeviceAdditionEvent>().deviceIndex(), 4);
-    EXPECT_EQ(joined->_masterPassword, "shared password");
+    EXPECT_EQ(masterPasswordOf(*joined), "shared password");
     EXPECT_TRUE(joined->isUnlocked());
     EXPECT_EQ(hasPasswordSetting(2), true);
     EXPECT_EQ(joined->unlockedState()->devices().size(), 3u);
@@ -205,19 +208,19 @@ TEST_F(VaultSetup, ARestoredVaultHoldsTheServerLogUnderItsNewPassword)
     const auto original = createVault(0, "Personal");
     original->addEvent(folderCreation("1_1", "Bank"));
     runTask(original->launchDeviceSynchro());
-    const PersoVaultMetadata metadata = original->rawContent->metadata;
+    const PersoVaultMetadata metadata = contentOf(*original)->metadata;
 
     const auto restored = runTask(PersoVaultCreateMethod::restorePersoVault(
         {1, "Restored"}, metadata.syncKey, metadata.syncAuthCode, DataBackupToRestore{metadata.syncID.value(), "[]"},
         "new password"));
-    const RawPersoVaultContent& content = restored->rawContent.value();
+    const RawPersoVaultContent& content = *contentOf(*restored);
     EXPECT_EQ(content.metadata.currentDeviceIndex, 2);
     EXPECT_EQ(content.metadata.syncID, metadata.syncID);
     // Its own addition went up with the full synchronisation.
     EXPECT_TRUE(content.eventQueue.empty());
     EXPECT_THAT(tags(content.eventsInLogOrder()),
                 ElementsAre("generatePasswordBackupKey", "addDevice", "createFolder", "addDevice"));
-    EXPECT_EQ(restored->_masterPassword, "new password");
+    EXPECT_EQ(masterPasswordOf(*restored), "new password");
     EXPECT_EQ(hasPasswordSetting(1), true);
     EXPECT_THAT(createdFolders(restored->_allVaultEvents()), ElementsAre("1_1"));
 }
@@ -225,8 +228,7 @@ TEST_F(VaultSetup, ARestoredVaultHoldsTheServerLogUnderItsNewPassword)
 TEST_F(VaultSetup, AProfessionalVaultUnlocksThroughItsAuthenticationProcess)
 {
     int unlocked = 0;
-    runTask(storyOnSelectVaultForUnlock(proDescription(5), "Cancel", "Unlock vault", {}, {}, {}, {},
-                                        [&] { ++unlocked; }));
+    runTask(storyOnSelectVaultForUnlock({proDescription(5), "Cancel", "Unlock vault", {}, {}, {}, {}, [&] { ++unlocked; }}));
     EXPECT_THAT(pro->calls, ElementsAre("unlock 5 Unlock vault / Cancel"));
     EXPECT_TRUE(pro->inProgressDuringUnlock);
     EXPECT_FALSE(unlockInProgress);
@@ -235,8 +237,7 @@ TEST_F(VaultSetup, AProfessionalVaultUnlocksThroughItsAuthenticationProcess)
 
     pro->unlocks = false;
     setCurrentVault(0, false);
-    runTask(storyOnSelectVaultForUnlock(proDescription(5), "Cancel", "Unlock vault", {}, {}, {}, {},
-                                        [&] { ++unlocked; }));
+    runTask(storyOnSelectVaultForUnlock({proDescription(5), "Cancel", "Unlock vault", {}, {}, {}, {}, [&] { ++unlocked; }}));
     EXPECT_EQ(unlocked, 1);
     EXPECT_EQ(currentVault().value(), (CurrentVault{0, false}));
 }
@@ -256,7 +257,7 @@ TEST_F(VaultSetup, StartUpRegistersALockedOrchestratorForEveryVault)
         const auto vault = personalVault<PersoVaultOrchestrator>(index);
         ASSERT_TRUE(vault) << index;
         EXPECT_FALSE(vault->isUnlocked());
-        EXPECT_FALSE(vault->rawContent.has_value());
+        EXPECT_EQ(contentOf(*vault), nullptr);
     }
     ASSERT_TRUE(proVault(5));
     spinUntil([&] { return pro->calls.size() == 4; });
@@ -290,7 +291,7 @@ TEST_F(VaultSetup, AForcedSynchronisationFollowsTheIndicator)
     setCurrentVault(0, false);
     syncLoaderStart();
     runTask(storyForceSync(onError));
-    EXPECT_EQ(vault->rawContent->eventQueue.size(), 1u);
+    EXPECT_EQ(contentOf(*vault)->eventQueue.size(), 1u);
 
     syncLoaderSuccess();
     addFault({{"action", "error"}, {"endpoint", "get-perso-vault-events"}});
@@ -301,7 +302,7 @@ TEST_F(VaultSetup, AForcedSynchronisationFollowsTheIndicator)
 
     runTask(storyForceSync(onError));
     EXPECT_EQ(synchronizationState().value(), SyncState::success);
-    EXPECT_TRUE(vault->rawContent->eventQueue.empty());
+    EXPECT_TRUE(contentOf(*vault)->eventQueue.empty());
     EXPECT_EQ(errors.size(), 1u);
     // The device list of the vault page follows each synchronisation.
     ASSERT_EQ(persoDeviceStatusesState().value().size(), 1u);

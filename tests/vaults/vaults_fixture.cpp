@@ -108,7 +108,7 @@ std::shared_ptr<PersoVaultOrchestrator> PersoVaultTest::reloaded(const PersoVaul
 std::vector<std::pair<std::int64_t, std::optional<TessalyEvent>>> PersoVaultTest::serverLog(
     const PersoVaultOrchestrator& vault)
 {
-    const PersoVaultMetadata& metadata = vault.rawContent.value().metadata;
+    const PersoVaultMetadata& metadata = contentOf(vault)->metadata;
     const GuardedBytes key = guardedSecretKey(metadata.syncKey);
     std::vector<std::pair<std::int64_t, std::optional<TessalyEvent>>> log;
     for (const ServerEventResponse& remote :

@@ -17,7 +17,50 @@
 #include "vaults/perso/perso_vault_orchestrator.h"
 #include "vaults/vault_app_hooks.h"
 
+namespace tessaly {
+
+// The tests' look into a personal vault's session.
+struct PersoVaultOrchestratorTestAccess {
+    // None while no content is open.
+    static const RawPersoVaultContent* content(const PersoVaultOrchestrator& vault)
+    {
+        return vault.m_session ? &vault.m_session->content : nullptr;
+    }
+    // Empty while no content is open.
+    static std::string masterPassword(const PersoVaultOrchestrator& vault)
+    {
+        return vault.m_session ? vault.m_session->masterPassword.text() : std::string();
+    }
+    // Replaces the password of the open session, as a password change would.
+    static void setMasterPassword(PersoVaultOrchestrator& vault, std::string password)
+    {
+        vault.session().masterPassword = SecretText(std::move(password));
+    }
+    static std::string encryptedMasterPasswordBackup(const PersoVaultOrchestrator& vault)
+    {
+        return vault.session().encryptedMasterPasswordBackup;
+    }
+    static PersoSharedVaultMap& sharedVaults(PersoVaultOrchestrator& vault) { return vault.session().sharedVaults; }
+};
+
+}  // namespace tessaly
+
 namespace tessaly::testing {
+
+inline const RawPersoVaultContent* contentOf(const PersoVaultOrchestrator& vault)
+{
+    return PersoVaultOrchestratorTestAccess::content(vault);
+}
+
+inline std::string masterPasswordOf(const PersoVaultOrchestrator& vault)
+{
+    return PersoVaultOrchestratorTestAccess::masterPassword(vault);
+}
+
+inline void setMasterPassword(PersoVaultOrchestrator& vault, std::string password)
+{
+    PersoVaultOrchestratorTestAccess::setMasterPassword(vault, std::move(password));
+}
 
 // What the hooks of the layers above were asked, in order ("restart", "broadcast", ...).
 struct HookCalls {

@@ -5,7 +5,14 @@
 
 namespace tessaly {
 
-PersoVaultStateUnlocked::PersoVaultStateUnlocked(Fields fields) : m(std::move(fields)) {}
+PersoVaultStateUnlocked::PersoVaultStateUnlocked(Fields fields)
+    : UnlockedVaultElements(std::move(static_cast<VaultElementLists&>(fields))),
+      m_devices(std::move(fields.devices)),
+      m_trustedContacts(std::move(fields.trustedContacts)),
+      m_sharedVaults(std::move(fields.sharedVaults)),
+      m_sharedVaultParentMap(std::move(fields.sharedVaultParentMap))
+{
+}
 
 std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultStateUnlocked::initWithEvents(
     const std::vector<TessalyEvent>& mainLog,
@@ -23,30 +30,6 @@ std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultStateUnlocked::initWith
     return std::make_shared<const PersoVaultStateUnlocked>(builder.finish());
 }
 
-std::vector<std::shared_ptr<const FolderState>> PersoVaultStateUnlocked::listFoldersWithParentID(
-    std::string_view parentID) const
-{
-    return elementsWithParentID(m.folders, parentID);
-}
-
-std::vector<std::shared_ptr<const SecureCodeState>> PersoVaultStateUnlocked::listCodesWithParentID(
-    std::string_view parentID) const
-{
-    return elementsWithParentID(m.secureCodes, parentID);
-}
-
-std::vector<std::shared_ptr<const ConnectorAccountState>>
-PersoVaultStateUnlocked::listConnectorAccountsWithParentID(std::string_view parentID) const
-{
-    return elementsWithParentID(m.connectorAccounts, parentID);
-}
-
-std::vector<std::shared_ptr<const InternetAccountState>>
-PersoVaultStateUnlocked::listInternetAccountsWithParentID(std::string_view parentID) const
-{
-    return elementsWithParentID(m.internetAccounts, parentID);
-}
-
 bool PersoVaultStateUnlocked::hasSharedVaultChild(std::string_view folderID) const
 {
     std::unordered_set<std::string> alreadyCheckedFolders;
@@ -56,7 +39,7 @@ bool PersoVaultStateUnlocked::hasSharedVaultChild(std::string_view folderID) con
 bool PersoVaultStateUnlocked::hasSharedVaultChild(
     std::string_view folderID, std::unordered_set<std::string>& alreadyCheckedFolders) const
 {
-    return hasSharedVaultBelow(m.folders, folderID, alreadyCheckedFolders);
+    return hasSharedVaultBelow(folders(), folderID, alreadyCheckedFolders);
 }
 
 }  // namespace tessaly

@@ -6,20 +6,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "model/elements/credit_card_dto.h"
 #include "model/elements/device_dto.h"
-#include "model/elements/iban_dto.h"
-#include "model/elements/trashed_folder_dto.h"
-#include "model/elements/trashed_internet_account_dto.h"
-#include "model/elements/trashed_secure_code_dto.h"
 #include "model/elements/trusted_contact_dto.h"
 #include "model/events/tessaly_event.h"
 #include "model/perso/insertion_ordered_map.h"
 #include "model/perso/shared_vault_dto.h"
-#include "model/views/connector_account_state.h"
-#include "model/views/folder_state.h"
-#include "model/views/internet_account_state.h"
-#include "model/views/secure_code_state.h"
+#include "model/views/unlocked_vault_elements.h"
 
 namespace tessaly {
 
@@ -52,23 +44,14 @@ struct PersoSharedVaultLog {
 // Lists are in the order in which the rebuild created or restored their elements; identifiers are
 // not unique within a list. Elements of a personal shared vault have the identifier
 // "<shared vault key>/<identifier in its log>"; the vault's own root folder "0_0" is implicit.
-class PersoVaultStateUnlocked final : public PersoVaultState {
+class PersoVaultStateUnlocked final : public PersoVaultState, public UnlockedVaultElements {
 public:
-    struct Fields {
-        std::vector<CreditCardDTO> creditCards = {};
-        std::vector<IbanDTO> ibans = {};
+    // The folders are the vault's live folders, then those that the shared-vault logs add.
+    struct Fields : VaultElementLists {
         std::vector<DeviceDTO> devices = {};
-        // The vault's live folders, then those that the shared-vault logs add.
-        std::vector<std::shared_ptr<const FolderState>> folders = {};
-        std::vector<std::shared_ptr<const SecureCodeState>> secureCodes = {};
-        std::vector<std::shared_ptr<const InternetAccountState>> internetAccounts = {};
-        std::vector<std::shared_ptr<const ConnectorAccountState>> connectorAccounts = {};
         std::vector<TrustedContactDTO> trustedContacts = {};
         // By the shared vault's element identifier, in creation order.
         InsertionOrderedMap<SharedVaultDTO> sharedVaults = {};
-        std::vector<TrashedInternetAccountDTO> trashedInternetAccounts = {};
-        std::vector<TrashedSecureCodeDTO> trashedSecureCodes = {};
-        std::vector<TrashedFolderDTO> trashedFolders = {};
         // The folder of this vault that shows each shared vault; "0_0" when it has no entry.
         InsertionOrderedMap<std::string> sharedVaultParentMap = {};
     };
@@ -91,62 +74,10 @@ public:
 
     bool isUnlocked() const noexcept override { return true; }
 
-    const std::vector<CreditCardDTO>& creditCards() const noexcept { return m.creditCards; }
-    const std::vector<IbanDTO>& ibans() const noexcept { return m.ibans; }
-    const std::vector<DeviceDTO>& devices() const noexcept { return m.devices; }
-    const std::vector<std::shared_ptr<const FolderState>>& folders() const noexcept
-    {
-        return m.folders;
-    }
-    const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes() const noexcept
-    {
-        return m.secureCodes;
-    }
-    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts()
-        const noexcept
-    {
-        return m.internetAccounts;
-    }
-    const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts()
-        const noexcept
-    {
-        return m.connectorAccounts;
-    }
-    const std::vector<TrustedContactDTO>& trustedContacts() const noexcept
-    {
-        return m.trustedContacts;
-    }
-    const InsertionOrderedMap<SharedVaultDTO>& sharedVaults() const noexcept
-    {
-        return m.sharedVaults;
-    }
-    const std::vector<TrashedInternetAccountDTO>& trashedInternetAccounts() const noexcept
-    {
-        return m.trashedInternetAccounts;
-    }
-    const std::vector<TrashedSecureCodeDTO>& trashedSecureCodes() const noexcept
-    {
-        return m.trashedSecureCodes;
-    }
-    const std::vector<TrashedFolderDTO>& trashedFolders() const noexcept
-    {
-        return m.trashedFolders;
-    }
-    const InsertionOrderedMap<std::string>& sharedVaultParentMap() const noexcept
-    {
-        return m.sharedVaultParentMap;
-    }
-
-    // New lists of the live elements whose parent identifier is exactly `parentID`, in list
-    // order.
-    std::vector<std::shared_ptr<const FolderState>> listFoldersWithParentID(
-        std::string_view parentID) const;
-    std::vector<std::shared_ptr<const SecureCodeState>> listCodesWithParentID(
-        std::string_view parentID) const;
-    std::vector<std::shared_ptr<const ConnectorAccountState>> listConnectorAccountsWithParentID(
-        std::string_view parentID) const;
-    std::vector<std::shared_ptr<const InternetAccountState>> listInternetAccountsWithParentID(
-        std::string_view parentID) const;
+    const std::vector<DeviceDTO>& devices() const noexcept { return m_devices; }
+    const std::vector<TrustedContactDTO>& trustedContacts() const noexcept { return m_trustedContacts; }
+    const InsertionOrderedMap<SharedVaultDTO>& sharedVaults() const noexcept { return m_sharedVaults; }
+    const InsertionOrderedMap<std::string>& sharedVaultParentMap() const noexcept { return m_sharedVaultParentMap; }
 
     // True when a shared vault's root folder (a folder identifier holding "/") lies somewhere
     // below `folderID`, searching only through ordinary folders. `folderID` itself is not
@@ -157,7 +88,10 @@ public:
                              std::unordered_set<std::string>& alreadyCheckedFolders) const;
 
 private:
-    Fields m;
+    std::vector<DeviceDTO> m_devices;
+    std::vector<TrustedContactDTO> m_trustedContacts;
+    InsertionOrderedMap<SharedVaultDTO> m_sharedVaults;
+    InsertionOrderedMap<std::string> m_sharedVaultParentMap;
 };
 
 }  // namespace tessaly

@@ -72,7 +72,7 @@ void appendSharedElements(std::vector<std::shared_ptr<const View>>& to,
 
 }  // namespace
 
-ProVaultStateUnlocked::ProVaultStateUnlocked(Fields fields) : m(std::move(fields)) {}
+ProVaultStateUnlocked::ProVaultStateUnlocked(Fields fields) : UnlockedVaultElements(std::move(fields)) {}
 
 std::shared_ptr<const ProVaultStateUnlocked> ProVaultStateUnlocked::rebuild(
     const RawProVaultContent& content, const std::vector<ProSharedVaultState>& sharedVaults)
@@ -126,30 +126,6 @@ std::shared_ptr<const ProVaultStateUnlocked> ProVaultStateUnlocked::rebuild(
     return std::make_shared<const ProVaultStateUnlocked>(std::move(fields));
 }
 
-std::vector<std::shared_ptr<const FolderState>> ProVaultStateUnlocked::listFoldersWithParentID(
-    std::string_view parentID) const
-{
-    return elementsWithParentID(m.folders, parentID);
-}
-
-std::vector<std::shared_ptr<const SecureCodeState>> ProVaultStateUnlocked::listCodesWithParentID(
-    std::string_view parentID) const
-{
-    return elementsWithParentID(m.secureCodes, parentID);
-}
-
-std::vector<std::shared_ptr<const ConnectorAccountState>>
-ProVaultStateUnlocked::listConnectorAccountsWithParentID(std::string_view parentID) const
-{
-    return elementsWithParentID(m.connectorAccounts, parentID);
-}
-
-std::vector<std::shared_ptr<const InternetAccountState>>
-ProVaultStateUnlocked::listInternetAccountsWithParentID(std::string_view parentID) const
-{
-    return elementsWithParentID(m.internetAccounts, parentID);
-}
-
 bool ProVaultStateUnlocked::hasSharedVaultChild(std::string_view folderID) const
 {
     std::unordered_set<std::string> alreadyCheckedFolders;
@@ -159,7 +135,7 @@ bool ProVaultStateUnlocked::hasSharedVaultChild(std::string_view folderID) const
 bool ProVaultStateUnlocked::hasSharedVaultChild(
     std::string_view folderID, std::unordered_set<std::string>& alreadyCheckedFolders) const
 {
-    return hasSharedVaultBelow(m.folders, folderID, alreadyCheckedFolders);
+    return hasSharedVaultBelow(folders(), folderID, alreadyCheckedFolders);
 }
 
 }  // namespace tessaly

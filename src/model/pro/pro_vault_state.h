@@ -6,15 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "model/elements/credit_card_dto.h"
-#include "model/elements/iban_dto.h"
-#include "model/elements/trashed_folder_dto.h"
-#include "model/elements/trashed_internet_account_dto.h"
-#include "model/elements/trashed_secure_code_dto.h"
-#include "model/views/connector_account_state.h"
-#include "model/views/folder_state.h"
-#include "model/views/internet_account_state.h"
-#include "model/views/secure_code_state.h"
+#include "model/views/unlocked_vault_elements.h"
+
 
 namespace tessaly {
 
@@ -39,22 +32,13 @@ public:
 
 // An open professional vault: its own content merged with the states of its shared vaults.
 // Its lists are its own, never the content's.
-class ProVaultStateUnlocked final : public ProVaultState {
+//
+// Its folders are the vault's folders, then the shared vaults' roots, then their folders; its
+// secure codes and accounts its own, then those of the shared vaults; its trash its own, then the
+// trash of the shared vaults the user owns.
+class ProVaultStateUnlocked final : public ProVaultState, public UnlockedVaultElements {
 public:
-    struct Fields {
-        std::vector<CreditCardDTO> creditCards = {};
-        std::vector<IbanDTO> ibans = {};
-        // The vault's folders, then the shared vaults' roots, then their folders.
-        std::vector<std::shared_ptr<const FolderState>> folders = {};
-        // Own elements, then those of the shared vaults.
-        std::vector<std::shared_ptr<const SecureCodeState>> secureCodes = {};
-        std::vector<std::shared_ptr<const InternetAccountState>> internetAccounts = {};
-        std::vector<std::shared_ptr<const ConnectorAccountState>> connectorAccounts = {};
-        // Own trash, then the trash of the shared vaults the user owns.
-        std::vector<TrashedInternetAccountDTO> trashedInternetAccounts = {};
-        std::vector<TrashedSecureCodeDTO> trashedSecureCodes = {};
-        std::vector<TrashedFolderDTO> trashedFolders = {};
-    };
+    using Fields = VaultElementLists;
 
     explicit ProVaultStateUnlocked(Fields fields);
 
@@ -67,49 +51,6 @@ public:
 
     bool isUnlocked() const noexcept override { return true; }
 
-    const std::vector<CreditCardDTO>& creditCards() const noexcept { return m.creditCards; }
-    const std::vector<IbanDTO>& ibans() const noexcept { return m.ibans; }
-    const std::vector<std::shared_ptr<const FolderState>>& folders() const noexcept
-    {
-        return m.folders;
-    }
-    const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes() const noexcept
-    {
-        return m.secureCodes;
-    }
-    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts()
-        const noexcept
-    {
-        return m.internetAccounts;
-    }
-    const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts()
-        const noexcept
-    {
-        return m.connectorAccounts;
-    }
-    const std::vector<TrashedInternetAccountDTO>& trashedInternetAccounts() const noexcept
-    {
-        return m.trashedInternetAccounts;
-    }
-    const std::vector<TrashedSecureCodeDTO>& trashedSecureCodes() const noexcept
-    {
-        return m.trashedSecureCodes;
-    }
-    const std::vector<TrashedFolderDTO>& trashedFolders() const noexcept
-    {
-        return m.trashedFolders;
-    }
-
-    // New lists of the elements whose parent identifier is exactly `parentID`, in list order.
-    std::vector<std::shared_ptr<const FolderState>> listFoldersWithParentID(
-        std::string_view parentID) const;
-    std::vector<std::shared_ptr<const SecureCodeState>> listCodesWithParentID(
-        std::string_view parentID) const;
-    std::vector<std::shared_ptr<const ConnectorAccountState>> listConnectorAccountsWithParentID(
-        std::string_view parentID) const;
-    std::vector<std::shared_ptr<const InternetAccountState>> listInternetAccountsWithParentID(
-        std::string_view parentID) const;
-
     // True when a shared vault folder (an identifier holding "/", a shared vault's root
     // included) lies somewhere below `folderID`. Each folder is searched once, recorded in
     // `alreadyCheckedFolders`, so a cycle of parent identifiers ends the search.
@@ -117,8 +58,6 @@ public:
     bool hasSharedVaultChild(std::string_view folderID,
                              std::unordered_set<std::string>& alreadyCheckedFolders) const;
 
-private:
-    Fields m;
 };
 
 }  // namespace tessaly

@@ -6,6 +6,7 @@
 #include "core/error_reporter_interface.h"
 #include "core/exception_text.h"
 #include "model/exceptions/app_exceptions.h"
+#include "platform/async/attempt.h"
 #include "platform/files/raw_vault_list_persistor.h"
 #include "platform/native/tessaly_platform.h"
 
@@ -30,24 +31,31 @@ QCoro::Task<KeychainDeleteResult> TessalyKeychain::deleteKeychainItem(std::strin
     return TessalyPlatform::deleteKeychainItem(std::move(name), kFlavour);
 }
 
+namespace {
+
+QCoro::Task<> migrateEveryVault(std::function<void()> onEnd, std::function<void()> onStart,
+                                std::function<QCoro::Task<bool>(std::int64_t vaultIndex)> confirmForVault)
+{
+    const PersistableVaultList list = co_await RawVaultListPersistor::read();
+    std::vector<std::int64_t> indices;
+    for (const PersoVaultPublicDescription& vault : list.persoVaultList) indices.push_back(vault.index);
+    for (const ProVaultPublicDescription& vault : list.proVaultList) indices.push_back(vault.index());
+    co_await TessalyPlatform::migrateDeprecatedPasswordVaultProtectedValues(
+        TessalyKeychain::kFlavour, std::move(indices), std::move(onEnd), std::move(onStart), std::move(confirmForVault));
+}
+
+}  // namespace
+
 QCoro::Task<> TessalyKeychain::migrateDeprecatedPasswordVaultProtectedValues(
     std::function<void()> onEnd, std::function<void()> onStart,
     std::function<QCoro::Task<bool>(std::int64_t vaultIndex)> confirmForVault)
 {
-    std::exception_ptr failure;
-    try {
-        const PersistableVaultList list = co_await RawVaultListPersistor::read();
-        std::vector<std::int64_t> indices;
-        for (const PersoVaultPublicDescription& vault : list.persoVaultList) indices.push_back(vault.index);
-        for (const ProVaultPublicDescription& vault : list.proVaultList) indices.push_back(vault.index());
-        co_await TessalyPlatform::migrateDeprecatedPasswordVaultProtectedValues(
-            kFlavour, std::move(indices), std::move(onEnd), std::move(onStart), std::move(confirmForVault));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        errorReporter().reportException(std::make_exception_ptr(WindowsKeychainMigrationException(exceptionText(failure))),
-                                        "TessalyKeychain.migrateDeprecatedPasswordVaultProtectedValues");
+    const Attempt<> migrated =
+        co_await attempt(migrateEveryVault(std::move(onEnd), std::move(onStart), std::move(confirmForVault)));
+    if (migrated.failed())
+        errorReporter().reportException(
+            std::make_exception_ptr(WindowsKeychainMigrationException(exceptionText(migrated.failure()))),
+            "TessalyKeychain.migrateDeprecatedPasswordVaultProtectedValues");
 }
 
 }  // namespace tessaly

@@ -12,6 +12,7 @@
 
 #include "core/base64.h"
 #include "core/exception_text.h"
+#include "platform/async/attempt.h"
 #include "platform/files/app_data_folder.h"
 #include "platform/files/tessaly_files.h"
 #include "platform/native/channel_exceptions.h"
@@ -83,26 +84,29 @@ std::int64_t vaultIndexOf(const std::string& name)
     return index;
 }
 
+QCoro::Task<BiometryUpsertResult> sealAndStore(AppMethodChannel channel, std::string name, std::string value,
+                                               std::string flavour)
+{
+    ChannelMap arguments{{"plaintext", std::move(value)}};
+    const std::optional<ChannelMap> reply =
+        co_await invokeChannelMapMethod(channel, "tpmBiometricEncryptValue", std::move(arguments));
+    if (!reply)
+        co_return BiometryUpsertResult{BiometryUpsertStatus::error,
+                                       "WINDOWS KEYCHAIN WRAPPER ERROR: TPM encryption call failed."};
+    const ReplyMap read(*reply, "tpmBiometricEncryptValue");
+    if (!read.isTrue("success")) co_return BiometryUpsertResult{BiometryUpsertStatus::error, read.optionalText("error")};
+    const std::string sealed = read.text("encryptedValue");
+    writeFileAtomically(protectedFile(filesDir(flavour), name), sealed);
+    co_return BiometryUpsertResult{BiometryUpsertStatus::ok, std::nullopt};
+}
+
 QCoro::Task<BiometryUpsertResult> upsert(AppMethodChannel channel, std::string name, std::string value,
                                          std::string flavour)
 {
-    std::exception_ptr failure;
-    try {
-        ChannelMap arguments{{"plaintext", std::move(value)}};
-        const std::optional<ChannelMap> reply =
-            co_await invokeChannelMapMethod(channel, "tpmBiometricEncryptValue", std::move(arguments));
-        if (!reply)
-            co_return BiometryUpsertResult{BiometryUpsertStatus::error,
-                                           "WINDOWS KEYCHAIN WRAPPER ERROR: TPM encryption call failed."};
-        const ReplyMap read(*reply, "tpmBiometricEncryptValue");
-        if (!read.isTrue("success")) co_return BiometryUpsertResult{BiometryUpsertStatus::error, read.optionalText("error")};
-        const std::string sealed = read.text("encryptedValue");
-        writeFileAtomically(protectedFile(filesDir(flavour), name), sealed);
-        co_return BiometryUpsertResult{BiometryUpsertStatus::ok, std::nullopt};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return BiometryUpsertResult{BiometryUpsertStatus::error, exceptionText(failure)};
+    auto storing = sealAndStore(std::move(channel), std::move(name), std::move(value), std::move(flavour));
+    Attempt<BiometryUpsertResult> stored = co_await attempt(std::move(storing));
+    if (stored.failed()) co_return BiometryUpsertResult{BiometryUpsertStatus::error, exceptionText(stored.failure())};
+    co_return stored.takeValue();
 }
 
 QCoro::Task<> deletePasswordVaultEntry(AppMethodChannel channel)
@@ -158,32 +162,33 @@ QCoro::Task<std::optional<std::string>> migrateOne(AppMethodChannel channel, std
     co_return migrated;
 }
 
+QCoro::Task<BiometryGetResult> readAndUnseal(AppMethodChannel channel, std::string name, std::string flavour)
+{
+    const fs::path folder = filesDir(flavour);
+    const fs::path file = protectedFile(folder, name);
+    if (!fs::exists(file) && fs::exists(legacyFile(folder, name))) {
+        const std::optional<std::string> migrated = co_await migrateOne(channel, name, flavour);
+        if (migrated && !migrated->empty()) co_return BiometryGetResult{BiometryGetStatus::ok, std::nullopt, migrated};
+    }
+    const std::optional<std::string> sealed = TessalyFiles::readString(file);
+    if (!sealed || sealed->empty()) co_return BiometryGetResult{BiometryGetStatus::ok, std::nullopt, std::nullopt};
+    ChannelMap arguments{{"encryptedBlob", *sealed}};
+    const std::optional<ChannelMap> reply =
+        co_await invokeChannelMapMethod(channel, "tpmBiometricDecryptValue", std::move(arguments));
+    if (!reply)
+        co_return BiometryGetResult{BiometryGetStatus::otherError,
+                                    "WINDOWS KEYCHAIN WRAPPER ERROR: Biometric decryption failed.", std::nullopt};
+    const ReplyMap read(*reply, "tpmBiometricDecryptValue");
+    co_return BiometryGetResult{biometryGetStatusFromString(read.optionalText("status")), read.optionalText("error"),
+                                read.optionalText("value")};
+}
+
 QCoro::Task<BiometryGetResult> retrieve(AppMethodChannel channel, std::string name, std::string flavour)
 {
-    std::exception_ptr failure;
-    try {
-        const fs::path folder = filesDir(flavour);
-        const fs::path file = protectedFile(folder, name);
-        if (!fs::exists(file) && fs::exists(legacyFile(folder, name))) {
-            const std::optional<std::string> migrated = co_await migrateOne(channel, name, flavour);
-            if (migrated && !migrated->empty())
-                co_return BiometryGetResult{BiometryGetStatus::ok, std::nullopt, migrated};
-        }
-        const std::optional<std::string> sealed = TessalyFiles::readString(file);
-        if (!sealed || sealed->empty()) co_return BiometryGetResult{BiometryGetStatus::ok, std::nullopt, std::nullopt};
-        ChannelMap arguments{{"encryptedBlob", *sealed}};
-        const std::optional<ChannelMap> reply =
-            co_await invokeChannelMapMethod(channel, "tpmBiometricDecryptValue", std::move(arguments));
-        if (!reply)
-            co_return BiometryGetResult{BiometryGetStatus::otherError,
-                                        "WINDOWS KEYCHAIN WRAPPER ERROR: Biometric decryption failed.", std::nullopt};
-        const ReplyMap read(*reply, "tpmBiometricDecryptValue");
-        co_return BiometryGetResult{biometryGetStatusFromString(read.optionalText("status")), read.optionalText("error"),
-                                    read.optionalText("value")};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return BiometryGetResult{BiometryGetStatus::otherError, exceptionText(failure), std::nullopt};
+    auto reading = readAndUnseal(std::move(channel), std::move(name), std::move(flavour));
+    Attempt<BiometryGetResult> read = co_await attempt(std::move(reading));
+    if (read.failed()) co_return BiometryGetResult{BiometryGetStatus::otherError, exceptionText(read.failure()), std::nullopt};
+    co_return read.takeValue();
 }
 
 QCoro::Task<bool> hasValue(std::string name, std::string flavour)

@@ -11,6 +11,7 @@
 #include "core/uuid.h"
 #include "platform/api/pro/pro_http.h"
 #include "platform/api/pro/tessaly_pro_api.h"
+#include "platform/async/attempt.h"
 #include "platform/native/open_url.h"
 #include "platform/sso/open_id_configuration.h"
 #include "platform/sso/pending_sso_connection.h"
@@ -148,18 +149,32 @@ std::optional<Uri> usableEndpoint(const std::string& endpoint)
     return Uri::parse(endpoint);
 }
 
+QCoro::Task<std::optional<OpenIdConfiguration>> readOpenIdConfiguration(std::string url)
+{
+    const TessalyApiResponse response = co_await pro_api::getForJSON(url);
+    if (response.statusCode != 200) co_return std::nullopt;
+    co_return OpenIdConfiguration::fromJson(json::parseObject(response.body));
+}
+
 QCoro::Task<std::optional<OpenIdConfiguration>> fetchOpenIdConfiguration(std::string url)
 {
-    std::exception_ptr failure;
-    try {
-        const TessalyApiResponse response = co_await pro_api::getForJSON(url);
-        if (response.statusCode != 200) co_return std::nullopt;
-        co_return OpenIdConfiguration::fromJson(json::parseObject(response.body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    errorReporter().addLog("Error fetching openid_configuration file: " + exceptionText(failure));
+    Attempt<std::optional<OpenIdConfiguration>> fetched = co_await attempt(readOpenIdConfiguration(std::move(url)));
+    if (fetched.succeeded()) co_return fetched.takeValue();
+    errorReporter().addLog("Error fetching openid_configuration file: " + exceptionText(fetched.failure()));
     co_return std::nullopt;
+}
+
+// The code for the sign-on's tokens; a result completes the connection's success.
+QCoro::Task<> exchangeAuthCode(std::string code, PendingSSOConnection* connection)
+{
+    const SSO::RedirectCallback onRedirect = ssoState()._onRedirect;
+    if (onRedirect) onRedirect();
+    auto exchange = TessalyProApi::authenticateWithOpenidAuthCode(code, connection->serverUrl, connection->codeVerifier,
+                                                                  connection->nonce, connection->onFailure,
+                                                                  connection->openidConfigurationUrl);
+    const std::optional<SSOAuthenticatedResult> result = co_await exchange;
+    // Nothing: the server refused the code and the exchange has failed the sign-on.
+    if (result && !connection->onSuccess.isCompleted()) connection->onSuccess.complete(*result);
 }
 
 QCoro::Task<> openInBrowser(std::string url)
@@ -284,23 +299,11 @@ QCoro::Task<> SSO::onOpenidRedirect(Uri link)
     std::optional<PendingSSOConnection> connection = takePending(requestState);
     if (!connection) co_return;
 
-    std::exception_ptr failure;
-    try {
-        const RedirectCallback onRedirect = ssoState()._onRedirect;
-        if (onRedirect) onRedirect();
-        auto exchange = TessalyProApi::authenticateWithOpenidAuthCode(
-            *code, connection->serverUrl, connection->codeVerifier, connection->nonce,
-            connection->onFailure, connection->openidConfigurationUrl);
-        const std::optional<SSOAuthenticatedResult> result = co_await exchange;
-        // Nothing: the server refused the code and the exchange has failed the sign-on.
-        if (result && !connection->onSuccess.isCompleted()) connection->onSuccess.complete(*result);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    const Attempt<> exchanged = co_await attempt(exchangeAuthCode(*code, &*connection));
+    if (exchanged.failed()) {
         if (const auto hideLoader = ssoState().hideLoader) hideLoader();
-        errorReporter().reportException(failure, "SSO.onOpenidRedirect");
-        failConnection(*connection, exceptionText(failure));
+        errorReporter().reportException(exchanged.failure(), "SSO.onOpenidRedirect");
+        failConnection(*connection, exceptionText(exchanged.failure()));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/error_reporter_interface.h"
 #include "core/state_error.h"
+#include "model/pro/pro_vault_state.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_lookups.h"
 
@@ -18,7 +19,7 @@ std::optional<CurrentVaultContent> CurrentVaultContent::read()
         auto orchestrator = requireProVault(current->index);
         std::shared_ptr<const ProVaultState> state = orchestrator->state();
         if (!state || !state->isUnlocked()) return std::nullopt;
-        content.m_pro = static_cast<const ProVaultStateUnlocked*>(state.get());
+        content.m_elements = static_cast<const ProVaultStateUnlocked*>(state.get());
         content.m_state = std::move(state);
         content.m_orchestrator = std::move(orchestrator);
     } else {
@@ -26,6 +27,7 @@ std::optional<CurrentVaultContent> CurrentVaultContent::read()
         std::shared_ptr<const PersoVaultState> state = orchestrator->state();
         if (!state || !state->isUnlocked()) return std::nullopt;
         content.m_perso = static_cast<const PersoVaultStateUnlocked*>(state.get());
+        content.m_elements = content.m_perso;
         content.m_state = std::move(state);
         content.m_orchestrator = std::move(orchestrator);
     }
@@ -41,51 +43,6 @@ std::optional<CurrentVaultContent> CurrentVaultContent::readForDerivedValue(
         errorReporter().reportException(std::current_exception(), valueName);
         return std::nullopt;
     }
-}
-
-const ViewList<FolderState>& CurrentVaultContent::folders() const
-{
-    return either([](const auto& state) -> const auto& { return state.folders(); });
-}
-
-const ViewList<InternetAccountState>& CurrentVaultContent::internetAccounts() const
-{
-    return either([](const auto& state) -> const auto& { return state.internetAccounts(); });
-}
-
-const ViewList<SecureCodeState>& CurrentVaultContent::secureCodes() const
-{
-    return either([](const auto& state) -> const auto& { return state.secureCodes(); });
-}
-
-const ViewList<ConnectorAccountState>& CurrentVaultContent::connectorAccounts() const
-{
-    return either([](const auto& state) -> const auto& { return state.connectorAccounts(); });
-}
-
-const std::vector<CreditCardDTO>& CurrentVaultContent::creditCards() const
-{
-    return either([](const auto& state) -> const auto& { return state.creditCards(); });
-}
-
-const std::vector<IbanDTO>& CurrentVaultContent::ibans() const
-{
-    return either([](const auto& state) -> const auto& { return state.ibans(); });
-}
-
-const std::vector<TrashedFolderDTO>& CurrentVaultContent::trashedFolders() const
-{
-    return either([](const auto& state) -> const auto& { return state.trashedFolders(); });
-}
-
-const std::vector<TrashedInternetAccountDTO>& CurrentVaultContent::trashedInternetAccounts() const
-{
-    return either([](const auto& state) -> const auto& { return state.trashedInternetAccounts(); });
-}
-
-const std::vector<TrashedSecureCodeDTO>& CurrentVaultContent::trashedSecureCodes() const
-{
-    return either([](const auto& state) -> const auto& { return state.trashedSecureCodes(); });
 }
 
 const std::vector<TrustedContactDTO>& CurrentVaultContent::trustedContacts() const

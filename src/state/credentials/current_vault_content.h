@@ -5,14 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/elements/credit_card_dto.h"
-#include "model/elements/iban_dto.h"
-#include "model/elements/trashed_folder_dto.h"
-#include "model/elements/trashed_internet_account_dto.h"
-#include "model/elements/trashed_secure_code_dto.h"
 #include "model/elements/trusted_contact_dto.h"
 #include "model/perso/perso_vault_state.h"
-#include "model/pro/pro_vault_state.h"
+#include "model/views/unlocked_vault_elements.h"
 #include "state/credentials/view_list.h"
 #include "state/vaults/vault_orchestrator_interface.h"
 
@@ -29,22 +24,33 @@ public:
     // context and reads as no content, so that one fault does not stop the whole cascade.
     static std::optional<CurrentVaultContent> readForDerivedValue(std::string_view valueName);
 
-    bool isPro() const noexcept { return m_pro != nullptr; }
+    bool isPro() const noexcept { return m_perso == nullptr; }
     VaultOrchestratorInterface& orchestrator() const noexcept { return *m_orchestrator; }
     // Null for a professional vault.
     const PersoVaultStateUnlocked* perso() const noexcept { return m_perso; }
 
-    const ViewList<FolderState>& folders() const;
-    const ViewList<InternetAccountState>& internetAccounts() const;
-    const ViewList<SecureCodeState>& secureCodes() const;
-    const ViewList<ConnectorAccountState>& connectorAccounts() const;
-    const std::vector<CreditCardDTO>& creditCards() const;
-    const std::vector<IbanDTO>& ibans() const;
+    // The element lists, the same for both kinds.
+    const UnlockedVaultElements& elements() const noexcept { return *m_elements; }
+    const ViewList<FolderState>& folders() const noexcept { return m_elements->folders(); }
+    const ViewList<InternetAccountState>& internetAccounts() const noexcept { return m_elements->internetAccounts(); }
+    const ViewList<SecureCodeState>& secureCodes() const noexcept { return m_elements->secureCodes(); }
+    const ViewList<ConnectorAccountState>& connectorAccounts() const noexcept
+    {
+        return m_elements->connectorAccounts();
+    }
+    const std::vector<CreditCardDTO>& creditCards() const noexcept { return m_elements->creditCards(); }
+    const std::vector<IbanDTO>& ibans() const noexcept { return m_elements->ibans(); }
     // Empty for a professional vault.
     const std::vector<TrustedContactDTO>& trustedContacts() const;
-    const std::vector<TrashedFolderDTO>& trashedFolders() const;
-    const std::vector<TrashedInternetAccountDTO>& trashedInternetAccounts() const;
-    const std::vector<TrashedSecureCodeDTO>& trashedSecureCodes() const;
+    const std::vector<TrashedFolderDTO>& trashedFolders() const noexcept { return m_elements->trashedFolders(); }
+    const std::vector<TrashedInternetAccountDTO>& trashedInternetAccounts() const noexcept
+    {
+        return m_elements->trashedInternetAccounts();
+    }
+    const std::vector<TrashedSecureCodeDTO>& trashedSecureCodes() const noexcept
+    {
+        return m_elements->trashedSecureCodes();
+    }
 
     // One of the state's own lists, shared with the state: the same pointer as long as the
     // state is the same.
@@ -57,17 +63,11 @@ public:
     std::weak_ptr<const void> weakState() const { return m_state; }
 
 private:
-    // The same list of whichever state this is.
-    template <class Read>
-    decltype(auto) either(Read read) const
-    {
-        return m_perso ? read(*m_perso) : read(*m_pro);
-    }
-
     std::shared_ptr<VaultOrchestratorInterface> m_orchestrator;
     std::shared_ptr<const void> m_state;
+    // The elements of whichever state this is.
+    const UnlockedVaultElements* m_elements = nullptr;
     const PersoVaultStateUnlocked* m_perso = nullptr;
-    const ProVaultStateUnlocked* m_pro = nullptr;
 };
 
 }  // namespace tessaly

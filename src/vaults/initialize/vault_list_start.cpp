@@ -1,12 +1,11 @@
 #include "vaults/initialize/vault_list_start.h"
 
 #include <chrono>
-#include <exception>
 #include <utility>
 
 #include <QTimer>
 
-#include "core/error_reporter_interface.h"
+#include "platform/async/attempt.h"
 #include "platform/files/raw_vault_list_persistor.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
@@ -24,16 +23,23 @@ QTimer*& periodicTimer()
     return timer;
 }
 
+QCoro::Task<> updateProVaultConfig(std::shared_ptr<ProVaultOrchestratorInterface> proVault)
+{
+    co_await proVaultOrchestration().subStoryUpdateProVaultConfig(std::move(proVault));
+}
+
 // Runs unobserved; its steps report their own failures.
 QCoro::Task<> refreshProVaultConfig(std::shared_ptr<ProVaultOrchestratorInterface> proVault)
 {
-    std::exception_ptr failure;
-    try {
-        co_await proVaultOrchestration().subStoryUpdateProVaultConfig(std::move(proVault));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) errorReporter().reportException(failure, "subStoryUpdateProVaultConfig");
+    co_await attempt(updateProVaultConfig(std::move(proVault)), "subStoryUpdateProVaultConfig");
+}
+
+QCoro::Task<> initProVaultSteps(std::shared_ptr<ProVaultOrchestratorInterface> proVault)
+{
+    ProVaultOrchestration& orchestration = proVaultOrchestration();
+    co_await orchestration.subStoryUpdateProVaultConfig(proVault);
+    co_await orchestration.subStorySyncProVaultDeviceMetadata(proVault);
+    co_await orchestration.restartShamirRecoveryStatusPeriodicFetch(proVault);
 }
 
 }  // namespace
@@ -56,16 +62,7 @@ QCoro::Task<> _initVaultList()
 
 QCoro::Task<> _initProVault(std::shared_ptr<ProVaultOrchestratorInterface> proVault)
 {
-    std::exception_ptr failure;
-    try {
-        ProVaultOrchestration& orchestration = proVaultOrchestration();
-        co_await orchestration.subStoryUpdateProVaultConfig(proVault);
-        co_await orchestration.subStorySyncProVaultDeviceMetadata(proVault);
-        co_await orchestration.restartShamirRecoveryStatusPeriodicFetch(proVault);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) errorReporter().reportException(failure, "_initProVault");
+    co_await attempt(initProVaultSteps(std::move(proVault)), "_initProVault");
 }
 
 void _startPeriodicTasks()

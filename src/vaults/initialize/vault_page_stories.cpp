@@ -1,8 +1,9 @@
 #include "vaults/initialize/vault_page_stories.h"
 
-#include <exception>
+#include <utility>
 
 #include "core/error_reporter_interface.h"
+#include "platform/async/attempt.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
 #include "state/devices/pro_devices.h"
@@ -13,37 +14,49 @@
 
 namespace tessaly {
 
+namespace {
+
+QCoro::Task<> synchroniseVault(CurrentVault current)
+{
+    syncLoaderStart();
+    if (current.isPro) {
+        if (const auto orchestrator = proVault(current.index)) {
+            co_await proVaultOrchestration().launchFullSynchro(orchestrator, true);
+            co_await fetchProDevices();
+        }
+    } else if (const auto orchestrator = personalVault<PersoVaultOrchestrator>(current.index)) {
+        // Its non-fatal exceptions are not shown here.
+        co_await orchestrator->launchFullSynchro();
+    }
+    syncLoaderSuccess();
+}
+
+QCoro::Task<> lockVault(CurrentVault current, std::function<void()> beforeLock)
+{
+    beforeLock();
+    if (current.isPro) {
+        if (const auto orchestrator = proVault(current.index)) {
+            showLoader();
+            co_await orchestrator->lock(nullptr);
+            hideLoader();
+        }
+    } else if (const auto orchestrator = personalVault(current.index)) {
+        co_await orchestrator->lock(nullptr);
+    }
+}
+
+}  // namespace
+
 QCoro::Task<> storyForceSync(std::function<void(const TessalyException*)> onError)
 {
     errorReporter().addLog("storyForceSync");
     const auto current = currentVault().value();
     if (synchronizationState().value() == SyncState::syncing || !current) co_return;
-    std::exception_ptr failure;
-    try {
-        syncLoaderStart();
-        if (current->isPro) {
-            if (const auto orchestrator = proVault(current->index)) {
-                co_await proVaultOrchestration().launchFullSynchro(orchestrator, true);
-                co_await fetchProDevices();
-            }
-        } else if (const auto orchestrator = personalVault<PersoVaultOrchestrator>(current->index)) {
-            // Its non-fatal exceptions are not shown here.
-            co_await orchestrator->launchFullSynchro();
-        }
-        syncLoaderSuccess();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) co_return;
+    const Attempt<> synchronised = co_await attempt(synchroniseVault(*current));
+    if (synchronised.succeeded()) co_return;
     syncLoaderFailure();
-    try {
-        std::rethrow_exception(failure);
-    } catch (const TessalyException& exception) {
-        onError(&exception);
-    } catch (...) {
-        onError(nullptr);
-    }
-    errorReporter().reportException(failure, "storyForceSync");
+    onError(synchronised.failureAs<TessalyException>());
+    errorReporter().reportException(synchronised.failure(), "storyForceSync");
 }
 
 QCoro::Task<> storyLogout(std::function<void()> beforeLock)
@@ -51,24 +64,10 @@ QCoro::Task<> storyLogout(std::function<void()> beforeLock)
     errorReporter().addLog("storyLogout");
     const auto current = currentVault().value();
     if (synchronizationState().value() == SyncState::syncing || !current) co_return;
-    std::exception_ptr failure;
-    try {
-        beforeLock();
-        if (current->isPro) {
-            if (const auto orchestrator = proVault(current->index)) {
-                showLoader();
-                co_await orchestrator->lock(nullptr);
-                hideLoader();
-            }
-        } else if (const auto orchestrator = personalVault(current->index)) {
-            co_await orchestrator->lock(nullptr);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) co_return;
+    const Attempt<> locked = co_await attempt(lockVault(*current, std::move(beforeLock)));
+    if (locked.succeeded()) co_return;
     hideLoader();
-    errorReporter().reportException(failure, "storyLogout");
+    errorReporter().reportException(locked.failure(), "storyLogout");
 }
 
 }  // namespace tessaly

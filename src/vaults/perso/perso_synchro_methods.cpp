@@ -8,15 +8,16 @@
 #include "core/base64.h"
 #include "core/error_reporter_interface.h"
 #include "model/events/device_events.h"
-#include "model/events/event_markers.h"
 #include "model/exceptions/server_exceptions.h"
 #include "model/exceptions/tessaly_exception.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "platform/api/personal/tessaly_api_registry.h"
+#include "platform/async/attempt.h"
 #include "platform/crypto/guarded_bytes.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/settings/should_force_backup_updates.h"
 #include "state/devices/perso_devices.h"
+#include "vaults/perso/event_log_exchange.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
 #include "vaults/perso/remote_events.h"
 #include "vaults/perso/secret_wipe.h"
@@ -27,31 +28,7 @@ namespace {
 
 constexpr std::string_view kDeviceSynchroContext = "PersoSynchroMethods.launchDeviceSynchro";
 
-// The element and date of an event of one of the 25 edition kinds.
-const EditionEvent* asEdition(const TessalyEvent& event)
-{
-    return event.getIf<EditionEvent>();
-}
-
 }  // namespace
-
-void PersoVaultOrchestrator::_dropLocalDuplicatedEvents(std::vector<TessalyEvent>& eventQueue,
-                                                        const TessalyEvent& received)
-{
-    std::erase_if(eventQueue, [&received](const TessalyEvent& queued) { return queued == received; });
-}
-
-void PersoVaultOrchestrator::_resolveEditionConflicts(std::vector<TessalyEvent>& eventQueue,
-                                                      const TessalyEvent& received)
-{
-    const EditionEvent* remote = asEdition(received);
-    if (!remote) return;
-    std::erase_if(eventQueue, [&](const TessalyEvent& queued) {
-        if (queued.kind() != received.kind()) return false;
-        const EditionEvent* local = asEdition(queued);
-        return local && local->elId() == remote->elId() && local->date().isBefore(remote->date());
-    });
-}
 
 std::string PersoVaultOrchestrator::_getLastPasswordBackupKey() const
 {
@@ -89,123 +66,84 @@ QCoro::Task<> PersoVaultOrchestrator::launchDeviceSynchro(const SyncLockGuard* s
 
 QCoro::Task<> PersoVaultOrchestrator::deviceSynchroHeld(const SyncLockGuard&)
 {
-    std::exception_ptr failure;
-    try {
-        co_await _ensureVaultServerRegistration();
-
-        const PersoVaultMetadata metadata = content().metadata;
-        const std::string syncID = metadata.syncID.value_or("");
-        const std::int64_t deviceIndex = metadata.currentDeviceIndex;
-        const auto lastKnownIndex = [this] {
-            const EventList& events = content().eventList;
-            return events.empty() ? std::int64_t{-1} : events.rbegin()->first;
-        };
-        const auto api = tessalyApi();
-
-        const PersoVaultEventsResponse response = co_await api->getPersoVaultEvents(
-            syncID, metadata.syncAuthCode, lastKnownIndex(), deviceIndex);
-
-        const GuardedBytes key = guardedSecretKey(metadata.syncKey);
-        for (const ServerEventResponse& remote : response.events) {
-            std::optional<TessalyEvent> event = readRemoteEvent(remote.encryptedData, key);
-            if (!event) {
-                errorReporter().addLog("Perso vault: remote event " + std::to_string(remote.eventIndex) +
-                                       " could not be decrypted.");
-                continue;
-            }
-            // A queued event equal to a received one was stored during an earlier exchange whose
-            // reply was lost.
-            _dropLocalDuplicatedEvents(content().eventQueue, *event);
-            _resolveEditionConflicts(content().eventQueue, *event);
-            content().eventList.insert_or_assign(remote.eventIndex, std::move(*event));
-        }
-
-        // What goes up now; an event queued while the reply is awaited waits for the next exchange.
-        const std::vector<TessalyEvent> sent = content().eventQueue;
-        std::vector<EncryptedEventQueueItem> queueUpload;
-        queueUpload.reserve(sent.size());
-        for (std::size_t position = 0; position < sent.size(); ++position) {
-            queueUpload.push_back({static_cast<std::int64_t>(position), encryptEvent(sent[position], key)});
-        }
-        std::vector<EncryptedEvent> missingUpload;
-        for (const std::int64_t missingIndex : response.otherDevicesMissingEventIndices) {
-            const auto stored = content().eventList.find(missingIndex);
-            if (stored == content().eventList.end()) continue;
-            missingUpload.push_back({missingIndex, encryptEvent(stored->second, key)});
-        }
-
-        TessalyApi::InsertedEventIdsMap inserted;
-        if (!queueUpload.empty() || !missingUpload.empty()) {
-            inserted = co_await api->updatePersoVaultEvents(syncID, metadata.syncAuthCode, deviceIndex,
-                                                            std::move(queueUpload), std::move(missingUpload));
-        }
-        // Every sent event needs its index, or the queue stays whole for the next exchange.
-        bool complete = inserted.size() == sent.size();
-        for (std::size_t position = 0; complete && position < sent.size(); ++position) {
-            complete = inserted.contains(static_cast<std::int64_t>(position));
-        }
-        if (!complete) throw IncompleteServerUpdateException();
-
-        if (!inserted.empty()) {
-            RawPersoVaultContent& vault = content();
-            for (std::size_t position = 0; position < sent.size(); ++position) {
-                vault.eventList.insert_or_assign(inserted.at(static_cast<std::int64_t>(position)),
-                                                 sent[position]);
-            }
-            // The sent events are the first ones of the queue: nothing but appending touched it.
-            auto next = vault.eventQueue.begin();
-            for (const TessalyEvent& event : sent) {
-                next = std::find(next, vault.eventQueue.end(), event);
-                if (next != vault.eventQueue.end()) next = vault.eventQueue.erase(next);
-            }
-        }
-
-        co_await _forceUpdateBackupsIfNeeded();
-
-        if (!response.events.empty() || !inserted.empty()) co_await _persist();
-
-        std::vector<std::int64_t> missingEventIds;
-        const std::int64_t lastEventIndex = lastKnownIndex();
-        for (std::int64_t index = 0; index < lastEventIndex; ++index) {
-            if (!content().eventList.contains(index)) missingEventIds.push_back(index);
-        }
-
-        _refreshTrustedContactList();
-        co_await _refreshSharedVaultList();
-        co_await cleanUpRemovedSharedVaults();
-
-        co_await api->updateDeviceSyncStatus(syncID, metadata.syncAuthCode, deviceIndex, lastEventIndex,
-                                             std::move(missingEventIds));
-        co_await fetchPersoDeviceStatuses();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) co_return;
-
-    errorReporter().reportException(failure, kDeviceSynchroContext);
+    const Attempt<> exchanged = co_await attempt(exchangeEventLog(), std::string(kDeviceSynchroContext));
+    if (exchanged.succeeded()) co_return;
     // What the exchange merged so far, and the queue, survive in the file.
-    std::exception_ptr persistFailure;
-    try {
-        co_await _persist();
-    } catch (...) {
-        persistFailure = std::current_exception();
+    co_await attempt(_persist(), std::string(kDeviceSynchroContext));
+    exchanged.rethrowIfFailed();
+}
+
+QCoro::Task<> PersoVaultOrchestrator::exchangeEventLog()
+{
+    co_await _ensureVaultServerRegistration();
+
+    const PersoVaultMetadata metadata = content().metadata;
+    const std::string syncID = metadata.syncID.value_or("");
+    const std::int64_t deviceIndex = metadata.currentDeviceIndex;
+    const auto api = tessalyApi();
+    const PersoVaultEventsResponse response = co_await api->getPersoVaultEvents(
+        syncID, metadata.syncAuthCode, lastKnownIndex(content().eventList), deviceIndex);
+
+    const GuardedBytes key = guardedSecretKey(metadata.syncKey);
+    mergeReceivedEvents(response.events, key);
+    const bool numbered = co_await uploadQueue(metadata, response.otherDevicesMissingEventIndices, &key);
+
+    co_await _forceUpdateBackupsIfNeeded();
+
+    if (!response.events.empty() || numbered) co_await _persist();
+
+    const std::int64_t lastEventIndex = lastKnownIndex(content().eventList);
+    std::vector<std::int64_t> missingEventIds = missingEventIndices(content().eventList);
+
+    co_await refreshAfterExchange();
+
+    co_await api->updateDeviceSyncStatus(syncID, metadata.syncAuthCode, deviceIndex, lastEventIndex,
+                                         std::move(missingEventIds));
+    co_await fetchPersoDeviceStatuses();
+}
+
+void PersoVaultOrchestrator::mergeReceivedEvents(const std::vector<ServerEventResponse>& received,
+                                                 const GuardedBytes& key)
+{
+    RawPersoVaultContent& vault = content();
+    for (const std::int64_t index : mergeRemoteEvents(vault.eventList, vault.eventQueue, received, key)) {
+        errorReporter().addLog("Perso vault: remote event " + std::to_string(index) + " could not be decrypted.");
     }
-    if (persistFailure) errorReporter().reportException(persistFailure, kDeviceSynchroContext);
-    std::rethrow_exception(failure);
+}
+
+QCoro::Task<bool> PersoVaultOrchestrator::uploadQueue(PersoVaultMetadata metadata,
+                                                      std::vector<std::int64_t> otherDevicesMissingEventIndices,
+                                                      const GuardedBytes* key)
+{
+    // What goes up now; an event queued while the reply is awaited waits for the next exchange.
+    EventUpload upload =
+        buildEventUpload(content().eventList, content().eventQueue, otherDevicesMissingEventIndices, *key);
+    InsertedEventIndices inserted;
+    if (!upload.empty()) {
+        inserted = co_await tessalyApi()->updatePersoVaultEvents(metadata.syncID.value_or(""), metadata.syncAuthCode,
+                                                                 metadata.currentDeviceIndex, std::move(upload.queue),
+                                                                 std::move(upload.missing));
+    }
+    // Every sent event needs its index, or the queue stays whole for the next exchange.
+    if (!insertionIsComplete(inserted, upload.sent.size())) throw IncompleteServerUpdateException();
+    applyInsertedIndices(content().eventList, content().eventQueue, upload.sent, inserted);
+    co_return !inserted.empty();
+}
+
+QCoro::Task<> PersoVaultOrchestrator::refreshAfterExchange()
+{
+    _refreshTrustedContactList();
+    co_await _refreshSharedVaultList();
+    co_await cleanUpRemovedSharedVaults();
 }
 
 QCoro::Task<> PersoVaultOrchestrator::launchDeviceSynchroThenRefreshState(const SyncLockGuard* syncLockHolder)
 {
     const auto alive = keepAlive();
     auto synchronise = [this](SyncLockGuard& guard) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
-            co_await launchDeviceSynchro(&guard);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const Attempt<> synchronised = co_await attempt(launchDeviceSynchro(&guard));
         _rebuildFullState();
-        if (failure) std::rethrow_exception(failure);
+        synchronised.rethrowIfFailed();
     };
     co_await synchronizedOnSyncLock(syncLockHolder, synchronise);
 }
@@ -222,52 +160,45 @@ QCoro::Task<std::vector<std::exception_ptr>> PersoVaultOrchestrator::launchFullS
 
 QCoro::Task<std::vector<std::exception_ptr>> PersoVaultOrchestrator::fullSynchroHeld(const SyncLockGuard& guard)
 {
+    Attempt<std::vector<std::exception_ptr>> synchronised = co_await attempt(synchroniseEverything(&guard));
+    _rebuildFullState();
+    co_return synchronised.takeValue();
+}
+
+QCoro::Task<std::vector<std::exception_ptr>> PersoVaultOrchestrator::synchroniseEverything(const SyncLockGuard* guard)
+{
     std::vector<std::exception_ptr> nonFatal;
-    std::exception_ptr failure;
-    try {
-        co_await launchDeviceSynchro(&guard);
+    co_await launchDeviceSynchro(guard);
 
-        bool contactsQueuedEvents = false;
-        const std::vector<TrustedContactCache> contacts = _trustedContacts;
-        for (const TrustedContactCache& contact : contacts) {
-            const auto [changed, error] = co_await _pullTrustedContactEvents(contact.contactRelationshipID);
-            contactsQueuedEvents = contactsQueuedEvents || changed;
-            if (error) nonFatal.push_back(error);
-        }
-        if (contactsQueuedEvents) co_await launchDeviceSynchro(&guard);
+    bool contactsQueuedEvents = false;
+    const std::vector<TrustedContactCache> contacts = session().trustedContacts;
+    for (const TrustedContactCache& contact : contacts) {
+        const auto [changed, error] = co_await _pullTrustedContactEvents(contact.contactRelationshipID);
+        contactsQueuedEvents = contactsQueuedEvents || changed;
+        if (error) nonFatal.push_back(error);
+    }
+    if (contactsQueuedEvents) co_await launchDeviceSynchro(guard);
 
-        // All started at once, their completions awaited in slices of 50.
-        std::vector<QCoro::Task<bool>> running;
-        for (const auto& [key, sharedVault] : sharedVaults) {
-            running.push_back(sharedVault->synchronizeSharedVault(&guard));
-        }
-        bool sharedVaultLeft = false;
-        constexpr std::size_t kWindow = 50;
-        for (std::size_t start = 0; start < running.size(); start += kWindow) {
-            const std::size_t end = std::min(running.size(), start + kWindow);
-            for (std::size_t position = start; position < end; ++position) {
-                std::exception_ptr sharedFailure;
-                try {
-                    sharedVaultLeft = co_await std::move(running[position]) || sharedVaultLeft;
-                } catch (...) {
-                    sharedFailure = std::current_exception();
-                }
-                if (!sharedFailure) continue;
-                errorReporter().reportException(sharedFailure, "PersoSynchroMethods.launchFullSynchro");
-                try {
-                    std::rethrow_exception(sharedFailure);
-                } catch (const TessalyException&) {
-                    nonFatal.push_back(sharedFailure);
-                } catch (...) {
-                }
+    // All started at once, their completions awaited in slices of 50.
+    std::vector<QCoro::Task<bool>> running;
+    for (const auto& [key, sharedVault] : session().sharedVaults) {
+        running.push_back(sharedVault->synchronizeSharedVault(guard));
+    }
+    bool sharedVaultLeft = false;
+    constexpr std::size_t kWindow = 50;
+    for (std::size_t start = 0; start < running.size(); start += kWindow) {
+        const std::size_t end = std::min(running.size(), start + kWindow);
+        for (std::size_t position = start; position < end; ++position) {
+            const Attempt<bool> synchronised =
+                co_await attempt(std::move(running[position]), "PersoSynchroMethods.launchFullSynchro");
+            if (synchronised.succeeded()) {
+                sharedVaultLeft = synchronised.value() || sharedVaultLeft;
+            } else if (synchronised.failureAs<TessalyException>()) {
+                nonFatal.push_back(synchronised.failure());
             }
         }
-        if (sharedVaultLeft) co_await launchDeviceSynchro(&guard);
-    } catch (...) {
-        failure = std::current_exception();
     }
-    _rebuildFullState();
-    if (failure) std::rethrow_exception(failure);
+    if (sharedVaultLeft) co_await launchDeviceSynchro(guard);
     co_return nonFatal;
 }
 
@@ -276,7 +207,7 @@ QCoro::Task<> PersoVaultOrchestrator::launchSharedVaultSynchro(std::string share
 {
     const auto alive = keepAlive();
     auto synchronise = [this, sharedVaultId](SyncLockGuard& guard) -> QCoro::Task<> {
-        const auto sharedVault = sharedVaults.find(sharedVaultId);
+        const auto sharedVault = m_session ? m_session->sharedVaults.find(sharedVaultId) : nullptr;
         if (!sharedVault) co_return;
         co_await sharedVault->synchronizeSharedVault(&guard);
         _rebuildFullState();
@@ -286,27 +217,26 @@ QCoro::Task<> PersoVaultOrchestrator::launchSharedVaultSynchro(std::string share
 
 QCoro::Task<> PersoVaultOrchestrator::_forceUpdateBackupsIfNeeded()
 {
+    co_await attempt(renewMasterPasswordBackups(), "PersoSynchroMethods._forceUpdateBackupsIfNeeded");
+}
+
+QCoro::Task<> PersoVaultOrchestrator::renewMasterPasswordBackups()
+{
     const std::int64_t index = m_description.index;
-    std::exception_ptr failure;
-    try {
-        if (co_await ShouldForceBackupUpdates::getForced(index)) co_return;
-        Bytes backupKey = base64Decode(_getLastPasswordBackupKey());
-        _encryptedMasterPasswordBackup = TessalyCryptographyV2::encryptWithSecretKey(_masterPassword, backupKey);
-        sodiumWipe(backupKey);
-        for (const TrustedContactCache& contact : _trustedContacts) {
-            // Renewing the backups held by contacts belongs to the backup operations, which this
-            // build does not have yet: the renewal is tried again at the next synchronisation.
-            if (contact.hasMyPasswordBackup || contact.hasMyDataBackup) {
-                throw std::runtime_error("Contact-held backups cannot be renewed by this build");
-            }
+    if (co_await ShouldForceBackupUpdates::getForced(index)) co_return;
+    Bytes backupKey = base64Decode(_getLastPasswordBackupKey());
+    UnlockedSession& unlocked = session();
+    unlocked.encryptedMasterPasswordBackup =
+        TessalyCryptographyV2::encryptWithSecretKey(unlocked.masterPassword.text(), backupKey);
+    sodiumWipe(backupKey);
+    for (const TrustedContactCache& contact : unlocked.trustedContacts) {
+        // Renewing the backups held by contacts belongs to the backup operations, which this
+        // build does not have yet: the renewal is tried again at the next synchronisation.
+        if (contact.hasMyPasswordBackup || contact.hasMyDataBackup) {
+            throw std::runtime_error("Contact-held backups cannot be renewed by this build");
         }
-        co_await ShouldForceBackupUpdates::setForced(index);
-    } catch (...) {
-        failure = std::current_exception();
     }
-    if (failure) {
-        errorReporter().reportException(failure, "PersoSynchroMethods._forceUpdateBackupsIfNeeded");
-    }
+    co_await ShouldForceBackupUpdates::setForced(index);
 }
 
 }  // namespace tessaly

@@ -12,18 +12,19 @@ namespace tessaly {
 
 bool PersoVaultOrchestrator::hasPassword() const
 {
-    return _masterPassword != defaultMasterPassword();
+    // Locked, there is no password to compare: it counts as one of its own.
+    return !m_session || m_session->masterPassword.text() != defaultMasterPassword();
 }
 
 bool PersoVaultOrchestrator::isCurrentDevice(std::int64_t deviceIndex) const
 {
-    return isUnlocked() && rawContent && rawContent->metadata.currentDeviceIndex == deviceIndex;
+    return isUnlocked() && m_session && m_session->content.metadata.currentDeviceIndex == deviceIndex;
 }
 
 std::vector<std::string> PersoVaultOrchestrator::devicesWithDifferentMasterPassword() const
 {
     const auto state = unlockedState();
-    if (!state) return {};
+    if (!state || !m_session) return {};
     // The last recorded master password of each device; the default one without a record.
     std::map<std::int64_t, std::string> lastPasswords;
     for (const TessalyEvent& event : _allVaultEvents()) {
@@ -36,7 +37,7 @@ std::vector<std::string> PersoVaultOrchestrator::devicesWithDifferentMasterPassw
     for (const DeviceDTO& device : state->devices()) {
         const auto recorded = lastPasswords.find(device.index);
         const std::string& password = recorded == lastPasswords.end() ? defaultPassword : recorded->second;
-        if (password != _masterPassword) names.push_back(device.name);
+        if (password != m_session->masterPassword.text()) names.push_back(device.name);
     }
     return names;
 }
@@ -61,17 +62,19 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::generateDevicePairi
 void PersoVaultOrchestrator::recomputePasswordOccurenceMap()
 {
     const auto state = unlockedState();
-    if (!state) return;
-    passwordOccurenceMap.clear();
+    if (!state || !m_session) return;
+    std::map<std::string, std::int64_t>& occurrences = m_session->passwordOccurenceMap;
+    occurrences.clear();
     for (const auto& account : state->internetAccounts()) {
-        if (account->hasPassword()) ++passwordOccurenceMap[account->password()];
+        if (account->hasPassword()) ++occurrences[account->password()];
     }
 }
 
 std::int64_t PersoVaultOrchestrator::getPasswordOccurencesCount(const std::string& password) const
 {
-    const auto found = passwordOccurenceMap.find(password);
-    return found == passwordOccurenceMap.end() ? 0 : found->second;
+    if (!m_session) return 0;
+    const auto found = m_session->passwordOccurenceMap.find(password);
+    return found == m_session->passwordOccurenceMap.end() ? 0 : found->second;
 }
 
 }  // namespace tessaly

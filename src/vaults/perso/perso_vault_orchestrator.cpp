@@ -12,7 +12,6 @@
 #include "state/credentials/search_state.h"
 #include "state/vaults/current_vault.h"
 #include "vaults/perso/default_master_password.h"
-#include "vaults/perso/secret_wipe.h"
 #include "vaults/vault_app_hooks.h"
 
 namespace tessaly {
@@ -24,24 +23,40 @@ PersoVaultOrchestrator::PersoVaultOrchestrator(PersoVaultPublicDescription descr
     addListener(vaultStateDidUpdate);
 }
 
-std::shared_ptr<PersoVaultOrchestrator> PersoVaultOrchestrator::virgin(
-    PersoVaultPublicDescription description)
+std::shared_ptr<PersoVaultOrchestrator> PersoVaultOrchestrator::withNewContent(
+    PersoVaultPublicDescription description, RawPersoVaultContent content, std::string masterPassword,
+    std::string encryptedMasterPasswordBackup)
 {
     auto orchestrator = std::make_shared<PersoVaultOrchestrator>(std::move(description));
-    orchestrator->rawContent = RawPersoVaultContent::virgin();
+    UnlockedSession session;
+    session.content = std::move(content);
+    session.masterPassword = SecretText(std::move(masterPassword));
+    session.encryptedMasterPasswordBackup = std::move(encryptedMasterPasswordBackup);
+    orchestrator->m_session = std::move(session);
+    orchestrator->_rebuildFullState();
     return orchestrator;
+}
+
+PersoVaultOrchestrator::UnlockedSession& PersoVaultOrchestrator::session()
+{
+    if (!m_session) throw VaultLockedException();
+    return *m_session;
+}
+
+const PersoVaultOrchestrator::UnlockedSession& PersoVaultOrchestrator::session() const
+{
+    if (!m_session) throw VaultLockedException();
+    return *m_session;
 }
 
 RawPersoVaultContent& PersoVaultOrchestrator::content()
 {
-    if (!rawContent) throw VaultLockedException();
-    return *rawContent;
+    return session().content;
 }
 
 const RawPersoVaultContent& PersoVaultOrchestrator::content() const
 {
-    if (!rawContent) throw VaultLockedException();
-    return *rawContent;
+    return session().content;
 }
 
 std::shared_ptr<void> PersoVaultOrchestrator::keepAlive()
@@ -52,14 +67,14 @@ std::shared_ptr<void> PersoVaultOrchestrator::keepAlive()
 
 std::vector<TessalyEvent> PersoVaultOrchestrator::_allVaultEvents() const
 {
-    if (!rawContent) return {};
-    return rawContent->eventsInLogOrder();
+    if (!m_session) return {};
+    return m_session->content.eventsInLogOrder();
 }
 
 std::vector<TessalyEvent> PersoVaultOrchestrator::_allSharedVaultEvents(
     std::string_view sharedVaultId) const
 {
-    const auto sharedVault = sharedVaults.find(sharedVaultId);
+    const auto sharedVault = m_session ? m_session->sharedVaults.find(sharedVaultId) : nullptr;
     if (!sharedVault) throw StateError("Unknown shared vault " + std::string(sharedVaultId));
     return sharedVault->allSharedVaultEvents();
 }
@@ -67,9 +82,10 @@ std::vector<TessalyEvent> PersoVaultOrchestrator::_allSharedVaultEvents(
 std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithEvents()
 {
     std::vector<PersoSharedVaultLog> sharedVaultLogs;
-    sharedVaultLogs.reserve(sharedVaults.size());
-    for (const auto& [key, sharedVault] : sharedVaults) {
-        sharedVaultLogs.push_back({key, sharedVault->allSharedVaultEvents()});
+    if (m_session) {
+        for (const auto& [key, sharedVault] : m_session->sharedVaults) {
+            sharedVaultLogs.push_back({key, sharedVault->allSharedVaultEvents()});
+        }
     }
     auto state = PersoVaultStateUnlocked::initWithEvents(_allVaultEvents(), sharedVaultLogs);
     setValue(state);
@@ -89,17 +105,17 @@ void PersoVaultOrchestrator::addEvent(TessalyEvent event)
 
 QCoro::Task<> PersoVaultOrchestrator::_persist()
 {
-    if (!rawContent) co_return;
+    if (!m_session) co_return;
     const auto alive = keepAlive();
     // A slower hashing of an older content must never land over a newer one.
     const AsyncLock::Guard writing = co_await m_persistLock.acquire();
-    if (!rawContent) co_return;
+    if (!m_session) co_return;
     const std::int64_t index = m_description.index;
     // Everything is read before the first suspension: the file holds this moment's content.
-    std::string json = rawContent->toJsonString();
-    std::string password = _masterPassword;
+    std::string json = m_session->content.toJsonString();
+    std::string password = m_session->masterPassword.text();
     const bool hasOwnPassword = password != defaultMasterPassword();
-    PersoDataFileContent file{"", _encryptedMasterPasswordBackup};
+    PersoDataFileContent file{"", m_session->encryptedMasterPasswordBackup};
     file.encryptedContent = co_await TessalyCryptographyV2::encryptWithPassword(
         std::move(json), std::move(password), false);
     co_await PersoVaultPersistor::write(index, file.toString());
@@ -115,14 +131,10 @@ QCoro::Task<> PersoVaultOrchestrator::lock(const SyncLockGuard* syncLockHolder)
 
 QCoro::Task<> PersoVaultOrchestrator::lockHeld()
 {
+    // A locked vault holds no session: a failed unlock leaves none behind.
     if (!isUnlocked()) co_return;
-    rawContent.reset();
-    sodiumWipe(_masterPassword);
+    m_session.reset();
     needsBiometryResetup = false;
-    sharedVaults = PersoSharedVaultMap();
-    _trustedContacts = {};
-    _encryptedMasterPasswordBackup.clear();
-    passwordOccurenceMap = {};
     setValue(std::make_shared<const PersoVaultStateLocked>());
     // The stored filter stays for the next unlock.
     resetFilter(false);

@@ -13,6 +13,7 @@
 #include <qcorotask.h>
 
 #include "model/events/tessaly_event.h"
+#include "model/perso/perso_vault_events_response.h"
 #include "model/perso/perso_vault_state.h"
 #include "model/perso/raw_perso_vault_content.h"
 #include "model/vault_list/vault_public_description.h"
@@ -22,45 +23,36 @@
 #include "state/vaults/trusted_contact_cache.h"
 #include "vaults/autolock/autolocked_vault.h"
 #include "vaults/perso/perso_shared_vault_orchestrator_interface.h"
+#include "vaults/perso/secret_wipe.h"
 
 namespace tessaly {
 
 class GuardedBytes;
 
 // The one live object of one personal vault: an observable value of its state (locked or
-// unlocked) that, while unlocked, holds the decrypted content, the master password, the shared
-// vault orchestrators, the trusted-contact cache and the encrypted master-password backup.
-// Owned through a shared pointer (std::make_shared); everything runs on the event loop.
+// unlocked) that, while unlocked, holds one private session: the decrypted content, the master
+// password, the shared vault orchestrators, the trusted-contact cache and the encrypted
+// master-password backup. The session exists only once the content opened and goes in one step
+// at lock. Owned through a shared pointer (std::make_shared); everything runs on the event loop.
 //
-// The operations come in method sets that share these fields; the file of each set says which.
+// The operations come in method sets that share the session; the file of each set says which.
 // Operations that take a `syncLockHolder` run under syncLock and enter it through the holder when
 // the caller already holds it.
 class PersoVaultOrchestrator final : public PersoVaultOrchestratorInterface, public AutolockedVault {
 public:
-    // A locked orchestrator: no content, no password. Its listeners recompute the password
-    // occurrence map, then bump vaultStateUpdateCounter, at every published state.
+    // A locked orchestrator: no session. Its listeners recompute the password occurrence map,
+    // then bump vaultStateUpdateCounter, at every published state.
     explicit PersoVaultOrchestrator(PersoVaultPublicDescription description);
-    // The same with an empty content and empty passwords, still locked: the creation, pairing and
-    // restore operations fill it in and rebuild the state.
-    static std::shared_ptr<PersoVaultOrchestrator> virgin(PersoVaultPublicDescription description);
+    // An orchestrator of a vault that the creation, pairing and restore operations built: its
+    // session holds the content, the password and the backup line, and its state is published.
+    static std::shared_ptr<PersoVaultOrchestrator> withNewContent(PersoVaultPublicDescription description,
+                                                                  RawPersoVaultContent content,
+                                                                  std::string masterPassword,
+                                                                  std::string encryptedMasterPasswordBackup);
 
-    // --- Fields. The vault's method sets and its tests use them directly. ---
-
-    // The decrypted content; none while locked.
-    std::optional<RawPersoVaultContent> rawContent;
-    // The master password while unlocked (the default one for a vault without password); empty
-    // while locked.
-    std::string _masterPassword;
     // The password of the biometric key store failed to open the data file: the next successful
     // password unlock stores the right one there again.
     bool needsBiometryResetup = false;
-    PersoSharedVaultMap sharedVaults;
-    std::vector<TrustedContactCache> _trustedContacts;
-    // The master password in "formatK002" under the newest password backup key: the second line
-    // of the data file.
-    std::string _encryptedMasterPasswordBackup;
-    // How many internet accounts use each password.
-    std::map<std::string, std::int64_t> passwordOccurenceMap;
 
     // --- Core ---
 
@@ -102,13 +94,6 @@ public:
     QCoro::Task<> launchSharedVaultSynchro(std::string sharedVaultId,
                                            const SyncLockGuard* syncLockHolder = nullptr);
 
-    // Removes from the queue every event equal to `received`.
-    static void _dropLocalDuplicatedEvents(std::vector<TessalyEvent>& eventQueue,
-                                           const TessalyEvent& received);
-    // When `received` is an edit or move of one of the 25 edition kinds, removes from the queue
-    // the events of the same kind and element dated strictly earlier.
-    static void _resolveEditionConflicts(std::vector<TessalyEvent>& eventQueue,
-                                         const TessalyEvent& received);
     // The key of the last "generatePasswordBackupKey" event of the queue, else of the numbered
     // events by descending index; none raises "Password backup key should have been set.".
     std::string _getLastPasswordBackupKey() const;
@@ -119,11 +104,8 @@ public:
     // at once then).
     QCoro::Task<> authWithoutPassword();
     // Missing file: EmptyVaultDataException; wrong password: WrongMasterPasswordException;
-    // unreadable content: CorruptedVaultDataException.
+    // unreadable content: CorruptedVaultDataException. Nothing of a failed attempt stays.
     QCoro::Task<> authWithPassword(std::string password);
-    QCoro::Task<std::string> _authenticateWithoutPassword();
-    // The decrypted content text; keeps the password and the backup line.
-    QCoro::Task<std::string> _authenticateWithPassword(std::string password);
 
     // --- BiometryMethods ---
 
@@ -131,7 +113,7 @@ public:
     // exceptions (BiometryNotUsedException without set-up).
     QCoro::Task<> authenticateWithBiometry();
     QCoro::Task<bool> isBiometrySetup() override;
-    // Stores the current master password in the vault's biometric item.
+    // Stores the current master password in the vault's biometric item (an empty one while locked).
     QCoro::Task<> setupAuthenticationWithBiometrics() override;
     QCoro::Task<> setupAuthenticationWithoutBiometrics() override;
     // Stores the current master password again when biometry is set up.
@@ -152,11 +134,11 @@ public:
 
     // --- TrustedContactMethods and SharedVaultMethods used by the synchronisation ---
 
-    // Rebuilds _trustedContacts from the events.
+    // Rebuilds the session's trusted-contact cache from the events.
     void _refreshTrustedContactList();
     // Pulls one contact's messages: (whether events were queued, a non-fatal app exception).
     QCoro::Task<std::pair<bool, std::exception_ptr>> _pullTrustedContactEvents(std::string id);
-    // Brings sharedVaults up to date with the events.
+    // Brings the session's shared vaults up to date with the events.
     QCoro::Task<> _refreshSharedVaultList();
     // Cleans up after shared vaults that left the vault, then rebuilds the state.
     QCoro::Task<> cleanUpRemovedSharedVaults();
@@ -165,21 +147,60 @@ protected:
     QCoro::Task<> lockOnAutolock() override;
 
 private:
+    friend struct PersoVaultOrchestratorTestAccess;
+
+    // Everything an unlocked vault holds; reset in one step.
+    struct UnlockedSession {
+        RawPersoVaultContent content;
+        // The default one for a vault without password.
+        SecretText masterPassword;
+        // The master password in "formatK002" under the newest password backup key: the second
+        // line of the data file.
+        std::string encryptedMasterPasswordBackup;
+        PersoSharedVaultMap sharedVaults;
+        std::vector<TrustedContactCache> trustedContacts;
+        // How many internet accounts use each password.
+        std::map<std::string, std::int64_t> passwordOccurenceMap;
+    };
+
+    // The session; VaultLockedException without one.
+    UnlockedSession& session();
+    const UnlockedSession& session() const;
     RawPersoVaultContent& content();
     const RawPersoVaultContent& content() const;
     QCoro::Task<> lockHeld();
     QCoro::Task<> deviceSynchroHeld(const SyncLockGuard& guard);
     QCoro::Task<std::vector<std::exception_ptr>> fullSynchroHeld(const SyncLockGuard& guard);
+    // The steps of the device synchronisation; those that do not wait for the server are in
+    // event_log_exchange.h.
+    QCoro::Task<> exchangeEventLog();
+    // Stores the received events; those that do not open are logged and skipped.
+    void mergeReceivedEvents(const std::vector<ServerEventResponse>& received, const GuardedBytes& key);
+    // Sends the queue and the events other devices miss, then numbers the sent events; true when
+    // the server numbered any.
+    QCoro::Task<bool> uploadQueue(PersoVaultMetadata metadata, std::vector<std::int64_t> otherDevicesMissingEventIndices,
+                                  const GuardedBytes* key);
     QCoro::Task<> _ensureVaultServerRegistration();
+    // Renews the master-password backup line; a failure is only reported.
     QCoro::Task<> _forceUpdateBackupsIfNeeded();
-    // Steps after a successful decryption of the data file: the content, the shared vaults, the
-    // contacts and the published state; any failure is reported under `context` and becomes
-    // CorruptedVaultDataException.
-    QCoro::Task<> openContent(std::string text, std::string context);
+    QCoro::Task<> renewMasterPasswordBackups();
+    // The contacts and the shared vaults, then a rebuild of the state.
+    QCoro::Task<> refreshAfterExchange();
+    // The steps of the full synchronisation, before its rebuild.
+    QCoro::Task<std::vector<std::exception_ptr>> synchroniseEverything(const SyncLockGuard* guard);
+    // The unlock with a password, the default one included; `context` names it in reports.
+    QCoro::Task<> unlockWithPassword(std::string password, std::string context);
+    // After a successful decryption of the data file: the session, the shared vaults, the
+    // contacts and the published state. Any failure is reported under `context`, leaves no
+    // session and becomes CorruptedVaultDataException.
+    QCoro::Task<> openContent(std::string text, std::string password, std::string encryptedMasterPasswordBackup,
+                              std::string context);
+    QCoro::Task<> openSession(std::string text, std::string password, std::string encryptedMasterPasswordBackup);
     std::shared_ptr<void> keepAlive();
 
     PersoVaultPublicDescription m_description;
     AsyncLock m_persistLock;
+    std::optional<UnlockedSession> m_session;
 };
 
 }  // namespace tessaly

@@ -96,7 +96,7 @@ void PersoVaultOrchestrator::_refreshTrustedContactList()
             errorReporter().reportException(failure, kReplayContext);
         }
     }
-    _trustedContacts = std::move(contacts);
+    session().trustedContacts = std::move(contacts);
 }
 
 QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultOrchestrator::_pullTrustedContactEvents(std::string)

@@ -1,16 +1,15 @@
 #include "vaults/setup/perso_vault_create_method.h"
 
-#include <exception>
 #include <ranges>
 #include <utility>
 
 #include "core/base64.h"
-#include "core/error_reporter_interface.h"
 #include "core/state_error.h"
 #include "model/events/device_events.h"
 #include "model/events/tessaly_event_list.h"
 #include "platform/api/personal/tessaly_api_registry.h"
 #include "platform/app_version/app_version.h"
+#include "platform/async/attempt.h"
 #include "platform/crypto/guarded_bytes.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/native/device_metadata_service.h"
@@ -58,17 +57,21 @@ std::string encryptMasterPasswordBackup(const std::string& masterPassword, const
     return encrypted;
 }
 
+// The vault's synchronisation identifier from the personal server.
+QCoro::Task<std::string> registerVault(std::string syncAuthCode)
+{
+    co_return co_await tessalyApi()->getVaultSyncID(std::move(syncAuthCode));
+}
+
 // The content, passwords and published state of a new vault, then its data file.
 QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> fill(PersoVaultPublicDescription description,
                                                           RawPersoVaultContent content, std::string masterPassword,
                                                           std::string backupKeyBase64)
 {
-    auto orchestrator = PersoVaultOrchestrator::virgin(std::move(description));
-    orchestrator->_encryptedMasterPasswordBackup = encryptMasterPasswordBackup(masterPassword, backupKeyBase64);
-    orchestrator->rawContent = std::move(content);
-    orchestrator->_masterPassword = std::move(masterPassword);
+    std::string backup = encryptMasterPasswordBackup(masterPassword, backupKeyBase64);
     sodiumWipe(backupKeyBase64);
-    orchestrator->_rebuildFullState();
+    auto orchestrator = PersoVaultOrchestrator::withNewContent(std::move(description), std::move(content),
+                                                               std::move(masterPassword), std::move(backup));
     co_await orchestrator->_persist();
     co_return orchestrator;
 }
@@ -89,17 +92,10 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::cre
     sodiumWipe(backupKey);
     sodiumWipe(syncKey);
 
-    std::exception_ptr registrationFailure;
-    try {
-        metadata.syncID = co_await tessalyApi()->getVaultSyncID(metadata.syncAuthCode);
-    } catch (...) {
-        registrationFailure = std::current_exception();
-    }
-    if (registrationFailure) {
-        // Registered by the first synchronisation that reaches the server.
-        errorReporter().reportException(registrationFailure, "PersoVaultCreateMethod.createVirginVault");
-        metadata.syncID = std::nullopt;
-    }
+    const Attempt<std::string> registration =
+        co_await attempt(registerVault(metadata.syncAuthCode), "PersoVaultCreateMethod.createVirginVault");
+    // Without one, the first synchronisation that reaches the server registers the vault.
+    metadata.syncID = registration.succeeded() ? std::optional(registration.value()) : std::nullopt;
 
     RawPersoVaultContent content = RawPersoVaultContent::virgin();
     content.eventQueue.push_back(PasswordBackupKeyGenerationEvent(backupKeyBase64));

@@ -1,12 +1,12 @@
 #include "vaults/unlock/perso_authentication_process.h"
 
-#include <exception>
 #include <memory>
 #include <utility>
 
 #include "core/error_reporter_interface.h"
 #include "core/state_error.h"
 #include "model/exceptions/auth_exceptions.h"
+#include "platform/async/attempt.h"
 #include "platform/biometry/biometry_persistor.h"
 #include "state/app/app_visibility_listener.h"
 #include "state/app/loading_state.h"
@@ -29,21 +29,21 @@ QCoro::Task<CheckPasswordResult> checkPassword(std::shared_ptr<PersoVaultOrchest
                                                std::string password)
 {
     showLoader();
-    std::exception_ptr failure;
+    const Attempt<> unlocked = co_await attempt(orchestrator->authWithPassword(std::move(password)));
     CheckPasswordResult result = CheckPasswordSuccess{};
-    try {
-        co_await orchestrator->authWithPassword(std::move(password));
-    } catch (const WrongMasterPasswordException&) {
+    if (unlocked.failureAs<WrongMasterPasswordException>()) {
         result = CheckPasswordFailed{};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        errorReporter().reportException(failure, "_unlockPersoVaultWithPassword");
-        result = CheckPasswordError(failure);
+    } else if (unlocked.failed()) {
+        errorReporter().reportException(unlocked.failure(), "_unlockPersoVaultWithPassword");
+        result = CheckPasswordError(unlocked.failure());
     }
     hideLoader();
     co_return result;
+}
+
+QCoro::Task<> authWithoutPassword(std::int64_t vaultIndex)
+{
+    co_await orchestratorOf(vaultIndex)->authWithoutPassword();
 }
 
 }  // namespace
@@ -61,21 +61,10 @@ QCoro::Task<bool> PersoAuthenticationProcess::tryAllAuthMethods()
 {
     errorReporter().addLog("PersoAuthenticationProcess.tryAllAuthMethods");
     showLoader();
-    std::exception_ptr failure;
-    bool hasPassword = false;
-    try {
-        co_await orchestratorOf(m_vaultIndex)->authWithoutPassword();
-    } catch (const WrongMasterPasswordException&) {
-        hasPassword = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    const Attempt<> withoutPassword = co_await attempt(authWithoutPassword(m_vaultIndex));
+    if (!withoutPassword.failureAs<WrongMasterPasswordException>()) {
         hideLoader();
-        std::rethrow_exception(failure);
-    }
-    if (!hasPassword) {
-        hideLoader();
+        withoutPassword.rethrowIfFailed();
         co_return true;
     }
 

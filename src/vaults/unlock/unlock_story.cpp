@@ -1,9 +1,9 @@
 #include "vaults/unlock/unlock_story.h"
 
-#include <exception>
 #include <utility>
 
 #include "core/error_reporter_interface.h"
+#include "platform/async/attempt.h"
 #include "state/vaults/current_vault.h"
 #include "vaults/pro/pro_vault_orchestration.h"
 #include "vaults/unlock/perso_authentication_process.h"
@@ -23,37 +23,39 @@ struct UnlockInProgress {
     UnlockInProgress& operator=(const UnlockInProgress&) = delete;
 };
 
+QCoro::Task<> unlock(const UnlockStoryRequest* request)
+{
+    co_await maybeActivateScreenProtection();
+    if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&request->description)) {
+        PersoAuthenticationProcess process(perso->index, request->unlockTitle, request->cancelLabel,
+                                           request->askPassword);
+        if (co_await process.tryAllAuthMethods()) {
+            setCurrentVault(perso->index, false);
+            request->onUnlocked();
+        }
+    } else {
+        const auto& pro = std::get<ProVaultPublicDescription>(request->description);
+        ProUnlockRequest proRequest{.vaultIndex = pro.index(),
+                                    .unlockTitle = request->unlockTitle,
+                                    .cancelLabel = request->cancelLabel,
+                                    .askPassword = request->askPassword,
+                                    .onError = request->onError,
+                                    .showEmailConfirmation = request->showEmailConfirmation,
+                                    .askNewMasterPassword = request->askNewMasterPassword};
+        if (co_await proVaultOrchestration().createOrUnlockProVault(std::move(proRequest))) {
+            setCurrentVault(pro.index(), true);
+            request->onUnlocked();
+        }
+    }
+}
+
 }  // namespace
 
-QCoro::Task<> storyOnSelectVaultForUnlock(VaultPublicDescription description, std::string cancelLabel,
-                                          std::string unlockTitle, AskNewMasterPassword askNewMasterPassword,
-                                          ShowEmailConfirmation showEmailConfirmation, AskPassword askPassword,
-                                          UnlockErrorCallback onError, std::function<void()> onUnlocked)
+QCoro::Task<> storyOnSelectVaultForUnlock(UnlockStoryRequest request)
 {
-    std::exception_ptr failure;
     errorReporter().addLog("storyOnSelectVaultForUnlock");
     const UnlockInProgress inProgress;
-    try {
-        co_await maybeActivateScreenProtection();
-        if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&description)) {
-            PersoAuthenticationProcess process(perso->index, unlockTitle, cancelLabel, askPassword);
-            if (co_await process.tryAllAuthMethods()) {
-                setCurrentVault(perso->index, false);
-                onUnlocked();
-            }
-        } else {
-            const auto& pro = std::get<ProVaultPublicDescription>(description);
-            ProUnlockRequest request{pro.index(), unlockTitle, cancelLabel, askPassword, onError,
-                                     showEmailConfirmation, askNewMasterPassword};
-            if (co_await proVaultOrchestration().createOrUnlockProVault(std::move(request))) {
-                setCurrentVault(pro.index(), true);
-                onUnlocked();
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) errorReporter().reportException(failure, "storyOnSelectVaultForUnlock");
+    co_await attempt(unlock(&request), "storyOnSelectVaultForUnlock");
 }
 
 }  // namespace tessaly

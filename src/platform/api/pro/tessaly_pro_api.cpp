@@ -11,6 +11,7 @@
 #include "model/exceptions/server_exceptions.h"
 #include "platform/api/pro/pro_api_replies.h"
 #include "platform/api/pro/pro_http.h"
+#include "platform/async/attempt.h"
 #include "platform/app_version/app_version.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/pro_device_key_pair_persistor.h"
@@ -149,16 +150,11 @@ QCoro::Task<> TessalyProApi::singleFlight(std::optional<SharedCompletion<>>* run
     }
     SharedCompletion<> completion;
     *running = completion;
-    std::exception_ptr failure;
-    try {
-        co_await (this->*work)();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Attempt<> worked = co_await attempt((this->*work)());
     running->reset();
-    if (failure) {
-        completion.fail(failure);
-        std::rethrow_exception(failure);
+    if (worked.failed()) {
+        completion.fail(worked.failure());
+        worked.rethrowIfFailed();
     }
     completion.complete();
 }

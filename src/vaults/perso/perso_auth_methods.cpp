@@ -1,5 +1,5 @@
 // AuthMethods and BiometryMethods of the personal vault orchestrator: opening the data file.
-#include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -9,6 +9,7 @@
 #include "model/exceptions/biometric_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "model/perso/perso_data_file_content.h"
+#include "platform/async/attempt.h"
 #include "platform/biometry/biometry_persistor.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/perso_vault_persistor.h"
@@ -18,74 +19,79 @@
 
 namespace tessaly {
 
-QCoro::Task<std::string> PersoVaultOrchestrator::_authenticateWithoutPassword()
+namespace {
+
+// The data file read with a password: its backup line and the decryption of its content.
+struct DecryptedDataFile {
+    std::string encryptedMasterPasswordBackup;
+    DecryptionResult decrypted;
+};
+
+// Reads the vault's data file and decrypts its content with the password; none without file.
+QCoro::Task<std::optional<DecryptedDataFile>> decryptDataFile(std::int64_t index, std::string password)
 {
-    const auto alive = keepAlive();
-    if (co_await HasPasswordPersistor::hasPassword(m_description.index)) throw WrongMasterPasswordException();
-    co_return co_await _authenticateWithPassword(defaultMasterPassword());
+    const std::optional<std::string> file = co_await PersoVaultPersistor::read(index);
+    if (!file) co_return std::nullopt;
+    const PersoDataFileContent lines = PersoDataFileContent::fromString(*file);
+    DecryptedDataFile opened{lines.encryptedMasterPasswordBackup, {}};
+    opened.decrypted = co_await TessalyCryptographyV2::decryptWithPassword(lines.encryptedContent, std::move(password));
+    co_return opened;
 }
 
-QCoro::Task<std::string> PersoVaultOrchestrator::_authenticateWithPassword(std::string password)
+}  // namespace
+
+QCoro::Task<> PersoVaultOrchestrator::unlockWithPassword(std::string password, std::string context)
 {
     const auto alive = keepAlive();
-    const std::optional<std::string> file = co_await PersoVaultPersistor::read(m_description.index);
+    std::optional<DecryptedDataFile> file = co_await decryptDataFile(m_description.index, password);
     if (!file) throw EmptyVaultDataException();
-    const PersoDataFileContent lines = PersoDataFileContent::fromString(*file);
-    _encryptedMasterPasswordBackup = lines.encryptedMasterPasswordBackup;
-    DecryptionResult decrypted = co_await TessalyCryptographyV2::decryptWithPassword(lines.encryptedContent, password);
-    if (!decrypted.value) throw WrongMasterPasswordException();
-    _masterPassword = password;
+    if (!file->decrypted.value) throw WrongMasterPasswordException();
     if (needsBiometryResetup) {
         // A key store that fails here must not keep the user out of the vault: the flag stays and
         // the next password unlock tries again.
-        std::exception_ptr failure;
-        try {
-            co_await setupAuthenticationWithBiometrics();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            errorReporter().reportException(failure, "perso_vault.authWithPassword");
-        } else {
-            needsBiometryResetup = false;
-        }
+        auto storing = BiometryPersistor::setupBiometry(m_description.index, password);
+        const Attempt<> stored = co_await attempt(std::move(storing), "perso_vault.authWithPassword");
+        if (stored.succeeded()) needsBiometryResetup = false;
     }
-    if (!decrypted.authenticationSuccess) throw CorruptedVaultDataException();
-    co_return std::move(*decrypted.value);
+    if (!file->decrypted.authenticationSuccess) throw CorruptedVaultDataException();
+    co_await openContent(std::move(*file->decrypted.value), std::move(password),
+                         std::move(file->encryptedMasterPasswordBackup), std::move(context));
 }
 
-QCoro::Task<> PersoVaultOrchestrator::openContent(std::string text, std::string context)
+QCoro::Task<> PersoVaultOrchestrator::openContent(std::string text, std::string password,
+                                                  std::string encryptedMasterPasswordBackup, std::string context)
 {
-    std::exception_ptr failure;
-    try {
-        rawContent = RawPersoVaultContent::fromJsonString(text);
-        co_await _refreshSharedVaultList();
-        _refreshTrustedContactList();
-        _rebuildFullState();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) co_return;
-    errorReporter().reportException(failure, context);
-    // A vault that did not open holds no content.
-    rawContent.reset();
-    sharedVaults = PersoSharedVaultMap();
-    _trustedContacts = {};
+    auto opening = openSession(std::move(text), std::move(password), std::move(encryptedMasterPasswordBackup));
+    const Attempt<> opened = co_await attempt(std::move(opening), std::move(context));
+    if (opened.succeeded()) co_return;
+    // A vault that did not open holds nothing of it, its master password included.
+    m_session.reset();
     throw CorruptedVaultDataException();
+}
+
+QCoro::Task<> PersoVaultOrchestrator::openSession(std::string text, std::string password,
+                                                  std::string encryptedMasterPasswordBackup)
+{
+    UnlockedSession session;
+    session.masterPassword = SecretText(std::move(password));
+    session.encryptedMasterPasswordBackup = std::move(encryptedMasterPasswordBackup);
+    session.content = RawPersoVaultContent::fromJsonString(text);
+    m_session = std::move(session);
+    co_await _refreshSharedVaultList();
+    _refreshTrustedContactList();
+    _rebuildFullState();
 }
 
 QCoro::Task<> PersoVaultOrchestrator::authWithoutPassword()
 {
     const auto alive = keepAlive();
-    std::string text = co_await _authenticateWithoutPassword();
-    co_await openContent(std::move(text), "perso_vault.authWithoutPassword");
+    if (co_await HasPasswordPersistor::hasPassword(m_description.index)) throw WrongMasterPasswordException();
+    co_await unlockWithPassword(defaultMasterPassword(), "perso_vault.authWithoutPassword");
 }
 
 QCoro::Task<> PersoVaultOrchestrator::authWithPassword(std::string password)
 {
-    const auto alive = keepAlive();
-    std::string text = co_await _authenticateWithPassword(std::move(password));
-    co_await openContent(std::move(text), "perso_vault.authWithPassword");
+    co_await unlockWithPassword(std::move(password), "perso_vault.authWithPassword");
 }
 
 QCoro::Task<> PersoVaultOrchestrator::authenticateWithBiometry()
@@ -112,22 +118,20 @@ QCoro::Task<> PersoVaultOrchestrator::authenticateWithBiometry()
     }
     if (!result.itemValue) throw StateError("The biometric key store answered without a password");
 
-    _masterPassword = std::move(*result.itemValue);
-    const std::optional<std::string> file = co_await PersoVaultPersistor::read(index);
+    SecretText password(std::move(*result.itemValue));
+    std::optional<DecryptedDataFile> file = co_await decryptDataFile(index, password.text());
     if (!file) throw WrongMasterPasswordException();
-    const PersoDataFileContent lines = PersoDataFileContent::fromString(*file);
-    _encryptedMasterPasswordBackup = lines.encryptedMasterPasswordBackup;
-    DecryptionResult decrypted =
-        co_await TessalyCryptographyV2::decryptWithPassword(lines.encryptedContent, _masterPassword);
-    if (!decrypted.value) {
+    if (!file->decrypted.value) {
         needsBiometryResetup = true;
         throw BiometricFailedDecryptionException();
     }
-    if (!decrypted.authenticationSuccess) {
+    if (!file->decrypted.authenticationSuccess) {
         needsBiometryResetup = true;
         throw BiometricOkButCorruptException();
     }
-    co_await openContent(std::move(*decrypted.value), "PersoVaultOrchestrator.authenticateWithBiometry");
+    co_await openContent(std::move(*file->decrypted.value), password.text(),
+                         std::move(file->encryptedMasterPasswordBackup),
+                         "PersoVaultOrchestrator.authenticateWithBiometry");
 }
 
 QCoro::Task<bool> PersoVaultOrchestrator::isBiometrySetup()
@@ -137,7 +141,8 @@ QCoro::Task<bool> PersoVaultOrchestrator::isBiometrySetup()
 
 QCoro::Task<> PersoVaultOrchestrator::setupAuthenticationWithBiometrics()
 {
-    co_await BiometryPersistor::setupBiometry(m_description.index, _masterPassword);
+    std::string password = m_session ? m_session->masterPassword.text() : std::string();
+    co_await BiometryPersistor::setupBiometry(m_description.index, std::move(password));
 }
 
 QCoro::Task<> PersoVaultOrchestrator::setupAuthenticationWithoutBiometrics()

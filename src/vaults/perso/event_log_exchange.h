@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "model/events/tessaly_event.h"
+#include "model/perso/encrypted_event.h"
+#include "model/perso/event_list.h"
+#include "model/perso/perso_vault_events_response.h"
+#include "platform/crypto/guarded_bytes.h"
+
+namespace tessaly {
+
+// The steps of one exchange of an event log with the server that do not wait for it: functions
+// of the log (numbered events and queue) and of the server's replies, for the personal vault and
+// for each of its shared vaults.
+
+// The server's numbered index of each sent event, by its position in the upload.
+using InsertedEventIndices = std::map<std::int64_t, std::int64_t>;
+
+// Removes from the queue every event equal to `received`.
+void _dropLocalDuplicatedEvents(std::vector<TessalyEvent>& eventQueue, const TessalyEvent& received);
+// When `received` is an edit or move of one of the 25 edition kinds, removes from the queue the
+// events of the same kind and element dated strictly earlier.
+void _resolveEditionConflicts(std::vector<TessalyEvent>& eventQueue, const TessalyEvent& received);
+
+// The highest numbered index, -1 for an empty log.
+std::int64_t lastKnownIndex(const EventList& eventList);
+
+// Stores each received event at its index, once the queued events it makes redundant (equal
+// ones, earlier edits of the same element) left the queue. Answers the indices of the events
+// that could not be read, which are skipped.
+std::vector<std::int64_t> mergeRemoteEvents(EventList& eventList, std::vector<TessalyEvent>& eventQueue,
+                                            const std::vector<ServerEventResponse>& received, const GuardedBytes& key);
+
+// What goes up: the queue as it stands, by position, and the stored events other devices miss
+// (an index the log does not hold is left out).
+struct EventUpload {
+    std::vector<TessalyEvent> sent;
+    std::vector<EncryptedEventQueueItem> queue;
+    std::vector<EncryptedEvent> missing;
+
+    bool empty() const noexcept { return queue.empty() && missing.empty(); }
+};
+EventUpload buildEventUpload(const EventList& eventList, const std::vector<TessalyEvent>& eventQueue,
+                             const std::vector<std::int64_t>& otherDevicesMissingEventIndices, const GuardedBytes& key);
+
+// Whether the server gave an index to every sent event and to nothing else.
+bool insertionIsComplete(const InsertedEventIndices& inserted, std::size_t sentCount);
+
+// Stores each sent event at the index the server gave it and takes it off the queue. The sent
+// events are the first ones of the queue: nothing but appending touched it since.
+void applyInsertedIndices(EventList& eventList, std::vector<TessalyEvent>& eventQueue,
+                          const std::vector<TessalyEvent>& sent, const InsertedEventIndices& inserted);
+
+// The indices below the highest one that the log does not hold, ascending.
+std::vector<std::int64_t> missingEventIndices(const EventList& eventList);
+
+}  // namespace tessaly

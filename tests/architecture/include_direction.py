@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""Checks that includes between the libraries only point down.
+
+Usage: include_direction.py SOURCE_ROOT   checks src/ and plugin/ below SOURCE_ROOT
+       include_direction.py --self-test   checks the checker on a made-up tree
+Prints one line per include that breaks a rule and exits 1 when there is any.
+"""
+import pathlib
+import re
+import sys
+import tempfile
+
+# Each library may include the ones before it; host stands beside the stack.
+STACK = ["core", "model", "platform", "state", "vaults", "stories", "browser", "ui", "app"]
+HOST_USERS = {"host", "platform", "app", "plugin"}
+WITHOUT_QT = {"core", "model"}
+
+PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s*"([a-z_]+)/')
+QT_INCLUDE = re.compile(r'^\s*#\s*include\s*[<"](Q[A-Za-z]*|qcoro[a-z_]*)(/|\.h|>)')
+SOURCES = {".h", ".hpp", ".cpp", ".cc"}
+
+
+def allowed(library, included):
+    if included == library:
+        return True
+    if included == "host":
+        return library in HOST_USERS
+    if library == "host":
+        return included == "core"
+    if library == "plugin":
+        return included in {"core", "host"}
+    if included not in STACK or library not in STACK:
+        return False
+    return STACK.index(included) < STACK.index(library)
+
+
+def violations(root):
+    found = []
+    folders = [root / "src" / name for name in STACK + ["host"]] + [root / "plugin"]
+    for folder in folders:
+        library = folder.name
+        if not folder.is_dir():
+            continue
+        for path in sorted(folder.rglob("*")):
+            if path.suffix not in SOURCES or not path.is_file():
+                continue
+            lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
+            for number, line in enumerate(lines, 1):
+                where = f"{path.relative_to(root)}:{number}"
+                project = PROJECT_INCLUDE.match(line)
+                if project and not allowed(library, project.group(1)):
+                    found.append(f"{where}: {library} includes {project.group(1)}: {line.strip()}")
+                if library in WITHOUT_QT and QT_INCLUDE.match(line):
+                    found.append(f"{where}: {library} includes Qt: {line.strip()}")
+    return found
+
+
+def self_test():
+    files = {
+        "src/core/a.h": '#include <QString>\n#include "core/b.h"\n',
+        "src/model/m.h": '#include <qcorotask.h>\n#include "core/a.h"\n#include "state/s.h"\n',
+        "src/platform/p.cpp": '#include "host/h.h"\n#include "model/m.h"\n#include <QTimer>\n',
+        "src/state/s.cpp": '#include "host/h.h"\n#include "platform/p.h"\n',
+        "src/vaults/v.cpp": '#include "stories/x.h"\n#include "state/s.h"\n',
+        "src/ui/u.cpp": '#include "app/a.h"\n#include "browser/b.h"\n',
+        "src/host/h.cpp": '#include "core/a.h"\n#include "platform/p.h"\n',
+        "plugin/x.cpp": '#include "host/h.h"\n#include "model/m.h"\n',
+    }
+    expected = {
+        "src/core/a.h:1", "src/model/m.h:1", "src/model/m.h:3", "src/state/s.cpp:1",
+        "src/vaults/v.cpp:1", "src/ui/u.cpp:1", "src/host/h.cpp:2", "plugin/x.cpp:2",
+    }
+    with tempfile.TemporaryDirectory() as folder:
+        root = pathlib.Path(folder)
+        for name, text in files.items():
+            (root / name).parent.mkdir(parents=True, exist_ok=True)
+            (root / name).write_text(text)
+        reported = {line.split(": ")[0] for line in violations(root)}
+    if reported != expected:
+        print(f"missed: {sorted(expected - reported)}; wrongly reported: {sorted(reported - expected)}")
+        return 1
+    return 0
+
+
+def main(arguments):
+    if arguments == ["--self-test"]:
+        return self_test()
+    if len(arguments) != 1:
+        print(__doc__)
+        return 2
+    found = violations(pathlib.Path(arguments[0]))
+    for line in found:
+        print(line)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,132 @@
+// The steps of a log exchange that do not wait for the server, fed with made-up replies.
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/base64.h"
+#include "model/events/folder_events.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "vaults/perso/event_log_exchange.h"
+#include "vaults/perso/remote_events.h"
+
+namespace tessaly {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class EventLogExchange : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { TessalyCryptographyV2::init(); }
+};
+
+TessalyEvent folder(const std::string& elId)
+{
+    return FolderCreationEvent(elId, "Folder " + elId, "0_0");
+}
+
+GuardedBytes keyOf(std::uint8_t fill)
+{
+    return guardedSecretKey(base64Encode(Bytes(32, fill)));
+}
+
+std::vector<std::int64_t> indicesOf(const EventList& events)
+{
+    std::vector<std::int64_t> indices;
+    for (const auto& [index, event] : events) indices.push_back(index);
+    return indices;
+}
+
+TEST_F(EventLogExchange, ReceivedEventsTakeTheirIndicesAndUnreadableOnesAreSkipped)
+{
+    const GuardedBytes key = keyOf(1);
+    const GuardedBytes otherKey = keyOf(2);
+    EventList eventList = {{0, folder("1_0")}};
+    // A queued copy of a received event came from an exchange whose reply was lost.
+    std::vector<TessalyEvent> eventQueue = {folder("1_3"), folder("1_9")};
+    const std::vector<ServerEventResponse> received = {
+        {3, encryptEvent(folder("1_3"), key)},
+        {4, encryptEvent(folder("1_4"), otherKey)},
+        {5, "formatK002-not-an-event"},
+        {6, TessalyCryptographyV2::encryptWithSecretKey("[\"not an object\"]", key)},
+        {0, encryptEvent(folder("1_7"), key)},
+    };
+
+    const std::vector<std::int64_t> unreadable = mergeRemoteEvents(eventList, eventQueue, received, key);
+    EXPECT_THAT(unreadable, ElementsAre(4, 5, 6));
+    EXPECT_THAT(indicesOf(eventList), ElementsAre(0, 3));
+    EXPECT_EQ(eventList.at(0), folder("1_7"));
+    EXPECT_EQ(eventList.at(3), folder("1_3"));
+    EXPECT_THAT(eventQueue, ElementsAre(folder("1_9")));
+}
+
+TEST_F(EventLogExchange, TheUploadHoldsTheQueueByPositionAndOnlyTheMissingEventsTheLogHolds)
+{
+    const GuardedBytes key = keyOf(1);
+    const EventList eventList = {{0, folder("1_0")}, {2, folder("1_2")}};
+    const std::vector<TessalyEvent> eventQueue = {folder("1_5"), folder("1_6")};
+
+    const EventUpload upload = buildEventUpload(eventList, eventQueue, {2, 1, 0}, key);
+    EXPECT_EQ(upload.sent, eventQueue);
+    ASSERT_EQ(upload.queue.size(), 2u);
+    for (std::size_t position = 0; position < upload.queue.size(); ++position) {
+        EXPECT_EQ(upload.queue[position].tempId, static_cast<std::int64_t>(position));
+        EXPECT_EQ(readRemoteEvent(upload.queue[position].encryptedData, key), eventQueue[position]);
+    }
+    ASSERT_EQ(upload.missing.size(), 2u);
+    EXPECT_EQ(upload.missing[0].eventIndex, 2);
+    EXPECT_EQ(readRemoteEvent(upload.missing[0].encryptedData, key), folder("1_2"));
+    EXPECT_EQ(upload.missing[1].eventIndex, 0);
+    EXPECT_FALSE(upload.empty());
+
+    EXPECT_TRUE(buildEventUpload(eventList, {}, {7}, key).empty());
+}
+
+TEST_F(EventLogExchange, AnInsertionIsCompleteOnlyWithAnIndexForEverySentEventAndNothingElse)
+{
+    struct Case {
+        InsertedEventIndices inserted;
+        std::size_t sent;
+        bool complete;
+    };
+    const Case cases[] = {
+        {{}, 0, true},
+        {{{0, 8}, {1, 9}}, 2, true},
+        {{{0, 8}}, 2, false},
+        {{{1, 8}}, 1, false},
+        {{{0, 8}, {1, 9}}, 1, false},
+        {{}, 1, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(insertionIsComplete(c.inserted, c.sent), c.complete) << c.sent << " sent, " << c.inserted.size();
+    }
+}
+
+TEST_F(EventLogExchange, InsertedEventsMoveFromTheQueueToTheirIndices)
+{
+    EventList eventList = {{0, folder("1_0")}};
+    const std::vector<TessalyEvent> sent = {folder("1_1"), folder("1_2")};
+    // Queued while the reply was awaited: stays for the next exchange.
+    std::vector<TessalyEvent> eventQueue = {folder("1_1"), folder("1_2"), folder("1_3")};
+
+    applyInsertedIndices(eventList, eventQueue, sent, {{0, 4}, {1, 5}});
+    EXPECT_THAT(indicesOf(eventList), ElementsAre(0, 4, 5));
+    EXPECT_EQ(eventList.at(4), folder("1_1"));
+    EXPECT_EQ(eventList.at(5), folder("1_2"));
+    EXPECT_THAT(eventQueue, ElementsAre(folder("1_3")));
+}
+
+TEST_F(EventLogExchange, MissingIndicesAreTheGapsBelowTheHighestOne)
+{
+    EXPECT_THAT(missingEventIndices({}), IsEmpty());
+    EXPECT_EQ(lastKnownIndex({}), -1);
+    const EventList gaps = {{0, folder("1_0")}, {2, folder("1_2")}, {5, folder("1_5")}};
+    EXPECT_THAT(missingEventIndices(gaps), ElementsAre(1, 3, 4));
+    EXPECT_EQ(lastKnownIndex(gaps), 5);
+    EXPECT_THAT(missingEventIndices({{3, folder("1_3")}}), ElementsAre(0, 1, 2));
+}
+
+}  // namespace
+}  // namespace tessaly
