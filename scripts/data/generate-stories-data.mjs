@@ -23,8 +23,8 @@ function rawLiteral(text) {
     return `R"tsy(${text})tsy"`;
 }
 
-// BIP-39 word lists. The published files keep Japanese and Korean in NFD already; normalising
-// again pins it whatever the package does.
+// BIP-39 word lists. The published files are in decomposed form (NFD); Japanese and Korean stay
+// so, the Latin-script lists are stored composed (NFC), as typed on a keyboard.
 const bip39Dir = path.join(modules, '@scure/bip39/wordlists');
 const lists = [
     ['english', 'english'], ['french', 'french'], ['czech', 'czech'], ['italian', 'italian'],
@@ -39,7 +39,8 @@ for (const [name, file] of lists) {
     const text = fs.readFileSync(path.join(bip39Dir, `${file}.js`), 'utf8');
     const body = text.match(/`([^`]*)`/)[1];
     let words = body.split('\n').filter((w) => w.length > 0);
-    if (name === 'japanese' || name === 'korean') words = words.map((w) => w.normalize('NFD'));
+    const form = name === 'japanese' || name === 'korean' ? 'NFD' : 'NFC';
+    words = words.map((w) => w.normalize(form));
     if (words.length !== 2048) throw new Error(`${name}: ${words.length} words`);
     out += `const char* const ${name} =\n${rawLiteral(words.join('\n'))};\n\n`;
 }

@@ -3,12 +3,14 @@
 #include "app/shell/main_window.h"
 #include "platform/native/app_window.h"
 #include "platform/native/native_services.h"
+#include "stories/strength/password_strength.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     const auto native = tessaly::NativeServices::start();
+    tessaly::setPasswordStrengthEstimator(std::make_shared<tessaly::ZxcvbnPasswordStrengthEstimator>());
     tessaly::MainWindow window;
     window.show();
     tessaly::setAppWindow(window.windowHandle());

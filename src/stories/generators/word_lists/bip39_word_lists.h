@@ -1,7 +1,7 @@
 #pragma once
 
 // The published BIP-39 word lists, 2048 words each in the published order, one word a line.
-// Japanese and Korean are in decomposed form (NFD).
+// Japanese and Korean are in decomposed form (NFD), the others composed (NFC).
 namespace tessaly::bip39 {
 
 extern const char* const english;
