@@ -8,6 +8,7 @@
 
 #include "stories/strength/zxcvbn/zxcvbn_data.h"
 #include "stories/strength/zxcvbn/zxcvbn_internal.h"
+#include "stories/validators/regexp.h"
 
 // Each matcher follows the reference's order of discovery: ties between equally good matches are
 // settled by that order, so it is part of the result.
@@ -522,22 +523,9 @@ int parseDigits(std::u16string_view digits)
     return value;
 }
 
-// JavaScript's \s.
-bool isRegexSpace(char16_t c)
-{
-    switch (c) {
-    case u'\t': case u'\n': case u'\v': case u'\f': case u'\r': case u' ': case u'\u00a0':
-    case u'\u1680': case u'\u2028': case u'\u2029': case u'\u202f': case u'\u205f':
-    case u'\u3000': case u'\ufeff':
-        return true;
-    default:
-        return c >= u'\u2000' && c <= u'\u200a';
-    }
-}
-
 bool isDateSeparator(char16_t c)
 {
-    return isRegexSpace(c) || c == u'/' || c == u'\\' || c == u'_' || c == u'.' || c == u'-';
+    return regexp::isRegExpSpace(c) || c == u'/' || c == u'\\' || c == u'_' || c == u'.' || c == u'-';
 }
 
 std::size_t digitRun(std::u16string_view text, std::size_t from)
