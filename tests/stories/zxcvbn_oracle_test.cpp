@@ -120,9 +120,9 @@ TEST(ZxcvbnOracle, EveryPasswordIsRatedAsTheReferenceRatesIt)
         SCOPED_TRACE(password);
         Options options;
         options.referenceYear = referenceYear;
-        for (const auto& input : entry.at("user_inputs").as_array()) {
-            options.userInputs.emplace_back(input.as_string());
-        }
+        std::vector<std::string> userInputs;
+        for (const auto& input : entry.at("user_inputs").as_array()) userInputs.emplace_back(input.as_string());
+        options.userInputs = userInputs;
         const Result result = estimate(std::string_view(password), options);
 
         const double guesses = entry.at("guesses").to_number<double>();

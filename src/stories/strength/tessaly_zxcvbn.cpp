@@ -4,7 +4,6 @@
 
 #include "stories/generators/passphrase.h"
 #include "stories/interface_language.h"
-#include "stories/strength/zxcvbn/zxcvbn.h"
 
 namespace tessaly {
 
@@ -70,17 +69,19 @@ void TessalyZxcvbn::setTessalyZxcvbnTranslations(Translations translations)
 void TessalyZxcvbn::addKnownWordList(std::span<const std::string> words)
 {
     m_knownWords.insert(m_knownWords.end(), words.begin(), words.end());
+    m_userInputs = zxcvbn::UserInputs(m_knownWords);
 }
 
 void TessalyZxcvbn::addKnownWordList(std::span<const std::string_view> words)
 {
     m_knownWords.insert(m_knownWords.end(), words.begin(), words.end());
+    m_userInputs = zxcvbn::UserInputs(m_knownWords);
 }
 
 TessalyZxcvbn::Estimate TessalyZxcvbn::estimate(std::string_view password) const
 {
     zxcvbn::Options options;
-    options.userInputs = m_knownWords;
+    options.userInputs = m_userInputs;
     options.requireSpecialCharacters = m_requireSpecialCharacters;
     const zxcvbn::Result result = zxcvbn::estimate(password, options);
     const auto text = [this](zxcvbn::FeedbackText id) { return m_translations[static_cast<std::size_t>(id)]; };

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "stories/strength/zxcvbn/zxcvbn.h"
+
 namespace tessaly {
 
 // The live strength meter's estimator of one screen: the zxcvbn estimator with the app's
@@ -45,6 +47,7 @@ public:
 private:
     bool m_requireSpecialCharacters;
     std::vector<std::string> m_knownWords;
+    zxcvbn::UserInputs m_userInputs;
     Translations m_translations;
 };
 

@@ -1,5 +1,6 @@
 #include "stories/strength/zxcvbn/zxcvbn.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/utf16.h"
@@ -93,21 +94,28 @@ int guessesToScore(double guesses)
     return 4;
 }
 
+UserInputs::UserInputs() : m_dictionary(std::make_shared<detail::UserDictionary>()) {}
+
+UserInputs::UserInputs(const std::vector<std::string>& words)
+{
+    auto dictionary = std::make_shared<detail::UserDictionary>();
+    dictionary->words.reserve(words.size());
+    for (const std::string& word : words) dictionary->words.push_back(detail::toLower(toUtf16(word)));
+    int rank = 1;
+    for (const std::u16string& word : dictionary->words) {
+        dictionary->ranks[word] = rank++;  // a later duplicate takes the later rank
+        dictionary->maxLength = std::max(dictionary->maxLength, word.size());
+    }
+    m_dictionary = std::move(dictionary);
+}
+
 Result estimate(std::u16string_view password, const Options& options)
 {
-    detail::Context context;
-    context.referenceYear = options.referenceYear.value_or(
+    const int referenceYear = options.referenceYear.value_or(
         static_cast<int>(std::chrono::year_month_day(
                              std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()))
                              .year()));
-    auto& user = context.userInputs;
-    user.words.reserve(options.userInputs.size());
-    for (const std::string& input : options.userInputs) user.words.push_back(detail::toLower(toUtf16(input)));
-    int rank = 1;
-    for (const std::u16string& word : user.words) {
-        user.ranks[word] = rank++;
-        user.maxLength = std::max(user.maxLength, word.size());
-    }
+    const detail::Context context{options.userInputs.dictionary(), referenceYear};
 
     std::vector<Match> matches = detail::omnimatch(password, context);
     detail::Sequence best = detail::mostGuessableMatchSequence(password, matches, context);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -93,10 +94,24 @@ struct Result {
     Feedback feedback;
 };
 
+namespace detail {
+struct UserDictionary;
+}
+
+// Words that count as a ranked dictionary of their own, first word most likely; compared in lower
+// case. Prepared once, so a screen that rates every keystroke does not rebuild it.
+class UserInputs {
+public:
+    UserInputs();
+    UserInputs(const std::vector<std::string>& words);  // NOLINT: a word list reads as user inputs
+    const detail::UserDictionary& dictionary() const { return *m_dictionary; }
+
+private:
+    std::shared_ptr<const detail::UserDictionary> m_dictionary;
+};
+
 struct Options {
-    // Words that count as a ranked dictionary of their own, first word most likely; compared in
-    // lower case.
-    std::vector<std::string> userInputs;
+    UserInputs userInputs;
     // Leaves "no need for symbols" out of the default advice.
     bool requireSpecialCharacters = false;
     // The year dates and recent years are measured from; the current year when absent.

@@ -18,7 +18,7 @@ struct UserDictionary {
 };
 
 struct Context {
-    UserDictionary userInputs;
+    const UserDictionary& userInputs;
     int referenceYear = 0;
 };
 

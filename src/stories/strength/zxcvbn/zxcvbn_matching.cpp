@@ -17,11 +17,20 @@ namespace {
 
 constexpr std::string_view kUserInputsName = "user_inputs";
 
-// Every frequency list in one map: a word leads to its (list, rank) entries in list order.
+// Every frequency list in one word-sorted table: a word leads to its (list, rank) entries in list
+// order. Sorted, so that the words sharing a prefix form a range that narrows character by
+// character and the scan of a start position stops as soon as no word continues it.
+struct DictionaryWord {
+    std::u16string_view word;
+    std::vector<std::pair<std::uint8_t, int>> ranks;
+};
+
 struct RankedDictionaries {
     std::vector<std::u16string> storage;
-    std::unordered_map<std::u16string_view, std::vector<std::pair<std::uint8_t, int>>> entries;
-    std::size_t maxLength = 0;
+    std::vector<DictionaryWord> words;
+    // The words starting with the ASCII character c are [firstIndex[c], firstIndex[c + 1]); the
+    // lists hold no other first character.
+    std::array<std::size_t, 129> firstIndex{};
 };
 
 const RankedDictionaries& rankedDictionaries()
@@ -29,13 +38,11 @@ const RankedDictionaries& rankedDictionaries()
     static const RankedDictionaries dictionaries = [] {
         RankedDictionaries built;
         built.storage.reserve(frequencyLists.size());
-        std::size_t total = 0;
         for (const FrequencyList& list : frequencyLists) {
             const std::string_view text = list.words;
             built.storage.emplace_back(text.begin(), text.end());  // the lists are ASCII
-            total += static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1;
         }
-        built.entries.reserve(total);
+        std::unordered_map<std::u16string_view, std::vector<std::pair<std::uint8_t, int>>> entries;
         for (std::size_t index = 0; index < built.storage.size(); ++index) {
             const std::u16string_view text = built.storage[index];
             int rank = 1;
@@ -43,17 +50,25 @@ const RankedDictionaries& rankedDictionaries()
             while (start <= text.size()) {
                 std::size_t end = text.find(u',', start);
                 if (end == std::u16string_view::npos) end = text.size();
-                const std::u16string_view word = text.substr(start, end - start);
-                auto& ranks = built.entries[word];
+                auto& ranks = entries[text.substr(start, end - start)];
                 if (!ranks.empty() && ranks.back().first == index) {
-                    ranks.back().second = rank;
+                    ranks.back().second = rank;  // a later duplicate takes the later rank
                 } else {
                     ranks.emplace_back(static_cast<std::uint8_t>(index), rank);
                 }
-                built.maxLength = std::max(built.maxLength, word.size());
                 ++rank;
                 start = end + 1;
             }
+        }
+        built.words.reserve(entries.size());
+        for (auto& [word, ranks] : entries) built.words.push_back({word, std::move(ranks)});
+        std::sort(built.words.begin(), built.words.end(),
+                  [](const DictionaryWord& a, const DictionaryWord& b) { return a.word < b.word; });
+        for (std::size_t c = 0; c <= 128; ++c) {
+            built.firstIndex[c] = static_cast<std::size_t>(
+                std::partition_point(built.words.begin(), built.words.end(),
+                                     [&](const DictionaryWord& entry) { return entry.word.front() < c; }) -
+                built.words.begin());
         }
         return built;
     }();
@@ -90,21 +105,32 @@ std::vector<Match> dictionaryMatch(std::u16string_view password, const Context& 
         match.dictionaryName = name;
         matches.push_back(std::move(match));
     };
+    const auto& words = dictionaries.words;
     for (int i = 0; i < n; ++i) {
+        const char16_t first = lower[static_cast<std::size_t>(i)];
+        auto low = words.begin() + static_cast<std::ptrdiff_t>(first < 128 ? dictionaries.firstIndex[first] : 0);
+        auto high = words.begin() + static_cast<std::ptrdiff_t>(first < 128 ? dictionaries.firstIndex[first + 1u] : 0);
         for (int j = i; j < n; ++j) {
-            const std::size_t length = static_cast<std::size_t>(j - i + 1);
+            const std::size_t depth = static_cast<std::size_t>(j - i);
+            const std::size_t length = depth + 1;
             const std::u16string_view word = std::u16string_view(lower).substr(i, length);
-            if (length <= dictionaries.maxLength) {
-                if (auto found = dictionaries.entries.find(word); found != dictionaries.entries.end()) {
-                    for (const auto& [index, rank] : found->second) {
-                        push(i, j, word, rank, frequencyLists[index].name);
-                    }
+            if (low != high) {
+                // Within the range every word starts with word[0, depth).
+                const char16_t c = word[depth];
+                low = std::partition_point(low, high, [&](const DictionaryWord& entry) {
+                    return entry.word.size() <= depth || entry.word[depth] < c;
+                });
+                high = std::partition_point(low, high, [&](const DictionaryWord& entry) { return entry.word[depth] <= c; });
+                if (low != high && low->word.size() == length) {
+                    for (const auto& [index, rank] : low->ranks) push(i, j, word, rank, frequencyLists[index].name);
                 }
             }
             if (length <= context.userInputs.maxLength) {
                 if (auto found = context.userInputs.ranks.find(word); found != context.userInputs.ranks.end()) {
                     push(i, j, word, found->second, kUserInputsName);
                 }
+            } else if (low == high) {
+                break;
             }
         }
     }

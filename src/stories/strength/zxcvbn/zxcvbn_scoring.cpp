@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
-#include <map>
 
 #include "stories/strength/zxcvbn/zxcvbn_data.h"
 #include "stories/strength/zxcvbn/zxcvbn_internal.h"
@@ -69,11 +67,17 @@ GraphFigures figuresOf(std::string_view name)
     return {0, 0};
 }
 
+// Bruteforce matches get their token only once they are part of the result.
+std::size_t tokenLength(const Match& match)
+{
+    return static_cast<std::size_t>(match.j - match.i + 1);
+}
+
 double bruteforceGuesses(const Match& match)
 {
-    double guesses = std::pow(kBruteforceCardinality, static_cast<double>(match.token.size()));
+    double guesses = std::pow(kBruteforceCardinality, static_cast<double>(tokenLength(match)));
     if (std::isinf(guesses)) guesses = std::numeric_limits<double>::max();
-    const double minGuesses = match.token.size() == 1 ? kMinSubmatchGuessesSingleChar + 1 : kMinSubmatchGuessesMultiChar + 1;
+    const double minGuesses = tokenLength(match) == 1 ? kMinSubmatchGuessesSingleChar + 1 : kMinSubmatchGuessesMultiChar + 1;
     return std::max(guesses, minGuesses);
 }
 
@@ -175,8 +179,8 @@ double estimateGuesses(Match& match, std::u16string_view password, const Context
 {
     if (match.guesses) return *match.guesses;
     double minGuesses = 1;
-    if (match.token.size() < password.size()) {
-        minGuesses = match.token.size() == 1 ? kMinSubmatchGuessesSingleChar : kMinSubmatchGuessesMultiChar;
+    if (tokenLength(match) < password.size()) {
+        minGuesses = tokenLength(match) == 1 ? kMinSubmatchGuessesSingleChar : kMinSubmatchGuessesMultiChar;
     }
     double guesses = 0;
     switch (match.pattern) {
@@ -217,30 +221,37 @@ Sequence mostGuessableMatchSequence(std::u16string_view password, std::vector<Ma
     }
 
     // Per end position k and sequence length l: the best last match, its product of guesses,
-    // and the total. Keys ascend, as the reference's object keys do.
-    std::vector<std::map<int, Match*>> optimalM(static_cast<std::size_t>(n));
-    std::vector<std::map<int, double>> optimalPi(static_cast<std::size_t>(n));
-    std::vector<std::map<int, double>> optimalG(static_cast<std::size_t>(n));
-    std::deque<Match> bruteforceMatches;
+    // and the total. Visited by ascending l, as the reference's object keys are.
+    struct Slot {
+        Match* m = nullptr;
+        double pi = 0;
+        double g = 0;
+    };
+    std::vector<std::vector<Slot>> optimal(static_cast<std::size_t>(n), std::vector<Slot>(static_cast<std::size_t>(n) + 2));
+    const auto lengthsAt = [&](int k, auto visit) {
+        const auto& cells = optimal[static_cast<std::size_t>(k)];
+        for (std::size_t l = 1; l < cells.size(); ++l) {
+            if (cells[l].m) visit(static_cast<int>(l), cells[l]);
+        }
+    };
+    std::vector<Match> bruteforceMatches;
+    bruteforceMatches.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1) / 2);  // never moves
 
     const auto update = [&](Match& m, int l) {
-        const auto k = static_cast<std::size_t>(m.j);
         double pi = estimateGuesses(m, password, context);
-        if (l > 1) pi *= optimalPi[static_cast<std::size_t>(m.i - 1)].at(l - 1);
+        if (l > 1) pi *= optimal[static_cast<std::size_t>(m.i - 1)][static_cast<std::size_t>(l - 1)].pi;
         double g = factorial(l) * pi;
         g += std::pow(kMinGuessesBeforeGrowingSequence, static_cast<double>(l - 1));
-        for (const auto& [competingL, competingG] : optimalG[k]) {
-            if (competingL > l) continue;
-            if (competingG <= g) return;
+        auto& cells = optimal[static_cast<std::size_t>(m.j)];
+        for (int competingL = 1; competingL <= l; ++competingL) {
+            const Slot& competing = cells[static_cast<std::size_t>(competingL)];
+            if (competing.m && competing.g <= g) return;
         }
-        optimalG[k][l] = g;
-        optimalM[k][l] = &m;
-        optimalPi[k][l] = pi;
+        cells[static_cast<std::size_t>(l)] = Slot{&m, pi, g};
     };
     const auto makeBruteforce = [&](int i, int j) -> Match& {
         Match& match = bruteforceMatches.emplace_back();
         match.pattern = Pattern::bruteforce;
-        match.token = std::u16string(password.substr(i, j - i + 1));
         match.i = i;
         match.j = j;
         return match;
@@ -249,17 +260,16 @@ Sequence mostGuessableMatchSequence(std::u16string_view password, std::vector<Ma
         update(makeBruteforce(0, k), 1);
         for (int i = 1; i <= k; ++i) {
             Match& m = makeBruteforce(i, k);
-            for (const auto& [l, last] : optimalM[static_cast<std::size_t>(i - 1)]) {
-                if (last->pattern == Pattern::bruteforce) continue;
-                update(m, l + 1);
-            }
+            lengthsAt(i - 1, [&](int l, const Slot& last) {
+                if (last.m->pattern != Pattern::bruteforce) update(m, l + 1);
+            });
         }
     };
 
     for (int k = 0; k < n; ++k) {
         for (Match* m : matchesByJ[static_cast<std::size_t>(k)]) {
             if (m->i > 0) {
-                for (const auto& entry : optimalM[static_cast<std::size_t>(m->i - 1)]) update(*m, entry.first + 1);
+                lengthsAt(m->i - 1, [&](int l, const Slot&) { update(*m, l + 1); });
             } else {
                 update(*m, 1);
             }
@@ -276,21 +286,22 @@ Sequence mostGuessableMatchSequence(std::u16string_view password, std::vector<Ma
     int k = n - 1;
     int l = 0;
     double best = std::numeric_limits<double>::infinity();
-    for (const auto& [candidateL, candidateG] : optimalG[static_cast<std::size_t>(k)]) {
-        if (candidateG < best) {
+    lengthsAt(k, [&](int candidateL, const Slot& candidate) {
+        if (candidate.g < best) {
             l = candidateL;
-            best = candidateG;
+            best = candidate.g;
         }
-    }
+    });
     std::vector<Match> sequence;
     while (k >= 0) {
-        const Match* m = optimalM[static_cast<std::size_t>(k)].at(l);
-        sequence.push_back(*m);
-        k = m->i - 1;
+        Match match = *optimal[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)].m;
+        if (match.pattern == Pattern::bruteforce) match.token = std::u16string(password.substr(match.i, match.j - match.i + 1));
+        k = match.i - 1;
         --l;
+        sequence.push_back(std::move(match));
     }
     std::reverse(sequence.begin(), sequence.end());
-    result.guesses = optimalG[static_cast<std::size_t>(n - 1)].at(static_cast<int>(sequence.size()));
+    result.guesses = optimal[static_cast<std::size_t>(n - 1)][sequence.size()].g;
     result.guessesLog10 = log10Of(result.guesses);
     result.sequence = std::move(sequence);
     return result;
