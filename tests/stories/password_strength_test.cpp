@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/elements/internet_account_dto.h"
+#include "model/pro/vault_stats.h"
 #include "stories/generators/passphrase.h"
 #include "stories/strength/password_strength.h"
 #include "stories/strength/tessaly_zxcvbn.h"
@@ -132,6 +133,27 @@ TEST(TessalyZxcvbn, MasterPasswordScreenKnowsTheAppNamesAndPassphraseWords)
     const std::vector<std::string> words = {"zanzibarquux"};
     growing.addKnownWordList(words);
     EXPECT_LT(growing.estimate("zanzibarquux").guessesLog10, before);
+}
+
+// What the organisation's statistics count once the app has installed its estimator.
+TEST(PasswordStrength, InstalledEstimatorFeedsTheVaultStatistics)
+{
+    setPasswordStrengthEstimator(std::make_shared<ZxcvbnPasswordStrengthEstimator>());
+    const auto account = [](std::string password) {
+        return InternetAccountDTO{.name = "Site", .urls = {"https://site.example"}, .password = std::move(password)};
+    };
+    const std::vector<InternetAccountDTO> accounts = {account("password"), account("password"), account("Tr0ub4dor&3"),
+                                                      account("correcthorsebatterystaple"), account("")};
+    const VaultStats stats = computeVaultStats(accounts, 0, {{"password", 2}, {"Tr0ub4dor&3", 1}});
+    setPasswordStrengthEstimator(nullptr);
+    EXPECT_EQ(stats.nbAccountsWeak, 2);
+    EXPECT_EQ(stats.nbAccountsMedium, 1);
+    EXPECT_EQ(stats.nbAccountsStrong, 1);
+    EXPECT_EQ(stats.nbAccountsWithNoPassword, 1);
+    EXPECT_EQ(stats.nbAccountsWithDuplicatedPassword, 2);
+    EXPECT_EQ(stats.nbAccountsRed, 2);
+    EXPECT_EQ(stats.nbAccountsOrange, 1);
+    EXPECT_EQ(stats.nbAccountsGreen, 1);
 }
 
 }  // namespace
