@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -67,6 +68,13 @@ TEST(PasswordGenerator, PasswordsWithoutSpecialCharactersAreAlphanumericWithEver
             EXPECT_TRUE(has(password, lower) && has(password, upper) && has(password, digit)) << password;
         }
     }
+}
+
+TEST(PasswordGenerator, LengthsTooShortForEveryClassAreRefusedInsteadOfLoopingForever)
+{
+    EXPECT_THROW(Generator::generateRandomPassword(3), std::invalid_argument);
+    EXPECT_THROW(Generator::generateRandomPasswordWithoutSpecialCharacters(2), std::invalid_argument);
+    EXPECT_THROW(Generator::generateRandomPassword(-1), std::invalid_argument);
 }
 
 TEST(PasswordGenerator, PinIsSixDigitsAndKeepsALeadingZero)

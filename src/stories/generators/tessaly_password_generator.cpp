@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <stdexcept>
 
 #include "stories/generators/secure_random.h"
 
@@ -29,6 +30,10 @@ using ClassTest = bool (*)(char);
 std::string drawWithEveryClass(std::string_view alphabet, int length,
                                std::initializer_list<ClassTest> classes)
 {
+    // A shorter text can never hold every class: refuse rather than draw forever.
+    if (length < static_cast<int>(classes.size())) {
+        throw std::invalid_argument("A generated password needs at least one character per class");
+    }
     for (;;) {
         std::string text = draw(alphabet, length);
         const bool complete = std::all_of(classes.begin(), classes.end(), [&](ClassTest test) {

@@ -16,11 +16,11 @@ public:
     static constexpr std::string_view pinDigits = "1234567890";
 
     // `length` characters of the full alphabet holding a lower-case letter, an upper-case
-    // letter, a digit and a special character ("<" and ">" do not count). Needs length >= 4:
-    // a whole draw is redone until it qualifies.
+    // letter, a digit and a special character ("<" and ">" do not count); a whole draw is redone
+    // until it qualifies. Raises std::invalid_argument below 4.
     static std::string generateRandomPassword(int length);
     // `length` alphanumeric characters holding a lower-case letter, an upper-case letter and a
-    // digit. Needs length >= 3.
+    // digit. Raises std::invalid_argument below 3.
     static std::string generateRandomPasswordWithoutSpecialCharacters(int length);
     // Six digits; a leading 0 stays.
     static std::string generateRandomDigicode();
