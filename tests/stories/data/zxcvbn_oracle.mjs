@@ -35,6 +35,10 @@ const chosen = [
     'zaq1@WSX', 'Aa123456', 'Abcd1234', 'Passw0rd!', 'Welcome1', 'welcome123', 'admin', 'administrator', 'root',
     'toor', 'guest', 'changeme', 'default', 'letmein!', 'opensesame', 'open sesame', 'starwars', 'StarWars1977',
     'harrypotter', 'hogwarts', 'gandalf', 'frodo1', 'pokemon', 'pikachu', 'minecraft', 'fortnite2019',
+    'aabaabaab', 'abababab1', 'xyzxyzxyzxyz', 'abcabcabcX', '12-25-1999', '1999.12.31', '25 12 1999', '2000_01_01x',
+    '8/8/88', '1.1.1', '(){}[]<>', 'l33tsp34k', '4dm1n1str4t0r', '$ecur1ty', 'zxcvbnm,./', 'qwe123asd',
+    'mot\nde passe', 'Ab1!'.repeat(15), 'àéîõü', 'ÉCOLE', 'PaSsWoRd', 'passwordpassword', 'drowssap123',
+    '1q2w3e4r5t', '7410852963', '+-*/', 'm1ss1ss1pp1', 'superman1938', 'batman&robin', 'Mot2Passe!',
 ];
 
 // Deterministic pseudo-random extras: random characters of several alphabets and lengths.
