@@ -9,6 +9,13 @@
 #include "stories/strength/zxcvbn/zxcvbn.h"
 
 namespace tessaly::zxcvbn {
+
+void PrintTo(const Feedback& feedback, std::ostream* out)
+{
+    *out << "warning " << (feedback.warning ? static_cast<int>(*feedback.warning) : -1) << ", suggestions";
+    for (FeedbackText text : feedback.suggestions) *out << " " << static_cast<int>(text);
+}
+
 namespace {
 
 using Texts = std::map<std::string, std::optional<FeedbackText>, std::less<>>;

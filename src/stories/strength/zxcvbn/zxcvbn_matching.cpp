@@ -580,6 +580,7 @@ std::optional<std::array<int, 3>> splitWithSeparator(std::u16string_view token, 
 
 std::vector<Match> dateMatch(std::u16string_view password, const Context& context)
 {
+    // By token length, where to cut digits into three numbers; unused places are {0, 0}.
     static constexpr std::array<std::array<std::pair<int, int>, 4>, 9> kSplits = {{
         {}, {}, {}, {},
         {{{1, 2}, {2, 3}}},
