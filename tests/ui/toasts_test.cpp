@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QLabel>
 #include <QWidget>
 
 #include "ui/widgets/toasts/toast_host.h"
@@ -129,10 +128,8 @@ TEST_F(ToastsTest, LongTextShrinksAndIsCutAfterSixLines)
 TEST_F(ToastsTest, TextIsPlainAndTheCopyFailureReadsInFrench)
 {
     TessalyNotifications::error(QStringLiteral("<b>x</b>"));
-    const auto* label = host.toasts().first()->findChild<QLabel*>(QStringLiteral("toastText"));
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->textFormat(), Qt::PlainText);
-    EXPECT_EQ(label->text(), QStringLiteral("<b>x</b>"));
+    // Drawn as it is: the tags show.
+    EXPECT_EQ(host.toasts().first()->shownText(), QStringLiteral("<b>x</b>"));
 
     TessalyNotifications::copyFailed();
     EXPECT_EQ(host.toasts().first()->text(), QStringLiteral("Could not copy content to clipboard."));

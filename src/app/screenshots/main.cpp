@@ -427,6 +427,13 @@ int renderGallery(const QString& outputFolder)
                 return 1;
             }
             qInfo("%s", qPrintable(file));
+            // The toasts at full size, for a closer look.
+            const QRect toastArea((window.width() - 280) / 2, window.height() - 330, 280, 330);
+            QImage closeUp(toastArea.size() * 3, QImage::Format_ARGB32_Premultiplied);
+            closeUp.setDevicePixelRatio(3);
+            closeUp.fill(Qt::white);
+            window.render(&closeUp, QPoint(), QRegion(toastArea));
+            closeUp.save(QStringLiteral("%1/toasts_%2_%3.png").arg(outputFolder, language, name));
         }
     }
     return 0;

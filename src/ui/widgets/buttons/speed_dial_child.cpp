@@ -36,7 +36,7 @@ TessalySpeedDialChild::TessalySpeedDialChild(const QIcon& icon, const QString& l
     m_bubble->setObjectName(QStringLiteral("speedDialLabel"));
     m_bubble->setTextFormat(Qt::PlainText);
     m_bubble->setFont(font);
-    m_bubble->setText(wrapAndElide(label, font, textWidth, kMaxLines));
+    m_bubble->setText(wrapAndElide(label, font, textWidth, kMaxLines, nullptr, m_bubble));
     m_bubble->setMaximumWidth(maxBubbleWidth);
     m_bubble->setStyleSheet(QStringLiteral("QLabel#speedDialLabel { background: %1; color: %2; border: 1px solid %3; "
                                            "border-radius: 8px; padding: %4px %5px; }")

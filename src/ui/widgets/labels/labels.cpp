@@ -14,9 +14,10 @@ QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
     return label;
 }
 
-QString wrapAndElide(const QString& text, const QFont& font, int width, int maxLines, bool* cut)
+QString wrapAndElide(const QString& text, const QFont& font, int width, int maxLines, bool* cut, QPaintDevice* device)
 {
-    QTextLayout layout(text, font);
+    QTextLayout layout(text, font, device);
+    const QFontMetrics metrics = device ? QFontMetrics(font, device) : QFontMetrics(font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -27,7 +28,7 @@ QString wrapAndElide(const QString& text, const QFont& font, int width, int maxL
         line.setLineWidth(width);
         if (lines.size() == maxLines - 1) {
             const QString rest = text.mid(line.textStart());
-            const QString elided = QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            const QString elided = metrics.elidedText(rest, Qt::ElideRight, width);
             wasCut = elided != rest;
             lines << elided;
             break;
@@ -37,6 +38,60 @@ QString wrapAndElide(const QString& text, const QFont& font, int width, int maxL
     layout.endLayout();
     if (cut) *cut = wasCut;
     return lines.join(u'\n');
+}
+
+ClampedTextLabel::ClampedTextLabel(const QString& text, int maxLines, QWidget* parent)
+    : QWidget(parent), m_text(text), m_maxLines(maxLines)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setAccessibleName(text);
+}
+
+void ClampedTextLabel::setText(const QString& text)
+{
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+QString ClampedTextLabel::shownText(int width) const
+{
+    return wrapAndElide(m_text, font(), width < 0 ? this->width() : width, m_maxLines, nullptr,
+                        const_cast<ClampedTextLabel*>(this));
+}
+
+bool ClampedTextLabel::isCut(int width) const
+{
+    bool cut = false;
+    wrapAndElide(m_text, font(), width < 0 ? this->width() : width, m_maxLines, &cut,
+                 const_cast<ClampedTextLabel*>(this));
+    return cut;
+}
+
+int ClampedTextLabel::heightForWidth(int width) const
+{
+    const int lines = static_cast<int>(shownText(width).count(u'\n')) + 1;
+    return lines * fontMetrics().lineSpacing();
+}
+
+QSize ClampedTextLabel::sizeHint() const
+{
+    const int width = this->width() > 0 ? this->width() : fontMetrics().horizontalAdvance(m_text);
+    return {width, heightForWidth(width)};
+}
+
+void ClampedTextLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    const QFontMetrics metrics(font(), this);
+    int y = metrics.ascent();
+    for (const QString& line : shownText().split(u'\n')) {
+        painter.drawText(0, y, line);
+        y += metrics.lineSpacing();
+    }
 }
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent)

@@ -66,23 +66,19 @@ ToastWidget::ToastWidget(const QString& text, NotificationType type, QWidget* pa
     icon->setFixedSize(kIconSize, kIconSize);
     row->addWidget(icon, 0, Qt::AlignTop);
 
-    m_label = new QLabel(this);
+    m_label = new ClampedTextLabel(text, kMaxLines, this);
     m_label->setObjectName(QStringLiteral("toastText"));
-    m_label->setTextFormat(Qt::PlainText);
     m_label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     m_label->setFixedWidth(kTextWidth);
     // The largest size from 14 down to 12 at which the text fits in six lines; at 12 what does
     // not fit is cut.
     QFont font = QuorvelFont::hintRegular().font;
-    QString shown;
     for (int size = 14; size >= 12; --size) {
         font.setPixelSize(size);
-        bool cut = false;
-        shown = wrapAndElide(text, font, kTextWidth, kMaxLines, &cut);
-        if (!cut) break;
+        m_label->setFont(font);
+        if (!m_label->isCut(kTextWidth)) break;
     }
-    m_label->setFont(font);
-    m_label->setText(shown);
+    m_label->setFixedHeight(m_label->heightForWidth(kTextWidth));
     m_label->setAccessibleName(text);
     row->addWidget(m_label, 1);
     setAccessibleName(text);
@@ -91,7 +87,7 @@ ToastWidget::ToastWidget(const QString& text, NotificationType type, QWidget* pa
 
 QString ToastWidget::shownText() const
 {
-    return m_label->text();
+    return m_label->shownText(kTextWidth);
 }
 
 int ToastWidget::textPixelSize() const

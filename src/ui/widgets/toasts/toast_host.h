@@ -7,9 +7,9 @@
 
 #include "ui/widgets/toasts/tessaly_notifications.h"
 
-class QLabel;
-
 namespace tessaly {
+
+class ClampedTextLabel;
 
 // A toast's body: a dark box 240 wide with the type's icon and the text, whose size shrinks from
 // 14 to 12 to fit six lines and which ends with an ellipsis beyond them.
@@ -30,7 +30,7 @@ public:
 private:
     QString m_text;
     NotificationType m_type;
-    QLabel* m_label;
+    ClampedTextLabel* m_label;
 };
 
 // Shows toasts over one window, near its bottom edge; created once by the shell (and by tests).
