@@ -53,19 +53,19 @@
     </message>
     <message>
         <source>Very weak (but unique). Change it urgently!</source>
-        <translation>Très faible (mais unique). À changer d&apos;urgence !</translation>
+        <translation>Très faible (mais unique). À changer d&apos;urgence&#xa0;!</translation>
     </message>
     <message>
         <source>Very weak and reused %1 times. Change it urgently!</source>
-        <translation>Très faible et réutilisé %1 fois. À changer d&apos;urgence !</translation>
+        <translation>Très faible et réutilisé %1 fois. À changer d&apos;urgence&#xa0;!</translation>
     </message>
     <message>
         <source>Somewhat weak but reused %1 times. Change it urgently!</source>
-        <translation>Assez faible et réutilisé %1 fois. À changer d&apos;urgence !</translation>
+        <translation>Assez faible et réutilisé %1 fois. À changer d&apos;urgence&#xa0;!</translation>
     </message>
     <message>
         <source>Robust but reused %1 times. Change it urgently!</source>
-        <translation>Robuste mais réutilisé %1 fois. À changer d&apos;urgence !</translation>
+        <translation>Robuste mais réutilisé %1 fois. À changer d&apos;urgence&#xa0;!</translation>
     </message>
     <message>
         <source>a moment ago</source>
@@ -380,11 +380,11 @@
     </message>
     <message>
         <source>POTENTIAL HACK ATTEMPT! Sharing public key was changed on the server.</source>
-        <translation>PROBABLE TENTATIVE DE HACK ! La clé publique de partage a été changée sur le serveur.</translation>
+        <translation>PROBABLE TENTATIVE DE HACK&#xa0;! La clé publique de partage a été changée sur le serveur.</translation>
     </message>
     <message>
         <source>POTENTIAL HACK ATTEMPT! Signing public key was changed on the server.</source>
-        <translation>PROBABLE TENTATIVE DE HACK ! La clé publique de signature a été changée sur le serveur.</translation>
+        <translation>PROBABLE TENTATIVE DE HACK&#xa0;! La clé publique de signature a été changée sur le serveur.</translation>
     </message>
     <message>
         <source>You have already approved or refused this change.</source>
@@ -392,11 +392,11 @@
     </message>
     <message>
         <source>Security alert: The fallback protocole configuration seems to have been corrupted!</source>
-        <translation>Alerte de sécurité : La configuration du protocole de secours semble avoir été corrompue !</translation>
+        <translation>Alerte de sécurité&#xa0;: La configuration du protocole de secours semble avoir été corrompue&#xa0;!</translation>
     </message>
     <message>
         <source>Network error: %1</source>
-        <translation>Erreur réseau : %1</translation>
+        <translation>Erreur réseau&#xa0;: %1</translation>
     </message>
     <message>
         <source>Biometric authentication failed: %1</source>
@@ -404,7 +404,7 @@
     </message>
     <message>
         <source>Connection refused by partner: error %1.</source>
-        <translation>Connexion refusée par le partenaire : erreur %1.</translation>
+        <translation>Connexion refusée par le partenaire&#xa0;: erreur %1.</translation>
     </message>
     <message>
         <source>Wrong CSV format: %1</source>
@@ -433,6 +433,13 @@
     <message>
         <source>Error opening %1</source>
         <translation>Erreur d&apos;ouverture de %1</translation>
+    </message>
+</context>
+<context>
+    <name>SharedTexts</name>
+    <message>
+        <source>Verifying %1...</source>
+        <translation>Vérification de %1...</translation>
     </message>
 </context>
 <context>

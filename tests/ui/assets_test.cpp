@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPixmap>
 
+#include "ui/theme/assets.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/svg_icon.h"
 
@@ -21,18 +22,20 @@ int paintedPixels(const QImage& image)
 
 TEST(Assets, EveryVectorPictureRendersSomething)
 {
-    QStringList paths = {
-        "assets/icons/website.svg",     "assets/icons/digicode.svg",      "assets/icons/logo-margin.svg",
-        "assets/icons/folder.svg",      "assets/icons/folder_shared.svg", "assets/icons/keys.svg",
-        "assets/icons/credit-card.svg", "assets/icons/devices.svg",       "assets/icons/fingerprint.svg",
-        "assets/icons/lock.svg",        "assets/icons/pwd_generator.svg", "assets/icons/qr_code_scanner.svg",
-        "assets/icons/more_vert.svg",   "assets/icons/more_horiz.svg",    "assets/tessaly_logo.svg",
-        "assets/tessaly_logo_welcome.svg",
-    };
-    for (const char* browser : {"chrome", "mozillafirefox", "edge", "safari", "opera", "brave", "vivaldi", "tor",
-                                "chromium"}) {
-        paths << QStringLiteral("assets/icons/browsers/%1.svg").arg(QLatin1String(browser));
+    QStringList paths;
+    for (const SvgGenImage& picture : Assets::allVectorPictures()) paths << picture.path();
+    // The paths the components name.
+    for (const char* named : {"assets/icons/website.svg", "assets/icons/digicode.svg", "assets/icons/logo-margin.svg",
+                              "assets/icons/folder.svg", "assets/icons/folder_shared.svg", "assets/icons/keys.svg",
+                              "assets/icons/credit-card.svg", "assets/icons/devices.svg",
+                              "assets/icons/fingerprint.svg", "assets/icons/lock.svg", "assets/icons/pwd_generator.svg",
+                              "assets/icons/qr_code_scanner.svg", "assets/icons/more_vert.svg",
+                              "assets/icons/more_horiz.svg", "assets/icons/browsers/chrome.svg",
+                              "assets/icons/browsers/mozillafirefox.svg", "assets/icons/browsers/tor.svg",
+                              "assets/icons/browsers/chromium.svg"}) {
+        EXPECT_TRUE(paths.contains(QLatin1String(named))) << named;
     }
+    EXPECT_EQ(Assets::browserIcon(QStringLiteral("netscape")).path(), QStringLiteral("assets/icons/browsers/chromium.svg"));
     for (const QString& path : paths) {
         const QPixmap plain = SvgIcon(path, QSize(32, 32));
         ASSERT_FALSE(plain.isNull()) << path.toStdString();
@@ -52,10 +55,10 @@ TEST(Assets, EveryVectorPictureRendersSomething)
 
 TEST(Assets, RasterPicturesLoad)
 {
-    const QImage illustration(assetResourcePath(QStringLiteral("assets/welcome-illu.jpg")));
+    const QImage illustration = Assets::welcomeIllustration.image();
     EXPECT_FALSE(illustration.isNull());
     EXPECT_GT(illustration.width(), 100);
-    const QIcon trayIcon(assetResourcePath(QStringLiteral("assets/app_icon.ico")));
+    const QIcon trayIcon(assetResourcePath(Assets::appIconPath));
     EXPECT_GT(paintedPixels(trayIcon.pixmap(32, 32).toImage()), 100);
 }
 

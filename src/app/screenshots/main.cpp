@@ -28,6 +28,7 @@
 #include "ui/l10n/display_formatters.h"
 #include "ui/l10n/exception_messages.h"
 #include "ui/l10n/language.h"
+#include "ui/theme/assets.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/style_sheet.h"
@@ -47,16 +48,6 @@
 using namespace tessaly;
 
 namespace {
-
-const QStringList kAssetPaths = {
-    "assets/icons/website.svg",      "assets/icons/digicode.svg",        "assets/icons/logo-margin.svg",
-    "assets/icons/folder.svg",       "assets/icons/folder_shared.svg",   "assets/icons/keys.svg",
-    "assets/icons/credit-card.svg",  "assets/icons/devices.svg",         "assets/icons/fingerprint.svg",
-    "assets/icons/lock.svg",         "assets/icons/pwd_generator.svg",   "assets/icons/qr_code_scanner.svg",
-    "assets/icons/more_vert.svg",    "assets/icons/more_horiz.svg",
-};
-const QStringList kBrowsers = {"chrome", "mozillafirefox", "edge", "safari", "opera",
-                               "brave",  "vivaldi",        "tor",  "chromium"};
 
 // Gallery headings are for the reviewer, not product texts.
 QLabel* heading(const QString& text)
@@ -344,20 +335,23 @@ QWidget* assets()
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
     int i = 0;
-    for (const QString& path : kAssetPaths) layout->addWidget(picture(SvgIcon(path, QSize(32, 32)), path), 0, i++);
+    for (const SvgGenImage& image : Assets::allVectorPictures()) {
+        if (image.path().contains(QLatin1String("/browsers/")) || !image.path().startsWith(QLatin1String("assets/icons/"))) continue;
+        layout->addWidget(picture(image.svg(32, 32), image.path()), 0, i++);
+    }
     layout->setColumnStretch(i, 1);
     i = 0;
-    for (const QString& browser : kBrowsers) {
-        layout->addWidget(picture(SvgIcon("assets/icons/browsers/" + browser + ".svg", QSize(32, 32))), 1, i++);
+    for (const QString& browser : Assets::browserIconNames()) {
+        layout->addWidget(picture(Assets::browserIcon(browser).svg(32, 32)), 1, i++);
     }
     auto* logos = new QWidget;
     auto* logoRow = new QHBoxLayout(logos);
     logoRow->setContentsMargins(0, 0, 0, 0);
-    logoRow->addWidget(picture(SvgIcon("assets/tessaly_logo.svg", QSize(168, 48))));
-    logoRow->addWidget(picture(SvgIcon("assets/tessaly_logo_welcome.svg", QSize(60, 70))));
-    QPixmap illustration(assetResourcePath("assets/welcome-illu.jpg"));
+    logoRow->addWidget(picture(Assets::logo.svg(168, 48)));
+    logoRow->addWidget(picture(Assets::welcomeLogo.svg(60, 70)));
+    const QPixmap illustration = QPixmap::fromImage(Assets::welcomeIllustration.image());
     logoRow->addWidget(picture(illustration.scaledToWidth(160, Qt::SmoothTransformation)));
-    logoRow->addWidget(picture(QIcon(assetResourcePath("assets/app_icon.ico")).pixmap(32, 32)));
+    logoRow->addWidget(picture(QIcon(assetResourcePath(Assets::appIconPath)).pixmap(32, 32)));
     logoRow->addStretch();
     auto* dark = new QWidget;
     dark->setStyleSheet(QStringLiteral("background: %1;").arg(palette::css(palette::kNavy)));

@@ -13,6 +13,7 @@
 #include "model/views/connector_account_state.h"
 #include "model/views/internet_account_state.h"
 #include "model/views/secure_code_state.h"
+#include "ui/theme/assets.h"
 #include "ui/theme/palette.h"
 
 namespace tessaly {
@@ -166,9 +167,9 @@ QString strengthDescription(const DetailedStrength& strength)
 
 QString elementIconPath(const CredentialElementState& element)
 {
-    if (dynamic_cast<const SecureCodeState*>(&element)) return QStringLiteral("assets/icons/digicode.svg");
-    if (dynamic_cast<const InternetAccountState*>(&element)) return QStringLiteral("assets/icons/website.svg");
-    if (dynamic_cast<const ConnectorAccountState*>(&element)) return QStringLiteral("assets/icons/logo-margin.svg");
+    if (dynamic_cast<const SecureCodeState*>(&element)) return Assets::digicode.path();
+    if (dynamic_cast<const InternetAccountState*>(&element)) return Assets::website.path();
+    if (dynamic_cast<const ConnectorAccountState*>(&element)) return Assets::logoMargin.path();
     throw std::logic_error("No icon for type " + kindName(element));
 }
 

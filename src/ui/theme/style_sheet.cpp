@@ -72,6 +72,9 @@ QString buildStyleSheet()
                                 .arg(css(palette::kNearBlack), font(TextStyle{baseTextStyle(BaseTextStyle::labelLarge), 1.0}),
                                      css(palette::kOutlinedBorder)));
 
+    s += QStringLiteral("QPushButton[%1=\"outlined\"]::menu-indicator { image: none; width: 0px; }\n")
+             .arg(QLatin1String(kButtonStyleProperty));
+
     // The four buttons of the basic components.
     s += button("filledPurple", QStringLiteral("background: %1; color: white; %2 padding: 16px; border: none; "
                                                "border-radius: 6px;")

@@ -1,6 +1,7 @@
 #include "ui/widgets/icons/folder_icon.h"
 
 #include "model/views/folder_state.h"
+#include "ui/theme/assets.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/svg_icon.h"
 
@@ -8,7 +9,7 @@ namespace tessaly {
 
 QString FolderIcon::assetPathFor(bool isSharedVault)
 {
-    return isSharedVault ? QStringLiteral("assets/icons/folder_shared.svg") : QStringLiteral("assets/icons/folder.svg");
+    return isSharedVault ? Assets::folderShared.path() : Assets::folder.path();
 }
 
 FolderIcon::FolderIcon(const FolderState& folder, bool disabled, QWidget* parent)
