@@ -4,7 +4,10 @@
 #include <QEvent>
 #include <QMenu>
 
+#include "core/error_reporter_interface.h"
 #include "platform/native/secure_clipboard.h"
+#include "platform/settings/secure_clipboard_pref_persistor.h"
+#include "state/vaults/current_vault.h"
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
@@ -18,19 +21,26 @@ namespace {
 constexpr int kCopyIconSize = 20;
 constexpr int kDefaultIconSize = 24;
 
-// Until the vault's own preference is read here, sensitive texts are always cleared after a
-// while: the safer of the two choices.
+// The copy story as the clipboard buttons need it, until the stories offer it: a sensitive text is
+// cleared after a while when the current vault's self-clearing preference is on (on when unset,
+// and when no vault is current).
 QCoro::Task<> copyThroughSecureClipboard(std::optional<std::string> text, bool isSensitive,
                                          std::function<void()> onError, std::function<void()> onSuccess)
 {
     if (!text) co_return;
-    bool failed = false;
+    std::exception_ptr failure;
     try {
-        co_await SecureClipboard::set(std::move(*text), isSensitive, true);
+        bool useSecureClipboard = true;
+        const std::optional<CurrentVault> vault = currentVault().value();
+        if (isSensitive && vault) {
+            useSecureClipboard = co_await SecureClipboardPrefPersistor::isSecureClipboardActivated(vault->index);
+        }
+        co_await SecureClipboard::set(std::move(*text), isSensitive, useSecureClipboard);
     } catch (...) {
-        failed = true;
+        failure = std::current_exception();
     }
-    if (failed) {
+    if (failure) {
+        errorReporter().reportException(failure, "storyCopyToClipboard");
         if (onError) onError();
     } else if (onSuccess) {
         onSuccess();
