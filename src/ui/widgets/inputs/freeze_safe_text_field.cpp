@@ -59,10 +59,9 @@ void attachFormatters(QLineEdit* edit, std::vector<TextFormatter> formatters)
         if (value.selectionBase == value.selectionExtent) edit->setCursorPosition(value.selectionBase);
         *previous = value;
     });
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, previous](const QString& text) {
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [previous](const QString& text) {
         // Text set by the program is the new starting point of the next edit.
         if (previous->text != text) *previous = TextEditValue::collapsedAtEnd(text);
-        (void)edit;
     });
 }
 
