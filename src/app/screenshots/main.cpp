@@ -1,0 +1,469 @@
+// tessaly_screenshots: saves every page to review as PNG, in English and French, at a narrow and
+// a wide window. For now one gallery page shows every basic component.
+//
+//   xvfb-run -a tessaly_screenshots [output folder]        (default: screenshots/)
+//   tessaly_screenshots --render-art <art folder> <assets folder>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include "model/exceptions/auth_exceptions.h"
+#include "model/exceptions/import_exceptions.h"
+#include "model/exceptions/server_exceptions.h"
+#include "model/exceptions/shamir_exceptions.h"
+#include "model/views/connector_account_state.h"
+#include "model/views/folder_state.h"
+#include "model/views/internet_account_state.h"
+#include "model/views/secure_code_state.h"
+#include "platform/app_version/app_version.h"
+#include "ui/l10n/display_formatters.h"
+#include "ui/l10n/exception_messages.h"
+#include "ui/l10n/language.h"
+#include "ui/theme/assets.h"
+#include "ui/theme/material_icon.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
+#include "ui/theme/svg_icon.h"
+#include "ui/theme/text_styles.h"
+#include "ui/widgets/buttons/basic_buttons.h"
+#include "ui/widgets/buttons/icon_buttons.h"
+#include "ui/widgets/buttons/speed_dial_child.h"
+#include "ui/widgets/icons/folder_icon.h"
+#include "ui/widgets/inputs/freeze_safe_text_field.h"
+#include "ui/widgets/labels/labels.h"
+#include "ui/widgets/misc/version_label.h"
+#include "ui/widgets/tiles/depth_bars.h"
+#include "ui/widgets/tiles/tile_card.h"
+#include "ui/widgets/toasts/toast_host.h"
+
+using namespace tessaly;
+
+namespace {
+
+// Gallery headings are for the reviewer, not product texts.
+QLabel* heading(const QString& text)
+{
+    QLabel* label = plainLabel(text, QuorvelFont::elementTitle());
+    label->setStyleSheet(QStringLiteral("color: %1; margin-top: 12px;").arg(palette::css(palette::kBrightBlue)));
+    return label;
+}
+
+QWidget* section(const QString& title, const QList<QWidget*>& items, bool horizontal = false)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(heading(title));
+    if (horizontal) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        for (QWidget* item : items) row->addWidget(item);
+        row->addStretch();
+        column->addLayout(row);
+    } else {
+        for (QWidget* item : items) column->addWidget(item);
+    }
+    return box;
+}
+
+QLabel* picture(const QPixmap& pixmap, const QString& caption = {})
+{
+    auto* label = new QLabel;
+    label->setPixmap(pixmap);
+    label->setToolTip(caption);
+    return label;
+}
+
+QWidget* textStyles()
+{
+    const std::pair<const char*, const TextStyle*> styles[] = {
+        {"title", &QuorvelFont::title()},
+        {"subTitle", &QuorvelFont::subTitle()},
+        {"elementTitle", &QuorvelFont::elementTitle()},
+        {"elementSubTitle", &QuorvelFont::elementSubTitle()},
+        {"bodyNormal", &QuorvelFont::bodyNormal()},
+        {"bodyMedium", &QuorvelFont::bodyMedium()},
+        {"bodySemiBold / tableHeader", &QuorvelFont::bodySemiBold()},
+        {"bodyExtraBold", &QuorvelFont::bodyExtraBold()},
+        {"bodyItalic", &QuorvelFont::bodyItalic()},
+        {"hintRegular", &QuorvelFont::hintRegular()},
+        {"hintMedium", &QuorvelFont::hintMedium()},
+        {"hintItalic", &QuorvelFont::hintItalic()},
+        {"tag", &QuorvelFont::tag()},
+        {"xsSemiBold", &QuorvelFont::xsSemiBold()},
+        {"codeMono 4F7Q-21XZ", &QuorvelFont::codeMono()},
+    };
+    QList<QWidget*> items;
+    for (const auto& [name, style] : styles) items << plainLabel(QString::fromLatin1(name), *style);
+    return section("Text styles", items);
+}
+
+QWidget* swatches()
+{
+    const QRgb colors[] = {palette::kPrimaryPurple, palette::kSecondaryLavender, palette::kErrorRed,
+                           palette::kNearBlack,     palette::kIconGrey,          palette::kTeal,
+                           palette::kWarningOrange, palette::kLightBlue,         palette::kLightGrey,
+                           palette::kBrightBlue,    palette::kMutedSlate,        palette::kNavy,
+                           palette::kDisabledGrey,  palette::kDarkRed,           palette::kDepthBar};
+    auto* grid = new QWidget;
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    int i = 0;
+    for (const QRgb color : colors) {
+        auto* swatch = new QLabel;
+        swatch->setFixedSize(28, 28);
+        swatch->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 4px;")
+                                  .arg(palette::css(color), palette::css(palette::kFaintNavy)));
+        layout->addWidget(swatch, 0, i++);
+    }
+    layout->setColumnStretch(i, 1);
+    return section("Palette", {grid});
+}
+
+QWidget* buttons()
+{
+    auto noop = [] {};
+    auto* grid = new QWidget;
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(8);
+    layout->setVerticalSpacing(8);
+    layout->addWidget(new FilledPurpleButton(noop, QStringLiteral("Save")), 0, 0);
+    layout->addWidget(new FilledPurpleButton({}, QStringLiteral("Save")), 0, 1);
+    layout->addWidget(new FilledGreyButton(noop, QStringLiteral("Cancel")), 1, 0);
+    layout->addWidget(new FilledGreyButton({}, QStringLiteral("Cancel")), 1, 1);
+    layout->addWidget(new OutlinedTightColoredButton(noop, "Connect"), 2, 0);
+    layout->addWidget(new OutlinedTightColoredButton({}, "Connect"), 2, 1);
+    layout->addWidget(new OutlinedTightSmallColoredButton(noop, "Details"), 3, 0, Qt::AlignLeft);
+    layout->addWidget(new OutlinedTightSmallColoredButton({}, "Details"), 3, 1, Qt::AlignLeft);
+    layout->addWidget(new ElevatedButton(noop, "Elevated"), 4, 0);
+    layout->addWidget(new ElevatedButton({}, "Elevated"), 4, 1);
+    layout->addWidget(new TextButton(noop, "Text button"), 5, 0);
+    layout->addWidget(new OutlinedButton(noop, "Outlined (theme)"), 5, 1);
+    return section("Buttons (enabled, disabled)", {grid});
+}
+
+QWidget* tiles(int width)
+{
+    auto* more = new QPushButton;
+    more->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
+    more->setIcon(svgButtonIcon("assets/icons/more_vert.svg", 20, palette::color(palette::kIconGrey)));
+    auto* card1 = new TileCard(QStringLiteral("Login"), TileCardTextSubtitle(QStringLiteral(
+                                   "alice.martin@example.org, a long value that wraps onto a second line")),
+                               [] {}, {new ClipboardButton(QStringLiteral("alice"), QStringLiteral("login"), false), more});
+    auto* card2 = new TileCard(QStringLiteral("Website"),
+                               TileCardUrlSubtitle(QStringLiteral(
+                                   "https://accounts.example.org/sign-in/with/a/very/long/path?and=query&that=never-ends")),
+                               [] {}, {new ClipboardButton(QStringLiteral("https://accounts.example.org"),
+                                                           QStringLiteral("URL"), false)});
+    auto* card3 = new TileCard(QStringLiteral("<b>x</b> (plain text)"), nullptr, [] {}, {});
+    (void)width;
+    return section("Tile cards", {card1, card2, card3});
+}
+
+QWidget* iconButtons(ValueNotifier<bool>& hidden, ValueNotifier<bool>& shown)
+{
+    auto* add = new AddFieldButton({new QAction(QStringLiteral("Note")), new QAction(QStringLiteral("Phone"))});
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ObscureTextButton(hidden, std::nullopt, QStringLiteral("password")));
+    layout->addWidget(new ObscureTextButton(shown, 20, QStringLiteral("password")));
+    layout->addWidget(new ClipboardButton(QStringLiteral("secret"), QStringLiteral("password"), true));
+    layout->addWidget(new ClipboardButton(QStringLiteral("secret"), QStringLiteral("password"), true,
+                                          QStringLiteral("Copy")));
+    layout->addStretch();
+    auto* tips = plainLabel(
+        QStringLiteral("%1  |  %2  |  %3")
+            .arg(row->findChildren<ObscureTextButton*>().at(0)->toolTip(),
+                 row->findChildren<ObscureTextButton*>().at(1)->toolTip(),
+                 row->findChildren<ClipboardButton*>().at(0)->toolTip()),
+        QuorvelFont::hintItalic());
+    tips->setWordWrap(true);
+    return section("Show/hide, clipboard and add-a-field buttons (tooltips below)", {row, tips, add});
+}
+
+QWidget* icons()
+{
+    const FolderState folder(FolderState::Fields{.id = "f1", .name = "Bank", .parentID = "0_0"});
+    const FolderState shared(FolderState::Fields{.id = "f2", .name = "Family", .parentID = "0_0", .isSharedVault = true});
+    const SecureCodeState code(SecureCodeState::Fields{.id = "c", .name = "Door", .parentID = "0_0", .code = "1234"});
+    const InternetAccountState account(InternetAccountState::Fields{.id = "a", .name = "Mail", .parentID = "0_0"});
+    const ConnectorAccountState connector(ConnectorAccountState::Fields{.id = "k", .name = "Bank", .parentID = "0_0"});
+    QList<QWidget*> row = {new FolderIcon(folder, false), new FolderIcon(shared, false), new FolderIcon(folder, true),
+                           new FolderIcon(shared, true)};
+    for (const CredentialElementState* element : std::initializer_list<const CredentialElementState*>{&code, &account, &connector}) {
+        row << picture(SvgIcon(elementIconPath(*element), QSize(24, 24), palette::color(palette::kIconGrey), 1.0));
+    }
+    auto* iconRow = new QWidget;
+    auto* layout = new QHBoxLayout(iconRow);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : row) layout->addWidget(w);
+    layout->addStretch();
+
+    QList<QWidget*> items{iconRow};
+    const DetailedStrength strengths[] = {
+        {AggStrength::green, 0, EntropicStrength::strong},  {AggStrength::orange, 0, EntropicStrength::medium},
+        {AggStrength::orange, 2, EntropicStrength::medium}, {AggStrength::orange, 3, EntropicStrength::strong},
+        {AggStrength::red, 0, EntropicStrength::weak},      {AggStrength::red, 4, EntropicStrength::weak},
+        {AggStrength::red, 2, EntropicStrength::medium},    {AggStrength::red, 5, EntropicStrength::strong},
+        {AggStrength::unknown, 0, EntropicStrength::unknown},
+    };
+    for (const DetailedStrength& strength : strengths) {
+        auto* line = new QWidget;
+        auto* lineLayout = new QHBoxLayout(line);
+        lineLayout->setContentsMargins(0, 0, 0, 0);
+        const StrengthIcon icon = strengthIconForList(strength);
+        lineLayout->addWidget(picture(materialIcon(icon.glyph, 30, palette::color(icon.color))));
+        QLabel* text = plainLabel(strengthDescription(strength), QuorvelFont::hintRegular());
+        text->setWordWrap(true);
+        lineLayout->addWidget(text, 1);
+        items << line;
+    }
+    return section("Folder, element and strength icons", items);
+}
+
+QWidget* speedDial(int width)
+{
+    auto icon = svgButtonIcon("assets/icons/website.svg", 24, Qt::white);
+    auto icon2 = svgButtonIcon("assets/icons/digicode.svg", 24, Qt::white);
+    return section("Speed-dial entries",
+                   {new TessalySpeedDialChild(icon, QStringLiteral("Internet account"), [] {}, width),
+                    new TessalySpeedDialChild(icon2,
+                                              QStringLiteral("A much longer label that needs more than two lines in "
+                                                             "its bubble and is therefore cut at the end"),
+                                              [] {}, width)});
+}
+
+QWidget* inputs()
+{
+    TextInputOptions plain;
+    plain.label = QStringLiteral("Name");
+    auto* field = new FreezeSafeTextField(plain);
+    field->setText(QStringLiteral("<i>not italic</i>"));
+
+    FreezeSafeTextFormField::Options card;
+    card.label = QStringLiteral("Card number");
+    card.formatters = {digitsOnlyFormatter(), lengthLimitFormatter(23), formatBlankSpaceEveryFourDigits};
+    auto* cardField = new FreezeSafeTextFormField(card);
+    cardField->setText(formatBlankSpaceEveryFourDigits({}, TextEditValue::collapsedAtEnd("4970101234567890")).text);
+
+    FreezeSafeTextFormField::Options pairing;
+    pairing.label = QStringLiteral("Pairing code");
+    pairing.formatters = {maskFormatter(TessalyFormatters::pairingCodeFormatter())};
+    auto* pairingField = new FreezeSafeTextFormField(pairing);
+    pairingField->setText(TessalyFormatters::pairingCodeFormatter().apply("ab12cd34ef56gh78ij90kl12xyz"));
+
+    FreezeSafeTextFormField::Options invalid;
+    invalid.label = QStringLiteral("Expiry date");
+    invalid.validator = [](const QString&) { return std::optional<QString>(genericErrorMessage()); };
+    auto* invalidField = new FreezeSafeTextFormField(invalid);
+    invalidField->setText(formatExpiryDate({}, TextEditValue::collapsedAtEnd("1227")).text);
+    invalidField->validate();
+    return section("Freeze-safe inputs", {field, cardField, pairingField, invalidField});
+}
+
+QWidget* depthBars()
+{
+    auto row = [](const QString& text, int height) {
+        auto* frame = new QLabel(text);
+        frame->setTextFormat(Qt::PlainText);
+        frame->setFixedHeight(height);
+        frame->setStyleSheet(QStringLiteral("background: %1; padding-left: 8px;").arg(palette::css(palette::kLightGrey)));
+        return frame;
+    };
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new FolderDepthBars(0, row("Folder (depth 0)", 40), false));
+    column->addWidget(new FolderDepthBars(1, row("Folder (depth 1)", 40), false));
+    column->addWidget(new CredentialDepthBars(2, true, row("Credential (depth 2)", 56)));
+    column->addWidget(new CredentialDepthBars(2, false, row("Open credential (depth 2, no bars)", 56)));
+    column->addWidget(new FolderDepthBars(2, row("Empty folder row (short)", 18), true));
+    return section("Depth bars", {box});
+}
+
+QWidget* formatters()
+{
+    const DateTime now = DateTime::now();
+    const DateTime deletion = DateTime::local(2025, 1, 31, 14, 5);
+    QStringList lines;
+    lines << TessalyFormatters::formatTrashDeletionDate(deletion, Language::locale());
+    for (const auto hours : {72, 36, 1}) {
+        lines << remainingTimeFromDate(now + std::chrono::hours(hours) + std::chrono::minutes(30), now);
+    }
+    lines << remainingTimeFromDate(now + std::chrono::seconds(30), now)
+          << remainingTimeFromDate(now - std::chrono::seconds(1), now)
+          << formatTimeAgo(now - std::chrono::minutes(5), now) << formatTimeAgo(now - std::chrono::hours(30), now);
+    lines << formatUpperCase({}, TextEditValue::collapsedAtEnd("fr76 3000 6000")).text
+          << TessalyFormatters::totpKeyFormatter().apply("JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP");
+    QLabel* label = plainLabel(lines.join(u'\n'), QuorvelFont::bodyNormal());
+    label->setWordWrap(true);
+    return section("Formatters", {label});
+}
+
+QWidget* exceptions()
+{
+    const std::exception_ptr samples[] = {
+        std::make_exception_ptr(AuthBlockedException(DateTime::now() + std::chrono::milliseconds(90'700))),
+        std::make_exception_ptr(ConnectorAccountConnectionRefusedException(403)),
+        std::make_exception_ptr(HttpTransportException("POST", "https://example.org/x", "timeout")),
+        std::make_exception_ptr(IncorrectShamirConfigChainException("chain")),
+        std::make_exception_ptr(std::runtime_error("outside the family")),
+    };
+    QStringList lines;
+    for (const auto& e : samples) lines << exceptionMessageOrGeneric(e);
+    QLabel* label = plainLabel(lines.join(u'\n'), QuorvelFont::hintRegular());
+    label->setWordWrap(true);
+    return section("Exception messages", {label});
+}
+
+QWidget* assets()
+{
+    auto* grid = new QWidget;
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    int i = 0;
+    for (const SvgGenImage& image : Assets::allVectorPictures()) {
+        if (image.path().contains(QLatin1String("/browsers/")) || !image.path().startsWith(QLatin1String("assets/icons/"))) continue;
+        layout->addWidget(picture(image.svg(32, 32), image.path()), 0, i++);
+    }
+    layout->setColumnStretch(i, 1);
+    i = 0;
+    for (const QString& browser : Assets::browserIconNames()) {
+        layout->addWidget(picture(Assets::browserIcon(browser).svg(32, 32)), 1, i++);
+    }
+    auto* logos = new QWidget;
+    auto* logoRow = new QHBoxLayout(logos);
+    logoRow->setContentsMargins(0, 0, 0, 0);
+    logoRow->addWidget(picture(Assets::logo.svg(168, 48)));
+    logoRow->addWidget(picture(Assets::welcomeLogo.svg(60, 70)));
+    const QPixmap illustration = QPixmap::fromImage(Assets::welcomeIllustration.image());
+    logoRow->addWidget(picture(illustration.scaledToWidth(160, Qt::SmoothTransformation)));
+    logoRow->addWidget(picture(QIcon(assetResourcePath(Assets::appIconPath)).pixmap(32, 32)));
+    logoRow->addStretch();
+    auto* dark = new QWidget;
+    dark->setStyleSheet(QStringLiteral("background: %1;").arg(palette::css(palette::kNavy)));
+    auto* darkRow = new QHBoxLayout(dark);
+    darkRow->addWidget(new Version(true));
+    darkRow->addStretch();
+    return section("Assets, logos and version", {grid, logos, dark, new Version(false)});
+}
+
+// The gallery page: every basic component, one or two columns by width.
+QWidget* gallery(int width, ValueNotifier<bool>& hidden, ValueNotifier<bool>& shown)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("gallery"));
+    page->setAutoFillBackground(true);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(16, 8, 16, 300);
+    grid->setHorizontalSpacing(32);
+    const QList<QWidget*> sections = {textStyles(), swatches(),   buttons(),     tiles(width), iconButtons(hidden, shown),
+                                      icons(),      speedDial(width >= 900 ? width / 2 - 48 : width - 32), inputs(),  depthBars(),  formatters(),
+                                      exceptions(), assets()};
+    const int columns = width >= 900 ? 2 : 1;
+    const int perColumn = (static_cast<int>(sections.size()) + columns - 1) / columns;
+    for (int i = 0; i < sections.size(); ++i) grid->addWidget(sections[i], i % perColumn, i / perColumn, Qt::AlignTop);
+    grid->setRowStretch(perColumn, 1);
+    return page;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+int renderGallery(const QString& outputFolder)
+{
+    QDir().mkpath(outputFolder);
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("fr")}) {
+        Language::install(language);
+        for (const auto& [name, width] : {std::pair{QStringLiteral("narrow"), 420}, std::pair{QStringLiteral("wide"), 1100}}) {
+            ValueNotifier<bool> hidden(true);
+            ValueNotifier<bool> shown(false);
+            QWidget window;
+            window.setObjectName(QStringLiteral("galleryWindow"));
+            auto* layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            QWidget* page = gallery(width, hidden, shown);
+            layout->addWidget(page);
+            window.resize(width, 100);
+            window.show();
+            settle();
+            window.resize(width, std::max(page->heightForWidth(width), page->sizeHint().height()));
+            settle();
+            ToastHost host(&window);
+            OrderedToasts toasts;
+            toasts.add(QCoreApplication::translate("TessalyNotifications", "Could not copy content to clipboard."),
+                       NotificationType::error);
+            toasts.add(QStringLiteral("password copied"), NotificationType::success);
+            toasts.add(exceptionMessageOrGeneric(std::make_exception_ptr(PhysicalTransferExpired())),
+                       NotificationType::info);
+            toasts.add(QString(QStringLiteral("A long warning text that does not fit and shrinks. ")).repeated(6),
+                       NotificationType::warning);
+            host.showMultiple(toasts);
+            settle();
+            const QString file = QStringLiteral("%1/gallery_%2_%3.png").arg(outputFolder, language, name);
+            if (!window.grab().save(file)) {
+                qWarning("Could not write %s", qPrintable(file));
+                return 1;
+            }
+            qInfo("%s", qPrintable(file));
+            // The toasts at full size, for a closer look.
+            const QRect toastArea((window.width() - 280) / 2, window.height() - 330, 280, 330);
+            QImage closeUp(toastArea.size() * 3, QImage::Format_ARGB32_Premultiplied);
+            closeUp.setDevicePixelRatio(3);
+            closeUp.fill(Qt::white);
+            window.render(&closeUp, QPoint(), QRegion(toastArea));
+            closeUp.save(QStringLiteral("%1/toasts_%2_%3.png").arg(outputFolder, language, name));
+        }
+    }
+    return 0;
+}
+
+// Rewrites the two raster assets from their drawings.
+int renderArt(const QString& artFolder, const QString& assetsFolder)
+{
+    QSvgRenderer illustration(artFolder + "/welcome-illu.svg");
+    QImage image(illustration.defaultSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        illustration.render(&painter);
+    }
+    if (!image.save(assetsFolder + "/welcome-illu.jpg", "JPG", 90)) return 1;
+    QSvgRenderer icon(artFolder + "/app_icon.svg");
+    QImage iconImage(64, 64, QImage::Format_ARGB32);
+    iconImage.fill(Qt::transparent);
+    {
+        QPainter painter(&iconImage);
+        painter.setRenderHint(QPainter::Antialiasing);
+        icon.render(&painter);
+    }
+    return iconImage.save(assetsFolder + "/app_icon.ico", "ICO") ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--render-art")) return renderArt(args[2], args[3]);
+    applyTessalyTheme(app);
+    setAppVersionCacheForTesting("1.0.0");
+    return renderGallery(args.size() > 1 ? args[1] : QStringLiteral("screenshots"));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace tessaly {
+
+// Glyphs of the Material Icons font (Debian's fonts-material-design-icons-iconfont), by their
+// code points in that font.
+enum class MaterialGlyph : char16_t {
+    add = 0xe145,
+    addCircle = 0xe147,
+    arrowBack = 0xe5c4,
+    checkCircle = 0xe86c,
+    close = 0xe5cd,
+    contentCopy = 0xe14d,
+    delete_ = 0xe872,
+    edit = 0xe3c9,
+    error = 0xe000,
+    gppBad = 0xf012,
+    gppGood = 0xf013,
+    gppMaybe = 0xf014,
+    info = 0xe88e,
+    moreVert = 0xe5d4,
+    shield = 0xe9e0,
+    visibility = 0xe8f4,
+    visibilityOff = 0xe8f5,
+    warning = 0xe002,
+};
+
+// The glyph drawn in `color`, `size` pixels square, at the device pixel ratio. A null pixmap when
+// the font is missing.
+QPixmap materialIcon(MaterialGlyph glyph, int size, QColor color, qreal devicePixelRatio = 1.0);
+// Normal in `color`, disabled in the disabled grey, at ratios 1 and 2.
+QIcon materialButtonIcon(MaterialGlyph glyph, int size, QColor color);
+
+// Loads the icon font from its Debian location when fontconfig does not list it.
+bool ensureMaterialFont();
+
+}  // namespace tessaly

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QRgb>
+
+namespace tessaly::palette {
+
+// The app's one light look; a component names its colour by value.
+inline constexpr QRgb kPrimaryPurple = 0xFF4D54D1;
+inline constexpr QRgb kSecondaryLavender = 0xFF9694FE;
+inline constexpr QRgb kErrorRed = 0xFFE53E3E;
+inline constexpr QRgb kNearBlack = 0xFF111111;
+inline constexpr QRgb kIconGrey = 0xFF323232;
+inline constexpr QRgb kTeal = 0xFF38B2AC;
+inline constexpr QRgb kWarningOrange = 0xFFDD6B20;
+inline constexpr QRgb kLightBlue = 0xFF8DABFF;
+inline constexpr QRgb kLightGrey = 0xFFEEEEEE;
+inline constexpr QRgb kBrightBlue = 0xFF366CFC;
+inline constexpr QRgb kMutedSlate = 0xFF586081;
+inline constexpr QRgb kOutlinedBorder = 0x66586081;
+inline constexpr QRgb kFaintNavy = 0x1A2E3862;
+inline constexpr QRgb kNavy = 0xFF2E3862;
+inline constexpr QRgb kDisabledGrey = 0xFFC0C3D0;
+inline constexpr QRgb kDarkRed = 0xFF9B2C2C;
+inline constexpr QRgb kWhite = 0xFFFFFFFF;
+// Guides of the nested list rows.
+inline constexpr QRgb kDepthBar = 0xFFD5D7E0;
+// Label bubble of the speed-dial entries.
+inline constexpr QRgb kBubble = 0xFFEDEEF5;
+inline constexpr QRgb kInfoBlue = 0xFF4299E1;
+inline constexpr QRgb kSuccessGreen = 0xFF48BB78;
+
+inline QColor color(QRgb argb)
+{
+    return QColor::fromRgba(argb);
+}
+
+// "#AARRGGBB" is not what style sheets read; rgba() is.
+QString css(QRgb argb);
+
+}  // namespace tessaly::palette

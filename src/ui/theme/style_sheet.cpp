@@ -1,0 +1,147 @@
+#include "ui/theme/style_sheet.h"
+
+#include <QApplication>
+#include <QPalette>
+
+#include "ui/theme/material_icon.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/text_styles.h"
+
+namespace tessaly {
+
+QString palette::css(QRgb argb)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(qRed(argb))
+        .arg(qGreen(argb))
+        .arg(qBlue(argb))
+        .arg(qAlpha(argb));
+}
+
+namespace {
+
+using palette::css;
+
+// font shorthand: weight, italic, pixel size, family.
+QString font(const TextStyle& style)
+{
+    return QStringLiteral("font: %1 %2 %3px \"%4\";")
+        .arg(style.font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"))
+        .arg(style.font.weight())
+        .arg(style.font.pixelSize())
+        .arg(style.font.family());
+}
+
+QString button(const char* name, const QString& rules)
+{
+    return QStringLiteral("QPushButton[%1=\"%2\"], QToolButton[%1=\"%2\"] { %3 }\n")
+        .arg(QLatin1String(kButtonStyleProperty), QLatin1String(name), rules);
+}
+
+QString buttonState(const char* name, const char* state, const QString& rules)
+{
+    return QStringLiteral("QPushButton[%1=\"%2\"]:%3, QToolButton[%1=\"%2\"]:%3 { %4 }\n")
+        .arg(QLatin1String(kButtonStyleProperty), QLatin1String(name), QLatin1String(state), rules);
+}
+
+QRgb halfOpacity(QRgb argb)
+{
+    return qRgba(qRed(argb), qGreen(argb), qBlue(argb), qAlpha(argb) / 2);
+}
+
+}  // namespace
+
+QString buildStyleSheet()
+{
+    QString s;
+    s += QStringLiteral("QWidget { color: %1; }\n").arg(css(palette::kNearBlack));
+    s += QStringLiteral("QToolTip { color: white; background: %1; border: none; padding: 4px; }\n")
+             .arg(css(palette::kMutedSlate));
+
+    // Buttons of the theme.
+    s += button("elevated", QStringLiteral("background: %1; color: white; %2 padding: 8px 24px; "
+                                           "min-height: 32px; min-width: 0px; border: none; border-radius: 6px;")
+                                .arg(css(palette::kPrimaryPurple), font(QuorvelFont::bodySemiBold())));
+    s += buttonState("elevated", "disabled",
+                     QStringLiteral("background: %1;").arg(css(halfOpacity(palette::kPrimaryPurple))));
+    s += button("text", QStringLiteral("background: transparent; color: %1; %2 padding: 8px; border: none;")
+                            .arg(css(palette::kNearBlack), font(QuorvelFont::bodyMedium())));
+    s += button("outlined", QStringLiteral("background: transparent; color: %1; %2 padding: 0px 16px; "
+                                           "height: 40px; min-height: 40px; max-height: 40px; "
+                                           "border: 1px solid %3; border-radius: 6px;")
+                                .arg(css(palette::kNearBlack), font(TextStyle{baseTextStyle(BaseTextStyle::labelLarge), 1.0}),
+                                     css(palette::kOutlinedBorder)));
+
+    s += QStringLiteral("QPushButton[%1=\"outlined\"]::menu-indicator { image: none; width: 0px; }\n")
+             .arg(QLatin1String(kButtonStyleProperty));
+
+    // The four buttons of the basic components.
+    s += button("filledPurple", QStringLiteral("background: %1; color: white; %2 padding: 16px; border: none; "
+                                               "border-radius: 6px;")
+                                    .arg(css(palette::kPrimaryPurple), font(QuorvelFont::bodySemiBold())));
+    s += buttonState("filledPurple", "disabled",
+                     QStringLiteral("background: %1; color: white;").arg(css(halfOpacity(palette::kPrimaryPurple))));
+    s += button("filledGrey", QStringLiteral("background: %1; color: %2; %3 padding: 15px; border: 1px solid %4; "
+                                             "border-radius: 6px;")
+                                  .arg(css(palette::kLightGrey), css(palette::kNearBlack),
+                                       font(QuorvelFont::bodySemiBold()), css(palette::kFaintNavy)));
+    s += buttonState("filledGrey", "disabled", QStringLiteral("color: %1;").arg(css(palette::kDisabledGrey)));
+    s += button("outlinedTight", QStringLiteral("background: transparent; color: %1; %2 padding: 0px 16px; "
+                                                                                                "border: 1px solid %1; border-radius: 6px;")
+                                     .arg(css(palette::kPrimaryPurple), font(QuorvelFont::tag())));
+    s += button("outlinedTightSmall", QStringLiteral("background: transparent; color: %1; %2 padding: 0px 8px; "
+                                                                                                          "border: 1px solid %1; border-radius: 6px;")
+                                          .arg(css(palette::kPrimaryPurple), font(QuorvelFont::xsSemiBold())));
+    for (const char* name : {"outlinedTight", "outlinedTightSmall"}) {
+        s += buttonState(name, "disabled", QStringLiteral("color: %1; border-color: %1;")
+                                               .arg(css(halfOpacity(palette::kPrimaryPurple))));
+    }
+    s += button("icon", QStringLiteral("background: transparent; border: none; padding: 8px; border-radius: 20px;"));
+    s += buttonState("icon", "hover", QStringLiteral("background: %1;").arg(css(0x14000000)));
+
+    // Inputs.
+    s += QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit { background: white; border: 1px solid black; "
+                        "border-radius: 4px; padding: 12px; %1 selection-background-color: %2; }\n")
+             .arg(font(QuorvelFont::bodyNormal()), css(palette::kSecondaryLavender));
+    s += QStringLiteral("QLineEdit:focus { border: 1px solid %1; }\n").arg(css(palette::kNearBlack));
+    s += QStringLiteral("QLineEdit[invalid=\"true\"] { border: 1px solid %1; }\n").arg(css(palette::kErrorRed));
+
+    // Check boxes, radio buttons, menus, tab bars.
+    s += QStringLiteral("QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid %1; "
+                        "border-radius: 4px; background: transparent; }\n")
+             .arg(css(palette::kNearBlack));
+    s += QStringLiteral("QCheckBox::indicator:checked { background: %1; border-color: %1; }\n")
+             .arg(css(palette::kPrimaryPurple));
+    s += QStringLiteral("QMenu { background: white; %1 color: %2; border: 1px solid %3; padding: 4px 0px; }\n"
+                        "QMenu::item { padding: 10px 16px; }\n"
+                        "QMenu::item:selected { background: %4; }\n"
+                        "QMenu::separator { height: 1px; background: %3; margin: 4px 0px; }\n")
+             .arg(font(QuorvelFont::bodyNormal()), css(palette::kNearBlack), css(palette::kFaintNavy),
+                  css(palette::kLightGrey));
+    s += QStringLiteral("QTabBar::tab { color: %1; padding: 12px 16px; border: none; border-bottom: 4px solid transparent; }\n"
+                        "QTabBar::tab:selected { border-bottom: 4px solid %2; }\n")
+             .arg(css(palette::kNearBlack), css(palette::kLightBlue));
+    s += QStringLiteral("QToolBar#appBar { background: %1; border: none; }\n"
+                        "QToolBar#appBar QLabel { color: %2; %3 }\n")
+             .arg(css(palette::kLightGrey), css(palette::kBrightBlue), font(QuorvelFont::elementTitle()));
+    return s;
+}
+
+void applyTessalyTheme(QApplication& app)
+{
+    ensureMaterialFont();
+    QPalette pal = app.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::WindowText, palette::color(palette::kNearBlack));
+    pal.setColor(QPalette::Text, palette::color(palette::kNearBlack));
+    pal.setColor(QPalette::ButtonText, palette::color(palette::kNearBlack));
+    pal.setColor(QPalette::Highlight, palette::color(palette::kPrimaryPurple));
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::Link, palette::color(palette::kPrimaryPurple));
+    app.setPalette(pal);
+    app.setFont(baseTextStyle(BaseTextStyle::bodyMedium));
+    app.setStyleSheet(buildStyleSheet());
+}
+
+}  // namespace tessaly

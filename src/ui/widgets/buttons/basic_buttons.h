@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+
+#include <QPushButton>
+
+namespace tessaly {
+
+// A push button drawn by one of the style sheet's looks, running its action when pressed;
+// without an action it is disabled.
+class ActionButton : public QPushButton {
+    Q_OBJECT
+public:
+    ActionButton(const char* look, std::function<void()> action, const QString& text, QWidget* parent = nullptr);
+
+    void setAction(std::function<void()> action);
+
+private:
+    std::function<void()> m_action;
+};
+
+// Filled purple, white semi-bold text; half-transparent purple when disabled.
+class FilledPurpleButton : public ActionButton {
+    Q_OBJECT
+public:
+    FilledPurpleButton(std::function<void()> action, const QString& text, QWidget* parent = nullptr)
+        : ActionButton("filledPurple", std::move(action), text, parent)
+    {
+    }
+};
+
+// Filled light grey with a faint border, near-black semi-bold text.
+class FilledGreyButton : public ActionButton {
+    Q_OBJECT
+public:
+    FilledGreyButton(std::function<void()> action, const QString& text, QWidget* parent = nullptr)
+        : ActionButton("filledGrey", std::move(action), text, parent)
+    {
+    }
+};
+
+// Outlined in purple, 40 high, at least 128 wide.
+class OutlinedTightColoredButton : public ActionButton {
+    Q_OBJECT
+public:
+    OutlinedTightColoredButton(std::function<void()> action, const QString& text, QWidget* parent = nullptr);
+};
+
+// Outlined in purple, 24 high.
+class OutlinedTightSmallColoredButton : public ActionButton {
+    Q_OBJECT
+public:
+    OutlinedTightSmallColoredButton(std::function<void()> action, const QString& text, QWidget* parent = nullptr);
+};
+
+// The theme's elevated button (purple, white text) and its text and outlined buttons.
+class ElevatedButton : public ActionButton {
+    Q_OBJECT
+public:
+    ElevatedButton(std::function<void()> action, const QString& text, QWidget* parent = nullptr)
+        : ActionButton("elevated", std::move(action), text, parent)
+    {
+    }
+};
+
+class TextButton : public ActionButton {
+    Q_OBJECT
+public:
+    TextButton(std::function<void()> action, const QString& text, QWidget* parent = nullptr)
+        : ActionButton("text", std::move(action), text, parent)
+    {
+    }
+};
+
+class OutlinedButton : public ActionButton {
+    Q_OBJECT
+public:
+    OutlinedButton(std::function<void()> action, const QString& text, QWidget* parent = nullptr)
+        : ActionButton("outlined", std::move(action), text, parent)
+    {
+    }
+};
+
+}  // namespace tessaly

@@ -1,0 +1,134 @@
+#include "ui/widgets/labels/labels.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+namespace tessaly {
+
+QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(style.font);
+    return label;
+}
+
+QString wrapAndElide(const QString& text, const QFont& font, int width, int maxLines, bool* cut, QPaintDevice* device)
+{
+    QTextLayout layout(text, font, device);
+    const QFontMetrics metrics = device ? QFontMetrics(font, device) : QFontMetrics(font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    bool wasCut = false;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            const QString rest = text.mid(line.textStart());
+            const QString elided = metrics.elidedText(rest, Qt::ElideRight, width);
+            wasCut = elided != rest;
+            lines << elided;
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (cut) *cut = wasCut;
+    return lines.join(u'\n');
+}
+
+ClampedTextLabel::ClampedTextLabel(const QString& text, int maxLines, QWidget* parent)
+    : QWidget(parent), m_text(text), m_maxLines(maxLines)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setAccessibleName(text);
+}
+
+void ClampedTextLabel::setText(const QString& text)
+{
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+QString ClampedTextLabel::shownText(int width) const
+{
+    return wrapAndElide(m_text, font(), width < 0 ? this->width() : width, m_maxLines, nullptr,
+                        const_cast<ClampedTextLabel*>(this));
+}
+
+bool ClampedTextLabel::isCut(int width) const
+{
+    bool cut = false;
+    wrapAndElide(m_text, font(), width < 0 ? this->width() : width, m_maxLines, &cut,
+                 const_cast<ClampedTextLabel*>(this));
+    return cut;
+}
+
+int ClampedTextLabel::heightForWidth(int width) const
+{
+    const int lines = static_cast<int>(shownText(width).count(u'\n')) + 1;
+    return lines * fontMetrics().lineSpacing();
+}
+
+QSize ClampedTextLabel::sizeHint() const
+{
+    const int width = this->width() > 0 ? this->width() : fontMetrics().horizontalAdvance(m_text);
+    return {width, heightForWidth(width)};
+}
+
+void ClampedTextLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    const QFontMetrics metrics(font(), this);
+    int y = metrics.ascent();
+    for (const QString& line : shownText().split(u'\n')) {
+        painter.drawText(0, y, line);
+        y += metrics.lineSpacing();
+    }
+}
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setFullText(text);
+}
+
+void ElidedLabel::setFullText(const QString& text)
+{
+    m_fullText = text;
+    setText(text);
+    setToolTip(text);
+    update();
+}
+
+QString ElidedLabel::shownText() const
+{
+    return fontMetrics().elidedText(m_fullText, Qt::ElideRight, contentsRect().width());
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return {0, fontMetrics().height()};
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(m_fullText), fontMetrics().height()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+}
+
+}  // namespace tessaly

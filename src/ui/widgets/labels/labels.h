@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QLabel>
+
+#include "ui/theme/text_styles.h"
+
+namespace tessaly {
+
+// A label for user or vault data: always plain text, so "<b>x</b>" shows its tags.
+QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
+
+// `text` wrapped at `width` on at most `maxLines` lines joined by line breaks, the last line cut
+// with an ellipsis when text remains; `cut` tells whether it was. Measured on `device` (the widget
+// that draws the text) when given.
+QString wrapAndElide(const QString& text, const QFont& font, int width, int maxLines, bool* cut = nullptr,
+                     QPaintDevice* device = nullptr);
+
+// Plain text wrapped on at most `maxLines` lines at the widget's width, the last one cut with an
+// ellipsis; measured and drawn with the same font, so nothing is clipped.
+class ClampedTextLabel : public QWidget {
+    Q_OBJECT
+public:
+    ClampedTextLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    // The lines as drawn at `width` (the current width when none is given).
+    QString shownText(int width = -1) const;
+    bool isCut(int width = -1) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    int m_maxLines;
+};
+
+// One line of plain text cut with an ellipsis at the available width; the whole text is its
+// tooltip.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
+
+    QString fullText() const { return m_fullText; }
+    void setFullText(const QString& text);
+    // The text as drawn at the current width.
+    QString shownText() const;
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_fullText;
+};
+
+}  // namespace tessaly

@@ -1,0 +1,253 @@
+#include "ui/widgets/toasts/toast_host.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "ui/theme/material_icon.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/text_styles.h"
+#include "ui/widgets/labels/labels.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr int kPadding = 12;
+constexpr int kIconSize = 20;
+constexpr int kGap = 8;
+constexpr int kTextWidth = ToastWidget::kWidth - 2 * kPadding - kIconSize - kGap;
+
+ToastHost*& currentHost()
+{
+    static ToastHost* host = nullptr;
+    return host;
+}
+
+struct TypeLook {
+    MaterialGlyph glyph;
+    QRgb color;
+};
+
+TypeLook lookOf(NotificationType type)
+{
+    switch (type) {
+    case NotificationType::error:
+        return {MaterialGlyph::error, palette::kErrorRed};
+    case NotificationType::success:
+        return {MaterialGlyph::checkCircle, palette::kSuccessGreen};
+    case NotificationType::info:
+        return {MaterialGlyph::info, palette::kInfoBlue};
+    case NotificationType::warning:
+        break;
+    }
+    return {MaterialGlyph::warning, palette::kWarningOrange};
+}
+
+}  // namespace
+
+ToastWidget::ToastWidget(const QString& text, NotificationType type, QWidget* parent)
+    : QFrame(parent), m_text(text), m_type(type)
+{
+    setObjectName(QStringLiteral("toast"));
+    setAttribute(Qt::WA_StyledBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedWidth(kWidth);
+    setStyleSheet(QStringLiteral("QFrame#toast { background: %1; border-radius: 8px; }")
+                      .arg(palette::css(palette::kNearBlack)));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    row->setSpacing(kGap);
+    const TypeLook look = lookOf(type);
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("toastIcon"));
+    icon->setPixmap(materialIcon(look.glyph, kIconSize, palette::color(look.color), devicePixelRatioF()));
+    icon->setFixedSize(kIconSize, kIconSize);
+    row->addWidget(icon, 0, Qt::AlignTop);
+
+    m_label = new ClampedTextLabel(text, kMaxLines, this);
+    m_label->setObjectName(QStringLiteral("toastText"));
+    m_label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    m_label->setFixedWidth(kTextWidth);
+    // The largest size from 14 down to 12 at which the text fits in six lines; at 12 what does
+    // not fit is cut.
+    QFont font = QuorvelFont::hintRegular().font;
+    for (int size = 14; size >= 12; --size) {
+        font.setPixelSize(size);
+        m_label->setFont(font);
+        if (!m_label->isCut(kTextWidth)) break;
+    }
+    m_label->setFixedHeight(m_label->heightForWidth(kTextWidth));
+    m_label->setAccessibleName(text);
+    row->addWidget(m_label, 1);
+    setAccessibleName(text);
+    adjustSize();
+}
+
+QString ToastWidget::shownText() const
+{
+    return m_label->shownText(kTextWidth);
+}
+
+int ToastWidget::textPixelSize() const
+{
+    return m_label->font().pixelSize();
+}
+
+ToastHost::ToastHost(QWidget* window) : QObject(window), m_window(window)
+{
+    window->installEventFilter(this);
+    currentHost() = this;
+}
+
+ToastHost::~ToastHost()
+{
+    if (currentHost() == this) currentHost() = nullptr;
+}
+
+ToastHost* ToastHost::current()
+{
+    return currentHost();
+}
+
+void ToastHost::showSingle(const QString& text, NotificationType type)
+{
+    clearAll();
+    show(text, type, kBottom);
+}
+
+void ToastHost::showMultiple(const OrderedToasts& toasts)
+{
+    int i = 0;
+    for (const auto& [text, type] : toasts.entries()) show(text, type, kBottom + kStackStep * i++);
+}
+
+void ToastHost::clearAll()
+{
+    const QList<Shown> shown = std::exchange(m_shown, {});
+    for (const Shown& s : shown) {
+        s.timer->deleteLater();
+        if (s.widget) s.widget->deleteLater();
+        if (s.widget) s.widget->hide();
+    }
+}
+
+QList<ToastWidget*> ToastHost::toasts() const
+{
+    QList<ToastWidget*> result;
+    for (const Shown& s : m_shown) {
+        if (s.widget) result << s.widget.data();
+    }
+    return result;
+}
+
+int ToastHost::bottomOffsetOf(const ToastWidget* toast) const
+{
+    for (const Shown& s : m_shown) {
+        if (s.widget == toast) return s.bottomOffset;
+    }
+    return -1;
+}
+
+std::chrono::milliseconds ToastHost::displayTimeOf(const ToastWidget* toast) const
+{
+    for (const Shown& s : m_shown) {
+        if (s.widget == toast) return s.displayTime;
+    }
+    return std::chrono::milliseconds(0);
+}
+
+void ToastHost::show(const QString& text, NotificationType type, int bottomOffset)
+{
+    if (!m_window) return;
+    // Over a modal dialog when one is open, so that the toast is not hidden behind it.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* parent = modal && modal->window() != m_window->window() ? modal : m_window.data();
+    auto* widget = new ToastWidget(text, type, parent);
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    const auto displayTime = toastDisplayTime(text);
+    timer->setInterval(static_cast<int>(static_cast<double>(displayTime.count()) * m_timeScale));
+    connect(timer, &QTimer::timeout, this, [this, widget = QPointer<ToastWidget>(widget)] { remove(widget); });
+    m_shown.append({widget, timer, bottomOffset, displayTime});
+    place(m_shown.last());
+    widget->show();
+    widget->raise();
+    timer->start();
+}
+
+void ToastHost::place(const Shown& shown) const
+{
+    if (!shown.widget) return;
+    const QWidget* parent = shown.widget->parentWidget();
+    const QSize size = shown.widget->sizeHint();
+    shown.widget->setGeometry((parent->width() - size.width()) / 2,
+                              parent->height() - shown.bottomOffset - size.height(), size.width(),
+                              size.height());
+}
+
+void ToastHost::remove(ToastWidget* widget)
+{
+    for (qsizetype i = 0; i < m_shown.size(); ++i) {
+        if (m_shown[i].widget == widget) {
+            const Shown s = m_shown.takeAt(i);
+            s.timer->deleteLater();
+            if (s.widget) {
+                s.widget->hide();
+                s.widget->deleteLater();
+            }
+            return;
+        }
+    }
+}
+
+bool ToastHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize) {
+        for (const Shown& s : m_shown) place(s);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void OrderedToasts::add(const QString& text, NotificationType type)
+{
+    for (auto& entry : m_entries) {
+        if (entry.first == text) {
+            entry.second = type;
+            return;
+        }
+    }
+    m_entries.emplace_back(text, type);
+}
+
+std::chrono::milliseconds toastDisplayTime(const QString& text)
+{
+    return text.size() >= 50 ? std::chrono::seconds(15) : std::chrono::seconds(5);
+}
+
+namespace {
+
+void single(const QString& text, NotificationType type)
+{
+    if (ToastHost* host = ToastHost::current()) host->showSingle(text, type);
+}
+
+}  // namespace
+
+void TessalyNotifications::error(const QString& text) { single(text, NotificationType::error); }
+void TessalyNotifications::success(const QString& text) { single(text, NotificationType::success); }
+void TessalyNotifications::info(const QString& text) { single(text, NotificationType::info); }
+void TessalyNotifications::warning(const QString& text) { single(text, NotificationType::warning); }
+
+void TessalyNotifications::multiple(const OrderedToasts& toasts)
+{
+    if (ToastHost* host = ToastHost::current()) host->showMultiple(toasts);
+}
+
+void TessalyNotifications::copyFailed()
+{
+    error(QCoreApplication::translate("TessalyNotifications", "Could not copy content to clipboard."));
+}
+
+}  // namespace tessaly

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "model/exceptions/app_exceptions.h"
+#include "model/exceptions/auth_exceptions.h"
+#include "model/exceptions/biometric_exceptions.h"
+#include "model/exceptions/import_exceptions.h"
+#include "model/exceptions/server_exceptions.h"
+#include "model/exceptions/shamir_exceptions.h"
+#include "model/exceptions/sharing_exceptions.h"
+#include "model/exceptions/vault_data_exceptions.h"
+#include "ui/l10n/exception_messages.h"
+#include "ui_test_support.h"
+
+namespace tessaly {
+namespace {
+
+template <class E>
+std::exception_ptr plain()
+{
+    return std::make_exception_ptr(E());
+}
+
+template <class E>
+std::exception_ptr raise(E error)
+{
+    return std::make_exception_ptr(std::move(error));
+}
+
+struct Case {
+    std::exception_ptr error;
+    const char16_t* english;
+    const char16_t* french;
+};
+
+const DateTime kNow = DateTime::utc(2025, 3, 1, 12, 0);
+
+std::vector<Case> cases()
+{
+    return {
+        {raise(ServerInternalErrorException(502, "<html>", "https://server/x")), u"The server encountered an internal error.", u"Le serveur a produit une erreur interne."},
+        {plain<TimeOutAPIException>(), u"The server request timed out.", u"Le serveur a mis trop de temps à répondre."},
+        {plain<DeprecatedAppException>(), u"Your app is not up to date.", u"Votre application n'est pas à jour."},
+        {plain<NoDataBackupForThisContact>(), u"No data backup for this contact.", u"Aucune sauvegarde de données pour ce contact."},
+        {plain<CannotDecryptBackupData>(), u"Cannot decrypt backup data. Please contact our support.", u"Impossible de déchiffrer la sauvegarde de données. Veuillez contacter notre support."},
+        {plain<NoMasterPasswordBackupForThisContact>(), u"No master password backup for this contact.", u"Aucune sauvegarde de mot de passe maître pour ce contact."},
+        {plain<BiometryNotUsedException>(), u"Biometry not configured.", u"Biométrie non configurée."},
+        {plain<BiometricFailedDecryptionException>(), u"Failed to decrypt data using biometry.", u"Erreur de déchiffrement des données avec la biométrie."},
+        {plain<BiometricOkButCorruptException>(), u"Successfully decrypted data but it is corrupted.", u"Les données ont été déchiffrées mais sont corrompues."},
+        {plain<BiometricCancelledByUserException>(), u"Biometric authentication cancelled.", u"Authentification biométrique annulée."},
+        {plain<BiometricFailedAuthException>(), u"Biometric authentication failed.", u"L'authentification biométrique a échoué."},
+        {plain<BiometricLockoutException>(), u"Biometric authentication failed and has been temporarily disabled by the system.", u"L'authentification biométrique a échoué et a été temporairement désactivée par le système."},
+        {plain<BiometricSecurityUpdateRequiredException>(), u"Biometric authentication is disabled because a security update is required on your system.", u"L'authentification biométrique est désactivée parce qu'une mise à jour de sécurité est requise sur votre système."},
+        {plain<BiometricDeviseBusyException>(), u"Biometric authentication failed because it is being used on another app.", u"L'authentification biométrique a échoué car elle est utilisée par une autre application."},
+        {plain<BiometricMissingDeviceException>(), u"Biometric authentication failed because the device is missing.", u"L'authentification biométrique a échoué car l'appareil est manquant."},
+        {plain<BiometricNotEnrolledException>(), u"Biometric authentication failed because the user is no longer enrolled.", u"L'authentification biométrique a échoué car l'utilisateur n'est plus enrôlé."},
+        {plain<BiometricDisabledByPolicyException>(), u"Biometric authentication is disabled by system policy.", u"L'authentification biométrique est désactivée par la politique du système."},
+        {raise(BiometrySetupException("masterPassword is empty")), u"Cannot setup biometry if master password is not set.", u"Impossible de configurer la biométrie si le mot de passe principal n'est pas défini."},
+        {plain<BadCryptoFormatException>(), u"The format of the encrypted data was not the expected one. Please update your application.", u"Le format des données cryptées n'était pas celui attendu. Veuillez mettre à jour votre application."},
+        {plain<CSVEmptyException>(), u"CSV file is empty.", u"Le fichier CSV est vide."},
+        {plain<NotKeepassFileException>(), u"This is not a standard KeePass XML export file.", u"Ceci n'est pas un fichier d'export XML KeePass standard."},
+        {plain<ReadFilesDirectoryException>(), u"Cannot read the data storage folder (type 3). Please contact our support.", u"Impossible d'accéder au dossier de stockage des données (type 3). Veuillez contacter notre support."},
+        {plain<ProServerNotFoundException>(), u"Tessaly PRO route not found.", u"Une route Tessaly PRO n'a pas été trouvée."},
+        {plain<UnauthorizedEmailAddressException>(), u"Unauthorized email address.", u"Adresse email non autorisée."},
+        {plain<UserDeactivatedException>(), u"User has been deactivated.", u"L'utilisateur a été désactivé."},
+        {plain<UnauthorizedOSException>(), u"You are not authorized to use your PRO vault on this platform.", u"Vous n'êtes pas autorisés à utiliser votre coffre-fort PRO sur cette plateforme."},
+        {plain<ProDeviceRevokedException>(), u"Your device was revoked.", u"Votre appareil a été révoqué."},
+        {plain<RevokedByAdminException>(), u"Your device was deactivated by an administrator.", u"Votre appareil a été désactivé par un administrateur."},
+        {raise(NewEmailAddressException("new@example.org")), u"Your email address has changed.", u"Votre adresse électronique a changé."},
+        {plain<PendingAuthorizationException>(), u"Pending authorization.", u"Autorisation en attente"},
+        {plain<PendingAdminAuthorizationException>(), u"Waiting for an administrator authorization.", u"En attente d'autorisation d'un administrateur."},
+        {plain<WrongValidationCodeException>(), u"Wrong validation code.", u"Code de validation erroné"},
+        {plain<ExpiredCodeException>(), u"Your code has expired.", u"Votre code a expiré."},
+        {plain<BadDeviceChallengeResponse>(), u"The device authentication has failed (this error does not come from the password you typed).", u"L'authentification d'appareil a échouée (cette erreur ne vient pas du mot de passe que vous avez saisi)."},
+        {plain<OutdatedDataException>(), u"The data is obsolete.", u"Les données sont obsolètes."},
+        {plain<PasswordResetRequestNotYetAuthorizedException>(), u"Your admin needs to authorize your password reset request.", u"Votre administrateur doit autoriser votre demande de réinitialisation de mot de passe."},
+        {plain<PasswordResetRequestNotFoundException>(), u"The password reset request was not found on the server.", u"La demande de réinitialisation de mot de passe n'a pas été trouvée sur le serveur."},
+        {plain<PasswordResetRequestBadTokenException>(), u"Wrong code.", u"Code erroné."},
+        {plain<PasswordResetRequestExpiredTokenException>(), u"Code expired.", u"Code expiré."},
+        {plain<PasswordBackupDecryptionException>(), u"The password backup cannot be decrypted on this device. Try again from another of your devices, or contact your administrator.", u"La sauvegarde du mot de passe ne peut pas être déchiffrée sur cet appareil. Essayez depuis un autre de vos appareils, ou contactez votre administrateur."},
+        {plain<LastOwnerException>(), u"You are the last owner of this shared vault.", u"Vous êtes le dernier propriétaire de ce coffre-fort partagé."},
+        {plain<ForbiddenOperationWhenOffline>(), u"This operation is forbidden when offline to avoid inconsistencies.", u"Cette opération est interdite hors ligne pour éviter des incohérences."},
+        {plain<RevokedContactException>(), u"The contact has been revoked.", u"Le contact a été révoqué."},
+        {plain<PendingInvitationException>(), u"Contact invitation is still pending.", u"L'invitation du contact est encore en attente."},
+        {plain<SharedVaultAccessRevokedException>(), u"Your access to this shared vault has been revoked.", u"Votre accès à ce coffre-fort partagé a été révoqué."},
+        {plain<SharedVaultMissingException>(), u"The shared vault was not found on server.", u"Le coffre-fort partagé n'a pas été trouvé sur le serveur."},
+        {plain<SelfInvitationException>(), u"You cannot be a trusted contact for yourself.", u"Vous ne pouvez pas être un contact de confiance pour vous-même."},
+        {plain<ContactInvitationRevokedException>(), u"This invitation has been cancelled.", u"Cette invitation a été annulée."},
+        {plain<IncompleteServerUpdateException>(), u"Incomplete synchronisation.", u"Synchronisation incomplète."},
+        {plain<WrongMasterPasswordException>(), u"Wrong master password.", u"Mot de passe maître erroné"},
+        {plain<CorruptedVaultDataException>(), u"Your data cannot be decrypted, it might be corrupted. Please contact our support.", u"Impossible de déchiffrer vos données. Elles ont peut-être été corrompues. Veuillez contacter notre support."},
+        {plain<EmptyVaultDataException>(), u"No data for this vault.", u"Aucune donnée pour ce coffre-fort."},
+        {plain<VaultLockedException>(), u"This vault is locked.", u"Ce coffre-fort est verrouillé."},
+        {plain<DecryptionException>(), u"Cannot decrypt data.", u"Impossible de déchiffrer les données."},
+        {plain<PersoDeviceRevokedException>(), u"Your device was revoked.", u"Votre appareil a été révoqué."},
+        {plain<MissingVaultSyncIdException>(), u"Your vault misses a technical id, please unlock it again.", u"Il manque un identifiant technique dans votre coffre-fort, veuillez le déverrouiller à nouveau."},
+        {plain<MoveSharedVaultInsideSharedVaultException>(), u"Cannot move a shared folder to another shared folder", u"Impossible de déplacer un dossier partagé dans un autre dossier partagé"},
+        {plain<CannotShareAFolderAlreadyContainingASharedFolder>(), u"A folder containing a shared folder cannot be shared.", u"Un dossier contenant un dossier partagé ne peut pas être partagé."},
+        {plain<PasswordChangeAbortedForBackupError>(), u"The password was not set because your data backup could not be updated (maybe an internet connection error).", u"Le mot de passe n'a pas été configuré car votre sauvegarde de données n'a pas pu être mise-à-jour (peut-être un problème de connexion internet)."},
+        {plain<PhysicalTransferBadId>(), u"Incorrect code (first part)", u"Code incorrect (première partie)"},
+        {plain<PhysicalTransferBadCode>(), u"Invalid code", u"Code erroné"},
+        {plain<PhysicalTransferExpired>(), u"Expired code", u"Code expiré"},
+        {plain<PhysicalTransferAlreadyConsumed>(), u"This code has already been consumed", u"Ce code a déjà été consommé"},
+        {raise(UnknownError(std::make_exception_ptr(std::runtime_error("boom")))), u"An error occured.", u"Une erreur est survenue"},
+        {plain<SSOEmailMismatchException>(), u"Your vault's email address does not match the SSO identifier you used.", u"L'adresse email de votre coffre-fort ne correspond pas à l'identifiant SSO que vous avez utilisé."},
+        {plain<ShamirRecoveryAlreadyPendingException>(), u"The fallback recovery procedure has already been activated on another device.", u"La procédure de récupération de secours a déjà été activée sur un autre appareil."},
+        {plain<ShamirConfigNotFoundException>(), u"The fallback recovery procedure has not been configured for your vault.", u"La procédure de récupération de secours n'a pas été configurée pour votre coffre-fort."},
+        {plain<SharingPublicKeyMismatchException>(), u"POTENTIAL HACK ATTEMPT! Sharing public key was changed on the server.", u"PROBABLE TENTATIVE DE HACK\u00a0! La clé publique de partage a été changée sur le serveur."},
+        {plain<SigningPublicKeyMismatchException>(), u"POTENTIAL HACK ATTEMPT! Signing public key was changed on the server.", u"PROBABLE TENTATIVE DE HACK\u00a0! La clé publique de signature a été changée sur le serveur."},
+        {plain<AlreadySignedException>(), u"You have already approved or refused this change.", u"Vous avez déjà accepté ou refusé ce changement."},
+        {raise(IncorrectShamirConfigChainException("bad link")), u"Security alert: The fallback protocole configuration seems to have been corrupted!", u"Alerte de sécurité\u00a0: La configuration du protocole de secours semble avoir été corrompue\u00a0!"},
+        // Messages with data: the data is put in as it is, even when it looks like a placeholder.
+        {raise(UnexpectedApiResult("https://server/x", 418, "I'm a teapot", "body")), u"Network error: I'm a teapot",
+         u"Erreur réseau\u00a0: I'm a teapot"},
+        {raise(BiometricOtherException("sensor busy")), u"Biometric authentication failed: sensor busy",
+         u"L'authentification biométrique a échoué : sensor busy"},
+        {raise(ConnectorForbiddenException("Partner says no")), u"Partner says no", u"Partner says no"},
+        {raise(ConnectorAccountConnectionRefusedException(403)), u"Connection refused by partner: error 403.",
+         u"Connexion refusée par le partenaire\u00a0: erreur 403."},
+        {raise(CSVWrongFormatException("line 3: quote")), u"Wrong CSV format: line 3: quote",
+         u"Format CSV incorrect : line 3: quote"},
+        {raise(AuthBlockedException(kNow + std::chrono::milliseconds(90'700))),
+         u"Too many failed attempts. Please try again in 90s.",
+         u"Trop de tentatives échouées. Veuillez réessayer dans 90s."},
+        {raise(UnableToDecryptProSharedVaultException(7, "Team %1")), u"Unable to decrypt shared vault Team %1.",
+         u"Impossible de déchiffrer le coffre-fort partagé Team %1."},
+        {raise(SharedVaultSecretKeyDecryptionError("42")),
+         u"Error on the shared vault 42. An unauthorized person may be trying to access it.",
+         u"Erreur sur le coffre-fort partagé 42. Une personne non-autorisée tente peut-être d'y accéder."},
+        {raise(ContactMessageDecryptionException("Bob %2")), u"Some objects sent by Bob %2 could not be decrypted",
+         u"Certains objets envoyés par Bob %2 n'ont pas pu être déchiffrés."},
+        {raise(HttpTransportException("POST", "https://server/a?b=%1", "connection reset")),
+         u"HttpTransportException: POST request to https://server/a?b=%1 threw connection reset",
+         u"HttpTransportException: La requête POST à https://server/a?b=%1 a lancé l'erreur connection reset"},
+        {raise(CannotOpenBrowser("Firefox", 1, "not found")), u"Error opening Firefox", u"Erreur d'ouverture de Firefox"},
+        {raise(SSOProgrammingError("invalid_grant")), u"invalid_grant", u"invalid_grant"},
+        {raise(MicrosoftStoreError("0x80", "Store unavailable")), u"Store unavailable", u"Store unavailable"},
+        {raise(WindowsKeychainMigrationException("migration failed")), u"migration failed", u"migration failed"},
+    };
+}
+
+class ExceptionMessagesTest : public test::LanguageTest {};
+
+TEST_F(ExceptionMessagesTest, EveryMessageInEnglishAndFrench)
+{
+    const auto table = cases();
+    ASSERT_EQ(table.size(), 85u);
+    for (const Case& c : table) {
+        useEnglish();
+        EXPECT_EQ(exceptionMessage(c.error, kNow), std::optional<QString>(QString::fromUtf16(c.english)));
+        useFrench();
+        EXPECT_EQ(exceptionMessage(c.error, kNow), std::optional<QString>(QString::fromUtf16(c.french)));
+    }
+}
+
+TEST_F(ExceptionMessagesTest, NoBreakSpacesOnlyWhereTheFrenchTextHasThem)
+{
+    useFrench();
+    int withNoBreakSpace = 0;
+    for (const Case& c : cases()) {
+        const QString french = *exceptionMessage(c.error, kNow);
+        if (french.contains(QChar(0x00a0))) ++withNoBreakSpace;
+    }
+    // Network error, connection refused, both key mismatches and the configuration chain alert.
+    EXPECT_EQ(withNoBreakSpace, 5);
+}
+
+// A local member of the family that no row names.
+class UnlistedException final : public UserException {
+public:
+    UnlistedException() : UserException("UnlistedException") {}
+};
+
+TEST_F(ExceptionMessagesTest, OnlyTheExactClassHasAMessage)
+{
+    EXPECT_EQ(exceptionMessage(raise(UnlistedException())), std::nullopt);
+    EXPECT_EQ(exceptionMessage(raise(FolderCycleException("f1"))), std::nullopt);
+    EXPECT_EQ(exceptionMessage(raise(LockedVaultException(3))), std::nullopt);
+    EXPECT_EQ(exceptionMessage(raise(std::runtime_error("WrongMasterPasswordException"))), std::nullopt);
+    EXPECT_EQ(exceptionMessage(std::exception_ptr()), std::nullopt);
+    EXPECT_EQ(exceptionMessage(std::make_exception_ptr(42)), std::nullopt);
+}
+
+TEST_F(ExceptionMessagesTest, GenericMessageMatchesUnknownError)
+{
+    const auto unknown = raise(UnknownError(std::make_exception_ptr(std::runtime_error("x"))));
+    EXPECT_EQ(genericErrorMessage(), QStringLiteral("An error occured."));
+    EXPECT_EQ(exceptionMessageOrGeneric(raise(std::runtime_error("x"))), genericErrorMessage());
+    useFrench();
+    EXPECT_EQ(genericErrorMessage(), QStringLiteral("Une erreur est survenue"));
+    EXPECT_EQ(exceptionMessage(unknown), genericErrorMessage());
+}
+
+TEST_F(ExceptionMessagesTest, BlockedSecondsAreWholeSecondsFromNow)
+{
+    const auto blocked = raise(AuthBlockedException(kNow + std::chrono::milliseconds(999)));
+    EXPECT_EQ(exceptionMessage(blocked, kNow), QStringLiteral("Too many failed attempts. Please try again in 0s."));
+}
+
+}  // namespace
+}  // namespace tessaly
