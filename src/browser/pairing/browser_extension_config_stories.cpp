@@ -235,8 +235,10 @@ QCoro::Task<std::optional<Bytes>> checkExtensionPrivateKeyAndGetChannelKey(std::
                                                                            std::string extensionSetupCheck)
 {
     SecureSetup& setup = state().setup;
+    // Without a set-up in progress there is nothing to verify, and the step it ended in stays.
+    if (!setup.sessionId) co_return std::nullopt;
     setStep(BrowserSetupSteps::verifyingExtension);
-    if (!setup.sessionId || sessionId != *setup.sessionId || !setup.extensionPublicKey || !setup.channelKey ||
+    if (sessionId != *setup.sessionId || !setup.extensionPublicKey || !setup.channelKey ||
         !setup.timer) {
         co_return std::nullopt;
     }

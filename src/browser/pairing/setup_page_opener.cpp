@@ -97,9 +97,11 @@ QCoro::Task<> openSetupAddressInBrowser(BrowserApp browser, std::string address)
 
     const std::string pageUrl = QUrl::fromLocalFile(QString::fromStdString(page.string())).toString().toStdString();
     if (const BrowserLauncher start = launcher()) {
-        co_await start(browser, pageUrl);
+        auto launch = start(browser, pageUrl);
+        co_await launch;
     } else {
-        co_await serviceOpenUrl(pageUrl);
+        auto open = serviceOpenUrl(pageUrl);
+        co_await open;
     }
 }
 

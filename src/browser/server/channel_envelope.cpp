@@ -10,7 +10,8 @@ QCoro::Task<std::string> encryptForChannel(std::string message, Bytes key)
 {
     std::string text;
     if (key.size() == kDoubleChannelKeyLength) {
-        text = co_await SafariCompatibleCryptography::encryptWithKey(std::move(message), key);
+        auto encrypt = SafariCompatibleCryptography::encryptWithKey(std::move(message), key);
+        text = co_await encrypt;
     } else {
         text = TessalyCryptographyV2::encryptWithSecretKey(message, key);
     }
@@ -22,7 +23,8 @@ QCoro::Task<DecryptionResult> decryptForChannel(std::string text, Bytes key)
 {
     DecryptionResult result;
     if (key.size() == kDoubleChannelKeyLength) {
-        result = co_await SafariCompatibleCryptography::decryptWithKey(std::move(text), key);
+        auto decrypt = SafariCompatibleCryptography::decryptWithKey(std::move(text), key);
+        result = co_await decrypt;
     } else {
         result = TessalyCryptographyV2::decryptWithSecretKey(text, key);
     }

@@ -1,5 +1,6 @@
 #include "browser/server/socket_server.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -127,7 +128,10 @@ QCoro::Task<> SocketServer::initOnMainThread(Delegate delegate, PortChosen onPor
             errorReporter().addLog("- Serving websocket server at ws://" +
                                    m_tcpServer->serverAddress().toString().toStdString() + ":" +
                                    std::to_string(candidate));
-            if (onPortChosen) co_await onPortChosen(candidate);
+            if (onPortChosen) {
+                auto chosen = onPortChosen(candidate);
+                co_await chosen;
+            }
         } catch (...) {
             failed = true;
         }
@@ -236,7 +240,8 @@ void SocketServer::onChannelEnded(QWebSocket* channel)
 QCoro::Task<> SocketServer::handleFrame(QPointer<QWebSocket> channel, std::string text)
 {
     auto self = shared_from_this();
-    const boost::json::object answer = co_await secureProtocol(channel, std::move(text));
+    auto protocol = secureProtocol(channel, std::move(text));
+    const boost::json::object answer = co_await protocol;
     try {
         if (!isOpen(channel)) throw std::runtime_error("The socket closed before its answer was sent.");
         channel->sendTextMessage(QString::fromStdString(json::serialize(answer)));
@@ -263,20 +268,17 @@ QCoro::Task<boost::json::object> SocketServer::secureProtocol(QPointer<QWebSocke
                 throw std::logic_error("No secure set-up has been started.");
             }
             const QPointer<QWebSocket> previous = m_connectionBeingSetUp;
+            const bool setUpTracked = isTrackingSetUp();
             m_connectionBeingSetUp = channel;
             const auto getSecret = getSetupProtectedChannelSecret;
-            const std::optional<std::string> secret = co_await getSecret(*sessionId, *extensionPublicKey);
+            auto request = getSecret(*sessionId, *extensionPublicKey);
+            const std::optional<std::string> secret = co_await request;
             if (!secret) {
                 if (m_connectionBeingSetUp == channel) {
                     // A refused newcomer takes nothing over from the set-up in progress.
                     m_connectionBeingSetUp = previous;
-                } else if (!m_connectionBeingSetUp && previous && previous != channel) {
-                    // The refusal ended the set-up: its earlier socket goes too.
-                    QPointer<QWebSocket> earlier = previous;
-                    if (isOpen(earlier)) {
-                        earlier->close(static_cast<QWebSocketProtocol::CloseCode>(SocketCloseReason::cancelled.code),
-                                       QString::fromLatin1(SocketCloseReason::cancelled.text));
-                    }
+                } else if (setUpTracked && !isTrackingSetUp()) {
+                    cancelOtherSetUpSockets(*sessionId, channel);
                 }
                 closeShortlyAfter(channel, SocketCloseReason::getSetupProtectedChannelSecret);
                 co_return willCloseAnswer("cancelled");
@@ -291,9 +293,12 @@ QCoro::Task<boost::json::object> SocketServer::secureProtocol(QPointer<QWebSocke
             if (!checkExtensionPrivateKeyAndGetChannelKey) {
                 throw std::logic_error("No secure set-up has been started.");
             }
+            const bool setUpTracked = isTrackingSetUp();
             const auto check = checkExtensionPrivateKeyAndGetChannelKey;
-            std::optional<Bytes> key = co_await check(*sessionId, *extensionSetupCheck);
+            auto verification = check(*sessionId, *extensionSetupCheck);
+            std::optional<Bytes> key = co_await verification;
             if (!key) {
+                if (setUpTracked && !isTrackingSetUp()) cancelOtherSetUpSockets(*sessionId, channel);
                 closeShortlyAfter(channel, SocketCloseReason::checkExtensionPrivateKeyAndGetChannelKey);
                 co_return willCloseAnswer("cancelled");
             }
@@ -315,7 +320,8 @@ QCoro::Task<boost::json::object> SocketServer::secureProtocol(QPointer<QWebSocke
             co_return willCloseAnswer("unauthorized");
         }
 
-        boost::json::object answer = co_await answerRequest(channel, *sessionId, frame);
+        auto answering = answerRequest(channel, *sessionId, frame);
+        boost::json::object answer = co_await answering;
         co_return answer;
     } catch (...) {
         failure = std::current_exception();
@@ -341,8 +347,8 @@ QCoro::Task<boost::json::object> SocketServer::answerRequest(QPointer<QWebSocket
         // session's key first, else it alone is refused.
         bool proved = false;
         try {
-            const DecryptionResult opened =
-                co_await decryptForChannel(readEncryptedRequest(), m_channelKeys.at(sessionId));
+            auto decrypt = decryptForChannel(readEncryptedRequest(), m_channelKeys.at(sessionId));
+            const DecryptionResult opened = co_await decrypt;
             proved = opened.authenticationSuccess;
         } catch (...) {
         }
@@ -356,7 +362,8 @@ QCoro::Task<boost::json::object> SocketServer::answerRequest(QPointer<QWebSocket
             m_channelKeys.erase(key);
         }
         QPointer<QWebSocket> older = m_channels.contains(sessionId) ? m_channels.at(sessionId) : nullptr;
-        co_await closeAndWait(older, SocketCloseReason::revokedForSecurity);
+        auto closing = closeAndWait(older, SocketCloseReason::revokedForSecurity);
+        co_await closing;
         if (auto entry = m_channels.find(sessionId); entry != m_channels.end() && entry->second == older) {
             m_channels.erase(entry);
         }
@@ -372,7 +379,8 @@ QCoro::Task<boost::json::object> SocketServer::answerRequest(QPointer<QWebSocket
     const auto keyIt = m_channelKeys.find(sessionId);
     if (keyIt == m_channelKeys.end()) throw std::runtime_error("The session has no channel key any more.");
     const Bytes key = keyIt->second;
-    const DecryptionResult decrypted = co_await decryptForChannel(std::move(encryptedRequest), key);
+    auto decrypt = decryptForChannel(std::move(encryptedRequest), key);
+    const DecryptionResult decrypted = co_await decrypt;
     if (!decrypted.authenticationSuccess || !decrypted.value) {
         throw std::runtime_error("Decryption authentication failed.");
     }
@@ -384,8 +392,10 @@ QCoro::Task<boost::json::object> SocketServer::answerRequest(QPointer<QWebSocket
         if (!m_delegate) throw std::logic_error("No request dispatcher has been installed.");
         const Delegate delegate = m_delegate;
         const boost::json::object request = json::parseObject(*decrypted.value);
-        const boost::json::object response = co_await delegate(request);
-        answer["encryptedResponse"] = co_await encryptForChannel(json::serialize(response), key);
+        auto dispatch = delegate(request);
+        const boost::json::object response = co_await dispatch;
+        auto encrypt = encryptForChannel(json::serialize(response), key);
+        answer["encryptedResponse"] = co_await encrypt;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -424,7 +434,8 @@ QCoro::Task<> SocketServer::revokeSession(std::string sessionId)
         }
         if (auto entry = m_channels.find(sessionId); entry != m_channels.end()) {
             QPointer<QWebSocket> channel = entry->second;
-            co_await closeAndWait(channel, SocketCloseReason::revoked);
+            auto closing = closeAndWait(channel, SocketCloseReason::revoked);
+            co_await closing;
         }
         m_channels.erase(sessionId);
     } catch (...) {
@@ -441,7 +452,8 @@ QCoro::Task<> SocketServer::revokeAllSessions()
     for (const auto& [sessionId, channel] : m_channels) open.push_back(channel);
     for (QPointer<QWebSocket> channel : open) {
         try {
-            co_await closeAndWait(channel, SocketCloseReason::revoked);
+            auto closing = closeAndWait(channel, SocketCloseReason::revoked);
+            co_await closing;
         } catch (...) {
             errorReporter().reportException(std::current_exception(), "SocketServer.revokeAllSessions");
         }
@@ -461,6 +473,25 @@ void SocketServer::cancelConnectionBeingSetup()
         errorReporter().reportException(std::current_exception(), "SocketServer.cancelConnectionBeingSetup");
     }
     resetConnectionBeingSetup();
+}
+
+bool SocketServer::isTrackingSetUp() const
+{
+    return m_connectionBeingSetUp || sessionIdBeingSetUp;
+}
+
+void SocketServer::cancelOtherSetUpSockets(const std::string& sessionId, QWebSocket* except)
+{
+    // The refusal ended the set-up: the session's other sockets, none of them authorised, go
+    // too, so that none keeps waiting on a set-up that is no more.
+    for (QWebSocket* other : findChildren<QWebSocket*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other == except || !isOpen(other) || sessionIdOf(*other) != sessionId) continue;
+        const bool authorised = std::any_of(m_channels.begin(), m_channels.end(),
+                                            [&](const auto& entry) { return entry.second == other; });
+        if (authorised) continue;
+        other->close(static_cast<QWebSocketProtocol::CloseCode>(SocketCloseReason::cancelled.code),
+                     QString::fromLatin1(SocketCloseReason::cancelled.text));
+    }
 }
 
 void SocketServer::resetConnectionBeingSetup()
@@ -504,7 +535,8 @@ QCoro::Task<> SocketServer::sendMessageToBrowser(boost::json::object message, st
         if (channel == m_channels.end() || key == m_channelKeys.end()) co_return;
         QPointer<QWebSocket> target = channel->second;
         boost::json::object pushed;
-        pushed["encryptedMessage"] = co_await encryptForChannel(json::serialize(message), key->second);
+        auto encrypt = encryptForChannel(json::serialize(message), key->second);
+        pushed["encryptedMessage"] = co_await encrypt;
         if (isOpen(target)) target->sendTextMessage(QString::fromStdString(json::serialize(pushed)));
     } catch (...) {
         // Pushes are best effort.

@@ -123,6 +123,8 @@ private:
     void closeShortlyAfter(QPointer<QWebSocket> channel, SocketCloseReason reason);
     QCoro::Task<> closeAndWait(QPointer<QWebSocket> channel, SocketCloseReason reason);
     int randomPort();
+    bool isTrackingSetUp() const;
+    void cancelOtherSetUpSockets(const std::string& sessionId, QWebSocket* except);
 
     QTcpServer* m_tcpServer = nullptr;
     QWebSocketServer* m_webSocketServer = nullptr;
