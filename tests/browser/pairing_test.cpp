@@ -308,6 +308,25 @@ TEST_F(PairingTest, ForeignStepOneIsRefusedWithoutDisturbingTheSetUp)
     EXPECT_EQ(genuine.waitForClose(), kCancelled);
 }
 
+TEST_F(PairingTest, SafariSecureSetUpIsNotProvidedHere)
+{
+    const std::string sessionId = secureSetup(BrowserApp::safari);
+    ExtensionClient client(port, sessionId);
+    EXPECT_EQ(stepOne(client, sessionId), parsed(R"({"error":"cancelled","willClose":true})"));
+    EXPECT_EQ(closedAfterOneSecond(client), kSecretRefused);
+    EXPECT_EQ(Stories::setupCurrentStepNotifier().value(), Steps::errored);
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(reported("BrowserExtensionConfigStories.browserSecureSetupInit.getSetupProtectedChannelSecret"));
+}
+
+TEST(BrowserSetupLink, RecognisedByItsHost)
+{
+    EXPECT_TRUE(Stories::isBrowserSetupLink("tessaly://browser-setup?browser=firefox"));
+    EXPECT_TRUE(Stories::isBrowserSetupLink("tessaly://browser-setup/"));
+    EXPECT_FALSE(Stories::isBrowserSetupLink("tessaly://browser-setups"));
+    EXPECT_FALSE(Stories::isBrowserSetupLink("https://example.com/browser-setup"));
+}
+
 TEST_F(PairingTest, WithoutServerBothSetUpsSayTheServerIsNotRunning)
 {
     registerSocketServer(nullptr);
