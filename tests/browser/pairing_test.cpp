@@ -308,6 +308,47 @@ TEST_F(PairingTest, ForeignStepOneIsRefusedWithoutDisturbingTheSetUp)
     EXPECT_EQ(genuine.waitForClose(), kCancelled);
 }
 
+TEST_F(PairingTest, DisconnectedBrowsersLeaveTheListsAndTheCache)
+{
+    const std::string chromeUrl = quickSetup(BrowserApp::googlechrome);
+    const std::string chrome = queryValue(chromeUrl, "sessionId");
+    int connected = 0;
+    const std::string unlistedUrl = quickSetup(BrowserApp::unknown, [&] { ++connected; });
+    const std::string unlisted = queryValue(unlistedUrl, "sessionId");
+    ExtensionClient chromeClient(port, chrome);
+    served(chromeClient, chrome, base64Decode(queryValue(chromeUrl, "key")));
+    ExtensionClient unlistedClient(port, unlisted);
+    served(unlistedClient, unlisted, base64Decode(queryValue(unlistedUrl, "key")));
+    spinUntil([&] { return readFile(stored("settings.json")).find(unlisted) != std::string::npos; });
+
+    runTask(Stories::storyDisconnectBrowser(BrowserApp::googlechrome));
+    EXPECT_EQ(chromeClient.waitForClose(), std::make_pair(4002, std::string("revoked")));
+    EXPECT_TRUE(Stories::authorizedBrowserChannelsNotifier().value().empty());
+    EXPECT_EQ(Stories::openSessions().value(), std::vector<std::string>{unlisted});
+
+    runTask(Stories::storyDisconnectUnknownBrowser(unlisted));
+    EXPECT_EQ(unlistedClient.waitForClose(), std::make_pair(4002, std::string("revoked")));
+    EXPECT_TRUE(Stories::authorizedUnknownChannelsNotifier().value().empty());
+    EXPECT_TRUE(Stories::openSessions().value().empty());
+    const std::string settings = readFile(stored("settings.json"));
+    EXPECT_EQ(settings.find(chrome), std::string::npos);
+    EXPECT_EQ(settings.find(unlisted), std::string::npos);
+}
+
+TEST_F(PairingTest, DisplacedSessionMustBePairedAgain)
+{
+    const std::string url = quickSetup(BrowserApp::edge);
+    const std::string sessionId = queryValue(url, "sessionId");
+    const Bytes key = base64Decode(queryValue(url, "key"));
+    ExtensionClient first(port, sessionId);
+    served(first, sessionId, key);
+    ExtensionClient second(port, sessionId);
+    second.send(ExtensionClient::requestFrame(sessionId, 2, parsed(R"({"a":1})"), key));
+    EXPECT_EQ(first.waitForClose(), std::make_pair(4002, std::string("revoked_for_security")));
+    EXPECT_TRUE(Stories::authorizedBrowserChannelsNotifier().value().empty());
+    spinUntil([&] { return readFile(stored("settings.json")).find(sessionId) == std::string::npos; });
+}
+
 TEST_F(PairingTest, SafariSecureSetUpIsNotProvidedHere)
 {
     const std::string sessionId = secureSetup(BrowserApp::safari);

@@ -412,17 +412,17 @@ QCoro::Task<> BrowserExtensionConfigStories::startServerSocket(SocketServer::Del
     }
     watchSafeMode();
 
-    auto start = shared->initOnMainThread(
-        std::move(dispatcher), [](int port) { return cacheDeviceSocketPort(port); },
-        [](std::string sessionId) { publishWithout(openSessions(), sessionId); });
-    co_await start;
-    if (!shared->port()) showSocketErrorBannerNotifier().setValue(true);
-
+    // Installed before binding: an extension may connect while the port is being published.
     shared->onSessionOpened = [](std::string sessionId) { publishAppended(openSessions(), sessionId); };
     shared->onSessionRejected = [](std::string sessionId) {
         forgetSessionEverywhere(sessionId);
         runReported(recomputeAndPersistOrDeleteUnsafeConfig(), "recomputeAndPersistOrDeleteUnsafeConfig");
     };
+    auto start = shared->initOnMainThread(
+        std::move(dispatcher), [](int port) { return cacheDeviceSocketPort(port); },
+        [](std::string sessionId) { publishWithout(openSessions(), sessionId); });
+    co_await start;
+    if (!shared->port()) showSocketErrorBannerNotifier().setValue(true);
 }
 
 bool BrowserExtensionConfigStories::isBrowserSetupLink(const std::string& uri)

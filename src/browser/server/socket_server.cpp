@@ -157,6 +157,8 @@ void SocketServer::onTcpConnection()
     while (m_tcpServer->hasPendingConnections()) {
         QTcpSocket* socket = m_tcpServer->nextPendingConnection();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspectHandshake(socket); });
+        // A client that leaves before its request was read.
+        connect(socket, &QTcpSocket::disconnected, this, [socket] { socket->deleteLater(); });
         if (socket->bytesAvailable() > 0) inspectHandshake(socket);
     }
 }
@@ -167,7 +169,7 @@ void SocketServer::inspectHandshake(QTcpSocket* socket)
     const ScreenedRequest screened =
         screenHandshake(std::string_view(received.constData(), static_cast<std::size_t>(received.size())));
     if (screened.verdict == HandshakeVerdict::incomplete) return;
-    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    disconnect(socket, nullptr, this, nullptr);
     errorReporter().addLog("📡 New WebSocket connection received for session " +
                            sessionText(screened.sessionId));
     if (screened.verdict != HandshakeVerdict::upgrade) {
