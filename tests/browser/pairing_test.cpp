@@ -8,6 +8,7 @@
 #include "browser/bridge_fixture.h"
 #include "browser/extension_client.h"
 #include "browser/pairing/browser_extension_config_stories.h"
+#include "browser/pairing/browser_setup_preferences.h"
 #include "browser/pairing/setup_page_opener.h"
 #include "core/json_read.h"
 #include "support/run_task.h"
@@ -210,6 +211,7 @@ TEST_F(PairingTest, SecureSetupPairsTheExtensionThatProvesTheCode)
     EXPECT_EQ(Stories::authorizedBrowserChannelsNotifier().value(),
               (std::map<BrowserApp, std::string>{{BrowserApp::firefox, sessionId}}));
     EXPECT_EQ(served(client, sessionId, key), parsed(R"({"echo":{"a":1}})"));
+    EXPECT_EQ(allLogsAndReports().find(base64Encode(key)), std::string::npos);
 
     // The code has served: the same proof again, from another socket, pairs nothing.
     ExtensionClient replay(port, sessionId);
@@ -306,6 +308,27 @@ TEST_F(PairingTest, ForeignStepOneIsRefusedWithoutDisturbingTheSetUp)
     // The set-up's own socket is still the one the page's quit cancels.
     Stories::browserSetupResetOnPageQuit();
     EXPECT_EQ(genuine.waitForClose(), kCancelled);
+}
+
+TEST_F(PairingTest, SafeModeComingIntoForceDropsQuickSessionsOnly)
+{
+    const std::string quickUrl = quickSetup(BrowserApp::googlechrome);
+    const std::string quick = queryValue(quickUrl, "sessionId");
+    ExtensionClient quickClient(port, quick);
+    served(quickClient, quick, base64Decode(queryValue(quickUrl, "key")));
+
+    const std::string secure = secureSetup(BrowserApp::firefox);
+    ExtensionClient secureClient(port, secure);
+    const Bytes key = pairUpToTheSecret(secureClient, secure);
+    ASSERT_EQ(proof(secureClient, secure, secureClient.privateKey(), key), parsed(R"({"status":"ok"})"));
+
+    // An organisation's administrator requires the secure set-up.
+    setBrowserSetupPreferences(5, {true, false});
+    EXPECT_EQ(quickClient.waitForClose(), std::make_pair(4002, std::string("revoked")));
+    EXPECT_EQ(Stories::authorizedBrowserChannelsNotifier().value(),
+              (std::map<BrowserApp, std::string>{{BrowserApp::firefox, secure}}));
+    EXPECT_EQ(served(secureClient, secure, key), parsed(R"({"echo":{"a":1}})"));
+    spinUntil([&] { return readFile(stored("settings.json")).find("BROWSER_EXTENSION_QUICK_MODE_CACHE") == std::string::npos; });
 }
 
 TEST_F(PairingTest, DisconnectedBrowsersLeaveTheListsAndTheCache)

@@ -222,6 +222,22 @@ TEST_F(SafeModeTest, RefusedPortPublicationIsReportedAndNotRetriedOnline)
     EXPECT_EQ(cache()->port, *server->port());
 }
 
+TEST_F(SafeModeTest, PortPublicationFailedOfflineIsRetriedOnceOnline)
+{
+    connectivity().onConnectivityChanged({ConnectivityResult::none});
+    ASSERT_FALSE(connectivity().value());
+    personalServer->answer("set-device-socket-port", 408, "");
+    startBridge();
+    EXPECT_TRUE(reported("cacheDeviceSocketPort"));
+    EXPECT_EQ(connectivity().connectivityRestoredListenerCount(), 1u);
+
+    personalServer->answer("set-device-socket-port", 200, "");
+    connectivity().onConnectivityChanged({ConnectivityResult::ethernet});
+    spinUntil([] { return Stories::portSyncedToServer().value(); });
+    EXPECT_EQ(personalServer->bodies("set-device-socket-port").size(), 2u);
+    EXPECT_EQ(connectivity().connectivityRestoredListenerCount(), 0u);
+}
+
 TEST_F(SafeModeTest, CacheWrittenBeforeKeysWereProtectedIsStillRead)
 {
     const Bytes key(32, 7);
