@@ -380,10 +380,11 @@ QCoro::Task<boost::json::object> SocketServer::answerRequest(QPointer<QWebSocket
     std::string encryptedRequest = readEncryptedRequest();
     const auto keyIt = m_channelKeys.find(sessionId);
     if (keyIt == m_channelKeys.end()) throw std::runtime_error("The session has no channel key any more.");
-    const Bytes key = keyIt->second;
+    Bytes key = keyIt->second;
     auto decrypt = decryptForChannel(std::move(encryptedRequest), key);
     const DecryptionResult decrypted = co_await decrypt;
     if (!decrypted.authenticationSuccess || !decrypted.value) {
+        sodiumWipe(key);
         throw std::runtime_error("Decryption authentication failed.");
     }
 
@@ -401,6 +402,7 @@ QCoro::Task<boost::json::object> SocketServer::answerRequest(QPointer<QWebSocket
     } catch (...) {
         failure = std::current_exception();
     }
+    sodiumWipe(key);
     if (failure) {
         answer.erase("encryptedResponse");
         answer["error"] = exceptionText(failure);
