@@ -305,7 +305,8 @@ QCoro::Task<boost::json::object> SocketServer::secureProtocol(QPointer<QWebSocke
                 co_return willCloseAnswer("cancelled");
             }
             authorizeSessionDirectly(std::move(*key), *sessionId);
-            markConnectionAsAuthorized(channel, *sessionId);
+            // A socket gone during the check leaves the session authorised, without a channel.
+            if (isOpen(channel)) markConnectionAsAuthorized(channel, *sessionId);
             boost::json::object answer;
             answer["status"] = "ok";
             co_return answer;
@@ -343,7 +344,13 @@ QCoro::Task<boost::json::object> SocketServer::answerRequest(QPointer<QWebSocket
         return std::move(*encrypted);
     };
 
-    const auto existing = m_channels.find(sessionId);
+    auto existing = m_channels.find(sessionId);
+    if (existing != m_channels.end() &&
+        (!existing->second || existing->second->state() == QAbstractSocket::UnconnectedState)) {
+        // A channel that ended without its end being seen is no connection to displace.
+        m_channels.erase(existing);
+        existing = m_channels.end();
+    }
     if (existing != m_channels.end() && existing->second != channel) {
         // Knowing a session id is not enough to displace its socket: the newcomer must prove the
         // session's key first, else it alone is refused.
