@@ -116,6 +116,21 @@ TEST_F(SafeModeTest, RestartUnderChosenSafeModeRestoresNoSessionButKeepsThePort)
     EXPECT_EQ(client.nextFrame(), parsed(R"({"error":"unauthorized","willClose":true})"));
 }
 
+TEST_F(SafeModeTest, SessionWithoutKeyInTheServerIsLeftOutOfTheCache)
+{
+    startBridge();
+    const QuickSession chrome = quickSetup(BrowserApp::googlechrome);
+    const QuickSession brave = quickSetup(BrowserApp::brave);
+    runTask(server->revokeSession(chrome.sessionId));
+    runTask(Stories::recomputeAndPersistOrDeleteUnsafeConfig());
+    const auto written = cache();
+    ASSERT_TRUE(written);
+    ASSERT_EQ(written->authorizedSessions.size(), 1u);
+    EXPECT_EQ(written->authorizedSessions[0].sessionId, brave.sessionId);
+    EXPECT_EQ(written->authorizedSessions[0].secretKeyBase64, base64Encode(brave.key));
+    EXPECT_EQ(written->authorizedSessions[0].browser, BrowserApp::brave);
+}
+
 TEST_F(SafeModeTest, OrganisationForcingSafeModeDropsQuickSessions)
 {
     setAppVersionCacheForTesting("9.9.9");
