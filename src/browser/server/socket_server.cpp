@@ -179,8 +179,8 @@ void SocketServer::inspectHandshake(QTcpSocket* socket)
         socket->disconnectFromHost();
         return;
     }
-    // The WebSocket server reads the request itself: it was only peeked at.
-    socket->setParent(nullptr);
+    // The WebSocket server reads the request itself: it was only peeked at. The socket stays a
+    // child of the server, so that one the WebSocket leaves behind still goes with it.
     m_webSocketServer->handleConnection(socket);
     if (socket->bytesAvailable() > 0) {
         QMetaObject::invokeMethod(socket, &QTcpSocket::readyRead, Qt::QueuedConnection);
