@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -11,6 +15,7 @@
 #include "core/json_read.h"
 #include "platform/api/pro/tessaly_pro_api.h"
 #include "platform/app_version/app_version.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/settings/simple_storage.h"
 #include "state/app/tessaly_connectivity.h"
 #include "state/vaults/vault_list_orchestrator.h"
@@ -158,6 +163,47 @@ TEST_F(SafeModeTest, OrganisationForcingSafeModeDropsQuickSessions)
     // A new port choice under the administrator's rule keeps no session either.
     runTask(Stories::cacheDeviceSocketPort(port));
     EXPECT_TRUE(cache()->authorizedSessions.empty());
+}
+
+// The same, against the local organisation server, whose administrator requires the secure set-up.
+TEST_F(SafeModeTest, LocalOrganisationServerForcingSafeModeDropsQuickSessions)
+{
+    const std::filesystem::path script =
+        std::filesystem::path(TESSALY_BROWSER_TEST_SOURCE_DIR) / "testservers/organisation/server.py";
+    if (!std::filesystem::exists(script)) GTEST_SKIP() << "no local organisation server in this tree";
+
+    QTemporaryDir data;
+    const QString config = data.path() + "/config.json";
+    writeFile(config.toStdString(),
+              R"({"banks":[{"id":1,"publicId":"tessaly-demo","name":"Tessaly Demo",)"
+              R"("deviceEnrolment":"AUTHORIZED","adminForceSafeBrowserSetup":true}]})");
+    QProcess organisation;
+    organisation.setStandardErrorFile(QProcess::nullDevice());
+    organisation.start("/usr/bin/python3", {QString::fromStdString(script.string()), "--port", "0", "--data",
+                                            data.path() + "/data", "--config", config});
+    spinUntil([&] { return organisation.canReadLine() || organisation.state() == QProcess::NotRunning; });
+    const int organisationPort = organisation.readLine().trimmed().toInt();
+    ASSERT_GT(organisationPort, 0);
+
+    const int port = startBridge();
+    const QuickSession chrome = quickSetup(BrowserApp::googlechrome);
+    ExtensionClient client(port, chrome.sessionId);
+    served(client, chrome);
+
+    const auto api = TessalyProApi::create(
+        proVault(3, "Tessaly Demo", "user@tessaly.example", "http://127.0.0.1:" + std::to_string(organisationPort) + "/1"));
+    const Base64KeyPair deviceKey = TessalyCryptographyV2::generateSigningKeyPair();
+    ASSERT_EQ(runTask(api->requestDeviceAccess("Test PC", deviceKey.publicKey, "PC", InstallType::msi, std::nullopt,
+                                               "Linux")),
+              DeviceAccessRequestResult::authorized);
+    runTask(Stories::getProVaultBrowserSetupPreferences(3, api));
+
+    EXPECT_EQ(browserSetupPreferencesByVault().value().at(3), (BrowserSetupPreferences{true, false}));
+    EXPECT_EQ(client.waitForClose(), kRevoked);
+    EXPECT_TRUE(Stories::authorizedBrowserChannelsNotifier().value().empty());
+    spinUntil([&] { return !cache(); });
+    organisation.terminate();
+    organisation.waitForFinished(10000);
 }
 
 TEST_F(SafeModeTest, FailedPreferenceFetchMeansNoSafeModeForThatVault)
