@@ -1,0 +1,35 @@
+#include "browser/server/channel_envelope.h"
+
+#include "platform/crypto/safari_compatible_cryptography.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "vaults/perso/secret_wipe.h"
+
+namespace tessaly {
+
+QCoro::Task<std::string> encryptForChannel(std::string message, Bytes key)
+{
+    std::string text;
+    if (key.size() == kDoubleChannelKeyLength) {
+        auto encrypt = SafariCompatibleCryptography::encryptWithKey(std::move(message), key);
+        text = co_await encrypt;
+    } else {
+        text = TessalyCryptographyV2::encryptWithSecretKey(message, key);
+    }
+    sodiumWipe(key);
+    co_return text;
+}
+
+QCoro::Task<DecryptionResult> decryptForChannel(std::string text, Bytes key)
+{
+    DecryptionResult result;
+    if (key.size() == kDoubleChannelKeyLength) {
+        auto decrypt = SafariCompatibleCryptography::decryptWithKey(std::move(text), key);
+        result = co_await decrypt;
+    } else {
+        result = TessalyCryptographyV2::decryptWithSecretKey(text, key);
+    }
+    sodiumWipe(key);
+    co_return result;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+#include <boost/json/object.hpp>
+#include <qcorotask.h>
+
+#include "browser/server/bridge_clock.h"
+#include "core/base64.h"
+
+class QTcpServer;
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+namespace tessaly {
+
+// Why the app closes a socket, as its close code and text.
+struct SocketCloseReason {
+    int code;
+    const char* text;
+
+    static const SocketCloseReason getSetupProtectedChannelSecret;          // 4010
+    static const SocketCloseReason checkExtensionPrivateKeyAndGetChannelKey;  // 4011
+    static const SocketCloseReason otherError;                              // 4012
+    static const SocketCloseReason cancelled;                               // 4001
+    static const SocketCloseReason revoked;                                 // 4002
+    static const SocketCloseReason revokedForSecurity;                      // 4002
+};
+
+// The one local WebSocket server of the browser extensions, bound to 127.0.0.1. Each browser
+// session is a session id (the first segment of the socket's path, repeated in every frame) with
+// a channel key; every request and answer of a session is encrypted with its key. Only browser
+// extensions (or native clients, which send no Origin) may open a socket.
+//
+// Always held by a std::shared_ptr (create()): a frame's work keeps the server alive until it
+// ends. Event loop only; nothing here waits on another thread.
+class SocketServer : public QObject, public std::enable_shared_from_this<SocketServer> {
+    Q_OBJECT
+    struct Token {};
+
+public:
+    using Delegate = std::function<QCoro::Task<boost::json::object>(boost::json::object request)>;
+    using PortChosen = std::function<QCoro::Task<>(int port)>;
+    using SessionCallback = std::function<void(std::string sessionId)>;
+    using ProtectedSecretCallback = std::function<QCoro::Task<std::optional<std::string>>(
+        std::string sessionId, std::string extensionPublicKey)>;
+    using ChannelKeyCallback = std::function<QCoro::Task<std::optional<Bytes>>(
+        std::string sessionId, std::string extensionSetupCheck)>;
+
+    static constexpr int kMaxBindAttempts = 50;
+    static constexpr int kFirstRandomPort = 49152;
+    static constexpr int kRandomPortCount = 16384;
+
+    static std::shared_ptr<SocketServer> create();
+    explicit SocketServer(Token);
+    ~SocketServer() override;
+
+    // Binds the first free port (the cached one first, then random ones) and serves on it. Never
+    // raises: after 50 failed attempts the failure is reported and port() stays empty.
+    QCoro::Task<> initOnMainThread(Delegate delegate, PortChosen onPortChosen,
+                                   SessionCallback onConnectionClosed);
+    std::optional<int> port() const;
+
+    // The secure set-up's callbacks; a pairing frame while one is missing is refused.
+    ProtectedSecretCallback getSetupProtectedChannelSecret;
+    SessionCallback setExtensionPublicKey;
+    ChannelKeyCallback checkExtensionPrivateKeyAndGetChannelKey;
+    // Hooks of the pairing stories; each optional.
+    SessionCallback onQuickSetupSessionAuthorized;
+    SessionCallback onSessionOpened;
+    SessionCallback onSessionRejected;
+
+    // The port to try first; dropped after the first failed bind.
+    std::optional<int> cachedPort;
+    // The session of the secure set-up in progress, once its address was handed out.
+    std::optional<std::string> sessionIdBeingSetUp;
+
+    // Forgets the set-up in progress, then trusts the session with the key.
+    void authorizeSessionDirectly(Bytes key, std::string sessionId);
+    void markConnectionAsAuthorized(QWebSocket* channel, std::string sessionId);
+    // Forgets the key; closes the session's socket with 4002 "revoked" and waits for the close.
+    // Failures are reported, never raised.
+    QCoro::Task<> revokeSession(std::string sessionId);
+    QCoro::Task<> revokeAllSessions();
+    // Closes the set-up's socket with 4001 "cancelled", then forgets it.
+    void cancelConnectionBeingSetup();
+    void resetConnectionBeingSetup();
+
+    // Pushes {"encryptedMessage"} of the message to every connected session, without waiting;
+    // failures are dropped.
+    void broadcast(boost::json::object message);
+
+    bool hasChannelKey(const std::string& sessionId) const;
+    std::optional<Bytes> channelKey(const std::string& sessionId) const;
+    std::vector<std::string> connectedSessionIds() const;
+
+    // Tests only: where random ports come from.
+    void setRandomPortForTesting(std::function<int()> randomPort);
+
+private:
+    struct Channel;
+
+    void onTcpConnection();
+    void inspectHandshake(QTcpSocket* socket);
+    void onWebSocket();
+    QCoro::Task<> handleFrame(QPointer<QWebSocket> channel, std::string text);
+    QCoro::Task<boost::json::object> secureProtocol(QPointer<QWebSocket> channel, std::string text);
+    QCoro::Task<boost::json::object> answerRequest(QPointer<QWebSocket> channel,
+                                                   std::string sessionId,
+                                                   boost::json::object frame);
+    QCoro::Task<> sendMessageToBrowser(boost::json::object message, std::string sessionId);
+    void onChannelEnded(QWebSocket* channel);
+    void closeShortlyAfter(QPointer<QWebSocket> channel, SocketCloseReason reason);
+    QCoro::Task<> closeAndWait(QPointer<QWebSocket> channel, SocketCloseReason reason);
+    int randomPort();
+    bool isTrackingSetUp() const;
+    void cancelOtherSetUpSockets(const std::string& sessionId, QWebSocket* except);
+
+    QTcpServer* m_tcpServer = nullptr;
+    QWebSocketServer* m_webSocketServer = nullptr;
+    Delegate m_delegate;
+    SessionCallback m_onConnectionClosed;
+    std::map<std::string, QPointer<QWebSocket>> m_channels;
+    std::map<std::string, Bytes> m_channelKeys;
+    QPointer<QWebSocket> m_connectionBeingSetUp;
+    std::vector<std::unique_ptr<BridgeTimer>> m_pendingCloses;
+    std::function<int()> m_randomPort;
+};
+
+// The shared instance, looked up by type: none until start-up registers one. Registering also
+// makes broadcastRefreshVaultsInBrowserExtensions (the vaults' hook) push
+// {"msgFromApp": "forceRefresh"} through it; registering none removes both.
+std::shared_ptr<SocketServer> socketServer();
+void registerSocketServer(std::shared_ptr<SocketServer> server);
+
+}  // namespace tessaly

@@ -1,0 +1,164 @@
+#include "browser/extension_client.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include <QNetworkRequest>
+#include <QTcpSocket>
+#include <QUrl>
+#include <sodium.h>
+
+#include "core/json_read.h"
+#include "core/json_write.h"
+#include "support/run_task.h"
+
+namespace tessaly::testing {
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+ExtensionClient::ExtensionClient(int port, const std::string& path, std::optional<std::string> origin)
+    : m_socket(origin ? QString::fromStdString(*origin) : QString())
+{
+    QObject::connect(&m_socket, &QWebSocket::textMessageReceived,
+                     [this](const QString& text) { m_frames.push_back(text.toStdString()); });
+    QObject::connect(&m_socket, &QWebSocket::disconnected, [this] { m_closed = true; });
+    QNetworkRequest request(QUrl(QString("ws://127.0.0.1:%1/").arg(port) + QString::fromStdString(path)));
+    m_socket.open(request);
+    spinUntil([this] { return isConnected() || m_closed || m_socket.state() == QAbstractSocket::UnconnectedState; });
+
+    Bytes publicKey(crypto_box_PUBLICKEYBYTES);
+    Bytes privateKey(crypto_box_SECRETKEYBYTES);
+    crypto_box_keypair(publicKey.data(), privateKey.data());
+    m_publicKey = base64Encode(publicKey);
+    m_privateKey = base64Encode(privateKey);
+}
+
+ExtensionClient::~ExtensionClient()
+{
+    m_socket.abort();
+}
+
+void ExtensionClient::send(const boost::json::object& frame)
+{
+    sendText(json::serialize(frame));
+}
+
+void ExtensionClient::sendText(const std::string& text)
+{
+    m_socket.sendTextMessage(QString::fromStdString(text));
+}
+
+void ExtensionClient::sendBinary(const QByteArray& bytes)
+{
+    m_socket.sendBinaryMessage(bytes);
+}
+
+boost::json::object ExtensionClient::nextFrame()
+{
+    spinUntil([this] { return !m_frames.empty(); });
+    const std::string text = m_frames.front();
+    m_frames.pop_front();
+    return json::parseObject(text);
+}
+
+std::pair<int, std::string> ExtensionClient::waitForClose()
+{
+    spinUntil([this] { return m_closed; });
+    return {static_cast<int>(m_socket.closeCode()), m_socket.closeReason().toStdString()};
+}
+
+Bytes ExtensionClient::openProtectedChannelSecret(const std::string& secret, const std::string& code) const
+{
+    const Bytes sealed = base64Decode(secret);
+    const Bytes publicKey = base64Decode(m_publicKey);
+    const Bytes privateKey = base64Decode(m_privateKey);
+    std::string inner(sealed.size() - crypto_box_SEALBYTES, '\0');
+    if (crypto_box_seal_open(reinterpret_cast<unsigned char*>(inner.data()), sealed.data(), sealed.size(),
+                             publicKey.data(), privateKey.data()) != 0) {
+        throw std::runtime_error("the secret is not sealed to this extension");
+    }
+    // formatP003-argon2id13-<ops>-<mem>-<salt>-<challenge>-<tag>-<nonce>-<ciphertext>
+    const std::vector<std::string> fields = split(inner, '-');
+    if (fields.size() != 9 || fields[0] != "formatP003" || fields[1] != "argon2id13") {
+        throw std::runtime_error("not a formatP003 text");
+    }
+    const Bytes salt = base64Decode(fields[4]);
+    const Bytes nonce = base64Decode(fields[7]);
+    const Bytes cipher = base64Decode(fields[8]);
+    Bytes derived(64);
+    if (crypto_pwhash(derived.data(), derived.size(), code.data(), code.size(), salt.data(),
+                      std::stoull(fields[2]), std::stoull(fields[3]), crypto_pwhash_ALG_ARGON2ID13) != 0) {
+        throw std::runtime_error("crypto_pwhash failed");
+    }
+    Bytes key(cipher.size() - crypto_secretbox_MACBYTES);
+    if (crypto_secretbox_open_easy(key.data(), cipher.data(), cipher.size(), nonce.data(), derived.data()) != 0) {
+        throw std::runtime_error("wrong code");
+    }
+    return key;
+}
+
+std::string ExtensionClient::encrypt(const std::string& message, const Bytes& key)
+{
+    Bytes nonce(crypto_secretbox_NONCEBYTES);
+    randombytes_buf(nonce.data(), nonce.size());
+    Bytes cipher(message.size() + crypto_secretbox_MACBYTES);
+    crypto_secretbox_easy(cipher.data(), reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                          nonce.data(), key.data());
+    return "formatK002-" + base64Encode(nonce) + "-" + base64Encode(cipher);
+}
+
+std::optional<std::string> ExtensionClient::decrypt(const std::string& text, const Bytes& key)
+{
+    const std::vector<std::string> fields = split(text, '-');
+    if (fields.size() != 3 || fields[0] != "formatK002") return std::nullopt;
+    const Bytes nonce = base64Decode(fields[1]);
+    const Bytes cipher = base64Decode(fields[2]);
+    if (cipher.size() < crypto_secretbox_MACBYTES) return std::nullopt;
+    std::string plain(cipher.size() - crypto_secretbox_MACBYTES, '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), cipher.data(), cipher.size(),
+                                   nonce.data(), key.data()) != 0) {
+        return std::nullopt;
+    }
+    return plain;
+}
+
+boost::json::object ExtensionClient::requestFrame(const std::string& sessionId, std::int64_t requestId,
+                                                  const boost::json::object& request, const Bytes& key)
+{
+    boost::json::object frame;
+    frame["sessionId"] = sessionId;
+    frame["requestId"] = requestId;
+    frame["encryptedRequest"] = encrypt(json::serialize(request), key);
+    return frame;
+}
+
+std::string rawHttpExchange(int port, const std::string& request)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+    spinUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; });
+    socket.write(request.data(), static_cast<qint64>(request.size()));
+    std::string answer;
+    spinUntil([&] {
+        answer += socket.readAll().toStdString();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    });
+    answer += socket.readAll().toStdString();
+    return answer;
+}
+
+}  // namespace tessaly::testing

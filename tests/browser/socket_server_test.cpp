@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <sodium.h>
+
+#include "browser/bridge_fixture.h"
+#include "browser/extension_client.h"
+#include "browser/pairing/browser_extension_config_stories.h"
+#include "core/json_read.h"
+#include "core/json_write.h"
+#include "platform/crypto/safari_compatible_cryptography.h"
+#include "support/run_task.h"
+#include "vaults/vault_app_hooks.h"
+
+namespace tessaly::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kCatchAll = R"({"error":"Incorrect request. This socket will be closed.","willClose":true})";
+
+Bytes randomKey(std::size_t size = 32)
+{
+    Bytes key(size);
+    randombytes_buf(key.data(), key.size());
+    return key;
+}
+
+boost::json::object parsed(const char* text)
+{
+    return json::parseObject(text);
+}
+
+class SocketServerTest : public BridgeTest {
+protected:
+    // The server started with one trusted session.
+    void startWithSession(std::size_t keySize = 32)
+    {
+        port = startBridge();
+        key = randomKey(keySize);
+        sessionId = authorize(key);
+    }
+
+    int port = 0;
+    Bytes key;
+    std::string sessionId;
+
+    // A session the server trusts, as the quick set-up leaves it.
+    std::string authorize(const Bytes& key, std::string sessionId = "5c0a7a36-0000-4000-8000-000000000001")
+    {
+        server->authorizeSessionDirectly(key, sessionId);
+        return sessionId;
+    }
+
+    // The answer to a request, decrypted.
+    boost::json::object served(ExtensionClient& client, const std::string& sessionId, const Bytes& key,
+                               std::int64_t requestId, const boost::json::object& request)
+    {
+        client.send(ExtensionClient::requestFrame(sessionId, requestId, request, key));
+        const boost::json::object answer = client.nextFrame();
+        EXPECT_EQ(json::read<json::Integer>(answer, "requestId"), requestId);
+        const auto opened = ExtensionClient::decrypt(json::read<json::Text>(answer, "encryptedResponse"), key);
+        if (!opened) throw std::runtime_error("the answer does not open with the session key");
+        return json::parseObject(*opened);
+    }
+
+    // The socket closes one second after the answer, not before.
+    std::pair<int, std::string> closeAfterOneSecond(ExtensionClient& client)
+    {
+        clock->advance(999ms);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(client.closed());
+        clock->advance(1ms);
+        return client.waitForClose();
+    }
+};
+
+TEST_F(SocketServerTest, RequestsAreAnsweredEncryptedWithTheSessionKey)
+{
+    startWithSession();
+    ExtensionClient client(port, sessionId);
+    ASSERT_TRUE(client.isConnected());
+
+    boost::json::object request;
+    request["action"] = "getVaultListContent";
+    EXPECT_EQ(served(client, sessionId, key, 7, request), parsed(R"({"echo":{"action":"getVaultListContent"}})"));
+    EXPECT_EQ(BrowserExtensionConfigStories::openSessions().value(), std::vector<std::string>{sessionId});
+
+    // A push after a vault's state changed.
+    broadcastRefreshVaultsInBrowserExtensions();
+    const boost::json::object pushed = client.nextFrame();
+    EXPECT_EQ(ExtensionClient::decrypt(json::read<json::Text>(pushed, "encryptedMessage"), key),
+              R"({"msgFromApp":"forceRefresh"})");
+    EXPECT_TRUE(recorder().logs.end() !=
+                std::find(recorder().logs.begin(), recorder().logs.end(),
+                          "📡 New WebSocket connection received for session " + sessionId));
+}
+
+TEST_F(SocketServerTest, DispatcherFailuresAnswerWithTheirTextAndKeepTheSocket)
+{
+    startWithSession();
+    ExtensionClient client(port, sessionId);
+
+    boost::json::object failing;
+    failing["fail"] = "No such account";
+    client.send(ExtensionClient::requestFrame(sessionId, 3, failing, key));
+    EXPECT_EQ(client.nextFrame(), parsed(R"({"requestId":3,"error":"No such account"})"));
+
+    // A decrypted request that is not a JSON object.
+    boost::json::object frame;
+    frame["sessionId"] = sessionId;
+    frame["requestId"] = 4;
+    frame["encryptedRequest"] = ExtensionClient::encrypt("[1,2]", key);
+    client.send(frame);
+    const boost::json::object answer = client.nextFrame();
+    EXPECT_EQ(json::read<json::Integer>(answer, "requestId"), 4);
+    EXPECT_TRUE(answer.contains("error"));
+    EXPECT_FALSE(answer.contains("encryptedResponse"));
+
+    clock->advance(5s);
+    EXPECT_EQ(served(client, sessionId, key, 5, parsed(R"({"a":1})")), parsed(R"({"echo":{"a":1}})"));
+    EXPECT_TRUE(client.isConnected());
+}
+
+// Each refused frame: its answer, then the socket closed one second later with 4012.
+TEST_F(SocketServerTest, RefusedFramesGetTheirAnswerThenTheSocketCloses)
+{
+    startWithSession();
+    const std::string known = sessionId;
+    std::vector<std::string> rejected;
+    server->onSessionRejected = [&](std::string sessionId) { rejected.push_back(sessionId); };
+
+    struct Case {
+        const char* name;
+        std::string frame;
+        std::string answer;
+        const char* failure;  // the reported failure's text, when one is reported
+    };
+    const std::string wrongKeyRequest =
+        json::serialize(ExtensionClient::requestFrame(known, 1, parsed(R"({"a":1})"), randomKey()));
+    const std::vector<Case> cases{
+        {"not JSON", "{nope", kCatchAll, nullptr},
+        {"not an object", "[1]", kCatchAll, nullptr},
+        {"no session id", R"({"requestId":1})", kCatchAll, "SessionId cannot be null."},
+        {"session id not a text", R"({"sessionId":5})", kCatchAll, nullptr},
+        {"unknown session", R"({"sessionId":"stranger","requestId":1,"encryptedRequest":"x"})",
+         R"({"error":"unauthorized","willClose":true})", nullptr},
+        {"step 1 of a known session", R"({"sessionId":")" + known + R"(","extensionPublicKey":"AAAA"})", kCatchAll,
+         nullptr},
+        {"pairing before any set-up", R"({"sessionId":"other","extensionPublicKey":"AAAA"})", kCatchAll,
+         "No secure set-up has been started."},
+        {"no request id", R"({"sessionId":")" + known + R"(","encryptedRequest":"x"})", kCatchAll,
+         "RequestId cannot be null."},
+        {"empty request", R"({"sessionId":")" + known + R"(","requestId":1,"encryptedRequest":""})", kCatchAll,
+         "Request contained no encryptedRequest."},
+        {"request under another key", wrongKeyRequest, kCatchAll, "Decryption authentication failed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t reportsBefore = recorder().reports.size();
+        ExtensionClient client(port, known);
+        client.sendText(c.frame);
+        EXPECT_EQ(client.nextFrame(), json::parseObject(c.answer));
+        EXPECT_EQ(closeAfterOneSecond(client), std::make_pair(4012, std::string("otherProtocolError")));
+        if (c.failure) {
+            ASSERT_GT(recorder().reports.size(), reportsBefore);
+            EXPECT_EQ(recorder().reports.back().context, "SocketServer._secureProtocolWrapper");
+            EXPECT_EQ(recorder().reports.back().message, c.failure);
+        }
+    }
+    EXPECT_EQ(rejected, std::vector<std::string>{"stranger"});
+    // The known session kept its key through all of it.
+    EXPECT_TRUE(server->hasChannelKey(known));
+}
+
+TEST_F(SocketServerTest, BinaryFrameIsReportedAndLeavesTheSocketOpen)
+{
+    startWithSession();
+    ExtensionClient client(port, sessionId);
+    client.sendBinary(QByteArray("\x01\x02", 2));
+    spinUntil([&] { return reported("WebSocket.stream.listen callback"); });
+    clock->advance(2s);
+    EXPECT_FALSE(client.hasFrame());
+    EXPECT_EQ(served(client, sessionId, key, 1, parsed(R"({"a":1})")), parsed(R"({"echo":{"a":1}})"));
+}
+
+TEST_F(SocketServerTest, HttpRequestsThatAreNoExtensionSocketAreRefused)
+{
+    const int port = startBridge();
+    const std::string notFound = rawHttpExchange(port, "GET /abc HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_TRUE(notFound.starts_with("HTTP/1.1 404 Not Found\r\n"));
+    EXPECT_NE(notFound.find("Only WebSocket connections are supported."), std::string::npos);
+
+    const std::string noKey = rawHttpExchange(
+        port, "GET /abc HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+              "Sec-WebSocket-Version: 13\r\n\r\n");
+    EXPECT_TRUE(noKey.starts_with("HTTP/1.1 400 Bad Request\r\n"));
+
+    const std::string webPage = rawHttpExchange(
+        port, "GET /abc HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+              "Origin: https://evil.example\r\n\r\n");
+    EXPECT_TRUE(webPage.starts_with("HTTP/1.1 403 Forbidden\r\n"));
+}
+
+TEST_F(SocketServerTest, ForeignOriginNeverReachesTheProtocol)
+{
+    startWithSession();
+    ExtensionClient page(port, sessionId, "https://evil.example");
+    EXPECT_FALSE(page.isConnected());
+    EXPECT_TRUE(BrowserExtensionConfigStories::openSessions().value().empty());
+
+    ExtensionClient native(port, sessionId, std::nullopt);
+    ASSERT_TRUE(native.isConnected());
+    EXPECT_EQ(served(native, sessionId, key, 1, parsed(R"({"a":1})")), parsed(R"({"echo":{"a":1}})"));
+}
+
+TEST_F(SocketServerTest, SecondSocketWithoutTheKeyIsRefusedAlone)
+{
+    startWithSession();
+    ExtensionClient genuine(port, sessionId);
+    served(genuine, sessionId, key, 1, parsed(R"({"a":1})"));
+
+    ExtensionClient intruder(port, sessionId);
+    intruder.send(ExtensionClient::requestFrame(sessionId, 1, parsed(R"({"a":1})"), randomKey()));
+    EXPECT_EQ(intruder.nextFrame(), parsed(kCatchAll));
+    EXPECT_EQ(closeAfterOneSecond(intruder), std::make_pair(4012, std::string("otherProtocolError")));
+
+    EXPECT_TRUE(server->hasChannelKey(sessionId));
+    EXPECT_TRUE(genuine.isConnected());
+    EXPECT_EQ(served(genuine, sessionId, key, 2, parsed(R"({"b":2})")), parsed(R"({"echo":{"b":2}})"));
+}
+
+TEST_F(SocketServerTest, SecondSocketWithTheKeyDisplacesTheSessionForSecurity)
+{
+    startWithSession();
+    ExtensionClient first(port, sessionId);
+    served(first, sessionId, key, 1, parsed(R"({"a":1})"));
+
+    ExtensionClient second(port, sessionId);
+    second.send(ExtensionClient::requestFrame(sessionId, 2, parsed(R"({"a":1})"), key));
+    EXPECT_EQ(first.waitForClose(), std::make_pair(4002, std::string("revoked_for_security")));
+    EXPECT_EQ(second.nextFrame(), parsed(kCatchAll));
+    EXPECT_EQ(closeAfterOneSecond(second), std::make_pair(4012, std::string("otherProtocolError")));
+    EXPECT_FALSE(server->hasChannelKey(sessionId));
+    EXPECT_TRUE(BrowserExtensionConfigStories::openSessions().value().empty());
+}
+
+TEST_F(SocketServerTest, SessionServedAgainAfterItsSocketEnded)
+{
+    startWithSession();
+    {
+        ExtensionClient first(port, sessionId);
+        served(first, sessionId, key, 1, parsed(R"({"a":1})"));
+    }
+    spinUntil([] { return BrowserExtensionConfigStories::openSessions().value().empty(); });
+    ExtensionClient again(port, sessionId);
+    EXPECT_EQ(served(again, sessionId, key, 2, parsed(R"({"a":2})")), parsed(R"({"echo":{"a":2}})"));
+}
+
+TEST_F(SocketServerTest, RevokedSessionIsClosedAndForgotten)
+{
+    startWithSession();
+    ExtensionClient client(port, sessionId);
+    served(client, sessionId, key, 1, parsed(R"({"a":1})"));
+    runTask(server->revokeSession(sessionId));
+    EXPECT_EQ(client.waitForClose(), std::make_pair(4002, std::string("revoked")));
+    EXPECT_FALSE(server->hasChannelKey(sessionId));
+}
+
+TEST_F(SocketServerTest, DoubleLengthKeyUsesThePlugInEnvelopeBothWays)
+{
+    startWithSession(64);
+    ExtensionClient client(port, sessionId);
+
+    boost::json::object frame;
+    frame["sessionId"] = sessionId;
+    frame["requestId"] = 9;
+    frame["encryptedRequest"] = runTask(SafariCompatibleCryptography::encryptWithKey(R"({"a":1})", key));
+    client.send(frame);
+    const boost::json::object answer = client.nextFrame();
+    const std::string response = json::read<json::Text>(answer, "encryptedResponse");
+    EXPECT_TRUE(response.starts_with("formatK001-"));
+    EXPECT_EQ(runTask(SafariCompatibleCryptography::decryptWithKey(response, key)).value, R"({"echo":{"a":1}})");
+
+    broadcastRefreshVaultsInBrowserExtensions();
+    const std::string pushed = json::read<json::Text>(client.nextFrame(), "encryptedMessage");
+    EXPECT_TRUE(pushed.starts_with("formatK001-"));
+}
+
+TEST_F(SocketServerTest, OccupiedCachedPortIsLeftForARandomOne)
+{
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::LocalHost, 0));
+    const int taken = occupant.serverPort();
+    server->cachedPort = taken;
+    const int port = startBridge();
+    EXPECT_NE(port, taken);
+    EXPECT_FALSE(server->cachedPort);
+    const auto& logs = recorder().logs;
+    EXPECT_NE(std::find(logs.begin(), logs.end(), "⚠️ Port " + std::to_string(taken) + " is occupied. Trying next one..."),
+              logs.end());
+    EXPECT_NE(std::find(logs.begin(), logs.end(), "- Serving websocket server at ws://127.0.0.1:" + std::to_string(port)),
+              logs.end());
+    EXPECT_EQ(BrowserExtensionConfigStories::activeSocketPort().value(), port);
+}
+
+TEST_F(SocketServerTest, NoFreePortLeavesTheAppWithoutServerAndOneReport)
+{
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::LocalHost, 0));
+    int draws = 0;
+    server->setRandomPortForTesting([&] {
+        ++draws;
+        return static_cast<int>(occupant.serverPort());
+    });
+    runTask(BrowserExtensionConfigStories::startServerSocket(echoDispatcher()));
+    EXPECT_EQ(draws, 50);
+    EXPECT_FALSE(server->port());
+    EXPECT_TRUE(BrowserExtensionConfigStories::showSocketErrorBannerNotifier().value());
+    int reports = 0;
+    for (const auto& report : recorder().reports) {
+        if (report.context == "SocketServer.initOnMainThread") {
+            ++reports;
+            EXPECT_EQ(report.message, "Could not open socket server after tyring 50 random ports.");
+        }
+    }
+    EXPECT_EQ(reports, 1);
+}
+
+}  // namespace
+}  // namespace tessaly::testing
