@@ -24,11 +24,6 @@ const std::pair<int, std::string> kCancelled{4001, "cancelled"};
 const std::pair<int, std::string> kSecretRefused{4010, "getSetupProtectedChannelSecret error"};
 const std::pair<int, std::string> kCheckRefused{4011, "checkExtensionPrivateKeyAndGetChannelKey error"};
 
-boost::json::object parsed(const char* text)
-{
-    return json::parseObject(text);
-}
-
 std::string queryValue(const std::string& url, const char* name)
 {
     return QUrlQuery(QUrl(QString::fromStdString(url))).queryItemValue(name, QUrl::FullyDecoded).toStdString();
@@ -96,7 +91,7 @@ protected:
 
     boost::json::object served(ExtensionClient& client, const std::string& sessionId, const Bytes& key)
     {
-        client.send(ExtensionClient::requestFrame(sessionId, 1, parsed(R"({"a":1})"), key));
+        client.send(ExtensionClient::requestFrame(sessionId, 1, json::parseObject(R"({"a":1})"), key));
         const boost::json::object answer = client.nextFrame();
         return json::parseObject(
             ExtensionClient::decrypt(json::read<json::Text>(answer, "encryptedResponse"), key).value());
@@ -131,7 +126,7 @@ TEST_F(PairingTest, QuickSetupTrustsTheSessionAndRemembersIt)
               (std::map<BrowserApp, std::string>{{BrowserApp::googlechrome, sessionId}}));
 
     ExtensionClient client(port, sessionId);
-    EXPECT_EQ(served(client, sessionId, key), parsed(R"({"echo":{"a":1}})"));
+    EXPECT_EQ(served(client, sessionId, key), json::parseObject(R"({"echo":{"a":1}})"));
     EXPECT_EQ(Stories::openSessions().value(), std::vector<std::string>{sessionId});
 
     // Remembered with its key protected: the settings file never holds the key itself.
@@ -149,7 +144,7 @@ TEST_F(PairingTest, QuickSetupTrustsTheSessionAndRemembersIt)
     // A new quick set-up of the same browser takes its place; the old session still talks.
     const std::string newer = queryValue(quickSetup(BrowserApp::googlechrome), "sessionId");
     EXPECT_EQ(Stories::authorizedBrowserChannelsNotifier().value().at(BrowserApp::googlechrome), newer);
-    EXPECT_EQ(served(client, sessionId, key), parsed(R"({"echo":{"a":1}})"));
+    EXPECT_EQ(served(client, sessionId, key), json::parseObject(R"({"echo":{"a":1}})"));
 }
 
 TEST_F(PairingTest, UnidentifiedBrowserIsListedOnceItConnects)
@@ -203,19 +198,19 @@ TEST_F(PairingTest, SecureSetupPairsTheExtensionThatProvesTheCode)
 
     ExtensionClient client(port, sessionId);
     const Bytes key = pairUpToTheSecret(client, sessionId);
-    EXPECT_EQ(proof(client, sessionId, client.privateKey(), key), parsed(R"({"status":"ok"})"));
+    EXPECT_EQ(proof(client, sessionId, client.privateKey(), key), json::parseObject(R"({"status":"ok"})"));
     EXPECT_EQ(done, 1);
     EXPECT_EQ(steps, (std::vector<Steps>{Steps::generatingSecrets, Steps::waitingForUserReadiness,
                                          Steps::waitingForExtensionToOpenSocket, Steps::encryptingSecret,
                                          Steps::waitingForAuthCodeOnExtension, Steps::verifyingExtension, Steps::done}));
     EXPECT_EQ(Stories::authorizedBrowserChannelsNotifier().value(),
               (std::map<BrowserApp, std::string>{{BrowserApp::firefox, sessionId}}));
-    EXPECT_EQ(served(client, sessionId, key), parsed(R"({"echo":{"a":1}})"));
+    EXPECT_EQ(served(client, sessionId, key), json::parseObject(R"({"echo":{"a":1}})"));
     EXPECT_EQ(allLogsAndReports().find(base64Encode(key)), std::string::npos);
 
     // The code has served: the same proof again, from another socket, pairs nothing.
     ExtensionClient replay(port, sessionId);
-    EXPECT_EQ(proof(replay, sessionId, client.privateKey(), key), parsed(R"({"error":"cancelled","willClose":true})"));
+    EXPECT_EQ(proof(replay, sessionId, client.privateKey(), key), json::parseObject(R"({"error":"cancelled","willClose":true})"));
     EXPECT_EQ(closedAfterOneSecond(replay), kCheckRefused);
     EXPECT_TRUE(client.isConnected());
 
@@ -230,14 +225,14 @@ TEST_F(PairingTest, SecondStepOneEndsTheSetUp)
     const Bytes key = pairUpToTheSecret(first, sessionId);
 
     ExtensionClient second(port, sessionId);
-    EXPECT_EQ(stepOne(second, sessionId), parsed(R"({"error":"cancelled","willClose":true})"));
+    EXPECT_EQ(stepOne(second, sessionId), json::parseObject(R"({"error":"cancelled","willClose":true})"));
     EXPECT_EQ(first.waitForClose(), kCancelled);
     EXPECT_EQ(closedAfterOneSecond(second), kSecretRefused);
     EXPECT_EQ(Stories::setupCurrentStepNotifier().value(), Steps::hackDetected);
 
     // Even the right proof, made with the code, no longer pairs.
     ExtensionClient late(port, sessionId);
-    EXPECT_EQ(proof(late, sessionId, first.privateKey(), key), parsed(R"({"error":"cancelled","willClose":true})"));
+    EXPECT_EQ(proof(late, sessionId, first.privateKey(), key), json::parseObject(R"({"error":"cancelled","willClose":true})"));
     EXPECT_EQ(closedAfterOneSecond(late), kCheckRefused);
     EXPECT_FALSE(server->hasChannelKey(sessionId));
 }
@@ -250,7 +245,7 @@ TEST_F(PairingTest, FailedProofEndsTheSetUp)
 
     // The channel key, with the private key of another pair.
     ExtensionClient other(port, "unrelated");
-    EXPECT_EQ(proof(client, sessionId, other.privateKey(), key), parsed(R"({"error":"cancelled","willClose":true})"));
+    EXPECT_EQ(proof(client, sessionId, other.privateKey(), key), json::parseObject(R"({"error":"cancelled","willClose":true})"));
     EXPECT_EQ(closedAfterOneSecond(client), kCheckRefused);
     EXPECT_EQ(Stories::setupCurrentStepNotifier().value(), Steps::hackDetected);
     const auto& logs = recorder().logs;
@@ -258,7 +253,7 @@ TEST_F(PairingTest, FailedProofEndsTheSetUp)
 
     // One attempt per code: the right proof after a wrong one is refused.
     ExtensionClient retry(port, sessionId);
-    EXPECT_EQ(proof(retry, sessionId, client.privateKey(), key), parsed(R"({"error":"cancelled","willClose":true})"));
+    EXPECT_EQ(proof(retry, sessionId, client.privateKey(), key), json::parseObject(R"({"error":"cancelled","willClose":true})"));
     EXPECT_EQ(closedAfterOneSecond(retry), kCheckRefused);
     EXPECT_FALSE(server->hasChannelKey(sessionId));
     EXPECT_EQ(done, 0);
@@ -301,7 +296,7 @@ TEST_F(PairingTest, ForeignStepOneIsRefusedWithoutDisturbingTheSetUp)
     const std::string sessionId = secureSetup();
     ExtensionClient genuine(port, sessionId);
     ExtensionClient stranger(port, "stranger");
-    EXPECT_EQ(stepOne(stranger, "stranger"), parsed(R"({"error":"cancelled","willClose":true})"));
+    EXPECT_EQ(stepOne(stranger, "stranger"), json::parseObject(R"({"error":"cancelled","willClose":true})"));
     EXPECT_EQ(closedAfterOneSecond(stranger), kSecretRefused);
     EXPECT_EQ(Stories::setupCurrentStepNotifier().value(), Steps::waitingForExtensionToOpenSocket);
 
@@ -320,14 +315,14 @@ TEST_F(PairingTest, SafeModeComingIntoForceDropsQuickSessionsOnly)
     const std::string secure = secureSetup(BrowserApp::firefox);
     ExtensionClient secureClient(port, secure);
     const Bytes key = pairUpToTheSecret(secureClient, secure);
-    ASSERT_EQ(proof(secureClient, secure, secureClient.privateKey(), key), parsed(R"({"status":"ok"})"));
+    ASSERT_EQ(proof(secureClient, secure, secureClient.privateKey(), key), json::parseObject(R"({"status":"ok"})"));
 
     // An organisation's administrator requires the secure set-up.
     setBrowserSetupPreferences(5, {true, false});
     EXPECT_EQ(quickClient.waitForClose(), std::make_pair(4002, std::string("revoked")));
     EXPECT_EQ(Stories::authorizedBrowserChannelsNotifier().value(),
               (std::map<BrowserApp, std::string>{{BrowserApp::firefox, secure}}));
-    EXPECT_EQ(served(secureClient, secure, key), parsed(R"({"echo":{"a":1}})"));
+    EXPECT_EQ(served(secureClient, secure, key), json::parseObject(R"({"echo":{"a":1}})"));
     spinUntil([&] { return readFile(stored("settings.json")).find("BROWSER_EXTENSION_QUICK_MODE_CACHE") == std::string::npos; });
 }
 
@@ -366,7 +361,7 @@ TEST_F(PairingTest, DisplacedSessionMustBePairedAgain)
     ExtensionClient first(port, sessionId);
     served(first, sessionId, key);
     ExtensionClient second(port, sessionId);
-    second.send(ExtensionClient::requestFrame(sessionId, 2, parsed(R"({"a":1})"), key));
+    second.send(ExtensionClient::requestFrame(sessionId, 2, json::parseObject(R"({"a":1})"), key));
     EXPECT_EQ(first.waitForClose(), std::make_pair(4002, std::string("revoked_for_security")));
     EXPECT_TRUE(Stories::authorizedBrowserChannelsNotifier().value().empty());
     spinUntil([&] { return readFile(stored("settings.json")).find(sessionId) == std::string::npos; });
@@ -376,7 +371,7 @@ TEST_F(PairingTest, SafariSecureSetUpIsNotProvidedHere)
 {
     const std::string sessionId = secureSetup(BrowserApp::safari);
     ExtensionClient client(port, sessionId);
-    EXPECT_EQ(stepOne(client, sessionId), parsed(R"({"error":"cancelled","willClose":true})"));
+    EXPECT_EQ(stepOne(client, sessionId), json::parseObject(R"({"error":"cancelled","willClose":true})"));
     EXPECT_EQ(closedAfterOneSecond(client), kSecretRefused);
     EXPECT_EQ(Stories::setupCurrentStepNotifier().value(), Steps::errored);
     EXPECT_EQ(errors, 1);

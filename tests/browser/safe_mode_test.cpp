@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -19,6 +18,7 @@
 #include "platform/settings/simple_storage.h"
 #include "state/app/tessaly_connectivity.h"
 #include "state/vaults/vault_list_orchestrator.h"
+#include "support/local_organisation_server.h"
 #include "support/run_task.h"
 
 namespace tessaly::testing {
@@ -28,11 +28,6 @@ using namespace std::chrono_literals;
 using Stories = BrowserExtensionConfigStories;
 
 const std::pair<int, std::string> kRevoked{4002, "revoked"};
-
-boost::json::object parsed(const char* text)
-{
-    return json::parseObject(text);
-}
 
 struct QuickSession {
     std::string sessionId;
@@ -65,7 +60,7 @@ protected:
 
     boost::json::object served(ExtensionClient& client, const QuickSession& session)
     {
-        client.send(ExtensionClient::requestFrame(session.sessionId, 1, parsed(R"({"a":1})"), session.key));
+        client.send(ExtensionClient::requestFrame(session.sessionId, 1, json::parseObject(R"({"a":1})"), session.key));
         const boost::json::object answer = client.nextFrame();
         return json::parseObject(
             ExtensionClient::decrypt(json::read<json::Text>(answer, "encryptedResponse"), session.key).value());
@@ -97,7 +92,7 @@ TEST_F(SafeModeTest, RestartRestoresQuickSessionsOutsideSafeMode)
               (std::map<BrowserApp, std::string>{{BrowserApp::googlechrome, chrome.sessionId}}));
     EXPECT_EQ(Stories::authorizedUnknownChannelsNotifier().value(), std::vector<std::string>{unlisted.sessionId});
     ExtensionClient client(port, chrome.sessionId);
-    EXPECT_EQ(served(client, chrome), parsed(R"({"echo":{"a":1}})"));
+    EXPECT_EQ(served(client, chrome), json::parseObject(R"({"echo":{"a":1}})"));
 }
 
 TEST_F(SafeModeTest, RestartUnderChosenSafeModeRestoresNoSessionButKeepsThePort)
@@ -117,8 +112,8 @@ TEST_F(SafeModeTest, RestartUnderChosenSafeModeRestoresNoSessionButKeepsThePort)
     EXPECT_TRUE(rewritten->authorizedSessions.empty());
 
     ExtensionClient client(port, chrome.sessionId);
-    client.send(ExtensionClient::requestFrame(chrome.sessionId, 1, parsed(R"({"a":1})"), chrome.key));
-    EXPECT_EQ(client.nextFrame(), parsed(R"({"error":"unauthorized","willClose":true})"));
+    client.send(ExtensionClient::requestFrame(chrome.sessionId, 1, json::parseObject(R"({"a":1})"), chrome.key));
+    EXPECT_EQ(client.nextFrame(), json::parseObject(R"({"error":"unauthorized","willClose":true})"));
 }
 
 TEST_F(SafeModeTest, SessionWithoutKeyInTheServerIsLeftOutOfTheCache)
@@ -153,7 +148,7 @@ TEST_F(SafeModeTest, OrganisationForcingSafeModeDropsQuickSessions)
 
     EXPECT_EQ(organisation.bodies("get-browser-setup-preference"),
               std::vector<boost::json::object>{
-                  parsed(R"({"userEmail":"user@bank.example","deviceId":"device-5","appVersion":"9.9.9"})")});
+                  json::parseObject(R"({"userEmail":"user@bank.example","deviceId":"device-5","appVersion":"9.9.9"})")});
     EXPECT_EQ(client.waitForClose(), kRevoked);
     EXPECT_FALSE(server->hasChannelKey(chrome.sessionId));
     EXPECT_TRUE(Stories::authorizedBrowserChannelsNotifier().value().empty());
@@ -168,22 +163,12 @@ TEST_F(SafeModeTest, OrganisationForcingSafeModeDropsQuickSessions)
 // The same, against the local organisation server, whose administrator requires the secure set-up.
 TEST_F(SafeModeTest, LocalOrganisationServerForcingSafeModeDropsQuickSessions)
 {
-    const std::filesystem::path script =
-        std::filesystem::path(TESSALY_BROWSER_TEST_SOURCE_DIR) / "testservers/organisation/server.py";
-    if (!std::filesystem::exists(script)) GTEST_SKIP() << "no local organisation server in this tree";
-
     QTemporaryDir data;
     const QString config = data.path() + "/config.json";
     writeFile(config.toStdString(),
               R"({"banks":[{"id":1,"publicId":"tessaly-demo","name":"Tessaly Demo",)"
               R"("deviceEnrolment":"AUTHORIZED","adminForceSafeBrowserSetup":true}]})");
-    QProcess organisation;
-    organisation.setStandardErrorFile(QProcess::nullDevice());
-    organisation.start("/usr/bin/python3", {QString::fromStdString(script.string()), "--port", "0", "--data",
-                                            data.path() + "/data", "--config", config});
-    spinUntil([&] { return organisation.canReadLine() || organisation.state() == QProcess::NotRunning; });
-    const int organisationPort = organisation.readLine().trimmed().toInt();
-    ASSERT_GT(organisationPort, 0);
+    const LocalOrganisationServer organisation({"--config", config.toStdString()});
 
     const int port = startBridge();
     const QuickSession chrome = quickSetup(BrowserApp::googlechrome);
@@ -191,7 +176,7 @@ TEST_F(SafeModeTest, LocalOrganisationServerForcingSafeModeDropsQuickSessions)
     served(client, chrome);
 
     const auto api = TessalyProApi::create(
-        proVault(3, "Tessaly Demo", "user@tessaly.example", "http://127.0.0.1:" + std::to_string(organisationPort) + "/1"));
+        proVault(3, "Tessaly Demo", "user@tessaly.example", organisation.setupUrl()));
     const Base64KeyPair deviceKey = TessalyCryptographyV2::generateSigningKeyPair();
     ASSERT_EQ(runTask(api->requestDeviceAccess("Test PC", deviceKey.publicKey, "PC", InstallType::msi, std::nullopt,
                                                "Linux")),
@@ -202,8 +187,6 @@ TEST_F(SafeModeTest, LocalOrganisationServerForcingSafeModeDropsQuickSessions)
     EXPECT_EQ(client.waitForClose(), kRevoked);
     EXPECT_TRUE(Stories::authorizedBrowserChannelsNotifier().value().empty());
     spinUntil([&] { return !cache(); });
-    organisation.terminate();
-    organisation.waitForFinished(10000);
 }
 
 TEST_F(SafeModeTest, FailedPreferenceFetchMeansNoSafeModeForThatVault)

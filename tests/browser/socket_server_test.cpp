@@ -26,11 +26,6 @@ Bytes randomKey(std::size_t size = 32)
     return key;
 }
 
-boost::json::object parsed(const char* text)
-{
-    return json::parseObject(text);
-}
-
 class SocketServerTest : public BridgeTest {
 protected:
     // The server started with one trusted session.
@@ -83,7 +78,7 @@ TEST_F(SocketServerTest, RequestsAreAnsweredEncryptedWithTheSessionKey)
 
     boost::json::object request;
     request["action"] = "getVaultListContent";
-    EXPECT_EQ(served(client, sessionId, key, 7, request), parsed(R"({"echo":{"action":"getVaultListContent"}})"));
+    EXPECT_EQ(served(client, sessionId, key, 7, request), json::parseObject(R"({"echo":{"action":"getVaultListContent"}})"));
     EXPECT_EQ(BrowserExtensionConfigStories::openSessions().value(), std::vector<std::string>{sessionId});
 
     // A push after a vault's state changed.
@@ -104,7 +99,7 @@ TEST_F(SocketServerTest, DispatcherFailuresAnswerWithTheirTextAndKeepTheSocket)
     boost::json::object failing;
     failing["fail"] = "No such account";
     client.send(ExtensionClient::requestFrame(sessionId, 3, failing, key));
-    EXPECT_EQ(client.nextFrame(), parsed(R"({"requestId":3,"error":"No such account"})"));
+    EXPECT_EQ(client.nextFrame(), json::parseObject(R"({"requestId":3,"error":"No such account"})"));
 
     // A decrypted request that is not a JSON object.
     boost::json::object frame;
@@ -118,7 +113,7 @@ TEST_F(SocketServerTest, DispatcherFailuresAnswerWithTheirTextAndKeepTheSocket)
     EXPECT_FALSE(answer.contains("encryptedResponse"));
 
     clock->advance(5s);
-    EXPECT_EQ(served(client, sessionId, key, 5, parsed(R"({"a":1})")), parsed(R"({"echo":{"a":1}})"));
+    EXPECT_EQ(served(client, sessionId, key, 5, json::parseObject(R"({"a":1})")), json::parseObject(R"({"echo":{"a":1}})"));
     EXPECT_TRUE(client.isConnected());
 }
 
@@ -137,7 +132,7 @@ TEST_F(SocketServerTest, RefusedFramesGetTheirAnswerThenTheSocketCloses)
         const char* failure;  // the reported failure's text, when one is reported
     };
     const std::string wrongKeyRequest =
-        json::serialize(ExtensionClient::requestFrame(known, 1, parsed(R"({"a":1})"), randomKey()));
+        json::serialize(ExtensionClient::requestFrame(known, 1, json::parseObject(R"({"a":1})"), randomKey()));
     const std::vector<Case> cases{
         {"not JSON", "{nope", kCatchAll, nullptr},
         {"not an object", "[1]", kCatchAll, nullptr},
@@ -181,7 +176,7 @@ TEST_F(SocketServerTest, BinaryFrameIsReportedAndLeavesTheSocketOpen)
     spinUntil([&] { return reported("WebSocket.stream.listen callback"); });
     clock->advance(2s);
     EXPECT_FALSE(client.hasFrame());
-    EXPECT_EQ(served(client, sessionId, key, 1, parsed(R"({"a":1})")), parsed(R"({"echo":{"a":1}})"));
+    EXPECT_EQ(served(client, sessionId, key, 1, json::parseObject(R"({"a":1})")), json::parseObject(R"({"echo":{"a":1}})"));
 }
 
 TEST_F(SocketServerTest, HttpRequestsThatAreNoExtensionSocketAreRefused)
@@ -212,35 +207,35 @@ TEST_F(SocketServerTest, ForeignOriginNeverReachesTheProtocol)
 
     ExtensionClient native(port, sessionId, std::nullopt);
     ASSERT_TRUE(native.isConnected());
-    EXPECT_EQ(served(native, sessionId, key, 1, parsed(R"({"a":1})")), parsed(R"({"echo":{"a":1}})"));
+    EXPECT_EQ(served(native, sessionId, key, 1, json::parseObject(R"({"a":1})")), json::parseObject(R"({"echo":{"a":1}})"));
 }
 
 TEST_F(SocketServerTest, SecondSocketWithoutTheKeyIsRefusedAlone)
 {
     startWithSession();
     ExtensionClient genuine(port, sessionId);
-    served(genuine, sessionId, key, 1, parsed(R"({"a":1})"));
+    served(genuine, sessionId, key, 1, json::parseObject(R"({"a":1})"));
 
     ExtensionClient intruder(port, sessionId);
-    intruder.send(ExtensionClient::requestFrame(sessionId, 1, parsed(R"({"a":1})"), randomKey()));
-    EXPECT_EQ(intruder.nextFrame(), parsed(kCatchAll));
+    intruder.send(ExtensionClient::requestFrame(sessionId, 1, json::parseObject(R"({"a":1})"), randomKey()));
+    EXPECT_EQ(intruder.nextFrame(), json::parseObject(kCatchAll));
     EXPECT_EQ(closeAfterOneSecond(intruder), std::make_pair(4012, std::string("otherProtocolError")));
 
     EXPECT_TRUE(server->hasChannelKey(sessionId));
     EXPECT_TRUE(genuine.isConnected());
-    EXPECT_EQ(served(genuine, sessionId, key, 2, parsed(R"({"b":2})")), parsed(R"({"echo":{"b":2}})"));
+    EXPECT_EQ(served(genuine, sessionId, key, 2, json::parseObject(R"({"b":2})")), json::parseObject(R"({"echo":{"b":2}})"));
 }
 
 TEST_F(SocketServerTest, SecondSocketWithTheKeyDisplacesTheSessionForSecurity)
 {
     startWithSession();
     ExtensionClient first(port, sessionId);
-    served(first, sessionId, key, 1, parsed(R"({"a":1})"));
+    served(first, sessionId, key, 1, json::parseObject(R"({"a":1})"));
 
     ExtensionClient second(port, sessionId);
-    second.send(ExtensionClient::requestFrame(sessionId, 2, parsed(R"({"a":1})"), key));
+    second.send(ExtensionClient::requestFrame(sessionId, 2, json::parseObject(R"({"a":1})"), key));
     EXPECT_EQ(first.waitForClose(), std::make_pair(4002, std::string("revoked_for_security")));
-    EXPECT_EQ(second.nextFrame(), parsed(kCatchAll));
+    EXPECT_EQ(second.nextFrame(), json::parseObject(kCatchAll));
     EXPECT_EQ(closeAfterOneSecond(second), std::make_pair(4012, std::string("otherProtocolError")));
     EXPECT_FALSE(server->hasChannelKey(sessionId));
     EXPECT_TRUE(BrowserExtensionConfigStories::openSessions().value().empty());
@@ -251,18 +246,18 @@ TEST_F(SocketServerTest, SessionServedAgainAfterItsSocketEnded)
     startWithSession();
     {
         ExtensionClient first(port, sessionId);
-        served(first, sessionId, key, 1, parsed(R"({"a":1})"));
+        served(first, sessionId, key, 1, json::parseObject(R"({"a":1})"));
     }
     spinUntil([] { return BrowserExtensionConfigStories::openSessions().value().empty(); });
     ExtensionClient again(port, sessionId);
-    EXPECT_EQ(served(again, sessionId, key, 2, parsed(R"({"a":2})")), parsed(R"({"echo":{"a":2}})"));
+    EXPECT_EQ(served(again, sessionId, key, 2, json::parseObject(R"({"a":2})")), json::parseObject(R"({"echo":{"a":2}})"));
 }
 
 TEST_F(SocketServerTest, RevokedSessionIsClosedAndForgotten)
 {
     startWithSession();
     ExtensionClient client(port, sessionId);
-    served(client, sessionId, key, 1, parsed(R"({"a":1})"));
+    served(client, sessionId, key, 1, json::parseObject(R"({"a":1})"));
     runTask(server->revokeSession(sessionId));
     EXPECT_EQ(client.waitForClose(), std::make_pair(4002, std::string("revoked")));
     EXPECT_FALSE(server->hasChannelKey(sessionId));
