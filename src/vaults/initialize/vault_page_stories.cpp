@@ -23,7 +23,7 @@ QCoro::Task<> storyForceSync(std::function<void(const TessalyException*)> onErro
         syncLoaderStart();
         if (current->isPro) {
             if (const auto orchestrator = proVault(current->index)) {
-                co_await proVaultOrchestration().launchFullSynchro(orchestrator, true);
+                co_await orchestrator->launchFullSynchro(false, true);
                 co_await fetchProDevices();
             }
         } else if (const auto orchestrator = personalVault<PersoVaultOrchestrator>(current->index)) {
