@@ -124,14 +124,15 @@ void ProSetupStory::handleProSetupLink(std::string_view uri)
 
 std::string ProSetupStory::extractServerUrlFromSetupUrl(std::string_view text)
 {
-    const QUrl url = setupUrlOf(text);
+    const std::string input = trimmed(text);
+    const QUrl url = setupUrlOf(input);
     if (!url.isValid()) throw std::invalid_argument("Not a valid URL");
     if (isAppSchemeSetupLink(url) || isWebSetupLink(url, true)) {
         if (const std::optional<std::string> parameter = urlParameter(url)) {
             return QUrl::fromPercentEncoding(QByteArray::fromStdString(trimmed(*parameter))).toStdString();
         }
     }
-    return trimmed(text);
+    return input;
 }
 
 Uri ProSetupStory::_serverUriWithDefaultBankId(std::string_view text)
