@@ -272,7 +272,8 @@ void ProAccessTest::clearOrganisationFaults() const
 std::int64_t ProAccessTest::organisationFaultMatches() const
 {
     std::int64_t seen = 0;
-    for (const boost::json::value& fault : organisation->control("GET", "faults").at("faults").as_array()) {
+    const boost::json::value faults = organisation->control("GET", "faults");
+    for (const boost::json::value& fault : faults.at("faults").as_array()) {
         seen += fault.at("seen").as_int64();
     }
     return seen;

@@ -298,5 +298,23 @@ TEST_F(ProUnlock, TheNetworkComingBackSynchronisesTheVaultOpenedOffline)
     EXPECT_EQ(vault(index)->calls.back(), "sync onlyIfNeeded");
 }
 
+TEST_F(ProUnlock, NoPasswordReachesTheLogsOrTheReports)
+{
+    const std::int64_t index = vaultWithOfflineCopy("quinn");
+    ASSERT_TRUE(unlock(index, {{"typed-wrong-secret", kPassword}}));
+    runTask(vault(index)->lock(nullptr));
+    takeOrganisationServerDown();
+    ASSERT_TRUE(unlock(index, {{"typed-wrong-secret", kPassword}}));
+
+    std::vector<std::string> texts = logLines();
+    texts.insert(texts.end(), (*reporter)->logs.begin(), (*reporter)->logs.end());
+    for (const auto& report : (*reporter)->reports) texts.push_back(report.message);
+    ASSERT_THAT(texts, Not(IsEmpty()));
+    for (const std::string& text : texts) {
+        EXPECT_EQ(text.find(kPassword), std::string::npos) << text;
+        EXPECT_EQ(text.find("typed-wrong-secret"), std::string::npos) << text;
+    }
+}
+
 }  // namespace
 }  // namespace tessaly::testing
