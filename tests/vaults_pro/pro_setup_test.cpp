@@ -13,6 +13,7 @@
 #include "state/app/loading_state.h"
 #include "state/vaults/initial_pro_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
+#include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 #include "pro_access_fixture.h"
 #include "vaults/setup/pro_setup_story.h"
@@ -184,6 +185,21 @@ TEST(ProSetupLinks, ServerUrlsFromLinksAndTypedText)
         EXPECT_EQ(ProSetupStory::isProSetupLink(c.text), c.isLink) << c.text;
         EXPECT_EQ(ProSetupStory::extractServerUrlFromSetupUrl(c.text), c.serverUrl) << c.text;
     }
+}
+
+TEST(ProSetupLinks, ALinkOpensTheCreationScreenWithItsServerUrl)
+{
+    ScopedRecordingReporter reporter;
+    std::vector<std::string> opened;
+    ProSetupStory::onLinkParseSuccess = [&](std::string serverUrl) { opened.push_back(std::move(serverUrl)); };
+    ProSetupStory::handleProSetupLink("tessaly://pro-setup?url=https%3A%2F%2Facme.example%2F4");
+    ProSetupStory::handleProSetupLink("tessaly://pro-setup?other=1");
+    ProSetupStory::onLinkParseSuccess = nullptr;
+    ProSetupStory::handleProSetupLink("tessaly://pro-setup?url=https%3A%2F%2Facme.example%2F5");
+    EXPECT_THAT(opened, ElementsAre("https://acme.example/4"));
+    ASSERT_EQ(reporter->reports.size(), 2u);
+    EXPECT_EQ(reporter->reports[0].context, "handleProSetupLink");
+    EXPECT_EQ(reporter->reports[1].context, "handleProSetupLink");
 }
 
 TEST(ProSetupLinks, TheDefaultOrganisationIsTheFirst)

@@ -197,6 +197,20 @@ TEST_F(ProUnlock, ANewAddressIsStoredAndTheUnlockGoesOn)
     EXPECT_THAT(screens.prompts.at(0).vaultDescriptors, ElementsAre("Tessaly Demo", lowerCase(moved)));
 }
 
+TEST_F(ProUnlock, AServerThatKeepsNamingNewAddressesIsNotFollowedForever)
+{
+    const std::int64_t index = enrolWithContent(newEmail("hal"));
+    addOrganisationFault({{"action", "error"}, {"status", 200}, {"times", 0}, {"endpoint", "get-authentication-challenges"},
+                          {"body", boost::json::object{{"newEmailAddress", "Elsewhere@example.com"}}}});
+    EXPECT_FALSE(unlock(index, {{kPassword}}));
+    // One change of address per attempt, the attempt and its retry.
+    EXPECT_EQ(storedProVaults().at(0).email(), "elsewhere@example.com");
+    EXPECT_EQ(organisationFaultMatches(), 4);
+    EXPECT_EQ(reportsWith("ProAuthenticationProcess.createOrUnlockProVault"), 2);
+    EXPECT_THAT(screens.prompts, IsEmpty());
+    EXPECT_EQ(toasts.size(), 1u);
+}
+
 TEST_F(ProUnlock, TheVaultOpensWithTheBiometricPasswordWithoutAPrompt)
 {
     const std::int64_t index = enrolWithContent(newEmail("ida"));
