@@ -231,8 +231,8 @@ std::int64_t ProAccessTest::enrolWithContent(const std::string& email)
     return index;
 }
 
-bool ProAccessTest::unlock(std::int64_t index, std::vector<std::vector<std::string>> passwords,
-                           std::optional<std::string> newPassword)
+ProUnlockRequest ProAccessTest::unlockRequest(std::int64_t index, std::vector<std::vector<std::string>> passwords,
+                                              std::optional<std::string> newPassword)
 {
     auto prompts = std::make_shared<std::deque<std::vector<std::string>>>(passwords.begin(), passwords.end());
     UnlockScreens* shown = &screens;
@@ -246,6 +246,13 @@ bool ProAccessTest::unlock(std::int64_t index, std::vector<std::vector<std::stri
     request.onError = [shown](UiStoryOnSelectVaultForUnlockErrors error) { shown->errors.push_back(error); };
     request.showEmailConfirmation = [shown](std::int64_t vaultIndex) { shown->emailConfirmations.push_back(vaultIndex); };
     request.askNewMasterPassword = [shown, newPassword](bool) { return answerNewPassword(shown, newPassword); };
+    return request;
+}
+
+bool ProAccessTest::unlock(std::int64_t index, std::vector<std::vector<std::string>> passwords,
+                           std::optional<std::string> newPassword)
+{
+    ProUnlockRequest request = unlockRequest(index, std::move(passwords), std::move(newPassword));
     return runTask(proVaultOrchestration().createOrUnlockProVault(std::move(request)), std::chrono::seconds(60));
 }
 

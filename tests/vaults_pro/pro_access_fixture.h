@@ -119,6 +119,9 @@ protected:
     // cancelled when they run out; the new-password request answers `newPassword`.
     bool unlock(std::int64_t index, std::vector<std::vector<std::string>> passwords,
                 std::optional<std::string> newPassword = std::nullopt);
+    // The callbacks of such an unlock, recording into `screens`.
+    ProUnlockRequest unlockRequest(std::int64_t index, std::vector<std::vector<std::string>> passwords,
+                                   std::optional<std::string> newPassword = std::nullopt);
 
     std::shared_ptr<TestProVault> vault(std::int64_t index) const;
     // The organisation server's view of a user (see its README).

@@ -19,6 +19,8 @@
 #include "pro_access_fixture.h"
 #include "vaults/pro/pro_vault_offline_cache.h"
 #include "vaults/setup/pro_setup_story.h"
+#include "vaults/unlock/unlock_story.h"
+#include "state/vaults/current_vault.h"
 
 namespace tessaly::testing {
 namespace {
@@ -75,6 +77,22 @@ TEST_F(ProUnlock, AVaultWithoutDataAsksForANewPasswordAndCancellingStops)
     EXPECT_TRUE(user(lowerCase(email)).at("hasData").as_bool());
     EXPECT_THAT(screens.prompts, IsEmpty());
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+}
+
+TEST_F(ProUnlock, TheVaultListsUnlockOpensTheVaultAsTheCurrentOne)
+{
+    const std::int64_t index = enrolWithContent(newEmail("abe"));
+    const ProUnlockRequest request = unlockRequest(index, {{kPassword}});
+    int opened = 0;
+    runTask(storyOnSelectVaultForUnlock(storedProVaults().at(0), "Cancel", "Unlock", request.askNewMasterPassword,
+                                        request.showEmailConfirmation, request.askPassword, request.onError,
+                                        [&] { ++opened; }),
+            std::chrono::seconds(60));
+    EXPECT_EQ(opened, 1);
+    ASSERT_TRUE(currentVault().value().has_value());
+    EXPECT_EQ(currentVault().value()->index, index);
+    EXPECT_TRUE(currentVault().value()->isPro);
+    EXPECT_TRUE(vault(index)->isUnlocked());
 }
 
 TEST_F(ProUnlock, TheSavedVaultOpensWithItsPasswordAfterAWrongOne)
