@@ -72,7 +72,11 @@ TEST_F(ProConfigRefresh, TheConfigurationIsStoredAndSingleSignOnListsCompareInAn
 {
     const boost::json::object first{{"openid_configuration_url", "https://id.acme.example/a"}, {"client_id", "a"}};
     const boost::json::object second{{"openid_configuration_url", "https://id.acme.example/b"}, {"client_id", "b"}};
-    organisationSays({{"id", 1}, {"preventUpdatePopup", true}, {"ssoConfigs", boost::json::array{first, second}}});
+    // A "newUrl" naming the same address in another spelling is no move.
+    std::string sameUrl = firstUrl;
+    sameUrl.replace(0, 4, "HTTP");
+    organisationSays({{"id", 1}, {"newUrl", sameUrl}, {"preventUpdatePopup", true},
+                      {"ssoConfigs", boost::json::array{first, second}}});
     refresh();
     const ProVaultConfig stored = storedProVaults().at(0).config();
     EXPECT_EQ(stored.preventUpdatePopup, true);
