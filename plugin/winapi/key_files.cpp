@@ -15,20 +15,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Creates the missing folders of the path, each one the user's alone (0700).
-bool createMissingFolders(const fs::path& folder)
+// Creates the missing folders of the path: the parents as any other program would (the umask
+// decides), the key folder itself the user's alone (0700), also when it existed before.
+bool createMissingFolders(const fs::path& folder, mode_t mode)
 {
     std::error_code error;
     if (fs::exists(folder, error)) return !error;
     const fs::path parent = folder.parent_path();
-    if (!parent.empty() && parent != folder && !createMissingFolders(parent)) return false;
-    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+    if (!parent.empty() && parent != folder && !createMissingFolders(parent, 0777)) return false;
+    return ::mkdir(folder.c_str(), mode) == 0 || errno == EEXIST;
 }
 
-// The key file's own folder is made the user's alone even when it existed before.
 bool makePrivateFolder(const fs::path& folder)
 {
-    return createMissingFolders(folder) && ::chmod(folder.c_str(), 0700) == 0;
+    return createMissingFolders(folder, 0700) && ::chmod(folder.c_str(), 0700) == 0;
 }
 
 bool writeAll(int fd, std::span<const std::uint8_t> bytes)
