@@ -13,7 +13,7 @@
 #include "platform/protection/keyring.h"
 #include "platform/protection/user_protection.h"
 #include "platform/protection/user_protection_exception.h"
-#include "private_secret_service.h"
+#include "support/private_secret_service.h"
 #include "support/data_folder_fixture.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"

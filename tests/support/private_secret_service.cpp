@@ -1,4 +1,4 @@
-#include "private_secret_service.h"
+#include "support/private_secret_service.h"
 
 #include <stdexcept>
 
