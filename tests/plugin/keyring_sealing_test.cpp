@@ -12,6 +12,7 @@
 #include "plugin/winapi/key_files.h"
 #include "plugin/winapi/keyring_sealing.h"
 #include "plugin/winapi/openssl_keys.h"
+#include "platform/protection/user_protection.h"
 #include "plugin_test_support.h"
 #include "support/private_secret_service.h"
 
@@ -73,6 +74,27 @@ TEST_F(KeyringSealing, KeyFilesOfBothStoresAreSealedAndStillServe)
         EXPECT_EQ(textOf(decrypt(open, text), "value"), "Mot de passe");
     }
     EXPECT_TRUE(DesktopKeyringSecrets().Read(keyName()));
+}
+
+TEST_F(KeyringSealing, AppAndPlugInUseTheKeyringAtOnce)
+{
+    // The plug-in's pool threads reach the keyring through the application's thread, where the
+    // app's own calls run: neither side's calls may corrupt the other's.
+    std::vector<QCoro::Task<std::string>> app;
+    std::vector<QCoro::Task<MethodReply>> plugIn;
+    for (int round = 0; round < 4; ++round) {
+        app.push_back(protectValue("channel key " + std::to_string(round)));
+        plugIn.push_back(plugin.channel.invokeMethod("tpmEncryptValue", ChannelMap{{"plaintext", "value"}}));
+    }
+    for (int round = 0; round < 4; ++round) {
+        const std::string sealed = tessaly::testing::runTask(std::move(app[round]));
+        EXPECT_EQ(tessaly::testing::runTask(unprotectValue(sealed)), "channel key " + std::to_string(round));
+        const MethodReply reply = tessaly::testing::runTask(std::move(plugIn[round]));
+        const auto* success = std::get_if<MethodSuccess>(&reply);
+        ASSERT_NE(success, nullptr);
+        EXPECT_EQ(textOf(decrypt("tpmDecryptValue", textOf(success->value.get<ChannelMap>(), "encryptedValue")), "value"),
+                  "value");
+    }
 }
 
 TEST_F(KeyringSealing, PlainKeyFilesOfAnEarlierVersionServeThenAreSealed)
