@@ -7,11 +7,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/base64.h"
 #include "core/state_error.h"
+#include "model/exceptions/auth_exceptions.h"
+#include "model/elements/element_id.h"
 #include "model/events/all_events.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "support/run_task.h"
+#include "vaults/perso/shared_vault_creation.h"
 #include "vaults_fixture.h"
 
 namespace tessaly::testing {
@@ -361,6 +365,123 @@ TEST_F(PersoVaultElements, AnImportQueuesItsEventsWithoutSynchronising)
     runTask(vault->syncAfterImport());
     EXPECT_THAT(contentOf(*vault)->eventQueue, IsEmpty());
     EXPECT_EQ(serverLog(*vault).size(), before + 2);
+}
+
+class PersoVaultFolderSharing : public PersoVaultElements {
+protected:
+    void SetUp() override
+    {
+        PersoVaultElements::SetUp();
+        setCreateSharedVault([this](std::shared_ptr<PersoVaultOrchestrator> vault, std::string name,
+                                    std::string) -> QCoro::Task<std::string> {
+            ++creations;
+            vault->addEvent(SharedVaultCreationEvent("1_50", "server-50", base64Encode(std::string(32, '\x05'))));
+            created = addSharedVault(*vault, "1_50");
+            created->addEvent(SharedVaultNameEditionEvent(name));
+            co_return "1_50";
+        });
+    }
+    void TearDown() override
+    {
+        setCreateSharedVault(nullptr);
+        PersoVaultElements::TearDown();
+    }
+
+    int creations = 0;
+    std::shared_ptr<TestSharedVault> created;
+};
+
+TEST_F(PersoVaultFolderSharing, ASharedFolderIsCopiedUnderNewIdentifiersAndTheFolderPurged)
+{
+    const auto vault = createVault(0, "Personal");
+    const std::string family = runTask(vault->createFolder("Family", "0_0"));
+    const std::string sub = runTask(vault->createFolder("Sub", family));
+    ASSERT_TRUE(runTask(createAccount(*vault, family, {"https://bank.example"})));
+    runTask(vault->createSecureCode("1234", "Door", std::nullopt, sub));
+    const std::size_t before = serverLog(*vault).size();
+
+    runTask(vault->makeFolderShared(family, "Family", "Ana", "0_0"));
+
+    ASSERT_THAT(tags(created->events),
+                ElementsAre("sharedVaultEditName", "createInternetAccount", "createFolder", "createSecureCode"));
+    EXPECT_EQ(created->events[1].as<InternetAccountCreationEvent>().parentID(), "0_0");
+    const auto& folderCopy = created->events[2].as<FolderCreationEvent>();
+    EXPECT_EQ(folderCopy.parentID(), "0_0");
+    EXPECT_EQ(created->events[3].as<SecureCodeCreationEvent>().parentID(), folderCopy.elId());
+    EXPECT_GE(created->synchronisations, 1);
+
+    const auto sent = serverEventsFrom(*vault, before);
+    const std::vector<std::string> sentTags = tags(sent);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sentTags[0], "createSharedVault");
+    EXPECT_EQ(sent[1].as<SharedVaultMoveToFolder>().sharedVaultId(), "1_50");
+    EXPECT_EQ(sent[1].as<SharedVaultMoveToFolder>().elId(), "0_0");
+    EXPECT_EQ(std::count(sentTags.begin(), sentTags.end(), "permanentlyDeleteFolderFromTrash"), 2);
+    const auto state = vault->unlockedState();
+    for (const auto& folder : state->folders()) EXPECT_TRUE(ElementIDX::isShared(folder->id())) << folder->id();
+    ASSERT_EQ(state->internetAccounts().size(), 1u);
+    EXPECT_EQ(state->internetAccounts()[0]->id(), "1_50/1_3_0");
+    EXPECT_THAT(state->trashedFolders(), IsEmpty());
+    EXPECT_THAT(state->trashedInternetAccounts(), IsEmpty());
+    EXPECT_THAT(state->trashedSecureCodes(), IsEmpty());
+}
+
+TEST_F(PersoVaultFolderSharing, FoldersInOrAboveASharedVaultAreRefusedBeforeAnyChange)
+{
+    const auto vault = createVault(0, "Personal");
+    const auto shared = addSharedVault(*vault, "1_9");
+    shared->addEvent(SharedVaultNameEditionEvent("Holiday"));
+    const std::string top = runTask(vault->createFolder("Top", "0_0"));
+    const std::string middle = runTask(vault->createFolder("Middle", top));
+    const std::string bottom = runTask(vault->createFolder("Bottom", middle));
+    runTask(vault->moveSharedVaultIntoFolder("1_9/0_0", bottom));
+    const std::size_t before = serverLog(*vault).size();
+
+    EXPECT_THROW(runTask(vault->makeFolderShared(top, "Top", "Ana", "0_0")),
+                 CannotShareAFolderAlreadyContainingASharedFolder);
+    try {
+        runTask(vault->makeFolderShared("1_9/0_0", "Again", "Ana", bottom));
+        ADD_FAILURE() << "a folder of a shared vault was shared";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Cannot share a folder that is already in a shared vault");
+    }
+    EXPECT_EQ(creations, 0);
+    EXPECT_THAT(contentOf(*vault)->eventQueue, IsEmpty());
+    EXPECT_EQ(serverLog(*vault).size(), before);
+}
+
+TEST_F(PersoVaultElements, DevicesAreBehindOnlyWhenBelowTheHighestIndexAndMissingEvents)
+{
+    const auto vault = createVault(0, "Personal");
+    const std::vector<DeviceStatus> statuses = runTask(vault->getDeviceSyncStatuses());
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_TRUE(vault->isCurrentDevice(statuses[0].deviceIndex));
+    EXPECT_FALSE(statuses[0].isBehind);
+
+    const std::vector<DeviceStatus> table = DeviceStatus::fromResponses({
+        {1, "7.5.0", 10, {}, {}, {}},
+        {2, "7.5.0", 10, {3}, {}, {}},
+        {3, "7.5.0", 7, {8}, {}, {}},
+        {4, "7.5.0", 7, {}, {}, {}},
+    });
+    std::vector<bool> behind;
+    for (const DeviceStatus& status : table) behind.push_back(status.isBehind);
+    EXPECT_THAT(behind, ElementsAre(false, false, true, false));
+
+    runTask(vault->lock());
+    EXPECT_FALSE(vault->isCurrentDevice(statuses[0].deviceIndex));
+}
+
+TEST_F(PersoVaultElements, ARevokedDeviceLearnsOfItThroughTheLogAndTheServer)
+{
+    const auto vault = createVault(0, "Personal");
+    const PersoVaultMetadata metadata = contentOf(*vault)->metadata;
+    runTask(vault->revokeDevice(7));
+    const auto log = serverLog(*vault);
+    ASSERT_TRUE(log.back().second.has_value());
+    EXPECT_EQ(log.back().second->as<DeviceRemovalEvent>().index(), 7);
+    EXPECT_THROW(runTask(api().getPersoVaultEvents(metadata.syncID.value(), metadata.syncAuthCode, -1, 7)),
+                 PersoDeviceRevokedException);
 }
 
 }  // namespace

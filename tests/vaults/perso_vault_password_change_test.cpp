@@ -11,7 +11,11 @@
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "model/perso/device_pairing_data_to_transfer.h"
+#include "state/app/app_flags.h"
+#include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
 #include "support/run_task.h"
+#include "vaults/perso/master_password_stories.h"
 #include "vaults/perso/data_backup_renewal.h"
 #include "vaults/setup/perso_vault_create_method.h"
 #include "vaults_fixture.h"
@@ -189,6 +193,84 @@ TEST_F(PersoVaultPasswordChange, RemovingThePasswordReturnsToTheVaultWithoutPass
     runTask(again->authWithoutPassword());
     EXPECT_TRUE(again->isUnlocked());
     expectNoSecretReported(kNewPassword);
+}
+
+class PersoVaultPasswordStories : public PersoVaultPasswordChange {
+protected:
+    void SetUp() override
+    {
+        PersoVaultPasswordChange::SetUp();
+        runTask(vaultListOrchestrator().addPersoVault(first));
+        setCurrentVault(0, false);
+        savedBiometryAvailability = isBiometryAvailable;
+    }
+    void TearDown() override
+    {
+        isBiometryAvailable = savedBiometryAvailability;
+        PersoVaultPasswordChange::TearDown();
+    }
+
+    bool savedBiometryAvailability = false;
+};
+
+TEST_F(PersoVaultPasswordStories, WithoutBiometryTheUserMustTypeTheCurrentPassword)
+{
+    runTask(first->registerPassword(kNewPassword));
+    std::vector<std::string> answers;
+    AskCurrentPassword typeWrongThenRight = [&answers](CheckTypedPassword check) -> QCoro::Task<std::optional<std::string>> {
+        for (const char* typed : {"8361", kNewPassword}) {
+            const CheckPasswordResult result = co_await check(typed);
+            answers.push_back(std::holds_alternative<CheckPasswordSuccess>(result) ? "success" : "failed");
+        }
+        co_return std::string(kNewPassword);
+    };
+    EXPECT_TRUE(runTask(storyAuthenticateToUpdateMasterPassword(typeWrongThenRight)));
+    EXPECT_THAT(answers, ElementsAre("failed", "success"));
+
+    AskCurrentPassword cancel = [](CheckTypedPassword) -> QCoro::Task<std::optional<std::string>> {
+        co_return std::nullopt;
+    };
+    EXPECT_FALSE(runTask(storyAuthenticateToUpdateMasterPassword(cancel)));
+    currentVault().setValue(std::nullopt);
+    EXPECT_FALSE(runTask(storyAuthenticateToUpdateMasterPassword(cancel)));
+}
+
+TEST_F(PersoVaultPasswordStories, DefiningOffersBiometryWhereAvailableAndRemovingGoesBack)
+{
+    isBiometryAvailable = true;
+    std::vector<std::string> calls;
+    AskNewPassword askNew = [&calls](bool requireSpecialCharacters) -> QCoro::Task<std::optional<std::string>> {
+        calls.push_back(requireSpecialCharacters ? "ask special" : "ask");
+        co_return std::string(kNewPassword);
+    };
+    runTask(storyDefineMasterPassword([&calls](const TessalyException*) { calls.push_back("error"); },
+                                      [&calls] { calls.push_back("success"); }, askNew,
+                                      [&calls] { calls.push_back("offer biometry"); }));
+    EXPECT_THAT(calls, ElementsAre("ask", "success", "offer biometry"));
+    EXPECT_TRUE(first->hasPassword());
+    EXPECT_EQ(hasPasswordSetting(0), true);
+
+    calls.clear();
+    runTask(storyRemoveMasterPassword([&calls](const TessalyException*) { calls.push_back("error"); },
+                                      [&calls] { calls.push_back("success"); }));
+    EXPECT_THAT(calls, ElementsAre("success"));
+    EXPECT_FALSE(first->hasPassword());
+    EXPECT_FALSE(runTask(first->isBiometrySetup()));
+
+    // An aborted change reaches the error callback with the app's exception.
+    renewal->failingContacts = {"rel-1"};
+    calls.clear();
+    bool shownAborted = false;
+    runTask(storyDefineMasterPassword(
+        [&shownAborted](const TessalyException* error) {
+            shownAborted = dynamic_cast<const PasswordChangeAbortedForBackupError*>(error) != nullptr;
+        },
+        [&calls] { calls.push_back("success"); }, askNew, [] {}));
+    EXPECT_TRUE(shownAborted);
+    EXPECT_THAT(calls, ElementsAre("ask"));
+    EXPECT_FALSE(first->hasPassword());
+    const std::vector<std::string> contexts = reportContexts();
+    EXPECT_NE(std::find(contexts.begin(), contexts.end(), "storyDefineMasterPassword"), contexts.end());
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "model/events/shared_vault_events.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "vaults/perso/element_routing.h"
+#include "platform/async/attempt.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
+#include "vaults/perso/shared_vault_creation.h"
 
 namespace tessaly {
 
@@ -162,21 +164,28 @@ QCoro::Task<> PersoVaultOrchestrator::moveFolderSteps(std::string id, std::strin
     queueRoutedNow(targetFolderId, FolderCreationEvent(elId, folder->name(), idInLog(targetFolderId)));
     const std::string copyId =
         ElementIDX::isShared(targetFolderId) ? ElementIDX::parentSharedVaultID(targetFolderId) + "/" + elId : elId;
-    for (const auto& account : state->listInternetAccountsWithParentID(id)) {
-        co_await moveInternetAccount(account->id(), copyId, false, false);
-    }
-    for (const auto& connector : state->listConnectorAccountsWithParentID(id)) {
-        co_await moveConnectorAccount(connector->id(), copyId, false, false);
-    }
-    for (const auto& code : state->listCodesWithParentID(id)) {
-        co_await moveSecureCode(code->id(), copyId, false, false);
-    }
-    for (const auto& subFolder : state->listFoldersWithParentID(id)) {
-        co_await moveFolder(subFolder->id(), copyId, false, false);
-    }
+    co_await copyChildrenInto(state, id, copyId);
     if (!withSync) co_return;
     co_await synchroniseContainerOf(targetFolderId);
     co_await removeMovedSource(folder);
+}
+
+QCoro::Task<> PersoVaultOrchestrator::copyChildrenInto(std::shared_ptr<const PersoVaultStateUnlocked> state,
+                                                      std::string folderId, std::string targetFolderId)
+{
+    const auto alive = keepAlive();
+    for (const auto& account : state->listInternetAccountsWithParentID(folderId)) {
+        co_await moveInternetAccount(account->id(), targetFolderId, false, false);
+    }
+    for (const auto& connector : state->listConnectorAccountsWithParentID(folderId)) {
+        co_await moveConnectorAccount(connector->id(), targetFolderId, false, false);
+    }
+    for (const auto& code : state->listCodesWithParentID(folderId)) {
+        co_await moveSecureCode(code->id(), targetFolderId, false, false);
+    }
+    for (const auto& subFolder : state->listFoldersWithParentID(folderId)) {
+        co_await moveFolder(subFolder->id(), targetFolderId, false, false);
+    }
 }
 
 QCoro::Task<> PersoVaultOrchestrator::moveSharedVaultIntoFolder(std::string idInSharedVault,
@@ -220,6 +229,29 @@ QCoro::Task<> PersoVaultOrchestrator::deleteFolderChildren(std::string id, bool 
     for (const auto& subFolder : state->listFoldersWithParentID(id)) {
         co_await deleteFolder(subFolder->id(), false, withRemoteConnectorDeletion, false, deletedAt);
     }
+}
+
+QCoro::Task<> PersoVaultOrchestrator::makeFolderShared(std::string id, std::string name, std::string myName,
+                                                      std::string parentId)
+{
+    const auto alive = keepAlive();
+    const auto state = requireUnlockedState();
+    if (ElementIDX::isShared(id)) throw std::runtime_error("Cannot share a folder that is already in a shared vault");
+    // Shared vaults are never nested.
+    if (state->hasSharedVaultChild(id)) throw CannotShareAFolderAlreadyContainingASharedFolder();
+
+    auto self = std::dynamic_pointer_cast<PersoVaultOrchestrator>(weak_from_this().lock());
+    if (!self) throw StateError("A folder is shared only through an owned vault orchestrator");
+    const std::string key = co_await createSharedVault(std::move(self), std::move(name), std::move(myName));
+    // Copies only, under new identifiers: the content read now is still the folder's.
+    const std::string root = key + "/" + std::string(ElementIDX::rootFolderID);
+    co_await copyChildrenInto(state, id, root);
+    if (!ElementIDX::isShared(parentId)) addEvent(SharedVaultMoveToFolder(key, parentId));
+    // The copies wait in the shared vault's queue when this fails; the folder still goes.
+    const auto sharedVault = session().sharedVaults.find(key);
+    if (sharedVault) co_await attempt(sharedVault->synchronizeSharedVault(nullptr));
+    co_await deleteFolder(id, false, false, false);
+    co_await permanentlyDeleteFolderFromTrash(id, false);
 }
 
 }  // namespace tessaly

@@ -233,6 +233,10 @@ public:
     QCoro::Task<> deleteFolder(std::string id, bool withSync, bool withRemoteConnectorDeletion,
                                bool withStateRebuild, std::optional<DateTime> deletedAt = std::nullopt);
 
+    // Turns a personal folder into a new shared vault shown where the folder was: its content is
+    // copied into the shared vault under new identifiers, then the folder is deleted and purged.
+    QCoro::Task<> makeFolderShared(std::string id, std::string name, std::string myName, std::string parentId);
+
     // --- Devices and password reuse ---
 
     bool hasPassword() const override;
@@ -328,6 +332,10 @@ private:
     QCoro::Task<> moveElement(EventKind moveKind, std::string id, std::string targetFolderId, bool withSync,
                               bool withStateRebuild);
     QCoro::Task<> moveFolderSteps(std::string id, std::string targetFolderId, bool withSync);
+    // Moves the folder's direct children of that state into the target without synchronisation
+    // or rebuild: accounts, connector accounts, codes, then sub-folders.
+    QCoro::Task<> copyChildrenInto(std::shared_ptr<const PersoVaultStateUnlocked> state, std::string folderId,
+                                   std::string targetFolderId);
     QCoro::Task<> deleteFolderChildren(std::string id, bool withRemoteConnectorDeletion, DateTime deletedAt);
     QCoro::Task<> deleteConnectorAccountSteps(std::shared_ptr<const ConnectorAccountState> account,
                                               bool moveToRootIfNotDeleted, bool withSync, bool withRemoteDeletion,
