@@ -49,7 +49,7 @@ protected:
     bool setting(const std::string& key) { return runTask(SimpleStorage::get(key)).has_value(); }
 
     // Only vault 1's data is gone; vault 10's and 100's stay.
-    void expectOnlyVaultOneCleared()
+    void expectOnlyVaultOneCleared(SyncState indicator)
     {
         EXPECT_FALSE(std::filesystem::exists(stored("vault1.DATA.txt")));
         EXPECT_FALSE(std::filesystem::exists(stored("vault1.sharedVault1_2.txt")));
@@ -66,7 +66,7 @@ protected:
         EXPECT_FALSE(one->isUnlocked());
         EXPECT_EQ(contentOf(*one), nullptr);
         EXPECT_EQ(hooks->count("restart"), 1);
-        EXPECT_EQ(synchronizationState().value(), SyncState::success);
+        EXPECT_EQ(synchronizationState().value(), indicator);
     }
 
     std::shared_ptr<PersoVaultOrchestrator> one;
@@ -78,7 +78,7 @@ TEST_F(PersoVaultRemoval, AnUnlockedVaultTellsTheOtherDevicesAndTheServerThenGoe
 {
     runTask(subStoryRevokeAndDeletePersoVault(1));
 
-    expectOnlyVaultOneCleared();
+    expectOnlyVaultOneCleared(SyncState::success);
     const auto log = serverLog(metadata);
     ASSERT_FALSE(log.empty());
     ASSERT_TRUE(log.back().second.has_value());
@@ -95,7 +95,8 @@ TEST_F(PersoVaultRemoval, OfflineTheVaultStillGoesAndTheFailureIsReported)
 
     runTask(subStoryRevokeAndDeletePersoVault(1));
 
-    expectOnlyVaultOneCleared();
+    // The device forgot the vault, but the others were not told: the indicator says so.
+    expectOnlyVaultOneCleared(SyncState::failure);
     const std::vector<std::string> contexts = reportContexts();
     EXPECT_NE(std::find(contexts.begin(), contexts.end(), "subStoryRevokeAndDeletePersoVault"), contexts.end());
 }

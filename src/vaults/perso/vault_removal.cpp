@@ -93,9 +93,11 @@ QCoro::Task<> subStoryRevokeAndDeletePersoVault(std::int64_t index)
     if (!vault) co_return;
     if (vault->isUnlocked()) {
         syncLoaderStart();
-        // Offline, or refused: the device still forgets the vault.
-        co_await attempt(vault->revokeThisDevice(), "subStoryRevokeAndDeletePersoVault");
-        syncLoaderSuccess();
+        // Offline, or refused: the device still forgets the vault, and the indicator says that the
+        // other devices and the server were not told.
+        const Attempt<> left = co_await attempt(vault->revokeThisDevice(), "subStoryRevokeAndDeletePersoVault");
+        if (left.succeeded()) syncLoaderSuccess();
+        else syncLoaderFailure();
     }
     co_await subStoryClearAllLocalVaultData(index);
     co_await removeFromVaultList(index);

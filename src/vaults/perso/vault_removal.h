@@ -15,7 +15,8 @@ using ConfirmDeletion = std::function<QCoro::Task<bool>()>;
 
 // Leaves and deletes a personal vault. Unlocked, this device first queues its own "removeDevice",
 // synchronises and asks the server to revoke it; any failure there (offline included) is reported
-// under "subStoryRevokeAndDeletePersoVault" and the removal goes on. Then everything the device
+// under "subStoryRevokeAndDeletePersoVault", leaves the synchronisation indicator at failure, and
+// the removal goes on. Then everything the device
 // keeps for the index goes (settings, biometric item, files: never another index's), the vault
 // leaves the vault list and its file, and the vault is locked (an unlocked one restarts the app).
 // Nothing without an orchestrator for the index.
