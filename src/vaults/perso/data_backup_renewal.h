@@ -17,7 +17,8 @@ class DataBackupRenewal {
 public:
     virtual ~DataBackupRenewal() = default;
     // `events` is the vault's log as the backup must cover it, with changes not queued yet (a
-    // new master password) already in it. Failures reach the caller.
+    // new master password) already in it. Failures reach the caller. A password change calls it
+    // while holding syncLock: it must not wait for a synchronisation of the vault.
     virtual QCoro::Task<> createDataBackupWithContact(std::int64_t vaultIndex, TrustedContactCache contact,
                                                       std::vector<TessalyEvent> events) = 0;
 

@@ -1,8 +1,7 @@
 // PersoImportExportMethods: import files into the queue, and the vault's export rows.
 #include <utility>
 
-#include "core/state_error.h"
-#include "model/exceptions/vault_data_exceptions.h"
+#include "model/elements/element_id.h"
 #include "state/folder_tree/generate_path.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
 
