@@ -1,5 +1,7 @@
 // Defining, changing and removing the master password of a personal vault, with a second device of
 // the vault and trusted contacts holding data backups.
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -38,6 +40,7 @@ public:
     {
         contacts.push_back(contact.contactRelationshipID);
         lastEvents = std::move(events);
+        if (onCall) onCall();
         if (failingContacts.contains(contact.contactRelationshipID)) {
             throw std::runtime_error("contact unreachable");
         }
@@ -45,6 +48,8 @@ public:
     }
 
     std::set<std::string> failingContacts;
+    // Runs at each renewal, before it answers.
+    std::function<void()> onCall;
     std::vector<std::string> contacts;
     std::vector<TessalyEvent> lastEvents;
 };
@@ -145,10 +150,17 @@ TEST_F(PersoVaultPasswordChange, ANewPasswordOpensTheFileAndReachesTheOtherDevic
 TEST_F(PersoVaultPasswordChange, AChangeAbortedByABackupLeavesBothDevicesAndTheFileOnTheOldPassword)
 {
     renewal->failingContacts = {"rel-2"};
+    // A synchronisation asked for while the backups are renewed must not carry the change away.
+    std::optional<QCoro::Task<>> concurrentSynchro;
+    renewal->onCall = [this, &concurrentSynchro] {
+        if (!concurrentSynchro) concurrentSynchro.emplace(first->launchDeviceSynchro());
+    };
     const std::string backupBefore = PersoVaultOrchestratorTestAccess::encryptedMasterPasswordBackup(*first);
     const std::size_t queuedBefore = contentOf(*first)->eventQueue.size();
 
     EXPECT_THROW(runTask(first->registerPassword(kNewPassword)), PasswordChangeAbortedForBackupError);
+    ASSERT_TRUE(concurrentSynchro.has_value());
+    runTask(std::move(*concurrentSynchro));
 
     EXPECT_THAT(renewal->contacts, ElementsAre("rel-1", "rel-2"));
     EXPECT_FALSE(first->hasPassword());

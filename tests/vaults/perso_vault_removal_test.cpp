@@ -10,7 +10,9 @@
 #include "model/exceptions/auth_exceptions.h"
 #include "platform/files/raw_vault_list_persistor.h"
 #include "platform/settings/simple_storage.h"
+#include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
+#include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/run_task.h"
 #include "vaults/perso/vault_removal.h"
@@ -117,6 +119,19 @@ TEST_F(PersoVaultRemoval, ALockedVaultGoesWithoutAnyServerCall)
     EXPECT_EQ(faultMatches(), 0);
     EXPECT_FALSE(std::filesystem::exists(stored("vault1.DATA.txt")));
     EXPECT_THAT(persoIndices(vaultListOrchestrator().rawVaultList()), ElementsAre(10));
+}
+
+TEST_F(PersoVaultRemoval, TheCurrentVaultIsRemovedThroughItsStory)
+{
+    setCurrentVault(1, false);
+    std::vector<std::string> calls;
+    runTask(storyDeleteUnlockedVault([&calls] { calls.push_back("error"); }, [&calls] { calls.push_back("deleted"); },
+                                     []() -> QCoro::Task<bool> { co_return true; }));
+
+    EXPECT_THAT(calls, ElementsAre("deleted"));
+    expectOnlyVaultOneCleared(SyncState::success);
+    EXPECT_FALSE(currentVault().value().has_value());
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
 }
 
 TEST_F(PersoVaultRemoval, DecliningTheConfirmationChangesNothing)
