@@ -269,6 +269,31 @@ TEST_F(PersoVaultElements, AFolderDeletionGivesEveryDescendantTheSameDeletedAt)
     EXPECT_THAT(state->folders(), IsEmpty());
 }
 
+TEST_F(PersoVaultElements, PurgingAFolderTakesWhatWasTrashedWithItInItsOwnLog)
+{
+    const auto vault = createVault(0, "Personal");
+    const auto shared = addSharedVault(*vault, "1_9");
+    const std::string top = runTask(vault->createFolder("Top", "1_9/0_0"));
+    runTask(vault->createSecureCode("1234", "Door", std::nullopt, "1_9/" + top));
+    runTask(vault->deleteFolder("1_9/" + top, true, false, true));
+    const std::string untrashed = runTask(vault->createFolder("Kept", "0_0"));
+    const std::size_t before = serverLog(*vault).size();
+
+    runTask(vault->permanentlyDeleteFolderFromTrash("1_9/" + top));
+    runTask(vault->permanentlyDeleteFolderFromTrash(untrashed));
+
+    const std::vector<std::string> sharedTags = tags(shared->events);
+    ASSERT_GE(sharedTags.size(), 2u);
+    EXPECT_THAT(std::vector<std::string>(sharedTags.end() - 2, sharedTags.end()),
+                ElementsAre("permanentlyDeleteFolderFromTrash", "permanentlyDeleteSecureCodeFromTrash"));
+    EXPECT_EQ(shared->events.back().as<SecureCodePermanentDeletionFromTrashEvent>().elId(), "1_3_1");
+    // A folder that is not in the trash takes only itself.
+    EXPECT_THAT(tags(serverEventsFrom(*vault, before)), ElementsAre("permanentlyDeleteFolderFromTrash"));
+    const auto state = vault->unlockedState();
+    EXPECT_THAT(state->trashedFolders(), IsEmpty());
+    EXPECT_THAT(state->trashedSecureCodes(), IsEmpty());
+}
+
 TEST_F(PersoVaultElements, ASharedVaultIsNeverPlacedInsideAnother)
 {
     const auto vault = createVault(0, "Personal");
