@@ -34,8 +34,10 @@ QCoro::Task<> bootstrap(tessaly::MainWindow* window)
     body.rootPage = emptyRootPage;
     body.installServices = [](tessaly::MainWindow& shown) { new tessaly::AppServicesWrapper(&shown); };
     // The start-up body runs once error reporting is ready.
-    co_await tessaly::attempt(tessaly::initializeErrorReporter([window, body] { tessaly::runStartup(window, body); }),
-                              "initializeErrorReporter");
+    const tessaly::ErrorReporter::AppRunner runner = [window, body] { tessaly::runStartup(window, body); };
+    const std::string context = "initializeErrorReporter";
+    auto reporting = tessaly::initializeErrorReporter(runner);
+    co_await tessaly::attempt(std::move(reporting), context);
 }
 
 }  // namespace

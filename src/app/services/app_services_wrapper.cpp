@@ -109,8 +109,8 @@ MigrationConfirmationOverlay::MigrationConfirmationOverlay(QWidget* window, cons
 
 QString MigrationConfirmationOverlay::messageMarkup(const QString& vaultName)
 {
-    const QString text = tr("The vault %1 needs a Windows Hello update on this device. This will launch a Windows Hello "
-                            "prompt.");
+    const QString text =
+        tr("The vault %1 needs a Windows Hello update on this device. This will launch a Windows Hello prompt.");
     const qsizetype at = text.indexOf(QLatin1String("%1"));
     if (at < 0) return text.toHtmlEscaped();
     // The name goes in after escaping, so only its own first place is bold.

@@ -35,8 +35,10 @@ QCoro::Task<boost::json::object> answerUnsupportedBrowserRequest(boost::json::ob
 QCoro::Task<> startSocketServerQuietly()
 {
     // Its own failure shows the socket-error banner; it never stops start-up.
-    co_await attempt(BrowserExtensionConfigStories::startServerSocket(answerUnsupportedBrowserRequest),
-                     "BrowserExtensionConfigStories.startServerSocket");
+    const SocketServer::Delegate dispatcher = answerUnsupportedBrowserRequest;
+    const std::string context = "BrowserExtensionConfigStories.startServerSocket";
+    auto start = BrowserExtensionConfigStories::startServerSocket(dispatcher);
+    co_await attempt(std::move(start), context);
 }
 
 }  // namespace
@@ -88,7 +90,8 @@ QCoro::Task<> startupSteps(QPointer<MainWindow> window, StartupBody body)
 QCoro::Task<bool> runStartup(MainWindow* window, StartupBody body)
 {
     QPointer<MainWindow> guard(window);
-    const Attempt<> outcome = co_await attempt(startupSteps(guard, std::move(body)));
+    auto steps = startupSteps(guard, std::move(body));
+    const Attempt<> outcome = co_await attempt(std::move(steps));
     if (!outcome.failure()) co_return true;
     const std::string stackTrace = currentStackTrace();
     AppInitializer::onAppError(outcome.failure(), stackTrace, "bootstrap");

@@ -20,10 +20,9 @@ namespace tessaly {
 
 namespace {
 
-QString updateTr(const char* text)
-{
-    return QCoreApplication::translate("AppUpdateDialog", text);
-}
+class AppUpdateDialog {
+    Q_DECLARE_TR_FUNCTIONS(AppUpdateDialog)
+};
 
 bool updateDialogShown = false;
 
@@ -44,12 +43,12 @@ AlertDialog* downloadProgressDialog(QWidget* over)
 {
     auto* dialog = new AlertDialog(over, false);
     dialog->setObjectName(QStringLiteral("downloadProgress"));
-    QLabel* title = plainLabel(updateTr("Downloading new version"), QuorvelFont::bodyExtraBold());
+    QLabel* title = plainLabel(AppUpdateDialog::tr("Downloading new version"), QuorvelFont::bodyExtraBold());
     title->setAlignment(Qt::AlignHCenter);
     dialog->content()->addWidget(title);
     auto* bar = new QProgressBar;
     bar->setObjectName(QStringLiteral("downloadProgressBar"));
-    bar->setAccessibleName(updateTr("Download progress"));
+    bar->setAccessibleName(AppUpdateDialog::tr("Download progress"));
     bar->setRange(0, 1000);
     bar->setTextVisible(false);
     bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; height: 6px; }"
@@ -95,19 +94,19 @@ QCoro::Task<> showAppUpdateDialog(QWidget* context, QString currentVersion, QStr
     updateDialogShown = true;
     auto* dialog = new AlertDialog(context, !isBlocking);
     dialog->setObjectName(QStringLiteral("appUpdateDialog"));
-    dialog->setTitle(isBlocking ? updateTr("Please update Tessaly") : updateTr("A new version of Tessaly is available"));
+    dialog->setTitle(isBlocking ? AppUpdateDialog::tr("Please update Tessaly") : AppUpdateDialog::tr("A new version of Tessaly is available"));
     QLabel* body = plainLabel(
         QStringLiteral("%1\n\n%2\n%3")
-            .arg(isBlocking ? updateTr("This is mandatory for security and app quality reasons.")
-                            : updateTr("Updating is recommended for all users for security and app quality reasons."),
-                 updateTr("Current version: ") + currentVersion, updateTr("Expected minimum version: ") + expectedVersion),
+            .arg(isBlocking ? AppUpdateDialog::tr("This is mandatory for security and app quality reasons.")
+                            : AppUpdateDialog::tr("Updating is recommended for all users for security and app quality reasons."),
+                 AppUpdateDialog::tr("Current version: ") + currentVersion, AppUpdateDialog::tr("Expected minimum version: ") + expectedVersion),
         QuorvelFont::bodyNormal());
     body->setObjectName(QStringLiteral("dialogMessage"));
     body->setWordWrap(true);
     dialog->content()->addWidget(body);
-    if (!isBlocking) dialog->addAction(updateTr("LATER"), [dialog] { dialog->done(0); }, QStringLiteral("laterButton"));
+    if (!isBlocking) dialog->addAction(AppUpdateDialog::tr("LATER"), [dialog] { dialog->done(0); }, QStringLiteral("laterButton"));
     QPointer<AlertDialog> shown(dialog);
-    dialog->addAction(updateTr("UPDATE"), [shown] {
+    dialog->addAction(AppUpdateDialog::tr("UPDATE"), [shown] {
         auto progress = std::make_shared<QPointer<AlertDialog>>();
         auto onStarted = [shown, progress] {
             if (!shown) return;
@@ -118,13 +117,13 @@ QCoro::Task<> showAppUpdateDialog(QWidget* context, QString currentVersion, QStr
             if (shown && *progress) (*progress)->done(0);
             switch (status) {
             case UpdateEndStatus::abortedLowBattery:
-                TessalyNotifications::error(updateTr("Update cancelled, low battery."));
+                TessalyNotifications::error(AppUpdateDialog::tr("Update cancelled, low battery."));
                 break;
             case UpdateEndStatus::abortedUseWifi:
-                TessalyNotifications::error(updateTr("Update cancelled, please turn on your WiFi."));
+                TessalyNotifications::error(AppUpdateDialog::tr("Update cancelled, please turn on your WiFi."));
                 break;
             case UpdateEndStatus::updateError:
-                TessalyNotifications::error(updateTr("The app update has failed."));
+                TessalyNotifications::error(AppUpdateDialog::tr("The app update has failed."));
                 break;
             case UpdateEndStatus::updateSuccess:
                 break;

@@ -21,10 +21,9 @@ namespace tessaly {
 
 namespace {
 
-QString dialogTr(const char* text)
-{
-    return QCoreApplication::translate("SharedDialogs", text);
-}
+class SharedDialogs {
+    Q_DECLARE_TR_FUNCTIONS(SharedDialogs)
+};
 
 QLabel* messageLabel(const QString& text)
 {
@@ -59,9 +58,12 @@ QCoro::Task<bool> showConfirmationDialog(QWidget* context, DialogLabel cancelLab
 
 QCoro::Task<bool> showDeletionConfirmationDialog(QWidget* context, QString message, std::optional<QString> title)
 {
-    co_return co_await showConfirmationDialog(context, {dialogButtonText(dialogTr("Cancel")), std::nullopt}, message,
-                                              {dialogButtonText(dialogTr("Delete")), palette::color(palette::kErrorRed)},
-                                              title);
+    // Named, not temporaries of the co_await expression (GCC 12 destroys those twice).
+    DialogLabel cancel{dialogButtonText(SharedDialogs::tr("Cancel"))};
+    DialogLabel remove{dialogButtonText(SharedDialogs::tr("Delete")), palette::color(palette::kErrorRed)};
+    QCoro::Task<bool> confirmation = showConfirmationDialog(context, std::move(cancel), std::move(message),
+                                                            std::move(remove), std::move(title));
+    co_return co_await std::move(confirmation);
 }
 
 QCoro::Task<std::optional<QString>> showTextEditionDialog(QWidget* context, QString fieldLabel,
@@ -80,7 +82,7 @@ QCoro::Task<std::optional<QString>> showTextEditionDialog(QWidget* context, QStr
     options.capitalization = FreezeSafeTextFormField::Capitalization::sentences;
     options.autoValidate = FreezeSafeTextFormField::AutoValidate::onUserInteraction;
     options.validator = [validator](const QString& text) -> std::optional<QString> {
-        if (text.isEmpty()) return dialogTr("This field is required");
+        if (text.isEmpty()) return SharedDialogs::tr("This field is required");
         return validator ? validator(text) : std::nullopt;
     };
     auto* field = new FreezeSafeTextFormField(options);
@@ -92,8 +94,8 @@ QCoro::Task<std::optional<QString>> showTextEditionDialog(QWidget* context, QStr
         if (field->validate()) dialog->done(1);
     };
     QObject::connect(field->lineEdit(), &QLineEdit::returnPressed, dialog, save);
-    dialog->addAction(dialogButtonText(dialogTr("Cancel")), [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"));
-    dialog->addAction(dialogButtonText(dialogTr("Save")), save, QStringLiteral("saveButton"));
+    dialog->addAction(dialogButtonText(SharedDialogs::tr("Cancel")), [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"));
+    dialog->addAction(dialogButtonText(SharedDialogs::tr("Save")), save, QStringLiteral("saveButton"));
     dialog->setMinimumWidth(380);
     QPointer<FreezeSafeTextFormField> guard(field);
     const int result = co_await execDialog(dialog);
@@ -115,9 +117,9 @@ QCoro::Task<> showUrlDialog(QWidget* context, QString url)
 {
     auto* dialog = new AlertDialog(context, false);
     dialog->setObjectName(QStringLiteral("urlDialog"));
-    dialog->setTitle(dialogTr("Connect a new device"));
+    dialog->setTitle(SharedDialogs::tr("Connect a new device"));
     dialog->content()->addWidget(new QrCodeView(url, 200), 0, Qt::AlignHCenter);
-    QLabel* hint = messageLabel(dialogTr("Scan this QR code or copy this URL on your new device."));
+    QLabel* hint = messageLabel(SharedDialogs::tr("Scan this QR code or copy this URL on your new device."));
     dialog->content()->addWidget(hint);
     dialog->content()->addSpacing(12);
     QLabel* shown = messageLabel(url);
@@ -125,8 +127,8 @@ QCoro::Task<> showUrlDialog(QWidget* context, QString url)
     shown->setAlignment(Qt::AlignHCenter);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     dialog->content()->addWidget(shown);
-    dialog->addAction(dialogButtonText(dialogTr("Cancel")), [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"));
-    auto* copy = new ClipboardButton(url, dialogTr("Url"), false);
+    dialog->addAction(dialogButtonText(SharedDialogs::tr("Cancel")), [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"));
+    auto* copy = new ClipboardButton(url, SharedDialogs::tr("Url"), false);
     copy->setObjectName(QStringLiteral("copyUrlButton"));
     dialog->addActionWidget(copy);
     co_await execDialog(dialog);
@@ -137,10 +139,10 @@ QCoro::Task<std::optional<std::string>> showInternetAccountPicker(QWidget* conte
 {
     auto* dialog = new AlertDialog(context, true, 0);
     dialog->setObjectName(QStringLiteral("internetAccountPicker"));
-    dialog->setTitle(dialogTr("Select an account"));
+    dialog->setTitle(SharedDialogs::tr("Select an account"));
     auto* choice = new QComboBox;
     choice->setObjectName(QStringLiteral("accountChoice"));
-    choice->setAccessibleName(dialogTr("Select an account"));
+    choice->setAccessibleName(SharedDialogs::tr("Select an account"));
     for (const InternetAccountState& account : accounts) {
         choice->addItem(QStringLiteral("%1 (%2)").arg(QString::fromStdString(account.name()),
                                                      QString::fromStdString(account.login())),
@@ -149,7 +151,7 @@ QCoro::Task<std::optional<std::string>> showInternetAccountPicker(QWidget* conte
     choice->setCurrentIndex(-1);
     if (context) choice->setMinimumWidth(std::max(200, context->window()->width() - 120));
     dialog->content()->addWidget(choice);
-    dialog->addAction(dialogButtonText(dialogTr("Cancel")), [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"));
+    dialog->addAction(dialogButtonText(SharedDialogs::tr("Cancel")), [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"));
     QPushButton* ok = dialog->addAction(QStringLiteral("OK"), [dialog] { dialog->done(1); }, QStringLiteral("okButton"));
     ok->setEnabled(false);
     QObject::connect(choice, &QComboBox::currentIndexChanged, ok, [ok](int index) { ok->setEnabled(index >= 0); });

@@ -18,7 +18,7 @@ class InternetAccountState;
 // A button label a caller styles: its text as shown, and its colour (the theme's otherwise).
 struct DialogLabel {
     QString text;
-    std::optional<QColor> color;
+    std::optional<QColor> color = std::nullopt;
 };
 
 // True when confirmed; false on the cancel label or any dismissal.
