@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <qcorosignal.h>
 
@@ -13,6 +14,32 @@
 #include "ui/widgets/labels/labels.h"
 
 namespace tessaly {
+
+// A scroll view as tall as its content, up to a limit: a dialog grows with what it shows and
+// scrolls only when it would not fit its window.
+class FittingScrollArea : public QScrollArea {
+public:
+    FittingScrollArea(int width, int maxHeight) : m_width(width), m_maxHeight(maxHeight) {}
+
+    void setTargetWidth(int width)
+    {
+        m_width = width;
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!widget()) return QScrollArea::sizeHint();
+        const int width = std::max(m_width, widget()->minimumSizeHint().width());
+        const int height = widget()->hasHeightForWidth() ? widget()->heightForWidth(width) : widget()->sizeHint().height();
+        if (height <= m_maxHeight) return {width, height};
+        return {width + verticalScrollBar()->sizeHint().width(), m_maxHeight};
+    }
+
+private:
+    int m_width;
+    int m_maxHeight;
+};
 
 // Reports the end of a dialog once, also when the dialog is destroyed without finishing.
 class DialogEndWatcher : public QObject {
@@ -44,7 +71,9 @@ AlertDialog::AlertDialog(QWidget* context, bool dismissible, int dismissResult)
     setObjectName(QStringLiteral("alertDialog"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
+    const QWidget* window = context ? context->window() : nullptr;
+    const int maxHeight = window ? std::max(200, window->height() - 48) : 600;
+    auto* scroll = new FittingScrollArea(window ? std::clamp(window->width() - 48, 280, 480) : 320, maxHeight);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -66,7 +95,23 @@ AlertDialog::AlertDialog(QWidget* context, bool dismissible, int dismissResult)
     m_actions->addStretch();
     column->addLayout(m_actions);
     scroll->setWidget(body);
-    setMinimumWidth(320);
+    body->installEventFilter(this);
+    m_scroll = scroll;
+}
+
+void AlertDialog::setContentWidth(int width)
+{
+    static_cast<FittingScrollArea*>(m_scroll)->setTargetWidth(width);
+}
+
+bool AlertDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // A shown or hidden error text changes the content's height: the dialog follows it.
+    if (event->type() == QEvent::LayoutRequest && watched == m_scroll->widget()) {
+        m_scroll->updateGeometry();
+        if (isVisible()) QMetaObject::invokeMethod(this, [this] { adjustSize(); }, Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void AlertDialog::setTitle(const QString& title)

@@ -7,6 +7,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tessaly {
@@ -25,13 +26,19 @@ public:
     // A text button of the theme; `text` is shown as given (callers pass it upper-cased).
     QPushButton* addAction(const QString& text, std::function<void()> onPressed, const QString& objectName);
     void addActionWidget(QWidget* widget);
+    // The width of the dialog's content (by default its window's less 48, at most 480).
+    void setContentWidth(int width);
 
     bool isDismissible() const { return m_dismissible; }
     void setDismissible(bool dismissible) { m_dismissible = dismissible; }
 
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QScrollArea* m_scroll;
     bool m_dismissible;
     int m_dismissResult;
     QLabel* m_title;

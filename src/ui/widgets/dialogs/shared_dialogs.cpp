@@ -149,7 +149,8 @@ QCoro::Task<std::optional<std::string>> showInternetAccountPicker(QWidget* conte
                         QString::fromStdString(account.id()));
     }
     choice->setCurrentIndex(-1);
-    if (context) choice->setMinimumWidth(std::max(200, context->window()->width() - 120));
+    // As wide as the window allows.
+    if (context) dialog->setContentWidth(std::max(280, context->window()->width() - 96));
     dialog->content()->addWidget(choice);
     dialog->addAction(dialogButtonText(SharedDialogs::tr("Cancel")), [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"));
     QPushButton* ok = dialog->addAction(QStringLiteral("OK"), [dialog] { dialog->done(1); }, QStringLiteral("okButton"));
