@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/services/app_services_wrapper.h"
+#include "app/shell/guarded_application.h"
 #include "app/shell/main_window.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/startup.h"
@@ -44,7 +45,7 @@ QCoro::Task<> bootstrap(tessaly::MainWindow* window)
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    tessaly::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setDesktopFileName(QStringLiteral("tessaly"));
     tessaly::SingleInstance instance;
