@@ -547,6 +547,13 @@
     </message>
 </context>
 <context>
+    <name>tessaly::AppServicesWrapper</name>
+    <message>
+        <source>Root folder</source>
+        <translation>Dossier racine</translation>
+    </message>
+</context>
+<context>
     <name>tessaly::AppStartError</name>
     <message>
         <source>The app could not initialize.</source>

@@ -27,11 +27,6 @@ namespace {
 
 using testing::runTask;
 
-QCoro::Task<> noBusinessLogic()
-{
-    co_return;
-}
-
 // The real start-up of the vault list from a stored list of two personal vaults, and the real
 // shell with an empty home page.
 class BrowserRequestsTest : public testing::DataFolderTest {
@@ -46,7 +41,7 @@ protected:
         runTask(RawVaultListPersistor::persist(list));
         runTask(_initVaultList());
         StartupBody body;
-        body.startBusinessLogic = noBusinessLogic;
+        body.startBusinessLogic = testing::noBusinessLogic;
         body.rootPage = [] {
             auto* page = new QWidget;
             page->setObjectName(QStringLiteral("vaultListPage"));

@@ -44,11 +44,6 @@ QCoro::Task<> failingCryptographyStart()
     co_return;
 }
 
-QCoro::Task<> nothingToStart()
-{
-    co_return;
-}
-
 class ShellTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -104,7 +99,7 @@ TEST_F(ShellTest, ASuccessfulStartUpShowsTheRootPageInsideTheFrameAndInstallsThe
     window.show();
     bool servicesInstalled = false;
     StartupBody body;
-    body.startBusinessLogic = nothingToStart;
+    body.startBusinessLogic = testing::noBusinessLogic;
     body.rootPage = [] { return namedPage("vaultListPage"); };
     body.installServices = [&](MainWindow& shown) { servicesInstalled = shown.navigator() != nullptr; };
 
@@ -203,7 +198,7 @@ TEST_F(ShellTest, TheLoadingVeilSwallowsClicksAndEscapeAndRefusesTheBackAction)
     MainWindow window;
     window.resize(600, 400);
     StartupBody body;
-    body.startBusinessLogic = nothingToStart;
+    body.startBusinessLogic = testing::noBusinessLogic;
     body.rootPage = [] { return namedPage("vaultList"); };
     window.show();
     ASSERT_TRUE(runTask(runStartup(&window, body)));

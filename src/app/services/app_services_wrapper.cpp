@@ -18,6 +18,7 @@
 #include "platform/native/app_window.h"
 #include "state/app/app_visibility_listener.h"
 #include "state/app/loading_state.h"
+#include "state/folder_tree/folder_tree.h"
 #include "state/vaults/vault_lookups.h"
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/palette.h"
@@ -134,6 +135,8 @@ AppServicesWrapper::AppServicesWrapper(MainWindow* window)
     : QObject(window), m_window(window), m_tray(std::make_unique<SystemTrayService>(window)),
       m_visibility(this, [this] { followVisibility(); })
 {
+    nameRootFolder();
+    window->installEventFilter(this);
     window->setHideOnClose([tray = m_tray.get()] { return tray->hasTray() && QSystemTrayIcon::isSystemTrayAvailable(); });
     useBrowserUIEvents();
     AppServiceHooks& hooks = appServiceHooks();
@@ -158,6 +161,17 @@ AppServicesWrapper::AppServicesWrapper(MainWindow* window)
 AppServicesWrapper::~AppServicesWrapper()
 {
     if (appServiceHooks().stopCheckingForAppUpdates) appServiceHooks().stopCheckingForAppUpdates();
+}
+
+void AppServicesWrapper::nameRootFolder()
+{
+    setRootFolderName(tr("Root folder").toStdString());
+}
+
+bool AppServicesWrapper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::LanguageChange) nameRootFolder();
+    return QObject::eventFilter(watched, event);
 }
 
 void AppServicesWrapper::followVisibility()

@@ -79,7 +79,11 @@ public:
     SystemTrayService& tray() { return *m_tray; }
     MigrationConfirmationOverlay* pendingMigrationQuestion() const { return m_question; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    static void nameRootFolder();
     void followVisibility();
     QCoro::Task<bool> askMigration(std::int64_t vaultIndex);
 

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/shell/navigator.h"
+#include "app/shell/route_stack_monitor.h"
 #include "state/app/loading_state.h"
 #include "ui/widgets/banners/emergency_message_banner.h"
 #include "ui/widgets/banners/loading_overlay.h"
@@ -25,11 +26,17 @@ MainWindow::~MainWindow()
 {
     if (Navigator::root() == m_navigator) Navigator::setRoot(nullptr);
     delete m_toasts;
+    // The pages go before the observers that follow them.
+    delete takeCentralWidget();
 }
 
 void MainWindow::showApp(QWidget* rootPage)
 {
     m_navigator = new Navigator;
+    m_routeMonitor = std::make_unique<RouteStackMonitor>();
+    m_breadcrumbs = std::make_unique<NavigationBreadcrumbs>();
+    m_navigator->addObserver(m_routeMonitor.get());
+    m_navigator->addObserver(m_breadcrumbs.get());
     m_navigator->setPopBlocker([] { return loadingStateNotifier().value().isLoading; });
     m_banners = new BannerContainer(m_navigator);
     auto* frame = new QWidget;

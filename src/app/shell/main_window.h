@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QMainWindow>
 
@@ -9,6 +10,8 @@ namespace tessaly {
 class BannerContainer;
 class LoadingOverlay;
 class Navigator;
+class NavigationBreadcrumbs;
+class RouteStackMonitor;
 class ToastHost;
 
 // The app's single top-level window. Its frame, from outside in: the integrity wrapper, the
@@ -41,6 +44,8 @@ private:
     LoadingOverlay* m_overlay = nullptr;
     BannerContainer* m_banners = nullptr;
     ToastHost* m_toasts = nullptr;
+    std::unique_ptr<RouteStackMonitor> m_routeMonitor;
+    std::unique_ptr<NavigationBreadcrumbs> m_breadcrumbs;
     std::function<bool()> m_hasTray;
     bool m_quitting = false;
 };

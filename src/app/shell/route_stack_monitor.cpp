@@ -5,6 +5,7 @@
 #include <boost/json/array.hpp>
 
 #include "core/error_reporter_interface.h"
+#include "platform/errors/error_reporter.h"
 
 namespace tessaly {
 
@@ -68,6 +69,30 @@ void RouteStackMonitor::check(const char* trigger, const std::vector<QString>& b
     if (previous && !previousName.isEmpty()) hints["previousRoute"] = previousName.toStdString();
     errorReporter().reportException(std::make_exception_ptr(std::logic_error("Navigator stack became empty")),
                                     "RouteStackMonitor", hints);
+}
+
+namespace {
+void breadcrumb(const QWidget* from, const QWidget* to)
+{
+    if (ErrorReporter* reporter = registeredErrorReporter()) {
+        reporter->navigatorObserver()(routeName(from).toStdString(), routeName(to).toStdString());
+    }
+}
+}  // namespace
+
+void NavigationBreadcrumbs::didPush(QWidget* route, QWidget* previousRoute)
+{
+    breadcrumb(previousRoute, route);
+}
+
+void NavigationBreadcrumbs::didPop(QWidget* route, QWidget* previousRoute)
+{
+    breadcrumb(route, previousRoute);
+}
+
+void NavigationBreadcrumbs::didReplace(QWidget* newRoute, QWidget* oldRoute)
+{
+    breadcrumb(oldRoute, newRoute);
 }
 
 }  // namespace tessaly

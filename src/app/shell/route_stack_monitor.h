@@ -31,4 +31,12 @@ private:
     bool m_reported = false;
 };
 
+// Leaves a breadcrumb of every page change with the app's error reporter.
+class NavigationBreadcrumbs : public NavigatorObserver {
+public:
+    void didPush(QWidget* route, QWidget* previousRoute) override;
+    void didPop(QWidget* route, QWidget* previousRoute) override;
+    void didReplace(QWidget* newRoute, QWidget* oldRoute) override;
+};
+
 }  // namespace tessaly
