@@ -40,13 +40,7 @@ protected:
         list.persoVaultList = {{0, "Personal"}, {2, "Family"}};
         runTask(RawVaultListPersistor::persist(list));
         runTask(_initVaultList());
-        StartupBody body;
-        body.startBusinessLogic = testing::noBusinessLogic;
-        body.rootPage = [] {
-            auto* page = new QWidget;
-            page->setObjectName(QStringLiteral("vaultListPage"));
-            return page;
-        };
+        StartupBody body = testing::shellOnlyStartup();
         window.show();
         setAppWindow(window.windowHandle());
         ASSERT_TRUE(runTask(runStartup(&window, body)));

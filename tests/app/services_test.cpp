@@ -38,13 +38,7 @@ protected:
         hooks.checkForAdvertizedAppUpdates = [this](std::function<void(QString, QString, bool)> onUpdate) {
             advertiseUpdate = std::move(onUpdate);
         };
-        StartupBody body;
-        body.startBusinessLogic = testing::noBusinessLogic;
-        body.rootPage = [] {
-            auto* page = new QWidget;
-            page->setObjectName(QStringLiteral("vaultListPage"));
-            return page;
-        };
+        StartupBody body = testing::shellOnlyStartup();
         body.installServices = [this](MainWindow& shown) { services = new AppServicesWrapper(&shown); };
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -29,14 +29,8 @@ namespace {
 
 using testing::runTask;
 using testing::ScopedRecordingReporter;
+using testing::namedPage;
 using testing::spinUntil;
-
-QWidget* namedPage(const char* name)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QString::fromLatin1(name));
-    return page;
-}
 
 QCoro::Task<> failingCryptographyStart()
 {
@@ -98,9 +92,7 @@ TEST_F(ShellTest, ASuccessfulStartUpShowsTheRootPageInsideTheFrameAndInstallsThe
     MainWindow window;
     window.show();
     bool servicesInstalled = false;
-    StartupBody body;
-    body.startBusinessLogic = testing::noBusinessLogic;
-    body.rootPage = [] { return namedPage("vaultListPage"); };
+    StartupBody body = testing::shellOnlyStartup();
     body.installServices = [&](MainWindow& shown) { servicesInstalled = shown.navigator() != nullptr; };
 
     EXPECT_TRUE(runTask(runStartup(&window, body)));
@@ -197,9 +189,7 @@ TEST_F(ShellTest, TheLoadingVeilSwallowsClicksAndEscapeAndRefusesTheBackAction)
 {
     MainWindow window;
     window.resize(600, 400);
-    StartupBody body;
-    body.startBusinessLogic = testing::noBusinessLogic;
-    body.rootPage = [] { return namedPage("vaultList"); };
+    StartupBody body = testing::shellOnlyStartup();
     window.show();
     ASSERT_TRUE(runTask(runStartup(&window, body)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
