@@ -629,6 +629,36 @@
     </message>
 </context>
 <context>
+    <name>tessaly::OfflineWarning</name>
+    <message>
+        <source>!!!&#xa0;OFFLINE MODE&#xa0;!!!</source>
+        <translation>!!!&#xa0;MODE HORS-LIGNE&#xa0;!!!</translation>
+    </message>
+    <message>
+        <source>Your changes will NOT be saved if you lock your vault or quit the app before syncing.</source>
+        <translation>Vos changements ne seront PAS enregistrés si vous verrouillez votre coffre ou si vous quittez l&apos;application avant de les avoir synchronisés.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::SecurityAlertText</name>
+    <message>
+        <source>: An abnormal behavior has been detected in the fallback recovery protocol. No risk for your data. Please contact your administrator because new users may be at risk.</source>
+        <translation>&#xa0;: Un comportement anormal a été détecté dans le protocole de secours. Aucun risque pour vos données. Merci de contacter votre administrateur, car de nouveaux utilisateurs pourraient être vulnérables.</translation>
+    </message>
+    <message>
+        <source> Your sharing public key has changed on the server, which is abnormal. Please contact your administrator. We have fixed it, but someone may have been able to intercept content recently shared with you.</source>
+        <translation> Votre clé publique de partage a été modifiée sur le serveur, ce qui n&apos;est pas normal. Veuillez contacter votre administrateur. Nous l&apos;avons corrigée, mais quelqu&apos;un pourrait avoir intercepté des éléments partagés récemment avec vous.</translation>
+    </message>
+    <message>
+        <source> Your signing public key has changed on the server, which is abnormal. Please contact your administrator.</source>
+        <translation> Votre clé publique de signature a été modifiée sur le serveur, ce qui n&apos;est pas normal. Veuillez contacter votre administrateur.</translation>
+    </message>
+    <message>
+        <source>Security alert</source>
+        <translation>Alerte de sécurité</translation>
+    </message>
+</context>
+<context>
     <name>tessaly::SocketErrorBar</name>
     <message>
         <source>Failed to setup socket server. Browser extension communication will not work. Try to restart your computer.</source>

@@ -43,12 +43,17 @@
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/buttons/icon_buttons.h"
 #include "ui/widgets/buttons/speed_dial_child.h"
+#include "ui/widgets/banners/advice_tile.h"
+#include "ui/widgets/banners/loading_overlay.h"
+#include "ui/widgets/banners/notices.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/app_update_dialog.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "model/server/emergency_message.h"
 #include "state/app/emergency_message_banner_state.h"
 #include "state/app/loading_state.h"
+#include "state/app/tessaly_connectivity.h"
+#include "state/vaults/current_vault.h"
 #include "ui/widgets/icons/folder_icon.h"
 #include "ui/widgets/inputs/freeze_safe_text_field.h"
 #include "ui/widgets/labels/labels.h"
@@ -599,6 +604,49 @@ int renderShell(const QString& outputFolder)
                 }
                 shot(name, withDialog(window, dialog));
                 closeDialogs();
+            }
+
+            {
+                // The notices, as the pages that use them show them.
+                currentVault().setValue(CurrentVault{4, true});
+                connectivity().setValue(false);
+                QWidget notices;
+                notices.setAutoFillBackground(true);
+                auto* column = new QVBoxLayout(&notices);
+                column->setSpacing(16);
+                column->addWidget(new OfflineWarning);
+                auto* inside = plainLabel(QStringLiteral("Changing the vault password signs out every other device."),
+                                          QuorvelFont::bodyNormal());
+                inside->setWordWrap(true);
+                column->addWidget(new WarningContainer(80, inside), 0, Qt::AlignHCenter);
+                column->addWidget(new RoundedColoredBox(
+                    QStringLiteral("<bold>Step 1 of 3</bold>\nAsk your colleagues to approve. <opacity08>(2 of 3 "
+                                   "approvals)</opacity08> <b>not markup</b>"),
+                    RoundedColoredBoxVariant::blue));
+                column->addWidget(new RoundedColoredBox(QStringLiteral("The request was <bold>refused</bold>."),
+                                                        RoundedColoredBoxVariant::red));
+                for (const SecurityAlertType type : {SecurityAlertType::shamirConfigChainIntegrityBroken,
+                                                     SecurityAlertType::sharingPublicKeyChanged,
+                                                     SecurityAlertType::signingPublicKeyChanged}) {
+                    column->addWidget(new SecurityAlertText(type));
+                }
+                column->addWidget(AdviceTile::warning(QStringLiteral("This vault exists on this device only.")));
+                auto* loaderRow = new QWidget;
+                loaderRow->setStyleSheet(QStringLiteral("background: %1;").arg(palette::css(palette::kNearBlack)));
+                auto* loaderLayout = new QHBoxLayout(loaderRow);
+                loaderLayout->addWidget(new Loader(Qt::white));
+                loaderLayout->addWidget(new Loader(palette::color(palette::kPrimaryPurple)));
+                loaderLayout->addStretch();
+                column->addWidget(loaderRow);
+                column->addStretch();
+                notices.resize(width, 720);
+                notices.show();
+                settle();
+                notices.resize(width, std::max(720, notices.heightForWidth(width)));
+                settle();
+                shot(QStringLiteral("notices"), notices.grab().toImage());
+                currentVault().setValue(std::nullopt);
+                connectivity().setValue(true);
             }
 
             AppStartError error(QStringLiteral("libsodium could not be loaded"),

@@ -18,6 +18,7 @@
 #include "platform/native/tessaly_platform_channel.h"
 #include "state/app/app_flags.h"
 #include "state/app/app_visibility_listener.h"
+#include "state/app/tessaly_connectivity.h"
 #include "state/vaults/session_lock_actions.h"
 #include "vaults/initialize/vault_list_start.h"
 
@@ -57,6 +58,8 @@ QCoro::Task<> AppInitializer::startBusinessLogic()
     co_await BrowserExtensionConfigStories::getPersoVaultsBrowserSetupPreferences();
     startSocketServerQuietly();
     TessalyPlatformChannel::addPlatformSessionLockListener();
+    // The online flag follows the platform from here on (it reads online until then).
+    connectivity().start();
     _startPeriodicTasks();
 }
 
