@@ -607,6 +607,32 @@ int renderShell(const QString& outputFolder)
             }
 
             {
+                // The store download over the update prompt.
+                setAppUpdateRunner([](std::function<void()> onStarted, std::function<void(UpdateEndStatus)>) -> QCoro::Task<> {
+                    onStarted();
+                    updateProgress().setValue(0.4);
+                    co_return;
+                });
+                showAppUpdateDialog(&window, QStringLiteral("1.2.0"), QStringLiteral("1.3.0"), false);
+                QDialog* prompt = openedDialog();
+                if (auto* update = prompt ? prompt->findChild<QPushButton*>(QStringLiteral("updateButton")) : nullptr) {
+                    update->click();
+                    settle();
+                    QImage image = withDialog(window, prompt);
+                    for (QWidget* widget : QApplication::topLevelWidgets()) {
+                        if (widget->objectName() == QLatin1String("downloadProgress") && widget->isVisible()) {
+                            QPainter painter(&image);
+                            const QPixmap progress = widget->grab();
+                            painter.drawPixmap((image.width() - progress.width()) / 2, (image.height() - progress.height()) / 2,
+                                               progress);
+                        }
+                    }
+                    shot(QStringLiteral("dialog_download_progress"), image);
+                }
+                closeDialogs();
+                setAppUpdateRunner({});
+            }
+            {
                 // The notices, as the pages that use them show them.
                 currentVault().setValue(CurrentVault{4, true});
                 connectivity().setValue(false);

@@ -1,5 +1,6 @@
 #include "ui/widgets/banners/loading_overlay.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -109,8 +110,17 @@ bool LoadingOverlay::event(QEvent* event)
         event->accept();
         return true;
     case QEvent::FocusOut:
-        // Nothing underneath may take the focus back while the veil is up.
-        if (isVisible()) QMetaObject::invokeMethod(this, [this] { if (isVisible()) setFocus(); }, Qt::QueuedConnection);
+        // Nothing underneath may take the focus back while the veil is up; what stands above it
+        // (a question laid over the whole window) keeps it.
+        if (isVisible()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    QWidget* focused = QApplication::focusWidget();
+                    if (isVisible() && focused != this && (!focused || parentWidget()->isAncestorOf(focused))) setFocus();
+                },
+                Qt::QueuedConnection);
+        }
         break;
     default:
         break;
