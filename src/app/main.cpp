@@ -63,6 +63,7 @@ int main(int argc, char* argv[])
         tessaly::MainWindow window;
         QObject::connect(&instance, &tessaly::SingleInstance::activated, &window,
                          [](const QString&) { tessaly::focusAppWindow(); });
+        QObject::connect(&window, &tessaly::MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
         window.show();
         tessaly::setAppWindow(window.windowHandle());
         bootstrap(&window);

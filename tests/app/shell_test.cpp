@@ -185,6 +185,25 @@ TEST_F(ShellTest, ClosingHidesWithATrayAndMinimisesWithout)
     }
 }
 
+TEST_F(ShellTest, QuittingReallyClosesTheWindowEvenWithATray)
+{
+    MainWindow window;
+    window.setHideOnClose([] { return true; });
+    int closed = 0;
+    QObject::connect(&window, &MainWindow::closed, [&] { ++closed; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    window.close();
+    EXPECT_EQ(closed, 0) << "hidden in the tray, still running";
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(window.isVisible());
+}
+
 TEST_F(ShellTest, TheLoadingVeilSwallowsClicksAndEscapeAndRefusesTheBackAction)
 {
     MainWindow window;

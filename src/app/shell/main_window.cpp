@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/shell/navigator.h"
@@ -20,6 +21,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Tessaly"));
     resize(1100, 720);
     m_toasts = new ToastHost(this);
+    auto* quitShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    quitShortcut->setContext(Qt::ApplicationShortcut);
+    connect(quitShortcut, &QShortcut::activated, this, &MainWindow::quit);
 }
 
 MainWindow::~MainWindow()
@@ -59,13 +63,13 @@ void MainWindow::quit()
 {
     m_quitting = true;
     close();
-    QApplication::quit();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_quitting || !m_hasTray) {
         QMainWindow::closeEvent(event);
+        if (event->isAccepted()) emit closed();
         return;
     }
     // The app keeps running: hidden in the tray when there is one, minimised otherwise (a

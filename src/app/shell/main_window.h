@@ -33,8 +33,13 @@ public:
 
     // What the close button does, unless quitting: hide with a tray, minimise without.
     void setHideOnClose(std::function<bool()> hasTray) { m_hasTray = std::move(hasTray); }
-    // Really closes the window and ends the app.
+    // Really closes the window and ends the app (also Ctrl+Q, since a desktop without a tray
+    // host offers no other way out).
     void quit();
+
+signals:
+    // The window really closed: the app ends.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

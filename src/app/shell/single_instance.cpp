@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <unistd.h>
+
 namespace tessaly {
 
 namespace {
@@ -21,9 +23,10 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultServerName()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("tessaly-prod.sock"));
+    // The runtime folder is the user's own (Qt makes sure it is 0700 and theirs).
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!folder.isEmpty()) return QDir(folder).filePath(QStringLiteral("tessaly-prod.sock"));
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("tessaly-prod-%1.sock").arg(::getuid()));
 }
 
 QString SingleInstance::linkArgument(const QStringList& arguments)
