@@ -229,3 +229,20 @@ TEST(EmergencyMessageText, LanguageThenEnglishThenTheIncidentText)
 
 }  // namespace
 }  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+TEST(ProductPage, TheStoreIdentifierIsASetting)
+{
+    const QByteArray saved = qgetenv("TESSALY_STORE_PRODUCT_ID");
+    qunsetenv("TESSALY_STORE_PRODUCT_ID");
+    EXPECT_EQ(productPageUrl(), QStringLiteral("https://apps.microsoft.com/detail/9ntessalyapp"));
+    qputenv("TESSALY_STORE_PRODUCT_ID", "9abc/../x?y");
+    EXPECT_EQ(productPageUrl(), QStringLiteral("https://apps.microsoft.com/detail/9abc%2F..%2Fx%3Fy"));
+    if (saved.isNull()) qunsetenv("TESSALY_STORE_PRODUCT_ID");
+    else qputenv("TESSALY_STORE_PRODUCT_ID", saved);
+}
+
+}  // namespace
+}  // namespace tessaly
