@@ -26,17 +26,12 @@ namespace tessaly {
 
 namespace {
 
-// The request dispatcher of the extensions comes with the browser requests; until then every
-// request is answered with an error the extension understands.
-QCoro::Task<boost::json::object> answerUnsupportedBrowserRequest(boost::json::object)
-{
-    co_return boost::json::object{{"error", "unsupported_request"}};
-}
-
 QCoro::Task<> startSocketServerQuietly()
 {
     // Its own failure shows the socket-error banner; it never stops start-up.
-    const SocketServer::Delegate dispatcher = answerUnsupportedBrowserRequest;
+    // The extensions' request dispatcher comes with the browser requests; until then the server
+    // answers every request with its own "no dispatcher" error.
+    const SocketServer::Delegate dispatcher;
     const std::string context = "BrowserExtensionConfigStories.startServerSocket";
     auto start = BrowserExtensionConfigStories::startServerSocket(dispatcher);
     co_await attempt(std::move(start), context);
