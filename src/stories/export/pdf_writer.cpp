@@ -30,7 +30,7 @@ constexpr float kBodyHeight = kPageHeight - kFooterHeight;
 constexpr float kMinFlexWidth = 40;
 constexpr std::size_t kPasswordColumn = 3;
 
-// Windows-1252 as the standard fonts encode it; what it lacks becomes "?".
+// Windows-1252 as the standard fonts encode it; what it lacks becomes "?". Line feeds stay.
 std::string toWinAnsi(std::string_view text)
 {
     static constexpr std::pair<char32_t, unsigned char> kHigh[] = {
@@ -45,6 +45,8 @@ std::string toWinAnsi(std::string_view text)
         const char32_t c = readUtf8CodePoint(text, pos);
         if (c == U'\t') {
             out += ' ';
+        } else if (c == U'\n') {
+            out += '\n';
         } else if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF)) {
             out += static_cast<char>(c);
         } else {
@@ -84,6 +86,7 @@ struct PdfFonts {
 
 float textWidth(HPDF_Font font, const std::string& text)
 {
+    if (text.empty()) return 0;
     const HPDF_TextWidth width =
         HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(text.data()), static_cast<HPDF_UINT>(text.size()));
     return static_cast<float>(width.width) * kFontSize / 1000;
@@ -98,20 +101,32 @@ std::vector<std::string> wrapLines(HPDF_Font font, const std::string& text, floa
     while (true) {
         const std::size_t end = rest.find('\n');
         std::string_view paragraph = rest.substr(0, end);
-        do {
+        if (paragraph.empty()) lines.emplace_back();
+        while (!paragraph.empty()) {
             const auto* bytes = reinterpret_cast<const HPDF_BYTE*>(paragraph.data());
             const auto length = static_cast<HPDF_UINT>(paragraph.size());
             HPDF_REAL real = 0;
             HPDF_UINT fit = HPDF_Font_MeasureText(font, bytes, length, width, kFontSize, 0, 0, HPDF_TRUE, &real);
             if (fit == 0) fit = HPDF_Font_MeasureText(font, bytes, length, width, kFontSize, 0, 0, HPDF_FALSE, &real);
-            fit = std::clamp<HPDF_UINT>(fit, paragraph.empty() ? 0 : 1, length);
+            fit = std::clamp<HPDF_UINT>(fit, 1, length);
             std::string_view line = paragraph.substr(0, fit);
             while (line.size() > 1 && line.back() == ' ') line.remove_suffix(1);
             lines.emplace_back(line);
             paragraph.remove_prefix(fit);
-        } while (!paragraph.empty());
+        }
         if (end == std::string_view::npos) return lines;
         rest.remove_prefix(end + 1);
+    }
+}
+
+std::vector<std::string> splitLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    while (true) {
+        const std::size_t end = text.find('\n');
+        lines.emplace_back(text.substr(0, end));
+        if (end == std::string_view::npos) return lines;
+        text.remove_prefix(end + 1);
     }
 }
 
@@ -224,7 +239,7 @@ std::string generatePdf(std::span<const ExportStructure> rows, const std::string
     }
     std::vector<std::array<std::vector<std::string>, kColumns>> lines(cells.size());
     for (std::size_t r = 0; r < cells.size(); ++r) {
-        for (std::size_t c = 0; c < kColumns; ++c) lines[r][c] = wrapLines(fonts.of(c, r == 0), cells[r][c], 1e9f);
+        for (std::size_t c = 0; c < kColumns; ++c) lines[r][c] = splitLines(cells[r][c]);
     }
     const auto widths = columnWidths(MaxLineLengths::from(rows).toColumnWidths(), lines, fonts);
     for (std::size_t r = 0; r < cells.size(); ++r) {

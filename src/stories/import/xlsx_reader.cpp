@@ -1,13 +1,13 @@
 #include "stories/import/xlsx_reader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include <QBuffer>
-#include <quazip.h>
-#include <quazipfile.h>
+#include <minizip/unzip.h>
 
 #include "stories/import/csv_reader.h"
 #include "stories/import/import_errors.h"
@@ -26,46 +26,98 @@ constexpr long kMaxXlsxRows = 1048576;
     throw ImportFileException(kWorkbookFile, "is not a readable workbook: " + problem);
 }
 
-// The parts of the archive, each unpacked at most once, all together within the size limit.
+// The archive's bytes as minizip's file: reading and seeking only.
+struct MemoryZipStream {
+    std::string_view bytes;
+    std::size_t position = 0;
+};
+
+voidpf ZCALLBACK openMemoryZip(voidpf opaque, const void*, int)
+{
+    static_cast<MemoryZipStream*>(opaque)->position = 0;
+    return opaque;
+}
+
+uLong ZCALLBACK readMemoryZip(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    auto* memory = static_cast<MemoryZipStream*>(stream);
+    const std::size_t count = std::min<std::size_t>(size, memory->bytes.size() - memory->position);
+    std::memcpy(buffer, memory->bytes.data() + memory->position, count);
+    memory->position += count;
+    return static_cast<uLong>(count);
+}
+
+uLong ZCALLBACK writeMemoryZip(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK tellMemoryZip(voidpf, voidpf stream)
+{
+    return static_cast<MemoryZipStream*>(stream)->position;
+}
+
+long ZCALLBACK seekMemoryZip(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto* memory = static_cast<MemoryZipStream*>(stream);
+    ZPOS64_T base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = memory->position;
+    if (origin == ZLIB_FILEFUNC_SEEK_END) base = memory->bytes.size();
+    if (offset > memory->bytes.size() - base) return -1;
+    memory->position = static_cast<std::size_t>(base + offset);
+    return 0;
+}
+
+int ZCALLBACK closeMemoryZip(voidpf, voidpf)
+{
+    return 0;
+}
+
+int ZCALLBACK errorMemoryZip(voidpf, voidpf)
+{
+    return 0;
+}
+
+// The parts of the archive, all unpacked together within the size limit.
 class XlsxArchive {
 public:
-    explicit XlsxArchive(std::string_view bytes)
-        : m_bytes(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()))),
-          m_buffer(&m_bytes),
-          m_zip(&m_buffer)
+    explicit XlsxArchive(std::string_view bytes) : m_stream{bytes}
     {
-        if (!m_zip.open(QuaZip::mdUnzip)) notAWorkbook("its archive cannot be opened");
+        zlib_filefunc64_def functions{openMemoryZip, readMemoryZip, writeMemoryZip, tellMemoryZip,
+                                      seekMemoryZip, closeMemoryZip, errorMemoryZip, &m_stream};
+        m_zip = unzOpen2_64("", &functions);
+        if (!m_zip) notAWorkbook("its archive cannot be opened");
     }
+    ~XlsxArchive() { unzClose(m_zip); }
+    XlsxArchive(const XlsxArchive&) = delete;
+    XlsxArchive& operator=(const XlsxArchive&) = delete;
 
-    bool has(const QString& name) { return m_zip.setCurrentFile(name); }
+    bool has(const char* name) { return unzLocateFile(m_zip, name, 1) == UNZ_OK; }
 
-    QByteArray read(const QString& name)
+    QByteArray read(const char* name)
     {
-        if (!m_zip.setCurrentFile(name)) notAWorkbook("it has no part " + name.toStdString());
-        QuaZipFile file(&m_zip);
-        if (!file.open(QIODevice::ReadOnly)) notAWorkbook("its part " + name.toStdString() + " cannot be unpacked");
+        if (!has(name)) notAWorkbook(std::string("it has no part ") + name);
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK) notAWorkbook(std::string("its part ") + name + " cannot be unpacked");
         QByteArray data;
         char chunk[65536];
-        while (true) {
-            const qint64 count = file.read(chunk, sizeof chunk);
-            if (count < 0) notAWorkbook("its part " + name.toStdString() + " is damaged");
-            if (count == 0) break;
+        int count = 0;
+        while ((count = unzReadCurrentFile(m_zip, chunk, sizeof chunk)) > 0) {
             m_unpacked += static_cast<std::size_t>(count);
             if (m_unpacked > kMaxImportFileBytes) {
+                unzCloseCurrentFile(m_zip);
                 throw ImportFileException(kWorkbookFile, "unpacks to more than " +
                                                              std::to_string(kMaxImportFileBytes / (1024 * 1024)) + " MB");
             }
-            data.append(chunk, static_cast<qsizetype>(count));
+            data.append(chunk, count);
         }
-        file.close();
-        if (file.getZipError() != 0) notAWorkbook("its part " + name.toStdString() + " is damaged");
+        // Closing checks the part's checksum.
+        if (unzCloseCurrentFile(m_zip) != UNZ_OK || count < 0) notAWorkbook(std::string("its part ") + name + " is damaged");
         return data;
     }
 
 private:
-    QByteArray m_bytes;
-    QBuffer m_buffer;
-    QuaZip m_zip;
+    MemoryZipStream m_stream;
+    unzFile m_zip = nullptr;
     std::size_t m_unpacked = 0;
 };
 
@@ -78,7 +130,7 @@ std::string attribute(QXmlStreamReader& xml, QStringView name)
 }
 
 // The sheets' part names, in the workbook's order.
-std::vector<QString> sheetParts(XlsxArchive& archive)
+std::vector<std::string> sheetParts(XlsxArchive& archive)
 {
     std::map<std::string, std::string> targets;
     {
@@ -89,14 +141,14 @@ std::vector<QString> sheetParts(XlsxArchive& archive)
             }
         }
     }
-    std::vector<QString> parts;
+    std::vector<std::string> parts;
     SafeXmlReader workbook(archive.read("xl/workbook.xml"), kWorkbookFile);
     while (workbook.next() != QXmlStreamReader::EndDocument) {
         if (!workbook.xml().isStartElement() || workbook.xml().name() != u"sheet") continue;
         const auto target = targets.find(attribute(workbook.xml(), u"id"));
         if (target == targets.end()) notAWorkbook("a sheet has no part");
         const std::string& path = target->second;
-        parts.push_back(QString::fromStdString(path.starts_with('/') ? path.substr(1) : "xl/" + path));
+        parts.push_back(path.starts_with('/') ? path.substr(1) : "xl/" + path);
     }
     return parts;
 }
@@ -149,12 +201,12 @@ struct XlsxCell {
 };
 
 // The rows of one sheet: its header and data rows with the cells of named columns only.
-HeaderedRows readSheet(XlsxArchive& archive, const QString& part, const std::vector<std::string>& strings,
+HeaderedRows readSheet(XlsxArchive& archive, const std::string& part, const std::vector<std::string>& strings,
                        std::size_t sheetNumber)
 {
     const std::string sheet = "sheet " + std::to_string(sheetNumber);
     const auto fail = [&sheet](const std::string& problem) { throw ImportFileException(kWorkbookFile, problem + " in " + sheet); };
-    SafeXmlReader reader(archive.read(part), kWorkbookFile, sheet);
+    SafeXmlReader reader(archive.read(part.c_str()), kWorkbookFile, sheet);
     HeaderedRows table;
     bool anyCell = false;
     long row = -1;

@@ -2,13 +2,14 @@
 #include <string>
 #include <vector>
 
-#include <QBuffer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <quazip.h>
-#include <quazipfile.h>
+#include <minizip/zip.h>
 
 #include "stories/import/import_errors.h"
 #include "stories/import/xlsx_reader.h"
+
+#include "import_samples.h"
 
 namespace tessaly {
 namespace {
@@ -18,31 +19,32 @@ using Code = CSVParseResultSecureCode;
 
 // A workbook from its parts, zipped here so that the reader is tried on files no writer of
 // ours made.
-std::string zipParts(const std::map<QString, std::string>& parts)
+std::string zipParts(const std::map<std::string, std::string>& parts)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    QuaZip zip(&buffer);
-    EXPECT_TRUE(zip.open(QuaZip::mdCreate));
+    QTemporaryDir folder;
+    const QByteArray path = folder.filePath("book.xlsx").toLocal8Bit();
+    zipFile zip = zipOpen64(path.constData(), APPEND_STATUS_CREATE);
+    EXPECT_NE(zip, nullptr);
     for (const auto& [name, content] : parts) {
-        QuaZipFile file(&zip);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
-        file.write(content.data(), static_cast<qint64>(content.size()));
-        file.close();
+        EXPECT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 1),
+                  ZIP_OK);
+        EXPECT_EQ(zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())), ZIP_OK);
+        zipCloseFileInZip(zip);
     }
-    zip.close();
-    return bytes.toStdString();
+    EXPECT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    return testing::readFileBytes(path.toStdString());
 }
 
 std::string workbook(const std::vector<std::string>& sheets, const std::string& sharedStrings = "")
 {
     std::string list, rels;
-    std::map<QString, std::string> parts;
+    std::map<std::string, std::string> parts;
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         list += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
         rels += "<Relationship Id=\"rId" + n + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
-        parts[QString::fromStdString("xl/worksheets/sheet" + n + ".xml")] =
+        parts["xl/worksheets/sheet" + n + ".xml"] =
             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + sheets[i] +
             "</sheetData></worksheet>";
     }
