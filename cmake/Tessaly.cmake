@@ -137,9 +137,10 @@ function(tessaly_test name)
   _tessaly_unity(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    # A test that forgets to point the data folder elsewhere still never writes to the real home.
+    # A test that forgets to point the data folder elsewhere still never writes to the real home,
+    # nor reaches the user's keyring.
     # The exit code decides: a suite whose set-up failed prints its tests as skipped, yet failed.
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home;TESSALY_KEYRING=off"
                SKIP_REGULAR_EXPRESSION "^tessaly-never-skips$"
                LABELS "${ARG_LABELS}")
 endfunction()

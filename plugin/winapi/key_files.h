@@ -19,15 +19,17 @@ std::filesystem::path PlatformKeyFolder();
 // starting with ".".
 bool IsValidKeyName(std::string_view name);
 
-// The key file's bytes, or nothing when it does not exist. Raises std::filesystem::filesystem_error
-// when it exists but cannot be read.
+// The key file's bytes (opened when sealed, see keyring_sealing.h), or nothing when it does not
+// exist. Raises std::filesystem::filesystem_error when it exists but cannot be read, HResultError
+// when it is sealed and does not open.
 std::optional<SecureBytes> ReadKeyFile(const std::filesystem::path& file);
 
 enum class KeyFileWrite { Written, AlreadyExists, Failed };
 
-// Creates the file readable and writable by the user only (0600), inside a folder only the user
-// can enter (0700, created when missing). The file appears whole or not at all, and never
-// replaces an existing one: of two writers racing for one name, one gets AlreadyExists.
+// Creates the file, sealed when the keyring is used, readable and writable by the user only
+// (0600), inside a folder only the user can enter (0700, created when missing). The file appears
+// whole or not at all, and never replaces an existing one: of two writers racing for one name,
+// one gets AlreadyExists. Raises HResultError when the keyring refuses to seal.
 KeyFileWrite WriteKeyFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
 
 // True when the file is gone afterwards (also when it never existed).

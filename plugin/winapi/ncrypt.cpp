@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "plugin/winapi/cryptography.h"
+#include "plugin/winapi/hresult_error.h"
 #include "plugin/winapi/key_files.h"
 #include "plugin/winapi/openssl_keys.h"
 
@@ -84,12 +85,15 @@ bool derivesSha256(std::string_view kdf, const BCryptBufferDesc* parameters)
     return !parameters->empty();
 }
 
-// Runs a call, turning exceptions (memory, unreadable key files) into the status given.
+// Runs a call, turning exceptions (memory, unreadable key files) into the status given; a
+// platform error (a keyring that refuses) keeps its own.
 template <typename Call>
 std::int32_t guarded(std::int32_t onException, Call call)
 {
     try {
         return call();
+    } catch (const HResultError& error) {
+        return error.code();
     } catch (...) {
         return onException;
     }

@@ -6,7 +6,7 @@ namespace tessaly {
 
 VaultAppHooks& vaultAppHooks()
 {
-    static VaultAppHooks hooks{{}, {}, [] { return RestartExecutor::restartApp(); }};
+    static VaultAppHooks hooks{{}, {}, [] { return RestartExecutor::restartApp(); }, {}, {}};
     return hooks;
 }
 
@@ -29,6 +29,17 @@ QCoro::Task<bool> restartApp()
     const auto hook = vaultAppHooks().restartApp;
     if (!hook) co_return false;
     co_return co_await hook();
+}
+
+void showErrorToast(std::string text)
+{
+    if (vaultAppHooks().showErrorToast) vaultAppHooks().showErrorToast(std::move(text));
+}
+
+QCoro::Task<> refreshProBrowserSetupPreference(std::int64_t vaultIndex)
+{
+    const auto hook = vaultAppHooks().refreshProBrowserSetupPreference;
+    if (hook) co_await hook(vaultIndex);
 }
 
 }  // namespace tessaly

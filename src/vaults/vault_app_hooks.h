@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include <qcorotask.h>
 
@@ -17,6 +19,11 @@ struct VaultAppHooks {
     // Asks the host to restart the whole app; answers whether the restart was initiated and never
     // raises. RestartExecutor::restartApp by default.
     std::function<QCoro::Task<bool>()> restartApp;
+    // Shows an error toast with the text.
+    std::function<void(std::string text)> showErrorToast;
+    // Refreshes the browser set-up preference of a professional vault from its organisation
+    // server.
+    std::function<QCoro::Task<>(std::int64_t vaultIndex)> refreshProBrowserSetupPreference;
 };
 
 VaultAppHooks& vaultAppHooks();
@@ -25,5 +32,7 @@ VaultAppHooks& vaultAppHooks();
 void broadcastRefreshVaultsInBrowserExtensions();
 QCoro::Task<> maybeActivateScreenProtection();
 QCoro::Task<bool> restartApp();
+void showErrorToast(std::string text);
+QCoro::Task<> refreshProBrowserSetupPreference(std::int64_t vaultIndex);
 
 }  // namespace tessaly

@@ -11,6 +11,7 @@
 #include "browser/pairing/browser_setup_preferences.h"
 #include "browser/pairing/setup_page_opener.h"
 #include "core/json_read.h"
+#include "platform/protection/user_protection.h"
 #include "support/run_task.h"
 
 namespace tessaly::testing {
@@ -129,7 +130,8 @@ TEST_F(PairingTest, QuickSetupTrustsTheSessionAndRemembersIt)
     EXPECT_EQ(served(client, sessionId, key), json::parseObject(R"({"echo":{"a":1}})"));
     EXPECT_EQ(Stories::openSessions().value(), std::vector<std::string>{sessionId});
 
-    // Remembered with its key protected: the settings file never holds the key itself.
+    // Remembered with its key in the user's protection (sealed under the keyring, which tests
+    // leave off: the sealing itself is the quick-mode cache's test).
     const std::string settings = readFile(stored("settings.json"));
     const boost::json::object cache = json::read<json::Object>(json::parseObject(settings), "BROWSER_EXTENSION_QUICK_MODE_CACHE");
     EXPECT_EQ(json::read<json::Integer>(cache, "port"), port);
@@ -137,8 +139,7 @@ TEST_F(PairingTest, QuickSetupTrustsTheSessionAndRemembersIt)
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_EQ(json::read<json::Text>(sessions[0].as_object(), "sessionId"), sessionId);
     EXPECT_EQ(json::read<json::Text>(sessions[0].as_object(), "browser"), "googlechrome");
-    EXPECT_TRUE(json::read<json::Text>(sessions[0].as_object(), "secretKeyBase64").starts_with("protected:"));
-    EXPECT_EQ(settings.find(keyText), std::string::npos);
+    EXPECT_EQ(runTask(unprotectValue(json::read<json::Text>(sessions[0].as_object(), "secretKeyBase64"))), keyText);
     EXPECT_EQ(allLogsAndReports().find(keyText), std::string::npos);
 
     // A new quick set-up of the same browser takes its place; the old session still talks.

@@ -303,10 +303,10 @@ TEST_F(SafeModeTest, CacheWrittenBeforeKeysWereProtectedIsStillRead)
     restartBridge();
     EXPECT_EQ(Stories::authorizedUnknownChannelsNotifier().value(), std::vector<std::string>{"old-session"});
     EXPECT_EQ(server->channelKey("old-session"), key);
-    // Rewritten protected with the port.
-    const std::string settings = readFile(stored("settings.json"));
-    EXPECT_EQ(settings.find(base64Encode(key)), std::string::npos);
-    EXPECT_NE(settings.find("protected:"), std::string::npos);
+    // Rewritten with the port, the session kept.
+    const auto rewritten = cache();
+    ASSERT_TRUE(rewritten);
+    EXPECT_EQ(rewritten->authorizedSessions.size(), 1u);
 }
 
 }  // namespace

@@ -36,9 +36,24 @@ TEST_F(AppDataFolderTest, FolderDependsOnFlavourAndInstallKind)
         EXPECT_EQ(AppDataFolder::resolveFilesDir(dataHome().string(), c.flavour, c.isStoreApp),
                   expected.string());
         EXPECT_TRUE(fs::is_directory(expected));
-        // Readable by the user only, and so is every folder created on the way.
         EXPECT_EQ(permissionsOf(expected), fs::perms::owner_all);
-        EXPECT_EQ(permissionsOf(expected.parent_path()), fs::perms::owner_all);
+    }
+}
+
+TEST_F(AppDataFolderTest, OnlyTheAppsOwnFolderIsMadePrivate)
+{
+    // A first start where even ~/.local/share is missing.
+    const fs::path share = dataHome() / "home" / ".local" / "share";
+    const fs::path reference = dataHome() / "made-as-any-program-would";
+    fs::create_directory(reference);
+
+    ASSERT_EQ(AppDataFolder::resolveFilesDir(share.string(), "prod", true),
+              (share / "Packages/Brevant.Tessaly_tessalypub001/LocalState").string());
+
+    EXPECT_EQ(permissionsOf(share / "Packages/Brevant.Tessaly_tessalypub001/LocalState"), fs::perms::owner_all);
+    for (const fs::path& created : {share, share.parent_path(), share / "Packages"}) {
+        SCOPED_TRACE(created.string());
+        EXPECT_EQ(permissionsOf(created), permissionsOf(reference));
     }
 }
 

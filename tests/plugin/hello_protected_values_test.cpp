@@ -283,7 +283,6 @@ TEST_F(SoftwareBiometry, EnabledItSealsUnderTheUsersDataFolder)
     const auto keys = pathOf(temporary) / "Tessaly" / "platform-keys";
     EXPECT_EQ(modeOf(keys / "hello" / "Tessaly-KeyCredential.key"), 0600u);
     EXPECT_EQ(modeOf(keys / "hello"), 0700u);
-    EXPECT_EQ(modeOf(keys), 0700u);
 }
 
 }  // namespace

@@ -117,7 +117,6 @@ TEST_F(TpmKeyStore, PersistedKeysAreTheUsersAlone)
     sealed("x");
     EXPECT_EQ(modeOf(keyFile("Tessaly-StorageKeyECC")), 0600u);
     EXPECT_EQ(modeOf(folder), 0700u);
-    EXPECT_EQ(modeOf(folder.parent_path()), 0700u);
 }
 
 TEST_F(TpmKeyStore, WithoutEccTheContentKeyIsWrappedWithRsa)

@@ -13,6 +13,7 @@
 #include "platform/async/shared_completion.h"
 #include "state/vaults/perso_vault_orchestrator_interface.h"
 #include "state/vaults/pro_vault_orchestrator_interface.h"
+#include "support/pro_vault_without_access.h"
 #include "support/recording_error_reporter.h"
 
 namespace tessaly::testing {
@@ -76,7 +77,7 @@ private:
     EventLog m_log;
 };
 
-class FakeProOrchestrator : public ProVaultOrchestratorInterface, public FakeOperations {
+class FakeProOrchestrator : public ProVaultWithoutAccess, public FakeOperations {
 public:
     FakeProOrchestrator(std::int64_t index, std::string organisation, std::string email,
                         EventLog log, std::string deviceId = "device-1");

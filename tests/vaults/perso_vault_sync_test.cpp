@@ -185,23 +185,7 @@ TEST_F(PersoVaultSync, AVaultCreatedOfflineRegistersAtItsFirstExchange)
     EXPECT_THAT(tags(readable(serverLog(*again))), ElementsAre("generatePasswordBackupKey", "addDevice"));
 }
 
-// A shared vault of the personal vault that answers its synchronisation as told.
-class ScriptedSharedVault final : public PersoSharedVaultOrchestratorInterface {
-public:
-    std::vector<TessalyEvent> allSharedVaultEvents() const override { return {}; }
-    QCoro::Task<bool> synchronizeSharedVault(const SyncLockGuard* syncLockHolder) override
-    {
-        ++synchronisations;
-        enteredThroughTheHolder = syncLockHolder != nullptr && syncLock().isLocked();
-        if (failure) std::rethrow_exception(failure);
-        co_return leavesTheVault;
-    }
-
-    std::exception_ptr failure;
-    bool leavesTheVault = false;
-    int synchronisations = 0;
-    bool enteredThroughTheHolder = false;
-};
+using ScriptedSharedVault = TestSharedVault;
 
 TEST_F(PersoVaultSync, AFullSynchronisationCollectsTheFailuresOfSharedVaultsAndGoesOn)
 {

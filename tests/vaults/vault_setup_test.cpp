@@ -17,6 +17,7 @@
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "state/vaults/vault_lookups.h"
+#include "support/pro_vault_without_access.h"
 #include "support/run_task.h"
 #include "vaults/initialize/vault_list_start.h"
 #include "vaults/initialize/vault_page_stories.h"
@@ -41,24 +42,11 @@ ProVaultPublicDescription proDescription(std::int64_t index)
 }
 
 // A professional vault that stays locked.
-class LockedProVault final : public ProVaultOrchestratorInterface {
+class LockedProVault final : public ProVaultWithoutAccess {
 public:
     explicit LockedProVault(ProVaultPublicDescription description) : m_description(std::move(description)) {}
 
     ProVaultPublicDescription description() const override { return m_description; }
-    QCoro::Task<std::vector<ProAuthorizedDevice>> getAuthorizedDevices() override { co_return {}; }
-    QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> getRecipientsForSharedVaults(std::int64_t) override
-    {
-        co_return {};
-    }
-    QCoro::Task<std::vector<std::string>> getMatchingEmailAddressesForSharing(std::string) override { co_return {}; }
-    QCoro::Task<std::vector<DeviceWithBackup>> getDevicesWithStandardBackup() override { co_return {}; }
-    QCoro::Task<std::vector<WebsiteConfig>> getUrlList() override { co_return {}; }
-    std::int64_t getPasswordOccurencesCount(const std::string&) const override { return 0; }
-    QCoro::Task<> lock(const SyncLockGuard*) override { co_return; }
-    QCoro::Task<bool> isBiometrySetup() override { co_return false; }
-    QCoro::Task<> setupAuthenticationWithBiometrics() override { co_return; }
-    QCoro::Task<> setupAuthenticationWithoutBiometrics() override { co_return; }
 
 private:
     ProVaultPublicDescription m_description;
@@ -89,7 +77,6 @@ public:
         calls.push_back("shamirStatus " + std::to_string(proVault->vaultIndex()));
         co_return;
     }
-    QCoro::Task<> launchFullSynchro(std::shared_ptr<ProVaultOrchestratorInterface>, bool) override { co_return; }
     QCoro::Task<bool> createOrUnlockProVault(ProUnlockRequest request) override
     {
         calls.push_back("unlock " + std::to_string(request.vaultIndex) + " " + request.unlockTitle + " / " +

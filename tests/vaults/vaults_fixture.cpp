@@ -108,7 +108,12 @@ std::shared_ptr<PersoVaultOrchestrator> PersoVaultTest::reloaded(const PersoVaul
 std::vector<std::pair<std::int64_t, std::optional<TessalyEvent>>> PersoVaultTest::serverLog(
     const PersoVaultOrchestrator& vault)
 {
-    const PersoVaultMetadata& metadata = contentOf(vault)->metadata;
+    return serverLog(contentOf(vault)->metadata);
+}
+
+std::vector<std::pair<std::int64_t, std::optional<TessalyEvent>>> PersoVaultTest::serverLog(
+    const PersoVaultMetadata& metadata)
+{
     const GuardedBytes key = guardedSecretKey(metadata.syncKey);
     std::vector<std::pair<std::int64_t, std::optional<TessalyEvent>>> log;
     for (const ServerEventResponse& remote :
@@ -160,6 +165,26 @@ std::vector<std::string> PersoVaultTest::reportContexts()
     std::vector<std::string> contexts;
     for (const auto& report : (*m_reporter)->reports) contexts.push_back(report.context);
     return contexts;
+}
+
+QCoro::Task<bool> TestSharedVault::synchronizeSharedVault(const SyncLockGuard* syncLockHolder)
+{
+    ++synchronisations;
+    enteredThroughTheHolder = syncLockHolder != nullptr && syncLock().isLocked();
+    if (failure) std::rethrow_exception(failure);
+    co_return leavesTheVault;
+}
+
+std::string TestSharedVault::nextSharedElementID()
+{
+    return "1_" + std::to_string(device) + "_" + std::to_string(++m_counter);
+}
+
+std::shared_ptr<TestSharedVault> addSharedVault(PersoVaultOrchestrator& vault, const std::string& key)
+{
+    auto sharedVault = std::make_shared<TestSharedVault>();
+    PersoVaultOrchestratorTestAccess::sharedVaults(vault).insert(key, sharedVault);
+    return sharedVault;
 }
 
 TessalyEvent folderCreation(const std::string& elId, const std::string& name)

@@ -41,6 +41,8 @@ struct PersoVaultOrchestratorTestAccess {
         return vault.session().encryptedMasterPasswordBackup;
     }
     static PersoSharedVaultMap& sharedVaults(PersoVaultOrchestrator& vault) { return vault.session().sharedVaults; }
+    // The content itself, to set up counters and device indices.
+    static RawPersoVaultContent& mutableContent(PersoVaultOrchestrator& vault) { return vault.session().content; }
 };
 
 }  // namespace tessaly
@@ -87,6 +89,8 @@ protected:
     // The vault's log as the server holds it, each event decrypted with the vault's sync key
     // (nothing for one that does not open).
     std::vector<std::pair<std::int64_t, std::optional<TessalyEvent>>> serverLog(const PersoVaultOrchestrator& vault);
+    // The same for the vault of that metadata, also once the vault is locked or gone.
+    std::vector<std::pair<std::int64_t, std::optional<TessalyEvent>>> serverLog(const PersoVaultMetadata& metadata);
     // Adds a fault to the server (see testservers/personal/README.md).
     void addFault(boost::json::object fault) const;
     // How many requests the faults added so far have matched, read on a connection of its own
@@ -109,6 +113,32 @@ private:
     std::shared_ptr<const TessalyApi> m_api;
     VaultAppHooks m_savedHooks;
 };
+
+// A personal shared vault held in memory: its log is what was added to it, in order. Its
+// synchronisation is counted, fails or leaves the vault as told.
+class TestSharedVault : public PersoSharedVaultOrchestratorInterface {
+public:
+    std::vector<TessalyEvent> allSharedVaultEvents() const override { return events; }
+    QCoro::Task<bool> synchronizeSharedVault(const SyncLockGuard* syncLockHolder) override;
+    void addEvent(TessalyEvent event) override { events.push_back(std::move(event)); }
+    // "1_<device>_<n>", n from 0.
+    std::string nextSharedElementID() override;
+    AccessLevel myAccessLevel() const override { return accessLevel; }
+
+    std::vector<TessalyEvent> events;
+    std::exception_ptr failure;
+    bool leavesTheVault = false;
+    int synchronisations = 0;
+    bool enteredThroughTheHolder = false;
+    AccessLevel accessLevel = AccessLevel::OwnerAccess;
+    std::int64_t device = 3;
+
+private:
+    std::int64_t m_counter = -1;
+};
+
+// Registers a new in-memory shared vault under `key` in the unlocked vault.
+std::shared_ptr<TestSharedVault> addSharedVault(PersoVaultOrchestrator& vault, const std::string& key);
 
 // Distinct events to queue.
 TessalyEvent folderCreation(const std::string& elId, const std::string& name = "Folder");

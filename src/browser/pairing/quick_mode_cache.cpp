@@ -2,9 +2,10 @@
 
 #include <exception>
 
-#include "browser/pairing/user_data_protection.h"
 #include "core/error_reporter_interface.h"
 #include "core/json_read.h"
+#include "platform/async/attempt.h"
+#include "platform/protection/user_protection.h"
 #include "platform/settings/settings_values.h"
 #include "platform/settings/simple_storage.h"
 #include "vaults/perso/secret_wipe.h"
@@ -22,7 +23,7 @@ boost::json::object BrowserExtensionQuickModeCache::toJson() const
     for (const AuthorizedSessions& session : authorizedSessions) {
         boost::json::object entry;
         entry["sessionId"] = session.sessionId;
-        entry["secretKeyBase64"] = UserDataProtection::protect(session.secretKeyBase64);
+        entry["secretKeyBase64"] = session.secretKeyBase64;
         entry["browser"] = browserAppName(session.browser);
         sessions.push_back(std::move(entry));
     }
@@ -41,18 +42,7 @@ BrowserExtensionQuickModeCache BrowserExtensionQuickModeCache::fromJson(const bo
         AuthorizedSessions session;
         session.sessionId = json::read<json::Text>(entry, "sessionId");
         session.browser = browserAppFromName(json::read<json::Text>(entry, "browser"));
-        std::string stored = json::read<json::Text>(entry, "secretKeyBase64");
-        try {
-            // A plain key, from a cache written before keys were protected, is taken as it is.
-            std::optional<std::string> opened = UserDataProtection::unprotect(stored);
-            session.secretKeyBase64 = opened ? std::move(*opened) : stored;
-        } catch (...) {
-            errorReporter().reportException(std::current_exception(),
-                                            "BrowserExtensionUnsafeConfigPersistor.getCache");
-            sodiumWipe(stored);
-            continue;
-        }
-        sodiumWipe(stored);
+        session.secretKeyBase64 = json::read<json::Text>(entry, "secretKeyBase64");
         cache.authorizedSessions.push_back(std::move(session));
     }
     return cache;
@@ -63,12 +53,30 @@ QCoro::Task<std::optional<BrowserExtensionQuickModeCache>> BrowserExtensionUnsaf
     auto read = SimpleStorage::get<json::Object>(kKey);
     const std::optional<boost::json::object> stored = co_await read;
     if (!stored) co_return std::nullopt;
-    co_return BrowserExtensionQuickModeCache::fromJson(*stored);
+    BrowserExtensionQuickModeCache cache = BrowserExtensionQuickModeCache::fromJson(*stored);
+    std::vector<AuthorizedSessions> opened;
+    for (AuthorizedSessions& session : cache.authorizedSessions) {
+        // A plain key, from a cache written without the keyring, is taken as it is.
+        Attempt<std::string> key = co_await attempt(unprotectValue(session.secretKeyBase64),
+                                                    "BrowserExtensionUnsafeConfigPersistor.getCache");
+        if (key.failed()) continue;
+        AuthorizedSessions& kept = opened.emplace_back();
+        kept.sessionId = session.sessionId;
+        kept.browser = session.browser;
+        kept.secretKeyBase64 = key.takeValue();
+    }
+    cache.authorizedSessions = std::move(opened);
+    co_return cache;
 }
 
 QCoro::Task<> BrowserExtensionUnsafeConfigPersistor::setCache(std::int64_t port,
                                                                std::vector<AuthorizedSessions> sessions)
 {
+    for (AuthorizedSessions& session : sessions) {
+        std::string sealed = co_await protectValue(session.secretKeyBase64);
+        sodiumWipe(session.secretKeyBase64);
+        session.secretKeyBase64 = std::move(sealed);
+    }
     const BrowserExtensionQuickModeCache cache{port, std::move(sessions)};
     auto write = SimpleStorage::set(kKey, boost::json::value(cache.toJson()));
     co_await write;

@@ -27,17 +27,17 @@ struct BrowserExtensionQuickModeCache {
     std::int64_t port = 0;
     std::vector<AuthorizedSessions> authorizedSessions;
 
-    // {"port", "authorizedSessions": [{"sessionId", "secretKeyBase64", "browser"}]}, each key in
-    // its protected form.
+    // {"port", "authorizedSessions": [{"sessionId", "secretKeyBase64", "browser"}]}, the keys as
+    // they are held (the persistor protects them); an unknown browser name reads as unknown.
     boost::json::object toJson() const;
-    // Reads plain keys as well as protected ones. A session whose key cannot be opened is left
-    // out, after a report; an unknown browser name reads as unknown.
     static BrowserExtensionQuickModeCache fromJson(const boost::json::object& object);
 
     friend bool operator==(const BrowserExtensionQuickModeCache&, const BrowserExtensionQuickModeCache&) = default;
 };
 
-// The global settings key "BROWSER_EXTENSION_QUICK_MODE_CACHE".
+// The global settings key "BROWSER_EXTENSION_QUICK_MODE_CACHE". Channel keys are stored through
+// the user's protection (sealed under the desktop keyring); a plain key of an earlier cache is
+// still read, and a session whose key cannot be opened is left out after a report.
 class BrowserExtensionUnsafeConfigPersistor {
 public:
     static constexpr const char* kKey = "BROWSER_EXTENSION_QUICK_MODE_CACHE";

@@ -14,19 +14,18 @@ namespace {
 
 constexpr auto kOwnerOnly = fs::perms::owner_all;
 
-// Creates the folder and its missing parents, each readable by the user only, and keeps the
-// app's own folder that way.
+// Creates the folder, readable by the user only, and its missing parents as any other program
+// would (they are shared folders such as ~/.local/share, not the app's).
 void createPrivateFolder(const fs::path& folder)
 {
-    if (!fs::exists(folder)) {
-        const fs::path parent = folder.parent_path();
-        if (!parent.empty() && parent != folder) createPrivateFolder(parent);
-        std::error_code error;
-        if (!fs::create_directory(folder, error) && error) {
-            throw fs::filesystem_error("Cannot create the data folder", folder, error);
-        }
-        fs::permissions(folder, kOwnerOnly, fs::perm_options::replace);
+    if (fs::exists(folder)) return;
+    std::error_code error;
+    const fs::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder) fs::create_directories(parent, error);
+    if (error || (!fs::create_directory(folder, error) && error)) {
+        throw fs::filesystem_error("Cannot create the data folder", folder, error);
     }
+    fs::permissions(folder, kOwnerOnly, fs::perm_options::replace);
 }
 
 void makePrivate(const fs::path& folder)

@@ -10,9 +10,11 @@
 #include "core/json_read.h"
 #include "core/json_write.h"
 #include "platform/async/async_lock.h"
+#include "platform/async/attempt.h"
 #include "platform/async/run_in_background.h"
 #include "platform/files/damaged_file_exception.h"
 #include "platform/files/tessaly_files.h"
+#include "platform/protection/user_protection.h"
 
 namespace tessaly {
 namespace {
@@ -45,22 +47,60 @@ void wipeKeyText(std::string& text)
     sodium_memzero(text.data(), text.size());
 }
 
+// The plain text of a stored key-pair file; the stored text is wiped.
+QCoro::Task<std::string> opened(std::string stored)
+{
+    auto opening = attempt(UserProtection::instance().unprotect(stored));
+    Attempt<std::string> text = co_await opening;
+    wipeKeyText(stored);
+    co_return text.takeValue();
+}
+
+// Seals the text and replaces the file with it atomically, on a worker; the text is wiped.
+QCoro::Task<> sealedWrite(std::filesystem::path file, std::string text)
+{
+    auto sealing = UserProtection::instance().protect(std::move(text));
+    std::string sealed = co_await sealing;
+    auto write = [file, sealed = std::move(sealed)]() mutable {
+        try {
+            TessalyFiles::writeStringAtomically(file, sealed);
+        } catch (...) {
+            wipeKeyText(sealed);
+            throw;
+        }
+        wipeKeyText(sealed);
+    };
+    auto task = runInBackground(std::move(write));
+    co_await task;
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<Base64KeyPair>> ProDeviceKeyPairPersistor::get(std::int64_t index) const
 {
     const std::string_view kind = m_kind;
     AsyncLock::Guard guard = co_await kindLock(kind).acquire();
-    std::optional<std::string> text = TessalyFiles::readString(keyPairFile(kind, index));
-    if (!text) co_return std::nullopt;
+    const std::filesystem::path file = keyPairFile(kind, index);
+    std::optional<std::string> stored = TessalyFiles::readString(file);
+    if (!stored) co_return std::nullopt;
+    const bool wasPlain = !UserProtection::isSealed(*stored);
+    std::string text = co_await opened(std::move(*stored));
     std::optional<Base64KeyPair> keyPair;
     try {
-        keyPair = decode(*text);
+        keyPair = decode(text);
     } catch (...) {
-        wipeKeyText(*text);
+        wipeKeyText(text);
         throw;
     }
-    wipeKeyText(*text);
+    // A file from before the keyring is sealed now that it has been read whole.
+    if (wasPlain && UserProtection::instance().mode() == UserProtection::Mode::Keyring) {
+        auto sealing = attempt(sealedWrite(file, std::move(text)));
+        const Attempt<> sealed = co_await sealing;
+        if (sealed.failed()) {
+            errorReporter().addLog("ProDeviceKeyPairPersistor.get: the key-pair file stays plain until the next write");
+        }
+    }
+    wipeKeyText(text);
     co_return keyPair;
 }
 
@@ -70,31 +110,25 @@ QCoro::Task<> ProDeviceKeyPairPersistor::set(std::int64_t index, Base64KeyPair k
     AsyncLock::Guard guard = co_await kindLock(kind).acquire();
     const std::filesystem::path file = keyPairFile(kind, index);
     if (std::optional<std::string> existing = TessalyFiles::readString(file)) {
+        // A sealed file that does not open (keyring locked, key missing) raises here: a key pair
+        // is never replaced without having been read.
+        std::string text = co_await opened(std::move(*existing));
         bool readable = true;
         try {
-            decode(*existing);
+            decode(text);
         } catch (...) {
             readable = false;
         }
-        wipeKeyText(*existing);
-        if (!readable && !existing->empty()) {
+        wipeKeyText(text);
+        if (!readable && !text.empty()) {
             const std::string setAsideAs = TessalyFiles::setAside(file);
             errorReporter().reportException(
                 std::make_exception_ptr(DamagedFileException(file.filename().string(), setAsideAs)),
                 "ProDeviceKeyPairPersistor.set");
         }
     }
-    auto write = [file, text = json::serialize(keyPair.toJson())]() mutable {
-        try {
-            TessalyFiles::writeStringAtomically(file, text);
-        } catch (...) {
-            wipeKeyText(text);
-            throw;
-        }
-        wipeKeyText(text);
-    };
-    auto task = runInBackground(std::move(write));
-    co_await task;
+    auto write = sealedWrite(file, json::serialize(keyPair.toJson()));
+    co_await write;
 }
 
 QCoro::Task<std::optional<Base64KeyPair>> ProDeviceAuthenticationKeyPairPersistor::get(

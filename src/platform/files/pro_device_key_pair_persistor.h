@@ -11,16 +11,20 @@
 namespace tessaly {
 
 // A device key-pair file of professional vaults, "vault<index>.<kind>.txt": the key-pair JSON
-// object {"public", "private"}, in a file readable by the user only. One lock per kind.
+// object {"public", "private"}, sealed with the desktop keyring (UserProtection), in a file
+// readable by the user only. A plain file of an earlier version is read, then sealed. One lock
+// per kind.
 class ProDeviceKeyPairPersistor {
 public:
     explicit constexpr ProDeviceKeyPairPersistor(std::string_view kind) : m_kind(kind) {}
 
     // Nothing when the file does not exist; a file that is not the JSON object raises the
-    // decoding error (FormatException, JsonReadError).
+    // decoding error (FormatException, JsonReadError); a sealed file that does not open raises
+    // UserProtectionException.
     QCoro::Task<std::optional<Base64KeyPair>> get(std::int64_t index) const;
     // Atomic replacement. A non-empty file that does not hold a key pair is set aside and
-    // reported rather than overwritten.
+    // reported rather than overwritten; a sealed file that does not open raises
+    // UserProtectionException and stays as it is.
     QCoro::Task<> set(std::int64_t index, Base64KeyPair keyPair) const;
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,10 +14,14 @@
 #include "model/connectors/website_config.h"
 #include "model/pro/pro_shared_vault_remote_data.h"
 #include "model/pro/pro_vault_state.h"
+#include "model/pro/raw_pro_vault_offline_cache_content.h"
+#include "model/server/password_challenge.h"
 #include "model/server/pro_authorized_device.h"
 #include "model/shamir/shamir_recovery.h"
 #include "model/vault_list/vault_public_description.h"
+#include "platform/api/pro/tessaly_pro_api.h"
 #include "state/engine/value_notifier.h"
+#include "state/vaults/biometry_auth_result.h"
 #include "state/vaults/vault_orchestrator_interface.h"
 
 namespace tessaly {
@@ -36,6 +41,31 @@ public:
     Listenable& stateListenable() override { return *this; }
 
     virtual ProVaultPublicDescription description() const = 0;
+    // Replaces the description after a configuration refresh or a server move; the server
+    // client is pointed at a new URL separately.
+    virtual void setDescription(ProVaultPublicDescription description) = 0;
+    // The vault's organisation-server client, the same object for the orchestrator's lifetime.
+    virtual std::shared_ptr<TessalyProApi> proApi() const = 0;
+
+    // The unlock's steps. The first content of a vault the server holds no data for, encrypted
+    // with the new master password; unlocks. Failures propagate.
+    virtual QCoro::Task<> setupVirginData(DeviceChallenge challenge, std::string masterPassword) = 0;
+    // Fetches the vault data, decrypts it with the client's kept password (else
+    // WrongMasterPasswordException), rewrites the offline copy and unlocks; answers the
+    // non-fatal failures met.
+    virtual QCoro::Task<std::vector<std::exception_ptr>> initVaultData(
+        bool broadcastToBrowserExtensions) = 0;
+    // Unlocks from the offline copy with the client's kept password, without any request.
+    virtual QCoro::Task<std::vector<std::exception_ptr>> initVaultDataOffline(
+        RawProVaultOfflineCacheContent offlineCache) = 0;
+    // The master password kept by biometry; cancelled when forced or not set up.
+    virtual QCoro::Task<BiometryAuthResult> proAuthenticateWithBiometry(bool forceMasterPassword) = 0;
+    // The vault's synchronisation with its organisation server, then its shared vaults'; with
+    // onlyIfNeededAfterOfflineChanges the vault's own upload runs only when events are queued.
+    // Failures propagate.
+    virtual QCoro::Task<> launchFullSynchro(bool onlyIfNeededAfterOfflineChanges,
+                                            bool withShamirRefresh) = 0;
+
     // From the organisation server.
     virtual QCoro::Task<std::vector<ProAuthorizedDevice>> getAuthorizedDevices() = 0;
     virtual QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> getRecipientsForSharedVaults(

@@ -10,6 +10,38 @@
 #include "core/error_reporter_interface.h"
 
 namespace tessaly {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// QTimer counts milliseconds in an int (about 24 days): a longer delay is waited in steps.
+std::chrono::milliseconds& timerStep()
+{
+    static std::chrono::milliseconds step = std::chrono::hours(24);
+    return step;
+}
+
+std::function<Clock::time_point()>& autolockClock()
+{
+    static std::function<Clock::time_point()> clock;
+    return clock;
+}
+
+Clock::time_point autolockNow()
+{
+    return autolockClock() ? autolockClock()() : Clock::now();
+}
+
+// The moment `seconds` from now; a delay beyond what the clock can count never comes.
+Clock::time_point deadlineAfter(std::int64_t seconds)
+{
+    const Clock::time_point now = autolockNow();
+    const auto room = std::chrono::duration_cast<std::chrono::seconds>(Clock::time_point::max() - now).count();
+    if (seconds >= room) return Clock::time_point::max();
+    return now + std::chrono::seconds(std::max<std::int64_t>(seconds, 0));
+}
+
+}  // namespace
 
 AutolockedVault::AutolockedVault() = default;
 AutolockedVault::~AutolockedVault() = default;
@@ -20,17 +52,39 @@ void AutolockedVault::setAutolockTimer(std::int64_t delayInSeconds, std::functio
     m_onAutolock = std::move(onAutolock);
     if (m_autolockTimer && m_autolockTimer->isActive()) {
         // A timer still running from an earlier call is not cancelled (callers cancel first): it
-        // fires on its own, then goes.
-        QTimer* earlier = m_autolockTimer.release();
-        QObject::connect(earlier, &QTimer::timeout, earlier, &QObject::deleteLater);
+        // fires on its own, then goes (below).
+        m_autolockTimer.release();
     }
     m_autolockTimer = std::make_unique<QTimer>();
     m_autolockTimer->setSingleShot(true);
+    const Clock::time_point deadline = deadlineAfter(delayInSeconds);
+    QTimer* timer = m_autolockTimer.get();
     std::weak_ptr<AutolockedVault> self = weak_from_this();
-    QObject::connect(m_autolockTimer.get(), &QTimer::timeout, [self] { expire(self); });
-    // QTimer counts milliseconds in an int: about 24 days at most.
-    const std::int64_t seconds = std::clamp<std::int64_t>(delayInSeconds, 0, 2'000'000);
-    m_autolockTimer->start(std::chrono::milliseconds(seconds * 1000));
+    QObject::connect(timer, &QTimer::timeout, [self, timer, deadline] {
+        if (autolockNow() < deadline) {
+            armUntil(*timer, deadline);
+            return;
+        }
+        expire(self);
+        const std::shared_ptr<AutolockedVault> vault = self.lock();
+        if (!vault || vault->m_autolockTimer.get() != timer) timer->deleteLater();
+    });
+    armUntil(*timer, deadline);
+}
+
+void AutolockedVault::armUntil(QTimer& timer, std::chrono::steady_clock::time_point deadline)
+{
+    const Clock::time_point now = autolockNow();
+    const auto left = deadline > now ? std::chrono::ceil<std::chrono::milliseconds>(deadline - now)
+                                     : std::chrono::milliseconds(0);
+    timer.start(std::min(left, timerStep()));
+}
+
+void AutolockedVault::setClockForTesting(std::function<std::chrono::steady_clock::time_point()> clock,
+                                         std::chrono::milliseconds step)
+{
+    autolockClock() = std::move(clock);
+    timerStep() = autolockClock() ? step : std::chrono::milliseconds(std::chrono::hours(24));
 }
 
 void AutolockedVault::cancelAutolockTimer()

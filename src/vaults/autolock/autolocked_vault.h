@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,11 @@ public:
     void resetAutolockDelay();
 
     bool hasPendingAutolockTimer() const;
+
+    // Tests only: the clock delays are measured with, and the longest single wait of the timer
+    // (a delay longer than it is waited in steps); an empty clock restores the steady clock.
+    static void setClockForTesting(std::function<std::chrono::steady_clock::time_point()> clock,
+                                   std::chrono::milliseconds step = std::chrono::milliseconds(10));
     const std::optional<std::int64_t>& autolockDelayInSeconds() const { return m_autolockDelayInSeconds; }
 
 protected:
@@ -38,6 +44,8 @@ private:
     // On expiry: logs "Autolock delay (<delay> s) expired. Locking.", locks, then calls the
     // callback. A failing lock goes to the error reporter and the callback is not called.
     static QCoro::Task<> expire(std::weak_ptr<AutolockedVault> vault);
+    // Starts the timer for what is left until the deadline, one step at most.
+    static void armUntil(QTimer& timer, std::chrono::steady_clock::time_point deadline);
 
     std::unique_ptr<QTimer> m_autolockTimer;
     std::optional<std::int64_t> m_autolockDelayInSeconds;

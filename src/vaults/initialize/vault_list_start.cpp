@@ -9,6 +9,7 @@
 #include "platform/files/raw_vault_list_persistor.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
+#include "vaults/pro/pro_vault_offline_cache.h"
 #include "vaults/pro/pro_vault_orchestration.h"
 
 namespace tessaly {
@@ -68,6 +69,7 @@ QCoro::Task<> _initProVault(std::shared_ptr<ProVaultOrchestratorInterface> proVa
 void _startPeriodicTasks()
 {
     if (periodicTimer()) return;
+    listenToConnectivityRestoredForProVaults();
     periodicTimer() = new QTimer;  // lives as long as the app
     QObject::connect(periodicTimer(), &QTimer::timeout, [] { runDailyProVaultRefresh(); });
     periodicTimer()->start(kPeriodicTasksInterval);

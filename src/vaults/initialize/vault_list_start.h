@@ -18,7 +18,8 @@ QCoro::Task<> _initVaultList();
 QCoro::Task<> _initProVault(std::shared_ptr<ProVaultOrchestratorInterface> proVault);
 
 // Starts the daily refresh of the professional vaults' configuration, for the whole run; the
-// first tick comes a day after start-up. A second call does nothing.
+// first tick comes a day after start-up, and the synchronisation of the unlocked professional
+// vaults when the network comes back. A second call does nothing.
 void _startPeriodicTasks();
 
 // One tick of the daily refresh: with at least one professional vault, starts the configuration

@@ -10,7 +10,6 @@
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_lookups.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
-#include "vaults/pro/pro_vault_orchestration.h"
 
 namespace tessaly {
 
@@ -21,7 +20,7 @@ QCoro::Task<> synchroniseVault(CurrentVault current)
     syncLoaderStart();
     if (current.isPro) {
         if (const auto orchestrator = proVault(current.index)) {
-            co_await proVaultOrchestration().launchFullSynchro(orchestrator, true);
+            co_await orchestrator->launchFullSynchro(false, true);
             co_await fetchProDevices();
         }
     } else if (const auto orchestrator = personalVault<PersoVaultOrchestrator>(current.index)) {

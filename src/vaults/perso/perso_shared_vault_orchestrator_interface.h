@@ -9,6 +9,7 @@
 #include <qcorotask.h>
 
 #include "model/events/tessaly_event.h"
+#include "model/pro/access_level.h"
 #include "state/app/sync_lock.h"
 
 namespace tessaly {
@@ -24,6 +25,13 @@ public:
     // One exchange with the server under syncLock (entered through `syncLockHolder` when given);
     // true when the shared vault left the personal vault (its drop is queued there).
     virtual QCoro::Task<bool> synchronizeSharedVault(const SyncLockGuard* syncLockHolder) = 0;
+    // Appends to its local queue: no check, no synchronisation, no persistence.
+    virtual void addEvent(TessalyEvent event) = 0;
+    // A new element identifier inside the shared vault: my recipient index, "_", the device
+    // index, "_" and a counter above every one used with that prefix.
+    virtual std::string nextSharedElementID() = 0;
+    // Owner or reader, from its recipient events.
+    virtual AccessLevel myAccessLevel() const = 0;
 
 protected:
     PersoSharedVaultOrchestratorInterface() = default;

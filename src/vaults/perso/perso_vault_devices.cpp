@@ -3,7 +3,10 @@
 
 #include "core/state_error.h"
 #include "core/unimplemented_error.h"
+#include "model/elements/element_id.h"
 #include "model/events/device_events.h"
+#include "model/events/event_markers.h"
+#include "vaults/perso/element_routing.h"
 #include "platform/api/personal/tessaly_api_registry.h"
 #include "vaults/perso/default_master_password.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
@@ -75,6 +78,38 @@ std::int64_t PersoVaultOrchestrator::getPasswordOccurencesCount(const std::strin
     if (!m_session) return 0;
     const auto found = m_session->passwordOccurenceMap.find(password);
     return found == m_session->passwordOccurenceMap.end() ? 0 : found->second;
+}
+
+std::vector<PasswordHistoryEntry> PersoVaultOrchestrator::getPasswordEditionHistory(const std::string& id) const
+{
+    const std::vector<TessalyEvent> events = ElementIDX::isShared(id)
+                                                 ? _allSharedVaultEvents(ElementIDX::parentSharedVaultID(id))
+                                                 : _allVaultEvents();
+    const std::string elId = idInLog(id);
+    std::vector<PasswordHistoryEntry> history;
+    for (const TessalyEvent& event : events) {
+        const auto* entry = event.getIf<InternetAccountHistoryEvent>();
+        if (entry && entry->elId() == elId && !entry->pwd().empty()) {
+            history.push_back(PasswordHistoryEntry::fromEvent(*entry));
+        }
+    }
+    return history;
+}
+
+QCoro::Task<> PersoVaultOrchestrator::revokeDevice(std::int64_t deviceIndex)
+{
+    const auto alive = keepAlive();
+    addEvent(DeviceRemovalEvent(deviceIndex));
+    // The other devices learn of it through the log before the server forgets the device.
+    co_await launchDeviceSynchro();
+    const PersoVaultMetadata metadata = content().metadata;
+    co_await tessalyApi()->revokeDevice(metadata.currentDeviceIndex, deviceIndex, metadata.syncAuthCode,
+                                        metadata.syncID.value_or(""));
+}
+
+QCoro::Task<> PersoVaultOrchestrator::revokeThisDevice()
+{
+    co_await revokeDevice(content().metadata.currentDeviceIndex);
 }
 
 }  // namespace tessaly

@@ -110,12 +110,17 @@ QCoro::Task<> PersoVaultOrchestrator::_persist()
     // A slower hashing of an older content must never land over a newer one.
     const AsyncLock::Guard writing = co_await m_persistLock.acquire();
     if (!m_session) co_return;
+    co_await writeDataFile(m_session->masterPassword.text(), m_session->encryptedMasterPasswordBackup);
+}
+
+QCoro::Task<> PersoVaultOrchestrator::writeDataFile(std::string password, std::string encryptedMasterPasswordBackup)
+{
+    const auto alive = keepAlive();
     const std::int64_t index = m_description.index;
     // Everything is read before the first suspension: the file holds this moment's content.
     std::string json = m_session->content.toJsonString();
-    std::string password = m_session->masterPassword.text();
     const bool hasOwnPassword = password != defaultMasterPassword();
-    PersoDataFileContent file{"", m_session->encryptedMasterPasswordBackup};
+    PersoDataFileContent file{"", std::move(encryptedMasterPasswordBackup)};
     file.encryptedContent = co_await TessalyCryptographyV2::encryptWithPassword(
         std::move(json), std::move(password), false);
     co_await PersoVaultPersistor::write(index, file.toString());

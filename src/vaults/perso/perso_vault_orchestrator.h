@@ -12,6 +12,10 @@
 
 #include <qcorotask.h>
 
+#include "core/date_time.h"
+#include "model/connectors/deletion_status.h"
+#include "model/elements/password_history_entry.h"
+#include "model/elements/totp_url_descriptor.h"
 #include "model/events/tessaly_event.h"
 #include "model/perso/perso_vault_events_response.h"
 #include "model/perso/perso_vault_state.h"
@@ -23,6 +27,8 @@
 #include "state/vaults/trusted_contact_cache.h"
 #include "vaults/autolock/autolocked_vault.h"
 #include "vaults/perso/perso_shared_vault_orchestrator_interface.h"
+#include "vaults/perso/export_rows.h"
+#include "vaults/perso/import_into_queue.h"
 #include "vaults/perso/secret_wipe.h"
 
 namespace tessaly {
@@ -121,6 +127,116 @@ public:
     // Whether the biometric check answers ok with a password; false without set-up.
     QCoro::Task<bool> checkAuthorizationWithBiometry();
 
+    // --- Master password change (master_password_change.cpp) ---
+
+    // The password equals the master password in memory; the file is not read.
+    bool checkPassword(const std::string& password) const;
+    // Makes `password` the master password of the unlocked vault. The trusted contacts' data
+    // backups are renewed first; when one fails the change stops with
+    // PasswordChangeAbortedForBackupError and nothing of it stays (event, file, backup line,
+    // password). Then the file, HAS_PASSWORD, the password, the biometric item, and only then is
+    // "updateMasterPassword" queued and synchronised.
+    QCoro::Task<> registerPassword(std::string password);
+    // Returns the unlocked vault to the default master password; the biometric item goes.
+    QCoro::Task<> removePassword();
+
+    // --- PersoEventMethods: element operations (element_operations.cpp) ---
+
+    // "<currentDeviceIndex>_<lastElementIndex + 1>", the counter raised in the metadata.
+    std::string _nextElementID();
+    // False, with nothing queued, when an account with the same fields and at least the same
+    // URLs exists (shared vaults included) and `forceCreation` is false.
+    QCoro::Task<bool> createInternetAccount(std::string login, std::string name, std::optional<std::string> note,
+                                            std::string parentID, std::string password,
+                                            std::optional<TotpUrlDescriptor> totp, std::vector<std::string> urls,
+                                            bool forceCreation = false);
+    QCoro::Task<> createSecureCode(std::string code, std::string name, std::optional<std::string> note,
+                                   std::string parentID);
+    // Always at the personal root, without note.
+    QCoro::Task<> createConnectorAccount(std::vector<boost::json::object> accountData, std::string login,
+                                         std::string name, std::string password, std::string url);
+    QCoro::Task<> createCreditCard(std::string cardNumber, std::string cardTitle, std::optional<std::string> cvv,
+                                   DateTime expiryDate, std::string nameOnCard, std::string postalCode);
+    QCoro::Task<> createIban(std::string bic, std::string holderName, std::string ibanNumber, std::string ibanTitle);
+    // The new folder's identifier, inside its shared vault when its parent is in one.
+    QCoro::Task<std::string> createFolder(std::string name, std::string parentID);
+
+    // Queued only: the caller synchronises.
+    void editInternetAccountName(const std::string& id, std::string name);
+    void editInternetAccountNote(const std::string& id, std::optional<std::string> note);
+    void editInternetAccountTotp(const std::string& id, std::optional<TotpUrlDescriptor> totp);
+    void editSecureCodeName(const std::string& id, std::string name);
+    void editSecureCodeCode(const std::string& id, std::string code);
+    void editSecureCodeNote(const std::string& id, std::optional<std::string> note);
+    void editConnectorAccountName(const std::string& id, std::string name);
+    void editConnectorAccountNote(const std::string& id, std::optional<std::string> note);
+    void editConnectorAccountData(const std::string& id, std::vector<boost::json::object> accountData);
+    // These check the lock first.
+    void editCreditCardTitle(const std::string& id, std::string value);
+    void editCreditCardNumber(const std::string& id, std::string value);
+    void editCreditCardNameOnCard(const std::string& id, std::string value);
+    void editCreditCardCVV(const std::string& id, std::optional<std::string> value);
+    void editCreditCardPostalCode(const std::string& id, std::string value);
+    void editCreditCardExpiryDate(const std::string& id, DateTime value);
+    void editIbanTitle(const std::string& id, std::string value);
+    void editIbanNumber(const std::string& id, std::string value);
+    void editIbanHolderName(const std::string& id, std::string value);
+    void editIbanBic(const std::string& id, std::string value);
+    // Synchronised and rebuilt when `withSync`; a failed synchronisation is not followed by a
+    // rebuild.
+    QCoro::Task<> editInternetAccountLogin(std::string id, std::string login, bool withSync = false);
+    QCoro::Task<> editInternetAccountPassword(std::string id, std::string password, bool withSync = false);
+    // Drops every "https://".
+    QCoro::Task<> editInternetAccountUrls(std::string id, std::vector<std::string> urls, bool withSync = false);
+    // The root folder of a shared vault renames the shared vault ("sharedVaultEditName").
+    QCoro::Task<> editFolderName(std::string id, std::string name);
+    QCoro::Task<> deleteInternetAccount(std::string id, bool withSync, std::optional<DateTime> deletedAt = std::nullopt,
+                                        bool withStateRebuild = true);
+    QCoro::Task<> deleteSecureCode(std::string id, bool withSync, std::optional<DateTime> deletedAt = std::nullopt,
+                                   bool withStateRebuild = true);
+    // Asks the partner first when `withRemoteDeletion`; an account the partner did not delete
+    // stays, moved to the personal root when `moveToRootIfNotDeleted`.
+    QCoro::Task<DeletionStatus> deleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account,
+                                                       bool moveToRootIfNotDeleted, bool withSync,
+                                                       bool withRemoteDeletion, bool withStateRebuild = true);
+    QCoro::Task<> forceDeleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account);
+    QCoro::Task<> deleteCreditCard(std::string id);
+    QCoro::Task<> deleteIban(std::string id);
+    // Nothing for an empty URL or a locked vault.
+    QCoro::Task<> addInternetAccountUrl(std::string id, std::string url);
+
+    // --- PersoTrashMethods used by the moves (trash_deletions.cpp) ---
+
+    QCoro::Task<> permanentlyDeleteInternetAccountFromTrash(std::string id, bool synchronize = true,
+                                                            bool withStateRebuild = true);
+    QCoro::Task<> permanentlyDeleteSecureCodeFromTrash(std::string id, bool synchronize = true,
+                                                       bool withStateRebuild = true);
+    // The folder and what was trashed with it (same deletedAt), read from the content as it is
+    // now, rebuilt or not; always synchronises.
+    QCoro::Task<> permanentlyDeleteFolderFromTrash(std::string id, bool withStateRebuild = true);
+
+    // --- Moves, folder deletion and folder sharing (moves.cpp) ---
+
+    // Inside one log a move event; across logs a copy with a new identifier of the target log,
+    // and, when `withSync`, the removal and purge of the source.
+    QCoro::Task<> moveInternetAccount(std::string id, std::string targetFolderId, bool withSync,
+                                      bool withStateRebuild = true);
+    QCoro::Task<> moveSecureCode(std::string id, std::string targetFolderId, bool withSync,
+                                 bool withStateRebuild = true);
+    QCoro::Task<> moveConnectorAccount(std::string id, std::string targetFolderId, bool withSync,
+                                       bool withStateRebuild = true);
+    QCoro::Task<> moveFolder(std::string id, std::string targetFolderId, bool withSync, bool withStateRebuild);
+    // MoveSharedVaultInsideSharedVaultException for a target inside a shared vault.
+    QCoro::Task<> moveSharedVaultIntoFolder(std::string idInSharedVault, std::string targetFolderId,
+                                            bool withSync = true);
+    // The folder and everything below it, all with one deletedAt.
+    QCoro::Task<> deleteFolder(std::string id, bool withSync, bool withRemoteConnectorDeletion,
+                               bool withStateRebuild, std::optional<DateTime> deletedAt = std::nullopt);
+
+    // Turns a personal folder into a new shared vault shown where the folder was: its content is
+    // copied into the shared vault under new identifiers, then the folder is deleted and purged.
+    QCoro::Task<> makeFolderShared(std::string id, std::string name, std::string myName, std::string parentId);
+
     // --- Devices and password reuse ---
 
     bool hasPassword() const override;
@@ -131,6 +247,23 @@ public:
     QCoro::Task<PhysicalDataTransferDTO> generateDevicePairingCode() override;
     void recomputePasswordOccurenceMap();
     std::int64_t getPasswordOccurencesCount(const std::string& password) const override;
+    // The account's creation and password editions with a password, oldest first, from the log
+    // of its container.
+    std::vector<PasswordHistoryEntry> getPasswordEditionHistory(const std::string& id) const;
+    // Queues "removeDevice", synchronises, then asks the server to revoke the device.
+    QCoro::Task<> revokeDevice(std::int64_t deviceIndex);
+    // The same for this device, when it leaves the vault.
+    QCoro::Task<> revokeThisDevice();
+
+    // --- Import and export (import_export_methods.cpp) ---
+
+    // Runs the import helper over the vault: its events go to the personal queue, nothing is
+    // synchronised; answers how many elements it created.
+    QCoro::Task<std::int64_t> importDataFromFile(ImportDataHelper importDataHelper);
+    QCoro::Task<> syncAfterImport();
+    // The personal elements and those of shared vaults I own: internet accounts, secure codes,
+    // connector accounts.
+    std::vector<ExportStructure> generateExport() const;
 
     // --- TrustedContactMethods and SharedVaultMethods used by the synchronisation ---
 
@@ -142,6 +275,9 @@ public:
     QCoro::Task<> _refreshSharedVaultList();
     // Cleans up after shared vaults that left the vault, then rebuilds the state.
     QCoro::Task<> cleanUpRemovedSharedVaults();
+    // Appends the event to that shared vault's queue (it must be known), synchronising it when
+    // asked.
+    QCoro::Task<> _applySharedEvent(std::string sharedVaultKey, TessalyEvent event, bool synchronize);
 
 protected:
     QCoro::Task<> lockOnAutolock() override;
@@ -169,6 +305,52 @@ private:
     RawPersoVaultContent& content();
     const RawPersoVaultContent& content() const;
     QCoro::Task<> lockHeld();
+    // The published state when unlocked; VaultLockedException otherwise.
+    std::shared_ptr<const PersoVaultStateUnlocked> requireUnlockedState() const;
+    // The session for the operations without lock check: a locked vault fails them with a
+    // StateError, not a VaultLockedException.
+    UnlockedSession& sessionForEdition();
+    // The event goes to the log the identifier names: a shared vault's (through
+    // _applySharedEvent, synchronised when `withSync`) or the personal queue (followed by the
+    // device synchronisation when `withSync`).
+    QCoro::Task<> queueRouted(std::string id, TessalyEvent event, bool withSync);
+    void queueRoutedNow(const std::string& id, TessalyEvent event);
+    // A new identifier for an element created in that folder's log, without the shared vault key.
+    std::string newElementIDIn(const std::string& folderId);
+    // The device synchronisation, or that of the shared vault holding `id`.
+    QCoro::Task<> synchroniseContainerOf(std::string id);
+    // Awaits the step, then rebuilds the state (when asked) also when it failed, then passes the
+    // failure on.
+    QCoro::Task<> rebuildAfter(QCoro::Task<> step, bool withStateRebuild = true);
+    // The state of the session's logs as they are now, published or not.
+    std::shared_ptr<const PersoVaultStateUnlocked> contentState() const;
+    // Writes the copy of an element into the target container under `targetFolderId`; answers
+    // nothing: the source stays.
+    QCoro::Task<> copyAcross(std::shared_ptr<const CredentialElementState> element, std::string targetFolderId,
+                             bool synchronise);
+    QCoro::Task<> removeMovedSource(std::shared_ptr<const CredentialElementState> element);
+    QCoro::Task<> moveElement(EventKind moveKind, std::string id, std::string targetFolderId, bool withSync,
+                              bool withStateRebuild);
+    QCoro::Task<> moveFolderSteps(std::string id, std::string targetFolderId, bool withSync);
+    // Moves the folder's direct children of that state into the target without synchronisation
+    // or rebuild: accounts, connector accounts, codes, then sub-folders.
+    QCoro::Task<> copyChildrenInto(std::shared_ptr<const PersoVaultStateUnlocked> state, std::string folderId,
+                                   std::string targetFolderId);
+    QCoro::Task<> deleteFolderChildren(std::string id, bool withRemoteConnectorDeletion, DateTime deletedAt);
+    QCoro::Task<> deleteConnectorAccountSteps(std::shared_ptr<const ConnectorAccountState> account,
+                                              bool moveToRootIfNotDeleted, bool withSync, bool withRemoteDeletion,
+                                              bool withStateRebuild, DeletionStatus* status);
+    // The steps of registerPassword and removePassword under syncLock.
+    QCoro::Task<> changeMasterPassword(std::string password, const SyncLockGuard* guard);
+    QCoro::Task<> dropMasterPassword(const SyncLockGuard* guard);
+    // Queues `update` and writes the file with that password and backup line, all under the
+    // persistence lock; on a failed write the event leaves the queue again. Then the session
+    // takes the password and the backup line.
+    QCoro::Task<> queueAndWritePasswordChange(TessalyEvent update, std::string password,
+                                              std::string encryptedMasterPasswordBackup);
+    // The content of this moment encrypted with `password`, then HAS_PASSWORD; the caller holds
+    // m_persistLock.
+    QCoro::Task<> writeDataFile(std::string password, std::string encryptedMasterPasswordBackup);
     QCoro::Task<> deviceSynchroHeld(const SyncLockGuard& guard);
     QCoro::Task<std::vector<std::exception_ptr>> fullSynchroHeld(const SyncLockGuard& guard);
     // The steps of the device synchronisation; those that do not wait for the server are in

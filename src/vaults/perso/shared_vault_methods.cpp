@@ -1,4 +1,5 @@
 // SharedVaultMethods: what the synchronisation and the unlock do with the shared vaults.
+#include "core/state_error.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
 
 namespace tessaly {
@@ -16,6 +17,19 @@ QCoro::Task<> PersoVaultOrchestrator::cleanUpRemovedSharedVaults()
     // dropped shared vaults wait for them. Every synchronisation still publishes a new state here.
     _rebuildFullState();
     co_return;
+}
+
+}  // namespace tessaly
+
+namespace tessaly {
+
+QCoro::Task<> PersoVaultOrchestrator::_applySharedEvent(std::string sharedVaultKey, TessalyEvent event, bool synchronize)
+{
+    const auto alive = keepAlive();
+    const auto sharedVault = session().sharedVaults.find(sharedVaultKey);
+    if (!sharedVault) throw StateError("Unknown shared vault " + sharedVaultKey);
+    sharedVault->addEvent(std::move(event));
+    if (synchronize) co_await sharedVault->synchronizeSharedVault(nullptr);
 }
 
 }  // namespace tessaly

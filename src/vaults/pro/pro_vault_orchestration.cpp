@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "core/state_error.h"
+#include "vaults/pro/pro_authentication_process.h"
+#include "vaults/pro/pro_vault_config_refresh.h"
 
 namespace tessaly {
 namespace {
@@ -14,6 +16,23 @@ std::shared_ptr<ProVaultOrchestration>& installed()
 }
 
 }  // namespace
+
+QCoro::Task<> ProVaultOrchestration::subStoryUpdateProVaultConfig(std::shared_ptr<ProVaultOrchestratorInterface> proVault)
+{
+    return tessaly::subStoryUpdateProVaultConfig(std::move(proVault));
+}
+
+QCoro::Task<> ProVaultOrchestration::subStorySyncProVaultDeviceMetadata(
+    std::shared_ptr<ProVaultOrchestratorInterface> proVault)
+{
+    return tessaly::subStorySyncProVaultDeviceMetadata(std::move(proVault));
+}
+
+QCoro::Task<bool> ProVaultOrchestration::createOrUnlockProVault(ProUnlockRequest request)
+{
+    auto process = std::make_shared<ProAuthenticationProcess>(std::move(request));
+    co_return co_await process->createOrUnlockProVault();
+}
 
 void setProVaultOrchestration(std::shared_ptr<ProVaultOrchestration> orchestration)
 {

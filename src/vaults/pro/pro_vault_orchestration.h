@@ -25,7 +25,8 @@ struct ProUnlockRequest {
 
 // The professional vault orchestrator and the professional stories as the personal vault
 // orchestration and the start-up call them; the professional vault orchestration installs its
-// implementation at start-up.
+// implementation at start-up. The stories have their real implementation here; a test double
+// may replace them.
 class ProVaultOrchestration {
 public:
     virtual ~ProVaultOrchestration() = default;
@@ -33,16 +34,16 @@ public:
     // A locked orchestrator of the vault.
     virtual std::shared_ptr<ProVaultOrchestratorInterface> createProVaultOrchestrator(
         ProVaultPublicDescription description) = 0;
-    virtual QCoro::Task<> subStoryUpdateProVaultConfig(std::shared_ptr<ProVaultOrchestratorInterface> proVault) = 0;
-    virtual QCoro::Task<> subStorySyncProVaultDeviceMetadata(
-        std::shared_ptr<ProVaultOrchestratorInterface> proVault) = 0;
     virtual QCoro::Task<> restartShamirRecoveryStatusPeriodicFetch(
         std::shared_ptr<ProVaultOrchestratorInterface> proVault) = 0;
-    // The vault's full synchronisation; failures reach the caller.
-    virtual QCoro::Task<> launchFullSynchro(std::shared_ptr<ProVaultOrchestratorInterface> proVault,
-                                            bool withShamirRefresh) = 0;
+
+    // The configuration refresh of one vault; never fails.
+    virtual QCoro::Task<> subStoryUpdateProVaultConfig(std::shared_ptr<ProVaultOrchestratorInterface> proVault);
+    // Tells the organisation server this device's description when it changed; never fails.
+    virtual QCoro::Task<> subStorySyncProVaultDeviceMetadata(
+        std::shared_ptr<ProVaultOrchestratorInterface> proVault);
     // The professional authentication process: true when the vault was unlocked or created.
-    virtual QCoro::Task<bool> createOrUnlockProVault(ProUnlockRequest request) = 0;
+    virtual QCoro::Task<bool> createOrUnlockProVault(ProUnlockRequest request);
 };
 
 void setProVaultOrchestration(std::shared_ptr<ProVaultOrchestration> orchestration);

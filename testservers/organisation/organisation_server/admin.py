@@ -42,11 +42,15 @@ def _device(db, user, payload):
 
 
 def _describe_user(db, user):
-    devices = db.execute("SELECT device_id, status, password_backup IS NOT NULL AS backup FROM devices "
+    devices = db.execute("SELECT device_id, status, password_backup IS NOT NULL AS backup, name, type, "
+                         "os_name_and_version, install_type, app_version FROM devices "
                          "WHERE user_id = ? ORDER BY created_at", (user["id"],)).fetchall()
     return {"id": user["id"], "email": user["email"], "revoked": bool(user["revoked"]),
             "deactivated": bool(user["deactivated"]), "hasData": user["encrypted_data"] is not None,
-            "devices": [{"deviceId": d["device_id"], "status": d["status"], "hasPasswordBackup": bool(d["backup"])}
+            "devices": [{"deviceId": d["device_id"], "status": d["status"], "hasPasswordBackup": bool(d["backup"]),
+                         "deviceName": d["name"], "deviceType": d["type"],
+                         "osNameAndVersion": d["os_name_and_version"], "installType": d["install_type"],
+                         "appVersion": d["app_version"]}
                         for d in devices]}
 
 

@@ -217,6 +217,11 @@ class DeviceListTest(ServerTestCase):
                          {"deviceName": "Work laptop", "deviceType": "laptop", "osNameAndVersion": "Windows 12",
                           "installType": "store", "appVersion": "7.6.0"})
         self.assertRefused(device.call("rename-device", deviceToRename="unknown", newName="X"), "unknown_device")
+        # The administrator sees the same description.
+        [seen] = self.server.admin("user", {"email": device.email})["devices"]
+        self.assertEqual({k: seen[k] for k in ("deviceName", "deviceType", "osNameAndVersion", "installType", "appVersion")},
+                         {"deviceName": "Work laptop", "deviceType": "laptop", "osNameAndVersion": "Windows 12",
+                          "installType": "store", "appVersion": "7.6.0"})
 
     def test_metadata_of_a_revoked_device(self):
         device = new_user(self.server, self.email("sal"), PASSWORD)

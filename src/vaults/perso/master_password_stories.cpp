@@ -1,0 +1,119 @@
+#include "vaults/perso/master_password_stories.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "core/error_reporter_interface.h"
+#include "platform/async/attempt.h"
+#include "state/app/app_flags.h"
+#include "state/app/loading_state.h"
+#include "state/vaults/biometry_flags.h"
+#include "state/vaults/current_vault.h"
+#include "state/vaults/vault_lookups.h"
+#include "vaults/perso/perso_vault_orchestrator.h"
+
+namespace tessaly {
+
+namespace {
+
+// The current vault's personal orchestrator; the professional one has its own password flows.
+std::shared_ptr<PersoVaultOrchestrator> currentPersonalVault(const CurrentVault& current)
+{
+    if (current.isPro) throw std::runtime_error("The professional vault's password is managed by its own orchestration");
+    const auto vault = personalVault<PersoVaultOrchestrator>(current.index);
+    if (!vault) throw std::runtime_error("No orchestrator for the current vault");
+    return vault;
+}
+
+QCoro::Task<bool> authenticateOnCurrentVault(CurrentVault current, AskCurrentPassword askPassword)
+{
+    const auto vault = currentPersonalVault(current);
+    showLoader();
+    const bool byBiometry = co_await vault->checkAuthorizationWithBiometry();
+    hideLoader();
+    if (byBiometry) co_return true;
+    const CheckTypedPassword check = [](std::string password) { return checkPassword(std::move(password)); };
+    const std::optional<std::string> typed = co_await askPassword(check);
+    co_return typed.has_value();
+}
+
+QCoro::Task<> defineCurrentVaultPassword(CurrentVault current, std::string password, std::function<void()> onSuccess,
+                             std::function<void()> offerBiometricUnlock)
+{
+    const auto vault = currentPersonalVault(current);
+    showLoader();
+    co_await vault->registerPassword(std::move(password));
+    hideLoader();
+    onSuccess();
+    const auto& enabled = biometryEnabledByVault().value();
+    const auto found = enabled.find(current.index);
+    if (isBiometryAvailable && (found == enabled.end() || !found->second)) offerBiometricUnlock();
+}
+
+QCoro::Task<> removeCurrentVaultPassword(CurrentVault current, std::function<void()> onSuccess)
+{
+    const auto vault = currentPersonalVault(current);
+    showLoader();
+    co_await vault->removePassword();
+    hideLoader();
+    onSuccess();
+    co_await disableBiometryForCurrentVault([] {}, [] {});
+}
+
+void failPasswordStory(const Attempt<>& failed, const std::function<void(const TessalyException*)>& onError,
+               const char* context)
+{
+    hideLoader();
+    onError(failed.failureAs<TessalyException>());
+    errorReporter().reportException(failed.failure(), context);
+}
+
+}  // namespace
+
+QCoro::Task<CheckPasswordResult> checkPassword(std::string password)
+{
+    errorReporter().addLog("checkPassword");
+    const auto current = currentVault().value();
+    if (!current) throw std::runtime_error("No current vault");
+    const bool right = currentPersonalVault(*current)->checkPassword(password);
+    sodiumWipe(password);
+    co_return right ? CheckPasswordResult(CheckPasswordSuccess{}) : CheckPasswordResult(CheckPasswordFailed{});
+}
+
+QCoro::Task<bool> storyAuthenticateToUpdateMasterPassword(AskCurrentPassword askPassword)
+{
+    errorReporter().addLog("storyAuthenticateToUpdateMasterPassword");
+    const auto current = currentVault().value();
+    if (!current) co_return false;
+    const Attempt<bool> authenticated = co_await attempt(authenticateOnCurrentVault(*current, std::move(askPassword)));
+    if (authenticated.succeeded()) co_return authenticated.value();
+    hideLoader();
+    errorReporter().reportException(authenticated.failure(), "storyAuthenticateToUpdateMasterPassword");
+    co_return false;
+}
+
+QCoro::Task<> storyDefineMasterPassword(std::function<void(const TessalyException*)> onError,
+                                        std::function<void()> onSuccess, AskNewPassword askNewMasterPassword,
+                                        std::function<void()> offerBiometricUnlock)
+{
+    errorReporter().addLog("storyDefineMasterPassword");
+    const auto current = currentVault().value();
+    if (!current) co_return;
+    std::optional<std::string> password = co_await askNewMasterPassword(current->isPro);
+    if (!password) co_return;
+    auto defining = defineCurrentVaultPassword(*current, std::move(*password), std::move(onSuccess), std::move(offerBiometricUnlock));
+    const Attempt<> defined = co_await attempt(std::move(defining));
+    if (defined.failed()) failPasswordStory(defined, onError, "storyDefineMasterPassword");
+}
+
+QCoro::Task<> storyRemoveMasterPassword(std::function<void(const TessalyException*)> onError,
+                                        std::function<void()> onSuccess)
+{
+    errorReporter().addLog("storyRemoveMasterPassword");
+    const auto current = currentVault().value();
+    if (!current) co_return;
+    const Attempt<> removed = co_await attempt(removeCurrentVaultPassword(*current, std::move(onSuccess)));
+    if (removed.failed()) failPasswordStory(removed, onError, "storyRemoveMasterPassword");
+}
+
+}  // namespace tessaly

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <qcorotask.h>
+
+#include "model/exceptions/tessaly_exception.h"
+#include "model/perso/check_password_result.h"
+
+namespace tessaly {
+
+// Checks a password typed in the password dialog.
+using CheckTypedPassword = std::function<QCoro::Task<CheckPasswordResult>(std::string password)>;
+// Shows the password dialog with that check; answers the accepted password, none when cancelled.
+using AskCurrentPassword = std::function<QCoro::Task<std::optional<std::string>>(CheckTypedPassword check)>;
+// Asks the new master password (with special characters required when told); none stops.
+using AskNewPassword = std::function<QCoro::Task<std::optional<std::string>>(bool requireSpecialCharacters)>;
+
+// The current personal vault's check of a typed password, in memory.
+QCoro::Task<CheckPasswordResult> checkPassword(std::string password);
+
+// True when the user proved to know the current vault's password: by a working biometric check,
+// else through the password dialog. Never throws: a failure is reported under
+// "storyAuthenticateToUpdateMasterPassword" and answers false.
+QCoro::Task<bool> storyAuthenticateToUpdateMasterPassword(AskCurrentPassword askPassword);
+
+// Defines or changes the password of the current personal vault, then offers biometric unlock
+// when the device has it and the vault does not use it yet. Failures: onError with the app's
+// exception (or null), reported under "storyDefineMasterPassword".
+QCoro::Task<> storyDefineMasterPassword(std::function<void(const TessalyException*)> onError,
+                                        std::function<void()> onSuccess, AskNewPassword askNewMasterPassword,
+                                        std::function<void()> offerBiometricUnlock);
+
+// Returns the current personal vault to the default password and turns its biometric unlock off.
+QCoro::Task<> storyRemoveMasterPassword(std::function<void(const TessalyException*)> onError,
+                                        std::function<void()> onSuccess);
+
+}  // namespace tessaly

@@ -1,0 +1,214 @@
+#include "vaults/pro/pro_vault_offline_cache.h"
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <utility>
+
+#include "core/error_reporter_interface.h"
+#include "platform/files/pro_vault_offline_cache_persistor.h"
+#include "state/app/app_visibility_listener.h"
+#include "state/app/sync_state.h"
+#include "state/app/tessaly_connectivity.h"
+#include "state/vaults/vault_list_orchestrator.h"
+
+namespace tessaly {
+
+namespace {
+
+// Fields of a formatP003 text, the format tag being field 0.
+constexpr std::size_t kChallengeField = 5;
+constexpr std::size_t kTagField = 6;
+
+std::vector<std::string_view> dashFields(std::string_view text)
+{
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t dash = text.find('-', start);
+        fields.push_back(text.substr(start, dash == std::string_view::npos ? std::string_view::npos : dash - start));
+        if (dash == std::string_view::npos) return fields;
+        start = dash + 1;
+    }
+}
+
+std::vector<std::string_view> formatP003Fields(std::string_view text)
+{
+    std::vector<std::string_view> fields = dashFields(text);
+    // The message names no part of the text: the text is secret.
+    if (fields.size() <= kTagField) throw std::invalid_argument("Not a password-encrypted text");
+    return fields;
+}
+
+bool allStars(std::string_view field)
+{
+    return std::all_of(field.begin(), field.end(), [](char c) { return c == '*'; });
+}
+
+// The only way a copy reaches the disk.
+QCoro::Task<> writeCopy(std::int64_t vaultIndex, RawProVaultOfflineCacheContent content)
+{
+    if (!ProVaultOfflineCache::hasHiddenChallenges(content.encryptedDataWithoutChallenge)) {
+        throw std::logic_error("An offline copy must not hold the password challenge");
+    }
+    co_await ProVaultOfflineCachePersistor::write(vaultIndex, content.toJsonString());
+}
+
+std::vector<ProSharedVaultRemoteData>::iterator sameSharedVault(RawProVaultOfflineCacheContent& content,
+                                                                std::int64_t sharedVaultId)
+{
+    return std::find_if(content.sharedVaults.begin(), content.sharedVaults.end(),
+                        [&](const ProSharedVaultRemoteData& vault) { return vault.id == sharedVaultId; });
+}
+
+// Reads the copy, changes it and writes it back; a partial update never creates a copy. The
+// read and the write are each serialised by the persistor, not the change as a whole.
+QCoro::Task<> editCopy(std::int64_t vaultIndex, std::function<void(RawProVaultOfflineCacheContent&)> edit)
+{
+    std::optional<RawProVaultOfflineCacheContent> content = co_await ProVaultOfflineCache::readOfflineCache(vaultIndex);
+    if (!content) co_return;
+    edit(*content);
+    co_await writeCopy(vaultIndex, std::move(*content));
+}
+
+}  // namespace
+
+std::string ProVaultOfflineCache::_hideChallenges(std::string_view encryptedData)
+{
+    const std::vector<std::string_view> fields = formatP003Fields(encryptedData);
+    std::string hidden;
+    hidden.reserve(encryptedData.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) hidden += '-';
+        if (i == kChallengeField || i == kTagField) {
+            hidden.append(fields[i].size(), '*');
+        } else {
+            hidden += fields[i];
+        }
+    }
+    return hidden;
+}
+
+bool ProVaultOfflineCache::hasHiddenChallenges(std::string_view encryptedData)
+{
+    const std::vector<std::string_view> fields = dashFields(encryptedData);
+    return fields.size() > kTagField && allStars(fields[kChallengeField]) && allStars(fields[kTagField]);
+}
+
+QCoro::Task<std::optional<RawProVaultOfflineCacheContent>> ProVaultOfflineCache::readOfflineCache(
+    std::int64_t vaultIndex)
+{
+    errorReporter().addLog("readOfflineCache");
+    const std::optional<std::string> text = co_await ProVaultOfflineCachePersistor::read(vaultIndex);
+    if (!text || text->empty()) co_return std::nullopt;
+    co_return RawProVaultOfflineCacheContent::fromJsonString(*text);
+}
+
+QCoro::Task<> ProVaultOfflineCache::updateFullOfflineCache(bool allowedOffline, bool allowedToExport,
+                                                           std::string lastUpdatedAt, std::string encryptedData,
+                                                           std::vector<ProSharedVaultRemoteData> sharedVaults,
+                                                           std::int64_t vaultIndex)
+{
+    errorReporter().addLog("updateFullOfflineCache");
+    if (!allowedOffline) {
+        removeOfflineCache(vaultIndex);
+        co_return;
+    }
+    RawProVaultOfflineCacheContent content{_hideChallenges(encryptedData), std::move(sharedVaults),
+                                           std::move(lastUpdatedAt), allowedToExport};
+    co_await writeCopy(vaultIndex, std::move(content));
+}
+
+QCoro::Task<> ProVaultOfflineCache::updateProVaultOfflineCache(bool allowedOffline, std::string lastUpdatedAt,
+                                                               std::string encryptedData, std::int64_t vaultIndex)
+{
+    errorReporter().addLog("updateProVaultOfflineCache");
+    if (!allowedOffline) {
+        removeOfflineCache(vaultIndex);
+        co_return;
+    }
+    const std::string hidden = _hideChallenges(encryptedData);
+    const std::function<void(RawProVaultOfflineCacheContent&)> edit = [&](RawProVaultOfflineCacheContent& content) {
+        content.lastUpdatedAt = lastUpdatedAt;
+        content.encryptedDataWithoutChallenge = hidden;
+    };
+    co_await editCopy(vaultIndex, edit);
+}
+
+QCoro::Task<> ProVaultOfflineCache::updateProSharedVaultOfflineCache(bool allowedOffline,
+                                                                     ProSharedVaultRemoteData sharedVault,
+                                                                     std::int64_t vaultIndex)
+{
+    errorReporter().addLog("updateProSharedVaultOfflineCache");
+    if (!allowedOffline) {
+        removeOfflineCache(vaultIndex);
+        co_return;
+    }
+    const std::function<void(RawProVaultOfflineCacheContent&)> edit = [&](RawProVaultOfflineCacheContent& content) {
+        const auto same = sameSharedVault(content, sharedVault.id);
+        if (same != content.sharedVaults.end()) {
+            *same = sharedVault;
+        } else {
+            content.sharedVaults.push_back(sharedVault);
+        }
+    };
+    co_await editCopy(vaultIndex, edit);
+}
+
+QCoro::Task<> ProVaultOfflineCache::removeProSharedVaultOfflineCache(bool allowedOffline, std::int64_t sharedVaultId,
+                                                                     std::int64_t vaultIndex)
+{
+    errorReporter().addLog("removeProSharedVaultOfflineCache");
+    if (!allowedOffline) {
+        removeOfflineCache(vaultIndex);
+        co_return;
+    }
+    const std::function<void(RawProVaultOfflineCacheContent&)> edit = [&](RawProVaultOfflineCacheContent& content) {
+        const auto same = sameSharedVault(content, sharedVaultId);
+        if (same != content.sharedVaults.end()) content.sharedVaults.erase(same);
+    };
+    co_await editCopy(vaultIndex, edit);
+}
+
+void ProVaultOfflineCache::removeOfflineCache(std::int64_t vaultIndex)
+{
+    errorReporter().addLog("removeOfflineCache");
+    ProVaultOfflineCachePersistor::remove(vaultIndex);
+}
+
+QCoro::Task<bool> hasOfflineCache(std::int64_t vaultIndex)
+{
+    co_return (co_await ProVaultOfflineCachePersistor::read(vaultIndex)).has_value();
+}
+
+QCoro::Task<> onConnectivityRestored()
+{
+    errorReporter().addLog("onConnectivityRestored");
+    if (!isAppVisibleNotifier().value()) co_return;
+    std::exception_ptr failure;
+    try {
+        const auto proVaults = vaultListOrchestrator().proVaults().values();
+        for (const auto& proVault : proVaults) {
+            if (!proVault->isUnlocked()) continue;
+            syncLoaderStart();
+            co_await proVault->launchFullSynchro(true, false);
+            syncLoaderSuccess();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    syncLoaderFailure();
+    errorReporter().reportException(failure, "onConnectivityRestored");
+}
+
+void listenToConnectivityRestoredForProVaults()
+{
+    static bool listening = false;
+    if (listening) return;
+    listening = true;
+    connectivity().addConnectivityRestoredListener([] { onConnectivityRestored(); });
+}
+
+}  // namespace tessaly

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <qcorotask.h>
+
+#include "model/pro/pro_shared_vault_remote_data.h"
+#include "model/pro/raw_pro_vault_offline_cache_content.h"
+
+namespace tessaly {
+
+// The encrypted offline copy of a professional vault ("vault<index>.OFFLINE_CACHE.json"): the
+// vault text as the server sent it with its password challenge and tag masked, the shared
+// vaults, the version stamp and the export permission. The copy never holds the challenge: every
+// write masks the vault text and checks the mask before anything reaches the disk (temporary
+// file included). The update operations delete the copy when offline use is not allowed.
+class ProVaultOfflineCache {
+public:
+    ProVaultOfflineCache() = delete;
+
+    // Nothing when there is no file or it is empty; an unreadable copy raises the reading error.
+    static QCoro::Task<std::optional<RawProVaultOfflineCacheContent>> readOfflineCache(std::int64_t vaultIndex);
+    // A complete new copy.
+    static QCoro::Task<> updateFullOfflineCache(bool allowedOffline, bool allowedToExport,
+                                                std::string lastUpdatedAt, std::string encryptedData,
+                                                std::vector<ProSharedVaultRemoteData> sharedVaults,
+                                                std::int64_t vaultIndex);
+    // The vault part of an existing copy; never creates one.
+    static QCoro::Task<> updateProVaultOfflineCache(bool allowedOffline, std::string lastUpdatedAt,
+                                                    std::string encryptedData, std::int64_t vaultIndex);
+    // Replaces the shared vault of the same id in place, or appends it; never creates a copy.
+    static QCoro::Task<> updateProSharedVaultOfflineCache(bool allowedOffline, ProSharedVaultRemoteData sharedVault,
+                                                          std::int64_t vaultIndex);
+    // Removes the first shared vault with that id and writes the copy back.
+    static QCoro::Task<> removeProSharedVaultOfflineCache(bool allowedOffline, std::int64_t sharedVaultId,
+                                                          std::int64_t vaultIndex);
+    static void removeOfflineCache(std::int64_t vaultIndex);
+
+    // The formatP003 text with every character of its password challenge (field 5) and its tag
+    // (field 6) replaced by "*"; it still decrypts with the master password. A text of fewer than
+    // seven "-" fields raises std::invalid_argument.
+    static std::string _hideChallenges(std::string_view encryptedData);
+    // Whether both fields are masked.
+    static bool hasHiddenChallenges(std::string_view encryptedData);
+};
+
+// True when the vault has an offline copy, even an empty file.
+QCoro::Task<bool> hasOfflineCache(std::int64_t vaultIndex);
+
+// Synchronises every unlocked professional vault, one after the other, while the window is
+// visible; never raises (a failure stops there, marks the synchronisation failed and is
+// reported).
+QCoro::Task<> onConnectivityRestored();
+// Registers onConnectivityRestored on the connectivity state, once.
+void listenToConnectivityRestoredForProVaults();
+
+}  // namespace tessaly
