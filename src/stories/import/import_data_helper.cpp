@@ -17,25 +17,13 @@
 #include "stories/import/text_decoding.h"
 #include "stories/import/totp_link.h"
 #include "stories/import/xlsx_reader.h"
+#include "vaults/perso/duplicate_account.h"
 
 namespace tessaly {
 
 namespace {
 
 const std::string kRootID(ElementIDX::rootFolderID);
-
-bool accountMatches(const InternetAccountState& account, const CandidateInternetAccountState& candidate)
-{
-    if (account.name() != candidate.name || account.login() != candidate.login ||
-        account.password() != candidate.password || account.note() != candidate.note ||
-        account.totp() != candidate.totp) {
-        return false;
-    }
-    const auto& urls = account.urls();
-    return std::ranges::all_of(candidate.urls, [&urls](const std::string& url) {
-        return std::ranges::find(urls, url) != urls.end();
-    });
-}
 
 std::string duplicateKey(std::string_view a, std::string_view b, std::string_view c)
 {
@@ -47,11 +35,11 @@ std::string duplicateKey(std::string_view a, std::string_view b, std::string_vie
 
 // The existing elements by the fields every duplicate shares, in list order.
 template <class State, class KeyOf>
-std::unordered_map<std::string, std::vector<const State*>> indexBy(
+std::unordered_map<std::string, std::vector<std::shared_ptr<const State>>> indexBy(
     const std::vector<std::shared_ptr<const State>>& elements, KeyOf keyOf)
 {
-    std::unordered_map<std::string, std::vector<const State*>> index;
-    for (const auto& element : elements) index[keyOf(*element)].push_back(element.get());
+    std::unordered_map<std::string, std::vector<std::shared_ptr<const State>>> index;
+    for (const auto& element : elements) index[keyOf(*element)].push_back(element);
     return index;
 }
 
@@ -119,16 +107,6 @@ private:
 
 }  // namespace
 
-std::shared_ptr<const InternetAccountState> findExactSameAccount(
-    const std::vector<std::shared_ptr<const InternetAccountState>>& accounts,
-    const CandidateInternetAccountState& candidate)
-{
-    for (const auto& account : accounts) {
-        if (accountMatches(*account, candidate)) return account;
-    }
-    return nullptr;
-}
-
 std::vector<CSVParseResult> readImportRows(std::string_view bytes, ImportType type)
 {
     if (bytes.size() > kMaxImportFileBytes) {
@@ -193,10 +171,7 @@ std::int64_t importDataHelper(std::string_view bytes, const std::function<void(T
             if (!row->note.empty()) candidate.note = row->note;
             candidate.totp = std::move(totps[i]);
             const auto same = accountsByKey.find(duplicateKey(candidate.name, candidate.login, candidate.password));
-            if (same != accountsByKey.end() &&
-                std::ranges::any_of(same->second, [&](const InternetAccountState* a) { return accountMatches(*a, candidate); })) {
-                continue;
-            }
+            if (same != accountsByKey.end() && findExactSameAccount(same->second, candidate)) continue;
             events.emplace_back(InternetAccountCreationEvent(nextElementID(), std::move(candidate.name),
                                                              std::move(candidate.urls), std::move(candidate.login),
                                                              std::move(candidate.password), std::move(candidate.note),
@@ -206,7 +181,7 @@ std::int64_t importDataHelper(std::string_view bytes, const std::function<void(T
             const std::string name = code.name.empty() ? "Code " + defaultNumber(i) : code.name;
             const auto same = codesByKey.find(duplicateKey(name, code.code, code.note));
             // An empty note in the row is no note, as an existing code without one.
-            if (same != codesByKey.end() && std::ranges::any_of(same->second, [&](const SecureCodeState* c) {
+            if (same != codesByKey.end() && std::ranges::any_of(same->second, [&](const auto& c) {
                     return c->note() == (code.note.empty() ? std::nullopt : std::optional(code.note));
                 })) {
                 continue;

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "model/elements/totp_url_descriptor.h"
 #include "model/events/tessaly_event.h"
 #include "model/views/folder_state.h"
 #include "model/views/internet_account_state.h"
@@ -17,22 +16,6 @@
 #include "stories/import/import_type.h"
 
 namespace tessaly {
-
-// An internet account about to be created, compared with the existing ones.
-struct CandidateInternetAccountState {
-    std::string name;
-    std::vector<std::string> urls;
-    std::string login;
-    std::string password;
-    std::optional<std::string> note;
-    std::optional<TotpUrlDescriptor> totp;
-};
-
-// The first account equal to the candidate: every address of the candidate among the account's,
-// and the same name, login, password, note and one-time-password setting.
-std::shared_ptr<const InternetAccountState> findExactSameAccount(
-    const std::vector<std::shared_ptr<const InternetAccountState>>& accounts,
-    const CandidateInternetAccountState& candidate);
 
 // The rows of an import file by the reader of its kind; texts are decoded first (UTF-8, else
 // Latin-1). Raises what the reader raises, and ImportFileException for a file larger than
