@@ -42,7 +42,10 @@ QCoro::Task<> exportInFormat(const ExportStoryRequest* request, std::shared_ptr<
     const std::string exportDate = getYMDSlashDateString();
     std::string bytes;
     if (format == ExportFormat::pdf) {
-        bytes = co_await runInBackground([rows = std::move(rows), exportDate] { return generatePdf(rows, exportDate); });
+        // Named first: a lambda built inside the co_await would be destroyed twice (GCC 12).
+        auto work = [rows = std::move(rows), exportDate] { return generatePdf(rows, exportDate); };
+        auto pdf = runInBackground(std::move(work));
+        bytes = co_await std::move(pdf);
     } else {
         bytes = encodeExport(format, rows, exportDate);
     }

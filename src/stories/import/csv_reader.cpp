@@ -189,8 +189,8 @@ std::vector<CSVParseResult> parseCSV(std::string_view text)
         for (std::size_t r = headerRow + 1; r < rows.size(); ++r) {
             std::vector<std::string>& row = rows[r];
             if (row.size() < width) {
-                throw CSVWrongFormatException("row " + std::to_string(r + 1) + " has " +
-                                              std::to_string(row.size()) + " cells where the header has " +
+                throw CSVWrongFormatException("row " + std::to_string(r + 1) + " has " + std::to_string(row.size()) +
+                                              (row.size() == 1 ? " cell" : " cells") + " where the header has " +
                                               std::to_string(width));
             }
             row.resize(width);

@@ -43,3 +43,48 @@ std::string ImportVaultLists::pathOf(const std::string& parentId) const
 }
 
 }  // namespace tessaly::testing
+
+namespace tessaly::testing {
+
+QCoro::Task<std::int64_t> FakeImportExportVault::importDataFromFile(ImportDataHelper importDataHelper)
+{
+    ImportTarget target;
+    target.addEvent = [this](TessalyEvent event) { lists.queue.push_back(std::move(event)); };
+    target.folders = [this] { return lists.folders; };
+    target.nextElementID = [this] { return "0_" + std::to_string(lists.nextId++); };
+    target.internetAccounts = lists.accounts;
+    target.secureCodes = lists.codes;
+    co_return co_await importDataHelper(std::move(target));
+}
+
+QCoro::Task<> FakeImportExportVault::syncAfterImport()
+{
+    ++synchronisations;
+    if (syncFailure) std::rethrow_exception(syncFailure);
+    lists.applyQueue();
+    co_return;
+}
+
+std::vector<ExportStructure> FakeImportExportVault::generateExport() const
+{
+    if (exportFailure) std::rethrow_exception(exportFailure);
+    return rows;
+}
+
+ScopedImportExportVault::ScopedImportExportVault(std::shared_ptr<ImportExportVault> vault)
+    : m_saved(importExportHooks())
+{
+    importExportHooks().currentVault = [vault] { return vault; };
+    importExportHooks().saveFile = [this](std::string title, std::string name,
+                                          std::string extension) -> QCoro::Task<std::optional<std::string>> {
+        saveDialogs.push_back(title + "|" + name + "|" + extension);
+        co_return std::optional<std::string>(savePath);  // a copy: a member would be moved from
+    };
+}
+
+ScopedImportExportVault::~ScopedImportExportVault()
+{
+    importExportHooks() = m_saved;
+}
+
+}  // namespace tessaly::testing

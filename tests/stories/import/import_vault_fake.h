@@ -30,3 +30,44 @@ struct ImportVaultLists {
 };
 
 }  // namespace tessaly::testing
+
+#include <exception>
+
+#include "stories/import/import_export_vault.h"
+
+namespace tessaly::testing {
+
+// A vault orchestrator over ImportVaultLists: the import runs the story's helper over the lists,
+// the synchronisation applies the queue (or fails as told), the export gives `rows`.
+class FakeImportExportVault : public ImportExportVault {
+public:
+    bool isPro() const override { return pro; }
+    bool allowedToExport() const override { return exportAllowed; }
+    QCoro::Task<std::int64_t> importDataFromFile(ImportDataHelper importDataHelper) override;
+    QCoro::Task<> syncAfterImport() override;
+    std::vector<ExportStructure> generateExport() const override;
+
+    ImportVaultLists lists;
+    bool pro = false;
+    bool exportAllowed = true;
+    std::exception_ptr syncFailure;
+    std::exception_ptr exportFailure;
+    std::vector<ExportStructure> rows;
+    int synchronisations = 0;
+};
+
+// Installs the vault as the current one of the import and export stories, with a save dialog
+// that answers `savePath`, for the lifetime of the object.
+class ScopedImportExportVault {
+public:
+    explicit ScopedImportExportVault(std::shared_ptr<ImportExportVault> vault);
+    ~ScopedImportExportVault();
+
+    std::optional<std::string> savePath;
+    std::vector<std::string> saveDialogs;  // "title|name|extension"
+
+private:
+    ImportExportHooks m_saved;
+};
+
+}  // namespace tessaly::testing
