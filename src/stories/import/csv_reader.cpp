@@ -98,6 +98,7 @@ std::optional<CsvRows> splitCsv(std::string_view text, char separator, std::stri
     if (n == 0) return rows;
     std::vector<std::string> row;
     std::string cell;
+    std::size_t cells = 0;
     std::size_t i = 0;
     while (true) {
         std::size_t quote = i;
@@ -126,6 +127,9 @@ std::optional<CsvRows> splitCsv(std::string_view text, char separator, std::stri
             ++i;
         }
         cell.append(text.substr(start, i - start));
+        if (++cells > kMaxCsvCells) {
+            throw CSVWrongFormatException("the file holds more than " + std::to_string(kMaxCsvCells) + " cells");
+        }
         row.push_back(std::move(cell));
         cell.clear();
         if (i >= n) {

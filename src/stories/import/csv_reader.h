@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -9,6 +10,9 @@
 #include "stories/import/csv_parse_result.h"
 
 namespace tessaly {
+
+// The most cells an import CSV may hold: beyond, the text is refused rather than held in memory.
+inline constexpr std::size_t kMaxCsvCells = 4'000'000;
 
 // Rows of cells as a CSV text holds them.
 using CsvRows = std::vector<std::vector<std::string>>;
@@ -25,7 +29,7 @@ struct HeaderedRows {
 // The cells of a text cut with `separator` and `lineEnd` (RFC 4180 cells, "\"" as quote, a
 // doubled quote inside quotes for one quote; blanks before an opening quote are dropped). A
 // line end after the last row adds no row; a blank line is a row of one empty cell. Nothing
-// when a quoted cell has no closing quote.
+// when a quoted cell has no closing quote; CSVWrongFormatException beyond kMaxCsvCells cells.
 std::optional<CsvRows> splitCsv(std::string_view text, char separator, std::string_view lineEnd);
 
 // The rows of an import CSV text: "," then ";" then tab as separator, "\r\n", "\r" or "\n" as

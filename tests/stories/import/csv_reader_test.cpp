@@ -136,6 +136,17 @@ TEST(CsvReader, WrongFormatTextsNameThePlaceNeverAValue)
     }
 }
 
+TEST(CsvReader, TextOfMoreCellsThanTheLimitIsRefusedQuickly)
+{
+    const std::string text = "name,username,password\n" + std::string(kMaxCsvCells, ',');
+    try {
+        parseCSV(text);
+        FAIL();
+    } catch (const CSVWrongFormatException& error) {
+        EXPECT_EQ(error.details(), "the file holds more than 4000000 cells");
+    }
+}
+
 TEST(CsvReader, HeaderSynonymsFirstPresentColumnWinsEvenWhenEmpty)
 {
     EXPECT_EQ(parseCSV("title,web site,login name,pwd,comments,group,login_totp\n"
