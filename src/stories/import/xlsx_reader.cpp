@@ -224,6 +224,7 @@ HeaderedRows readSheet(XlsxArchive& archive, const std::string& part, const std:
                 next = position->second;
             }
             if (next <= row) fail("has rows out of order");
+            if (next >= kMaxXlsxRows) fail("has a row number that is not valid");
             row = next;
             column = -1;
             continue;
@@ -234,8 +235,8 @@ HeaderedRows readSheet(XlsxArchive& archive, const std::string& part, const std:
             const auto position = cellPosition(reference);
             if (!position || position->second != row) fail("has a cell reference that is not valid");
             column = position->first;
-        } else {
-            ++column;
+        } else if (++column >= kMaxXlsxColumns) {
+            fail("has a cell reference that is not valid");
         }
         const std::string type = attribute(reader.xml(), u"t");
         XlsxCell cell;

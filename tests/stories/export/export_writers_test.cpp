@@ -6,7 +6,9 @@
 #include "stories/export/date_formatters.h"
 #include "stories/export/export_encoders.h"
 #include "stories/export/export_format.h"
+#include "stories/export/export_errors.h"
 #include "stories/export/pdf_writer.h"
+#include "stories/export/xlsx_writer.h"
 
 namespace tessaly {
 namespace {
@@ -72,6 +74,17 @@ TEST(MaxLineLengths, ColumnsBeyondTheirLimitShareTheRestOfThePage)
     lengths = MaxLineLengths::from(std::vector{row(std::string(31, 'f'), "\u00e9\u00e9", "", fifty + "p")});
     EXPECT_EQ(lengths.lengths[1], 2u);
     EXPECT_EQ(lengths.toColumnWidths(), (std::array<bool, 7>{true, false, false, true, false, false, false}));
+}
+
+TEST(ExportXlsx, CellLongerThanAWorkbookHoldsFailsTheExportRatherThanCutIt)
+{
+    try {
+        generateXlsx(std::vector{row("", "Long note", "", "", {}, std::string(40000, 'n'))});
+        FAIL();
+    } catch (const ExportWriteError& error) {
+        EXPECT_EQ(std::string(error.what()).find("nnnn"), std::string::npos);
+        EXPECT_TRUE(std::string(error.what()).starts_with("The workbook cannot be written: ")) << error.what();
+    }
 }
 
 TEST(ExportFileName, TodayAndTheFormatsExtension)

@@ -94,6 +94,9 @@ TEST(XlsxReader, HeaderTextsAreTakenExactlyAsWritten)
 TEST(XlsxReader, BadWorkbooksFailNamingTheProblem)
 {
     const std::string good = workbook({kHeader});
+    // Cells without references, one past the last column a sheet has.
+    std::string tooManyCells;
+    for (int i = 0; i <= 16384; ++i) tooManyCells += "<c><v>1</v></c>";
     const struct {
         std::string bytes;
         std::string problem;
@@ -106,6 +109,7 @@ TEST(XlsxReader, BadWorkbooksFailNamingTheProblem)
         {workbook({"<row r=\"1\"><c r=\"A1\" t=\"s\"><v>4</v></c></row>"}), "has a cell that refers to a missing text in sheet 1"},
         {workbook({"<row r=\"1\"><c r=\"A0\"><v>1</v></c></row>"}), "has a cell reference that is not valid in sheet 1"},
         {workbook({"<row r=\"2\"/><row r=\"1\"/>"}), "has rows out of order in sheet 1"},
+        {workbook({"<row>" + tooManyCells + "</row>"}), "has a cell reference that is not valid in sheet 1"},
         {workbook({"<row r=\"1\"><c r=\"A1\"><v>1</v></row>"}),
          "is not well-formed XML (Opening and ending tag mismatch. at line 1, column 123) in sheet 1"},
     };
