@@ -137,6 +137,10 @@ std::int64_t importDataHelper(std::string_view bytes, const std::function<void(T
     std::vector<std::optional<TotpUrlDescriptor>> totps(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (const auto* row = std::get_if<CSVParseResultInternetAccount>(&rows[i])) totps[i] = totpFromText(row->totp, i + 1);
+        if (std::ranges::count(folderOf(rows[i]), '/') >= kMaxImportFolderDepth) {
+            throw ImportFileException("The file", "has a folder path of more than " + std::to_string(kMaxImportFolderDepth) +
+                                                      " folders (row " + std::to_string(i + 1) + ")");
+        }
     }
     std::vector<TessalyEvent> events;
 

@@ -23,6 +23,9 @@ private:
     std::string m_problem;
 };
 
+// The most folders one imported folder path may nest.
+inline constexpr std::size_t kMaxImportFolderDepth = 100;
+
 // The largest import file read, in bytes; also the most a workbook may unpack to.
 inline constexpr std::size_t kMaxImportFileBytes = 64u * 1024u * 1024u;
 

@@ -163,6 +163,9 @@ TEST(ImportDataHelper, DuplicateIsAnEqualAccountHavingAtLeastTheCandidatesAddres
 
 TEST(ImportDataHelper, AFileThatFailsQueuesNothing)
 {
+    // A path of a million folders.
+    std::string deepPath = "a";
+    for (int i = 0; i < 999'999; ++i) deepPath += "/a";
     const struct {
         std::string bytes;
         ImportType type;
@@ -172,12 +175,28 @@ TEST(ImportDataHelper, AFileThatFailsQueuesNothing)
         {"<KeePassFile><Root><Group><Name>W</Name><Entry/></Group>", ImportType::keepass},
         {R"([{"name":"a","username":"b","folder":"W"},{"name":1}])", ImportType::json},
         {"not a zip", ImportType::xlsx},
+        {"name,username,folder\nMail,ann,ok\nBank,bob," + deepPath + "\n", ImportType::csv},
     };
     for (const auto& c : cases) {
         ImportVaultLists vault;
         EXPECT_ANY_THROW(vault.import(c.bytes, c.type)) << c.bytes;
         EXPECT_TRUE(vault.queue.empty()) << c.bytes;
         EXPECT_EQ(vault.nextId, 1) << c.bytes;
+    }
+}
+
+TEST(ImportDataHelper, FolderPathsNestUpToAHundredFolders)
+{
+    std::string path = "f";
+    for (int i = 1; i < 100; ++i) path += "/f";
+    ImportVaultLists vault;
+    EXPECT_EQ(vault.import("name,username,folder\nMail,ann," + path + "\n", ImportType::csv), 1);
+    EXPECT_EQ(folderEvents(vault.queue).size(), 100u);
+    try {
+        vault.import("name,username,folder\nMail,ann," + path + "/f\n", ImportType::csv);
+        FAIL();
+    } catch (const ImportFileException& error) {
+        EXPECT_EQ(error.problem(), "has a folder path of more than 100 folders (row 1)");
     }
 }
 
