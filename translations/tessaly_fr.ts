@@ -466,6 +466,10 @@
         <translation>Format CSV incorrect : %1</translation>
     </message>
     <message>
+        <source>This file cannot be imported: %1</source>
+        <translation>Ce fichier ne peut pas être importé : %1</translation>
+    </message>
+    <message>
         <source>Too many failed attempts. Please try again in %1s.</source>
         <translation>Trop de tentatives échouées. Veuillez réessayer dans %1s.</translation>
     </message>
