@@ -4,8 +4,11 @@
 #include <limits>
 
 #include <boost/json/parser.hpp>
+#include <sodium.h>
 
+#include "core/error_reporter_interface.h"
 #include "core/format_exception.h"
+#include "core/utf16.h"
 
 namespace tessaly {
 namespace {
@@ -50,6 +53,119 @@ std::string describe(std::string_view key, std::string_view expected, std::strin
 }
 
 constexpr std::size_t kMaxDepth = 256;
+
+boost::json::parse_options parseOptions()
+{
+    boost::json::parse_options options;
+    options.max_depth = kMaxDepth;
+    return options;
+}
+
+// The UTF-16 unit of the "\uXXXX" escape at `at`, or -1 when there is none.
+int escapedUnitAt(std::string_view text, std::size_t at)
+{
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') {
+        return -1;
+    }
+    int unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) {
+            return -1;
+        }
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// A copy of a text that may hold secrets (a decrypted log), wiped when it goes.
+struct TextCopy {
+    std::string text;
+    TextCopy() = default;
+    TextCopy(const TextCopy&) = delete;
+    TextCopy& operator=(const TextCopy&) = delete;
+    ~TextCopy() { sodium_memzero(text.data(), text.size()); }
+};
+
+// The text with each escape of a lone surrogate replaced by "\ufffd" (as long, so offsets in
+// errors still point into the caller's text); left empty when the text has none. Escapes only
+// occur inside strings, where every backslash starts one.
+void withoutLoneSurrogates(std::string_view text, std::string& fixed)
+{
+    for (std::size_t i = text.find('\\'); i < text.size(); i = text.find('\\', i)) {
+        const int unit = escapedUnitAt(text, i);
+        if (isHighSurrogate(unit) && isLowSurrogate(escapedUnitAt(text, i + 6))) {
+            i += 12;
+            continue;
+        }
+        if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+            if (fixed.empty()) {
+                fixed = text;
+            }
+            fixed.replace(i, 6, "\\ufffd");
+        }
+        i += unit < 0 ? 2 : 6;
+    }
+}
+
+// Replaces each number that overflowed a double with null; gives how many there were.
+std::size_t nullOverflowedNumbers(boost::json::value& value)
+{
+    std::size_t count = 0;
+    switch (value.kind()) {
+    case boost::json::kind::double_:
+        if (!std::isfinite(value.get_double())) {
+            value = nullptr;
+            return 1;
+        }
+        return 0;
+    case boost::json::kind::array:
+        for (boost::json::value& item : value.get_array()) {
+            count += nullOverflowedNumbers(item);
+        }
+        return count;
+    case boost::json::kind::object:
+        for (auto& entry : value.get_object()) {
+            count += nullOverflowedNumbers(entry.value());
+        }
+        return count;
+    default:
+        return 0;
+    }
+}
+
+void reportOverflowedNumbers() noexcept
+{
+    try {
+        errorReporter().reportException(
+            std::make_exception_ptr(FormatException("A number too large for a double read as null")),
+            "json.parse");
+    } catch (...) {
+        // A failed report must not cost the text.
+    }
+}
+
+// The length of the longest start of `text` that is one JSON text (a value and the blanks
+// after it), or 0. Deterministic parsing makes it the point where a parser of the whole text
+// completes its value, so one pass finds it.
+std::size_t longestParsingStart(std::string_view text)
+{
+    TextCopy copy;
+    withoutLoneSurrogates(text, copy.text);
+    const std::string& fixed = copy.text;
+    boost::json::parser parser({}, parseOptions());
+    boost::system::error_code error;
+    const std::size_t used =
+        parser.write_some(fixed.empty() ? text.data() : fixed.data(), text.size(), error);
+    return error ? 0 : used;
+}
 
 }  // namespace
 
@@ -117,16 +233,21 @@ std::string_view typeName(const boost::json::value& value) noexcept
 
 boost::json::value parse(std::string_view text)
 {
-    boost::json::parse_options options;
-    options.max_depth = kMaxDepth;
-    boost::json::parser parser({}, options);
+    TextCopy copy;
+    withoutLoneSurrogates(text, copy.text);
+    const std::string& fixed = copy.text;
+    boost::json::parser parser({}, parseOptions());
     boost::system::error_code error;
-    const std::size_t used = parser.write(text.data(), text.size(), error);
+    const std::size_t used = parser.write(fixed.empty() ? text.data() : fixed.data(), text.size(), error);
     if (error) {
         throw FormatException("Invalid JSON: " + error.message() + " at offset " +
                               std::to_string(used));
     }
-    return parser.release();
+    boost::json::value value = parser.release();
+    if (nullOverflowedNumbers(value) > 0) {
+        reportOverflowedNumbers();
+    }
+    return value;
 }
 
 boost::json::object parseObject(std::string_view text)
@@ -136,6 +257,26 @@ boost::json::object parseObject(std::string_view text)
         mismatch(Object::expected, value);
     }
     return std::move(value.get_object());
+}
+
+std::optional<boost::json::object> parseObjectRepairingEnd(std::string_view text,
+                                                           const std::function<void()>& onRepair)
+{
+    if (utf16Length(text) <= 2) {
+        return std::nullopt;
+    }
+    try {
+        return parseObject(text);
+    } catch (const FormatException&) {
+        if (onRepair) {
+            onRepair();
+        }
+    }
+    const std::string_view kept = text.substr(0, longestParsingStart(text));
+    if (utf16Length(kept) <= 2) {
+        return std::nullopt;
+    }
+    return parseObject(kept);
 }
 
 std::string Text::read(const boost::json::value& value)
