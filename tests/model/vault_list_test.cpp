@@ -99,7 +99,7 @@ TEST(VaultListFile, TheTailACrashLeavesIsRepairedWithoutReadingTheTextAgainPerBy
 
 TEST(VaultListFile, AFileBeyondRepairEndsAsTheDefaultList)
 {
-    for (const std::string text : {std::string("{not json at all"),
+    for (const std::string& text : {std::string("{not json at all"),
                                    std::string(R"({"nextVaultIndex":4,"persoVaultList":[)"),
                                    std::string("{}") + std::string(100, '\0')}) {
         const Read read = readFile(text);
