@@ -115,6 +115,14 @@ void withoutLoneSurrogates(std::string_view text, std::string& fixed)
     }
 }
 
+// The characters to hand the parser, as many as the text's: the text itself, or a copy without
+// lone surrogates.
+const char* readableChars(std::string_view text, TextCopy& copy)
+{
+    withoutLoneSurrogates(text, copy.text);
+    return copy.text.empty() ? text.data() : copy.text.data();
+}
+
 // Replaces each number that overflowed a double with null; gives how many there were.
 std::size_t nullOverflowedNumbers(boost::json::value& value)
 {
@@ -158,12 +166,9 @@ void reportOverflowedNumbers() noexcept
 std::size_t longestParsingStart(std::string_view text)
 {
     TextCopy copy;
-    withoutLoneSurrogates(text, copy.text);
-    const std::string& fixed = copy.text;
     boost::json::parser parser({}, parseOptions());
     boost::system::error_code error;
-    const std::size_t used =
-        parser.write_some(fixed.empty() ? text.data() : fixed.data(), text.size(), error);
+    const std::size_t used = parser.write_some(readableChars(text, copy), text.size(), error);
     return error ? 0 : used;
 }
 
@@ -234,11 +239,9 @@ std::string_view typeName(const boost::json::value& value) noexcept
 boost::json::value parse(std::string_view text)
 {
     TextCopy copy;
-    withoutLoneSurrogates(text, copy.text);
-    const std::string& fixed = copy.text;
     boost::json::parser parser({}, parseOptions());
     boost::system::error_code error;
-    const std::size_t used = parser.write(fixed.empty() ? text.data() : fixed.data(), text.size(), error);
+    const std::size_t used = parser.write(readableChars(text, copy), text.size(), error);
     if (error) {
         throw FormatException("Invalid JSON: " + error.message() + " at offset " +
                               std::to_string(used));
