@@ -1,9 +1,12 @@
 #include "core/json_read.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
-#include <boost/json/parser.hpp>
+#include <boost/json/basic_parser_impl.hpp>
+#include <boost/json/error.hpp>
+#include <boost/json/value_stack.hpp>
 #include <sodium.h>
 
 #include "core/error_reporter_interface.h"
@@ -123,30 +126,71 @@ const char* readableChars(std::string_view text, TextCopy& copy)
     return copy.text.empty() ? text.data() : copy.text.data();
 }
 
-// Replaces each number that overflowed a double with null; gives how many there were.
-std::size_t nullOverflowedNumbers(boost::json::value& value)
-{
-    std::size_t count = 0;
-    switch (value.kind()) {
-    case boost::json::kind::double_:
-        if (!std::isfinite(value.get_double())) {
-            value = nullptr;
-            return 1;
+// Builds a value as Boost's own parser does, but reads real numbers from their text with
+// std::from_chars, correctly rounded (Boost 1.81 can be one unit off, so that a number written
+// and read again would change), and a number too large for a double as null, counted.
+class ReadingHandler {
+public:
+    static constexpr std::size_t max_object_size = boost::json::object::max_size();
+    static constexpr std::size_t max_array_size = boost::json::array::max_size();
+    static constexpr std::size_t max_key_size = boost::json::string::max_size();
+    static constexpr std::size_t max_string_size = boost::json::string::max_size();
+
+    using ErrorCode = boost::json::error_code;
+    using View = boost::json::string_view;
+
+    boost::json::value_stack st;
+    std::size_t overflowed = 0;
+
+    bool on_document_begin(ErrorCode&) { return true; }
+    bool on_document_end(ErrorCode&) { return true; }
+    bool on_object_begin(ErrorCode&) { return true; }
+    bool on_object_end(std::size_t n, ErrorCode&) { return st.push_object(n), true; }
+    bool on_array_begin(ErrorCode&) { return true; }
+    bool on_array_end(std::size_t n, ErrorCode&) { return st.push_array(n), true; }
+    bool on_key_part(View s, std::size_t, ErrorCode&) { return st.push_chars(s), true; }
+    bool on_key(View s, std::size_t, ErrorCode&) { return st.push_key(s), true; }
+    bool on_string_part(View s, std::size_t, ErrorCode&) { return st.push_chars(s), true; }
+    bool on_string(View s, std::size_t, ErrorCode&) { return st.push_string(s), true; }
+    bool on_number_part(View s, ErrorCode&) { return m_number.append(s.data(), s.size()), true; }
+    bool on_int64(std::int64_t i, View, ErrorCode&) { return m_number.clear(), st.push_int64(i), true; }
+    bool on_uint64(std::uint64_t u, View, ErrorCode&) { return m_number.clear(), st.push_uint64(u), true; }
+    bool on_bool(bool b, ErrorCode&) { return st.push_bool(b), true; }
+    bool on_null(ErrorCode&) { return st.push_null(), true; }
+    bool on_comment_part(View, ErrorCode&) { return true; }
+    bool on_comment(View, ErrorCode&) { return true; }
+
+    bool on_double(double parsed, View s, ErrorCode&)
+    {
+        m_number.append(s.data(), s.size());
+        double number = parsed;
+        const auto [end, error] =
+            std::from_chars(m_number.data(), m_number.data() + m_number.size(), number);
+        m_number.clear();
+        if (error == std::errc::result_out_of_range) {
+            number = parsed;  // what underflows is Boost's zero or denormal; what overflows, infinite
         }
-        return 0;
-    case boost::json::kind::array:
-        for (boost::json::value& item : value.get_array()) {
-            count += nullOverflowedNumbers(item);
+        if (std::isfinite(number)) {
+            st.push_double(number);
+        } else {
+            st.push_null();
+            ++overflowed;
         }
-        return count;
-    case boost::json::kind::object:
-        for (auto& entry : value.get_object()) {
-            count += nullOverflowedNumbers(entry.value());
-        }
-        return count;
-    default:
-        return 0;
+        return true;
     }
+
+private:
+    std::string m_number;  // the number's text, when it came in parts
+};
+
+using ReadingParser = boost::json::basic_parser<ReadingHandler>;
+
+// Parses as much of the text as makes one value, leaving the value in the parser's handler.
+std::size_t parseSome(ReadingParser& parser, std::string_view text, boost::system::error_code& error)
+{
+    TextCopy copy;
+    parser.handler().st.reset();
+    return parser.write_some(false, readableChars(text, copy), text.size(), error);
 }
 
 void reportOverflowedNumbers() noexcept
@@ -165,10 +209,9 @@ void reportOverflowedNumbers() noexcept
 // completes its value, so one pass finds it.
 std::size_t longestParsingStart(std::string_view text)
 {
-    TextCopy copy;
-    boost::json::parser parser({}, parseOptions());
+    ReadingParser parser(parseOptions());
     boost::system::error_code error;
-    const std::size_t used = parser.write_some(readableChars(text, copy), text.size(), error);
+    const std::size_t used = parseSome(parser, text, error);
     return error ? 0 : used;
 }
 
@@ -238,19 +281,20 @@ std::string_view typeName(const boost::json::value& value) noexcept
 
 boost::json::value parse(std::string_view text)
 {
-    TextCopy copy;
-    boost::json::parser parser({}, parseOptions());
+    ReadingParser parser(parseOptions());
     boost::system::error_code error;
-    const std::size_t used = parser.write(readableChars(text, copy), text.size(), error);
+    const std::size_t used = parseSome(parser, text, error);
+    if (!error && used < text.size()) {
+        error = boost::json::error::extra_data;
+    }
     if (error) {
         throw FormatException("Invalid JSON: " + error.message() + " at offset " +
                               std::to_string(used));
     }
-    boost::json::value value = parser.release();
-    if (nullOverflowedNumbers(value) > 0) {
+    if (parser.handler().overflowed > 0) {
         reportOverflowedNumbers();
     }
-    return value;
+    return parser.handler().st.release();
 }
 
 boost::json::object parseObject(std::string_view text)

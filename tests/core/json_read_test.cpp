@@ -1,6 +1,7 @@
 #include "core/json_read.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -254,6 +255,17 @@ TEST(JsonRead, NumbersTooLargeForADoubleReadAsNullSoThatTheyStayWritable)
     reporter->reports.clear();
     EXPECT_EQ(json::serialize(json::parse("[1.7976931348623157e308]")), "[1.7976931348623157e+308]");
     EXPECT_TRUE(reporter->reports.empty());
+}
+
+TEST(JsonRead, RealNumbersReadCorrectlyRoundedSoThatWritingAndReadingKeepsThem)
+{
+    for (const char* text : {"13e99", "0.1", "1e23", "8.98846567431158e307", "1.7976931348623157e308",
+                             "2.2250738585072011e-308", "5e-324", "-0.0", "123456789012345678901234567890"}) {
+        const bj::value read = json::parse(std::string("[") + text + "]");
+        EXPECT_EQ(read.as_array().at(0).as_double(), std::strtod(text, nullptr)) << text;
+        const std::string written = json::serialize(read);
+        EXPECT_EQ(json::serialize(json::parse(written)), written) << text;
+    }
 }
 
 TEST(JsonRead, RepairingTheEndKeepsTheLongestStartThatParses)
