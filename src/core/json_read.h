@@ -63,7 +63,8 @@ std::string_view typeName(const boost::json::value& value) noexcept;
 // What one bad value of a peer or a damaged file would otherwise cost the whole text is read
 // leniently: a lone UTF-16 surrogate escape ("\ud800") reads as U+FFFD, and a number too large
 // for a double (1e999) reads as null, reported to the error reporter (context "json.parse"),
-// so that nothing read can make a later write fail.
+// so that nothing read can make a later write fail. Real numbers are read correctly rounded, so
+// that what is written back reads as the same number.
 boost::json::value parse(std::string_view text);
 // The same for a text that must hold an object; JSON of another type raises JsonReadError.
 boost::json::object parseObject(std::string_view text);
