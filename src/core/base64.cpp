@@ -95,6 +95,8 @@ Bytes base64UrlDecode(std::string_view text)
 {
     if (text.size() % 4 == 0) return decode(text, kUrlSafe);
     if (text.size() % 4 == 1) throw FormatException("Invalid Base64 length");
+    // Full padding or none: "QQ=" is neither.
+    if (text.back() == '=') throw FormatException("Invalid Base64 padding");
     std::string padded(text);
     padded.append(4 - text.size() % 4, '=');
     return decode(padded, kUrlSafe);

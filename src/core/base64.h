@@ -20,7 +20,7 @@ Bytes base64Decode(std::string_view text);
 
 // URL-safe alphabet (RFC 4648 section 5), with padding.
 std::string base64UrlEncode(std::span<const std::uint8_t> bytes);
-// Accepts the text with or without its padding.
+// Accepts the text with its full padding or with none ("QQ==" or "QQ", never "QQ=").
 Bytes base64UrlDecode(std::string_view text);
 
 std::string bytesToString(std::span<const std::uint8_t> bytes);

@@ -41,5 +41,23 @@ TEST(Base64, UrlSafeUsesDashAndUnderscore)
     EXPECT_THROW(base64UrlDecode("+/+/"), FormatException);
 }
 
+TEST(Base64, UrlSafeTakesFullPaddingOrNone)
+{
+    const struct {
+        const char* text;
+        const char* decoded;  // nullptr: refused
+    } cases[] = {
+        {"QQ==", "A"}, {"QQ", "A"}, {"QUI=", "AB"}, {"QUI", "AB"}, {"", ""},
+        {"QQ=", nullptr}, {"Q===", nullptr}, {"Q", nullptr}, {"QUJD=", nullptr}, {"QQ=Q", nullptr},
+    };
+    for (const auto& c : cases) {
+        if (c.decoded == nullptr) {
+            EXPECT_THROW(base64UrlDecode(c.text), FormatException) << c.text;
+        } else {
+            EXPECT_EQ(bytesToString(base64UrlDecode(c.text)), c.decoded) << c.text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tessaly

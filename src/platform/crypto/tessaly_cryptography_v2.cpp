@@ -37,6 +37,9 @@ constexpr std::string_view kDecryptWithPasswordContext =
 // authenticates its challenge.
 constexpr std::size_t kP003DerivedKeySize = crypto_secretbox_KEYBYTES + crypto_auth_KEYBYTES;
 constexpr std::size_t kP002DerivedKeySize = 2 * crypto_secretbox_KEYBYTES;
+// The app writes at most 4 passes over 256 MiB (the weak-password settings).
+constexpr std::uint64_t kMaxPasswordHashPasses = 16;
+constexpr std::uint64_t kMaxPasswordHashMemory = std::uint64_t(1) << 30;
 constexpr std::size_t kChallengeSize = 16;
 constexpr std::size_t kPrivateKeyProbeSize = 16;
 
@@ -161,8 +164,10 @@ GuardedBytes derivePasswordKey(std::span<const std::uint8_t> password,
                                std::uint64_t memLimit, int algorithm, std::size_t size)
 {
     requireSize(salt, crypto_pwhash_SALTBYTES, "The password-hash salt");
-    if (memLimit > std::numeric_limits<std::size_t>::max()) {
-        throw std::invalid_argument("The password-hash memory limit is too large");
+    // Texts and servers name their own cost: one beyond every cost the app writes, with a wide
+    // margin, would cost hours and gigabytes, so it is refused without being tried.
+    if (opsLimit > kMaxPasswordHashPasses || memLimit > kMaxPasswordHashMemory) {
+        throw std::invalid_argument("The password-hash cost is beyond what this app accepts");
     }
     GuardedBytes key(size);
     if (crypto_pwhash(key.data(), key.size(), reinterpret_cast<const char*>(password.data()),

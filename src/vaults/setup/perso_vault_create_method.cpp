@@ -1,6 +1,5 @@
 #include "vaults/setup/perso_vault_create_method.h"
 
-#include <ranges>
 #include <utility>
 
 #include "core/base64.h"
@@ -113,7 +112,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::cre
     std::optional<std::string> password)
 {
     co_await subStoryClearAllLocalVaultData(description.index);
-    const std::int64_t deviceIndex = nextDeviceIndex(std::views::values(pairingData.eventList));
+    const std::int64_t deviceIndex = nextDeviceIndex(pairingData.eventList);
     std::string backupKeyBase64 = lastPasswordBackupKey(pairingData.eventList);
 
     RawPersoVaultContent content = RawPersoVaultContent::virgin();
@@ -145,7 +144,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::res
         if (event) eventList.insert_or_assign(remote.eventIndex, std::move(*event));
     }
 
-    const std::int64_t deviceIndex = nextDeviceIndex(std::views::values(eventList));
+    const std::int64_t deviceIndex = nextDeviceIndex(eventList);
     std::string backupKeyBase64 = lastPasswordBackupKey(eventList);
     RawPersoVaultContent content = RawPersoVaultContent::virgin();
     content.eventList = std::move(eventList);
