@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QPushButton>
 #include <QLabel>
 #include <QTest>
@@ -136,6 +140,33 @@ TEST(MigrationQuestion, TheAnswerIsWhatTheUserPressed)
         EXPECT_EQ(question.geometry(), window.rect()) << "it covers the whole window";
         question.findChild<QPushButton*>(QString::fromLatin1(buttonName))->click();
         EXPECT_EQ(answer, expected);
+    }
+}
+
+// The export's save dialog: what the user typed, with the extension when left out; nothing when
+// cancelled.
+TEST(SaveFileDialog, GivesTheChosenPathWithItsExtensionOrNothing)
+{
+    QTemporaryDir folder;
+    QWidget window;
+    window.show();
+    struct Case {
+        const char* typed;  // nullptr: the user cancels
+        std::optional<QString> expected;
+    };
+    for (const Case& c : {Case{"passwords", folder.filePath("passwords.csv")},
+                          Case{"kept.CSV", folder.filePath("kept.CSV")}, Case{nullptr, std::nullopt}}) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (!c.typed) return dialog->reject();
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
+            dialog->selectFile(folder.filePath(QString::fromLatin1(c.typed)));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const std::optional<std::string> chosen = testing::runTask(
+            saveFileDialog(&window, "Export", folder.filePath("suggested").toStdString(), "csv"));
+        EXPECT_EQ(chosen ? std::optional(QString::fromStdString(*chosen)) : std::nullopt, c.expected) << c.typed;
     }
 }
 

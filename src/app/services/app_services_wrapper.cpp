@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include "state/app/loading_state.h"
 #include "state/folder_tree/folder_tree.h"
 #include "state/vaults/vault_lookups.h"
+#include "stories/import/import_export_vault.h"
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/text_styles.h"
@@ -34,6 +36,18 @@ AppServiceHooks& appServiceHooks()
 {
     static AppServiceHooks hooks;
     return hooks;
+}
+
+QCoro::Task<std::optional<std::string>> saveFileDialog(QPointer<QWidget> parent, std::string title,
+                                                       std::string fileName, std::string extension)
+{
+    const QString suffix = QStringLiteral(".") + QString::fromStdString(extension);
+    QString path = QFileDialog::getSaveFileName(parent, QString::fromStdString(title), QString::fromStdString(fileName),
+                                                QStringLiteral("*") + suffix);
+    if (path.isEmpty()) co_return std::nullopt;
+    // Some desktop dialogs leave the extension to the user.
+    if (!path.endsWith(suffix, Qt::CaseInsensitive)) path += suffix;
+    co_return path.toStdString();
 }
 
 SystemTrayService::SystemTrayService(MainWindow* window) : m_window(window)
@@ -148,6 +162,11 @@ AppServicesWrapper::AppServicesWrapper(MainWindow* window)
         });
     }
     if (hooks.useVaultClipboardPreference) hooks.useVaultClipboardPreference();
+    importExportHooks().saveFile = [guard = m_window](std::string title, std::string fileName,
+                                                      std::string extension) {
+        return saveFileDialog(QPointer<QWidget>(guard.data()), std::move(title), std::move(fileName),
+                              std::move(extension));
+    };
     followVisibility();
     QPointer<AppServicesWrapper> self(this);
     TessalyKeychain::migrateDeprecatedPasswordVaultProtectedValues(
@@ -160,6 +179,7 @@ AppServicesWrapper::AppServicesWrapper(MainWindow* window)
 
 AppServicesWrapper::~AppServicesWrapper()
 {
+    importExportHooks().saveFile = nullptr;
     if (appServiceHooks().stopCheckingForAppUpdates) appServiceHooks().stopCheckingForAppUpdates();
 }
 

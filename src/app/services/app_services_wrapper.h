@@ -67,6 +67,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// The save dialog of exports, window-modal over `parent`: the chosen path, with the extension
+// added when the user left it out, or nothing when cancelled.
+QCoro::Task<std::optional<std::string>> saveFileDialog(QPointer<QWidget> parent, std::string title,
+                                                       std::string fileName, std::string extension);
+
 // The app-wide services around every page, installed once per run: tray and close behaviour,
 // browser lock and unlock requests, version check, clipboard preference, urgent-message polling
 // while the window is visible, and the biometric key migration.
