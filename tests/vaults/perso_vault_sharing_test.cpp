@@ -383,6 +383,129 @@ TEST_F(PersoVaultSharing, AnOwnerEmptyingTheTrashDeletesTheSharedVaultForAll)
     EXPECT_THAT(alice->unlockedState()->trashedFolders(), IsEmpty());
 }
 
+TEST_F(PersoVaultSharing, EmptyingATrashOfSharedItemsOnlyLeavesThePersonalLogAlone)
+{
+    ASSERT_TRUE(runTask(alice->createInternetAccount("ana", "Solo", std::nullopt, "0_0", "pw", std::nullopt, {})));
+    runTask(alice->setupSharedVaultWithUniqueInternetAccount(alice->unlockedState()->internetAccounts()[0]->id(), "0_0",
+                                                             "Alice"));
+    const std::string shared = alice->unlockedState()->internetAccounts()[0]->id();
+    runTask(alice->deleteInternetAccount(shared, true));
+    ASSERT_THAT(alice->unlockedState()->trashedInternetAccounts(), SizeIs(1));
+    const std::size_t personalOnServer = serverLog(*alice).size();
+
+    runTask(alice->permanentlyEmptyTrash());
+    EXPECT_EQ(serverLog(*alice).size(), personalOnServer);
+    EXPECT_THAT(contentOf(*alice)->eventQueue, IsEmpty());
+    const auto single = sharedVaultOf(*alice, ElementIDX::parentSharedVaultID(shared));
+    EXPECT_EQ(countTag(single->allSharedVaultEvents(), "permanentlyDeleteInternetAccountFromTrash"), 1);
+    EXPECT_THAT(single->content().eventQueue, IsEmpty());
+    EXPECT_TRUE(PersoVaultOrchestratorTestAccess::sharedVaults(*alice).contains(ElementIDX::parentSharedVaultID(shared)));
+    EXPECT_THAT(alice->unlockedState()->trashedInternetAccounts(), IsEmpty());
+}
+
+TEST_F(PersoVaultSharing, APendingInvitationEndsThePullQuietlyAndAReinvitationAddsNoContact)
+{
+    const PhysicalDataTransferDTO first = runTask(alice->generateTrustedContactInvitation("Alice", "Bob", false));
+    const std::size_t logged = queueAndLog(*alice).size();
+    EXPECT_THAT(runTask(alice->launchFullSynchro()), IsEmpty());
+    EXPECT_FALSE(alice->trustedContacts()[0].contactVaultId.has_value());
+
+    const PhysicalDataTransferDTO again = runTask(alice->generateTrustedContactInvitation("Alice", "Bob", true));
+    EXPECT_NE(again.physicalTransferCodes, first.physicalTransferCodes);
+    EXPECT_THAT(alice->trustedContacts(), SizeIs(1));
+    EXPECT_EQ(queueAndLog(*alice).size(), logged);
+    const TrustedContactData data = runTask(bob->retrieveContactDataFromPairingCode(again.physicalTransferCodes));
+    EXPECT_EQ(data.contactRelationshipID, alice->trustedContacts()[0].contactRelationshipID);
+
+    // Neither the code nor the relationship key reaches a log line or a report.
+    const std::string secondPart = splitCode(again.physicalTransferCodes)[2];
+    for (const auto& log : recorder().logs) {
+        EXPECT_THAT(log, Not(HasSubstr(secondPart)));
+        EXPECT_THAT(log, Not(HasSubstr(data.secretKey)));
+    }
+    for (const auto& report : recorder().reports) EXPECT_THAT(report.message, Not(HasSubstr(data.secretKey)));
+}
+
+TEST_F(PersoVaultSharing, ASharedVaultIsPlacedOnlyUnderAFolderOtherThanTheRoot)
+{
+    const std::string folder = runTask(alice->createFolder("Home", "0_0"));
+    const std::string atRoot = runTask(alice->createSharedVault(std::string("A"), "Alice", std::string("0_0")));
+    const std::string inFolder = runTask(alice->createSharedVault(std::string("B"), "Alice", folder));
+    std::vector<std::string> placed;
+    for (const TessalyEvent& event : queueAndLog(*alice)) {
+        if (const auto* move = event.getIf<SharedVaultMoveToFolder>()) placed.push_back(move->sharedVaultId());
+    }
+    EXPECT_THAT(placed, ElementsAre(inFolder));
+    EXPECT_NE(atRoot, inFolder);
+
+    // Without synchronisation and rebuild only the shared vault goes to the server.
+    const std::size_t stored = contentOf(*alice)->eventList.size();
+    const std::string quiet = runTask(alice->createSharedVault(std::string("C"), "Alice", std::nullopt, false));
+    EXPECT_EQ(contentOf(*alice)->eventList.size(), stored);
+    EXPECT_EQ(countTag(contentOf(*alice)->eventQueue, "createSharedVault"), 1);
+    EXPECT_THAT(sharedVaultOf(*alice, quiet)->content().eventQueue, IsEmpty());
+    EXPECT_FALSE(alice->unlockedState()->sharedVaults().contains(quiet));
+}
+
+TEST_F(PersoVaultSharing, UnsharingTurnsASharedVaultBackIntoPersonalElements)
+{
+    const std::string key = runTask(alice->createSharedVault(std::string("Family"), "Alice"));
+    const std::string root = key + "/0_0";
+    const std::string sub = runTask(alice->createFolder("Papers", root));
+    ASSERT_TRUE(runTask(alice->createInternetAccount("ana", "Mail", std::nullopt, root, "pw", std::nullopt, {})));
+    runTask(alice->createSecureCode("0000", "Safe", std::nullopt, key + "/" + sub));
+
+    runTask(alice->unshareFolder(root, "0_0"));
+    auto state = alice->unlockedState();
+    EXPECT_FALSE(PersoVaultOrchestratorTestAccess::sharedVaults(*alice).contains(key));
+    EXPECT_EQ(sharedVaultOf(*alice, key)->cleanUps, 1);
+    ASSERT_THAT(state->folders(), SizeIs(2));
+    for (const auto& folder : state->folders()) EXPECT_FALSE(ElementIDX::isShared(folder->id())) << folder->id();
+    ASSERT_THAT(state->internetAccounts(), SizeIs(1));
+    EXPECT_FALSE(ElementIDX::isShared(state->internetAccounts()[0]->id()));
+    ASSERT_THAT(state->secureCodes(), SizeIs(1));
+    EXPECT_FALSE(ElementIDX::isShared(state->secureCodes()[0]->id()));
+    EXPECT_THAT(contentOf(*alice)->eventQueue, IsEmpty());
+
+    // A single shared account comes back under the chosen folder; its copy was stored first.
+    const std::string account = state->internetAccounts()[0]->id();
+    runTask(alice->setupSharedVaultWithUniqueInternetAccount(account, "0_0", "Alice"));
+    const std::string shared = alice->unlockedState()->internetAccounts()[0]->id();
+    ASSERT_TRUE(ElementIDX::isShared(shared));
+    runTask(alice->unshareSharedInternetAccount(shared, "0_0"));
+    state = alice->unlockedState();
+    ASSERT_THAT(state->internetAccounts(), SizeIs(1));
+    EXPECT_FALSE(ElementIDX::isShared(state->internetAccounts()[0]->id()));
+    EXPECT_EQ(state->internetAccounts()[0]->password(), "pw");
+    EXPECT_THAT(contentOf(*alice)->eventQueue, IsEmpty());
+}
+
+TEST_F(PersoVaultSharing, AnOwnerMayGiveOwnershipAndTheNewOwnerMayThenExcludeOthers)
+{
+    const auto carol = createVault(2, "Carol's vault");
+    const std::string withBob = becomeContacts(*alice, "Alice", *bob, "Bob");
+    const std::string withCarol = becomeContacts(*alice, "Alice", *carol, "Carol");
+    const std::string key = runTask(alice->createSharedVault(std::string("Team"), "Alice"));
+    ASSERT_TRUE(runTask(alice->inviteConfirmedTrustedContactToShareVault(key + "/0_0", withBob)));
+    ASSERT_TRUE(runTask(alice->inviteConfirmedTrustedContactToShareVault(key + "/0_0", withCarol)));
+    runTask(bob->launchFullSynchro());
+    runTask(carol->launchFullSynchro());
+    const std::string bobsKey = PersoVaultOrchestratorTestAccess::sharedVaults(*bob).begin()->first;
+    const std::int64_t bobsIndex = bob->sharedVaultMyRecipientIndex(bobsKey + "/0_0").value();
+
+    runTask(alice->addRecipientOwnershipOnSharedVault(key + "/0_0", bobsIndex));
+    EXPECT_EQ(alice->getRecipientAccessLevel(key + "/0_0", bobsIndex).kind(), AccessLevel::OwnerAccess);
+    runTask(bob->launchFullSynchro());
+    EXPECT_EQ(bob->accessLevel(bobsKey + "/0_0").kind(), AccessLevel::OwnerAccess);
+    const std::int64_t carolsIndex = sharedVaultOf(*bob, bobsKey)->recipients().back().index;
+    runTask(bob->removeRecipientFromSharedVault(bobsKey + "/0_0", carolsIndex));
+    EXPECT_THAT(sharedVaultOf(*bob, bobsKey)->recipients(), SizeIs(2));
+
+    runTask(alice->removeRecipientOwnershipOnSharedVault(key + "/0_0", bobsIndex));
+    runTask(bob->launchFullSynchro());
+    EXPECT_EQ(bob->accessLevel(bobsKey + "/0_0").kind(), AccessLevel::ReaderAccess);
+}
+
 TEST(DeviceMasterPasswords, OneCopyPerDistinctPasswordInDeviceOrderTheLastRecordCounting)
 {
     const std::string defaultPassword = defaultMasterPassword();
