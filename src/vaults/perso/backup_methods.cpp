@@ -207,14 +207,14 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::_generatePhysicalDa
     std::string text, PhysicalDataTransferType type)
 {
     const auto alive = keepAlive();
+    if (!content().metadata.syncID) throw MissingVaultSyncIdException();
     const std::string firstPart = generateSecureRandomString(kTransferPartLength);
     const std::string secondPart = generateSecureRandomString(kTransferPartLength);
     std::string encrypted =
         co_await TessalyCryptographyV2::encryptWithPassword(std::move(text), firstPart + secondPart, false);
     const PersoVaultMetadata metadata = content().metadata;
-    if (!metadata.syncID) throw MissingVaultSyncIdException();
     const PhysicalDataTransferServerMetadata transfer = co_await tessalyApi()->sendPhysicalTransferEncryptedData(
-        std::move(encrypted), firstPart, type, metadata.currentDeviceIndex, metadata.syncAuthCode, *metadata.syncID);
+        std::move(encrypted), firstPart, type, metadata.currentDeviceIndex, metadata.syncAuthCode, metadata.syncID.value_or(""));
     co_return PhysicalDataTransferDTO(transfer.syncId, firstPart, secondPart, transfer.expirationDate);
 }
 

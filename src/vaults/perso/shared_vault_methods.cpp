@@ -22,6 +22,8 @@ namespace {
 
 constexpr std::string_view kOwnerToAddRecipient = "You must be owner to add a recipient.";
 constexpr std::string_view kOwnerToChangeOwners = "You must be owner to change the owners of a vault.";
+constexpr std::string_view kOwnerToRemoveRecipient = "You must be owner to remove a recipient.";
+constexpr std::string_view kOwnerToRevokeRecipients = "You must be owner to revoke recipients from a vault.";
 
 std::string sharedRootOf(const std::string& key)
 {
@@ -136,8 +138,13 @@ QCoro::Task<> PersoVaultOrchestrator::removeRecipientFromSharedVault(std::string
 {
     const auto alive = keepAlive();
     const auto [key, sharedVault] = sharedVaultOf(elementId);
+    const std::optional<std::int64_t> mine = sharedVault->myRecipientIndex();
+    const bool leaving = recipientIndex == mine;
+    if (!leaving && sharedVault->myAccessLevel().kind() != AccessLevel::OwnerAccess) {
+        throw std::runtime_error(std::string(kOwnerToRemoveRecipient));
+    }
     if (recipientIndex) co_await sharedVault->removeRecipientWithSync(*recipientIndex);
-    if (recipientIndex == sharedVault->myRecipientIndex()) {
+    if (leaving) {
         addEvent(SharedVaultDropEvent(key));
         co_await rebuildAfter(launchDeviceSynchro());
     }
@@ -227,6 +234,9 @@ QCoro::Task<> PersoVaultOrchestrator::deleteSharedVaultForAllRecipients(std::str
 {
     const auto alive = keepAlive();
     const auto [key, sharedVault] = sharedVaultOf(elementId);
+    if (sharedVault->myAccessLevel().kind() != AccessLevel::OwnerAccess) {
+        throw std::runtime_error(std::string(kOwnerToRevokeRecipients));
+    }
     co_await sharedVault->removeAllRecipients();
     addEvent(SharedVaultDropEvent(key));
     session().sharedVaults.erase(key);
@@ -272,7 +282,9 @@ QCoro::Task<> PersoVaultOrchestrator::_refreshSharedVaultList()
     // A shared vault already registered keeps its orchestrator, with what it holds in memory.
     std::vector<std::pair<std::string, PersoSharedVaultRegistration>> live;
     std::vector<std::string> droppedInLog;
-    for (const TessalyEvent& event : _allVaultEvents()) {
+    // Read in place: the log is not copied at each synchronisation.
+    const RawPersoVaultContent& vault = content();
+    auto replay = [&](const TessalyEvent& event) {
         if (const auto* creation = event.getIf<SharedVaultCreationEvent>()) {
             std::erase_if(live, [creation](const auto& entry) { return entry.first == creation->elId(); });
             live.emplace_back(creation->elId(),
@@ -281,7 +293,9 @@ QCoro::Task<> PersoVaultOrchestrator::_refreshSharedVaultList()
             std::erase_if(live, [drop](const auto& entry) { return entry.first == drop->elId(); });
             droppedInLog.push_back(drop->elId());
         }
-    }
+    };
+    for (const auto& [index, event] : vault.eventList) replay(event);
+    for (const TessalyEvent& event : vault.eventQueue) replay(event);
     PersoSharedVaultMap& sharedVaults = session().sharedVaults;
     std::vector<std::string> dropped;
     for (const auto& [key, sharedVault] : sharedVaults) {
