@@ -164,6 +164,29 @@ TEST_F(PersoVaultSharing, TheTrustedContactHandshakeRunsEndToEnd)
     EXPECT_EQ(countTag(queueAndLog(*bob), "dropTrustedContact"), 1);
 }
 
+TEST_F(PersoVaultSharing, AnAcceptanceThatCannotConfirmKeepsTheContactAndARefusedRevocationQueuesNothing)
+{
+    const PhysicalDataTransferDTO code = runTask(alice->generateTrustedContactInvitation("Alice", "Bob", false));
+    const TrustedContactData data = runTask(bob->retrieveContactDataFromPairingCode(code.physicalTransferCodes));
+    addFault({{"action", "error"}, {"endpoint", "get-contact-vault-id"}, {"status", 500}});
+    runTask(bob->acceptTrustedContactRelationship(data, "Alice"));
+    EXPECT_EQ(countTag(contentOf(*bob)->eventQueue, "addTrustedContact"), 1);
+    EXPECT_EQ(countTag(contentOf(*bob)->eventQueue, "confirmTrustedContact"), 0);
+    EXPECT_THAT(bob->unlockedState()->trustedContacts(), SizeIs(1));
+    EXPECT_THAT(reportContexts(), ::testing::Contains("TrustedContactMethods.acceptTrustedContactRelationship"));
+    // The next full synchronisation confirms it.
+    runTask(bob->launchFullSynchro());
+    EXPECT_EQ(bob->trustedContacts()[0].contactVaultId, syncIdOf(*alice));
+
+    addFault({{"action", "error"}, {"endpoint", "revoke-contact-relationship"}, {"status", 403},
+              {"body", {{"error", "device_revoked"}}}});
+    EXPECT_ANY_THROW(runTask(bob->revokeTrustedContact(data.contactRelationshipID)));
+    EXPECT_EQ(countTag(queueAndLog(*bob), "dropTrustedContact"), 0);
+    EXPECT_THAT(bob->trustedContacts(), SizeIs(1));
+    EXPECT_ANY_THROW(runTask(bob->editTrustedContact("no-such-relationship", "Nobody")));
+    EXPECT_EQ(countTag(queueAndLog(*bob), "editTrustedContactName"), 0);
+}
+
 TEST_F(PersoVaultSharing, APullWithOneBadAndOneGoodMessageQueuesTheGoodOneAndNamesTheContact)
 {
     const std::string relationship = becomeContacts(*alice, "Alice", *bob, "Bob");
