@@ -335,6 +335,24 @@ TEST_F(PersoVaultSharing, ALogThatCreatesDropsAndCreatesAKeyAgainKeepsOneEntry)
     EXPECT_EQ(PersoVaultOrchestratorTestAccess::sharedVaults(*alice).find("1_40"), registered);
 }
 
+TEST_F(PersoVaultSharing, AnUnlockLoadsTheSharedVaultsOfTheLogAndItsContentShows)
+{
+    const std::string key = runTask(alice->createSharedVault(std::string("Family"), "Alice"));
+    ASSERT_TRUE(runTask(alice->createInternetAccount("ana", "Shared", std::nullopt, key + "/0_0", "pw", std::nullopt, {})));
+    const std::string serverId = sharedVaultOf(*alice, key)->registration().serverId;
+    const auto again = reloaded(*alice);
+    runTask(again->authWithoutPassword());
+    const PersoSharedVaultMap& map = PersoVaultOrchestratorTestAccess::sharedVaults(*again);
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_TRUE(map.find(key)->isInitialized());
+    EXPECT_NE(map.find(key), PersoVaultOrchestratorTestAccess::sharedVaults(*alice).find(key));
+    EXPECT_EQ(sharedVaultOf(*again, key)->registration().serverId, serverId);
+    // Its own log comes from the server at the next full synchronisation.
+    runTask(again->launchFullSynchro());
+    ASSERT_THAT(again->unlockedState()->internetAccounts(), SizeIs(1));
+    EXPECT_EQ(again->unlockedState()->internetAccounts()[0]->id().substr(0, key.size() + 1), key + "/");
+}
+
 TEST_F(PersoVaultSharing, ARestoredFolderBringsBackOnlyWhatWasTrashedWithIt)
 {
     const std::string folder = runTask(alice->createFolder("Work", "0_0"));
