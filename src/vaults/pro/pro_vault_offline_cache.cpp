@@ -136,6 +136,21 @@ QCoro::Task<> ProVaultOfflineCache::updateProVaultOfflineCache(bool allowedOffli
     co_await editCopy(vaultIndex, edit);
 }
 
+QCoro::Task<> ProVaultOfflineCache::updateUnsentEvents(bool allowedOffline,
+                                                       std::optional<std::string> encryptedUnsentEvents,
+                                                       std::int64_t vaultIndex)
+{
+    errorReporter().addLog("updateUnsentEvents");
+    if (!allowedOffline) {
+        removeOfflineCache(vaultIndex);
+        co_return;
+    }
+    const std::function<void(RawProVaultOfflineCacheContent&)> edit = [&](RawProVaultOfflineCacheContent& content) {
+        content.encryptedUnsentEvents = encryptedUnsentEvents;
+    };
+    co_await editCopy(vaultIndex, edit);
+}
+
 QCoro::Task<> ProVaultOfflineCache::updateProSharedVaultOfflineCache(bool allowedOffline,
                                                                      ProSharedVaultRemoteData sharedVault,
                                                                      std::int64_t vaultIndex)

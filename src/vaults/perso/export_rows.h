@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+// One row of a vault export.
+struct ExportStructure {
+    std::string name;
+    std::vector<std::string> urls;
+    std::string username;
+    std::string password;
+    std::string note;
+    // The path of the element's folder ("" at the root).
+    std::string folder;
+    // An "otpauth://totp/" link, or "".
+    std::string totp;
+
+    friend bool operator==(const ExportStructure&, const ExportStructure&) = default;
+};
+
+}  // namespace tessaly
