@@ -217,7 +217,8 @@ std::int64_t ProAccessTest::enrol(const std::string& email, std::optional<std::s
         [&](std::int64_t vaultIndex) { index = vaultIndex; }, std::nullopt,
         serverUrl.value_or(organisation->baseUrl())));
     if (answer == DeviceAccessRequestResult::mailSent) {
-        runTask(vault(*index)->proApi()->checkDevice(organisation->lastMail(lowerCase(email), "device_validation")));
+        runTask(vaultListOrchestrator().proVaults().find(*index)->proApi()->checkDevice(
+            organisation->lastMail(lowerCase(email), "device_validation")));
     }
     return index.value();
 }

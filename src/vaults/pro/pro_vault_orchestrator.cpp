@@ -15,6 +15,7 @@
 #include "state/credentials/search_state.h"
 #include "state/devices/pro_devices.h"
 #include "state/vaults/current_vault.h"
+#include "vaults/pro/pro_vault_offline_cache.h"
 #include "vaults/vault_app_hooks.h"
 
 namespace tessaly {
@@ -156,6 +157,9 @@ QCoro::Task<> ProVaultOrchestrator::setupVirginData(DeviceChallenge challenge, s
         signedChallenge, encrypted, buildPasswordBackups(masterPassword), sharing.publicKey, signing.publicKey);
     session().lastUpdatedAt = reply.lastUpdatedAt;
     session().allowedOffline = reply.allowedOffline;
+    // Like every exchange, it leaves an offline copy: unsent events are kept there.
+    co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, false, reply.lastUpdatedAt, encrypted,
+                                                          {}, index);
     co_await applyServerAutolockDelays(reply.defaultAutolockDelay, reply.maxAutolockDelay);
     rebuildFullState();
 }

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "model/events/all_events.h"
+#include "model/strength/password_strength_estimator.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "pro_access_fixture.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "support/run_task.h"
+#include "vaults/pro/pro_vault_offline_cache.h"
+#include "vaults/pro/pro_vault_orchestrator.h"
+
+namespace tessaly {
+
+struct ProVaultOrchestratorTestAccess {
+    static void setBackupKeys(ProVaultOrchestrator& vault, std::vector<DevicePasswordBackupPublicKey> keys)
+    {
+        vault.session().content.devicePasswordBackupPublicKeyList = std::move(keys);
+    }
+    static RawProVaultContent& content(ProVaultOrchestrator& vault) { return vault.session().content; }
+    static void addSharedVault(ProVaultOrchestrator& vault, std::shared_ptr<ProSharedVaultOrchestratorInterface> shared)
+    {
+        vault.session().sharedVaults.emplace_back(shared->id(), std::move(shared));
+    }
+};
+
+namespace testing {
+namespace {
+
+using Access = ProVaultOrchestratorTestAccess;
+
+// A shared vault with a fixed content and level.
+class FixedSharedVault final : public ProSharedVaultOrchestratorInterface {
+public:
+    FixedSharedVault(std::int64_t id, AccessLevel level, RawProSharedVaultContent content)
+        : m_id(id), m_level(level), m_content(std::move(content))
+    {
+    }
+    std::int64_t id() const override { return m_id; }
+    std::string name() const override { return "Shared " + std::to_string(m_id); }
+    std::optional<AccessLevel> accessLevel() const override { return m_level; }
+    const RawProSharedVaultContent& content() const override { return m_content; }
+    void updateFromRemoteData(const ProSharedVaultRemoteData&) override {}
+    QCoro::Task<> synchroniseSharedVault(std::shared_ptr<TessalyProApi>, PasswordOccurrences) override { co_return; }
+    ProSharedVaultRemoteData getCachableSharedVaultData() const override { return {}; }
+
+private:
+    std::int64_t m_id;
+    AccessLevel m_level;
+    RawProSharedVaultContent m_content;
+};
+
+// Every password rates unknown: the statistics only need a rating.
+class UnknownStrength final : public PasswordStrengthEstimator {
+public:
+    DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO&, std::optional<std::int64_t>) const override
+    {
+        return {};
+    }
+};
+
+class ProVaultOrchestratorTest : public ProAccessTest {
+protected:
+    void SetUp() override
+    {
+        ProAccessTest::SetUp();
+        setPasswordStrengthEstimator(std::make_shared<UnknownStrength>());
+        setProVaultOrchestration(std::make_shared<ProVaultOrchestration>());
+        vaultAppHooks().restartApp = [this]() -> QCoro::Task<bool> {
+            ++restarts;
+            co_return true;
+        };
+    }
+
+    static std::shared_ptr<ProVaultOrchestrator> real(std::int64_t index)
+    {
+        return std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
+    }
+
+    // An enrolled vault with its first content, unlocked.
+    std::shared_ptr<ProVaultOrchestrator> unlockedVault(const std::string& name)
+    {
+        const std::int64_t index = enrol(newEmail(name));
+        if (!unlock(index, {}, kPassword)) throw std::runtime_error("the first content was not created");
+        return real(index);
+    }
+
+    // A second orchestrator of the same vault and device, opened from the server.
+    static std::shared_ptr<ProVaultOrchestrator> sameVaultElsewhere(const ProVaultOrchestrator& vault)
+    {
+        auto other = std::make_shared<ProVaultOrchestrator>(vault.description());
+        other->proApi()->setMasterPassword(std::string(kPassword));
+        runTask(other->proApi()->fullReauth());
+        runTask(other->initVaultData(false));
+        return other;
+    }
+
+    void TearDown() override
+    {
+        setPasswordStrengthEstimator(nullptr);
+        ProAccessTest::TearDown();
+    }
+
+    int restarts = 0;
+};
+
+TEST_F(ProVaultOrchestratorTest, AnOutdatedUploadReplaysTheQueueAfterTheServersCounter)
+{
+    const auto vault = unlockedVault("merge");
+    const auto other = sameVaultElsewhere(*vault);
+    // The other side creates five folders and uploads first.
+    for (int i = 0; i < 5; ++i) {
+        const std::string id = Access::content(*other).nextElementID();
+        other->addEvent(FolderCreationEvent(id, "Theirs " + std::to_string(i), "0_0"));
+    }
+    runTask(other->launchFullSynchro(false, false));
+    const std::int64_t serverCounter = other->content().lastElementIndex;
+
+    const std::string first = Access::content(*vault).nextElementID();
+    const std::string second = Access::content(*vault).nextElementID();
+    vault->addEvent(FolderCreationEvent(first, "Mine", "0_0"));
+    vault->addEvent(SecureCodeCreationEvent(second, "Door", "1234", first, std::nullopt));
+    vault->addEvent(FolderEditionEvent(first, "Mine renamed", DateTime::now()));
+    runTask(vault->launchFullSynchro(false, false));
+
+    EXPECT_FALSE(vault->hasUnsentEvents());
+    runTask(other->launchFullSynchro(false, false));
+    const RawProVaultContent& merged = other->content();
+    EXPECT_EQ(merged.lastElementIndex, serverCounter + 2);
+    const std::string renamedId = std::to_string(serverCounter + 1);
+    const auto folder = std::find_if(merged.folderList.begin(), merged.folderList.end(),
+                                     [](const FolderDTO& f) { return f.name == "Mine renamed"; });
+    ASSERT_NE(folder, merged.folderList.end());
+    EXPECT_EQ(folder->id, renamedId);
+    EXPECT_EQ(merged.folderList.size(), 6u);
+    ASSERT_EQ(merged.secureCodeList.size(), 1u);
+    EXPECT_EQ(merged.secureCodeList[0].id, std::to_string(serverCounter + 2));
+    EXPECT_EQ(merged.secureCodeList[0].parentID, renamedId);
+    EXPECT_EQ(vault->content().folderList, merged.folderList);
+    EXPECT_EQ(vault->content().lastElementIndex, merged.lastElementIndex);
+}
+
+TEST_F(ProVaultOrchestratorTest, ANewerServerCopyIsAdoptedWithoutUploadWhenNothingIsQueued)
+{
+    const auto vault = unlockedVault("adopt");
+    const auto other = sameVaultElsewhere(*vault);
+    other->addEvent(FolderCreationEvent(Access::content(*other).nextElementID(), "Theirs", "0_0"));
+    runTask(other->launchFullSynchro(false, false));
+
+    runTask(vault->launchFullSynchro(false, false));
+    // An upload would have moved the stamp past the other side's.
+    EXPECT_EQ(vault->lastUpdatedAt(), other->lastUpdatedAt());
+    EXPECT_EQ(vault->content(), other->content());
+    ASSERT_TRUE(vault->unlockedState());
+    EXPECT_EQ(vault->unlockedState()->folders().size(), 1u);
+}
+
+TEST_F(ProVaultOrchestratorTest, EventsAnUploadCouldNotSendSurviveALockAndTheNextUnlock)
+{
+    const auto vault = unlockedVault("transport");
+    const std::int64_t index = vault->vaultIndex();
+    addOrganisationFault({{"action", "drop"}, {"endpoint", "update-vault-data"}, {"times", 0}});
+    vault->addEvent(FolderCreationEvent(Access::content(*vault).nextElementID(), "Offline", "0_0"));
+    try {
+        runTask(vault->launchFullSynchro(false, false));
+    } catch (const std::exception&) {
+        // Whether the run reports the failure depends on the server-move check; the queue is what counts.
+    }
+    EXPECT_EQ(vault->eventQueue().size(), 1u);
+
+    runTask(vault->lock(nullptr));
+    EXPECT_FALSE(vault->isUnlocked());
+    EXPECT_FALSE(vault->hasUnsentEvents());
+    EXPECT_EQ(restarts, 1);
+    const auto kept = runTask(ProVaultOfflineCache::readOfflineCache(index));
+    ASSERT_TRUE(kept && kept->encryptedUnsentEvents);
+    // Encrypted: the folder's name is not there to read.
+    EXPECT_EQ(kept->toJsonString().find("Offline"), std::string::npos);
+
+    ASSERT_TRUE(unlock(index, {{kPassword}}));
+    ASSERT_EQ(vault->eventQueue().size(), 1u);
+    ASSERT_TRUE(vault->unlockedState());
+    EXPECT_EQ(vault->unlockedState()->folders().size(), 1u);
+
+    clearOrganisationFaults();
+    runTask(vault->launchFullSynchro(false, false));
+    EXPECT_FALSE(vault->hasUnsentEvents());
+    const auto other = sameVaultElsewhere(*vault);
+    ASSERT_EQ(other->content().folderList.size(), 1u);
+    EXPECT_EQ(other->content().folderList[0].name, "Offline");
+    // Sent once: nothing is kept for the next unlock.
+    const auto cache = runTask(ProVaultOfflineCache::readOfflineCache(index));
+    ASSERT_TRUE(cache);
+    EXPECT_FALSE(cache->encryptedUnsentEvents);
+}
+
+TEST_F(ProVaultOrchestratorTest, EachListedDeviceGetsABackupOnlyItsKeyOpens)
+{
+    const auto vault = unlockedVault("backups");
+    std::vector<Base64KeyPair> devices;
+    std::vector<DevicePasswordBackupPublicKey> keys;
+    for (int i = 0; i < 3; ++i) {
+        devices.push_back(TessalyCryptographyV2::generateEncryptionKeyPair());
+        keys.push_back({"device-" + std::to_string(i), devices.back().publicKey});
+    }
+    Access::setBackupKeys(*vault, keys);
+    const std::vector<ProPasswordBackup> backups = vault->buildPasswordBackups("New password 2!");
+    ASSERT_EQ(backups.size(), 3u);
+    for (std::size_t i = 0; i < backups.size(); ++i) {
+        EXPECT_EQ(backups[i].deviceId, keys[i].deviceId);
+        for (std::size_t j = 0; j < devices.size(); ++j) {
+            if (i == j) {
+                EXPECT_EQ(TessalyCryptographyV2::decryptWithPrivateKey(backups[i].encryptedPassword, devices[j]),
+                          "New password 2!");
+            } else {
+                EXPECT_THROW(TessalyCryptographyV2::decryptWithPrivateKey(backups[i].encryptedPassword, devices[j]),
+                             std::runtime_error);
+            }
+        }
+    }
+}
+
+TEST_F(ProVaultOrchestratorTest, TheExportListsTheVaultThenItsCodesThenOwnedSharedVaults)
+{
+    const auto vault = unlockedVault("export");
+    RawProVaultContent& content = Access::content(*vault);
+    content.folderList.push_back({"1", "Work", "0_0"});
+    content.internetAccountList.push_back({.id = "2", .parentID = "1", .name = "Mail", .urls = {"", "https://mail.example"},
+                                           .login = "me", .password = "pw"});
+    content.secureCodeList.push_back({"3", "0_0", "Door", "1234", std::nullopt});
+    RawProSharedVaultContent owned;
+    owned.internetAccountList.push_back({.id = "1", .parentID = "0_0", .name = "Shared mail", .login = "us", .password = "spw"});
+    owned.secureCodeList.push_back({"2", "0_0", "Safe", "9876", "in the office"});
+    RawProSharedVaultContent edited;
+    edited.internetAccountList.push_back({.id = "1", .parentID = "0_0", .name = "Not mine", .password = "x"});
+    Access::addSharedVault(*vault, std::make_shared<FixedSharedVault>(8, AccessLevel::EditorAccess, edited));
+    Access::addSharedVault(*vault, std::make_shared<FixedSharedVault>(9, AccessLevel::OwnerAccess, owned));
+    vault->rebuildFullState();
+
+    const std::vector<ExportStructure> rows = vault->generateExport();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (ExportStructure{"Mail", {"https://mail.example"}, "me", "pw", "", "Work", ""}));
+    EXPECT_EQ(rows[1], (ExportStructure{"Door", {}, "", "1234", "", "", ""}));
+    EXPECT_EQ(rows[2].name, "Shared mail");
+    EXPECT_EQ(rows[3], (ExportStructure{"Safe", {}, "", "9876", "in the office", rows[2].folder, ""}));
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace tessaly
