@@ -6,8 +6,11 @@
 #include "model/strength/password_strength_estimator.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "pro_access_fixture.h"
+#include "state/text/lower_case.h"
+#include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/run_task.h"
+#include "vaults/pro/pro_password_reset_stories.h"
 #include "vaults/pro/pro_vault_offline_cache.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
 
@@ -244,6 +247,87 @@ TEST_F(ProVaultOrchestratorTest, TheExportListsTheVaultThenItsCodesThenOwnedShar
     EXPECT_EQ(rows[1], (ExportStructure{"Door", {}, "", "1234", "", "", ""}));
     EXPECT_EQ(rows[2].name, "Shared mail");
     EXPECT_EQ(rows[3], (ExportStructure{"Safe", {}, "", "9876", "in the office", rows[2].folder, ""}));
+}
+
+// What a reset showed.
+struct ResetScreens {
+    std::vector<std::string> calls;
+};
+
+ResetMasterPasswordRequest resetRequest(std::int64_t index, std::optional<std::string> newPassword, ResetScreens& screens)
+{
+    ResetMasterPasswordRequest request;
+    request.vaultIndex = index;
+    request.onError = [&screens](const TessalyException* error) {
+        screens.calls.push_back(std::string("error ") + (error ? error->what() : "other"));
+    };
+    request.onSuccess = [&screens] { screens.calls.push_back("success"); };
+    request.openVault = [&screens] { screens.calls.push_back("open"); };
+    request.askNewPassword = [&screens, newPassword]() -> QCoro::Task<std::optional<std::string>> {
+        screens.calls.push_back("ask");
+        co_return newPassword;
+    };
+    return request;
+}
+
+TEST_F(ProVaultOrchestratorTest, AResetAbandonedAtThePromptLeavesTheVaultLocked)
+{
+    const auto vault = unlockedVault("reset");
+    const std::int64_t index = vault->vaultIndex();
+    const std::string email = lowerCase(vault->description().email());
+    runTask(vault->lock(nullptr));
+
+    std::vector<std::string> requested;
+    RequestMasterPasswordResetRequest request;
+    request.vaultIndex = index;
+    request.onError = [&](const TessalyException*) { requested.push_back("error"); };
+    request.onMailSent = [&] { requested.push_back("mail"); };
+    request.onPendingAdminCheck = [&] { requested.push_back("admin"); };
+    runTask(storyRequestMasterPasswordReset(request));
+    ASSERT_EQ(requested, std::vector<std::string>{"mail"});
+
+    ResetScreens abandoned;
+    runTask(storyVerifyMasterPasswordResetCode(resetRequest(index, std::nullopt, abandoned),
+                                               organisation->lastMail(email, "password_reset")));
+    EXPECT_EQ(abandoned.calls, std::vector<std::string>{"ask"});
+    EXPECT_FALSE(vault->isUnlocked());
+    EXPECT_FALSE(currentVault().value());
+
+    runTask(storyRequestMasterPasswordReset(request));
+    ResetScreens finished;
+    runTask(storyVerifyMasterPasswordResetCode(resetRequest(index, "Another horse 2!", finished),
+                                               organisation->lastMail(email, "password_reset")));
+    EXPECT_EQ(finished.calls, (std::vector<std::string>{"ask", "success", "open"}));
+    EXPECT_TRUE(vault->isUnlocked());
+    EXPECT_TRUE(vault->checkPassword("Another horse 2!"));
+    ASSERT_TRUE(currentVault().value());
+    EXPECT_EQ(currentVault().value()->index, index);
+
+    // The server now knows the new password only.
+    runTask(vault->lock(nullptr));
+    EXPECT_TRUE(unlock(index, {{kPassword, "Another horse 2!"}}));
+    EXPECT_EQ(screens.checks.size(), 2u);
+}
+
+TEST_F(ProVaultOrchestratorTest, AResetCodeThatIsWrongReachesOnErrorAndTheVaultStaysLocked)
+{
+    const auto vault = unlockedVault("badcode");
+    const std::int64_t index = vault->vaultIndex();
+    runTask(vault->lock(nullptr));
+    RequestMasterPasswordResetRequest request;
+    request.vaultIndex = index;
+    request.onError = [](const TessalyException*) {};
+    request.onMailSent = [] {};
+    request.onPendingAdminCheck = [] {};
+    runTask(storyRequestMasterPasswordReset(request));
+
+    ResetScreens screens;
+    runTask(storyVerifyMasterPasswordResetCode(resetRequest(index, "Another horse 2!", screens), "000000"));
+    ASSERT_EQ(screens.calls.size(), 1u);
+    EXPECT_TRUE(screens.calls[0].starts_with("error ")) << screens.calls[0];
+    EXPECT_NE(screens.calls[0], "error other");
+    EXPECT_FALSE(vault->isUnlocked());
+    EXPECT_EQ(reportContexts(), std::vector<std::string>{"_resetMasterPassword"});
 }
 
 }  // namespace

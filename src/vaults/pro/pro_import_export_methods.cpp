@@ -29,7 +29,8 @@ QCoro::Task<std::int64_t> ProVaultOrchestrator::importDataFromFile(ImportDataHel
 QCoro::Task<> ProVaultOrchestrator::syncAfterImport()
 {
     const auto alive = self();
-    co_await _launchProVaultSynchro();
+    QCoro::Task<> synchro = _launchProVaultSynchro(ProSynchroOptions());
+    co_await std::move(synchro);
     rebuildFullState();
 }
 

@@ -36,6 +36,12 @@ QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> buildSharedVau
     co_return co_await factory(std::move(remote), std::move(sharingKeyPair));
 }
 
+// Runs on by itself; a failure is only reported.
+QCoro::Task<> startUnobserved(QCoro::Task<> task, std::string context)
+{
+    co_await attempt(std::move(task), std::move(context));
+}
+
 bool isTransportFailure(const std::exception_ptr& failure)
 {
     return failureAs<HttpTransportException>(failure) || failureAs<ServerInternalErrorException>(failure);
@@ -104,7 +110,8 @@ QCoro::Task<> ProVaultOrchestrator::synchroHeld(ProSynchroOptions options, const
         failure = (co_await attempt(mergeWithNewerCopy(sentEvents, options.passwordBackups))).failure();
     } else if (failure && isTransportFailure(failure) && !options.preventConfigUpdate) {
         failure = nullptr;
-        const Attempt<bool> moved = co_await attempt(checkBankRedirection(self()));
+        QCoro::Task<bool> check = checkBankRedirection(self());
+        const Attempt<bool> moved = co_await attempt(std::move(check));
         if (moved.failed()) {
             failure = moved.failure();
         } else if (moved.value()) {
@@ -218,9 +225,7 @@ QCoro::Task<> ProVaultOrchestrator::afterSynchro(bool withShamirRefresh)
     if (hooks.refetchShamirConfigChangesToApprove) co_await attempt(hooks.refetchShamirConfigChangesToApprove(vault));
     // Not awaited, and outside this run's hold of syncLock: it waits for the lock like anyone.
     if (hooks.setupShamirBackupSilently) {
-        [](QCoro::Task<> backup) -> QCoro::Task<> {
-            co_await attempt(std::move(backup), "setupShamirBackupSilently");
-        }(hooks.setupShamirBackupSilently(vault, false, withShamirRefresh));
+        startUnobserved(hooks.setupShamirBackupSilently(vault, false, withShamirRefresh), "setupShamirBackupSilently");
     }
 }
 
@@ -246,7 +251,8 @@ QCoro::Task<> ProVaultOrchestrator::launchProVaultSynchroThenRefreshState(const 
 {
     const auto alive = self();
     auto run = [this](SyncLockGuard& guard) -> QCoro::Task<> {
-        const Attempt<> synced = co_await attempt(_launchProVaultSynchro({}, &guard));
+        QCoro::Task<> synchro = _launchProVaultSynchro(ProSynchroOptions(), &guard);
+        const Attempt<> synced = co_await attempt(std::move(synchro));
         rebuildFullState();
         synced.rethrowIfFailed();
     };
@@ -413,7 +419,10 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     rebuildFullState();
 
     if (const auto& leave = proVaultOrchestrationHooks().leaveSharedVault; leave && self()) {
-        for (const std::int64_t id : undecryptable) co_await attempt(leave(self(), id), "ProSynchro.initVaultData");
+        for (const std::int64_t id : undecryptable) {
+            QCoro::Task<> leaving = leave(self(), id);
+            co_await attempt(std::move(leaving), "ProSynchro.initVaultData");
+        }
     }
     if (reply.needsPasswordBackup || co_await hasMismatchedPublicPasswordBackupKey()) {
         co_await registerPasswordBackupForCurrentDevice();

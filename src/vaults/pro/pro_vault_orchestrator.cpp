@@ -158,8 +158,9 @@ QCoro::Task<> ProVaultOrchestrator::setupVirginData(DeviceChallenge challenge, s
     session().lastUpdatedAt = reply.lastUpdatedAt;
     session().allowedOffline = reply.allowedOffline;
     // Like every exchange, it leaves an offline copy: unsent events are kept there.
+    std::vector<ProSharedVaultRemoteData> noSharedVaults;
     co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, false, reply.lastUpdatedAt, encrypted,
-                                                          {}, index);
+                                                          std::move(noSharedVaults), index);
     co_await applyServerAutolockDelays(reply.defaultAutolockDelay, reply.maxAutolockDelay);
     rebuildFullState();
 }
