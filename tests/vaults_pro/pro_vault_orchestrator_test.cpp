@@ -2,8 +2,13 @@
 
 #include <stdexcept>
 
+#include <qcorotimer.h>
+
+#include "core/state_error.h"
 #include "model/events/all_events.h"
+#include "model/exceptions/sharing_exceptions.h"
 #include "model/strength/password_strength_estimator.h"
+#include "platform/async/attempt.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "pro_access_fixture.h"
 #include "state/text/lower_case.h"
@@ -62,6 +67,37 @@ public:
         return {};
     }
 };
+
+// A shared vault whose synchronisation does what the test says.
+class ScriptedSharedVault final : public ProSharedVaultOrchestratorInterface {
+public:
+    ScriptedSharedVault(std::int64_t id, std::function<QCoro::Task<>()> synchronise)
+        : m_id(id), m_synchronise(std::move(synchronise))
+    {
+    }
+    std::int64_t id() const override { return m_id; }
+    std::string name() const override { return "Scripted"; }
+    std::optional<AccessLevel> accessLevel() const override { return AccessLevel::OwnerAccess; }
+    const RawProSharedVaultContent& content() const override { return m_content; }
+    void updateFromRemoteData(const ProSharedVaultRemoteData&) override {}
+    QCoro::Task<> synchroniseSharedVault(std::shared_ptr<TessalyProApi>, PasswordOccurrences) override
+    {
+        co_await m_synchronise();
+    }
+    ProSharedVaultRemoteData getCachableSharedVaultData() const override { return {}; }
+
+private:
+    std::int64_t m_id;
+    std::function<QCoro::Task<>()> m_synchronise;
+    RawProSharedVaultContent m_content;
+};
+
+// Runs a task and records how it ended.
+QCoro::Task<> watch(QCoro::Task<> task, std::shared_ptr<std::optional<std::exception_ptr>> ended)
+{
+    const Attempt<> outcome = co_await attempt(std::move(task));
+    *ended = outcome.failure();
+}
 
 class ProVaultOrchestratorTest : public ProAccessTest {
 protected:
@@ -247,6 +283,120 @@ TEST_F(ProVaultOrchestratorTest, TheExportListsTheVaultThenItsCodesThenOwnedShar
     EXPECT_EQ(rows[1], (ExportStructure{"Door", {}, "", "1234", "", "", ""}));
     EXPECT_EQ(rows[2].name, "Shared mail");
     EXPECT_EQ(rows[3], (ExportStructure{"Safe", {}, "", "9876", "in the office", rows[2].folder, ""}));
+}
+
+TEST_F(ProVaultOrchestratorTest, EventsQueuedWhileTheUploadRunsWaitForTheNextRun)
+{
+    const auto vault = unlockedVault("during");
+    addOrganisationFault({{"action", "delay"}, {"endpoint", "update-vault-data"}, {"ms", 1500}});
+    vault->addEvent(FolderCreationEvent(Access::content(*vault).nextElementID(), "Sent", "0_0"));
+    QCoro::Task<> synchro = vault->launchFullSynchro(false, false);
+    spinUntil([&] { return organisationFaultMatches() >= 1; });
+    const TessalyEvent late = FolderCreationEvent(Access::content(*vault).nextElementID(), "Late", "0_0");
+    vault->addEvent(late);
+    runTask(std::move(synchro));
+
+    EXPECT_EQ(vault->eventQueue(), std::vector<TessalyEvent>{late});
+    runTask(vault->launchFullSynchro(false, false));
+    EXPECT_FALSE(vault->hasUnsentEvents());
+    const auto other = sameVaultElsewhere(*vault);
+    EXPECT_EQ(other->content().folderList.size(), 2u);
+}
+
+TEST_F(ProVaultOrchestratorTest, AMergeSendsTheStatisticsOfWhatItUploads)
+{
+    const auto vault = unlockedVault("stats");
+    const auto other = sameVaultElsewhere(*vault);
+    for (const char* name : {"One", "Two"}) {
+        other->addEvent(InternetAccountCreationEvent(Access::content(*other).nextElementID(), name,
+                                                     std::vector<std::string>{}, "me", "secret", std::nullopt,
+                                                     std::nullopt, "0_0", DateTime::now()));
+    }
+    runTask(other->launchFullSynchro(false, false));
+    EXPECT_EQ(user(vault->description().email()).at("vaultStats").at("nbAccounts").as_int64(), 2);
+
+    vault->addEvent(SecureCodeCreationEvent(Access::content(*vault).nextElementID(), "Door", "1234", "0_0", std::nullopt));
+    runTask(vault->launchFullSynchro(false, false));
+    const boost::json::value stats = user(vault->description().email()).at("vaultStats");
+    EXPECT_EQ(stats.at("nbAccounts").as_int64(), 2);
+    EXPECT_EQ(stats.at("nbCodes").as_int64(), 1);
+}
+
+TEST_F(ProVaultOrchestratorTest, SharedVaultsAreAwaitedInWindowsOfFifty)
+{
+    const auto vault = unlockedVault("windows");
+    int started = 0;
+    bool lastOfSecondFinished = false;
+    bool firstOfThirdFinished = false;
+    for (std::int64_t i = 0; i < 120; ++i) {
+        auto synchronise = [i, &started, &lastOfSecondFinished, &firstOfThirdFinished]() -> QCoro::Task<> {
+            ++started;
+            if (i == 50) throw StateError("second window");
+            if (i == 99) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+                lastOfSecondFinished = true;
+            }
+            if (i == 100) {
+                co_await QCoro::sleepFor(std::chrono::hours(1));
+                firstOfThirdFinished = true;
+            }
+            throw SharedVaultAccessRevokedException();
+        };
+        Access::addSharedVault(*vault, std::make_shared<ScriptedSharedVault>(1000 + i, synchronise));
+    }
+    auto ended = std::make_shared<std::optional<std::exception_ptr>>();
+    // Nothing queued: the server's list of shared vaults does not replace these.
+    watch(vault->launchFullSynchro(true, false), ended);
+    spinUntil([&] { return started == 120; });
+    EXPECT_FALSE(ended->has_value());
+    spinUntil([&] { return ended->has_value(); });
+
+    EXPECT_TRUE(lastOfSecondFinished);
+    EXPECT_FALSE(firstOfThirdFinished);
+    const auto* failure = failureAs<StateError>(**ended);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_STREQ(failure->what(), "second window");
+    // Those whose access went are forgotten; the failing one and the one still running stay.
+    EXPECT_EQ(vault->sharedVaultOrchestrators().size(), 2u);
+}
+
+TEST_F(ProVaultOrchestratorTest, AnImportIsOnlyQueuedUntilTheSynchronisationAfterIt)
+{
+    const auto vault = unlockedVault("import");
+    ImportDataHelper helper = [](ImportTarget target) -> QCoro::Task<std::int64_t> {
+        target.addEvent(FolderCreationEvent(target.nextElementID(), "Imported", "0_0"));
+        target.addEvent(SecureCodeCreationEvent(target.nextElementID(), "Door", "1234", "0_0", std::nullopt));
+        co_return 2;
+    };
+    EXPECT_EQ(runTask(vault->importDataFromFile(helper)), 2);
+    EXPECT_TRUE(vault->hasUnsentEvents());
+    EXPECT_TRUE(vault->unlockedState()->folders().empty());
+
+    runTask(vault->syncAfterImport());
+    EXPECT_FALSE(vault->hasUnsentEvents());
+    EXPECT_EQ(vault->unlockedState()->folders().size(), 1u);
+    EXPECT_EQ(vault->unlockedState()->secureCodes().size(), 1u);
+}
+
+TEST_F(ProVaultOrchestratorTest, APasswordChangeOverANewerCopyReloadsAndRetries)
+{
+    const auto vault = unlockedVault("change");
+    const std::int64_t index = vault->vaultIndex();
+    const auto other = sameVaultElsewhere(*vault);
+    other->addEvent(FolderCreationEvent(Access::content(*other).nextElementID(), "Theirs", "0_0"));
+    runTask(other->launchFullSynchro(false, false));
+
+    runTask(vault->updateMasterPassword("Changed horse 3!"));
+    EXPECT_TRUE(vault->checkPassword("Changed horse 3!"));
+    EXPECT_EQ(vault->content().folderList.size(), 1u);
+
+    runTask(vault->lock(nullptr));
+    EXPECT_TRUE(unlock(index, {{kPassword, "Changed horse 3!"}}));
+    ASSERT_EQ(screens.checks.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<CheckPasswordSuccess>(screens.checks[1]));
+    EXPECT_EQ(vault->content().folderList.size(), 1u);
+    for (const auto& report : (*reporter)->reports) EXPECT_EQ(report.message.find("horse"), std::string::npos);
+    for (const auto& line : (*reporter)->logs) EXPECT_EQ(line.find("horse"), std::string::npos);
 }
 
 // What a reset showed.

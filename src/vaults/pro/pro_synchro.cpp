@@ -282,8 +282,12 @@ QCoro::Task<> ProVaultOrchestrator::fullSynchroHeld(bool onlyIfNeeded, bool with
         options.onlyIfNeededAfterOfflineChanges = onlyIfNeeded;
         options.withShamirRefresh = withShamirRefresh;
         co_await _launchProVaultSynchro(std::move(options), holder);
+        // A run that ends at once may already drop its shared vault from the map.
+        std::vector<std::int64_t> ids;
+        for (const auto& [id, vault] : session().sharedVaults) ids.push_back(id);
+        // Already under this run's hold of syncLock; entering it again would make them take turns.
         std::vector<QCoro::Task<>> sharedRuns;
-        for (const auto& [id, vault] : session().sharedVaults) sharedRuns.push_back(_launchProSharedVaultSynchro(id, holder));
+        for (const std::int64_t id : ids) sharedRuns.push_back(sharedVaultSynchroHeld(id));
         co_await runWindowed(std::move(sharedRuns), kSharedVaultWindow);
         co_await refreshProBrowserSetupPreference(vaultIndex());
     };
