@@ -6,6 +6,8 @@
 
 #include "core/state_error.h"
 #include "model/events/all_events.h"
+#include "model/exceptions/vault_data_exceptions.h"
+#include "platform/files/pro_device_key_pair_persistor.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "model/strength/password_strength_estimator.h"
 #include "platform/async/attempt.h"
@@ -397,6 +399,88 @@ TEST_F(ProVaultOrchestratorTest, APasswordChangeOverANewerCopyReloadsAndRetries)
     EXPECT_EQ(vault->content().folderList.size(), 1u);
     for (const auto& report : (*reporter)->reports) EXPECT_EQ(report.message.find("horse"), std::string::npos);
     for (const auto& line : (*reporter)->logs) EXPECT_EQ(line.find("horse"), std::string::npos);
+}
+
+TEST_F(ProVaultOrchestratorTest, AccessLevelsPasswordCountsAndHistoriesReadVaultAndSharedVaults)
+{
+    const auto vault = unlockedVault("levels");
+    RawProVaultContent& content = Access::content(*vault);
+    content.internetAccountList.push_back({.id = "12", .parentID = "0_0", .name = "Mine", .password = "same"});
+    content.internetAccountList.push_back({.id = "13", .parentID = "0_0", .name = "Empty"});
+    content.passwordHistory = {{"12", "older", DateTime::now()}, {"12", "", DateTime::now()}, {"13", "x", DateTime::now()}};
+    RawProSharedVaultContent shared;
+    shared.internetAccountList.push_back({.id = "3", .parentID = "0_0", .name = "Theirs", .password = "same"});
+    shared.passwordHistory = {{"3", "kept", DateTime::now()}, {"3", "", DateTime::now()}, {"4", "other", DateTime::now()}};
+    Access::addSharedVault(*vault, std::make_shared<FixedSharedVault>(7, AccessLevel::ReaderAccess, shared));
+    vault->rebuildFullState();
+
+    struct Case {
+        std::string id;
+        AccessLevel level;
+    };
+    for (const Case& c : std::vector<Case>{{"12", AccessLevel::OwnerAccess},
+                                           {"sv7/3", AccessLevel::ReaderAccess},
+                                           {"sv8/3", AccessLevel::BlindAccess}}) {
+        EXPECT_EQ(vault->accessLevel(c.id), c.level) << c.id;
+    }
+    EXPECT_EQ(vault->getPasswordOccurencesCount("same"), 2);
+    EXPECT_EQ(vault->getPasswordOccurencesCount(""), 0);
+    EXPECT_EQ(vault->getPasswordEditionHistory("12").size(), 1u);
+    ASSERT_EQ(vault->getPasswordEditionHistory("sv7/3").size(), 1u);
+    EXPECT_EQ(vault->getPasswordEditionHistory("sv7/3")[0].password, "kept");
+
+    EXPECT_TRUE(vault->checkPassword(kPassword));
+    runTask(vault->lock(nullptr));
+    EXPECT_FALSE(vault->checkPassword(kPassword));
+    EXPECT_EQ(vault->getPasswordOccurencesCount("same"), 0);
+    EXPECT_THROW(vault->content(), VaultLockedException);
+}
+
+TEST_F(ProVaultOrchestratorTest, LockingALockedVaultOrAnotherThanTheCurrentOne)
+{
+    const auto shown = unlockedVault("shown");
+    const auto other = unlockedVault("other");
+    setCurrentVault(shown->vaultIndex(), true);
+    runTask(other->lock(nullptr));
+    EXPECT_EQ(restarts, 1);
+    ASSERT_TRUE(currentVault().value());
+    EXPECT_EQ(currentVault().value()->index, shown->vaultIndex());
+
+    runTask(other->lock(nullptr));
+    EXPECT_EQ(restarts, 1);
+    runTask(shown->lock(nullptr));
+    EXPECT_FALSE(currentVault().value());
+}
+
+TEST_F(ProVaultOrchestratorTest, ADeviceWhoseBackupKeyIsNotListedRegistersOneAtTheNextUnlock)
+{
+    const auto vault = unlockedVault("backupkey");
+    const std::int64_t index = vault->vaultIndex();
+    const std::string deviceId = vault->description().deviceId();
+    const std::vector<DevicePasswordBackupPublicKey> cases[] = {
+        {},
+        {{deviceId, TessalyCryptographyV2::generateEncryptionKeyPair().publicKey}},
+    };
+    for (const auto& listed : cases) {
+        Access::setBackupKeys(*vault, listed);
+        runTask(vault->launchFullSynchro(false, false));
+        runTask(vault->lock(nullptr));
+        ASSERT_TRUE(unlock(index, {{kPassword}}));
+        const auto stored = runTask(ProDevicePasswordBackupKeyPairPersistor::get(index));
+        ASSERT_TRUE(stored);
+        const std::vector<DevicePasswordBackupPublicKey> expected{{deviceId, stored->publicKey}};
+        EXPECT_EQ(vault->content().devicePasswordBackupPublicKeyList, expected);
+        EXPECT_EQ(sameVaultElsewhere(*vault)->content().devicePasswordBackupPublicKeyList, expected);
+    }
+}
+
+TEST_F(ProVaultOrchestratorTest, BiometryForcedOffOrNotSetUpNeverPrompts)
+{
+    const auto vault = unlockedVault("biometry");
+    EXPECT_TRUE(std::holds_alternative<BiometryAuthCancelled>(runTask(vault->proAuthenticateWithBiometry(true))));
+    EXPECT_FALSE(runTask(vault->isBiometrySetup()));
+    EXPECT_TRUE(std::holds_alternative<BiometryAuthCancelled>(runTask(vault->proAuthenticateWithBiometry(false))));
+    EXPECT_FALSE(runTask(vault->checkAuthorizationWithBiometry()));
 }
 
 // What a reset showed.
