@@ -483,6 +483,34 @@ TEST_F(ProVaultOrchestratorTest, BiometryForcedOffOrNotSetUpNeverPrompts)
     EXPECT_FALSE(runTask(vault->checkAuthorizationWithBiometry()));
 }
 
+TEST_F(ProVaultOrchestratorTest, AnUnlockGoesOnPastASharedVaultWhoseKeyDoesNotOpen)
+{
+    const auto vault = unlockedVault("sharedkeys");
+    const std::int64_t kept = runTask(vault->proApi()->createProSharedVault("data", "key", "Kept")).sharedVaultId;
+    const std::int64_t broken = runTask(vault->proApi()->createProSharedVault("data", "key", "Broken")).sharedVaultId;
+    const ProVaultOrchestrationHooks saved = proVaultOrchestrationHooks();
+    proVaultOrchestrationHooks().createSharedVault = [broken](ProSharedVaultRemoteData remote, Base64KeyPair)
+        -> QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> {
+        if (remote.id == broken) throw SharedVaultSecretKeyDecryptionError(std::to_string(remote.id));
+        co_return std::make_shared<FixedSharedVault>(remote.id, remote.accessLevel, RawProSharedVaultContent());
+    };
+    const auto again = std::make_shared<ProVaultOrchestrator>(vault->description());
+    again->proApi()->setMasterPassword(std::string(kPassword));
+    runTask(again->proApi()->fullReauth());
+    const std::vector<std::exception_ptr> problems = runTask(again->initVaultData(false));
+    proVaultOrchestrationHooks() = saved;
+
+    ASSERT_EQ(problems.size(), 1u);
+    const auto* problem = failureAs<SharedVaultSecretKeyDecryptionError>(problems[0]);
+    ASSERT_NE(problem, nullptr);
+    EXPECT_EQ(problem->sharedVaultId(), std::to_string(broken));
+    EXPECT_TRUE(again->isUnlocked());
+    const auto sharedVaults = again->sharedVaultOrchestrators();
+    ASSERT_EQ(sharedVaults.size(), 1u);
+    EXPECT_EQ(sharedVaults[0]->id(), kept);
+    EXPECT_EQ(again->accessLevel("sv" + std::to_string(kept) + "/1"), AccessLevel::OwnerAccess);
+}
+
 // What a reset showed.
 struct ResetScreens {
     std::vector<std::string> calls;
