@@ -6,6 +6,7 @@
 
 #include "core/state_error.h"
 #include "model/events/all_events.h"
+#include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "platform/files/pro_device_key_pair_persistor.h"
 #include "model/exceptions/sharing_exceptions.h"
@@ -509,6 +510,30 @@ TEST_F(ProVaultOrchestratorTest, AnUnlockGoesOnPastASharedVaultWhoseKeyDoesNotOp
     ASSERT_EQ(sharedVaults.size(), 1u);
     EXPECT_EQ(sharedVaults[0]->id(), kept);
     EXPECT_EQ(again->accessLevel("sv" + std::to_string(kept) + "/1"), AccessLevel::OwnerAccess);
+}
+
+TEST_F(ProVaultOrchestratorTest, ADeviceRevokedWhileItsCopyIsOutdatedIsLockedAndForgotten)
+{
+    const auto vault = unlockedVault("revoked");
+    const std::int64_t index = vault->vaultIndex();
+    runTask(vault->revokeDeviceAuthenticated(vault->description().deviceId()));
+    addOrganisationFault({{"action", "error"}, {"endpoint", "update-vault-data"}, {"status", 409},
+                          {"body", {{"error", "outdated"}}}});
+    int revokedEffects = 0;
+    const ProVaultOrchestrationHooks saved = proVaultOrchestrationHooks();
+    proVaultOrchestrationHooks().onProVaultRevokedUIEffect = [&revokedEffects]() -> QCoro::Task<> {
+        ++revokedEffects;
+        co_return;
+    };
+    vault->addEvent(FolderCreationEvent(Access::content(*vault).nextElementID(), "Lost", "0_0"));
+    EXPECT_THROW(runTask(vault->launchFullSynchro(false, false)), ProDeviceRevokedException);
+    proVaultOrchestrationHooks() = saved;
+
+    EXPECT_EQ(revokedEffects, 1);
+    EXPECT_FALSE(vault->isUnlocked());
+    EXPECT_EQ(restarts, 1);
+    EXPECT_FALSE(vaultListOrchestrator().proVaults().find(index));
+    EXPECT_FALSE(std::filesystem::exists(offlineCacheFile(index)));
 }
 
 // What a reset showed.

@@ -257,6 +257,9 @@ bool ProVaultOrchestrator::checkPassword(const std::string& text) const
 
 QCoro::Task<> ProVaultOrchestrator::lock(const SyncLockGuard* syncLockHolder)
 {
+    // A locked vault has nothing to wait for: a synchronisation that locks its revoked vault, then
+    // deletes it, must not wait for itself here.
+    if (!isUnlocked()) co_return;
     const auto alive = self();
     auto locking = [this](SyncLockGuard&) -> QCoro::Task<> { co_await lockHeld(); };
     co_await synchronizedOnSyncLock(syncLockHolder, locking);
