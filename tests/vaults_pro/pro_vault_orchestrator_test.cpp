@@ -10,7 +10,6 @@
 #include "model/exceptions/vault_data_exceptions.h"
 #include "platform/files/pro_device_key_pair_persistor.h"
 #include "model/exceptions/sharing_exceptions.h"
-#include "model/strength/password_strength_estimator.h"
 #include "platform/async/attempt.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "pro_access_fixture.h"
@@ -62,15 +61,6 @@ private:
     RawProSharedVaultContent m_content;
 };
 
-// Every password rates unknown: the statistics only need a rating.
-class UnknownStrength final : public PasswordStrengthEstimator {
-public:
-    DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO&, std::optional<std::int64_t>) const override
-    {
-        return {};
-    }
-};
-
 // A shared vault whose synchronisation does what the test says.
 class ScriptedSharedVault final : public ProSharedVaultOrchestratorInterface {
 public:
@@ -107,8 +97,6 @@ protected:
     void SetUp() override
     {
         ProAccessTest::SetUp();
-        setPasswordStrengthEstimator(std::make_shared<UnknownStrength>());
-        setProVaultOrchestration(std::make_shared<ProVaultOrchestration>());
         vaultAppHooks().restartApp = [this]() -> QCoro::Task<bool> {
             ++restarts;
             co_return true;
@@ -136,12 +124,6 @@ protected:
         runTask(other->proApi()->fullReauth());
         runTask(other->initVaultData(false));
         return other;
-    }
-
-    void TearDown() override
-    {
-        setPasswordStrengthEstimator(nullptr);
-        ProAccessTest::TearDown();
     }
 
     int restarts = 0;
