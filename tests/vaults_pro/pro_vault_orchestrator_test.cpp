@@ -219,6 +219,39 @@ TEST_F(ProVaultOrchestratorTest, EventsAnUploadCouldNotSendSurviveALockAndTheNex
     EXPECT_FALSE(cache->encryptedUnsentEvents);
 }
 
+TEST_F(ProVaultOrchestratorTest, AnOfflineOpeningTakesBackTheUnsentEvents)
+{
+    const auto vault = unlockedVault("offline");
+    const std::int64_t index = vault->vaultIndex();
+    addOrganisationFault({{"action", "drop"}, {"endpoint", "update-vault-data"}, {"times", 0}});
+    const TessalyEvent made = FolderCreationEvent(Access::content(*vault).nextElementID(), "Kept", "0_0");
+    vault->addEvent(made);
+    try {
+        runTask(vault->launchFullSynchro(false, false));
+    } catch (const std::exception&) {
+    }
+    runTask(vault->lock(nullptr));
+
+    const auto cache = runTask(ProVaultOfflineCache::readOfflineCache(index));
+    ASSERT_TRUE(cache);
+    const auto offline = std::make_shared<ProVaultOrchestrator>(vault->description());
+    offline->proApi()->setMasterPassword(std::string(kPassword));
+    EXPECT_TRUE(runTask(offline->initVaultDataOffline(*cache)).empty());
+    EXPECT_EQ(offline->eventQueue(), std::vector<TessalyEvent>{made});
+    ASSERT_EQ(offline->unlockedState()->folders().size(), 1u);
+    EXPECT_EQ(offline->unlockedState()->folders()[0]->name(), "Kept");
+
+    // Events that do not open with the password are left out; the vault still opens.
+    const auto stranger = std::make_shared<ProVaultOrchestrator>(vault->description());
+    stranger->proApi()->setMasterPassword(std::string(kPassword));
+    RawProVaultOfflineCacheContent tampered = *cache;
+    tampered.encryptedUnsentEvents =
+        runTask(TessalyCryptographyV2::encryptWithPassword("[]", "another password", false));
+    runTask(stranger->initVaultDataOffline(tampered));
+    EXPECT_TRUE(stranger->isUnlocked());
+    EXPECT_FALSE(stranger->hasUnsentEvents());
+}
+
 TEST_F(ProVaultOrchestratorTest, EachListedDeviceGetsABackupOnlyItsKeyOpens)
 {
     const auto vault = unlockedVault("backups");
