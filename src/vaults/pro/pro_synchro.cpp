@@ -313,6 +313,8 @@ QCoro::Task<> ProVaultOrchestrator::_launchProSharedVaultSynchro(std::int64_t sh
 
 QCoro::Task<> ProVaultOrchestrator::sharedVaultSynchroHeld(std::int64_t sharedVaultId)
 {
+    // It may run on after a full synchronisation gave up waiting for its window.
+    const auto alive = self();
     const std::int64_t index = vaultIndex();
     auto steps = [this, sharedVaultId, index]() -> QCoro::Task<> {
         if (auto vault = sharedVault(sharedVaultId)) {

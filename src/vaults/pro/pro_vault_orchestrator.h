@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -220,7 +221,6 @@ private:
     ProVaultPublicDescription m_description;
     std::shared_ptr<TessalyProApi> m_proApi;
     std::optional<UnlockedSession> m_session;
-    std::optional<std::string> m_lastShamirConfigsCheck;
 };
 
 }  // namespace tessaly
