@@ -1,5 +1,7 @@
 #include "model/perso/perso_data_file_content.h"
 
+#include <utility>
+
 #include "core/state_error.h"
 
 namespace tessaly {
@@ -14,13 +16,33 @@ std::string PersoDataFileContent::toString() const
     return text;
 }
 
-PersoDataFileContent PersoDataFileContent::fromString(std::string_view text)
+namespace {
+
+// Where the one line feed lies.
+std::size_t onlyLineFeed(std::string_view text)
 {
     const std::size_t feed = text.find('\n');
     if (feed == std::string_view::npos || text.find('\n', feed + 1) != std::string_view::npos) {
         throw StateError("Pattern matching error");
     }
+    return feed;
+}
+
+}  // namespace
+
+PersoDataFileContent PersoDataFileContent::fromString(std::string_view text)
+{
+    const std::size_t feed = onlyLineFeed(text);
     return {std::string(text.substr(0, feed)), std::string(text.substr(feed + 1))};
+}
+
+PersoDataFileContent PersoDataFileContent::split(std::string text)
+{
+    const std::size_t feed = onlyLineFeed(text);
+    PersoDataFileContent lines{{}, text.substr(feed + 1)};
+    text.resize(feed);
+    lines.encryptedContent = std::move(text);
+    return lines;
 }
 
 }  // namespace tessaly

@@ -30,12 +30,14 @@ struct DecryptedDataFile {
 // Reads the vault's data file and decrypts its content with the password; none without file.
 QCoro::Task<std::optional<DecryptedDataFile>> decryptDataFile(std::int64_t index, std::string password)
 {
-    const std::optional<std::string> file = co_await PersoVaultPersistor::read(index);
+    std::optional<std::string> file = co_await PersoVaultPersistor::read(index);
     if (!file) co_return std::nullopt;
-    const PersoDataFileContent lines = PersoDataFileContent::fromString(*file);
-    DecryptedDataFile opened{lines.encryptedMasterPasswordBackup, {}};
-    opened.decrypted = co_await TessalyCryptographyV2::decryptWithPassword(lines.encryptedContent, std::move(password));
-    co_return opened;
+    // The file's text is moved, never copied, down to the decrypted content.
+    PersoDataFileContent lines = PersoDataFileContent::split(std::move(*file));
+    DecryptedDataFile opened{std::move(lines.encryptedMasterPasswordBackup), {}};
+    opened.decrypted =
+        co_await TessalyCryptographyV2::decryptWithPassword(std::move(lines.encryptedContent), std::move(password));
+    co_return std::move(opened);
 }
 
 }  // namespace
