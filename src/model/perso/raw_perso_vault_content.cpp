@@ -3,10 +3,19 @@
 #include "core/json_read.h"
 #include "core/json_write.h"
 #include "model/perso/event_list_serializer.h"
+#include "model/perso/perso_content_reader.h"
 
 namespace tessaly {
 
 RawPersoVaultContent RawPersoVaultContent::fromJsonString(std::string_view text)
+{
+    if (std::optional<RawPersoVaultContent> content = detail::readPersoContentFast(text)) {
+        return std::move(*content);
+    }
+    return fromJsonTree(text);
+}
+
+RawPersoVaultContent RawPersoVaultContent::fromJsonTree(std::string_view text)
 {
     const boost::json::object object = json::parseObject(text);
     RawPersoVaultContent content;
