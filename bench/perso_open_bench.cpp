@@ -313,6 +313,15 @@ std::size_t flatListRows()
     return filteredCredentials().value()->getFlatListOfFoldersAndItems(OrderedIdSet()).size();
 }
 
+// What a step made is dropped outside the timing: the open keeps it.
+template <class T>
+void untimedReset(benchmark::State& state, std::optional<T>& made)
+{
+    state.PauseTiming();
+    made.reset();
+    state.ResumeTiming();
+}
+
 // The steps' inputs, read once with the app's own code.
 struct OpenedVault {
     std::string fileText;
@@ -366,7 +375,11 @@ void BM_OpenStepReadFile(benchmark::State& state)
 {
     setUpProcess();
     const std::int64_t index = vaultWith(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(runTask(PersoVaultPersistor::read(index)));
+    for (auto _ : state) {
+        std::optional<std::optional<std::string>> text = runTask(PersoVaultPersistor::read(index));
+        benchmark::DoNotOptimize(text);
+        untimedReset(state, text);
+    }
     state.SetComplexityN(state.range(0));
 }
 
@@ -379,7 +392,10 @@ void BM_OpenStepDecrypt(benchmark::State& state)
         state.PauseTiming();
         std::string text = vault.lines.encryptedContent;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(runTask(TessalyCryptographyV2::decryptWithPassword(std::move(text), kPassword)));
+        std::optional<DecryptionResult> decrypted =
+            runTask(TessalyCryptographyV2::decryptWithPassword(std::move(text), kPassword));
+        benchmark::DoNotOptimize(decrypted);
+        untimedReset(state, decrypted);
     }
     state.SetComplexityN(state.range(0));
 }
@@ -389,7 +405,11 @@ void BM_OpenStepContent(benchmark::State& state)
 {
     setUpProcess();
     const OpenedVault& vault = opened(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(RawPersoVaultContent::fromJsonString(vault.contentText));
+    for (auto _ : state) {
+        std::optional<RawPersoVaultContent> content = RawPersoVaultContent::fromJsonString(vault.contentText);
+        benchmark::DoNotOptimize(content);
+        untimedReset(state, content);
+    }
     describeVault(state, vaultWith(state.range(0)), vault.content.eventList.size() + vault.content.eventQueue.size());
     state.SetComplexityN(state.range(0));
 }
@@ -400,7 +420,10 @@ void BM_OpenStepRebuild(benchmark::State& state)
     setUpProcess();
     const OpenedVault& vault = opened(state.range(0));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(PersoVaultStateUnlocked::initWithEvents(vault.content.eventsInLogOrder(), {}));
+        std::optional<std::shared_ptr<const PersoVaultStateUnlocked>> rebuilt =
+            PersoVaultStateUnlocked::initWithEvents(vault.content.eventsInLogOrder(), {});
+        benchmark::DoNotOptimize(rebuilt);
+        untimedReset(state, rebuilt);
     }
     state.SetComplexityN(state.range(0));
 }
@@ -468,7 +491,11 @@ void BM_PersistStepSerialize(benchmark::State& state)
 {
     setUpProcess();
     const OpenedVault& vault = opened(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(vault.content.toJsonString());
+    for (auto _ : state) {
+        std::optional<std::string> text = vault.content.toJsonString();
+        benchmark::DoNotOptimize(text);
+        untimedReset(state, text);
+    }
     state.SetComplexityN(state.range(0));
 }
 

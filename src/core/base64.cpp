@@ -10,24 +10,24 @@ constexpr std::string_view kUrlSafe = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmno
 
 std::string encode(std::span<const std::uint8_t> in, std::string_view alphabet)
 {
-    std::string out;
-    out.reserve((in.size() + 2) / 3 * 4);
+    std::string out((in.size() + 2) / 3 * 4, '=');
+    char* next = out.data();
     std::size_t i = 0;
     for (; i + 3 <= in.size(); i += 3) {
         const std::uint32_t n = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += alphabet[(n >> 6) & 63];
-        out += alphabet[n & 63];
+        next[0] = alphabet[(n >> 18) & 63];
+        next[1] = alphabet[(n >> 12) & 63];
+        next[2] = alphabet[(n >> 6) & 63];
+        next[3] = alphabet[n & 63];
+        next += 4;
     }
     const std::size_t rest = in.size() - i;
     if (rest > 0) {
         std::uint32_t n = in[i] << 16;
         if (rest == 2) n |= in[i + 1] << 8;
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += rest == 2 ? alphabet[(n >> 6) & 63] : '=';
-        out += '=';
+        next[0] = alphabet[(n >> 18) & 63];
+        next[1] = alphabet[(n >> 12) & 63];
+        if (rest == 2) next[2] = alphabet[(n >> 6) & 63];
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -23,8 +24,15 @@ namespace {
 
 // The memory of one event's tree, given back whole once the event is made. It counts what is
 // still in use, so that a tree part kept by an event can never be overwritten.
-class EventArena final : public boost::json::memory_resource {
+class EventArena {
 public:
+    void* allocate(std::size_t size, std::size_t align)
+    {
+        void* memory = m_blocks.allocate(size, align);
+        ++m_inUse;
+        return memory;
+    }
+    void deallocated() noexcept { --m_inUse; }
     // Whether everything given out came back; then the memory is reused from its start.
     bool reuse() noexcept
     {
@@ -34,18 +42,22 @@ public:
     }
 
 private:
-    void* do_allocate(std::size_t size, std::size_t align) override
-    {
-        void* memory = m_blocks.allocate(size, align);
-        ++m_inUse;
-        return memory;
-    }
-    void do_deallocate(void*, std::size_t, std::size_t) override { --m_inUse; }
-    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
-
     alignas(std::max_align_t) unsigned char m_buffer[16384];
     boost::json::monotonic_resource m_blocks{m_buffer, sizeof m_buffer};
     std::size_t m_inUse = 0;
+};
+
+// The arena as boost::json uses it; every tree part holds it, and the arena with it.
+class ArenaResource final : public boost::json::memory_resource {
+public:
+    explicit ArenaResource(std::shared_ptr<EventArena> arena) : m_arena(std::move(arena)) {}
+
+private:
+    void* do_allocate(std::size_t size, std::size_t align) override { return m_arena->allocate(size, align); }
+    void do_deallocate(void*, std::size_t, std::size_t) override { m_arena->deallocated(); }
+    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
+
+    std::shared_ptr<EventArena> m_arena;
 };
 
 // An event that could not be read, reported once the whole content is known to be read here.
@@ -92,7 +104,7 @@ public:
     static constexpr std::size_t max_key_size = boost::json::string::max_size();
     static constexpr std::size_t max_string_size = boost::json::string::max_size();
 
-    ContentHandler() : m_arena(boost::json::make_shared_resource<EventArena>()) {}
+    ContentHandler() { newArena(); }
 
     // Only once the parse has succeeded.
     RawPersoVaultContent take()
@@ -273,6 +285,12 @@ private:
         badEntry,  // a list entry that is no object: skipped, then reported
     };
 
+    void newArena()
+    {
+        m_arenaState = std::make_shared<EventArena>();
+        m_arena = boost::json::make_shared_resource<ArenaResource>(m_arenaState);
+    }
+
     bool capturing() const noexcept { return m_capture == Capture::event || m_capture == Capture::metadata; }
 
     static bool firstTime(bool& seen)
@@ -339,9 +357,7 @@ private:
         }
         tree = nullptr;
         // An arena that something still uses is left to it.
-        if (!static_cast<EventArena*>(m_arena.get())->reuse()) {
-            m_arena = boost::json::make_shared_resource<EventArena>();
-        }
+        if (!m_arenaState->reuse()) newArena();
         return read;
     }
 
@@ -394,6 +410,7 @@ private:
     std::string m_keyParts;
     std::string m_numberParts;
 
+    std::shared_ptr<EventArena> m_arenaState;
     boost::json::storage_ptr m_arena;
     boost::json::value_stack m_stack;
 };

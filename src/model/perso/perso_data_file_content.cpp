@@ -6,7 +6,15 @@
 
 namespace tessaly {
 
-std::string PersoDataFileContent::toString() const
+std::string PersoDataFileContent::toString() &&
+{
+    std::string text = std::move(encryptedContent);
+    text += '\n';
+    text += encryptedMasterPasswordBackup;
+    return text;
+}
+
+std::string PersoDataFileContent::toString() const&
 {
     std::string text;
     text.reserve(encryptedContent.size() + 1 + encryptedMasterPasswordBackup.size());

@@ -15,7 +15,9 @@ struct PersoDataFileContent {
     std::string encryptedMasterPasswordBackup;
 
     // Line 1, "\n", line 2.
-    std::string toString() const;
+    std::string toString() const&;
+    // The same in line 1's own buffer: a vault's file is joined without a copy.
+    std::string toString() &&;
 
     // Exactly one line feed is required, else StateError "Pattern matching error". Neither line
     // is trimmed: a carriage return before the line feed stays at the end of line 1.

@@ -233,13 +233,17 @@ std::string encryptWithPasswordNow(std::string message, const GuardedBytes& pass
     const GuardedBytes key = derivePasswordKey(password.bytes(), salt, opsLimit, memLimit,
                                                crypto_pwhash_ALG_ARGON2ID13, kP003DerivedKeySize);
 
-    Bytes messageBytes = options.usesBase64Message ? base64Decode(message)
-                                                   : Bytes(message.begin(), message.end());
-    wipeSecret(message);
     const Bytes nonce = TessalyCryptographyV2::generateSecureRandomBytes(crypto_secretbox_NONCEBYTES);
-    const std::string sealed =
-        secretBoxSeal(messageBytes, nonce, key.bytes(0, crypto_secretbox_KEYBYTES));
-    wipeSecret(messageBytes);
+    std::string sealed;
+    if (options.usesBase64Message) {
+        Bytes messageBytes = base64Decode(message);
+        sealed = secretBoxSeal(messageBytes, nonce, key.bytes(0, crypto_secretbox_KEYBYTES));
+        wipeSecret(messageBytes);
+    } else {
+        // A vault's content is sealed from its own text, without a copy.
+        sealed = secretBoxSeal(asBytes(message), nonce, key.bytes(0, crypto_secretbox_KEYBYTES));
+    }
+    wipeSecret(message);
 
     std::string challenge;
     std::string tag;

@@ -118,7 +118,7 @@ QCoro::Task<> PersoVaultOrchestrator::_persist()
     PersoDataFileContent file{"", m_session->encryptedMasterPasswordBackup};
     file.encryptedContent = co_await TessalyCryptographyV2::encryptWithPassword(
         std::move(json), std::move(password), false);
-    co_await PersoVaultPersistor::write(index, file.toString());
+    co_await PersoVaultPersistor::write(index, std::move(file).toString());
     co_await HasPasswordPersistor::setHasPassword(index, hasOwnPassword);
 }
 
