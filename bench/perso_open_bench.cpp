@@ -8,8 +8,10 @@
 // BM_KeyDerivation measures that apart, with the limits the app writes.
 //
 // Counters: peak_rss_MiB is the process's peak resident memory during one open or one write
-// (its high-water mark is reset before each); events and file_MiB describe the vault.
-// Run one size per process for a clean peak: --benchmark_filter='BM_Open/10000$'.
+// (its high-water mark is reset before each), rss_before_MiB what it held before the open;
+// events and file_MiB describe the vault.
+// Run one size per process for a clean peak: --benchmark_filter='BM_Open/10000$'; add
+// --benchmark_min_time=0 for the one open of a fresh process, its memory touched for the first time.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -352,10 +354,12 @@ void BM_Open(benchmark::State& state)
     setUpProcess();
     const std::int64_t index = vaultWith(state.range(0));
     double peak = 0;
+    double baseline = 0;
     std::size_t rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const auto vault = registeredVault(index);
+        baseline = std::max(baseline, static_cast<double>(statusKiB("VmRSS")) / 1024.0);
         resetPeak();
         state.ResumeTiming();
         runTask(vault->authWithPassword(kPassword), std::chrono::minutes(5));
@@ -367,6 +371,7 @@ void BM_Open(benchmark::State& state)
     }
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["peak_rss_MiB"] = peak;
+    state.counters["rss_before_MiB"] = baseline;
     state.SetComplexityN(state.range(0));
 }
 
