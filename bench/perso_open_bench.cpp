@@ -491,7 +491,25 @@ void BM_Persist(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
-// The share of the write that runs on the event loop: the content as JSON text.
+// What the write holds the event loop for before its first wait (the rest runs on workers).
+void BM_PersistOnEventLoop(benchmark::State& state)
+{
+    setUpProcess();
+    const OpenedVault& opening = opened(state.range(0));
+    const std::int64_t index = -3;
+    const auto vault =
+        PersoVaultOrchestrator::withNewContent(PersoVaultPublicDescription{index, "Bench"}, opening.content, kPassword, "");
+    for (auto _ : state) {
+        QCoro::Task<> persisting = vault->_persist();
+        state.PauseTiming();
+        runTask(std::move(persisting), std::chrono::minutes(5));
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(dataFile(index));
+    state.SetComplexityN(state.range(0));
+}
+
+// The content as JSON text, the write's first step.
 void BM_PersistStepSerialize(benchmark::State& state)
 {
     setUpProcess();
@@ -514,6 +532,8 @@ BENCHMARK(BM_OpenStepRebuild)->TESSALY_VAULT_SIZES;
 BENCHMARK(BM_OpenStepPublish)->TESSALY_VAULT_SIZES;
 BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Persist)->TESSALY_VAULT_SIZES;
+// A few iterations: each waits for a whole write, outside the timing.
+BENCHMARK(BM_PersistOnEventLoop)->TESSALY_VAULT_SIZES->Iterations(5);
 BENCHMARK(BM_PersistStepSerialize)->TESSALY_VAULT_SIZES;
 
 }  // namespace
