@@ -465,15 +465,20 @@ void BM_KeyDerivation(benchmark::State& state)
 
 // --- The write ----------------------------------------------------------------------------------
 
+// An unlocked orchestrator of the vault of `credentials` credentials, writing under `index`.
+std::shared_ptr<PersoVaultOrchestrator> unlockedVault(std::int64_t credentials, std::int64_t index)
+{
+    setUpProcess();
+    return PersoVaultOrchestrator::withNewContent(PersoVaultPublicDescription{index, "Bench"},
+                                                  opened(credentials).content, kPassword, "");
+}
+
 // One change, then the data file written again (a new key derivation each time, as the app
 // does: BM_KeyDerivation is its share). Written under another vault index.
 void BM_Persist(benchmark::State& state)
 {
-    setUpProcess();
-    const OpenedVault& opening = opened(state.range(0));
     const std::int64_t index = -2;
-    const auto vault =
-        PersoVaultOrchestrator::withNewContent(PersoVaultPublicDescription{index, "Bench"}, opening.content, kPassword, "");
+    const auto vault = unlockedVault(state.range(0), index);
     double peak = 0;
     std::int64_t change = 0;
     for (auto _ : state) {
@@ -494,11 +499,8 @@ void BM_Persist(benchmark::State& state)
 // What the write holds the event loop for before its first wait (the rest runs on workers).
 void BM_PersistOnEventLoop(benchmark::State& state)
 {
-    setUpProcess();
-    const OpenedVault& opening = opened(state.range(0));
     const std::int64_t index = -3;
-    const auto vault =
-        PersoVaultOrchestrator::withNewContent(PersoVaultPublicDescription{index, "Bench"}, opening.content, kPassword, "");
+    const auto vault = unlockedVault(state.range(0), index);
     for (auto _ : state) {
         QCoro::Task<> persisting = vault->_persist();
         state.PauseTiming();
