@@ -77,7 +77,16 @@ QCoro::Task<> PersoVaultOrchestrator::openSession(std::string text, std::string 
     UnlockedSession session;
     session.masterPassword = SecretText(std::move(password));
     session.encryptedMasterPasswordBackup = std::move(encryptedMasterPasswordBackup);
-    session.content = RawPersoVaultContent::fromJsonString(text);
+    // The decrypted file holds every secret of the vault: wiped and given back once read, before
+    // the state is built.
+    try {
+        session.content = RawPersoVaultContent::fromJsonString(text);
+    } catch (...) {
+        sodiumWipe(text);
+        throw;
+    }
+    sodiumWipe(text);
+    text.shrink_to_fit();
     m_session = std::move(session);
     co_await _refreshSharedVaultList();
     _refreshTrustedContactList();
