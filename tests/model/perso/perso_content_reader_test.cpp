@@ -114,6 +114,8 @@ std::vector<ReaderCase> readerCases()
         {"number beyond a double", R"({"eventList":{"1":{"T":"x","n":1e400}}})", false},
         {"integer beyond 64 bits", R"({"eventList":{"1":{"T":"x","n":123456789012345678901234567890}}})", false},
         {"number beyond a double outside the events", R"({"other":-1e999})", false},
+        {"lone surrogate", R"({"eventList":{"1":{"T":"x","n":"a\ud800b"}}})", false},
+        {"lone surrogate in a key", R"({"eventList":{"1":{"T":"x","\udc00":1}}})", false},
     };
 }
 
