@@ -31,6 +31,21 @@ TEST(Base64, StrictDecodeRefusesMalformedTexts)
     }
 }
 
+// Over the text itself: the same bytes in its first three quarters, the same refusals.
+TEST(Base64, DecodesInPlaceLikeIntoNewBytes)
+{
+    for (const auto& v : kRfcVectors) {
+        std::string text = v.encoded + "-tail";
+        const std::size_t size = base64DecodeInPlace(std::span<char>(text.data(), v.encoded.size()));
+        EXPECT_EQ(text.substr(0, size), v.plain);
+        EXPECT_EQ(text.substr(v.encoded.size()), "-tail");
+    }
+    for (const char* bad : {"Zg", "Zg=", "Z===", "Zm9v\n", "Zm 9", "Zm9v-_==", "Zh==", "=Zg="}) {
+        std::string text = bad;
+        EXPECT_THROW(base64DecodeInPlace(text), FormatException) << bad;
+    }
+}
+
 TEST(Base64, UrlSafeUsesDashAndUnderscore)
 {
     const Bytes bytes{0xfb, 0xff, 0xbf};

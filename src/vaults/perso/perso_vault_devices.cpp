@@ -58,8 +58,9 @@ void PersoVaultOrchestrator::recomputePasswordOccurenceMap()
 {
     const auto state = unlockedState();
     if (!state || !m_session) return;
-    std::map<std::string, std::int64_t>& occurrences = m_session->passwordOccurenceMap;
+    auto& occurrences = m_session->passwordOccurenceMap;
     occurrences.clear();
+    occurrences.reserve(state->internetAccounts().size());
     for (const auto& account : state->internetAccounts()) {
         if (account->hasPassword()) ++occurrences[account->password()];
     }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -385,7 +386,7 @@ private:
         PersoSharedVaultMap sharedVaults;
         std::vector<TrustedContactCache> trustedContacts;
         // How many internet accounts use each password.
-        std::map<std::string, std::int64_t> passwordOccurenceMap;
+        std::unordered_map<std::string, std::int64_t> passwordOccurenceMap;
     };
 
     // The session; VaultLockedException without one.

@@ -177,13 +177,19 @@ TEST(PersoContent, DataFile)
     EXPECT_EQ(PersoDataFileContent::fromString(file.toString()), file);
     EXPECT_EQ(PersoDataFileContent::fromString("a\r\nb"), (PersoDataFileContent{"a\r", "b"}));
     EXPECT_EQ(PersoDataFileContent::fromString("\n"), (PersoDataFileContent{"", ""}));
+    for (const char* text : {"a\r\nb", "\n", "formatP003-content\nbackup"}) {
+        EXPECT_EQ(PersoDataFileContent::split(text), PersoDataFileContent::fromString(text)) << text;
+    }
+    EXPECT_EQ(std::move(PersoDataFileContent(file)).toString(), file.toString());
     for (const char* text : {"one piece", "a\nb\n", "a\nb\nc", ""}) {
         SCOPED_TRACE(text);
-        try {
-            PersoDataFileContent::fromString(text);
-            ADD_FAILURE();
-        } catch (const StateError& error) {
-            EXPECT_STREQ(error.what(), "Pattern matching error");
+        for (const bool splitting : {false, true}) {
+            try {
+                splitting ? PersoDataFileContent::split(text) : PersoDataFileContent::fromString(text);
+                ADD_FAILURE();
+            } catch (const StateError& error) {
+                EXPECT_STREQ(error.what(), "Pattern matching error");
+            }
         }
     }
 }
