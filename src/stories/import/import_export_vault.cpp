@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "core/state_error.h"
-#include "core/unimplemented_error.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
+#include "vaults/pro/pro_vault_orchestrator.h"
 
 namespace tessaly {
 
@@ -27,17 +27,46 @@ public:
         return m_orchestrator->importDataFromFile(std::move(importDataHelper));
     }
     QCoro::Task<> syncAfterImport() override { return m_orchestrator->syncAfterImport(); }
+    // Unsent events stay in the encrypted data file.
+    bool hasUnsentEvents() const override { return false; }
     std::vector<ExportStructure> generateExport() const override { return m_orchestrator->generateExport(); }
 
 private:
     std::shared_ptr<PersoVaultOrchestrator> m_orchestrator;
 };
 
+// A professional vault: export as its organisation allows.
+class ProImportExportVault final : public ImportExportVault {
+public:
+    explicit ProImportExportVault(std::shared_ptr<ProVaultOrchestrator> orchestrator)
+        : m_orchestrator(std::move(orchestrator))
+    {
+    }
+
+    bool isPro() const override { return true; }
+    bool allowedToExport() const override { return m_orchestrator->allowedToExport(); }
+    QCoro::Task<std::int64_t> importDataFromFile(ImportDataHelper importDataHelper) override
+    {
+        return m_orchestrator->importDataFromFile(std::move(importDataHelper));
+    }
+    QCoro::Task<> syncAfterImport() override { return m_orchestrator->syncAfterImport(); }
+    bool hasUnsentEvents() const override { return m_orchestrator->hasUnsentEvents(); }
+    std::vector<ExportStructure> generateExport() const override { return m_orchestrator->generateExport(); }
+
+private:
+    std::shared_ptr<ProVaultOrchestrator> m_orchestrator;
+};
+
 std::shared_ptr<ImportExportVault> currentVaultOrchestrator()
 {
     const auto current = currentVault().value();
     if (!current) throw StateError("No current vault");
-    if (current->isPro) throw UnimplementedError("Import and export of a professional vault");
+    if (current->isPro) {
+        auto orchestrator =
+            std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(current->index));
+        if (!orchestrator) throw StateError("No professional vault at the current index");
+        return std::make_shared<ProImportExportVault>(std::move(orchestrator));
+    }
     auto orchestrator =
         std::dynamic_pointer_cast<PersoVaultOrchestrator>(vaultListOrchestrator().persoVaults().find(current->index));
     if (!orchestrator) throw StateError("No personal vault at the current index");

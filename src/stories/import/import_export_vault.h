@@ -27,6 +27,9 @@ public:
     virtual QCoro::Task<std::int64_t> importDataFromFile(ImportDataHelper importDataHelper) = 0;
     // Synchronises the vault with its server, then rebuilds its state.
     virtual QCoro::Task<> syncAfterImport() = 0;
+    // Whether imported events still wait for the server, held only in memory or the offline copy:
+    // the source file must then be kept.
+    virtual bool hasUnsentEvents() const = 0;
     // The export rows of the unlocked vault, unsorted.
     virtual std::vector<ExportStructure> generateExport() const = 0;
 };

@@ -81,7 +81,8 @@ QCoro::Task<> importPickedFile(const ImportStoryRequest* request, std::string pa
         syncLoaderSuccess();
     }
     hideLoader();
-    if (vault->isPro() && synced.failed()) {
+    // A professional upload that failed in transport ends without an error: what is unsent tells.
+    if (vault->isPro() && (synced.failed() || vault->hasUnsentEvents())) {
         request->onProSyncFailed();
         co_return;
     }

@@ -190,6 +190,17 @@ TEST_F(ImportStory, FailedSynchronisationOfAProfessionalVaultKeepsTheFileAndWarn
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
 }
 
+// A professional upload lost in transport ends without an error, yet the events are not sent.
+TEST_F(ImportStory, UnsentEventsOfAProfessionalVaultKeepTheFileAsAFailureDoes)
+{
+    vault->pro = true;
+    vault->unsent = true;
+    const std::string path = writeFile("a.csv", "name,username,password\nMail,ann,pw\n");
+    runTask(storyOnImportPressed(request(path)));
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "imported 1", "pro sync failed"}));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+}
+
 TEST_F(ImportStory, FailedSynchronisationOfAPersonalVaultStillOffersTheDeletion)
 {
     vault->syncFailure = std::make_exception_ptr(std::runtime_error("offline"));

@@ -45,10 +45,13 @@ public:
     bool allowedToExport() const override { return exportAllowed; }
     QCoro::Task<std::int64_t> importDataFromFile(ImportDataHelper importDataHelper) override;
     QCoro::Task<> syncAfterImport() override;
+    bool hasUnsentEvents() const override { return unsent; }
     std::vector<ExportStructure> generateExport() const override;
 
     ImportVaultLists lists;
     bool pro = false;
+    // What a synchronisation that ended without an error still could not send.
+    bool unsent = false;
     bool exportAllowed = true;
     std::exception_ptr syncFailure;
     std::exception_ptr exportFailure;

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "pro_access_fixture.h"
+#include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "stories/import/import_story.h"
+#include "support/run_task.h"
+#include "vaults/pro/pro_vault_orchestrator.h"
+
+namespace tessaly {
+namespace {
+
+using testing::runTask;
+
+// The import story on a real professional vault, against the local organisation server.
+class ProImportStory : public testing::ProAccessTest {
+protected:
+    std::shared_ptr<ProVaultOrchestrator> unlockedCurrentVault(const std::string& name)
+    {
+        const std::int64_t index = enrol(newEmail(name));
+        if (!unlock(index, {}, kPassword)) throw std::runtime_error("the first content was not created");
+        currentVault().setValue(CurrentVault{index, true});
+        return std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
+    }
+
+    ImportStoryRequest request(std::string path)
+    {
+        ImportStoryRequest r;
+        r.onNoFileSelected = [this] { calls.push_back("no file"); };
+        r.onFileSystemError = [this] { calls.push_back("file system"); };
+        r.onError = [this](std::exception_ptr) { calls.push_back("error"); };
+        r.onProSyncFailed = [this] { calls.push_back("pro sync failed"); };
+        r.onImported = [this](std::int64_t count) { calls.push_back("imported " + std::to_string(count)); };
+        r.pickFile = [path]() -> QCoro::Task<std::optional<PickFileResult>> { co_return PickFileResult{path}; };
+        r.confirmDeleteImportedFile = [this]() -> QCoro::Task<bool> {
+            calls.push_back("confirm");
+            co_return true;
+        };
+        return r;
+    }
+
+    std::string csvFile()
+    {
+        const std::string path = folder.filePath("passwords.csv").toStdString();
+        std::ofstream(path, std::ios::binary) << "name,url,username,password\nMail,https://m.example,ann,pw\n";
+        return path;
+    }
+
+    QTemporaryDir folder;
+    std::vector<std::string> calls;
+};
+
+TEST_F(ProImportStory, AnUploadLostInTransportKeepsTheFileThenTheNextImportIsSentAndMayDeleteIt)
+{
+    const auto vault = unlockedCurrentVault("import-story");
+    addOrganisationFault({{"action", "drop"}, {"endpoint", "update-vault-data"}, {"times", 0}});
+    const std::string path = csvFile();
+    runTask(storyOnImportPressed(request(path)));
+    EXPECT_EQ(calls, (std::vector<std::string>{"imported 1", "pro sync failed"}));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+    EXPECT_TRUE(vault->hasUnsentEvents());
+
+    clearOrganisationFaults();
+    calls.clear();
+    runTask(storyOnImportPressed(request(path)));
+    // The same account is a duplicate; the one still queued is sent with this synchronisation.
+    EXPECT_EQ(calls, (std::vector<std::string>{"imported 0", "confirm"}));
+    EXPECT_FALSE(vault->hasUnsentEvents());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    EXPECT_EQ(vault->unlockedState()->internetAccounts().size(), 1u);
+}
+
+}  // namespace
+}  // namespace tessaly
