@@ -11,25 +11,32 @@
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_lookups.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
+#include "vaults/pro/pro_vault_orchestrator.h"
 
 namespace tessaly {
 
 namespace {
 
-// The current vault's personal orchestrator; the professional one has its own password flows.
 std::shared_ptr<PersoVaultOrchestrator> currentPersonalVault(const CurrentVault& current)
 {
-    if (current.isPro) throw std::runtime_error("The professional vault's password is managed by its own orchestration");
+    if (current.isPro) throw std::runtime_error("The current vault is not a personal vault");
     const auto vault = personalVault<PersoVaultOrchestrator>(current.index);
+    if (!vault) throw std::runtime_error("No orchestrator for the current vault");
+    return vault;
+}
+
+std::shared_ptr<ProVaultOrchestrator> currentProVault(const CurrentVault& current)
+{
+    const auto vault = proVault<ProVaultOrchestrator>(current.index);
     if (!vault) throw std::runtime_error("No orchestrator for the current vault");
     return vault;
 }
 
 QCoro::Task<bool> authenticateOnCurrentVault(CurrentVault current, AskCurrentPassword askPassword)
 {
-    const auto vault = currentPersonalVault(current);
     showLoader();
-    const bool byBiometry = co_await vault->checkAuthorizationWithBiometry();
+    const bool byBiometry = current.isPro ? co_await currentProVault(current)->checkAuthorizationWithBiometry()
+                                          : co_await currentPersonalVault(current)->checkAuthorizationWithBiometry();
     hideLoader();
     if (byBiometry) co_return true;
     const CheckTypedPassword check = [](std::string password) { return checkPassword(std::move(password)); };
@@ -40,9 +47,9 @@ QCoro::Task<bool> authenticateOnCurrentVault(CurrentVault current, AskCurrentPas
 QCoro::Task<> defineCurrentVaultPassword(CurrentVault current, std::string password, std::function<void()> onSuccess,
                              std::function<void()> offerBiometricUnlock)
 {
-    const auto vault = currentPersonalVault(current);
     showLoader();
-    co_await vault->registerPassword(std::move(password));
+    if (current.isPro) co_await currentProVault(current)->updateMasterPassword(std::move(password));
+    else co_await currentPersonalVault(current)->registerPassword(std::move(password));
     hideLoader();
     onSuccess();
     const auto& enabled = biometryEnabledByVault().value();
@@ -75,7 +82,8 @@ QCoro::Task<CheckPasswordResult> checkPassword(std::string password)
     errorReporter().addLog("checkPassword");
     const auto current = currentVault().value();
     if (!current) throw std::runtime_error("No current vault");
-    const bool right = currentPersonalVault(*current)->checkPassword(password);
+    const bool right = current->isPro ? currentProVault(*current)->checkPassword(password)
+                                      : currentPersonalVault(*current)->checkPassword(password);
     sodiumWipe(password);
     co_return right ? CheckPasswordResult(CheckPasswordSuccess{}) : CheckPasswordResult(CheckPasswordFailed{});
 }

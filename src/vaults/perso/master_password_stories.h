@@ -18,7 +18,8 @@ using AskCurrentPassword = std::function<QCoro::Task<std::optional<std::string>>
 // Asks the new master password (with special characters required when told); none stops.
 using AskNewPassword = std::function<QCoro::Task<std::optional<std::string>>(bool requireSpecialCharacters)>;
 
-// The current personal vault's check of a typed password, in memory.
+// The current vault's check of a typed password, in memory (a professional vault compares with
+// the password its server client keeps).
 QCoro::Task<CheckPasswordResult> checkPassword(std::string password);
 
 // True when the user proved to know the current vault's password: by a working biometric check,

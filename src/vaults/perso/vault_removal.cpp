@@ -14,23 +14,11 @@
 #include "state/vaults/vault_lookups.h"
 #include "vaults/perso/clear_local_vault_data.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
+#include "vaults/pro/pro_vault_list_entries.h"
 
 namespace tessaly {
 
 namespace {
-
-RevokeAndDeleteProVault& installedProRemoval()
-{
-    static RevokeAndDeleteProVault removal;
-    return removal;
-}
-
-QCoro::Task<> revokeAndDeleteProVault(std::int64_t index, bool isLocked)
-{
-    const RevokeAndDeleteProVault removal = installedProRemoval();
-    if (!removal) throw std::runtime_error("Professional vault removal is not installed");
-    co_await removal(index, isLocked);
-}
 
 QCoro::Task<> removeFromVaultList(std::int64_t index)
 {
@@ -45,7 +33,7 @@ QCoro::Task<> removeFromVaultList(std::int64_t index)
 QCoro::Task<> deleteCurrentVault(CurrentVault current)
 {
     showLoader();
-    if (current.isPro) co_await revokeAndDeleteProVault(current.index, false);
+    if (current.isPro) co_await subStoryRevokeAndDeleteProVault(current.index, false);
     else co_await subStoryRevokeAndDeletePersoVault(current.index);
     hideLoader();
 }
@@ -61,7 +49,7 @@ QCoro::Task<bool> deleteLockedVault(VaultPublicDescription description, ConfirmD
     } else {
         if (!co_await confirmProDeletion()) co_return false;
         showLoader();
-        co_await revokeAndDeleteProVault(std::get<ProVaultPublicDescription>(description).index(), true);
+        co_await subStoryRevokeAndDeleteProVault(std::get<ProVaultPublicDescription>(description).index(), true);
     }
     hideLoader();
     co_return true;
@@ -80,11 +68,6 @@ QCoro::Task<> renameInVaultList(std::string name, std::int64_t vaultIndex)
 }
 
 }  // namespace
-
-void setRevokeAndDeleteProVault(RevokeAndDeleteProVault removal)
-{
-    installedProRemoval() = std::move(removal);
-}
 
 QCoro::Task<> subStoryRevokeAndDeletePersoVault(std::int64_t index)
 {

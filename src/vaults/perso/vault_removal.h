@@ -22,11 +22,6 @@ using ConfirmDeletion = std::function<QCoro::Task<bool>()>;
 // Nothing without an orchestrator for the index.
 QCoro::Task<> subStoryRevokeAndDeletePersoVault(std::int64_t index);
 
-// How a professional vault is left and deleted (revoke then local deletion), installed by the
-// professional vault orchestration; the removal stories fail for a professional vault without it.
-using RevokeAndDeleteProVault = std::function<QCoro::Task<>(std::int64_t index, bool isLocked)>;
-void setRevokeAndDeleteProVault(RevokeAndDeleteProVault removal);
-
 // Removes the current vault after confirm(); failures are reported under
 // "storyDeleteUnlockedVault" and end with onError.
 QCoro::Task<> storyDeleteUnlockedVault(std::function<void()> onError, std::function<void()> onDeleted,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/api/pro/tessaly_pro_api.h"
+#include "platform/async/attempt.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "vaults/perso/clear_local_vault_data.h"
 
@@ -31,6 +33,25 @@ QCoro::Task<> subStoryDeleteProVaultFromVaultListAndLocalData(std::int64_t index
     const auto removed = vaultList.removeProVault(index);
     if (removed) co_await removed->lock(nullptr);
     vaultList.recomputeState();
+}
+
+namespace {
+
+QCoro::Task<> revokeThisDevice(std::shared_ptr<ProVaultOrchestratorInterface> vault, bool isLocked)
+{
+    const std::string deviceId = vault->description().deviceId();
+    if (isLocked) co_await vault->proApi()->selfRevokeDeviceWhithoutFullAuthentication(deviceId);
+    else co_await vault->proApi()->revokeAnyDeviceWhithFullAuthentication(deviceId);
+}
+
+}  // namespace
+
+QCoro::Task<> subStoryRevokeAndDeleteProVault(std::int64_t index, bool isLocked)
+{
+    const auto vault = vaultListOrchestrator().proVaults().find(index);
+    if (!vault) co_return;
+    co_await attempt(revokeThisDevice(vault, isLocked), "subStoryRevokeAndDeleteProVault");
+    co_await subStoryDeleteProVaultFromVaultListAndLocalData(index);
 }
 
 }  // namespace tessaly

@@ -20,4 +20,10 @@ void replaceStoredProDescription(
 // without an orchestrator for the index.
 QCoro::Task<> subStoryDeleteProVaultFromVaultListAndLocalData(std::int64_t index);
 
+// Leaves and deletes a professional vault: its server revokes this device (a locked vault proves
+// itself with a device challenge, an unlocked one with its session); a refusal or an unreachable
+// server is reported under "subStoryRevokeAndDeleteProVault" and the local deletion goes on.
+// Nothing without an orchestrator for the index.
+QCoro::Task<> subStoryRevokeAndDeleteProVault(std::int64_t index, bool isLocked);
+
 }  // namespace tessaly
