@@ -200,6 +200,14 @@ protected:
         start();
     }
 
+    // The index of the only vault of the list.
+    static std::int64_t onlyVault()
+    {
+        const auto& vaults = vaultListOrchestrator().value();
+        EXPECT_EQ(vaults.size(), 1u);
+        return vaults.empty() ? -1 : vaultIndex(vaults.front());
+    }
+
     PasswordDialog* openPasswordDialog(std::int64_t index)
     {
         click(QStringLiteral("vaultTile_%1").arg(index));
@@ -250,7 +258,8 @@ TEST_F(VaultPagesTest, CreateDefineAPasswordLockRestartAndUnlockWithAWrongThenTh
 
     lockAndRestart();
     EXPECT_EQ(tileNames(), QStringList{QStringLiteral("Family")});
-    PasswordDialog* dialog = openPasswordDialog(0);
+    const std::int64_t index = onlyVault();
+    PasswordDialog* dialog = openPasswordDialog(index);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("vaultNameBullet_0"))->text(), QStringLiteral("Family"));
 
@@ -271,7 +280,7 @@ TEST_F(VaultPagesTest, CreateDefineAPasswordLockRestartAndUnlockWithAWrongThenTh
     QTest::keyClick(find(QStringLiteral("passwordDialogField")), Qt::Key_Return);
     spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
     ASSERT_EQ(topPage(), QStringLiteral("vaultPage"));
-    EXPECT_EQ(currentVault().value(), (CurrentVault{0, false}));
+    EXPECT_EQ(currentVault().value(), (CurrentVault{index, false}));
     EXPECT_EQ(find<QLabel>(QStringLiteral("pageTitle"))->text(), QStringLiteral("Family"));
     EXPECT_TRUE(reporter->reports.empty()) << reporter->reports.front().context;
 }
@@ -281,14 +290,15 @@ TEST_F(VaultPagesTest, DeletionAsksFirstThenRemovesTheTileAndTheDataFile)
     createVault(QStringLiteral("Travel"));
     passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
     lockAndRestart();
-    const std::filesystem::path dataFile = stored("vault0.DATA.txt");
+    const std::int64_t index = onlyVault();
+    const std::filesystem::path dataFile = stored("vault" + std::to_string(index) + ".DATA.txt");
     ASSERT_TRUE(std::filesystem::exists(dataFile));
     ToastHost::current()->clearAll();
 
     for (const char* answer : {"cancelButton", "confirmButton"}) {
-        auto* menu = waitFor<QToolButton>(QStringLiteral("vaultTileMenu_0"));
+        auto* menu = waitFor<QToolButton>(QStringLiteral("vaultTileMenu_%1").arg(index));
         ASSERT_NE(menu, nullptr);
-        menu->menu()->findChild<QAction*>(QStringLiteral("deleteVaultAction_0"))->trigger();
+        menu->menu()->findChild<QAction*>(QStringLiteral("deleteVaultAction_%1").arg(index))->trigger();
         QWidget* confirmation = waitFor(QStringLiteral("confirmationDialog"));
         ASSERT_NE(confirmation, nullptr);
         EXPECT_EQ(confirmation->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Remove this vault?"));

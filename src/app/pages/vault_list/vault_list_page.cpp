@@ -210,7 +210,6 @@ void VaultListView::rebuild()
     m_subscriber->subscriber().listen(vaultListOrchestrator());
     while (QLayoutItem* item = m_column->takeAt(0)) {
         delete item->widget();
-        delete item->layout();
         delete item;
     }
     const std::vector<VaultPublicDescription>& vaults = vaultListOrchestrator().value();
@@ -228,10 +227,11 @@ void VaultListView::rebuild()
         auto* tile = new VaultTile(
             description, [this, description] { onSelectVault(description, false); },
             [this, description] { onDeleteVaultPressed(description); });
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(60, 10, 60, 10);
-        row->addWidget(tile);
-        m_column->addLayout(row);
+        auto* row = new QWidget;
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(60, 10, 60, 10);
+        rowLayout->addWidget(tile);
+        m_column->addWidget(row);
     }
 }
 
