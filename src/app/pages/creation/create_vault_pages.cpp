@@ -196,9 +196,7 @@ CreateVaultScreen::CreateVaultScreen(QWidget* parent)
     QLabel* description = plainLabel(
         QCoreApplication::translate("CreateVaultScreen", "Free of charge and with no registration required, the PERSONAL vault stores your data on your devices.") +
             QLatin1Char('\n') +
-            QCoreApplication::translate("CreateVaultScreen", "You can synchronise your vault on all your devices thanks to an end-to-end encrypted cloud system "
-                         "that is totally inviolable and completely confidential. By design, not even Tessaly employees "
-                         "can decrypt it."),
+            QCoreApplication::translate("CreateVaultScreen", "You can synchronise your vault on all your devices thanks to an end-to-end encrypted cloud system that is totally inviolable and completely confidential. By design, not even Tessaly employees can decrypt it."),
         QuorvelFont::hintRegular());
     description->setWordWrap(true);
     description->setContentsMargins(2, 0, 0, 0);

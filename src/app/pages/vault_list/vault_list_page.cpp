@@ -37,8 +37,7 @@ QCoro::Task<bool> confirmPersoVaultDeletion(QPointer<QWidget> context)
 {
     co_return co_await showDeletionConfirmationDialog(
         context,
-        QCoreApplication::translate("VaultListScreen", "Your data will be erased from this device. If you have not synced your vault on another device, "
-                      "your data will be lost forever."),
+        QCoreApplication::translate("VaultListScreen", "Your data will be erased from this device. If you have not synced your vault on another device, your data will be lost forever."),
         QCoreApplication::translate("VaultListScreen", "Remove this vault?"));
 }
 
@@ -46,8 +45,7 @@ QCoro::Task<bool> confirmProVaultDeletion(QPointer<QWidget> context)
 {
     co_return co_await showDeletionConfirmationDialog(
         context,
-        QCoreApplication::translate("VaultListScreen", "You will loose the ability to use the password forgotten procedure if this is your last "
-                      "authorized device."),
+        QCoreApplication::translate("VaultListScreen", "You will loose the ability to use the password forgotten procedure if this is your last authorized device."),
         QCoreApplication::translate("VaultListScreen", "Delete vault on this device"));
 }
 
@@ -137,9 +135,7 @@ VaultTile::VaultTile(const VaultPublicDescription& description, std::function<vo
     setFixedHeight(65);
     setMaximumWidth(500);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 8px; }"
-                                 "QPushButton:hover { background: %2; }"
-                                 "QPushButton:focus { border: 2px solid %3; }")
+    setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 8px; }QPushButton:hover { background: %2; }QPushButton:focus { border: 2px solid %3; }")
                       .arg(palette::css(palette::kOutlinedBorder), palette::css(palette::kBubble),
                            palette::css(palette::kPrimaryPurple)));
     auto* row = new QHBoxLayout(this);
