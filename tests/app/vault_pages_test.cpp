@@ -36,6 +36,7 @@
 #include "support/local_personal_server.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
+#include "ui/widgets/labels/labels.h"
 #include "ui/widgets/toasts/toast_host.h"
 #include "vaults/initialize/vault_list_start.h"
 #include "vaults/vault_app_hooks.h"
@@ -160,8 +161,8 @@ protected:
     QStringList tileNames() const
     {
         QStringList names;
-        for (QLabel* label : find(QStringLiteral("vaultListView"))->findChildren<QLabel*>(QStringLiteral("vaultTileName")))
-            names << label->text();
+        for (auto* label : find(QStringLiteral("vaultListView"))->findChildren<ElidedLabel*>(QStringLiteral("vaultTileName")))
+            names << label->fullText();
         return names;
     }
 

@@ -19,6 +19,7 @@
 #include "ui/l10n/exception_messages.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/inputs/freeze_safe_text_field.h"
@@ -99,7 +100,7 @@ CreateVaultScaffold::CreateVaultScaffold(std::optional<QString> backLabel, std::
     close->setObjectName(QStringLiteral("closeCreationButton"));
     close->setAccessibleName(QCoreApplication::translate("CreateVaultScaffold", "Close"));
     close->setToolTip(close->accessibleName());
-    close->setProperty("look", QStringLiteral("icon"));
+    close->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
     close->setCursor(Qt::PointingHandCursor);
     close->setIcon(materialButtonIcon(MaterialGlyph::close, 24, palette::color(palette::kIconGrey)));
     close->setIconSize(QSize(24, 24));

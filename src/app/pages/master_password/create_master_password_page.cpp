@@ -138,18 +138,14 @@ void MasterPasswordStrengthWidget::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette::color(palette::kFaintNavy));
     painter.drawRoundedRect(track, 4, 4);
+    // The track's rounded outline clips the fill: rounded on the left, and on the right only
+    // once full.
+    QPainterPath outline;
+    outline.addRoundedRect(track, 4, 4);
+    painter.setClipPath(outline);
     QRectF filled = track;
     filled.setWidth(track.width() * m_fill);
-    QPainterPath path;
-    if (m_fill >= 1.0) {
-        path.addRoundedRect(filled, 4, 4);
-    } else {
-        // Rounded on the left only.
-        path.addRoundedRect(QRectF(filled.left(), filled.top(), std::min(filled.width(), 8.0), filled.height()), 4, 4);
-        path.addRect(QRectF(filled.left() + 4, filled.top(), std::max(0.0, filled.width() - 4), filled.height()));
-    }
-    painter.setBrush(m_color);
-    painter.drawPath(path.simplified());
+    painter.fillRect(filled, m_color);
 }
 
 CreateMasterPasswordScreen::CreateMasterPasswordScreen(QString title, bool requireSpecialCharacters, QWidget* parent)

@@ -16,6 +16,7 @@
 #include "ui/l10n/exception_messages.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/buttons/icon_buttons.h"
@@ -119,7 +120,7 @@ PasswordDialog::PasswordDialog(QWidget* context, PasswordDialogOptions options)
     auto* close = new QToolButton;
     close->setObjectName(QStringLiteral("passwordDialogClose"));
     close->setAccessibleName(QCoreApplication::translate("PasswordDialog", "Cancel"));
-    close->setProperty("look", QStringLiteral("icon"));
+    close->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
     close->setCursor(Qt::PointingHandCursor);
     close->setIcon(materialButtonIcon(MaterialGlyph::close, 24, palette::color(palette::kIconGrey)));
     connect(close, &QToolButton::clicked, this, &PasswordDialog::closeWithoutPassword);

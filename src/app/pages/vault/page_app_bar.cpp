@@ -7,6 +7,7 @@
 
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/labels/labels.h"
 
@@ -28,7 +29,7 @@ PageAppBar::PageAppBar(const QString& title, std::function<void()> onBack, const
         back->setObjectName(QStringLiteral("backButton"));
         back->setAccessibleName(QCoreApplication::translate("PageAppBar", "Back"));
         back->setToolTip(back->accessibleName());
-        back->setProperty("look", QStringLiteral("icon"));
+        back->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
         back->setCursor(Qt::PointingHandCursor);
         back->setIcon(materialButtonIcon(MaterialGlyph::arrowBack, 24, palette::color(palette::kIconGrey)));
         back->setIconSize(QSize(24, 24));

@@ -15,6 +15,7 @@
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/assets.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/svg_icon.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
@@ -84,7 +85,7 @@ void VaultScreen::rebuild()
     lock->setObjectName(QStringLiteral("lockVaultButton"));
     lock->setToolTip(QCoreApplication::translate("VaultScreen", "Lock vault"));
     lock->setAccessibleName(lock->toolTip());
-    lock->setProperty("look", QStringLiteral("icon"));
+    lock->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
     lock->setCursor(Qt::PointingHandCursor);
     lock->setIcon(svgButtonIcon(Assets::lock.path(), 24, palette::color(palette::kIconGrey)));
     lock->setIconSize(QSize(24, 24));

@@ -21,6 +21,7 @@
 #include "ui/theme/assets.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
@@ -130,7 +131,6 @@ VaultTile::VaultTile(const VaultPublicDescription& description, std::function<vo
     const std::int64_t index = vaultIndex(description);
     const bool isPro = std::holds_alternative<ProVaultPublicDescription>(description);
     setObjectName(QStringLiteral("vaultTile_%1").arg(index));
-    setProperty("look", QStringLiteral("vaultTile"));
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(65);
     setMaximumWidth(500);
@@ -148,15 +148,17 @@ VaultTile::VaultTile(const VaultPublicDescription& description, std::function<vo
     names->setSpacing(0);
     QString accessible;
     if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&description)) {
-        QLabel* name = plainLabel(QString::fromStdString(perso->name), QuorvelFont::bodyExtraBold());
+        auto* name = new ElidedLabel(QString::fromStdString(perso->name));
         name->setObjectName(QStringLiteral("vaultTileName"));
+        name->setFont(QuorvelFont::bodyExtraBold().font);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         names->addWidget(name);
-        accessible = name->text();
+        accessible = name->fullText();
     } else {
         const auto& pro = std::get<ProVaultPublicDescription>(description);
-        QLabel* bank = plainLabel(QString::fromStdString(pro.config().bankName), QuorvelFont::bodyExtraBold());
+        auto* bank = new ElidedLabel(QString::fromStdString(pro.config().bankName));
         bank->setObjectName(QStringLiteral("vaultTileName"));
+        bank->setFont(QuorvelFont::bodyExtraBold().font);
         bank->setAttribute(Qt::WA_TransparentForMouseEvents);
         names->addWidget(bank);
         auto* email = new ElidedLabel(QString::fromStdString(pro.email()));
@@ -164,7 +166,7 @@ VaultTile::VaultTile(const VaultPublicDescription& description, std::function<vo
         email->setFont(QuorvelFont::bodyNormal().font);
         email->setAttribute(Qt::WA_TransparentForMouseEvents);
         names->addWidget(email);
-        accessible = bank->text() + QLatin1Char(' ') + email->fullText();
+        accessible = bank->fullText() + QLatin1Char(' ') + email->fullText();
     }
     row->addLayout(names, 1);
     setAccessibleName(accessible);
@@ -172,7 +174,7 @@ VaultTile::VaultTile(const VaultPublicDescription& description, std::function<vo
     auto* menuButton = new QToolButton;
     menuButton->setObjectName(QStringLiteral("vaultTileMenu_%1").arg(index));
     menuButton->setAccessibleName(QCoreApplication::translate("VaultTile", "Vault actions"));
-    menuButton->setProperty("look", QStringLiteral("icon"));
+    menuButton->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
     menuButton->setCursor(Qt::PointingHandCursor);
     menuButton->setIcon(materialButtonIcon(MaterialGlyph::moreVert, 24, palette::color(palette::kIconGrey)));
     menuButton->setIconSize(QSize(24, 24));
