@@ -237,7 +237,7 @@ TEST_F(VaultPagesTest, CreateDefineAPasswordLockRestartAndUnlockWithAWrongThenTh
 {
     createVault(QStringLiteral("Family"));
     EXPECT_TRUE(toastTexts().contains(QStringLiteral("Vault Family created")));
-    EXPECT_EQ(find<QLabel>(QStringLiteral("pageTitle"))->text(), QStringLiteral("Family"));
+    EXPECT_EQ(find<ElidedLabel>(QStringLiteral("pageTitle"))->fullText(), QStringLiteral("Family"));
 
     // The proposal leads to the master password page.
     passwordProposal()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
@@ -282,7 +282,7 @@ TEST_F(VaultPagesTest, CreateDefineAPasswordLockRestartAndUnlockWithAWrongThenTh
     spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
     ASSERT_EQ(topPage(), QStringLiteral("vaultPage"));
     EXPECT_EQ(currentVault().value(), (CurrentVault{index, false}));
-    EXPECT_EQ(find<QLabel>(QStringLiteral("pageTitle"))->text(), QStringLiteral("Family"));
+    EXPECT_EQ(find<ElidedLabel>(QStringLiteral("pageTitle"))->fullText(), QStringLiteral("Family"));
     EXPECT_TRUE(reporter->reports.empty()) << reporter->reports.front().context;
 }
 

@@ -187,6 +187,7 @@ CreateVaultScreen::CreateVaultScreen(QWidget* parent)
     setObjectName(QStringLiteral("createVaultPage"));
     body()->addSpacing(48);
     QLabel* title = plainLabel(QCoreApplication::translate("CreateVaultScreen", "Vault setup"), QuorvelFont::subTitle());
+    title->setWordWrap(true);
     body()->addWidget(title);
     body()->addSpacing(4);
     // The personal vault only: the professional enrolment pages are not part of this app yet.
@@ -214,10 +215,13 @@ CreatePersoVaultScreen::CreatePersoVaultScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("createPersoVaultPage"));
     body()->addSpacing(48);
-    body()->addWidget(plainLabel(QCoreApplication::translate("CreateVaultScreen", "New to Tessaly"), QuorvelFont::subTitle()));
+    QLabel* heading = plainLabel(QCoreApplication::translate("CreateVaultScreen", "New to Tessaly"), QuorvelFont::subTitle());
+    heading->setWordWrap(true);
+    body()->addWidget(heading);
     // Pairing with another device and the recovery from a trusted contact's backup come with
     // their stories; until then a new vault is the only way.
     QLabel* virgin = plainLabel(QCoreApplication::translate("CreateVaultScreen", "Create a new virgin vault"), QuorvelFont::bodyMedium());
+    virgin->setWordWrap(true);
     virgin->setAccessibleName(virgin->text());
     auto* option = new VaultSetupRadio(QStringLiteral("virginVaultOption"), virgin, [] {});
     option->setChosen(true);

@@ -36,7 +36,9 @@ PageAppBar::PageAppBar(const QString& title, std::function<void()> onBack, const
         connect(back, &QToolButton::clicked, this, [onBack] { onBack(); });
         row->addWidget(back);
     }
-    QLabel* label = plainLabel(title, QuorvelFont::subTitle());
+    // Cut with an ellipsis: a long title (or vault name) never widens the window.
+    auto* label = new ElidedLabel(title);
+    label->setFont(QuorvelFont::subTitle().font);
     label->setObjectName(QStringLiteral("pageTitle"));
     row->addWidget(label, 1);
     for (QWidget* widget : trailing) row->addWidget(widget);
