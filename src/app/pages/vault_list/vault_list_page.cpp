@@ -73,7 +73,7 @@ public:
     WelcomeIlustration() : m_picture(Assets::welcomeIllustration.image())
     {
         setObjectName(QStringLiteral("welcomeIllustration"));
-        setMinimumHeight(300);
+        setMinimumHeight(std::max(300, m_picture.height()));
         m_panel = new QWidget(this);
         m_panel->setObjectName(QStringLiteral("versionPanel"));
         m_panel->setAttribute(Qt::WA_StyledBackground);
@@ -89,13 +89,14 @@ public:
         column->addWidget(logo, 0, Qt::AlignLeft | Qt::AlignBottom);
     }
 
-    QSize sizeHint() const override { return {600, std::max(300, pictureHeight(600))}; }
+    QSize sizeHint() const override { return {m_picture.width(), minimumHeight()}; }
 
 protected:
     void resizeEvent(QResizeEvent*) override
     {
         const QRect picture = pictureRect();
-        m_panel->move(std::min(picture.right(), width()) - 50 - m_panel->width(), std::max(0, picture.top()) + 50);
+        const int right = std::min(picture.right(), width());
+        m_panel->move(std::max(0, right - 50 - m_panel->width()), std::max(0, picture.top() + 50));
     }
 
     void paintEvent(QPaintEvent*) override
@@ -106,16 +107,11 @@ protected:
     }
 
 private:
-    int pictureHeight(int width) const
-    {
-        return m_picture.isNull() ? 300 : m_picture.height() * width / std::max(1, m_picture.width());
-    }
-
+    // At its own size, anchored at the bottom centre: a narrow window crops its sides.
     QRect pictureRect() const
     {
-        const int pictureWidth = std::min(width(), 900);
-        const int height = pictureHeight(pictureWidth);
-        return {(width() - pictureWidth) / 2, this->height() - height, pictureWidth, height};
+        const QSize size = m_picture.isNull() ? QSize(0, 0) : m_picture.size();
+        return {(width() - size.width()) / 2, height() - size.height(), size.width(), size.height()};
     }
 
     QImage m_picture;
