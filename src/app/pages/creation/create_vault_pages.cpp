@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/pages/creation/vault_name_rules.h"
+#include "app/pages/vault/page_app_bar.h"
 #include "app/pages/vault/vault_page.h"
 #include "app/shell/navigator.h"
 #include "ui/l10n/exception_messages.h"
@@ -96,16 +97,9 @@ CreateVaultScaffold::CreateVaultScaffold(std::optional<QString> backLabel, std::
     auto* top = new QHBoxLayout;
     top->setContentsMargins(20, 20, 20, 0);
     top->addStretch(1);
-    auto* close = new QToolButton;
-    close->setObjectName(QStringLiteral("closeCreationButton"));
-    close->setAccessibleName(QCoreApplication::translate("CreateVaultScaffold", "Close"));
-    close->setToolTip(close->accessibleName());
-    close->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
-    close->setCursor(Qt::PointingHandCursor);
-    close->setIcon(materialButtonIcon(MaterialGlyph::close, 24, palette::color(palette::kIconGrey)));
-    close->setIconSize(QSize(24, 24));
-    connect(close, &QToolButton::clicked, this, [] { popToHome(); });
-    top->addWidget(close);
+    top->addWidget(pageIconButton("closeCreationButton", QCoreApplication::translate("CreateVaultScaffold", "Close"),
+                                  materialButtonIcon(MaterialGlyph::close, 24, palette::color(palette::kIconGrey)),
+                                  [] { popToHome(); }));
     outer->addLayout(top);
 
     auto* scroll = new QScrollArea;

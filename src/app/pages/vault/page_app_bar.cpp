@@ -13,6 +13,21 @@
 
 namespace tessaly {
 
+QToolButton* pageIconButton(const char* objectName, const QString& label, const QIcon& icon,
+                            std::function<void()> onPressed, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    button->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(icon);
+    button->setIconSize(QSize(24, 24));
+    QObject::connect(button, &QToolButton::clicked, button, [onPressed] { onPressed(); });
+    return button;
+}
+
 PageAppBar::PageAppBar(const QString& title, std::function<void()> onBack, const QList<QWidget*>& trailing,
                        QWidget* parent)
     : QWidget(parent)
@@ -25,16 +40,9 @@ PageAppBar::PageAppBar(const QString& title, std::function<void()> onBack, const
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     if (onBack) {
-        auto* back = new QToolButton;
-        back->setObjectName(QStringLiteral("backButton"));
-        back->setAccessibleName(QCoreApplication::translate("PageAppBar", "Back"));
-        back->setToolTip(back->accessibleName());
-        back->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
-        back->setCursor(Qt::PointingHandCursor);
-        back->setIcon(materialButtonIcon(MaterialGlyph::arrowBack, 24, palette::color(palette::kIconGrey)));
-        back->setIconSize(QSize(24, 24));
-        connect(back, &QToolButton::clicked, this, [onBack] { onBack(); });
-        row->addWidget(back);
+        row->addWidget(pageIconButton("backButton", QCoreApplication::translate("PageAppBar", "Back"),
+                                      materialButtonIcon(MaterialGlyph::arrowBack, 24, palette::color(palette::kIconGrey)),
+                                      std::move(onBack)));
     }
     // Cut with an ellipsis: a long title (or vault name) never widens the window.
     auto* label = new ElidedLabel(title);

@@ -2,10 +2,17 @@
 
 #include <functional>
 
+#include <QIcon>
 #include <QList>
 #include <QWidget>
 
+class QToolButton;
+
 namespace tessaly {
+
+// A 24 px icon button of a page: its label is its tooltip and its accessible name.
+QToolButton* pageIconButton(const char* objectName, const QString& label, const QIcon& icon,
+                            std::function<void()> onPressed, QWidget* parent = nullptr);
 
 // A page's title bar: the back arrow (when there is a back action), the title as plain text, then
 // the trailing buttons.

@@ -81,15 +81,9 @@ void VaultScreen::rebuild()
         delete item->widget();
         delete item;
     }
-    auto* lock = new QToolButton;
-    lock->setObjectName(QStringLiteral("lockVaultButton"));
-    lock->setToolTip(QCoreApplication::translate("VaultScreen", "Lock vault"));
-    lock->setAccessibleName(lock->toolTip());
-    lock->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
-    lock->setCursor(Qt::PointingHandCursor);
-    lock->setIcon(svgButtonIcon(Assets::lock.path(), 24, palette::color(palette::kIconGrey)));
-    lock->setIconSize(QSize(24, 24));
-    connect(lock, &QToolButton::clicked, this, [this] { doLogout(); });
+    QToolButton* lock = pageIconButton("lockVaultButton", QCoreApplication::translate("VaultScreen", "Lock vault"),
+                                       svgButtonIcon(Assets::lock.path(), 24, palette::color(palette::kIconGrey)),
+                                       [this] { doLogout(); });
     auto* bar = new PageAppBar(name, [this] { doLogout(); }, {lock});
     layout->addWidget(bar);
     layout->addStretch(1);
