@@ -36,6 +36,8 @@
 #include "support/local_personal_server.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
+#include "ui/l10n/language.h"
+#include "ui/widgets/inputs/freeze_safe_text_field.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/toasts/toast_host.h"
 #include "vaults/initialize/vault_list_start.h"
@@ -355,6 +357,68 @@ TEST_F(VaultPagesTest, ATemporisedCheckShowsTheCountdownAndBlocksContinueUntilTh
     setRetryClockForTesting({});
     EXPECT_TRUE(closePasswordDialogIfShownNow());
     EXPECT_EQ(runTask(std::move(shown)), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+TEST_F(VaultPagesTest, TheStrictRulesBlockTheSubmissionWhileThePersonalRulesOnlyWarn)
+{
+    for (const bool strict : {true, false}) {
+        auto asked = askNewMasterPassword(strict);
+        ASSERT_EQ(topPage(), QStringLiteral("createMasterPasswordPage"));
+        type(QStringLiteral("masterPasswordField"), QStringLiteral("simple words"));
+        type(QStringLiteral("repeatPasswordField"), QStringLiteral("simple words"));
+        click(QStringLiteral("masterPasswordSubmit"));
+        if (strict) {
+            auto* rules = find<QLabel>(QStringLiteral("masterPasswordRules"));
+            EXPECT_TRUE(rules->isVisible());
+            EXPECT_FALSE(rules->text().isEmpty());
+            EXPECT_EQ(topPage(), QStringLiteral("createMasterPasswordPage")) << "refused";
+            click(QStringLiteral("backButton"));
+            EXPECT_EQ(runTask(std::move(asked)), std::nullopt);
+        } else {
+            EXPECT_EQ(runTask(std::move(asked)), std::optional<std::string>("simple words"));
+        }
+        EXPECT_EQ(topPage(), QStringLiteral("vaultListPage"));
+        // The page that left goes now, so the next round finds only its own fields.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(VaultPagesTest, ANameAlreadyTakenIsShownAtOnceAndStartsNoCreation)
+{
+    createVault(QStringLiteral("Family"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    navigator().popToRoot();
+    click(QStringLiteral("addVaultButton"));
+    click(QStringLiteral("creationContinueButton"));
+    QTest::mouseClick(navigator().top()->findChild<QAbstractButton*>(QStringLiteral("creationContinueButton")), Qt::LeftButton);
+    ASSERT_EQ(topPage(), QStringLiteral("createVirginVaultPage"));
+    QWidget* page = navigator().top();
+    type(QStringLiteral("vaultNameField"), QStringLiteral("Family"));
+    EXPECT_EQ(page->findChild<FreezeSafeTextFormField*>(QStringLiteral("vaultNameFormField"))->errorText(),
+              QStringLiteral("Name \"Family\" is already used."));
+    page->findChild<QCheckBox*>(QStringLiteral("termsCheckBox"))->setChecked(true);
+    QTest::keyClick(find(QStringLiteral("vaultNameField")), Qt::Key_Return);
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("creationContinueButton")), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(topPage(), QStringLiteral("createVirginVaultPage"));
+    EXPECT_EQ(vaultListOrchestrator().value().size(), 1u);
+}
+
+TEST_F(VaultPagesTest, TheHomePageFollowsAChangeOfLanguage)
+{
+    Language::install(QStringLiteral("fr"));
+    QTest::qWait(0);
+    const QString welcome = waitFor<QLabel>(QStringLiteral("welcomeSentence"))->text();
+    const QString add = find<QPushButton>(QStringLiteral("addVaultButton"))->text();
+    Language::install(QStringLiteral("en"));
+    EXPECT_EQ(welcome, QString::fromUtf8("Bienvenue dans Tessaly, le coffre-fort de mots de passe pour les \xC3\xA9quipes et les familles."));
+    EXPECT_EQ(add, QStringLiteral("Ajouter un coffre-fort"));
 }
 
 }  // namespace

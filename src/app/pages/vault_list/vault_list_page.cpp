@@ -273,7 +273,7 @@ VaultListScreen::VaultListScreen(QWidget* parent) : QWidget(parent)
     logo->setAlignment(Qt::AlignHCenter);
     column->addWidget(logo);
     column->addWidget(new VaultListView);
-    auto* add = new FilledPurpleButton([this] {
+    auto* add = m_add = new FilledPurpleButton([] {
         if (Navigator* navigator = Navigator::root()) navigator->push(new CreateVaultScreen);
     }, QCoreApplication::translate("VaultListScreen", "Add a vault"));
     add->setObjectName(QStringLiteral("addVaultButton"));
@@ -282,6 +282,15 @@ VaultListScreen::VaultListScreen(QWidget* parent) : QWidget(parent)
     column->addWidget(add, 0, Qt::AlignHCenter);
     column->addWidget(new WelcomeIlustration, 1);
     scroll->setWidget(body);
+}
+
+void VaultListScreen::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        m_add->setText(QCoreApplication::translate("VaultListScreen", "Add a vault"));
+        m_add->setAccessibleName(m_add->text());
+    }
+    QWidget::changeEvent(event);
 }
 
 }  // namespace tessaly

@@ -46,6 +46,13 @@ class VaultListScreen : public QWidget {
     Q_OBJECT
 public:
     explicit VaultListScreen(QWidget* parent = nullptr);
+
+protected:
+    // The page stays for the whole run: it follows a change of language.
+    void changeEvent(QEvent* event) override;
+
+private:
+    QPushButton* m_add;
 };
 
 // Opens the page of the current vault above the vault list (also after a browser's unlock).
