@@ -286,6 +286,9 @@ TEST_F(VaultPagesTest, CreateDefineAPasswordLockRestartAndUnlockWithAWrongThenTh
     EXPECT_EQ(currentVault().value(), (CurrentVault{index, false}));
     EXPECT_EQ(find<ElidedLabel>(QStringLiteral("pageTitle"))->fullText(), QStringLiteral("Family"));
     EXPECT_TRUE(reporter->reports.empty()) << reporter->reports.front().context;
+    // What the stories logged on the way never holds a typed password.
+    EXPECT_FALSE(reporter->logs.empty());
+    for (const std::string& line : reporter->logs) EXPECT_EQ(line.find("correct horse"), std::string::npos) << line;
 }
 
 TEST_F(VaultPagesTest, DeletionAsksFirstThenRemovesTheTileAndTheDataFile)
