@@ -57,6 +57,107 @@
     </message>
 </context>
 <context>
+    <name>CreateMasterPasswordScreen</name>
+    <message>
+        <source>Choose a master password</source>
+        <translation>Choisissez un mot de passe maître</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>Suggestions:</source>
+        <translation>Suggestions :</translation>
+    </message>
+    <message>
+        <source>Your vault&apos;s password</source>
+        <translation>Mot de passe de votre coffre</translation>
+    </message>
+    <message>
+        <source>Repeat password</source>
+        <translation>Confirmer le mot de passe</translation>
+    </message>
+    <message>
+        <source>The entered passwords are different</source>
+        <translation>Les mots de passe saisis sont différents</translation>
+    </message>
+    <message>
+        <source>I will not forget this password</source>
+        <translation>Je n&apos;oublierai pas ce mot de passe</translation>
+    </message>
+</context>
+<context>
+    <name>CreateVaultScaffold</name>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+</context>
+<context>
+    <name>CreateVaultScreen</name>
+    <message>
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>Vault setup</source>
+        <translation>Configuration d&apos;un coffre-fort</translation>
+    </message>
+    <message>
+        <source>Free of charge and with no registration required, the PERSONAL vault stores your data on your devices.</source>
+        <translation>Gratuit et sans inscription, le coffre-fort PERSONNEL stocke vos données sur vos appareils.</translation>
+    </message>
+    <message>
+        <source>You can synchronise your vault on all your devices thanks to an end-to-end encrypted cloud system that is totally inviolable and completely confidential. By design, not even Tessaly employees can decrypt it.</source>
+        <translation>Vous pouvez synchroniser votre coffre-fort sur tous vos appareils grâce à un système cloud chiffré de bout en bout, totalement inviolable et parfaitement confidentiel. Par conception, même les employés de Tessaly ne peuvent pas les déchiffrer.</translation>
+    </message>
+    <message>
+        <source>PERSONAL vault</source>
+        <translation>Coffre-fort PERSONNEL</translation>
+    </message>
+    <message>
+        <source>New to Tessaly</source>
+        <translation>Nouveau sur Tessaly</translation>
+    </message>
+    <message>
+        <source>Create a new virgin vault</source>
+        <translation>Créer un nouveau coffre-fort vierge</translation>
+    </message>
+    <message>
+        <source>You can also read our </source>
+        <translation>Vous pouvez également lire notre </translation>
+    </message>
+    <message>
+        <source>privacy policy</source>
+        <translation>charte données personnelles</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Terminer</translation>
+    </message>
+    <message>
+        <source>Name of your vault</source>
+        <translation>Nom de votre coffre-fort</translation>
+    </message>
+    <message>
+        <source>Eg. </source>
+        <translation>Ex. </translation>
+    </message>
+    <message>
+        <source>I agree to the </source>
+        <translation>J&apos;accepte les </translation>
+    </message>
+    <message>
+        <source>terms and conditions of use</source>
+        <translation>conditions générales d&apos;utilisation</translation>
+    </message>
+</context>
+<context>
     <name>DisplayFormatters</name>
     <message>
         <source>%1 days left</source>
@@ -495,6 +596,70 @@
     </message>
 </context>
 <context>
+    <name>MasterPasswordStrengthWidget</name>
+    <message>
+        <source>Weak</source>
+        <translation>Faible</translation>
+    </message>
+    <message>
+        <source>Strong</source>
+        <translation>Fort</translation>
+    </message>
+    <message>
+        <source>Very strong</source>
+        <translation>Très fort</translation>
+    </message>
+</context>
+<context>
+    <name>NextRetryTimer</name>
+    <message>
+        <source>Too many attempts, retry in </source>
+        <translation>Trop de tentatives erronées, réessayez dans </translation>
+    </message>
+</context>
+<context>
+    <name>PageAppBar</name>
+    <message>
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Type your master password in order to connect to:</source>
+        <translation>Saisissez votre mot de passe maître afin de vous connecter à :</translation>
+    </message>
+    <message>
+        <source>Your vault&apos;s password</source>
+        <translation>Mot de passe de votre coffre</translation>
+    </message>
+    <message>
+        <source>Forgotten password?</source>
+        <translation>Mot de passe oublié ?</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>This field is required</source>
+        <translation>Ce champ est requis</translation>
+    </message>
+    <message>
+        <source>Wrong password</source>
+        <translation>Mot de passe erroné</translation>
+    </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+</context>
+<context>
     <name>SharedDialogs</name>
     <message>
         <source>Cancel</source>
@@ -541,6 +706,125 @@
     <message>
         <source>Could not copy content to clipboard.</source>
         <translation>La copie dans le presse-papier a échoué.</translation>
+    </message>
+</context>
+<context>
+    <name>VaultListScreen</name>
+    <message>
+        <source>Your data will be erased from this device. If you have not synced your vault on another device, your data will be lost forever.</source>
+        <translation>Vos données seront effacées sur cet appareil. Si vous n&apos;avez pas synchronisé votre coffre-fort sur un autre appareil, toutes vos données seront définitivement perdues !</translation>
+    </message>
+    <message>
+        <source>Remove this vault?</source>
+        <translation>Supprimer ce coffre-fort ?</translation>
+    </message>
+    <message>
+        <source>You will loose the ability to use the password forgotten procedure if this is your last authorized device.</source>
+        <translation>Vous perdrez la faculté d&apos;utiliser la procédure de mot de passe oublié s&apos;il s&apos;agit de votre dernier appareil autorisé.</translation>
+    </message>
+    <message>
+        <source>Delete vault on this device</source>
+        <translation>Supprimer le coffre-fort sur cet appareil</translation>
+    </message>
+    <message>
+        <source>The vault deletion failed</source>
+        <translation>La suppression du coffre a échoué</translation>
+    </message>
+    <message>
+        <source>Vault and associated data deleted</source>
+        <translation>Coffre-fort et données associées supprimées</translation>
+    </message>
+    <message>
+        <source>Welcome to Tessaly, the password vault for teams and families.</source>
+        <translation>Bienvenue dans Tessaly, le coffre-fort de mots de passe pour les équipes et les familles.</translation>
+    </message>
+    <message>
+        <source>Add a vault</source>
+        <translation>Ajouter un coffre-fort</translation>
+    </message>
+</context>
+<context>
+    <name>VaultScreen</name>
+    <message>
+        <source>Later</source>
+        <translation>Plus tard</translation>
+    </message>
+    <message>
+        <source>To strengthen the security of your vault, we recommend you restrict its access by setting a password.</source>
+        <translation>Pour renforcer la sécurité de votre coffre-fort, nous vous conseillons d&apos;en restreindre l&apos;accès en définissant un mot de passe.</translation>
+    </message>
+    <message>
+        <source>Define a master password</source>
+        <translation>Définir un mot de passe maître</translation>
+    </message>
+    <message>
+        <source>Password locking</source>
+        <translation>Verrouillage par mot de passe</translation>
+    </message>
+    <message>
+        <source>Lock vault</source>
+        <translation>Verrouiller le coffre-fort</translation>
+    </message>
+</context>
+<context>
+    <name>VaultTile</name>
+    <message>
+        <source>Vault actions</source>
+        <translation>Actions du coffre-fort</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+</context>
+<context>
+    <name>onDefinePasswordPressed</name>
+    <message>
+        <source>The password could not be set</source>
+        <translation>Le mot de passe n&apos;a pas pu être configuré</translation>
+    </message>
+    <message>
+        <source>Password saved</source>
+        <translation>Mot de passe enregistré</translation>
+    </message>
+</context>
+<context>
+    <name>selectVaultToUnlock</name>
+    <message>
+        <source>Connect</source>
+        <translation>Se connecter</translation>
+    </message>
+    <message>
+        <source>Unlock vault</source>
+        <translation>Déverrouiller le coffre</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Waiting for an administrator authorization.</source>
+        <translation>En attente d&apos;autorisation d&apos;un administrateur.</translation>
+    </message>
+    <message>
+        <source>Your device was deactivated by an administrator.</source>
+        <translation>Votre appareil a été désactivé par un administrateur.</translation>
+    </message>
+    <message>
+        <source>Your device was revoked.</source>
+        <translation>Votre appareil a été révoqué.</translation>
+    </message>
+    <message>
+        <source>You have no internet connection.</source>
+        <translation>Vous n&apos;êtes pas connecté à internet.</translation>
+    </message>
+    <message>
+        <source>Biometric setup is outdated, please use your password to reconfigure.</source>
+        <translation>Configuration biométrique obsolète, veuillez utiliser votre mot de passe pour reconfigurer.</translation>
+    </message>
+    <message>
+        <source>Biometric setup outdated, your vault is temporarily blocked. Please retry in a few minutes.</source>
+        <translation>Configuration biométrique obsolète, votre coffre-fort est temporairement bloqué, veuillez réessayer dans quelques minutes.</translation>
     </message>
 </context>
 <context>
@@ -674,6 +958,32 @@
     <message>
         <source>Quit</source>
         <translation>Quitter</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::VaultKindLabel</name>
+    <message>
+        <source>PRO vault</source>
+        <translation>Coffre-fort PRO</translation>
+    </message>
+    <message>
+        <source>PERSONAL vault</source>
+        <translation>Coffre-fort PERSONNEL</translation>
+    </message>
+</context>
+<context>
+    <name>vaultNameValidator</name>
+    <message>
+        <source>This field is required</source>
+        <translation>Ce champ est requis</translation>
+    </message>
+    <message>
+        <source>Name &quot;%1&quot; is already used.</source>
+        <translation>Le nom &quot;%1&quot; est déjà utilisé.</translation>
+    </message>
+    <message>
+        <source>Vault %1 created</source>
+        <translation>Coffre-fort %1 créé</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/pages/vault_list/vault_list_page.h"
 #include "app/services/app_services_wrapper.h"
 #include "app/shell/guarded_application.h"
 #include "app/shell/main_window.h"
@@ -19,21 +20,15 @@
 
 namespace {
 
-// The home page until the vault list page lands: an empty page inside the frame.
-QWidget* emptyRootPage()
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("vaultListPage"));
-    page->setAutoFillBackground(true);
-    return page;
-}
-
 QCoro::Task<> bootstrap(tessaly::MainWindow* window)
 {
     tessaly::initAppFlavor();
     tessaly::StartupBody body;
-    body.rootPage = emptyRootPage;
-    body.installServices = [](tessaly::MainWindow& shown) { new tessaly::AppServicesWrapper(&shown); };
+    body.rootPage = [] { return new tessaly::VaultListScreen; };
+    body.installServices = [](tessaly::MainWindow& shown) {
+        new tessaly::AppServicesWrapper(&shown);
+        tessaly::installVaultPages();
+    };
     // The start-up body runs once error reporting is ready.
     const tessaly::ErrorReporter::AppRunner runner = [window, body] { tessaly::runStartup(window, body); };
     const std::string context = "initializeErrorReporter";

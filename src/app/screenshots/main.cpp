@@ -1,11 +1,16 @@
 // tessaly_screenshots: saves every page to review as PNG, in English and French, at a narrow and
 // a wide window: the gallery of basic components, the shell's frame with its banners and veil,
-// the start-up error screen and every shared dialog.
+// the start-up error screen, every shared dialog, and the vault list, unlock, creation and master
+// password pages.
 //
 //   xvfb-run -a tessaly_screenshots [output folder]        (default: screenshots/)
 //   tessaly_screenshots --render-art <art folder> <assets folder>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QApplication>
 #include <QDir>
 #include <QGridLayout>
@@ -18,7 +23,14 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
+#include "app/pages/creation/create_vault_pages.h"
+#include "app/pages/master_password/create_master_password_page.h"
+#include "app/pages/unlock/password_dialog.h"
+#include "app/pages/vault_list/vault_list_page.h"
 #include "app/services/app_services_wrapper.h"
+#include "app/shell/navigator.h"
+#include "model/vault_list/persistable_vault_list.h"
+#include "state/vaults/vault_list_orchestrator.h"
 #include "app/shell/app_start_error.h"
 #include "app/shell/main_window.h"
 #include "browser/pairing/browser_extension_config_stories.h"
@@ -687,6 +699,131 @@ int renderShell(const QString& outputFolder)
 }
 
 // Rewrites the two raster assets from their drawings.
+// The vault list with sample vaults (descriptions only: no vault is opened).
+void showSampleVaults(bool withVaults)
+{
+    PersistableVaultList list = PersistableVaultList::defaultList();
+    if (withVaults) {
+        list.persoVaultList = {{1, "Personal"}, {2, "Family <b>home</b>"}};
+        list.proVaultList = {ProVaultPublicDescription(
+            3, "device-3", "a.very.long.address.of.someone@acme-corporation-international.example",
+            ProVaultConfig{"Acme", false, std::nullopt}, "https://pro.acme.example", ProVaultDeviceMetadata{})};
+    }
+    vaultListOrchestrator().setRawVaultList(list);
+    vaultListOrchestrator().recomputeState();
+}
+
+QCoro::Task<CheckPasswordResult> sampleWrongPassword(std::string)
+{
+    co_return CheckPasswordFailed{};
+}
+
+QCoro::Task<CheckPasswordResult> sampleTemporisedPassword(std::string)
+{
+    co_return CheckPasswordTemporized{DateTime::fromMillisecondsSinceEpoch(DateTime::now().millisecondsSinceEpoch() + 125'500)};
+}
+
+int renderVaultPages(const QString& outputFolder)
+{
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
+        Language::install(language);
+        for (const auto& [size, width] : {std::pair{QStringLiteral("narrow"), 420}, std::pair{QStringLiteral("wide"), 1100}}) {
+            const QString suffix = QStringLiteral("%1_%2.png").arg(language, size);
+            auto shot = [&](const QString& name, const QImage& image) {
+                return saveShot(image, QStringLiteral("%1/%2_%3").arg(outputFolder, name, suffix));
+            };
+            showSampleVaults(false);
+            MainWindow window;
+            window.resize(width, 760);
+            window.showApp(new VaultListScreen);
+            window.show();
+            settle();
+            if (!shot(QStringLiteral("vault_list_empty"), window.grab().toImage())) return 1;
+            showSampleVaults(true);
+            settle();
+            shot(QStringLiteral("vault_list"), window.grab().toImage());
+
+            showDeletionConfirmationDialog(
+                &window,
+                QCoreApplication::translate("VaultListScreen", "Your data will be erased from this device. If you have not synced your vault on another device, your data will be lost forever."),
+                QCoreApplication::translate("VaultListScreen", "Remove this vault?"));
+            if (QDialog* dialog = openedDialog()) shot(QStringLiteral("vault_delete_confirmation"), withDialog(window, dialog));
+            closeDialogs();
+
+            PasswordDialogOptions options;
+            options.title = QCoreApplication::translate("selectVaultToUnlock", "Connect");
+            options.vaultNameDescriptors = {QStringLiteral("Family <b>home</b>")};
+            options.onCheckPassword = sampleWrongPassword;
+            showPasswordDialog(&window, options);
+            if (QDialog* dialog = openedDialog()) {
+                shot(QStringLiteral("password_dialog"), withDialog(window, dialog));
+                dialog->findChild<QLineEdit*>(QStringLiteral("passwordDialogField"))->setText(QStringLiteral("secret"));
+                dialog->findChild<QPushButton*>(QStringLiteral("passwordDialogContinue"))->click();
+                settle();
+                settle();
+                shot(QStringLiteral("password_dialog_wrong"), withDialog(window, dialog));
+            }
+            closeDialogs();
+            options.vaultNameDescriptors = {QStringLiteral("Acme"), QStringLiteral("me@acme.example")};
+            options.onCheckPassword = sampleTemporisedPassword;
+            showPasswordDialog(&window, options);
+            if (QDialog* dialog = openedDialog()) {
+                dialog->findChild<QLineEdit*>(QStringLiteral("passwordDialogField"))->setText(QStringLiteral("secret"));
+                dialog->findChild<QPushButton*>(QStringLiteral("passwordDialogContinue"))->click();
+                settle();
+                settle();
+                shot(QStringLiteral("password_dialog_countdown"), withDialog(window, dialog));
+            }
+            closeDialogs();
+
+            Navigator& navigator = *window.navigator();
+            navigator.push(new CreateVaultScreen);
+            settle();
+            shot(QStringLiteral("create_vault"), window.grab().toImage());
+            navigator.push(new CreatePersoVaultScreen);
+            settle();
+            shot(QStringLiteral("create_perso_vault"), window.grab().toImage());
+            auto* virgin = new CreateVirginVaultScreen;
+            navigator.push(virgin);
+            settle();
+            shot(QStringLiteral("create_virgin_vault"), window.grab().toImage());
+            auto* name = virgin->findChild<QLineEdit*>(QStringLiteral("vaultNameField"));
+            name->setFocus();
+            QTest::keyClicks(name, QStringLiteral("Personal"));
+            settle();
+            shot(QStringLiteral("create_virgin_vault_name_taken"), window.grab().toImage());
+            name->clear();
+            QTest::keyClicks(name, QStringLiteral("Travel"));
+            virgin->findChild<QCheckBox*>(QStringLiteral("termsCheckBox"))->setChecked(true);
+            settle();
+            shot(QStringLiteral("create_virgin_vault_ready"), window.grab().toImage());
+
+            navigator.popToRoot();
+            auto* master = new CreateMasterPasswordScreen(
+                QCoreApplication::translate("CreateMasterPasswordScreen", "Choose a master password"), false);
+            navigator.push(master);
+            settle();
+            shot(QStringLiteral("master_password_empty"), window.grab().toImage());
+            auto* password = master->findChild<QLineEdit*>(QStringLiteral("masterPasswordField"));
+            auto* repeat = master->findChild<QLineEdit*>(QStringLiteral("repeatPasswordField"));
+            QTest::keyClicks(password, QStringLiteral("tessaly2024"));
+            QTest::keyClicks(repeat, QStringLiteral("tessaly2025"));
+            QTest::qWait(300);
+            shot(QStringLiteral("master_password_weak"), window.grab().toImage());
+            password->clear();
+            repeat->clear();
+            QTest::keyClicks(password, QStringLiteral("crumpet velvet orbit lantern"));
+            QTest::keyClicks(repeat, QStringLiteral("crumpet velvet orbit lantern"));
+            QTest::qWait(300);
+            shot(QStringLiteral("master_password_strong"), window.grab().toImage());
+            navigator.popToRoot();
+            showSampleVaults(false);
+        }
+    }
+    Language::install(QStringLiteral("en"));
+    return 0;
+}
+
 int renderArt(const QString& artFolder, const QString& assetsFolder)
 {
     QSvgRenderer illustration(artFolder + "/welcome-illu.svg");
@@ -723,5 +860,6 @@ int main(int argc, char* argv[])
     setAppVersionCacheForTesting("1.0.0");
     const QString output = args.size() > 1 ? args[1] : QStringLiteral("screenshots");
     if (const int failed = renderGallery(output)) return failed;
-    return renderShell(output);
+    if (const int failed = renderShell(output)) return failed;
+    return renderVaultPages(output);
 }

@@ -1,0 +1,297 @@
+#include "app/pages/creation/create_vault_pages.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/pages/creation/vault_name_rules.h"
+#include "app/pages/vault/page_app_bar.h"
+#include "app/pages/vault/vault_page.h"
+#include "app/shell/navigator.h"
+#include "ui/l10n/exception_messages.h"
+#include "ui/theme/material_icon.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
+#include "ui/theme/text_styles.h"
+#include "ui/widgets/buttons/basic_buttons.h"
+#include "ui/widgets/inputs/freeze_safe_text_field.h"
+#include "ui/widgets/labels/labels.h"
+#include "ui/widgets/labels/vault_kind_label.h"
+#include "ui/widgets/misc/version_label.h"
+#include "ui/widgets/tiles/clickable_area.h"
+#include "ui/widgets/toasts/tessaly_notifications.h"
+#include "vaults/setup/create_perso_vault_story.h"
+
+namespace tessaly {
+namespace {
+
+void popToHome()
+{
+    if (Navigator* navigator = Navigator::root()) navigator->popToRoot();
+}
+
+void popCreationPage(QWidget* page)
+{
+    if (Navigator* navigator = Navigator::root(); navigator && navigator->top() == page) navigator->maybePop();
+}
+
+void pushCreationPage(QWidget* page)
+{
+    if (Navigator* navigator = Navigator::root()) navigator->push(page);
+}
+
+// A text followed by an underlined link text, as one clickable area.
+QWidget* linkSentence(const QString& text, const QString& link, std::function<void()> onTap, const char* objectName)
+{
+    QLabel* label = new QLabel(QStringLiteral("%1<u>%2</u>").arg(text.toHtmlEscaped(), link.toHtmlEscaped()));
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    label->setFont(QuorvelFont::bodyNormal().font);
+    auto* area = new ClickableArea(std::move(onTap), label, {}, true);
+    area->setObjectName(QString::fromLatin1(objectName));
+    area->setAccessibleName(text + link);
+    return area;
+}
+
+QCoro::Task<> createVirginVault(QPointer<CreateVirginVaultScreen> page, QString name, std::function<void()> onEnd)
+{
+    CreatePersoVaultRequest request;
+    request.name = name.toStdString();
+    request.onNameTaken = [](const std::string& taken) {
+        TessalyNotifications::error(vaultNameTakenText(QString::fromStdString(taken)));
+    };
+    request.onCreated = [](const std::string& created) {
+        TessalyNotifications::success(vaultCreatedText(QString::fromStdString(created)));
+        popToHome();
+    };
+    request.onFinished = [] {
+        if (Navigator* navigator = Navigator::root()) navigator->replaceAboveRoot(new VaultScreen(true, false));
+    };
+    request.onError = [](const TessalyException& error) {
+        TessalyNotifications::error(exceptionMessage(error).value_or(genericErrorMessage()));
+    };
+    request.onUnexpectedError = [] { TessalyNotifications::error(genericErrorMessage()); };
+    co_await storyCreatePersoVault(std::move(request));
+    if (page) onEnd();
+}
+
+}  // namespace
+
+CreateVaultScaffold::CreateVaultScaffold(std::optional<QString> backLabel, std::function<void()> onBack,
+                                         QString continueLabel, QWidget* parent)
+    : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(20, 20, 20, 0);
+    top->addStretch(1);
+    top->addWidget(pageIconButton("closeCreationButton", QCoreApplication::translate("CreateVaultScaffold", "Close"),
+                                  materialButtonIcon(MaterialGlyph::close, 24, palette::color(palette::kIconGrey)),
+                                  [] { popToHome(); }));
+    outer->addLayout(top);
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* bodyWidget = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(bodyWidget);
+    bodyColumn->setContentsMargins(24, 0, 24, 24);
+    m_body = new QVBoxLayout;
+    m_body->setSpacing(12);
+    bodyColumn->addLayout(m_body);
+    bodyColumn->addStretch(1);
+    scroll->setWidget(bodyWidget);
+    outer->addWidget(scroll, 1);
+
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("creationBottomBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#creationBottomBar { border-top: 1px solid %1; }").arg(palette::css(palette::kFaintNavy)));
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(12, 12, 12, 12);
+    if (backLabel) {
+        auto* back = new TextButton(std::move(onBack), QStringLiteral("\u2039 ") + *backLabel);
+        back->setObjectName(QStringLiteral("creationBackButton"));
+        back->setAccessibleName(*backLabel);
+        barRow->addWidget(back, 1);
+    } else {
+        barRow->addStretch(1);
+    }
+    m_continue = new FilledPurpleButton({}, continueLabel + QStringLiteral(" \u203A"));
+    m_continue->setObjectName(QStringLiteral("creationContinueButton"));
+    m_continue->setAccessibleName(continueLabel);
+    barRow->addWidget(m_continue, 3);
+    outer->addWidget(bar);
+}
+
+void CreateVaultScaffold::setContinueAction(std::function<void()> onContinue)
+{
+    static_cast<ActionButton*>(m_continue)->setAction(std::move(onContinue));
+}
+
+VaultSetupRadio::VaultSetupRadio(const QString& objectName, QWidget* content, std::function<void()> onChosen, QWidget* parent)
+    : QFrame(parent), m_radio(new QRadioButton), m_card(new QFrame), m_onChosen(std::move(onChosen))
+{
+    setObjectName(objectName);
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_radio->setObjectName(objectName + QStringLiteral("Radio"));
+    m_radio->setAccessibleName(content->accessibleName());
+    connect(m_radio, &QRadioButton::toggled, this, [this](bool on) { if (on) m_onChosen(); });
+    row->addWidget(m_radio, 0, Qt::AlignVCenter);
+    m_card->setObjectName(QStringLiteral("setupCard"));
+    auto* cardLayout = new QVBoxLayout(m_card);
+    cardLayout->setContentsMargins(12, 12, 12, 12);
+    cardLayout->addWidget(content);
+    row->addWidget(m_card, 1);
+    setChosen(false);
+}
+
+void VaultSetupRadio::setChosen(bool chosen)
+{
+    m_radio->setChecked(chosen);
+    m_card->setStyleSheet(QStringLiteral("#setupCard { background: white; border-radius: 8px; border: %1; }")
+                              .arg(chosen ? QStringLiteral("3px solid %1").arg(palette::css(palette::kPrimaryPurple))
+                                          : QStringLiteral("2px solid %1").arg(palette::css(palette::kFaintNavy))));
+}
+
+void VaultSetupRadio::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (rect().contains(event->position().toPoint())) m_radio->setChecked(true);
+    QFrame::mouseReleaseEvent(event);
+}
+
+CreateVaultScreen::CreateVaultScreen(QWidget* parent)
+    : CreateVaultScaffold(QCoreApplication::translate("CreateVaultScreen", "Back"), [] { popToHome(); }, QCoreApplication::translate("CreateVaultScreen", "Continue"), parent)
+{
+    setObjectName(QStringLiteral("createVaultPage"));
+    body()->addSpacing(48);
+    QLabel* title = plainLabel(QCoreApplication::translate("CreateVaultScreen", "Vault setup"), QuorvelFont::subTitle());
+    title->setWordWrap(true);
+    body()->addWidget(title);
+    body()->addSpacing(4);
+    // The personal vault only: the professional enrolment pages are not part of this app yet.
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new VaultKindLabel(false, true));
+    QLabel* description = plainLabel(
+        QCoreApplication::translate("CreateVaultScreen", "Free of charge and with no registration required, the PERSONAL vault stores your data on your devices.") +
+            QLatin1Char('\n') +
+            QCoreApplication::translate("CreateVaultScreen", "You can synchronise your vault on all your devices thanks to an end-to-end encrypted cloud system that is totally inviolable and completely confidential. By design, not even Tessaly employees can decrypt it."),
+        QuorvelFont::hintRegular());
+    description->setWordWrap(true);
+    description->setContentsMargins(2, 0, 0, 0);
+    column->addWidget(description);
+    content->setAccessibleName(QCoreApplication::translate("CreateVaultScreen", "PERSONAL vault"));
+    auto* personal = new VaultSetupRadio(QStringLiteral("personalVaultOption"), content, [] {});
+    personal->setChosen(true);
+    body()->addWidget(personal);
+    setContinueAction([] { pushCreationPage(new CreatePersoVaultScreen); });
+}
+
+CreatePersoVaultScreen::CreatePersoVaultScreen(QWidget* parent)
+    : CreateVaultScaffold(QCoreApplication::translate("CreateVaultScreen", "Back"), [this] { popCreationPage(this); }, QCoreApplication::translate("CreateVaultScreen", "Continue"), parent)
+{
+    setObjectName(QStringLiteral("createPersoVaultPage"));
+    body()->addSpacing(48);
+    QLabel* heading = plainLabel(QCoreApplication::translate("CreateVaultScreen", "New to Tessaly"), QuorvelFont::subTitle());
+    heading->setWordWrap(true);
+    body()->addWidget(heading);
+    // Pairing with another device and the recovery from a trusted contact's backup come with
+    // their stories; until then a new vault is the only way.
+    QLabel* virgin = plainLabel(QCoreApplication::translate("CreateVaultScreen", "Create a new virgin vault"), QuorvelFont::bodyMedium());
+    virgin->setWordWrap(true);
+    virgin->setAccessibleName(virgin->text());
+    auto* option = new VaultSetupRadio(QStringLiteral("virginVaultOption"), virgin, [] {});
+    option->setChosen(true);
+    body()->addWidget(option);
+    setContinueAction([] { pushCreationPage(new CreateVirginVaultScreen); });
+}
+
+QWidget* privacyPolicyTile()
+{
+    auto* tile = new QWidget;
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel;
+    icon->setFixedSize(48, 48);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(materialIcon(MaterialGlyph::info, 24, palette::color(palette::kIconGrey), tile->devicePixelRatioF()));
+    row->addWidget(icon);
+    row->addWidget(linkSentence(QCoreApplication::translate("CreateVaultScreen", "You can also read our "), QCoreApplication::translate("CreateVaultScreen", "privacy policy"), [] { openPrivacyPolicy(); },
+                                "privacyPolicyLink"),
+                   1);
+    return tile;
+}
+
+CreateVirginVaultScreen::CreateVirginVaultScreen(QWidget* parent)
+    : CreateVaultScaffold(QCoreApplication::translate("CreateVaultScreen", "Back"), [this] { popCreationPage(this); }, QCoreApplication::translate("CreateVaultScreen", "Finish"), parent)
+{
+    setObjectName(QStringLiteral("createVirginVaultPage"));
+    body()->addSpacing(48);
+    FreezeSafeTextFormField::Options options;
+    options.label = QCoreApplication::translate("CreateVaultScreen", "Name of your vault");
+    options.hint = QCoreApplication::translate("CreateVaultScreen", "Eg. ") + QStringLiteral("Alice");
+    options.validator = vaultNameValidator;
+    options.autoValidate = FreezeSafeTextFormField::AutoValidate::onUserInteraction;
+    options.capitalization = FreezeSafeTextFormField::Capitalization::sentences;
+    options.onSubmitted = [this](const QString&) {
+        if (m_nameFilled && m_terms->isChecked() && !m_running) onFinishPressed();
+    };
+    m_name = new FreezeSafeTextFormField(options);
+    m_name->setObjectName(QStringLiteral("vaultNameFormField"));
+    m_name->lineEdit()->setObjectName(QStringLiteral("vaultNameField"));
+    m_name->lineEdit()->setAccessibleName(options.label);
+    body()->addWidget(m_name);
+    connect(m_name->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_nameFilled = !text.isEmpty();
+        updateFinish();
+    });
+    auto* termsRow = new QHBoxLayout;
+    m_terms = new QCheckBox;
+    m_terms->setObjectName(QStringLiteral("termsCheckBox"));
+    m_terms->setAccessibleName(QCoreApplication::translate("CreateVaultScreen", "I agree to the ") + QCoreApplication::translate("CreateVaultScreen", "terms and conditions of use"));
+    connect(m_terms, &QCheckBox::toggled, this, [this] { updateFinish(); });
+    termsRow->addWidget(m_terms);
+    termsRow->addWidget(
+        linkSentence(QCoreApplication::translate("CreateVaultScreen", "I agree to the "), QCoreApplication::translate("CreateVaultScreen", "terms and conditions of use"), [] { openTOS(); }, "termsLink"),
+        1);
+    body()->addLayout(termsRow);
+    body()->addWidget(privacyPolicyTile());
+    updateFinish();
+    m_name->lineEdit()->setFocus();
+}
+
+void CreateVirginVaultScreen::updateFinish()
+{
+    setContinueAction(m_nameFilled && m_terms->isChecked() && !m_running ? std::function<void()>([this] { onFinishPressed(); })
+                                                                          : std::function<void()>());
+}
+
+void CreateVirginVaultScreen::onFinishPressed()
+{
+    if (m_running || !m_name->validate()) return;
+    m_running = true;
+    updateFinish();
+    createVirginVault(this, m_name->text(), [this] {
+        m_running = false;
+        updateFinish();
+    });
+}
+
+}  // namespace tessaly

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QFrame>
+#include <QWidget>
+
+class QCheckBox;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+
+namespace tessaly {
+
+class FreezeSafeTextFormField;
+
+// The frame of every creation page: the scrolling body, the close cross that returns to the vault
+// list, and the bottom bar with the back button (only with a back label) and the continue button
+// (disabled without a continue action).
+class CreateVaultScaffold : public QWidget {
+    Q_OBJECT
+public:
+    CreateVaultScaffold(std::optional<QString> backLabel, std::function<void()> onBack, QString continueLabel,
+                        QWidget* parent = nullptr);
+
+    QVBoxLayout* body() const { return m_body; }
+    QPushButton* continueButton() const { return m_continue; }
+    void setContinueAction(std::function<void()> onContinue);
+
+private:
+    QVBoxLayout* m_body;
+    QPushButton* m_continue;
+    std::function<void()> m_onContinue;
+};
+
+// A selectable option card: a radio button and a card outlined in the primary colour when chosen.
+class VaultSetupRadio : public QFrame {
+    Q_OBJECT
+public:
+    VaultSetupRadio(const QString& objectName, QWidget* content, std::function<void()> onChosen, QWidget* parent = nullptr);
+
+    void setChosen(bool chosen);
+    QRadioButton* radio() const { return m_radio; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QRadioButton* m_radio;
+    QFrame* m_card;
+    std::function<void()> m_onChosen;
+};
+
+// The choice of the kind of vault to add.
+class CreateVaultScreen : public CreateVaultScaffold {
+    Q_OBJECT
+public:
+    explicit CreateVaultScreen(QWidget* parent = nullptr);
+};
+
+// The ways of creating a personal vault.
+class CreatePersoVaultScreen : public CreateVaultScaffold {
+    Q_OBJECT
+public:
+    explicit CreatePersoVaultScreen(QWidget* parent = nullptr);
+};
+
+// Names the new personal vault and takes the acceptance of the terms of use.
+class CreateVirginVaultScreen : public CreateVaultScaffold {
+    Q_OBJECT
+public:
+    explicit CreateVirginVaultScreen(QWidget* parent = nullptr);
+
+    void onFinishPressed();
+
+private:
+    void updateFinish();
+
+    FreezeSafeTextFormField* m_name;
+    QCheckBox* m_terms;
+    bool m_nameFilled = false;
+    bool m_running = false;
+};
+
+// "You can also read our privacy policy", opening it in the browser.
+QWidget* privacyPolicyTile();
+
+}  // namespace tessaly

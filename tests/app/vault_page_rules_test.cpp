@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/pages/creation/vault_name_rules.h"
+#include "app/pages/master_password/master_password_rules.h"
+#include "app/pages/unlock/unlock_texts.h"
+#include "app_test_support.h"
+#include "model/vault_list/persistable_vault_list.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "ui/l10n/language.h"
+#include "ui/theme/palette.h"
+
+namespace tessaly {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(NextRetryText, CountsWholeMinutesThenSecondsAndDisappearsOncePast)
+{
+    struct Case {
+        std::chrono::milliseconds remaining;
+        std::optional<QString> text;
+    };
+    const QString prefix = QStringLiteral("Too many attempts, retry in ");
+    const Case cases[] = {
+        {125s, prefix + QStringLiteral("2'5\"")},
+        {42s, prefix + QStringLiteral("42\"")},
+        {180s, prefix + QStringLiteral("3'0\"")},
+        {59999ms, prefix + QStringLiteral("59\"")},
+        {0ms, prefix + QStringLiteral("0\"")},
+        {-1ms, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(nextRetryText(c.remaining), c.text) << c.remaining.count();
+}
+
+TEST(NextRetryText, IsFrenchOnceFrenchIsLoaded)
+{
+    Language::install(QStringLiteral("fr"));
+    const auto text = nextRetryText(61s);
+    Language::install(QStringLiteral("en"));
+    EXPECT_EQ(text, QString::fromUtf8("Trop de tentatives erron\xC3\xA9""es, r\xC3\xA9""essayez dans 1'1\""));
+}
+
+TEST(StrengthMeter, ThresholdsOfTheRoundedLogarithmPickKindColourAndLabel)
+{
+    struct Case {
+        double guessesLog10;
+        AggStrength kind;
+        QRgb color;
+        const char* label;
+        double fill;
+    };
+    const Case cases[] = {
+        {0, AggStrength::red, palette::kErrorRed, "WEAK", 0.1},
+        {7.49, AggStrength::red, palette::kErrorRed, "WEAK", 0.1 + 0.9 * 7.49 / 20},
+        {7.5, AggStrength::orange, palette::kWarningOrange, "STRONG", 0.1 + 0.9 * 7.5 / 20},
+        {12.49, AggStrength::orange, palette::kWarningOrange, "STRONG", 0.1 + 0.9 * 12.49 / 20},
+        {12.5, AggStrength::green, palette::kTeal, "VERY STRONG", 0.1 + 0.9 * 12.5 / 20},
+        {20, AggStrength::green, palette::kTeal, "VERY STRONG", 1.0},
+        {35, AggStrength::green, palette::kTeal, "VERY STRONG", 1.0},
+    };
+    for (const Case& c : cases) {
+        const StrengthMeter meter = strengthMeter(c.guessesLog10);
+        EXPECT_EQ(meter.kind, c.kind) << c.guessesLog10;
+        EXPECT_EQ(meter.color, palette::color(c.color)) << c.guessesLog10;
+        EXPECT_EQ(meter.label, QString::fromLatin1(c.label)) << c.guessesLog10;
+        EXPECT_DOUBLE_EQ(meter.fill, c.fill) << c.guessesLog10;
+    }
+}
+
+TEST(MasterPasswordRules, MatchNeedsAPasswordAndThePrefixRuleAllowsAnUnfinishedRepetition)
+{
+    struct Case {
+        const char* password;
+        const char* repetition;
+        bool match;
+        bool prefix;
+    };
+    const Case cases[] = {
+        {"", "", false, true},   {"abc", "", false, true},     {"abc", "ab", false, true},
+        {"abc", "abd", false, false}, {"abc", "abc", true, true}, {"abc", "abcd", false, false},
+    };
+    for (const Case& c : cases) {
+        const QString password = QString::fromLatin1(c.password);
+        const QString repetition = QString::fromLatin1(c.repetition);
+        EXPECT_EQ(checkPasswordMatch(password, repetition), c.match) << c.password << " / " << c.repetition;
+        EXPECT_EQ(checkPassword1StartWith2(password, repetition), c.prefix) << c.password << " / " << c.repetition;
+    }
+}
+
+TEST(VaultNameValidator, RefusesEmptyAndExactPersonalNamesOnly)
+{
+    PersistableVaultList list = PersistableVaultList::defaultList();
+    list.persoVaultList = {{0, "Family"}};
+    vaultListOrchestrator().setRawVaultList(list);
+    EXPECT_EQ(vaultNameValidator({}), QStringLiteral("This field is required"));
+    EXPECT_EQ(vaultNameValidator(QStringLiteral("Family")), QStringLiteral("Name \"Family\" is already used."));
+    EXPECT_EQ(vaultNameValidator(QStringLiteral("Family ")), std::nullopt) << "names are not trimmed";
+    EXPECT_EQ(vaultNameValidator(QStringLiteral("family")), std::nullopt);
+    EXPECT_EQ(vaultNameValidator(QStringLiteral(" ")), std::nullopt);
+    vaultListOrchestrator().setRawVaultList(PersistableVaultList::defaultList());
+}
+
+}  // namespace
+}  // namespace tessaly

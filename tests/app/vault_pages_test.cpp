@@ -1,0 +1,428 @@
+// The first screens a user meets, offscreen against the local personal server and the real
+// stories: the vault list, the creation of a personal vault, the master password, the lock, the
+// unlock with the password dialog and the deletion.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/pages/master_password/create_master_password_page.h"
+#include "app/pages/unlock/password_dialog.h"
+#include "app/pages/vault_list/vault_list_page.h"
+#include "app/shell/main_window.h"
+#include "app/shell/navigator.h"
+#include "app/shell/startup.h"
+#include "app_test_support.h"
+#include "model/vault_list/persistable_vault_list.h"
+#include "platform/api/personal/tessaly_api.h"
+#include "platform/api/personal/tessaly_api_registry.h"
+#include "platform/app_version/app_version.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "platform/native/device_metadata_service.h"
+#include "platform/native/app_window.h"
+#include "state/app/loading_state.h"
+#include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "support/data_folder_fixture.h"
+#include "support/local_personal_server.h"
+#include "support/recording_error_reporter.h"
+#include "support/run_task.h"
+#include "ui/l10n/language.h"
+#include "ui/widgets/inputs/freeze_safe_text_field.h"
+#include "ui/widgets/labels/labels.h"
+#include "ui/widgets/toasts/toast_host.h"
+#include "vaults/initialize/vault_list_start.h"
+#include "vaults/vault_app_hooks.h"
+
+namespace tessaly {
+namespace {
+
+using testing::runTask;
+using testing::spinUntil;
+using namespace std::chrono_literals;
+
+QCoro::Task<bool> recordAppRestart(std::shared_ptr<int> restarts)
+{
+    ++*restarts;
+    co_return true;
+}
+
+void forgetVaults()
+{
+    currentVault().setValue(std::nullopt);
+    auto& list = vaultListOrchestrator();
+    for (const auto& vault : list.persoVaults().values()) list.removePersoVault(vault->vaultIndex());
+    list.setRawVaultList(PersistableVaultList::defaultList());
+    list.recomputeState();
+}
+
+class VaultPagesTest : public testing::DataFolderTest {
+protected:
+    void SetUp() override
+    {
+        DataFolderTest::SetUp();
+        createFolder();
+        nativePath.emplace();
+        TessalyCryptographyV2::init();
+        setAppVersionCacheForTesting("7.5.0");
+        setOperatingSystemInfoReaderForTesting(
+            [] { return OperatingSystemInfo{"Debian GNU/Linux", "12", 6, 1, 0, "test-pc"}; });
+        server = std::make_unique<testing::LocalPersonalServer>();
+        registerTessalyApi(std::make_shared<TessalyApi>("7.5.0", server->baseUrl()));
+        savedHooks = vaultAppHooks();
+        vaultAppHooks().restartApp = [restarts = restarts] { return recordAppRestart(restarts); };
+        forgetVaults();
+        start();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        hideLoader();
+        forgetVaults();
+        vaultAppHooks() = savedHooks;
+        registerTessalyApi(nullptr);
+        server.reset();
+        setOperatingSystemInfoReaderForTesting({});
+        nativePath.reset();
+        DataFolderTest::TearDown();
+    }
+
+    // A start of the app: the vault list read from the data folder, the vault list page at home.
+    void start()
+    {
+        window.reset();
+        forgetVaults();
+        window = std::make_unique<MainWindow>();
+        window->resize(800, 700);
+        window->show();
+        StartupBody body;
+        body.startBusinessLogic = [] { return _initVaultList(); };
+        body.rootPage = [] { return new VaultListScreen; };
+        ASSERT_TRUE(runTask(runStartup(window.get(), body)));
+        installVaultPages();
+        ToastHost::current()->setTimeScale(1000);
+    }
+
+    Navigator& navigator() const { return *window->navigator(); }
+    QString topPage() const { return navigator().top() ? navigator().top()->objectName() : QString(); }
+
+    template <class T = QWidget>
+    T* find(const QString& name) const
+    {
+        // Pages and dialogs (children of the window) alike.
+        return window->findChild<T*>(name);
+    }
+
+    template <class T = QWidget>
+    T* waitFor(const QString& name)
+    {
+        spinUntil([&] {
+            T* widget = find<T>(name);
+            return widget && widget->isVisible();
+        });
+        T* widget = find<T>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+
+    void click(const QString& name)
+    {
+        auto* button = waitFor<QAbstractButton>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    void type(const QString& name, const QString& text)
+    {
+        auto* field = waitFor<QLineEdit>(name);
+        ASSERT_NE(field, nullptr) << name.toStdString();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+
+    QStringList toastTexts() const
+    {
+        QStringList texts;
+        for (ToastWidget* toast : ToastHost::current()->toasts()) texts << toast->text();
+        return texts;
+    }
+
+    QStringList tileNames() const
+    {
+        QStringList names;
+        for (auto* label : find(QStringLiteral("vaultListView"))->findChildren<ElidedLabel*>(QStringLiteral("vaultTileName")))
+            names << label->fullText();
+        return names;
+    }
+
+    // From the vault list to the new vault's page, answering the password proposal with "Later".
+    void createVault(const QString& name)
+    {
+        click(QStringLiteral("addVaultButton"));
+        ASSERT_EQ(topPage(), QStringLiteral("createVaultPage"));
+        click(QStringLiteral("creationContinueButton"));
+        ASSERT_EQ(topPage(), QStringLiteral("createPersoVaultPage"));
+        auto* perso = find<QWidget>(QStringLiteral("createPersoVaultPage"));
+        QTest::mouseClick(perso->findChild<QAbstractButton*>(QStringLiteral("creationContinueButton")), Qt::LeftButton);
+        ASSERT_EQ(topPage(), QStringLiteral("createVirginVaultPage"));
+        auto* page = navigator().top();
+        auto* finish = page->findChild<QPushButton*>(QStringLiteral("creationContinueButton"));
+        type(QStringLiteral("vaultNameField"), name);
+        EXPECT_FALSE(finish->isEnabled()) << "terms not accepted yet";
+        QTest::mouseClick(page->findChild<QCheckBox*>(QStringLiteral("termsCheckBox")), Qt::LeftButton,
+                          {}, QPoint(4, 4));
+        ASSERT_TRUE(finish->isEnabled());
+        QTest::mouseClick(finish, Qt::LeftButton);
+        spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+        ASSERT_EQ(topPage(), QStringLiteral("vaultPage"));
+        EXPECT_EQ(navigator().depth(), 2) << "the home page and the vault page";
+    }
+
+    // The password proposal a new vault page makes.
+    QWidget* passwordProposal() { return waitFor(QStringLiteral("confirmationDialog")); }
+
+    void lockAndRestart()
+    {
+        const int before = *restarts;
+        click(QStringLiteral("lockVaultButton"));
+        spinUntil([&] { return *restarts > before; });
+        ASSERT_EQ(*restarts, before + 1) << "locking an unlocked vault restarts the app";
+        start();
+    }
+
+    // The index of the only vault of the list.
+    static std::int64_t onlyVault()
+    {
+        const auto& vaults = vaultListOrchestrator().value();
+        EXPECT_EQ(vaults.size(), 1u);
+        return vaults.empty() ? -1 : vaultIndex(vaults.front());
+    }
+
+    PasswordDialog* openPasswordDialog(std::int64_t index)
+    {
+        click(QStringLiteral("vaultTile_%1").arg(index));
+        return waitFor<PasswordDialog>(QStringLiteral("passwordDialog"));
+    }
+
+    std::optional<testing::PluginNativePath> nativePath;
+    std::unique_ptr<testing::LocalPersonalServer> server;
+    std::shared_ptr<int> restarts = std::make_shared<int>(0);
+    VaultAppHooks savedHooks;
+    testing::ScopedRecordingReporter reporter;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(VaultPagesTest, AnEmptyHomeShowsOnlyTheWelcomeSentenceAndTheAddButton)
+{
+    auto* welcome = waitFor<QLabel>(QStringLiteral("welcomeSentence"));
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(welcome->text(), QStringLiteral("Welcome to Tessaly, the password vault for teams and families."));
+    EXPECT_TRUE(tileNames().isEmpty());
+    EXPECT_NE(find(QStringLiteral("addVaultButton")), nullptr);
+    EXPECT_EQ(topPage(), QStringLiteral("vaultListPage"));
+}
+
+TEST_F(VaultPagesTest, CreateDefineAPasswordLockRestartAndUnlockWithAWrongThenTheRightPassword)
+{
+    createVault(QStringLiteral("Family"));
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("Vault Family created")));
+    EXPECT_EQ(find<ElidedLabel>(QStringLiteral("pageTitle"))->fullText(), QStringLiteral("Family"));
+
+    // The proposal leads to the master password page.
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    spinUntil([&] { return topPage() == QStringLiteral("createMasterPasswordPage"); });
+    ASSERT_EQ(topPage(), QStringLiteral("createMasterPasswordPage"));
+    auto* submit = find<QPushButton>(QStringLiteral("masterPasswordSubmit"));
+    type(QStringLiteral("masterPasswordField"), QStringLiteral("correct horse battery"));
+    type(QStringLiteral("repeatPasswordField"), QStringLiteral("correct horse"));
+    EXPECT_FALSE(submit->isEnabled());
+    EXPECT_FALSE(find(QStringLiteral("passwordDivergence"))->isVisible()) << "still a prefix";
+    type(QStringLiteral("repeatPasswordField"), QStringLiteral("correct horsf"));
+    EXPECT_TRUE(find(QStringLiteral("passwordDivergence"))->isVisible());
+    type(QStringLiteral("repeatPasswordField"), QStringLiteral("correct horse battery"));
+    ASSERT_TRUE(submit->isEnabled());
+    QTest::keyClick(find(QStringLiteral("repeatPasswordField")), Qt::Key_Return);
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("Password saved")); }, 120s);
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("Password saved")));
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+
+    lockAndRestart();
+    EXPECT_EQ(tileNames(), QStringList{QStringLiteral("Family")});
+    const std::int64_t index = onlyVault();
+    PasswordDialog* dialog = openPasswordDialog(index);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("vaultNameBullet_0"))->text(), QStringLiteral("Family"));
+
+    click(QStringLiteral("passwordDialogContinue"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("passwordDialogError"))->text(), QStringLiteral("This field is required"));
+
+    type(QStringLiteral("passwordDialogField"), QStringLiteral("correct horse"));
+    click(QStringLiteral("passwordDialogContinue"));
+    spinUntil([&] {
+        auto* error = find<QLabel>(QStringLiteral("passwordDialogError"));
+        return !error || error->text() == QStringLiteral("Wrong password");
+    }, 120s);
+    ASSERT_NE(find<QLabel>(QStringLiteral("passwordDialogError")), nullptr) << "the dialog stays open";
+    EXPECT_EQ(find<QLabel>(QStringLiteral("passwordDialogError"))->text(), QStringLiteral("Wrong password"));
+    EXPECT_FALSE(currentVault().value().has_value());
+
+    type(QStringLiteral("passwordDialogField"), QStringLiteral("correct horse battery"));
+    QTest::keyClick(find(QStringLiteral("passwordDialogField")), Qt::Key_Return);
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    ASSERT_EQ(topPage(), QStringLiteral("vaultPage"));
+    EXPECT_EQ(currentVault().value(), (CurrentVault{index, false}));
+    EXPECT_EQ(find<ElidedLabel>(QStringLiteral("pageTitle"))->fullText(), QStringLiteral("Family"));
+    EXPECT_TRUE(reporter->reports.empty()) << reporter->reports.front().context;
+    // What the stories logged on the way never holds a typed password.
+    EXPECT_FALSE(reporter->logs.empty());
+    for (const std::string& line : reporter->logs) EXPECT_EQ(line.find("correct horse"), std::string::npos) << line;
+}
+
+TEST_F(VaultPagesTest, DeletionAsksFirstThenRemovesTheTileAndTheDataFile)
+{
+    createVault(QStringLiteral("Travel"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    lockAndRestart();
+    const std::int64_t index = onlyVault();
+    const std::filesystem::path dataFile = stored("vault" + std::to_string(index) + ".DATA.txt");
+    ASSERT_TRUE(std::filesystem::exists(dataFile));
+    ToastHost::current()->clearAll();
+
+    for (const char* answer : {"cancelButton", "confirmButton"}) {
+        auto* menu = waitFor<QToolButton>(QStringLiteral("vaultTileMenu_%1").arg(index));
+        ASSERT_NE(menu, nullptr);
+        menu->menu()->findChild<QAction*>(QStringLiteral("deleteVaultAction_%1").arg(index))->trigger();
+        QWidget* confirmation = waitFor(QStringLiteral("confirmationDialog"));
+        ASSERT_NE(confirmation, nullptr);
+        EXPECT_EQ(confirmation->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Remove this vault?"));
+        confirmation->findChild<QPushButton*>(QString::fromLatin1(answer))->click();
+        spinUntil([&] { return !find(QStringLiteral("confirmationDialog")); });
+        if (QLatin1String(answer) == QLatin1String("cancelButton")) {
+            QTest::qWait(0);
+            EXPECT_EQ(tileNames(), QStringList{QStringLiteral("Travel")});
+            EXPECT_TRUE(toastTexts().isEmpty());
+            EXPECT_TRUE(std::filesystem::exists(dataFile));
+        }
+    }
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("Vault and associated data deleted")); });
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Vault and associated data deleted")});
+    spinUntil([&] { return tileNames().isEmpty(); });
+    EXPECT_TRUE(tileNames().isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(dataFile));
+    EXPECT_NE(find(QStringLiteral("welcomeSentence")), nullptr);
+}
+
+TEST_F(VaultPagesTest, ATemporisedCheckShowsTheCountdownAndBlocksContinueUntilTheRetryDate)
+{
+    DateTime now = DateTime::fromMillisecondsSinceEpoch(1'700'000'000'000, true);
+    setRetryClockForTesting([&] { return now; });
+    int checks = 0;
+    PasswordDialogOptions options;
+    options.title = QStringLiteral("Connect");
+    options.onCheckPassword = [&](std::string) -> QCoro::Task<CheckPasswordResult> {
+        ++checks;
+        co_return CheckPasswordTemporized{DateTime::fromMillisecondsSinceEpoch(1'700'000'125'000, true)};
+    };
+    auto shown = showPasswordDialog(window.get(), options);
+    auto* dialog = waitFor<PasswordDialog>(QStringLiteral("passwordDialog"));
+    ASSERT_NE(dialog, nullptr);
+    type(QStringLiteral("passwordDialogField"), QStringLiteral("secret"));
+    click(QStringLiteral("passwordDialogContinue"));
+    auto* timer = waitFor<NextRetryTimer>(QStringLiteral("nextRetryTimer"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->text(), QStringLiteral("Too many attempts, retry in 2'5\""));
+    auto* next = find<QPushButton>(QStringLiteral("passwordDialogContinue"));
+    EXPECT_FALSE(next->isEnabled());
+    QTest::keyClick(find(QStringLiteral("passwordDialogField")), Qt::Key_Return);
+    EXPECT_EQ(checks, 1) << "Enter is ignored while the countdown runs";
+
+    now = DateTime::fromMillisecondsSinceEpoch(1'700'000'125'000, true);
+    timer->refresh();
+    EXPECT_EQ(timer->text(), QStringLiteral("Too many attempts, retry in 0\""));
+    now = DateTime::fromMillisecondsSinceEpoch(1'700'000'125'001, true);
+    timer->refresh();
+    spinUntil([&] { return next->isEnabled(); });
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_EQ(find(QStringLiteral("nextRetryTimer")), nullptr);
+    setRetryClockForTesting({});
+    EXPECT_TRUE(closePasswordDialogIfShownNow());
+    EXPECT_EQ(runTask(std::move(shown)), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+TEST_F(VaultPagesTest, TheStrictRulesBlockTheSubmissionWhileThePersonalRulesOnlyWarn)
+{
+    for (const bool strict : {true, false}) {
+        auto asked = askNewMasterPassword(strict);
+        ASSERT_EQ(topPage(), QStringLiteral("createMasterPasswordPage"));
+        type(QStringLiteral("masterPasswordField"), QStringLiteral("simple words"));
+        type(QStringLiteral("repeatPasswordField"), QStringLiteral("simple words"));
+        click(QStringLiteral("masterPasswordSubmit"));
+        if (strict) {
+            auto* rules = find<QLabel>(QStringLiteral("masterPasswordRules"));
+            EXPECT_TRUE(rules->isVisible());
+            EXPECT_FALSE(rules->text().isEmpty());
+            EXPECT_EQ(topPage(), QStringLiteral("createMasterPasswordPage")) << "refused";
+            click(QStringLiteral("backButton"));
+            EXPECT_EQ(runTask(std::move(asked)), std::nullopt);
+        } else {
+            EXPECT_EQ(runTask(std::move(asked)), std::optional<std::string>("simple words"));
+        }
+        EXPECT_EQ(topPage(), QStringLiteral("vaultListPage"));
+        // The page that left goes now, so the next round finds only its own fields.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(VaultPagesTest, ANameAlreadyTakenIsShownAtOnceAndStartsNoCreation)
+{
+    createVault(QStringLiteral("Family"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    navigator().popToRoot();
+    click(QStringLiteral("addVaultButton"));
+    click(QStringLiteral("creationContinueButton"));
+    QTest::mouseClick(navigator().top()->findChild<QAbstractButton*>(QStringLiteral("creationContinueButton")), Qt::LeftButton);
+    ASSERT_EQ(topPage(), QStringLiteral("createVirginVaultPage"));
+    QWidget* page = navigator().top();
+    type(QStringLiteral("vaultNameField"), QStringLiteral("Family"));
+    EXPECT_EQ(page->findChild<FreezeSafeTextFormField*>(QStringLiteral("vaultNameFormField"))->errorText(),
+              QStringLiteral("Name \"Family\" is already used."));
+    page->findChild<QCheckBox*>(QStringLiteral("termsCheckBox"))->setChecked(true);
+    QTest::keyClick(find(QStringLiteral("vaultNameField")), Qt::Key_Return);
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("creationContinueButton")), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(topPage(), QStringLiteral("createVirginVaultPage"));
+    EXPECT_EQ(vaultListOrchestrator().value().size(), 1u);
+}
+
+TEST_F(VaultPagesTest, TheHomePageFollowsAChangeOfLanguage)
+{
+    Language::install(QStringLiteral("fr"));
+    QTest::qWait(0);
+    const QString welcome = waitFor<QLabel>(QStringLiteral("welcomeSentence"))->text();
+    const QString add = find<QPushButton>(QStringLiteral("addVaultButton"))->text();
+    Language::install(QStringLiteral("en"));
+    EXPECT_EQ(welcome, QString::fromUtf8("Bienvenue dans Tessaly, le coffre-fort de mots de passe pour les \xC3\xA9quipes et les familles."));
+    EXPECT_EQ(add, QStringLiteral("Ajouter un coffre-fort"));
+}
+
+}  // namespace
+}  // namespace tessaly
