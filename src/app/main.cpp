@@ -42,6 +42,7 @@ int main(int argc, char* argv[])
 {
     tessaly::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
+    QApplication::setApplicationVersion(QStringLiteral(TESSALY_APP_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tessaly"));
     tessaly::SingleInstance instance;
     if (instance.forwardToRunningInstance(tessaly::SingleInstance::linkArgument(QApplication::arguments()))) return 0;
