@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/error_reporter_interface.h"
 #include "model/vault_list/device_metadata.h"
 #include "platform/api/personal/tessaly_api_registry.h"
 #include "platform/app_version/app_version.h"
@@ -48,6 +49,7 @@ QCoro::Task<> sendSupportRequest(ContactSupportStoryRequest request)
 
 QCoro::Task<> storySendContactSupport(ContactSupportStoryRequest request)
 {
+    errorReporter().addLog("storySendContactSupport");
     showLoader();
     auto onFailure = request.onFailure;
     auto onSuccess = request.onSuccess;

@@ -23,7 +23,7 @@ struct ContactSupportStoryRequest {
 // Sends the user's request to the product's support with this device's description and the
 // most recent local logs (at most 6 MiB). A professional vault adds its organisation's name and
 // server; an unlocked personal vault its synchronisation identifier. Any failure calls
-// onFailure and is not reported; the loader is hidden in every case.
+// onFailure and is not reported; the loader is hidden in every case. Logs its name only.
 QCoro::Task<> storySendContactSupport(ContactSupportStoryRequest request);
 
 }  // namespace tessaly
