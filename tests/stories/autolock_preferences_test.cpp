@@ -137,6 +137,17 @@ TEST_F(AutolockPreferences, ServerDelaysBoundTheStoredChoice)
     EXPECT_TRUE(reportContexts().empty());
 }
 
+TEST_F(AutolockPreferences, TheProfessionalSynchronisationReachesTheDelaysThroughItsHook)
+{
+    installPreferenceHooks();
+    runTask(LockDelayPersistor::setAutolockDelayInSeconds(3, 21600));
+    runTask(vaultAppHooks().applyServerAutolockDelays(300, 10800, 3));
+    EXPECT_EQ(autolockDelayNotifier().value(), 10800);
+    EXPECT_EQ(autolockMaxDelayNotifier().value(), 10800);
+    EXPECT_EQ(runTask(ServerMaxLockDelayPersistor::get(3)), 10800);
+    EXPECT_EQ(runTask(ServerDefaultLockDelayPersistor::get(3)), 300);
+}
+
 TEST_F(AutolockPreferences, SessionLockSwitchIsPerVault)
 {
     addUnlockedPersoVault(1, std::nullopt);

@@ -12,6 +12,7 @@
 #include "platform/settings/jailbreak_warning_persistor.h"
 #include "platform/settings/secure_clipboard_pref_persistor.h"
 #include "state/vaults/current_vault.h"
+#include "stories/preferences/autolock_preferences.h"
 #include "stories/preferences/security_preferences.h"
 #include "support/run_task.h"
 
@@ -113,6 +114,13 @@ TEST_F(ScreenCapture, AnUnlockDuringAnAllowanceLeavesItAlone)
     runTask(ScreenCaptureStories::maybeActivateScreenProtection());
     EXPECT_EQ(host.methods.back(), "enableScreenshotProtection");
     EXPECT_EQ(host.methods.size(), 3u);
+}
+
+TEST_F(ScreenCapture, AnUnlockReachesTheProtectionThroughTheVaultHook)
+{
+    installPreferenceHooks();
+    runTask(maybeActivateScreenProtection());
+    EXPECT_EQ(host.methods, std::vector<std::string>{"enableScreenshotProtection"});
 }
 
 TEST_F(ScreenCapture, AllowingWithoutDurationDoesNothing)

@@ -12,7 +12,9 @@
 #include "state/app/app_visibility_listener.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_lookups.h"
+#include "stories/preferences/security_preferences.h"
 #include "vaults/autolock/autolocked_vault.h"
+#include "vaults/vault_app_hooks.h"
 
 namespace tessaly {
 namespace {
@@ -188,6 +190,13 @@ void AutolockWithTimer::runEffect()
 std::unique_ptr<AutolockWithTimer> useAutolockWithTimer(std::function<void()> onAutolock)
 {
     return std::make_unique<AutolockWithTimer>(std::move(onAutolock));
+}
+
+void installPreferenceHooks()
+{
+    VaultAppHooks& hooks = vaultAppHooks();
+    hooks.applyServerAutolockDelays = subStoryApplyServerAutolockDelays;
+    hooks.maybeActivateScreenProtection = ScreenCaptureStories::maybeActivateScreenProtection;
 }
 
 }  // namespace tessaly

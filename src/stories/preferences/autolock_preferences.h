@@ -104,4 +104,8 @@ private:
 // The hook form: the screen keeps the object as long as it is shown.
 std::unique_ptr<AutolockWithTimer> useAutolockWithTimer(std::function<void()> onAutolock);
 
+// What vault orchestration calls of these preferences (the organisation's auto-lock delays, the
+// screen protection after an unlock): installed by the start-up sequence.
+void installPreferenceHooks();
+
 }  // namespace tessaly
