@@ -16,6 +16,7 @@
 #include "core/json_read.h"
 #include "core/json_write.h"
 #include "model/events/all_events.h"
+#include "model/perso/raw_perso_vault_content.h"
 
 namespace {
 
@@ -194,7 +195,47 @@ void writeToJson(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kEvents);
 }
 
+// The same log as a personal vault's content, every event numbered.
+const std::string& contentInput()
+{
+    static const std::string text = [] {
+        const boost::json::value log = json::parse(input());
+        std::string content = R"({"eventList":{)";
+        std::int64_t index = 0;
+        for (const auto& item : log.as_array()) {
+            if (index > 0) content += ',';
+            content += '"' + std::to_string(++index) + "\":" + json::serialize(item);
+        }
+        return content + R"(},"eventQueue":[]})";
+    }();
+    return text;
+}
+
+// Text to content as an unlock reads it: in one pass, each event from a small tree of its own.
+void readContentInOnePass(benchmark::State& state)
+{
+    const std::string& text = contentInput();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RawPersoVaultContent::fromJsonString(text));
+    }
+    state.SetItemsProcessed(state.iterations() * kEvents);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+// The same through the tree of the whole text, the reader of damaged contents.
+void readContentThroughTree(benchmark::State& state)
+{
+    const std::string& text = contentInput();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RawPersoVaultContent::fromJsonTree(text));
+    }
+    state.SetItemsProcessed(state.iterations() * kEvents);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
 BENCHMARK(readFromText)->Unit(benchmark::kMillisecond);
+BENCHMARK(readContentInOnePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(readContentThroughTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(parseTextOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(readFromJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(writeToText)->Unit(benchmark::kMillisecond);

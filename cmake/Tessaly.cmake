@@ -13,6 +13,10 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(TESSALY_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang 14 cannot lay out the function-type check around split coroutines.
+    add_compile_options(-fno-sanitize=function)
+  endif()
 endif()
 
 option(TESSALY_UNITY_BUILD "Compile sources in batches (faster clean builds, slower one-file rebuilds)" ON)

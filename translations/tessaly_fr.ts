@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="en">
 <context>
+    <name>AppUpdateDialog</name>
+    <message>
+        <source>Downloading new version</source>
+        <translation>Téléchargement de la nouvelle version</translation>
+    </message>
+    <message>
+        <source>Download progress</source>
+        <translation>Progression du téléchargement</translation>
+    </message>
+    <message>
+        <source>Please update Tessaly</source>
+        <translation>Veuillez mettre à jour Tessaly</translation>
+    </message>
+    <message>
+        <source>A new version of Tessaly is available</source>
+        <translation>Une nouvelle version de Tessaly est disponible</translation>
+    </message>
+    <message>
+        <source>This is mandatory for security and app quality reasons.</source>
+        <translation>Ceci est obligatoire pour des questions de sécurité et de qualité de l&apos;application.</translation>
+    </message>
+    <message>
+        <source>Updating is recommended for all users for security and app quality reasons.</source>
+        <translation>Mettre à jour est recommandé à tous les utilisateurs pour des questions de sécurité et de qualité de l&apos;application.</translation>
+    </message>
+    <message>
+        <source>Current version: </source>
+        <translation>Version actuelle : </translation>
+    </message>
+    <message>
+        <source>Expected minimum version: </source>
+        <translation>Version minimum attendue : </translation>
+    </message>
+    <message>
+        <source>LATER</source>
+        <translation>PLUS TARD</translation>
+    </message>
+    <message>
+        <source>UPDATE</source>
+        <translation>METTRE À JOUR</translation>
+    </message>
+    <message>
+        <source>Update cancelled, low battery.</source>
+        <translation>Mise à jour annulée, batterie faible.</translation>
+    </message>
+    <message>
+        <source>Update cancelled, please turn on your WiFi.</source>
+        <translation>Mise à jour annulée, veuillez allumer le WiFi.</translation>
+    </message>
+    <message>
+        <source>The app update has failed.</source>
+        <translation>La mise à jour de l&apos;application a échoué</translation>
+    </message>
+</context>
+<context>
     <name>DisplayFormatters</name>
     <message>
         <source>%1 days left</source>
@@ -411,6 +466,10 @@
         <translation>Format CSV incorrect : %1</translation>
     </message>
     <message>
+        <source>This file cannot be imported: %1</source>
+        <translation>Ce fichier ne peut pas être importé : %1</translation>
+    </message>
+    <message>
         <source>Too many failed attempts. Please try again in %1s.</source>
         <translation>Trop de tentatives échouées. Veuillez réessayer dans %1s.</translation>
     </message>
@@ -436,6 +495,41 @@
     </message>
 </context>
 <context>
+    <name>SharedDialogs</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>This field is required</source>
+        <translation>Ce champ est requis</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Connect a new device</source>
+        <translation>Connecter un nouvel appareil</translation>
+    </message>
+    <message>
+        <source>Scan this QR code or copy this URL on your new device.</source>
+        <translation>Scannez ce QR code ou copiez cette URL sur votre nouvel appareil.</translation>
+    </message>
+    <message>
+        <source>Url</source>
+        <translation>URL</translation>
+    </message>
+    <message>
+        <source>Select an account</source>
+        <translation>Choisissez un compte</translation>
+    </message>
+</context>
+<context>
     <name>SharedTexts</name>
     <message>
         <source>Verifying %1...</source>
@@ -457,6 +551,28 @@
     </message>
 </context>
 <context>
+    <name>tessaly::AppServicesWrapper</name>
+    <message>
+        <source>Root folder</source>
+        <translation>Dossier racine</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::AppStartError</name>
+    <message>
+        <source>The app could not initialize.</source>
+        <translation>L&apos;application n&apos;a pas pu s&apos;initialiser.</translation>
+    </message>
+    <message>
+        <source>Do not uninstall the app because that would remove your data.</source>
+        <translation>Ne désinstallez pas l&apos;application pour ne pas perdre vos données.</translation>
+    </message>
+    <message>
+        <source>Write to %1.</source>
+        <translation>Écrivez à %1.</translation>
+    </message>
+</context>
+<context>
     <name>tessaly::ClipboardButton</name>
     <message>
         <source>Copy %1</source>
@@ -465,6 +581,36 @@
     <message>
         <source>%1 copied to clipboard</source>
         <translation>%1 copié dans le presse-papier</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::EmergencyMessageBanner</name>
+    <message>
+        <source>The Tessaly team is currently working on the resolution of an incident.</source>
+        <translation>L&apos;équipe Tessaly travaille sur la résolution d&apos;un incident en cours.</translation>
+    </message>
+    <message>
+        <source>Click here for more information.</source>
+        <translation>Cliquez ici pour en savoir plus.</translation>
+    </message>
+    <message>
+        <source>Urgent message</source>
+        <translation>Message urgent</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::MigrationConfirmationOverlay</name>
+    <message>
+        <source>Windows Hello update</source>
+        <translation>Mise à jour Windows Hello</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>The vault %1 needs a Windows Hello update on this device. This will launch a Windows Hello prompt.</source>
+        <translation>Le coffre-fort %1 nécessite une mise à jour Windows Hello sur cet appareil. Cette action déclenchera une requête Windows Hello.</translation>
     </message>
 </context>
 <context>
@@ -484,6 +630,50 @@
     <message>
         <source>Hide</source>
         <translation>Cacher</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::OfflineWarning</name>
+    <message>
+        <source>!!!&#xa0;OFFLINE MODE&#xa0;!!!</source>
+        <translation>!!!&#xa0;MODE HORS-LIGNE&#xa0;!!!</translation>
+    </message>
+    <message>
+        <source>Your changes will NOT be saved if you lock your vault or quit the app before syncing.</source>
+        <translation>Vos changements ne seront PAS enregistrés si vous verrouillez votre coffre ou si vous quittez l&apos;application avant de les avoir synchronisés.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::SecurityAlertText</name>
+    <message>
+        <source>: An abnormal behavior has been detected in the fallback recovery protocol. No risk for your data. Please contact your administrator because new users may be at risk.</source>
+        <translation>&#xa0;: Un comportement anormal a été détecté dans le protocole de secours. Aucun risque pour vos données. Merci de contacter votre administrateur, car de nouveaux utilisateurs pourraient être vulnérables.</translation>
+    </message>
+    <message>
+        <source> Your sharing public key has changed on the server, which is abnormal. Please contact your administrator. We have fixed it, but someone may have been able to intercept content recently shared with you.</source>
+        <translation> Votre clé publique de partage a été modifiée sur le serveur, ce qui n&apos;est pas normal. Veuillez contacter votre administrateur. Nous l&apos;avons corrigée, mais quelqu&apos;un pourrait avoir intercepté des éléments partagés récemment avec vous.</translation>
+    </message>
+    <message>
+        <source> Your signing public key has changed on the server, which is abnormal. Please contact your administrator.</source>
+        <translation> Votre clé publique de signature a été modifiée sur le serveur, ce qui n&apos;est pas normal. Veuillez contacter votre administrateur.</translation>
+    </message>
+    <message>
+        <source>Security alert</source>
+        <translation>Alerte de sécurité</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::SocketErrorBar</name>
+    <message>
+        <source>Failed to setup socket server. Browser extension communication will not work. Try to restart your computer.</source>
+        <translation>Échec de la configuration du serveur socket. La communication avec l&apos;extension de navigateur ne fonctionnera pas. Essayez de redémarrer votre ordinateur.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::SystemTrayService</name>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
     </message>
 </context>
 </TS>

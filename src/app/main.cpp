@@ -1,27 +1,75 @@
 #include <QApplication>
 
+#include "app/services/app_services_wrapper.h"
+#include "app/shell/guarded_application.h"
 #include "app/shell/main_window.h"
+#include "app/shell/single_instance.h"
+#include "app/shell/startup.h"
+#include "browser/server/socket_server.h"
+#include "platform/async/attempt.h"
+#include "platform/errors/sentry_error_reporter.h"
 #include "platform/native/app_window.h"
 #include "platform/native/native_services.h"
+#include "state/app/app_flags.h"
 #include "state/credentials/element_lists.h"
 #include "stories/strength/password_strength.h"
 #include "stories/websites/perso_websites.h"
 #include "ui/l10n/language.h"
 #include "ui/theme/style_sheet.h"
-#include "ui/widgets/toasts/toast_host.h"
+
+namespace {
+
+// The home page until the vault list page lands: an empty page inside the frame.
+QWidget* emptyRootPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("vaultListPage"));
+    page->setAutoFillBackground(true);
+    return page;
+}
+
+QCoro::Task<> bootstrap(tessaly::MainWindow* window)
+{
+    tessaly::initAppFlavor();
+    tessaly::StartupBody body;
+    body.rootPage = emptyRootPage;
+    body.installServices = [](tessaly::MainWindow& shown) { new tessaly::AppServicesWrapper(&shown); };
+    // The start-up body runs once error reporting is ready.
+    const tessaly::ErrorReporter::AppRunner runner = [window, body] { tessaly::runStartup(window, body); };
+    const std::string context = "initializeErrorReporter";
+    auto reporting = tessaly::initializeErrorReporter(runner);
+    co_await tessaly::attempt(std::move(reporting), context);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    tessaly::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
+    QApplication::setDesktopFileName(QStringLiteral("tessaly"));
+    tessaly::SingleInstance instance;
+    if (instance.forwardToRunningInstance(tessaly::SingleInstance::linkArgument(QApplication::arguments()))) return 0;
+    QApplication::setQuitOnLastWindowClosed(false);
+
     const auto native = tessaly::NativeServices::start();
     tessaly::setPasswordStrengthEstimator(std::make_shared<tessaly::ZxcvbnPasswordStrengthEstimator>());
     tessaly::setPersoWebsitesProvider([] { return tessaly::persoWebsites(); });
     tessaly::applyTessalyTheme(app);
     tessaly::Language::installSystemLanguage();
-    tessaly::MainWindow window;
-    tessaly::ToastHost toasts(&window);
-    window.show();
-    tessaly::setAppWindow(window.windowHandle());
-    return QApplication::exec();
+
+    int status = 0;
+    {
+        tessaly::MainWindow window;
+        QObject::connect(&instance, &tessaly::SingleInstance::activated, &window,
+                         [](const QString&) { tessaly::focusAppWindow(); });
+        QObject::connect(&window, &tessaly::MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+        window.show();
+        tessaly::setAppWindow(window.windowHandle());
+        bootstrap(&window);
+        status = QApplication::exec();
+        tessaly::setAppWindow(nullptr);
+    }
+    tessaly::registerSocketServer(nullptr);
+    return status;
 }

@@ -10,24 +10,24 @@ constexpr std::string_view kUrlSafe = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmno
 
 std::string encode(std::span<const std::uint8_t> in, std::string_view alphabet)
 {
-    std::string out;
-    out.reserve((in.size() + 2) / 3 * 4);
+    std::string out((in.size() + 2) / 3 * 4, '=');
+    char* next = out.data();
     std::size_t i = 0;
     for (; i + 3 <= in.size(); i += 3) {
         const std::uint32_t n = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += alphabet[(n >> 6) & 63];
-        out += alphabet[n & 63];
+        next[0] = alphabet[(n >> 18) & 63];
+        next[1] = alphabet[(n >> 12) & 63];
+        next[2] = alphabet[(n >> 6) & 63];
+        next[3] = alphabet[n & 63];
+        next += 4;
     }
     const std::size_t rest = in.size() - i;
     if (rest > 0) {
         std::uint32_t n = in[i] << 16;
         if (rest == 2) n |= in[i + 1] << 8;
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += rest == 2 ? alphabet[(n >> 6) & 63] : '=';
-        out += '=';
+        next[0] = alphabet[(n >> 18) & 63];
+        next[1] = alphabet[(n >> 12) & 63];
+        if (rest == 2) next[2] = alphabet[(n >> 6) & 63];
     }
     return out;
 }
@@ -41,40 +41,58 @@ std::array<std::int8_t, 256> reverse(std::string_view alphabet)
     return table;
 }
 
-Bytes decode(std::string_view text, std::string_view alphabet)
+const std::array<std::int8_t, 256>& tableOf(std::string_view alphabet)
 {
     static const auto standard = reverse(kStandard);
     static const auto urlSafe = reverse(kUrlSafe);
-    const auto& table = alphabet == kStandard ? standard : urlSafe;
+    return alphabet == kStandard ? standard : urlSafe;
+}
 
-    if (text.size() % 4 != 0) throw FormatException("Invalid Base64 length");
+// Decodes four characters at a time into `out`, which may be the text itself: each group is
+// read whole before its three bytes are written, at or before its own position.
+std::size_t decodeInto(const char* text, std::size_t size, std::uint8_t* out, std::string_view alphabet)
+{
+    const auto& table = tableOf(alphabet);
+    if (size % 4 != 0) throw FormatException("Invalid Base64 length");
     std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=') ++padding;
-    if (text.size() >= 2 && text[text.size() - 2] == '=') ++padding;
+    if (size > 0 && text[size - 1] == '=') ++padding;
+    if (size >= 2 && text[size - 2] == '=') ++padding;
+    const auto value = [&](std::size_t i) { return table[static_cast<unsigned char>(text[i])]; };
 
-    Bytes out;
-    out.reserve(text.size() / 4 * 3);
+    const std::size_t fullGroups = padding > 0 ? size - 4 : size;
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < fullGroups; i += 4) {
+        const std::int8_t a = value(i), b = value(i + 1), c = value(i + 2), d = value(i + 3);
+        if ((a | b | c | d) < 0) throw FormatException("Invalid Base64 character");
+        const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) |
+                                std::uint32_t(d);
+        out[written] = static_cast<std::uint8_t>(n >> 16);
+        out[written + 1] = static_cast<std::uint8_t>(n >> 8);
+        out[written + 2] = static_cast<std::uint8_t>(n);
+        written += 3;
+    }
+    if (padding == 0) return written;
     std::uint32_t acc = 0;
-    const std::size_t dataChars = text.size() - padding;
-    for (std::size_t i = 0; i < dataChars; ++i) {
-        const std::int8_t v = table[static_cast<unsigned char>(text[i])];
+    for (std::size_t i = size - 4; i < size - padding; ++i) {
+        const std::int8_t v = value(i);
         if (v < 0) throw FormatException("Invalid Base64 character");
         acc = (acc << 6) | static_cast<std::uint32_t>(v);
-        if (i % 4 == 3) {
-            out.push_back(static_cast<std::uint8_t>(acc >> 16));
-            out.push_back(static_cast<std::uint8_t>(acc >> 8));
-            out.push_back(static_cast<std::uint8_t>(acc));
-            acc = 0;
-        }
     }
     if (padding == 1) {
-        out.push_back(static_cast<std::uint8_t>(acc >> 10));
-        out.push_back(static_cast<std::uint8_t>(acc >> 2));
         if (acc & 0x3) throw FormatException("Invalid Base64 padding");
-    } else if (padding == 2) {
-        out.push_back(static_cast<std::uint8_t>(acc >> 4));
-        if (acc & 0xF) throw FormatException("Invalid Base64 padding");
+        out[written] = static_cast<std::uint8_t>(acc >> 10);
+        out[written + 1] = static_cast<std::uint8_t>(acc >> 2);
+        return written + 2;
     }
+    if (acc & 0xF) throw FormatException("Invalid Base64 padding");
+    out[written] = static_cast<std::uint8_t>(acc >> 4);
+    return written + 1;
+}
+
+Bytes decode(std::string_view text, std::string_view alphabet)
+{
+    Bytes out(text.size() / 4 * 3);
+    out.resize(decodeInto(text.data(), text.size(), out.data(), alphabet));
     return out;
 }
 
@@ -89,12 +107,19 @@ std::string base64Encode(std::string_view bytes)
 
 Bytes base64Decode(std::string_view text) { return decode(text, kStandard); }
 
+std::size_t base64DecodeInPlace(std::span<char> text)
+{
+    return decodeInto(text.data(), text.size(), reinterpret_cast<std::uint8_t*>(text.data()), kStandard);
+}
+
 std::string base64UrlEncode(std::span<const std::uint8_t> bytes) { return encode(bytes, kUrlSafe); }
 
 Bytes base64UrlDecode(std::string_view text)
 {
     if (text.size() % 4 == 0) return decode(text, kUrlSafe);
     if (text.size() % 4 == 1) throw FormatException("Invalid Base64 length");
+    // Full padding or none: "QQ=" is neither.
+    if (text.back() == '=') throw FormatException("Invalid Base64 padding");
     std::string padded(text);
     padded.append(4 - text.size() % 4, '=');
     return decode(padded, kUrlSafe);

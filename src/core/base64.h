@@ -17,10 +17,13 @@ std::string base64Encode(std::span<const std::uint8_t> bytes);
 std::string base64Encode(std::string_view bytes);
 // Strict: the length must be a multiple of four, padding only at the end, no other character.
 Bytes base64Decode(std::string_view text);
+// The same decoding over the text itself: the bytes take its first three quarters and their count
+// is returned. For large texts that need no copy; a failure leaves the text partly overwritten.
+std::size_t base64DecodeInPlace(std::span<char> text);
 
 // URL-safe alphabet (RFC 4648 section 5), with padding.
 std::string base64UrlEncode(std::span<const std::uint8_t> bytes);
-// Accepts the text with or without its padding.
+// Accepts the text with its full padding or with none ("QQ==" or "QQ", never "QQ=").
 Bytes base64UrlDecode(std::string_view text);
 
 std::string bytesToString(std::span<const std::uint8_t> bytes);

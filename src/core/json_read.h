@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -59,9 +60,20 @@ namespace json {
 std::string_view typeName(const boost::json::value& value) noexcept;
 
 // Decodes a JSON text. A text that is not JSON raises FormatException (without the text).
+// What one bad value of a peer or a damaged file would otherwise cost the whole text is read
+// leniently: a lone UTF-16 surrogate escape ("\ud800") reads as U+FFFD, and a number too large
+// for a double (1e999) reads as null, reported to the error reporter (context "json.parse"),
+// so that nothing read can make a later write fail. Real numbers are read correctly rounded, so
+// that what is written back reads as the same number.
 boost::json::value parse(std::string_view text);
 // The same for a text that must hold an object; JSON of another type raises JsonReadError.
 boost::json::object parseObject(std::string_view text);
+// The same for a file's text that a crash during a write may have cut or followed with a tail
+// of NUL bytes: a text that does not parse is read up to the longest start of it that does,
+// found in one pass, and `onRepair` is called first. Nullopt when no start of the text of more
+// than two UTF-16 code units parses (a text of two or fewer is nothing, without a repair).
+std::optional<boost::json::object> parseObjectRepairingEnd(std::string_view text,
+                                                           const std::function<void()>& onRepair);
 
 // Kinds: how one JSON value is read. `read` raises JsonReadError for a value of another type,
 // null included; the field readers below add the key to the error.

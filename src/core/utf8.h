@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,9 @@ Bytes safeBase64Decode(std::string_view text);
 // (stray continuation byte, overlong form, surrogate, truncated sequence) reads as U+FFFD
 // and consumes one byte, so a loop over any bytes always ends.
 char32_t readUtf8CodePoint(std::string_view text, std::size_t& pos);
+
+// Appends the UTF-8 form of a code point.
+void appendUtf8(std::string& out, char32_t code);
 
 // The text without the Unicode white space (and byte-order marks) around it.
 std::string_view trimWhitespace(std::string_view text);

@@ -3,12 +3,98 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
 
 namespace tessaly {
 
-ChannelMap::ChannelMap(std::initializer_list<Entry> entries)
+namespace {
+
+std::size_t mix(std::size_t seed, std::size_t hash)
 {
-    for (const auto& [key, value] : entries) set(key, value);
+    return seed ^ (hash + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+// Equal floating-point numbers hash alike (0.0 and -0.0 too); NaN equals nothing anyway.
+template <typename Number>
+std::size_t hashNumber(Number value)
+{
+    if constexpr (std::is_floating_point_v<Number>) {
+        if (value == 0) return 0;
+    }
+    return std::hash<Number>{}(value);
+}
+
+// Consistent with operator==: map entries are summed, so their order does not count.
+std::size_t hashValue(const ChannelValue& value)
+{
+    const std::size_t kind = value.index();
+    return mix(kind, std::visit(
+        [](const auto& v) -> std::size_t {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+                return 0;
+            } else if constexpr (std::is_arithmetic_v<T>) {
+                return hashNumber(v);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                return std::hash<std::string>{}(v);
+            } else if constexpr (std::is_same_v<T, Bytes>) {
+                return std::hash<std::string_view>{}(
+                    std::string_view(reinterpret_cast<const char*>(v.data()), v.size()));
+            } else if constexpr (std::is_same_v<T, ChannelMap>) {
+                std::size_t sum = v.size();
+                for (const auto& [key, item] : v) sum += mix(hashValue(key), hashValue(item));
+                return sum;
+            } else {
+                std::size_t seed = v.size();
+                for (const auto& item : v) {
+                    if constexpr (std::is_same_v<T, ChannelList>) {
+                        seed = mix(seed, hashValue(item));
+                    } else {
+                        seed = mix(seed, hashNumber(item));
+                    }
+                }
+                return seed;
+            }
+        },
+        value.variant()));
+}
+
+}  // namespace
+
+ChannelMap::ChannelMap(std::initializer_list<Entry> entries)
+    : ChannelMap(fromEntries(std::vector<Entry>(entries)))
+{
+}
+
+ChannelMap ChannelMap::fromEntries(std::vector<Entry> entries)
+{
+    // Where each key first appears, found through a hash index over the keys in place.
+    struct KeyHash {
+        std::size_t operator()(const ChannelValue* key) const { return hashValue(*key); }
+    };
+    struct KeyEqual {
+        bool operator()(const ChannelValue* a, const ChannelValue* b) const { return *a == *b; }
+    };
+    std::vector<std::size_t> firstOf(entries.size());
+    {
+        std::unordered_map<const ChannelValue*, std::size_t, KeyHash, KeyEqual> first;
+        first.reserve(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            firstOf[i] = first.try_emplace(&entries[i].first, i).first->second;
+    }
+    ChannelMap map;
+    std::vector<std::size_t> placeOf(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (firstOf[i] == i) {
+            placeOf[i] = map.m_entries.size();
+            map.m_entries.push_back(std::move(entries[i]));
+        } else {
+            map.m_entries[placeOf[firstOf[i]]].second = std::move(entries[i].second);
+        }
+    }
+    return map;
 }
 
 const ChannelValue* ChannelMap::find(const ChannelValue& key) const

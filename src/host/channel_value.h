@@ -33,6 +33,9 @@ public:
 
     ChannelMap() = default;
     ChannelMap(std::initializer_list<Entry> entries);
+    // The entries as set() one after the other would leave them (a repeated key keeps its first
+    // place and takes its last value), in time linear in their number: for decoded messages.
+    static ChannelMap fromEntries(std::vector<Entry> entries);
 
     // The value under the key, or nullptr when the key is absent.
     const ChannelValue* find(const ChannelValue& key) const;
@@ -46,10 +49,11 @@ public:
     // The value under the key, appending a null entry when it is absent.
     ChannelValue& operator[](std::string_view key);
 
-    std::size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
-    const_iterator begin() const { return m_entries.begin(); }
-    const_iterator end() const { return m_entries.end(); }
+    // Defined below ChannelValue: an entry's type is complete only there.
+    std::size_t size() const;
+    bool empty() const;
+    const_iterator begin() const;
+    const_iterator end() const;
 
     friend bool operator==(const ChannelMap& a, const ChannelMap& b);
 
@@ -101,6 +105,11 @@ inline bool operator==(const ChannelValue& a, const ChannelValue& b)
 {
     return a.variant() == b.variant();
 }
+
+inline std::size_t ChannelMap::size() const { return m_entries.size(); }
+inline bool ChannelMap::empty() const { return m_entries.empty(); }
+inline ChannelMap::const_iterator ChannelMap::begin() const { return m_entries.begin(); }
+inline ChannelMap::const_iterator ChannelMap::end() const { return m_entries.end(); }
 
 // Readable form for test failures and logs (map entries in order, bytes as hexadecimal).
 std::string toDebugString(const ChannelValue& value);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace tessaly {
 namespace {
@@ -229,6 +230,7 @@ public:
         case kList: {
             const std::size_t n = size();
             if (n > remaining()) corrupted();
+            const Nested nested(m_depth);
             ChannelList list;
             list.reserve(n);
             for (std::size_t i = 0; i < n; ++i) list.push_back(value());
@@ -237,12 +239,14 @@ public:
         case kMap: {
             const std::size_t n = size();
             if (n > remaining() / 2) corrupted();
-            ChannelMap map;
+            const Nested nested(m_depth);
+            std::vector<ChannelMap::Entry> entries;
+            entries.reserve(n);
             for (std::size_t i = 0; i < n; ++i) {
                 ChannelValue key = value();
-                map.set(std::move(key), value());
+                entries.emplace_back(std::move(key), value());
             }
-            return map;
+            return ChannelMap::fromEntries(std::move(entries));
         }
         default:
             corrupted();
@@ -250,6 +254,19 @@ public:
     }
 
 private:
+    // Lists and maps deeper than this are refused before they can exhaust the stack; no message
+    // of the app comes near it.
+    static constexpr int kMaxDepth = 256;
+
+    struct Nested {
+        explicit Nested(int& depth) : m_depth(depth)
+        {
+            if (++m_depth > kMaxDepth) corrupted();
+        }
+        ~Nested() { --m_depth; }
+        int& m_depth;
+    };
+
     std::size_t remaining() const { return m_in.size() - m_pos; }
 
     void need(std::size_t n) const
@@ -261,6 +278,7 @@ private:
 
     std::span<const std::uint8_t> m_in;
     std::size_t& m_pos;
+    int m_depth = 0;
 };
 
 }  // namespace

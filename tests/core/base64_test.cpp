@@ -31,6 +31,21 @@ TEST(Base64, StrictDecodeRefusesMalformedTexts)
     }
 }
 
+// Over the text itself: the same bytes in its first three quarters, the same refusals.
+TEST(Base64, DecodesInPlaceLikeIntoNewBytes)
+{
+    for (const auto& v : kRfcVectors) {
+        std::string text = v.encoded + "-tail";
+        const std::size_t size = base64DecodeInPlace(std::span<char>(text.data(), v.encoded.size()));
+        EXPECT_EQ(text.substr(0, size), v.plain);
+        EXPECT_EQ(text.substr(v.encoded.size()), "-tail");
+    }
+    for (const char* bad : {"Zg", "Zg=", "Z===", "Zm9v\n", "Zm 9", "Zm9v-_==", "Zh==", "=Zg="}) {
+        std::string text = bad;
+        EXPECT_THROW(base64DecodeInPlace(text), FormatException) << bad;
+    }
+}
+
 TEST(Base64, UrlSafeUsesDashAndUnderscore)
 {
     const Bytes bytes{0xfb, 0xff, 0xbf};
@@ -39,6 +54,24 @@ TEST(Base64, UrlSafeUsesDashAndUnderscore)
     EXPECT_EQ(base64UrlDecode("-_-_"), bytes);
     EXPECT_EQ(bytesToString(base64UrlDecode("Zm8")), "fo");
     EXPECT_THROW(base64UrlDecode("+/+/"), FormatException);
+}
+
+TEST(Base64, UrlSafeTakesFullPaddingOrNone)
+{
+    const struct {
+        const char* text;
+        const char* decoded;  // nullptr: refused
+    } cases[] = {
+        {"QQ==", "A"}, {"QQ", "A"}, {"QUI=", "AB"}, {"QUI", "AB"}, {"", ""},
+        {"QQ=", nullptr}, {"Q===", nullptr}, {"Q", nullptr}, {"QUJD=", nullptr}, {"QQ=Q", nullptr},
+    };
+    for (const auto& c : cases) {
+        if (c.decoded == nullptr) {
+            EXPECT_THROW(base64UrlDecode(c.text), FormatException) << c.text;
+        } else {
+            EXPECT_EQ(bytesToString(base64UrlDecode(c.text)), c.decoded) << c.text;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/json_read.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 
 #include "core/format_exception.h"
 #include "core/json_write.h"
+#include "support/recording_error_reporter.h"
 
 namespace tessaly {
 namespace {
@@ -205,6 +207,92 @@ TEST(JsonRead, ParseSeparatesSyntaxErrorsFromTypeErrorsAndNeverQuotesTheText)
     // Deeper than Boost's default limit of 32.
     const std::string deep = std::string(100, '[') + std::string(100, ']');
     EXPECT_NO_THROW(json::parse(deep));
+}
+
+TEST(JsonRead, LoneSurrogateEscapesReadAsTheReplacementCharacter)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        const char* json;
+        std::string text;
+    } cases[] = {
+        {R"(["\ud800"])", replacement},
+        {R"(["\uDBFF!"])", replacement + "!"},
+        {R"(["\udc00"])", replacement},
+        {R"(["a\ud800\u0041"])", "a" + replacement + "A"},
+        {R"(["\ud800\ud83d\ude00"])", replacement + "\xF0\x9F\x98\x80"},
+        {R"(["\ud83d\ude00"])", "\xF0\x9F\x98\x80"},
+        {R"(["\\ud800"])", "\\ud800"},
+        {R"(["\ude00\ud83d"])", replacement + replacement},
+    };
+    for (const auto& c : cases) {
+        const bj::value value = json::parse(c.json);
+        EXPECT_EQ(std::string(value.as_array().at(0).as_string()), c.text) << c.json;
+    }
+    // The rest of the text is read as strictly as ever, with offsets into the caller's text.
+    const auto failure = [](const char* json) -> std::string {
+        try {
+            json::parse(json);
+        } catch (const FormatException& error) {
+            return error.what();
+        }
+        return "read";
+    };
+    EXPECT_EQ(failure(R"(["\ud800",])"), failure(R"(["\u0041",])"));
+    EXPECT_NE(failure(R"(["\ud800",])"), "read");
+}
+
+TEST(JsonRead, NumbersTooLargeForADoubleReadAsNullSoThatTheyStayWritable)
+{
+    testing::ScopedRecordingReporter reporter;
+    const bj::value value = json::parse(
+        R"({"a":1e999,"b":[-1e999,2.5,{"c":1E+400}],"d":1e-999,"e":)" + std::string(400, '9') +
+        "}");
+    EXPECT_EQ(json::serialize(value), R"({"a":null,"b":[null,2.5,{"c":null}],"d":0.0,"e":null})");
+    ASSERT_EQ(reporter->reports.size(), 1u);
+    EXPECT_EQ(reporter->reports[0].context, "json.parse");
+
+    reporter->reports.clear();
+    EXPECT_EQ(json::serialize(json::parse("[1.7976931348623157e308]")), "[1.7976931348623157e+308]");
+    EXPECT_TRUE(reporter->reports.empty());
+}
+
+TEST(JsonRead, RealNumbersReadCorrectlyRoundedSoThatWritingAndReadingKeepsThem)
+{
+    for (const char* text : {"13e99", "0.1", "1e23", "8.98846567431158e307", "1.7976931348623157e308",
+                             "2.2250738585072011e-308", "5e-324", "-0.0", "123456789012345678901234567890"}) {
+        const bj::value read = json::parse(std::string("[") + text + "]");
+        EXPECT_EQ(read.as_array().at(0).as_double(), std::strtod(text, nullptr)) << text;
+        const std::string written = json::serialize(read);
+        EXPECT_EQ(json::serialize(json::parse(written)), written) << text;
+    }
+}
+
+TEST(JsonRead, RepairingTheEndKeepsTheLongestStartThatParses)
+{
+    const std::string stored = R"({"k":[1,"v"]})";
+    const struct {
+        const char* name;
+        std::string text;
+        std::optional<std::string> read;  // as written back; nullopt: nothing
+        bool repaired;
+    } cases[] = {
+        {"whole", stored, stored, false},
+        {"a tail of NUL bytes", stored + std::string(100000, '\0'), stored, true},
+        {"blanks then junk", stored + " \n}}x", stored, true},
+        {"cut", stored.substr(0, 9), std::nullopt, true},
+        {"empty object then junk", std::string("{}\0\0", 4), std::nullopt, true},
+        {"two characters", "{}", std::nullopt, false},
+        {"empty", "", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        int repairs = 0;
+        const auto read = json::parseObjectRepairingEnd(c.text, [&] { ++repairs; });
+        EXPECT_EQ(read ? std::optional(json::serialize(*read)) : std::nullopt, c.read) << c.name;
+        EXPECT_EQ(repairs, c.repaired ? 1 : 0) << c.name;
+    }
+    EXPECT_THROW(json::parseObjectRepairingEnd(std::string_view("[1,2]\n\0", 7), {}),
+                 JsonReadError);
 }
 
 TEST(JsonRead, ErrorWithItsOwnMessageKeepsItWhenNested)

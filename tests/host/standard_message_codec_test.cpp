@@ -143,6 +143,63 @@ TEST(StandardMessageCodec, RefusesMalformedMessages)
         EXPECT_THROW(StandardMessageCodec::decode(hex(text)), CodecException) << text;
 }
 
+// Lists (0c) or maps with a null key (0d) nested `depth` deep around a null.
+Bytes nested(std::size_t depth, bool maps)
+{
+    Bytes message;
+    for (std::size_t i = 0; i < depth; ++i) {
+        message.insert(message.end(), {std::uint8_t(maps ? 0x0d : 0x0c), 0x01});
+        if (maps) message.push_back(0x00);
+    }
+    message.push_back(0x00);
+    return message;
+}
+
+TEST(StandardMessageCodec, RefusesNestingDeeperThanAFixedLimitWithTheDecodingError)
+{
+    for (const bool maps : {false, true}) {
+        EXPECT_NO_THROW(StandardMessageCodec::decode(nested(256, maps))) << maps;
+        for (const std::size_t depth : {257, 30000}) {
+            try {
+                StandardMessageCodec::decode(nested(depth, maps));
+                ADD_FAILURE() << depth;
+            } catch (const CodecException& error) {
+                EXPECT_STREQ(error.what(), "Message corrupted");
+            }
+        }
+    }
+    // The limit counts depth, not how many lists a message holds.
+    ChannelList wide;
+    for (int i = 0; i < 1000; ++i) wide.push_back(ChannelList{ChannelMap{{"k", i}}});
+    EXPECT_EQ(StandardMessageCodec::decode(StandardMessageCodec::encode(wide)), ChannelValue(wide));
+}
+
+TEST(StandardMessageCodec, RepeatedMapKeysKeepTheirFirstPlaceAndTheirLastValue)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::pair<ChannelValue, ChannelValue>> entries = {
+        {"z", 1}, {"a", 2}, {"z", 3},
+        {std::int32_t{7}, "int32"}, {std::int64_t{1} << 40, "int64"}, {std::int32_t{7}, "int32 again"},
+        {0.0, "zero"}, {-0.0, "minus zero"},  // equal keys
+        {nan, "first NaN"}, {nan, "second NaN"},  // a NaN equals nothing, itself included
+        {ChannelMap{{"x", 1}, {"y", 2}}, "map"}, {ChannelMap{{"y", 2}, {"x", 1}}, "same map"},
+        {ChannelList{1, 2}, "list"}, {ChannelList{2, 1}, "other list"},
+        {Bytes{1, 2}, "bytes"}, {std::string("\x01\x02"), "text"}, {Bytes{1, 2}, "bytes again"},
+        {ChannelValue(), "null"}, {"a", 4},
+    };
+    Bytes message{0x0d, static_cast<std::uint8_t>(entries.size())};
+    ChannelMap oneByOne;
+    for (const auto& [key, value] : entries) {
+        StandardMessageCodec::writeValue(message, key);
+        StandardMessageCodec::writeValue(message, value);
+        oneByOne.set(key, value);
+    }
+    const ChannelValue decoded = StandardMessageCodec::decode(message);
+    EXPECT_EQ(toDebugString(decoded), toDebugString(oneByOne));
+    EXPECT_EQ(decoded.get<ChannelMap>().size(), 13u);
+    EXPECT_EQ(*decoded.get<ChannelMap>().find("a"), ChannelValue(4));
+}
+
 TEST(ChannelValue, WrongKindFailsWithTheFixedText)
 {
     const ChannelValue text("5");

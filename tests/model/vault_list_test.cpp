@@ -71,11 +71,41 @@ TEST(VaultListFile, TrailingCharactersAreRepairedWithOneLogLine)
               std::vector<std::string>{"Vault list file bad format exception : " + stored + "}}"});
 }
 
+TEST(VaultListFile, TheTailACrashLeavesIsRepairedWithoutReadingTheTextAgainPerByte)
+{
+    const std::string stored =
+        R"({"nextVaultIndex":4,"persoVaultList":[{"index":1,"name":"Perso"}],"proVaultList":[]})";
+    const struct {
+        const char* name;
+        std::string text;
+        bool repaired;
+    } cases[] = {
+        {"50 KB of NUL bytes", stored + std::string(50 * 1024, '\0'), true},
+        {"blanks, then NUL bytes", stored + " \n" + std::string(50 * 1024, '\0'), true},
+        {"a lone surrogate, then NUL bytes",
+         R"({"nextVaultIndex":4,"persoVaultList":[{"index":1,"name":"Perso\ud800"}],)"
+         R"("proVaultList":[]})" + std::string(1024, '\0'),
+         true},
+        {"trailing blanks only", stored + " \r\n\t", false},
+    };
+    for (const auto& c : cases) {
+        const Read read = readFile(c.text);
+        EXPECT_EQ(read.list.nextVaultIndex, 4) << c.name;
+        ASSERT_EQ(read.list.persoVaultList.size(), 1u) << c.name;
+        EXPECT_TRUE(read.list.persoVaultList[0].name.starts_with("Perso")) << c.name;
+        EXPECT_EQ(read.logs.size(), c.repaired ? 1u : 0u) << c.name;
+    }
+}
+
 TEST(VaultListFile, AFileBeyondRepairEndsAsTheDefaultList)
 {
-    const Read read = readFile(std::string("{not json at all"));
-    EXPECT_EQ(read.list, PersistableVaultList::defaultList());
-    EXPECT_EQ(read.logs.size(), 1u);
+    for (const std::string& text : {std::string("{not json at all"),
+                                   std::string(R"({"nextVaultIndex":4,"persoVaultList":[)"),
+                                   std::string("{}") + std::string(100, '\0')}) {
+        const Read read = readFile(text);
+        EXPECT_EQ(read.list, PersistableVaultList::defaultList()) << text;
+        EXPECT_EQ(read.logs.size(), 1u) << text;
+    }
 }
 
 TEST(VaultListFile, MissingOrMistypedKeysFailTheRead)
@@ -170,6 +200,12 @@ TEST(VaultListFile, EmailIsLowerCased)
     EXPECT_EQ(pro.copyWith(std::nullopt, std::nullopt, "NEW@X.EXAMPLE").email(), "new@x.example");
     EXPECT_NE(json::serialize(pro.toMap()).find(R"("email":"ann.élo@corp.example")"),
               std::string::npos);
+
+    // Every script, as another device and the organisation server spell the address.
+    const ProVaultPublicDescription polish =
+        pro.copyWith(std::nullopt, std::nullopt, "ÉLODIE.ŁUKASZ@EXAMPLE.PL");
+    EXPECT_EQ(polish.email(), "élodie.łukasz@example.pl");
+    EXPECT_EQ(readPro(json::serialize(polish.toMap())), polish);
 }
 
 TEST(VaultListFile, CopyWithKeepsIndexAndDeviceId)

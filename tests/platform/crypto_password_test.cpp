@@ -24,6 +24,7 @@ using testing::fixtureText;
 using testing::runTask;
 using testing::textField;
 using testing::withAlteredField;
+using testing::withField;
 using Crypto = TessalyCryptographyV2;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -116,6 +117,10 @@ TEST_F(PasswordEncryption, RaisesChallengeFailures)
         textField(text, 5), textField(text, 4), PasswordEncryptedDataFormat::p003, "argon2id13",
         -1, 67108864, "pw");
     EXPECT_THROW(runTask(std::move(negativeCost)), std::invalid_argument);
+    auto hugeCost = Crypto::computePasswordChallengeResponse(
+        textField(text, 5), textField(text, 4), PasswordEncryptedDataFormat::p003, "argon2id13",
+        4294967295, 4398046510080, "pw");
+    EXPECT_THROW(runTask(std::move(hugeCost)), std::invalid_argument);
     auto badBase64 = Crypto::computePasswordChallengeResponse(
         "%%%", textField(text, 4), PasswordEncryptedDataFormat::p003, "argon2id13", 2, 67108864,
         "pw");
@@ -158,6 +163,13 @@ TEST_F(PasswordEncryption, ReportsMalformedTextsOnceAndFailsSoftly)
                                            "---" + textField(text, 7) + "-" +
                                            textField(text, 8)},
         {"not UTF-8 inside", fixtureField("formatP003NotUtf8", "text")},
+        // Costs a text may name but no version writes: tried, they would take hours.
+        {"libsodium's largest number of passes", withField(text, 2, "4294967295")},
+        {"more passes than accepted", withField(text, 2, "17")},
+        {"more memory than accepted", withField(text, 3, "1073741825")},
+        {"formatP002 with libsodium's largest cost",
+         withField(withField(fixtureField("formatP002", "text"), 2, "4294967295"), 3,
+                   "4398046510080")},
     };
     for (const auto& c : cases) {
         testing::ScopedRecordingReporter reporter;

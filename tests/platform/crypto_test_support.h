@@ -39,20 +39,34 @@ inline std::string fixtureField(std::string_view key, std::string_view field)
     return std::string(cryptoFixtures().at(key).as_object().at(field).as_string());
 }
 
-// The "-"-separated field `index` of an encrypted text.
-inline std::string textField(std::string_view text, std::size_t index)
+// Where field `index` of a "-"-separated encrypted text starts.
+inline std::size_t fieldStart(std::string_view text, std::size_t index)
 {
     std::size_t start = 0;
     for (std::size_t i = 0; i < index; ++i) start = text.find('-', start) + 1;
+    return start;
+}
+
+// The field `index` of an encrypted text.
+inline std::string textField(std::string_view text, std::size_t index)
+{
+    const std::size_t start = fieldStart(text, index);
     return std::string(text.substr(start, text.find('-', start) - start));
+}
+
+// The text with field `index` replaced by `value`.
+inline std::string withField(std::string text, std::size_t index, std::string_view value)
+{
+    const std::size_t start = fieldStart(text, index);
+    const std::size_t end = text.find('-', start);
+    return text.replace(start, (end == std::string::npos ? text.size() : end) - start, value);
 }
 
 // The text with one Base64 character in the middle of field `index` changed, so the field still
 // decodes but to other bytes.
 inline std::string withAlteredField(std::string text, std::size_t index)
 {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < index; ++i) start = text.find('-', start) + 1;
+    const std::size_t start = fieldStart(text, index);
     const std::size_t end = text.find('-', start);
     const std::size_t middle = start + ((end == std::string::npos ? text.size() : end) - start) / 2;
     text[middle] = text[middle] == 'A' ? 'B' : 'A';

@@ -10,6 +10,7 @@
 #include "model/exceptions/shamir_exceptions.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
+#include "stories/import/import_errors.h"
 #include "ui/l10n/exception_messages.h"
 #include "ui_test_support.h"
 
@@ -120,6 +121,9 @@ std::vector<Case> cases()
          u"Connexion refusée par le partenaire\u00a0: erreur 403."},
         {raise(CSVWrongFormatException("line 3: quote")), u"Wrong CSV format: line 3: quote",
          u"Format CSV incorrect : line 3: quote"},
+        {raise(ImportFileException("The file \"a.json\"", "is not valid JSON")),
+         u"This file cannot be imported: The file \"a.json\" is not valid JSON",
+         u"Ce fichier ne peut pas être importé : The file \"a.json\" is not valid JSON"},
         {raise(AuthBlockedException(kNow + std::chrono::milliseconds(90'700))),
          u"Too many failed attempts. Please try again in 90s.",
          u"Trop de tentatives échouées. Veuillez réessayer dans 90s."},
@@ -145,7 +149,7 @@ class ExceptionMessagesTest : public test::LanguageTest {};
 TEST_F(ExceptionMessagesTest, EveryMessageInEnglishAndFrench)
 {
     const auto table = cases();
-    ASSERT_EQ(table.size(), 85u);
+    ASSERT_EQ(table.size(), 86u);
     for (const Case& c : table) {
         useEnglish();
         EXPECT_EQ(exceptionMessage(c.error, kNow), std::optional<QString>(QString::fromUtf16(c.english)));

@@ -126,17 +126,19 @@ TEST(FrenchTranslation, EveryMarkedTextOfTheInterfaceIsInTheFile)
     static const QRegularExpression marked(QString::fromLatin1(
         R"re((?:\btr\(|translate\(\s*"[\w:]+",\s*|QT_TRANSLATE_NOOP\(\s*"[\w:]+",\s*)"((?:[^"\\]|\\.)*)")re"));
     QSet<QString> found;
-    QDirIterator it(QStringLiteral(TESSALY_SOURCE_DIR "/src/ui"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString code = QString::fromUtf8(file.readAll());
-        for (const auto& match : marked.globalMatch(code)) {
-            QString text = match.captured(1);
-            text.replace(QLatin1String("\\\""), QLatin1String("\""));
-            EXPECT_TRUE(inFile.contains(text)) << it.filePath().toStdString() << ": " << text.toStdString();
-            found.insert(text);
+    for (const char* folder : {"/src/ui", "/src/app"}) {
+        QDirIterator it(QStringLiteral(TESSALY_SOURCE_DIR) + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString code = QString::fromUtf8(file.readAll());
+            for (const auto& match : marked.globalMatch(code)) {
+                QString text = match.captured(1);
+                text.replace(QLatin1String("\\\""), QLatin1String("\""));
+                EXPECT_TRUE(inFile.contains(text)) << it.filePath().toStdString() << ": " << text.toStdString();
+                found.insert(text);
+            }
         }
     }
     // The scan itself works: it sees texts of each marking form.

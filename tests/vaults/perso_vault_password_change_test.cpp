@@ -182,8 +182,9 @@ TEST_F(PersoVaultPasswordChange, AChangeAbortedByABackupLeavesBothDevicesAndTheF
     expectNoSecretReported(kNewPassword);
 }
 
-TEST_F(PersoVaultPasswordChange, WithoutABackupServiceAContactHoldingABackupAbortsTheChange)
+TEST_F(PersoVaultPasswordChange, AContactTheServerDoesNotKnowAbortsTheChangeThroughTheVaultsOwnRenewal)
 {
+    // The vault renews the backups itself: the server refuses these made-up relationships.
     setDataBackupRenewal(nullptr);
     EXPECT_THROW(runTask(first->registerPassword(kNewPassword)), PasswordChangeAbortedForBackupError);
     EXPECT_FALSE(first->hasPassword());

@@ -203,10 +203,13 @@ TEST_F(VaultSetup, ARestoredVaultHoldsTheServerLogUnderItsNewPassword)
     const RawPersoVaultContent& content = *contentOf(*restored);
     EXPECT_EQ(content.metadata.currentDeviceIndex, 2);
     EXPECT_EQ(content.metadata.syncID, metadata.syncID);
-    // Its own addition went up with the full synchronisation.
+    // Its own addition, and the password it joined with, went up with the full synchronisation.
     EXPECT_TRUE(content.eventQueue.empty());
-    EXPECT_THAT(tags(content.eventsInLogOrder()),
-                ElementsAre("generatePasswordBackupKey", "addDevice", "createFolder", "addDevice"));
+    const std::vector<TessalyEvent> log = content.eventsInLogOrder();
+    EXPECT_THAT(tags(log),
+                ElementsAre("generatePasswordBackupKey", "addDevice", "createFolder", "addDevice", "updateMasterPassword"));
+    EXPECT_EQ(log.back().as<MasterPasswordUpdate>().deviceIndex(), 2);
+    EXPECT_EQ(log.back().as<MasterPasswordUpdate>().masterPwd(), "new password");
     EXPECT_EQ(masterPasswordOf(*restored), "new password");
     EXPECT_EQ(hasPasswordSetting(1), true);
     EXPECT_THAT(createdFolders(restored->_allVaultEvents()), ElementsAre("1_1"));
@@ -306,8 +309,9 @@ TEST_F(VaultSetup, DevicesWhoseLastRecordedPasswordDiffersFromThisOneAreListed)
     vault->addEvent(MasterPasswordUpdate(3, "own password", DateTime::local(2024, 3, 2)));
     vault->addEvent(MasterPasswordUpdate(1, "another password", DateTime::local(2024, 3, 3)));
     vault->_rebuildFullState();
-    // Device 4, this one, has no record: the built-in password.
-    EXPECT_THAT(vault->devicesWithDifferentMasterPassword(), ElementsAre("laptop", "test-pc"));
+    // Device 4, this one, recorded the password it joined with.
+    EXPECT_THAT(vault->devicesWithDifferentMasterPassword(), ElementsAre("laptop"));
+    EXPECT_EQ(contentOf(*vault)->eventQueue.at(1).as<MasterPasswordUpdate>().deviceIndex(), 4);
     EXPECT_TRUE(vault->hasPassword());
 }
 

@@ -175,6 +175,37 @@ QCoro::Task<bool> TestSharedVault::synchronizeSharedVault(const SyncLockGuard* s
     co_return leavesTheVault;
 }
 
+QCoro::Task<> TestSharedVault::inviteTrustedContactToShareVaultWithSync(std::string contactRelationshipID, std::string,
+                                                                        std::string, std::string)
+{
+    calls.push_back("invite " + contactRelationshipID);
+    co_return;
+}
+
+QCoro::Task<> TestSharedVault::removeRecipientWithSync(std::int64_t index)
+{
+    if (index != recipientIndex && accessLevel.kind() != AccessLevel::OwnerAccess) {
+        throw std::runtime_error("You must be owner to remove a recipient.");
+    }
+    calls.push_back("remove " + std::to_string(index));
+    co_return;
+}
+
+QCoro::Task<> TestSharedVault::removeAllRecipients()
+{
+    if (accessLevel.kind() != AccessLevel::OwnerAccess) {
+        throw std::runtime_error("You must be owner to revoke recipients from a vault.");
+    }
+    calls.push_back("remove all");
+    co_return;
+}
+
+QCoro::Task<> TestSharedVault::cleanUpForRemoval()
+{
+    calls.push_back("clean up");
+    co_return;
+}
+
 std::string TestSharedVault::nextSharedElementID()
 {
     return "1_" + std::to_string(device) + "_" + std::to_string(++m_counter);

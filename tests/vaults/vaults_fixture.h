@@ -124,8 +124,23 @@ public:
     // "1_<device>_<n>", n from 0.
     std::string nextSharedElementID() override;
     AccessLevel myAccessLevel() const override { return accessLevel; }
+    std::optional<std::int64_t> myRecipientIndex() const override { return recipientIndex; }
+    AccessLevel recipientAccessLevel(std::int64_t index) const override
+    {
+        return index == recipientIndex ? accessLevel : AccessLevel(AccessLevel::ReaderAccess);
+    }
+    bool isInitialized() const override { return true; }
+    QCoro::Task<> initFromFile() override { co_return; }
+    // The calls below are recorded ("invite <contact>", "remove <index>", "remove all", "clean up").
+    QCoro::Task<> inviteTrustedContactToShareVaultWithSync(std::string contactRelationshipID, std::string,
+                                                           std::string, std::string) override;
+    QCoro::Task<> removeRecipientWithSync(std::int64_t index) override;
+    QCoro::Task<> removeAllRecipients() override;
+    QCoro::Task<> cleanUpForRemoval() override;
 
     std::vector<TessalyEvent> events;
+    std::vector<std::string> calls;
+    std::optional<std::int64_t> recipientIndex = 1;
     std::exception_ptr failure;
     bool leavesTheVault = false;
     int synchronisations = 0;

@@ -15,6 +15,7 @@
 #include "platform/files/pro_device_key_pair_persistor.h"
 #include "platform/files/raw_vault_list_persistor.h"
 #include "platform/native/device_metadata_service.h"
+#include "model/strength/password_strength_estimator.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
 #include "state/text/lower_case.h"
@@ -52,6 +53,15 @@ QCoro::Task<std::optional<std::string>> answerNewPassword(UnlockScreens* screens
     ++screens->newPasswordRequests;
     co_return password;
 }
+
+// Every password rates unknown: the statistics of an upload only need a rating.
+class UnknownStrength final : public PasswordStrengthEstimator {
+public:
+    DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO&, std::optional<std::int64_t>) const override
+    {
+        return {};
+    }
+};
 
 }  // namespace
 
@@ -174,7 +184,8 @@ void ProAccessTest::SetUp()
     setAppVersionCacheForTesting("7.5.0");
     setOperatingSystemInfoReaderForTesting([] { return OperatingSystemInfo{"Debian GNU/Linux", "12", 6, 1, 0, "test-pc"}; });
     registerTessalyApi(std::make_shared<TessalyApi>("7.5.0", personal->baseUrl()));
-    setProVaultOrchestration(std::make_shared<TestProOrchestration>());
+    setProVaultOrchestration(std::make_shared<ProVaultOrchestration>());
+    setPasswordStrengthEstimator(std::make_shared<UnknownStrength>());
     m_savedHooks = vaultAppHooks();
     vaultAppHooks().showErrorToast = [this](std::string text) { toasts.push_back(std::move(text)); };
     clearOrganisationFaults();
@@ -192,6 +203,7 @@ void ProAccessTest::TearDown()
     syncLoaderSuccess();
     vaultAppHooks() = m_savedHooks;
     setProVaultOrchestration(nullptr);
+    setPasswordStrengthEstimator(nullptr);
     registerTessalyApi(nullptr);
     setOperatingSystemInfoReaderForTesting({});
     m_nativePath.reset();
@@ -256,9 +268,9 @@ bool ProAccessTest::unlock(std::int64_t index, std::vector<std::vector<std::stri
     return runTask(proVaultOrchestration().createOrUnlockProVault(std::move(request)), std::chrono::seconds(60));
 }
 
-std::shared_ptr<TestProVault> ProAccessTest::vault(std::int64_t index) const
+std::shared_ptr<ProVaultOrchestratorInterface> ProAccessTest::vault(std::int64_t index)
 {
-    return std::dynamic_pointer_cast<TestProVault>(vaultListOrchestrator().proVaults().find(index));
+    return vaultListOrchestrator().proVaults().find(index);
 }
 
 boost::json::value ProAccessTest::user(const std::string& email) const

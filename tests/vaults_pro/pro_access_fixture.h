@@ -97,7 +97,7 @@ struct UnlockScreens {
 };
 
 // A fresh data folder, the plug-in's native path, a recording reporter, an empty vault list, the
-// test orchestration, recorded toasts, and the local organisation and personal servers (one of
+// real professional orchestration (with a strength estimator that rates nothing), recorded toasts, and the local organisation and personal servers (one of
 // each per suite; every test uses its own e-mail addresses).
 class ProAccessTest : public DataFolderTest {
 protected:
@@ -123,7 +123,7 @@ protected:
     ProUnlockRequest unlockRequest(std::int64_t index, std::vector<std::vector<std::string>> passwords,
                                    std::optional<std::string> newPassword = std::nullopt);
 
-    std::shared_ptr<TestProVault> vault(std::int64_t index) const;
+    static std::shared_ptr<ProVaultOrchestratorInterface> vault(std::int64_t index);
     // The organisation server's view of a user (see its README).
     boost::json::value user(const std::string& email) const;
     void addOrganisationFault(boost::json::object fault) const;

@@ -38,8 +38,21 @@ bool is(const CheckPasswordResult& result)
     return std::holds_alternative<Result>(result);
 }
 
+// The unlock's steps as the orchestrator double records them, with the biometric answers a test
+// sets.
 class ProUnlock : public ProAccessTest {
 protected:
+    void SetUp() override
+    {
+        ProAccessTest::SetUp();
+        setProVaultOrchestration(std::make_shared<TestProOrchestration>());
+    }
+
+    static std::shared_ptr<TestProVault> vault(std::int64_t index)
+    {
+        return std::dynamic_pointer_cast<TestProVault>(vaultListOrchestrator().proVaults().find(index));
+    }
+
     // A vault opened once online, so that it has its offline copy, then locked.
     std::int64_t vaultWithOfflineCopy(const std::string& name)
     {

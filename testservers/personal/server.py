@@ -41,6 +41,9 @@ class Handler(frame.Handler):
         if name == "support-requests" and self.command == "GET":
             with self.server.context.store.transaction() as db:
                 return Reply(200, {"requests": small.support_requests(db)})
+        if name == "device-socket-ports" and self.command == "GET":
+            with self.server.context.store.transaction() as db:
+                return Reply(200, {"ports": small.device_socket_ports(db)})
         return None
 
 

@@ -1,5 +1,6 @@
 // tessaly_screenshots: saves every page to review as PNG, in English and French, at a narrow and
-// a wide window. For now one gallery page shows every basic component.
+// a wide window: the gallery of basic components, the shell's frame with its banners and veil,
+// the start-up error screen and every shared dialog.
 //
 //   xvfb-run -a tessaly_screenshots [output folder]        (default: screenshots/)
 //   tessaly_screenshots --render-art <art folder> <assets folder>
@@ -12,10 +13,15 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QSvgRenderer>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
+#include "app/services/app_services_wrapper.h"
+#include "app/shell/app_start_error.h"
+#include "app/shell/main_window.h"
+#include "browser/pairing/browser_extension_config_stories.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/import_exceptions.h"
 #include "model/exceptions/server_exceptions.h"
@@ -37,6 +43,17 @@
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/buttons/icon_buttons.h"
 #include "ui/widgets/buttons/speed_dial_child.h"
+#include "ui/widgets/banners/advice_tile.h"
+#include "ui/widgets/banners/loading_overlay.h"
+#include "ui/widgets/banners/notices.h"
+#include "ui/widgets/dialogs/alert_dialog.h"
+#include "ui/widgets/dialogs/app_update_dialog.h"
+#include "ui/widgets/dialogs/shared_dialogs.h"
+#include "model/server/emergency_message.h"
+#include "state/app/emergency_message_banner_state.h"
+#include "state/app/loading_state.h"
+#include "state/app/tessaly_connectivity.h"
+#include "state/vaults/current_vault.h"
 #include "ui/widgets/icons/folder_icon.h"
 #include "ui/widgets/inputs/freeze_safe_text_field.h"
 #include "ui/widgets/labels/labels.h"
@@ -388,7 +405,7 @@ void settle()
 int renderGallery(const QString& outputFolder)
 {
     QDir().mkpath(outputFolder);
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("fr")}) {
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
         Language::install(language);
         for (const auto& [name, width] : {std::pair{QStringLiteral("narrow"), 420}, std::pair{QStringLiteral("wide"), 1100}}) {
             ValueNotifier<bool> hidden(true);
@@ -433,6 +450,242 @@ int renderGallery(const QString& outputFolder)
     return 0;
 }
 
+// A stand-in page for the shell's shots: the vault list page comes with its own screen.
+QWidget* samplePage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("vaultListPage"));
+    page->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    QLabel* title = plainLabel(QStringLiteral("Vaults (sample page)"), QuorvelFont::title());
+    title->setWordWrap(true);
+    column->addWidget(title);
+    for (const char* name : {"Personal", "Family", "Acme - me@acme.test"}) {
+        column->addWidget(new TileCard(QString::fromLatin1(name), nullptr, [] {}, {}));
+    }
+    column->addStretch();
+    return page;
+}
+
+bool saveShot(const QImage& image, const QString& file)
+{
+    if (!image.save(file)) {
+        qWarning("Could not write %s", qPrintable(file));
+        return false;
+    }
+    qInfo("%s", qPrintable(file));
+    return true;
+}
+
+// The open dialog drawn centred over its window, the window dimmed as the desktop would.
+QImage withDialog(QWidget& window, QDialog* dialog)
+{
+    QImage image = window.grab().toImage();
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), QColor(0, 0, 0, 90));
+    const QPixmap shot = dialog->grab();
+    painter.drawPixmap((image.width() - shot.width()) / 2, std::max(0, (image.height() - shot.height()) / 2), shot);
+    return image;
+}
+
+QDialog* openedDialog()
+{
+    for (int i = 0; i < 20; ++i) {
+        settle();
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) return dialog;
+        }
+    }
+    return nullptr;
+}
+
+void closeDialogs()
+{
+    for (int round = 0; round < 3; ++round) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) dialog->done(0);
+        }
+        settle();
+    }
+}
+
+EmergencyMessage sampleUrgentMessage(bool withLink)
+{
+    EmergencyMessage message;
+    message.texts = std::make_shared<EmergencyMessage::Texts>(EmergencyMessage::Texts{
+        {"en", "Synchronisation is slow for some users since this morning. <b>Your data is safe</b>; we are on it."},
+        {"fr", "La synchronisation est lente pour certains utilisateurs depuis ce matin. <b>Vos données sont en "
+               "sécurité</b> ; nous nous en occupons."}});
+    if (withLink) message.link = "https://status.tessaly.com";
+    return message;
+}
+
+int renderShell(const QString& outputFolder)
+{
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
+        Language::install(language);
+        for (const auto& [size, width] : {std::pair{QStringLiteral("narrow"), 420}, std::pair{QStringLiteral("wide"), 1100}}) {
+            const QString suffix = QStringLiteral("%1_%2.png").arg(language, size);
+            auto shot = [&](const QString& name, const QImage& image) {
+                return saveShot(image, QStringLiteral("%1/%2_%3").arg(outputFolder, name, suffix));
+            };
+            MainWindow window;
+            window.resize(width, 720);
+            window.showApp(samplePage());
+            window.show();
+            settle();
+            if (!shot(QStringLiteral("frame"), window.grab().toImage())) return 1;
+
+            emergencyMessageBannerState().setValue({true, sampleUrgentMessage(true)});
+            BrowserExtensionConfigStories::showSocketErrorBannerNotifier().setValue(true);
+            settle();
+            shot(QStringLiteral("frame_banners"), window.grab().toImage());
+            BrowserExtensionConfigStories::showSocketErrorBannerNotifier().setValue(false);
+            EmergencyMessage longMessage = sampleUrgentMessage(false);
+            longMessage.texts = std::make_shared<EmergencyMessage::Texts>(
+                EmergencyMessage::Texts{{"en", QString(QStringLiteral("A long urgent message that scrolls inside the red box. ")).repeated(10).toStdString()},
+                                        {"fr", ""}});
+            emergencyMessageBannerState().setValue({true, longMessage});
+            settle();
+            shot(QStringLiteral("frame_banner_long"), window.grab().toImage());
+            emergencyMessageBannerState().setValue({false, sampleUrgentMessage(true)});
+            settle();
+            shot(QStringLiteral("frame_banner_folded"), window.grab().toImage());
+            emergencyMessageBannerState().setValue({});
+
+            showLoader(QStringLiteral("Synchronising your vault").toStdString());
+            settle();
+            shot(QStringLiteral("frame_loading"), window.grab().toImage());
+            hideLoader();
+            settle();
+
+            auto* migration = new MigrationConfirmationOverlay(&window, QStringLiteral("Personal <vault>"));
+            settle();
+            shot(QStringLiteral("migration_question"), window.grab().toImage());
+            delete migration;
+
+            InternetAccountState mail(InternetAccountState::Fields{.id = "a1", .name = "Mail", .parentID = "0_0", .login = "alice@example.org"});
+            InternetAccountState bank(InternetAccountState::Fields{.id = "a2", .name = "Bank", .parentID = "0_0", .login = "alice"});
+            const std::vector<std::pair<QString, std::function<void()>>> dialogs = {
+                {QStringLiteral("dialog_confirmation"),
+                 [&] {
+                     showConfirmationDialog(&window, {dialogButtonText(QStringLiteral("Cancel"))},
+                                            QStringLiteral("Do you really want to leave this shared vault?"),
+                                            {dialogButtonText(QStringLiteral("Leave")), palette::color(palette::kErrorRed)},
+                                            QStringLiteral("Leave the vault"),
+                                            QStringLiteral("You will lose access to every element it holds."));
+                 }},
+                {QStringLiteral("dialog_deletion"),
+                 [&] { showDeletionConfirmationDialog(&window, QStringLiteral("Delete \"Bank\"?"), QStringLiteral("Delete")); }},
+                {QStringLiteral("dialog_text_edition"),
+                 [&] {
+                     showTextEditionDialog(&window, QStringLiteral("Folder name"), QString());
+                     if (QDialog* dialog = openedDialog()) {
+                         if (auto* save = dialog->findChild<QPushButton*>(QStringLiteral("saveButton"))) save->click();
+                     }
+                 }},
+                {QStringLiteral("dialog_information"),
+                 [&] { showInformationDialog(&window, QStringLiteral("Your vault was synchronised."), QStringLiteral("Information")); }},
+                {QStringLiteral("dialog_url"),
+                 [&] { showUrlDialog(&window, QStringLiteral("https://pro.example.org/1/setup?device=8a3f2c")); }},
+                {QStringLiteral("dialog_account_picker"), [&] { showInternetAccountPicker(&window, {mail, bank}); }},
+                {QStringLiteral("dialog_update"),
+                 [&] { showAppUpdateDialog(&window, QStringLiteral("1.2.0"), QStringLiteral("1.3.0"), false); }},
+                {QStringLiteral("dialog_update_blocking"),
+                 [&] { showAppUpdateDialog(&window, QStringLiteral("1.2.0"), QStringLiteral("1.4.0"), true); }},
+            };
+            for (const auto& [name, open] : dialogs) {
+                open();
+                QDialog* dialog = openedDialog();
+                if (!dialog) {
+                    qWarning("No dialog for %s", qPrintable(name));
+                    return 1;
+                }
+                shot(name, withDialog(window, dialog));
+                closeDialogs();
+            }
+
+            {
+                // The store download over the update prompt.
+                setAppUpdateRunner([](std::function<void()> onStarted, std::function<void(UpdateEndStatus)>) -> QCoro::Task<> {
+                    onStarted();
+                    updateProgress().setValue(0.4);
+                    co_return;
+                });
+                showAppUpdateDialog(&window, QStringLiteral("1.2.0"), QStringLiteral("1.3.0"), false);
+                QDialog* prompt = openedDialog();
+                if (auto* update = prompt ? prompt->findChild<QPushButton*>(QStringLiteral("updateButton")) : nullptr) {
+                    update->click();
+                    settle();
+                    QImage image = withDialog(window, prompt);
+                    for (QWidget* widget : QApplication::topLevelWidgets()) {
+                        if (widget->objectName() == QLatin1String("downloadProgress") && widget->isVisible()) {
+                            QPainter painter(&image);
+                            const QPixmap progress = widget->grab();
+                            painter.drawPixmap((image.width() - progress.width()) / 2, (image.height() - progress.height()) / 2,
+                                               progress);
+                        }
+                    }
+                    shot(QStringLiteral("dialog_download_progress"), image);
+                }
+                closeDialogs();
+                setAppUpdateRunner({});
+            }
+            {
+                // The notices, as the pages that use them show them.
+                currentVault().setValue(CurrentVault{4, true});
+                connectivity().setValue(false);
+                QWidget notices;
+                notices.setAutoFillBackground(true);
+                auto* column = new QVBoxLayout(&notices);
+                column->setSpacing(16);
+                column->addWidget(new OfflineWarning);
+                auto* inside = plainLabel(QStringLiteral("Changing the vault password signs out every other device."),
+                                          QuorvelFont::bodyNormal());
+                inside->setWordWrap(true);
+                column->addWidget(new WarningContainer(80, inside), 0, Qt::AlignHCenter);
+                column->addWidget(new RoundedColoredBox(
+                    QStringLiteral("<bold>Step 1 of 3</bold>\nAsk your colleagues to approve. <opacity08>(2 of 3 "
+                                   "approvals)</opacity08> <b>not markup</b>"),
+                    RoundedColoredBoxVariant::blue));
+                column->addWidget(new RoundedColoredBox(QStringLiteral("The request was <bold>refused</bold>."),
+                                                        RoundedColoredBoxVariant::red));
+                for (const SecurityAlertType type : {SecurityAlertType::shamirConfigChainIntegrityBroken,
+                                                     SecurityAlertType::sharingPublicKeyChanged,
+                                                     SecurityAlertType::signingPublicKeyChanged}) {
+                    column->addWidget(new SecurityAlertText(type));
+                }
+                column->addWidget(AdviceTile::warning(QStringLiteral("This vault exists on this device only.")));
+                auto* loaderRow = new QWidget;
+                loaderRow->setStyleSheet(QStringLiteral("background: %1;").arg(palette::css(palette::kNearBlack)));
+                auto* loaderLayout = new QHBoxLayout(loaderRow);
+                loaderLayout->addWidget(new Loader(Qt::white));
+                loaderLayout->addWidget(new Loader(palette::color(palette::kPrimaryPurple)));
+                loaderLayout->addStretch();
+                column->addWidget(loaderRow);
+                column->addStretch();
+                notices.resize(width, 720);
+                notices.show();
+                settle();
+                notices.resize(width, std::max(720, notices.heightForWidth(width)));
+                settle();
+                shot(QStringLiteral("notices"), notices.grab().toImage());
+                currentVault().setValue(std::nullopt);
+                connectivity().setValue(true);
+            }
+
+            AppStartError error(QStringLiteral("libsodium could not be loaded"),
+                                QStringLiteral("#0 tessaly::TessalyCryptographyV2::init()\n#1 tessaly::AppInitializer::startBusinessLogic()"));
+            error.resize(width, 720);
+            error.show();
+            settle();
+            shot(QStringLiteral("start_error"), error.grab().toImage());
+        }
+    }
+    return 0;
+}
+
 // Rewrites the two raster assets from their drawings.
 int renderArt(const QString& artFolder, const QString& assetsFolder)
 {
@@ -460,10 +713,15 @@ int renderArt(const QString& artFolder, const QString& assetsFolder)
 
 int main(int argc, char* argv[])
 {
+    // Nothing of the shots reaches the user's own data folder.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() == 4 && args[1] == QLatin1String("--render-art")) return renderArt(args[2], args[3]);
     applyTessalyTheme(app);
     setAppVersionCacheForTesting("1.0.0");
-    return renderGallery(args.size() > 1 ? args[1] : QStringLiteral("screenshots"));
+    const QString output = args.size() > 1 ? args[1] : QStringLiteral("screenshots");
+    if (const int failed = renderGallery(output)) return failed;
+    return renderShell(output);
 }

@@ -110,10 +110,21 @@ struct Texts {
     }
 };
 
+// A copy in the default memory: an event outlives the tree it was read from, which may live in
+// memory of its own (the vault content's reader).
+inline object ownCopy(const object& value)
+{
+    return object(value, boost::json::storage_ptr());
+}
+
 struct Objects {
     static std::vector<object> read(const object& in, std::string_view key)
     {
-        return json::read<json::ListOf<json::Object>>(in, key);
+        std::vector<object> items;
+        for (const object& item : json::read<json::ListOf<json::Object>>(in, key)) {
+            items.push_back(ownCopy(item));
+        }
+        return items;
     }
     static boost::json::value write(const std::vector<object>& value)
     {
@@ -150,7 +161,7 @@ struct Content {
 
     static object read(const object& in, std::string_view key)
     {
-        return json::read<json::Object>(in, key);
+        return ownCopy(json::read<json::Object>(in, key));
     }
     static boost::json::value write(const object& value) { return value; }
     static void text(DebugText& out, std::string_view key, const object& value)

@@ -25,16 +25,18 @@ EventList EventListSerializer::fromJson(const boost::json::object& object)
         const std::string_view key(entry.key().data(), entry.key().size());
         const std::optional<std::int64_t> index = readIndex(key);
         if (!index || !entry.value().is_object()) {
-            // The value may hold secrets: only the key goes into the report.
-            errorReporter().reportException(
-                std::make_exception_ptr(
-                    std::runtime_error("Event parsing failed for " + std::string(key))),
-                "EventListSerializer.fromJson");
+            errorReporter().reportException(unreadableEntry(key), "EventListSerializer.fromJson");
             continue;
         }
         events.insert_or_assign(*index, TessalyEvent::fromJsonSafe(entry.value().get_object()));
     }
     return events;
+}
+
+std::exception_ptr EventListSerializer::unreadableEntry(std::string_view key)
+{
+    // The value may hold secrets: only the key goes into the report.
+    return std::make_exception_ptr(std::runtime_error("Event parsing failed for " + std::string(key)));
 }
 
 std::optional<std::int64_t> EventListSerializer::readIndex(std::string_view key)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string_view>
 
@@ -23,6 +24,8 @@ struct EventListSerializer {
 
     // The index a key names: an optional sign and decimal digits within 64 bits; none otherwise.
     static std::optional<std::int64_t> readIndex(std::string_view key);
+    // What is reported for an entry that is skipped.
+    static std::exception_ptr unreadableEntry(std::string_view key);
 };
 
 }  // namespace tessaly

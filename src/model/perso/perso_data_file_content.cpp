@@ -1,10 +1,20 @@
 #include "model/perso/perso_data_file_content.h"
 
+#include <utility>
+
 #include "core/state_error.h"
 
 namespace tessaly {
 
-std::string PersoDataFileContent::toString() const
+std::string PersoDataFileContent::toString() &&
+{
+    std::string text = std::move(encryptedContent);
+    text += '\n';
+    text += encryptedMasterPasswordBackup;
+    return text;
+}
+
+std::string PersoDataFileContent::toString() const&
 {
     std::string text;
     text.reserve(encryptedContent.size() + 1 + encryptedMasterPasswordBackup.size());
@@ -14,13 +24,33 @@ std::string PersoDataFileContent::toString() const
     return text;
 }
 
-PersoDataFileContent PersoDataFileContent::fromString(std::string_view text)
+namespace {
+
+// Where the one line feed lies.
+std::size_t onlyLineFeed(std::string_view text)
 {
     const std::size_t feed = text.find('\n');
     if (feed == std::string_view::npos || text.find('\n', feed + 1) != std::string_view::npos) {
         throw StateError("Pattern matching error");
     }
+    return feed;
+}
+
+}  // namespace
+
+PersoDataFileContent PersoDataFileContent::fromString(std::string_view text)
+{
+    const std::size_t feed = onlyLineFeed(text);
     return {std::string(text.substr(0, feed)), std::string(text.substr(feed + 1))};
+}
+
+PersoDataFileContent PersoDataFileContent::split(std::string text)
+{
+    const std::size_t feed = onlyLineFeed(text);
+    PersoDataFileContent lines{{}, text.substr(feed + 1)};
+    text.resize(feed);
+    lines.encryptedContent = std::move(text);
+    return lines;
 }
 
 }  // namespace tessaly

@@ -777,6 +777,13 @@ void PersoStateBuilder::applyShareVaultEvents(const std::string& key,
     connectorAccounts.removeAllInVault(key);
 }
 
+void PersoStateBuilder::reserve(std::size_t events)
+{
+    // Most events of a large log create or change credentials; a guess, never a limit.
+    internetAccounts.reserve(events);
+    secureCodes.reserve(events / 4);
+}
+
 PersoVaultStateUnlocked::Fields PersoStateBuilder::finish()
 {
     PersoVaultStateUnlocked::Fields fields;

@@ -27,7 +27,11 @@ struct RawPersoVaultContent {
     // TessalyEvent::fromJsonSafe, "metadata" (an object; missing reads as the default) by
     // PersoVaultMetadata. A null or mistyped value raises JsonReadError; a text that is not JSON
     // raises FormatException.
+    // Ordinary content is read in one pass without a tree of the whole text
+    // (perso_content_reader.h); anything else goes through fromJsonTree, with the same result.
     static RawPersoVaultContent fromJsonString(std::string_view text);
+    // The same reading over the parsed tree of the whole text.
+    static RawPersoVaultContent fromJsonTree(std::string_view text);
     // Compact {"eventList", "eventQueue", "metadata"}.
     std::string toJsonString() const;
 

@@ -22,6 +22,27 @@ struct TextHash {
     }
 };
 
+// The slots of one key in insertion order: nearly always one, kept without an allocation.
+class KeySlots {
+public:
+    void push_back(std::size_t slot)
+    {
+        if (m_size++ == 0) {
+            m_first = slot;
+        } else {
+            m_more.push_back(slot);
+        }
+    }
+    std::size_t size() const noexcept { return m_size; }
+    std::size_t front() const noexcept { return m_first; }
+    std::size_t operator[](std::size_t i) const noexcept { return i == 0 ? m_first : m_more[i - 1]; }
+
+private:
+    std::size_t m_first = 0;
+    std::size_t m_size = 0;
+    std::vector<std::size_t> m_more;
+};
+
 // A list under construction in which every operation on the elements of one key costs time in
 // proportion to those elements only: removed elements leave an empty slot behind and the list is
 // compacted once, by take(). Elements keep the order of their insertion; several elements may
@@ -31,6 +52,13 @@ template <class T, class Key, const Key& (*keyOf)(const T&)>
 class SlotList {
 public:
     static constexpr bool kTextKeys = std::is_same_v<Key, std::string>;
+
+    // Room for `count` keys and half as many elements: no rehash of the index while it grows.
+    void reserve(std::size_t count)
+    {
+        m_byKey.reserve(count);
+        m_slots.reserve(count / 2);
+    }
 
     void append(T value)
     {
@@ -63,8 +91,9 @@ public:
         if (found == m_byKey.end()) {
             return;
         }
-        for (const std::size_t slot : found->second) {
-            change(*m_slots[slot]);
+        const KeySlots& slots = found->second;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            change(*m_slots[slots[i]]);
         }
     }
 
@@ -74,8 +103,9 @@ public:
         if (found == m_byKey.end()) {
             return;
         }
-        for (const std::size_t slot : found->second) {
-            m_slots[slot].reset();
+        const KeySlots& slots = found->second;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            m_slots[slots[i]].reset();
             --m_live;
         }
         m_byKey.erase(found);
@@ -152,9 +182,8 @@ private:
 
     using KeyIndex =
         std::conditional_t<kTextKeys,
-                           std::unordered_map<std::string, std::vector<std::size_t>, TextHash,
-                                              std::equal_to<>>,
-                           std::unordered_map<Key, std::vector<std::size_t>>>;
+                           std::unordered_map<std::string, KeySlots, TextHash, std::equal_to<>>,
+                           std::unordered_map<Key, KeySlots>>;
 
     std::vector<std::optional<T>> m_slots;
     std::size_t m_live = 0;

@@ -14,6 +14,7 @@ RawProVaultOfflineCacheContent RawProVaultOfflineCacheContent::fromJson(const bo
         json::read<json::ListOf<json::Record<ProSharedVaultRemoteData>>>(object, "sharedVaults"),
         json::read<json::Text>(object, "lastUpdatedAt"),
         json::read<json::Boolean>(object, "allowedToExport"),
+        json::readOptional<json::Text>(object, "encryptedUnsentEvents"),
     };
 }
 
@@ -31,6 +32,7 @@ boost::json::object RawProVaultOfflineCacheContent::toJson() const
     out["sharedVaults"] = std::move(shared);
     out["lastUpdatedAt"] = json::toValue(lastUpdatedAt);
     out["allowedToExport"] = allowedToExport;
+    if (encryptedUnsentEvents) out["encryptedUnsentEvents"] = json::toValue(*encryptedUnsentEvents);
     return out;
 }
 

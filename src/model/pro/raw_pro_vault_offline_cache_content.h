@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,12 +18,16 @@ struct RawProVaultOfflineCacheContent {
     std::vector<ProSharedVaultRemoteData> sharedVaults;
     std::string lastUpdatedAt;
     bool allowedToExport = false;
+    // Events this device made that the server has not received yet, as a JSON list encrypted with
+    // the master password; absent when there are none.
+    std::optional<std::string> encryptedUnsentEvents;
 
-    // Every key is required with its type: a missing or mistyped one raises JsonReadError, a
+    // Every key but "encryptedUnsentEvents" is required with its type: a missing or mistyped one raises JsonReadError, a
     // text that is not JSON FormatException.
     static RawProVaultOfflineCacheContent fromJson(const boost::json::object& object);
     static RawProVaultOfflineCacheContent fromJsonString(std::string_view text);
-    // {"encryptedDataWithoutChallenge", "sharedVaults", "lastUpdatedAt", "allowedToExport"}.
+    // {"encryptedDataWithoutChallenge", "sharedVaults", "lastUpdatedAt", "allowedToExport"}, then
+    // "encryptedUnsentEvents" when there are some.
     boost::json::object toJson() const;
     std::string toJsonString() const;
 

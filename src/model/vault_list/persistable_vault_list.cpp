@@ -5,27 +5,11 @@
 #include <boost/json/array.hpp>
 #include "core/json_write.h"
 
-#include "core/format_exception.h"
 #include "core/hash_combine.h"
 #include "core/json_read.h"
 #include "model/json_support/to_map_array.h"
-#include "core/utf16.h"
 
 namespace tessaly {
-
-namespace {
-
-// Drops the last character, whole: a UTF-8 sequence is never left cut.
-void dropLastCharacter(std::string_view& text)
-{
-    std::size_t end = text.size() - 1;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    text.remove_suffix(text.size() - end);
-}
-
-}  // namespace
 
 PersistableVaultList PersistableVaultList::fromJson(const boost::json::object& object)
 {
@@ -66,24 +50,16 @@ std::string PersistableVaultList::toFileText() const
 PersistableVaultList PersistableVaultList::fromFileText(
     std::optional<std::string_view> fileText, const std::function<void(const std::string&)>& log)
 {
-    const std::string defaultText = defaultList().toFileText();
-    std::string_view text = fileText ? *fileText : std::string_view(defaultText);
-    bool logged = false;
-    while (utf16Length(text) > 2) {
-        boost::json::object object;
-        try {
-            object = json::parseObject(text);
-        } catch (const FormatException&) {
-            if (!logged && log) {
-                log("Vault list file bad format exception : " + std::string(text));
-            }
-            logged = true;
-            dropLastCharacter(text);
-            continue;
-        }
-        return fromJson(object);
+    if (!fileText) {
+        return defaultList();
     }
-    return defaultList();
+    const std::optional<boost::json::object> object =
+        json::parseObjectRepairingEnd(*fileText, [&] {
+            if (log) {
+                log("Vault list file bad format exception : " + std::string(*fileText));
+            }
+        });
+    return object ? fromJson(*object) : defaultList();
 }
 
 }  // namespace tessaly

@@ -38,8 +38,8 @@ struct PersistableVaultList {
     // Reads the file's text, `fileText` being nullopt when there is no file; the caller then
     // writes toFileText() of the default list to the file. A text of two characters or fewer
     // is the default list. A text that is not JSON is repaired by dropping characters from its
-    // end, and `log` gets one line for it before the first repair. A missing key or a wrong
-    // type raises JsonReadError.
+    // end (in one pass: a crash can leave megabytes of NUL bytes), and `log` gets one line for
+    // it before the repair. A missing key or a wrong type raises JsonReadError.
     static PersistableVaultList fromFileText(
         std::optional<std::string_view> fileText,
         const std::function<void(const std::string& line)>& log = {});

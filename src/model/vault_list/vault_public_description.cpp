@@ -4,31 +4,10 @@
 
 #include "core/hash_combine.h"
 #include "core/json_read.h"
+#include "core/unicode_lower_case.h"
 
 namespace tessaly {
 
-namespace {
-
-// ASCII and Latin-1 capitals; other scripts are left as they are.
-std::string lowerCased(std::string text)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 'A' && c <= 'Z') {
-            text[i] = static_cast<char>(c + ('a' - 'A'));
-        } else if (c == 0xC3 && i + 1 < text.size()) {
-            // U+00C0..U+00DE without U+00D7 (the multiplication sign).
-            const auto next = static_cast<unsigned char>(text[i + 1]);
-            if (next >= 0x80 && next <= 0x9E && next != 0x97) {
-                text[i + 1] = static_cast<char>(next + 0x20);
-            }
-            ++i;
-        }
-    }
-    return text;
-}
-
-}  // namespace
 
 PersoVaultPublicDescription PersoVaultPublicDescription::fromJson(const boost::json::object& object)
 {
@@ -46,7 +25,7 @@ ProVaultPublicDescription::ProVaultPublicDescription(std::int64_t index, std::st
                                                      ProVaultDeviceMetadata deviceMetadata)
     : m_index(index),
       m_deviceId(std::move(deviceId)),
-      m_email(lowerCased(std::move(email))),
+      m_email(unicodeLowerCase(email)),
       m_config(std::move(config)),
       m_serverUrl(std::move(serverUrl)),
       m_deviceMetadata(std::move(deviceMetadata))
@@ -68,7 +47,7 @@ boost::json::object ProVaultPublicDescription::toMap() const
     return {
         {"index", m_index},
         {"deviceId", m_deviceId},
-        {"email", lowerCased(m_email)},
+        {"email", m_email},
         {"config", m_config.toMap()},
         {"serverUrl", m_serverUrl},
         {"deviceMetadata", m_deviceMetadata.toMap()},

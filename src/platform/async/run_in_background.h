@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -32,19 +33,21 @@ auto runInBackground(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
         std::exception_ptr failure = co_await future;
         if (failure) std::rethrow_exception(failure);
     } else {
-        // QFuture only carries Qt's own exception type, so the outcome travels as a value.
+        // QFuture only carries Qt's own exception type, and hands its results out as copies: the
+        // outcome travels in a slot of its own and is moved out (a decrypted vault is large).
         using Outcome = std::variant<std::monostate, Result, std::exception_ptr>;
-        auto guarded = [work = std::move(work)]() mutable -> Outcome {
+        auto outcome = std::make_shared<Outcome>();
+        auto guarded = [work = std::move(work), outcome]() mutable {
             try {
-                return Outcome(std::in_place_index<1>, work());
+                outcome->template emplace<1>(work());
             } catch (...) {
-                return Outcome(std::in_place_index<2>, std::current_exception());
+                outcome->template emplace<2>(std::current_exception());
             }
         };
         auto future = QtConcurrent::run(std::move(guarded));
-        Outcome outcome = co_await future;
-        if (outcome.index() == 2) std::rethrow_exception(std::get<2>(outcome));
-        co_return std::move(std::get<1>(outcome));
+        co_await future;
+        if (outcome->index() == 2) std::rethrow_exception(std::get<2>(*outcome));
+        co_return std::move(std::get<1>(*outcome));
     }
 }
 

@@ -37,6 +37,9 @@ constexpr std::string_view kDecryptWithPasswordContext =
 // authenticates its challenge.
 constexpr std::size_t kP003DerivedKeySize = crypto_secretbox_KEYBYTES + crypto_auth_KEYBYTES;
 constexpr std::size_t kP002DerivedKeySize = 2 * crypto_secretbox_KEYBYTES;
+// The app writes at most 4 passes over 256 MiB (the weak-password settings).
+constexpr std::uint64_t kMaxPasswordHashPasses = 16;
+constexpr std::uint64_t kMaxPasswordHashMemory = std::uint64_t(1) << 30;
 constexpr std::size_t kChallengeSize = 16;
 constexpr std::size_t kPrivateKeyProbeSize = 16;
 
@@ -104,8 +107,15 @@ std::string joinFields(std::initializer_list<std::string_view> fields)
 // U+FFFD for one malformed byte, so a well-formed U+FFFD is the one that spans three bytes.
 bool isStrictUtf8(std::string_view text)
 {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // Runs of ASCII, most of a vault's JSON, eight bytes at a time.
+        std::uint64_t word = 0;
+        if (pos + sizeof word <= text.size() && (std::memcpy(&word, text.data() + pos, sizeof word), (word & kHighBits) == 0)) {
+            pos += sizeof word;
+            continue;
+        }
         const std::size_t start = pos;
         if (readUtf8CodePoint(text, pos) == 0xFFFD && pos - start != 3) return false;
     }
@@ -161,8 +171,10 @@ GuardedBytes derivePasswordKey(std::span<const std::uint8_t> password,
                                std::uint64_t memLimit, int algorithm, std::size_t size)
 {
     requireSize(salt, crypto_pwhash_SALTBYTES, "The password-hash salt");
-    if (memLimit > std::numeric_limits<std::size_t>::max()) {
-        throw std::invalid_argument("The password-hash memory limit is too large");
+    // Texts and servers name their own cost: one beyond every cost the app writes, with a wide
+    // margin, would cost hours and gigabytes, so it is refused without being tried.
+    if (opsLimit > kMaxPasswordHashPasses || memLimit > kMaxPasswordHashMemory) {
+        throw std::invalid_argument("The password-hash cost is beyond what this app accepts");
     }
     GuardedBytes key(size);
     if (crypto_pwhash(key.data(), key.size(), reinterpret_cast<const char*>(password.data()),
@@ -226,13 +238,17 @@ std::string encryptWithPasswordNow(std::string message, const GuardedBytes& pass
     const GuardedBytes key = derivePasswordKey(password.bytes(), salt, opsLimit, memLimit,
                                                crypto_pwhash_ALG_ARGON2ID13, kP003DerivedKeySize);
 
-    Bytes messageBytes = options.usesBase64Message ? base64Decode(message)
-                                                   : Bytes(message.begin(), message.end());
-    wipeSecret(message);
     const Bytes nonce = TessalyCryptographyV2::generateSecureRandomBytes(crypto_secretbox_NONCEBYTES);
-    const std::string sealed =
-        secretBoxSeal(messageBytes, nonce, key.bytes(0, crypto_secretbox_KEYBYTES));
-    wipeSecret(messageBytes);
+    std::string sealed;
+    if (options.usesBase64Message) {
+        Bytes messageBytes = base64Decode(message);
+        sealed = secretBoxSeal(messageBytes, nonce, key.bytes(0, crypto_secretbox_KEYBYTES));
+        wipeSecret(messageBytes);
+    } else {
+        // A vault's content is sealed from its own text, without a copy.
+        sealed = secretBoxSeal(asBytes(message), nonce, key.bytes(0, crypto_secretbox_KEYBYTES));
+    }
+    wipeSecret(message);
 
     std::string challenge;
     std::string tag;
@@ -247,8 +263,9 @@ std::string encryptWithPasswordNow(std::string message, const GuardedBytes& pass
                        base64Encode(nonce), sealed});
 }
 
-// Throws for a malformed text; a wrong password is a plain failed result.
-DecryptionResult decryptWithPasswordNow(const std::string& text, const GuardedBytes& password,
+// Throws for a malformed text; a wrong password is a plain failed result. The text's own buffer
+// becomes the decrypted text: a vault's content is decoded and opened where it lies.
+DecryptionResult decryptWithPasswordNow(std::string text, const GuardedBytes& password,
                                         PasswordEncryptedDataFormat format)
 {
     const std::vector<std::string_view> fields = splitFields(text);
@@ -259,23 +276,33 @@ DecryptionResult decryptWithPasswordNow(const std::string& text, const GuardedBy
     const std::uint64_t memLimit = parseLimit(fields[3], "The memory limit");
     const Bytes salt = base64Decode(fields[4]);
     const Bytes nonce = base64Decode(fields[7]);
-    const Bytes sealed = base64Decode(fields[8]);
+    // The field's own characters take its decoded bytes, then the message in front of them; the
+    // fields before it stay as they are.
+    const std::span<char> sealedText(text.data() + (fields[8].data() - text.data()), fields[8].size());
+    const std::size_t sealedSize = base64DecodeInPlace(sealedText);
     requireSize(nonce, crypto_secretbox_NONCEBYTES, "The nonce");
-    if (sealed.size() < crypto_secretbox_MACBYTES) {
+    if (sealedSize < crypto_secretbox_MACBYTES) {
         throw std::invalid_argument("The ciphertext is shorter than its authentication tag");
     }
     const std::size_t keySize = format == PasswordEncryptedDataFormat::p003 ? kP003DerivedKeySize
                                                                             : kP002DerivedKeySize;
     const GuardedBytes key = derivePasswordKey(password.bytes(), salt, opsLimit, memLimit,
                                                algorithmNamed(fields[1]), keySize);
-    std::optional<std::string> opened =
-        secretBoxOpen(sealed, nonce, key.bytes(0, crypto_secretbox_KEYBYTES));
-    if (!opened) return DecryptionResult::error();
-    if (!isStrictUtf8(*opened)) {
-        wipeSecret(*opened);
+    auto* sealed = reinterpret_cast<std::uint8_t*>(sealedText.data());
+    if (crypto_secretbox_open_easy(sealed, sealed, sealedSize, nonce.data(),
+                                   key.bytes(0, crypto_secretbox_KEYBYTES).data()) != 0) {
+        return DecryptionResult::error();
+    }
+    const std::size_t openedSize = sealedSize - crypto_secretbox_MACBYTES;
+    std::memmove(text.data(), sealedText.data(), openedSize);
+    // What lay beyond the message held its ciphertext: wiped before the buffer is given back.
+    sodium_memzero(text.data() + openedSize, text.size() - openedSize);
+    text.resize(openedSize);
+    if (!isStrictUtf8(text)) {
+        wipeSecret(text);
         throw std::invalid_argument("The decrypted data is not UTF-8 text");
     }
-    return DecryptionResult::success(std::move(*opened));
+    return DecryptionResult::success(std::move(text));
 }
 
 }  // namespace
@@ -367,8 +394,8 @@ QCoro::Task<DecryptionResult> TessalyCryptographyV2::decryptWithPassword(std::st
         throw BadCryptoFormatException();
     }
     std::shared_ptr<const GuardedBytes> guarded = takeSecret(password);
-    auto work = [text = std::move(text), guarded, format] {
-        return decryptWithPasswordNow(text, *guarded, format);
+    auto work = [text = std::move(text), guarded, format]() mutable {
+        return decryptWithPasswordNow(std::move(text), *guarded, format);
     };
     try {
         auto running = runInBackground(std::move(work));

@@ -68,13 +68,14 @@ public:
                                                         PasswordEncryptionOptions options = {});
     // An unknown prefix raises BadCryptoFormatException. A wrong password or altered data gives
     // DecryptionResult::error() silently; a malformed text gives it too, after reporting the
-    // failure with the context "TessalyCryptographyV2.decryptWithPassword".
+    // failure with the context "TessalyCryptographyV2.decryptWithPassword", and so does a text
+    // naming an Argon2 cost beyond 16 passes or 1 GiB, which is never tried.
     static QCoro::Task<DecryptionResult> decryptWithPassword(std::string text,
                                                              std::string password);
 
     // The answer to an organisation server's password challenge: Base64 of the 32-byte
     // crypto_auth tag of the challenge. `passwordChallenge` and `passwordDerivationSalt` are
-    // Base64. Every failure is raised.
+    // Base64. Every failure is raised; a cost beyond 16 passes or 1 GiB is refused untried.
     static QCoro::Task<std::string> computePasswordChallengeResponse(
         std::string passwordChallenge, std::string passwordDerivationSalt,
         PasswordEncryptedDataFormat format, std::string derivationAlgorithm,

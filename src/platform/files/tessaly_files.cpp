@@ -163,17 +163,23 @@ std::optional<std::string> TessalyFiles::readString(const fs::path& file)
         if (errno == ENOENT) return std::nullopt;
         throwErrno("Cannot open", file);
     }
+    // Read straight into a text of the file's size; a file that grows meanwhile is read to its end.
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throwErrno("Cannot read", file);
     std::string text;
-    char buffer[65536];
+    text.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
+    std::size_t size = 0;
     for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (size == text.size()) text.resize(text.size() * 2);
+        const ssize_t count = ::read(fd.get(), text.data() + size, text.size() - size);
         if (count < 0) {
             if (errno == EINTR) continue;
             throwErrno("Cannot read", file);
         }
         if (count == 0) break;
-        text.append(buffer, static_cast<std::size_t>(count));
+        size += static_cast<std::size_t>(count);
     }
+    text.resize(size);
     return text;
 }
 

@@ -3,9 +3,8 @@
 #include <exception>
 
 #include "core/error_reporter_interface.h"
-#include "core/format_exception.h"
+#include "core/json_read.h"
 #include "core/json_write.h"
-#include "core/utf16.h"
 #include "platform/async/async_lock.h"
 #include "platform/files/damaged_file_exception.h"
 #include "platform/files/tessaly_files.h"
@@ -32,30 +31,18 @@ std::filesystem::path settingsFile()
     return TessalyFiles::getFile("settings.json");
 }
 
-void dropLastCharacter(std::string_view& text)
-{
-    std::size_t end = text.size() - 1;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.remove_suffix(text.size() - end);
-}
-
-// A text of two characters or fewer is an empty object; a text that is not JSON loses its last
-// character until it parses. JSON that is not an object raises JsonReadError.
+// A text of two characters or fewer is an empty object; a text that is not JSON is read up to
+// the longest start of it that is. JSON that is not an object raises JsonReadError.
 boost::json::object parseWithRepair(std::string_view text, bool& damaged)
 {
-    while (utf16Length(text) > 2) {
-        try {
-            return json::parseObject(text);
-        } catch (const FormatException&) {
-            if (!damaged && !store().loggedBadFormat) {
-                LocalLogger::write("Settings file bad format exception : ");
-                store().loggedBadFormat = true;
-            }
-            damaged = true;
-            dropLastCharacter(text);
+    std::optional<boost::json::object> object = json::parseObjectRepairingEnd(text, [&] {
+        if (!store().loggedBadFormat) {
+            LocalLogger::write("Settings file bad format exception : ");
+            store().loggedBadFormat = true;
         }
-    }
-    return {};
+        damaged = true;
+    });
+    return object ? std::move(*object) : boost::json::object{};
 }
 
 QCoro::Task<> write(boost::json::object object)

@@ -4,11 +4,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+
+#include <boost/range/adaptor/indirected.hpp>
 
 #include "core/date_time.h"
 #include "model/views/connector_account_state.h"
@@ -58,13 +59,8 @@ public:
     bool inCycle() const noexcept { return m_inCycle; }
     const std::vector<Credential>& credentials() const noexcept { return m_credentials; }
     // The sub-folders in order, as `const FolderTree&`.
-    auto subfolders() const
-    {
-        return m_subfolders | std::views::transform(
-                                  [](const std::unique_ptr<FolderTree>& node) -> const FolderTree& {
-                                      return *node;
-                                  });
-    }
+    // (Boost's adaptor: clang 14 cannot compile libstdc++ 12's views over this vector.)
+    auto subfolders() const { return boost::adaptors::indirect(m_subfolders); }
     // The name normalised for search, computed once.
     const std::string& searchableName() const;
 

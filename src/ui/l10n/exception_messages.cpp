@@ -14,6 +14,7 @@
 #include "model/exceptions/shamir_exceptions.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
+#include "stories/import/import_errors.h"
 
 namespace tessaly {
 
@@ -147,6 +148,8 @@ const std::unordered_map<std::type_index, Message>& table()
         }),
     withData<CSVWrongFormatException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Wrong CSV format: %1"),
         [](const CSVWrongFormatException& e, const QString& t, const DateTime&) { return t.arg(detailsOf(e)); }),
+    withData<ImportFileException>(QT_TRANSLATE_NOOP("ExceptionMessages", "This file cannot be imported: %1"),
+        [](const ImportFileException& e, const QString& t, const DateTime&) { return t.arg(detailsOf(e)); }),
     withData<AuthBlockedException>(
         QT_TRANSLATE_NOOP("ExceptionMessages", "Too many failed attempts. Please try again in %1s."),
         [](const AuthBlockedException& e, const QString& t, const DateTime& now) {

@@ -66,6 +66,7 @@ QString buildStyleSheet()
                      QStringLiteral("background: %1;").arg(css(halfOpacity(palette::kPrimaryPurple))));
     s += button("text", QStringLiteral("background: transparent; color: %1; %2 padding: 8px; border: none;")
                             .arg(css(palette::kNearBlack), font(QuorvelFont::bodyMedium())));
+    s += buttonState("text", "disabled", QStringLiteral("color: %1;").arg(css(palette::kDisabledGrey)));
     s += button("outlined", QStringLiteral("background: transparent; color: %1; %2 padding: 0px 16px; "
                                            "height: 40px; min-height: 40px; max-height: 40px; "
                                            "border: 1px solid %3; border-radius: 6px;")

@@ -11,8 +11,9 @@
 
 namespace tessaly {
 
-// Entrusts a trusted contact with a new backup of a personal vault's data; the trusted-contact
-// operations install the implementation.
+// Entrusts a trusted contact with a new backup of a personal vault's data in place of the vault's
+// own renewal (which rebuilds the backup from the log and hands it to the server); installed by
+// whoever must watch or steer the renewals.
 class DataBackupRenewal {
 public:
     virtual ~DataBackupRenewal() = default;
@@ -27,13 +28,7 @@ protected:
 };
 
 void setDataBackupRenewal(std::shared_ptr<DataBackupRenewal> renewal);
-// The installed one, or null.
+// The installed one, or null: then each vault renews its contacts' backups itself.
 std::shared_ptr<DataBackupRenewal> dataBackupRenewal();
-
-// Renews the backup of every contact holding one of this vault's data, one after the other; the
-// first failure reaches the caller. Without an installed renewal, a contact holding a backup fails
-// the call: a backup must never be silently left behind a password change.
-QCoro::Task<> renewDataBackups(std::int64_t vaultIndex, std::vector<TrustedContactCache> contacts,
-                               std::vector<TessalyEvent> events);
 
 }  // namespace tessaly

@@ -56,7 +56,7 @@ QCoro::Task<> PersoVaultOrchestrator::changeMasterPassword(std::string password,
     // event is not queued yet, so an abort leaves nothing to take back.
     std::vector<TessalyEvent> covered = _allVaultEvents();
     covered.push_back(update);
-    auto renewing = renewDataBackups(m_description.index, session().trustedContacts, std::move(covered));
+    auto renewing = renewContactDataBackups(session().trustedContacts, std::move(covered));
     const Attempt<> renewed = co_await attempt(std::move(renewing), "PersoVaultOrchestrator.registerPassword");
     if (renewed.failed()) throw PasswordChangeAbortedForBackupError();
 
@@ -104,7 +104,7 @@ QCoro::Task<> PersoVaultOrchestrator::dropMasterPassword(const SyncLockGuard* gu
     co_await queueAndWritePasswordChange(std::move(update), defaultPassword, std::move(encryptedBackup));
     co_await attempt(setupAuthenticationWithoutBiometrics(), "PersoVaultOrchestrator.removePassword");
     // The password is already gone here: a failed renewal is passed on, the change stays.
-    co_await renewDataBackups(m_description.index, session().trustedContacts, _allVaultEvents());
+    co_await renewContactDataBackups(session().trustedContacts, _allVaultEvents());
     co_await launchDeviceSynchro(guard);
 }
 

@@ -242,7 +242,7 @@ QCoro::Task<> PersoVaultOrchestrator::makeFolderShared(std::string id, std::stri
 
     auto self = std::dynamic_pointer_cast<PersoVaultOrchestrator>(weak_from_this().lock());
     if (!self) throw StateError("A folder is shared only through an owned vault orchestrator");
-    const std::string key = co_await createSharedVault(std::move(self), std::move(name), std::move(myName));
+    const std::string key = co_await tessaly::createSharedVault(std::move(self), std::move(name), std::move(myName));
     // Copies only, under new identifiers: the content read now is still the folder's.
     const std::string root = key + "/" + std::string(ElementIDX::rootFolderID);
     co_await copyChildrenInto(state, id, root);

@@ -30,12 +30,14 @@ struct DecryptedDataFile {
 // Reads the vault's data file and decrypts its content with the password; none without file.
 QCoro::Task<std::optional<DecryptedDataFile>> decryptDataFile(std::int64_t index, std::string password)
 {
-    const std::optional<std::string> file = co_await PersoVaultPersistor::read(index);
+    std::optional<std::string> file = co_await PersoVaultPersistor::read(index);
     if (!file) co_return std::nullopt;
-    const PersoDataFileContent lines = PersoDataFileContent::fromString(*file);
-    DecryptedDataFile opened{lines.encryptedMasterPasswordBackup, {}};
-    opened.decrypted = co_await TessalyCryptographyV2::decryptWithPassword(lines.encryptedContent, std::move(password));
-    co_return opened;
+    // The file's text is moved, never copied, down to the decrypted content.
+    PersoDataFileContent lines = PersoDataFileContent::split(std::move(*file));
+    DecryptedDataFile opened{std::move(lines.encryptedMasterPasswordBackup), {}};
+    opened.decrypted =
+        co_await TessalyCryptographyV2::decryptWithPassword(std::move(lines.encryptedContent), std::move(password));
+    co_return std::move(opened);
 }
 
 }  // namespace
@@ -75,7 +77,16 @@ QCoro::Task<> PersoVaultOrchestrator::openSession(std::string text, std::string 
     UnlockedSession session;
     session.masterPassword = SecretText(std::move(password));
     session.encryptedMasterPasswordBackup = std::move(encryptedMasterPasswordBackup);
-    session.content = RawPersoVaultContent::fromJsonString(text);
+    // The decrypted file holds every secret of the vault: wiped and given back once read, before
+    // the state is built.
+    try {
+        session.content = RawPersoVaultContent::fromJsonString(text);
+    } catch (...) {
+        sodiumWipe(text);
+        throw;
+    }
+    sodiumWipe(text);
+    text.shrink_to_fit();
     m_session = std::move(session);
     co_await _refreshSharedVaultList();
     _refreshTrustedContactList();

@@ -1,8 +1,29 @@
 #include "vaults/perso/perso_shared_vault_orchestrator_interface.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tessaly {
+
+namespace {
+
+std::shared_ptr<PersoSharedVaultFactory>& installedSharedVaultFactory()
+{
+    static std::shared_ptr<PersoSharedVaultFactory> factory;
+    return factory;
+}
+
+}  // namespace
+
+void setPersoSharedVaultFactory(std::shared_ptr<PersoSharedVaultFactory> factory)
+{
+    installedSharedVaultFactory() = std::move(factory);
+}
+
+std::shared_ptr<PersoSharedVaultFactory> persoSharedVaultFactory()
+{
+    return installedSharedVaultFactory();
+}
 
 std::shared_ptr<PersoSharedVaultOrchestratorInterface> PersoSharedVaultMap::find(std::string_view key) const
 {

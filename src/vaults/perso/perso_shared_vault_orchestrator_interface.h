@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,10 +34,72 @@ public:
     virtual std::string nextSharedElementID() = 0;
     // Owner or reader, from its recipient events.
     virtual AccessLevel myAccessLevel() const = 0;
+    // My recipient index: that of the recipient whose server identifier is my vault's; none
+    // before I was added.
+    virtual std::optional<std::int64_t> myRecipientIndex() const = 0;
+    // Owner when the index is in the owner set, else reader.
+    virtual AccessLevel recipientAccessLevel(std::int64_t recipientIndex) const = 0;
+
+    // Whether its content was read from its local file (or created).
+    virtual bool isInitialized() const = 0;
+    // Reads its local file; a missing or unreadable one gives an empty content. Never fails.
+    virtual QCoro::Task<> initFromFile() = 0;
+
+    // Adds the contact as the next recipient, persists, sends the contact the shared vault's key
+    // over the relationship, hands the server the stored events for it and synchronises.
+    virtual QCoro::Task<> inviteTrustedContactToShareVaultWithSync(std::string contactRelationshipID,
+                                                                   std::string contactVaultId,
+                                                                   std::string contactName,
+                                                                   std::string contactSecretKey) = 0;
+    // Queues the recipient's removal, synchronises, then removes the recipient on the server.
+    // Removing anybody but myself needs owner rights.
+    virtual QCoro::Task<> removeRecipientWithSync(std::int64_t recipientIndex) = 0;
+    // Owner only: removes every other recipient on the server, then me.
+    virtual QCoro::Task<> removeAllRecipients() = 0;
+    // Acknowledges the revocation and deletes the local file when it exists; never fails.
+    virtual QCoro::Task<> cleanUpForRemoval() = 0;
 
 protected:
     PersoSharedVaultOrchestratorInterface() = default;
 };
+
+// What one personal shared vault orchestrator is built from: the shared vault's own values and
+// the credentials of the personal vault it authenticates with. The secret key and the auth code
+// are secrets: it has no text form.
+struct PersoSharedVaultRegistration {
+    std::int64_t vaultIndex = 0;
+    // The shared vault key: the element identifier of its "createSharedVault" event.
+    std::string elId;
+    std::string serverId;
+    // Base64 of the shared vault's 32-byte secret-box key.
+    std::string secretKey;
+    std::string syncID;
+    std::string syncAuthCode;
+    std::int64_t currentDeviceIndex = 0;
+};
+
+// Makes the personal shared vault orchestrators; the shared vault orchestration installs it.
+class PersoSharedVaultFactory {
+public:
+    virtual ~PersoSharedVaultFactory() = default;
+    // Not initialised yet: its local file is read later (initFromFile).
+    virtual std::shared_ptr<PersoSharedVaultOrchestratorInterface> open(PersoSharedVaultRegistration registration) = 0;
+    // A new, initialised shared vault whose queue holds its first events ("sharedVaultSetUniqueElement"
+    // without a name, "sharedVaultEditName" with the name or "-", and me as recipient 1, owner).
+    virtual std::shared_ptr<PersoSharedVaultOrchestratorInterface> create(PersoSharedVaultRegistration registration,
+                                                                          std::optional<std::string> name,
+                                                                          std::string myName) = 0;
+    // After the shared vault left the personal vault: when its local file still exists,
+    // acknowledges the revocation and deletes the file. Never fails.
+    virtual QCoro::Task<> cleanUpRemovedSharedVault(PersoSharedVaultRegistration registration) = 0;
+
+protected:
+    PersoSharedVaultFactory() = default;
+};
+
+void setPersoSharedVaultFactory(std::shared_ptr<PersoSharedVaultFactory> factory);
+// The installed one, or null: then no shared vault is loaded, created or cleaned up.
+std::shared_ptr<PersoSharedVaultFactory> persoSharedVaultFactory();
 
 // The shared vaults of a personal vault by shared vault key, in the order they were registered.
 class PersoSharedVaultMap {

@@ -229,13 +229,14 @@ QCoro::Task<> PersoVaultOrchestrator::renewMasterPasswordBackups()
     unlocked.encryptedMasterPasswordBackup =
         TessalyCryptographyV2::encryptWithSecretKey(unlocked.masterPassword.text(), backupKey);
     sodiumWipe(backupKey);
-    for (const TrustedContactCache& contact : unlocked.trustedContacts) {
-        // Renewing the backups held by contacts belongs to the backup operations, which this
-        // build does not have yet: the renewal is tried again at the next synchronisation.
-        if (contact.hasMyPasswordBackup || contact.hasMyDataBackup) {
-            throw std::runtime_error("Contact-held backups cannot be renewed by this build");
-        }
+    const std::string passwordBackupKey = _getLastPasswordBackupKey();
+    const std::vector<TrustedContactCache> contacts = unlocked.trustedContacts;
+    for (const TrustedContactCache& contact : contacts) {
+        if (!contact.hasMyPasswordBackup) continue;
+        co_await forceRefreshPasswordBackupOnContactsSide(passwordBackupKey, contact.contactRelationshipID,
+                                                          contact.secretKey);
     }
+    co_await renewContactDataBackups(contacts, _allVaultEvents());
     co_await ShouldForceBackupUpdates::setForced(index);
 }
 

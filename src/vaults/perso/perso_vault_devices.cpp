@@ -9,6 +9,7 @@
 #include "vaults/perso/element_routing.h"
 #include "platform/api/personal/tessaly_api_registry.h"
 #include "vaults/perso/default_master_password.h"
+#include "vaults/perso/device_master_passwords.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
 
 namespace tessaly {
@@ -28,19 +29,10 @@ std::vector<std::string> PersoVaultOrchestrator::devicesWithDifferentMasterPassw
 {
     const auto state = unlockedState();
     if (!state || !m_session) return {};
-    // The last recorded master password of each device; the default one without a record.
-    std::map<std::int64_t, std::string> lastPasswords;
-    for (const TessalyEvent& event : _allVaultEvents()) {
-        if (const auto* update = event.getIf<MasterPasswordUpdate>()) {
-            lastPasswords.insert_or_assign(update->deviceIndex(), update->masterPwd());
-        }
-    }
-    const std::string defaultPassword = defaultMasterPassword();
+    const std::vector<std::string> passwords = deviceMasterPasswords(_allVaultEvents(), state->devices());
     std::vector<std::string> names;
-    for (const DeviceDTO& device : state->devices()) {
-        const auto recorded = lastPasswords.find(device.index);
-        const std::string& password = recorded == lastPasswords.end() ? defaultPassword : recorded->second;
-        if (password != m_session->masterPassword.text()) names.push_back(device.name);
+    for (std::size_t position = 0; position < passwords.size(); ++position) {
+        if (passwords[position] != m_session->masterPassword.text()) names.push_back(state->devices()[position].name);
     }
     return names;
 }
@@ -66,8 +58,9 @@ void PersoVaultOrchestrator::recomputePasswordOccurenceMap()
 {
     const auto state = unlockedState();
     if (!state || !m_session) return;
-    std::map<std::string, std::int64_t>& occurrences = m_session->passwordOccurenceMap;
+    auto& occurrences = m_session->passwordOccurenceMap;
     occurrences.clear();
+    occurrences.reserve(state->internetAccounts().size());
     for (const auto& account : state->internetAccounts()) {
         if (account->hasPassword()) ++occurrences[account->password()];
     }

@@ -6,6 +6,7 @@
 #include "core/state_error.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "model/perso/perso_data_file_content.h"
+#include "platform/async/run_in_background.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/perso_vault_persistor.h"
 #include "platform/settings/has_password_persistor.h"
@@ -125,13 +126,15 @@ QCoro::Task<> PersoVaultOrchestrator::writeDataFile(std::string password, std::s
 {
     const auto alive = keepAlive();
     const std::int64_t index = m_description.index;
-    // Everything is read before the first suspension: the file holds this moment's content.
-    std::string json = m_session->content.toJsonString();
+    // Everything is read before the first suspension: the file holds this moment's content. The
+    // events are immutable and shared, so the copy is cheap and the worker writes their text.
+    auto serialising = [content = m_session->content] { return content.toJsonString(); };
     const bool hasOwnPassword = password != defaultMasterPassword();
     PersoDataFileContent file{"", std::move(encryptedMasterPasswordBackup)};
+    std::string json = co_await runInBackground(std::move(serialising));
     file.encryptedContent = co_await TessalyCryptographyV2::encryptWithPassword(
         std::move(json), std::move(password), false);
-    co_await PersoVaultPersistor::write(index, file.toString());
+    co_await PersoVaultPersistor::write(index, std::move(file).toString());
     co_await HasPasswordPersistor::setHasPassword(index, hasOwnPassword);
 }
 

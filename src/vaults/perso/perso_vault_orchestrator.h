@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,9 @@
 #include "platform/async/async_lock.h"
 #include "state/app/sync_lock.h"
 #include "state/vaults/perso_vault_orchestrator_interface.h"
+#include "model/perso/trusted_contact_data.h"
+#include "model/pro/access_level.h"
+#include "model/server/physical_data_transfer.h"
 #include "state/vaults/trusted_contact_cache.h"
 #include "vaults/autolock/autolocked_vault.h"
 #include "vaults/perso/perso_shared_vault_orchestrator_interface.h"
@@ -268,6 +272,92 @@ public:
     // connector accounts.
     std::vector<ExportStructure> generateExport() const;
 
+    // --- SharedVaultMethods (shared_vault_methods.cpp) ---
+
+    // A new personal shared vault, registered on the server, its "createSharedVault" queued, its
+    // orchestrator made and synchronised once; a single-element vault without `name`. Placed
+    // under `parentID` unless that is absent or the root. Answers its key.
+    QCoro::Task<std::string> createSharedVault(std::optional<std::string> name, std::string myName,
+                                               std::optional<std::string> parentID = std::nullopt,
+                                               bool withSyncAndStateRebuild = true);
+    // The element goes into a new single-element shared vault that takes its place under `parentID`.
+    QCoro::Task<> setupSharedVaultWithUniqueInternetAccount(std::string id, std::string parentID, std::string myName);
+    QCoro::Task<> setupSharedVaultWithUniqueSecureCode(std::string id, std::string parentID, std::string myName);
+    QCoro::Task<> setupSharedVaultWithUniqueConnectorAccount(std::string id, std::string parentID, std::string myName);
+    // False, with nothing done, while the contact has not accepted. Owner only.
+    QCoro::Task<bool> inviteConfirmedTrustedContactToShareVault(std::string elementId,
+                                                                std::string contactRelationshipID);
+    // Removes that recipient; my own index (or none for both) also drops the shared vault from
+    // this vault: I leave it.
+    QCoro::Task<> removeRecipientFromSharedVault(std::string elementId, std::optional<std::int64_t> recipientIndex);
+    // Owner only.
+    QCoro::Task<> addRecipientOwnershipOnSharedVault(std::string elementId, std::int64_t recipientIndex);
+    QCoro::Task<> removeRecipientOwnershipOnSharedVault(std::string elementId, std::int64_t recipientIndex);
+    QCoro::Task<> putSharedVaultInTrash(std::string elementId);
+    QCoro::Task<> restoreSharedVaultFromTrash(std::string elementId, std::string newParentID);
+    // The shared vault becomes a plain folder under `targetParentId`; then it is deleted for all.
+    QCoro::Task<> unshareFolder(std::string rootFolderId, std::string targetParentId);
+    QCoro::Task<> unshareSharedInternetAccount(std::string id, std::string targetFolderId);
+    QCoro::Task<> unshareSharedSecureCode(std::string id, std::string targetFolderId);
+    QCoro::Task<> unshareSharedConnectorAccount(std::string id, std::string targetFolderId);
+    // Owner only: every recipient removed, me last, then the shared vault dropped.
+    QCoro::Task<> deleteSharedVaultForAllRecipients(std::string elementId);
+    // Owner outside shared vaults; reader for a shared vault this vault does not hold.
+    AccessLevel accessLevel(const std::string& elementId) const;
+    std::optional<std::int64_t> sharedVaultMyRecipientIndex(const std::string& elementId) const;
+    AccessLevel getRecipientAccessLevel(const std::string& elementId, std::int64_t recipientIndex) const;
+
+    // --- PersoTrashMethods (trash_deletions.cpp) ---
+
+    QCoro::Task<> restoreInternetAccountFromTrash(std::string id, std::string newParentID);
+    QCoro::Task<> restoreSecureCodeFromTrash(std::string id, std::string newParentID);
+    // The folder takes the new parent; what was trashed with it comes back where it was.
+    QCoro::Task<> restoreFolderFromTrash(std::string id, std::string newParentID);
+    // Everything in the trash goes for good. A whole trashed shared vault is deleted for all
+    // recipients when I own it, and left otherwise.
+    QCoro::Task<> permanentlyEmptyTrash();
+
+    // --- TrustedContactMethods (trusted_contact_methods.cpp) ---
+
+    // A new contact (or, with `reuseExisting`, the first one named `contactName`) and an
+    // invitation code for it.
+    QCoro::Task<PhysicalDataTransferDTO> generateTrustedContactInvitation(std::string myName, std::string contactName,
+                                                                          bool reuseExisting);
+    // The invitation behind the code "<invitation id>-<P1>-<P2>".
+    QCoro::Task<TrustedContactData> retrieveContactDataFromPairingCode(std::string code);
+    // Never fails once the contact is queued: a failure to confirm it is only reported.
+    QCoro::Task<> acceptTrustedContactRelationship(TrustedContactData data, std::string contactName);
+    QCoro::Task<> editTrustedContact(std::string contactRelationshipID, std::string name);
+    QCoro::Task<> revokeTrustedContact(std::string contactRelationshipID);
+    // The contact cache; empty while locked.
+    std::vector<TrustedContactCache> trustedContacts() const;
+
+    // --- DataBackupMethods and PasswordBackupMethods (backup_methods.cpp) ---
+
+    QCoro::Task<> initDataBackupWithTrustedContact(std::string contactRelationshipID);
+    QCoro::Task<> initDataBackupWithTrustedContactRAW(std::string contactRelationshipID);
+    QCoro::Task<> cancelDataBackupWithTrustedContact(std::string contactRelationshipID);
+    // Entrusts the contact with the vault's sync key and auth code, once under each distinct
+    // device master password, all under the contact's key.
+    QCoro::Task<> _createDataBackupWithContact(std::string contactRelationshipID, std::string contactKey);
+    // On the contact's side: the backup it holds of that user, published for the user's recovery.
+    QCoro::Task<PhysicalDataTransferDTO> sendContactDataBackupToRestore(std::string contactRelationshipID);
+    QCoro::Task<> initMasterPasswordBackupWithTrustedContact(std::string contactRelationshipID);
+    QCoro::Task<> initMasterPasswordBackupWithTrustedContactRAW(std::string contactRelationshipID);
+    QCoro::Task<> cancelMasterPasswordBackupWithTrustedContact(std::string contactRelationshipID);
+    // Sends the key again; queues nothing.
+    QCoro::Task<> forceRefreshPasswordBackupOnContactsSide(std::string passwordBackupKey,
+                                                           std::string contactRelationshipID, std::string contactKey);
+    // On the contact's side: the password backup keys it holds of that user (all of them, in log
+    // order, as a JSON array with `sendAllKeys`; else the last one), published for the user.
+    QCoro::Task<PhysicalDataTransferDTO> sendContactMasterPasswordBackup(std::string contactRelationshipID,
+                                                                         bool sendAllKeys);
+    // Names of the devices whose last recorded master password is not this device's.
+    std::vector<std::string> getDevicesHavingOtherMasterPassword() const { return devicesWithDifferentMasterPassword(); }
+    // Publishes the text as a one-time transfer, under the two random parts of its code.
+    QCoro::Task<PhysicalDataTransferDTO> _generatePhysicalDataTransferDTO(std::string text,
+                                                                          PhysicalDataTransferType type);
+
     // --- TrustedContactMethods and SharedVaultMethods used by the synchronisation ---
 
     // Rebuilds the session's trusted-contact cache from the events.
@@ -299,7 +389,7 @@ private:
         PersoSharedVaultMap sharedVaults;
         std::vector<TrustedContactCache> trustedContacts;
         // How many internet accounts use each password.
-        std::map<std::string, std::int64_t> passwordOccurenceMap;
+        std::unordered_map<std::string, std::int64_t> passwordOccurenceMap;
     };
 
     // The session; VaultLockedException without one.
@@ -343,6 +433,33 @@ private:
     QCoro::Task<> deleteConnectorAccountSteps(std::shared_ptr<const ConnectorAccountState> account,
                                               bool moveToRootIfNotDeleted, bool withSync, bool withRemoteDeletion,
                                               bool withStateRebuild, DeletionStatus* status);
+    // SharedVaultMethods' helpers.
+    PersoSharedVaultRegistration sharedVaultRegistration(std::string key, std::string serverId,
+                                                         std::string secretKey) const;
+    // The key and orchestrator of the shared vault holding the element; StateError when unknown.
+    std::pair<std::string, std::shared_ptr<PersoSharedVaultOrchestratorInterface>> sharedVaultOf(
+        const std::string& elementId) const;
+    QCoro::Task<> synchroniseThenRebuild();
+    QCoro::Task<> setupSharedVaultWithUniqueElement(EventKind moveKind, std::string id, std::string parentID,
+                                                    std::string myName);
+    QCoro::Task<> changeOwnership(std::string elementId, TessalyEvent change);
+    QCoro::Task<> unshareSharedElement(EventKind moveKind, std::string id, std::string targetFolderId);
+    // Trash helpers: a trashed whole shared vault goes for all when I own it, else I leave it.
+    QCoro::Task<> removeTrashedSharedVault(std::string rootFolderId);
+    QCoro::Task<> emptyTrash(std::shared_ptr<const PersoVaultStateUnlocked> state);
+    // The cached contact; StateError when unknown.
+    TrustedContactCache contactOf(const std::string& contactRelationshipID) const;
+    // The message in "formatK002" under the contact's key, through the server.
+    QCoro::Task<> sendMessageToContact(std::string contactRelationshipID, std::string contactKey,
+                                       boost::json::object message);
+    // The data backup of the log `events` (its devices and their recorded passwords) for the contact.
+    QCoro::Task<> createDataBackupOver(std::string contactRelationshipID, std::string contactKey,
+                                       std::vector<TessalyEvent> events);
+    // Renews the data backup of every contact holding one, over `events`; the first failure
+    // reaches the caller.
+    QCoro::Task<> renewContactDataBackups(std::vector<TrustedContactCache> contacts, std::vector<TessalyEvent> events);
+    // Queues `event`, then the device synchronisation and a rebuild, also on failure.
+    QCoro::Task<> queueThenSynchronise(TessalyEvent event);
     // The steps of registerPassword and removePassword under syncLock.
     QCoro::Task<> changeMasterPassword(std::string password, const SyncLockGuard* guard);
     QCoro::Task<> dropMasterPassword(const SyncLockGuard* guard);

@@ -1,8 +1,10 @@
 #include "vaults/perso/remote_events.h"
 
-#include <boost/json/parse.hpp>
+#include <boost/json/value.hpp>
 #include <boost/json/serialize.hpp>
 
+#include "core/format_exception.h"
+#include "core/json_read.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "vaults/perso/secret_wipe.h"
@@ -32,11 +34,15 @@ std::optional<TessalyEvent> readRemoteEvent(std::string_view encryptedData, cons
         return std::nullopt;
     }
     if (!opened.value) return std::nullopt;
-    boost::system::error_code error;
-    const boost::json::value json = boost::json::parse(*opened.value, error);
+    // Through the app's reader: one bad string or number of a peer must not cost the event.
+    std::optional<boost::json::value> json;
+    try {
+        json = json::parse(*opened.value);
+    } catch (const FormatException&) {
+    }
     sodiumWipe(*opened.value);
-    if (error || !json.is_object()) return std::nullopt;
-    return TessalyEvent::fromJsonSafe(json.as_object());
+    if (!json || !json->is_object()) return std::nullopt;
+    return TessalyEvent::fromJsonSafe(json->as_object());
 }
 
 }  // namespace tessaly

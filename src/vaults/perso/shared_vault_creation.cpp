@@ -1,6 +1,6 @@
 #include "vaults/perso/shared_vault_creation.h"
 
-#include <stdexcept>
+#include <optional>
 #include <utility>
 
 #include "vaults/perso/perso_vault_orchestrator.h"
@@ -26,7 +26,10 @@ QCoro::Task<std::string> createSharedVault(std::shared_ptr<PersoVaultOrchestrato
                                            std::string myName)
 {
     const CreateSharedVault creation = installedSharedVaultCreation();
-    if (!creation) throw std::runtime_error("Shared vaults cannot be created: no shared vault service installed");
+    if (!creation) {
+        co_return co_await vault->createSharedVault(std::optional<std::string>(std::move(name)), std::move(myName),
+                                                    std::nullopt, false);
+    }
     co_return co_await creation(std::move(vault), std::move(name), std::move(myName));
 }
 

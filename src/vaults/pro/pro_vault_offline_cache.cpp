@@ -72,6 +72,17 @@ QCoro::Task<> editCopy(std::int64_t vaultIndex, std::function<void(RawProVaultOf
     co_await writeCopy(vaultIndex, std::move(*content));
 }
 
+// A partial update of a copy the organisation allows; a copy it does not allow goes instead.
+QCoro::Task<> editAllowedCopy(bool allowedOffline, std::int64_t vaultIndex,
+                              std::function<void(RawProVaultOfflineCacheContent&)> edit)
+{
+    if (!allowedOffline) {
+        ProVaultOfflineCache::removeOfflineCache(vaultIndex);
+        co_return;
+    }
+    co_await editCopy(vaultIndex, std::move(edit));
+}
+
 }  // namespace
 
 std::string ProVaultOfflineCache::_hideChallenges(std::string_view encryptedData)
@@ -124,16 +135,22 @@ QCoro::Task<> ProVaultOfflineCache::updateProVaultOfflineCache(bool allowedOffli
                                                                std::string encryptedData, std::int64_t vaultIndex)
 {
     errorReporter().addLog("updateProVaultOfflineCache");
-    if (!allowedOffline) {
-        removeOfflineCache(vaultIndex);
-        co_return;
-    }
-    const std::string hidden = _hideChallenges(encryptedData);
     const std::function<void(RawProVaultOfflineCacheContent&)> edit = [&](RawProVaultOfflineCacheContent& content) {
         content.lastUpdatedAt = lastUpdatedAt;
-        content.encryptedDataWithoutChallenge = hidden;
+        content.encryptedDataWithoutChallenge = _hideChallenges(encryptedData);
     };
-    co_await editCopy(vaultIndex, edit);
+    co_await editAllowedCopy(allowedOffline, vaultIndex, edit);
+}
+
+QCoro::Task<> ProVaultOfflineCache::updateUnsentEvents(bool allowedOffline,
+                                                       std::optional<std::string> encryptedUnsentEvents,
+                                                       std::int64_t vaultIndex)
+{
+    errorReporter().addLog("updateUnsentEvents");
+    const std::function<void(RawProVaultOfflineCacheContent&)> edit = [&](RawProVaultOfflineCacheContent& content) {
+        content.encryptedUnsentEvents = encryptedUnsentEvents;
+    };
+    co_await editAllowedCopy(allowedOffline, vaultIndex, edit);
 }
 
 QCoro::Task<> ProVaultOfflineCache::updateProSharedVaultOfflineCache(bool allowedOffline,
@@ -141,10 +158,6 @@ QCoro::Task<> ProVaultOfflineCache::updateProSharedVaultOfflineCache(bool allowe
                                                                      std::int64_t vaultIndex)
 {
     errorReporter().addLog("updateProSharedVaultOfflineCache");
-    if (!allowedOffline) {
-        removeOfflineCache(vaultIndex);
-        co_return;
-    }
     const std::function<void(RawProVaultOfflineCacheContent&)> edit = [&](RawProVaultOfflineCacheContent& content) {
         const auto same = sameSharedVault(content, sharedVault.id);
         if (same != content.sharedVaults.end()) {
@@ -153,22 +166,18 @@ QCoro::Task<> ProVaultOfflineCache::updateProSharedVaultOfflineCache(bool allowe
             content.sharedVaults.push_back(sharedVault);
         }
     };
-    co_await editCopy(vaultIndex, edit);
+    co_await editAllowedCopy(allowedOffline, vaultIndex, edit);
 }
 
 QCoro::Task<> ProVaultOfflineCache::removeProSharedVaultOfflineCache(bool allowedOffline, std::int64_t sharedVaultId,
                                                                      std::int64_t vaultIndex)
 {
     errorReporter().addLog("removeProSharedVaultOfflineCache");
-    if (!allowedOffline) {
-        removeOfflineCache(vaultIndex);
-        co_return;
-    }
     const std::function<void(RawProVaultOfflineCacheContent&)> edit = [&](RawProVaultOfflineCacheContent& content) {
         const auto same = sameSharedVault(content, sharedVaultId);
         if (same != content.sharedVaults.end()) content.sharedVaults.erase(same);
     };
-    co_await editCopy(vaultIndex, edit);
+    co_await editAllowedCopy(allowedOffline, vaultIndex, edit);
 }
 
 void ProVaultOfflineCache::removeOfflineCache(std::int64_t vaultIndex)

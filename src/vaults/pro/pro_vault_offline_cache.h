@@ -39,6 +39,9 @@ public:
     static QCoro::Task<> removeProSharedVaultOfflineCache(bool allowedOffline, std::int64_t sharedVaultId,
                                                           std::int64_t vaultIndex);
     static void removeOfflineCache(std::int64_t vaultIndex);
+    // Replaces the unsent events of an existing copy (none removes them); never creates a copy.
+    static QCoro::Task<> updateUnsentEvents(bool allowedOffline, std::optional<std::string> encryptedUnsentEvents,
+                                            std::int64_t vaultIndex);
 
     // The formatP003 text with every character of its password challenge (field 5) and its tag
     // (field 6) replaced by "*"; it still decrypts with the master password. A text of fewer than

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "core/state_error.h"
 #include "vaults/pro/pro_authentication_process.h"
 #include "vaults/pro/pro_vault_config_refresh.h"
+#include "vaults/pro/pro_vault_orchestrator.h"
 
 namespace tessaly {
 namespace {
@@ -16,6 +16,17 @@ std::shared_ptr<ProVaultOrchestration>& installed()
 }
 
 }  // namespace
+
+std::shared_ptr<ProVaultOrchestratorInterface> ProVaultOrchestration::createProVaultOrchestrator(
+    ProVaultPublicDescription description)
+{
+    return std::make_shared<ProVaultOrchestrator>(std::move(description));
+}
+
+QCoro::Task<> ProVaultOrchestration::restartShamirRecoveryStatusPeriodicFetch(std::shared_ptr<ProVaultOrchestratorInterface>)
+{
+    co_return;
+}
 
 QCoro::Task<> ProVaultOrchestration::subStoryUpdateProVaultConfig(std::shared_ptr<ProVaultOrchestratorInterface> proVault)
 {
@@ -41,7 +52,7 @@ void setProVaultOrchestration(std::shared_ptr<ProVaultOrchestration> orchestrati
 
 ProVaultOrchestration& proVaultOrchestration()
 {
-    if (!installed()) throw StateError("Professional vaults are not available in this build");
+    if (!installed()) installed() = std::make_shared<ProVaultOrchestration>();
     return *installed();
 }
 

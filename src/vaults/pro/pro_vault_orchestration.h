@@ -24,18 +24,18 @@ struct ProUnlockRequest {
 };
 
 // The professional vault orchestrator and the professional stories as the personal vault
-// orchestration and the start-up call them; the professional vault orchestration installs its
-// implementation at start-up. The stories have their real implementation here; a test double
-// may replace them.
+// orchestration and the start-up call them. The real ones are used unless a test double is
+// installed.
 class ProVaultOrchestration {
 public:
     virtual ~ProVaultOrchestration() = default;
 
-    // A locked orchestrator of the vault.
+    // A locked ProVaultOrchestrator of the vault.
     virtual std::shared_ptr<ProVaultOrchestratorInterface> createProVaultOrchestrator(
-        ProVaultPublicDescription description) = 0;
+        ProVaultPublicDescription description);
+    // Nothing until the Shamir recovery status is part of this build.
     virtual QCoro::Task<> restartShamirRecoveryStatusPeriodicFetch(
-        std::shared_ptr<ProVaultOrchestratorInterface> proVault) = 0;
+        std::shared_ptr<ProVaultOrchestratorInterface> proVault);
 
     // The configuration refresh of one vault; never fails.
     virtual QCoro::Task<> subStoryUpdateProVaultConfig(std::shared_ptr<ProVaultOrchestratorInterface> proVault);
@@ -46,8 +46,9 @@ public:
     virtual QCoro::Task<bool> createOrUnlockProVault(ProUnlockRequest request);
 };
 
+// None puts the real one back.
 void setProVaultOrchestration(std::shared_ptr<ProVaultOrchestration> orchestration);
-// The installed one; none raises StateError.
+// The installed one.
 ProVaultOrchestration& proVaultOrchestration();
 
 }  // namespace tessaly

@@ -1,6 +1,5 @@
 #include "vaults/setup/perso_vault_create_method.h"
 
-#include <ranges>
 #include <utility>
 
 #include "core/base64.h"
@@ -55,6 +54,15 @@ std::string encryptMasterPasswordBackup(const std::string& masterPassword, const
     std::string encrypted = TessalyCryptographyV2::encryptWithSecretKey(masterPassword, key);
     sodiumWipe(key);
     return encrypted;
+}
+
+// A joining device records the password it opens the vault with, as a password change would:
+// without the record it counts as using the default one, and the data backups held by contacts
+// would get a copy that opens with the default password. The default one needs no record.
+void recordJoiningDevicePassword(RawPersoVaultContent& content, std::int64_t deviceIndex, const std::string& password)
+{
+    if (password == defaultMasterPassword()) return;
+    content.eventQueue.push_back(MasterPasswordUpdate(deviceIndex, password, DateTime::now()));
 }
 
 // The vault's synchronisation identifier from the personal server.
@@ -113,7 +121,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::cre
     std::optional<std::string> password)
 {
     co_await subStoryClearAllLocalVaultData(description.index);
-    const std::int64_t deviceIndex = nextDeviceIndex(std::views::values(pairingData.eventList));
+    const std::int64_t deviceIndex = nextDeviceIndex(pairingData.eventList);
     std::string backupKeyBase64 = lastPasswordBackupKey(pairingData.eventList);
 
     RawPersoVaultContent content = RawPersoVaultContent::virgin();
@@ -126,6 +134,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::cre
     content.metadata.syncKey = std::move(pairingData.syncKey);
     content.metadata.lastElementIndex = -1;
     std::string masterPassword = password ? std::move(*password) : defaultMasterPassword();
+    recordJoiningDevicePassword(content, deviceIndex, masterPassword);
     co_return co_await fill(std::move(description), std::move(content), std::move(masterPassword),
                             std::move(backupKeyBase64));
 }
@@ -145,7 +154,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::res
         if (event) eventList.insert_or_assign(remote.eventIndex, std::move(*event));
     }
 
-    const std::int64_t deviceIndex = nextDeviceIndex(std::views::values(eventList));
+    const std::int64_t deviceIndex = nextDeviceIndex(eventList);
     std::string backupKeyBase64 = lastPasswordBackupKey(eventList);
     RawPersoVaultContent content = RawPersoVaultContent::virgin();
     content.eventList = std::move(eventList);
@@ -156,6 +165,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::res
     content.metadata.syncAuthCode = std::move(syncAuthCode);
     content.metadata.syncKey = std::move(syncKey);
     content.metadata.lastElementIndex = -1;
+    recordJoiningDevicePassword(content, deviceIndex, newPassword);
     auto orchestrator = co_await fill(std::move(description), std::move(content), std::move(newPassword),
                                       std::move(backupKeyBase64));
     co_await orchestrator->launchFullSynchro();

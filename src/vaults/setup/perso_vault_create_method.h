@@ -26,13 +26,15 @@ public:
     static QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> createViriginVault(
         PersoVaultPublicDescription description);
     // This device joins the vault of the pairing data as its next device; without a password the
-    // vault has the default master password. A log without password backup key fails.
+    // vault has the default master password. A password of its own is recorded for this device
+    // ("updateMasterPassword" after its "addDevice"). A log without password backup key fails.
     static QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> createPersoVaultFromPairingData(
         PersoVaultPublicDescription description, DevicePairingDataToTransfer pairingData,
         std::optional<std::string> password);
     // This device rebuilds the vault `dataBackup.contactSyncID` from the server with the keys of a
     // data backup, under a new master password, then runs a full synchronisation. Events that do
-    // not open with the sync key are skipped.
+    // not open with the sync key are skipped. A password other than the default one is recorded
+    // for this device as with pairing.
     static QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> restorePersoVault(
         PersoVaultPublicDescription description, std::string syncKey, std::string syncAuthCode,
         DataBackupToRestore dataBackup, std::string newPassword);

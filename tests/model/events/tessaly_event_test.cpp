@@ -4,7 +4,6 @@
 
 #include <map>
 #include <memory>
-#include <ranges>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -379,7 +378,7 @@ TEST(TessalyEventList, NextDeviceIndexFollowsTheLargestAddition)
                 R"({"index":5,"name":"n","appVersion":"1","date":"2024-01-01T00:00:00.000","T":"addDevice"})"))},
         {3, added(2)},
     };
-    EXPECT_EQ(nextDeviceIndex(std::views::values(log)), 3);
+    EXPECT_EQ(nextDeviceIndex(log), 3);
 }
 
 }  // namespace

@@ -127,6 +127,33 @@ TEST(PersoContent, UnreadableEventsAreWrittenBackUnchanged)
     EXPECT_EQ(log[2].kind(), EventKind::createFolder);
 }
 
+TEST(PersoContent, HostileNumbersAndStringsOfOneEventNeverMakeTheFileUnwritable)
+{
+    testing::ScopedRecordingReporter reporter;
+    // A peer's event with a number beyond a double, one unknown to this version (kept whole in
+    // the queue) with another, and a lone surrogate escape in a name.
+    const std::string text =
+        std::string(R"({"eventList":{"4":{"elId":"1_1","name":"Work","parentID":"0_0",)") +
+        R"("T":"createFolder","extra":1e999}},"eventQueue":[{"T":"fromANewerVersion","n":-1e999},)"
+        R"({"elId":"1_2","name":"Bank\ud800","parentID":"0_0","T":"createFolder"}],)"
+        R"("metadata":{"currentDeviceIndex":2,"syncID":"s","syncAuthCode":"c","syncKey":"k",)"
+        R"("lastElementIndex":12}})";
+    const RawPersoVaultContent content = RawPersoVaultContent::fromJsonString(text);
+    ASSERT_EQ(content.eventQueue.size(), 2u);
+    EXPECT_EQ(content.eventQueue[0].kind(), EventKind::unknownEvent);
+    EXPECT_EQ(content.eventQueue[1].kind(), EventKind::createFolder);
+    EXPECT_NE(content.eventQueue[1].toString().find("Bank\xEF\xBF\xBD"), std::string::npos);
+
+    const std::string written = content.toJsonString();
+    EXPECT_NE(written.find(R"({"T":"fromANewerVersion","n":null})"), std::string::npos) << written;
+    for (const TessalyEvent& event : content.eventsInLogOrder()) {
+        EXPECT_NO_THROW(event.toString());
+    }
+    EXPECT_EQ(RawPersoVaultContent::fromJsonString(written).toJsonString(), written);
+    ASSERT_FALSE(reporter->reports.empty());
+    EXPECT_EQ(reporter->reports[0].context, "json.parse");
+}
+
 TEST(PersoContent, Metadata)
 {
     const PersoVaultMetadata metadata = PersoVaultMetadata::fromJson(json::parseObject(
@@ -150,13 +177,19 @@ TEST(PersoContent, DataFile)
     EXPECT_EQ(PersoDataFileContent::fromString(file.toString()), file);
     EXPECT_EQ(PersoDataFileContent::fromString("a\r\nb"), (PersoDataFileContent{"a\r", "b"}));
     EXPECT_EQ(PersoDataFileContent::fromString("\n"), (PersoDataFileContent{"", ""}));
+    for (const char* text : {"a\r\nb", "\n", "formatP003-content\nbackup"}) {
+        EXPECT_EQ(PersoDataFileContent::split(text), PersoDataFileContent::fromString(text)) << text;
+    }
+    EXPECT_EQ(std::move(PersoDataFileContent(file)).toString(), file.toString());
     for (const char* text : {"one piece", "a\nb\n", "a\nb\nc", ""}) {
         SCOPED_TRACE(text);
-        try {
-            PersoDataFileContent::fromString(text);
-            ADD_FAILURE();
-        } catch (const StateError& error) {
-            EXPECT_STREQ(error.what(), "Pattern matching error");
+        for (const bool splitting : {false, true}) {
+            try {
+                splitting ? PersoDataFileContent::split(text) : PersoDataFileContent::fromString(text);
+                ADD_FAILURE();
+            } catch (const StateError& error) {
+                EXPECT_STREQ(error.what(), "Pattern matching error");
+            }
         }
     }
 }

@@ -240,6 +240,16 @@ TEST(RawProVaultContent, EmptyWritesTheFreshDocument)
         R"("trashedFolderList":[],"sharedVaultParentMap":{}})");
 }
 
+TEST(RawProVaultContent, AnUnknownKeyHoldingANumberBeyondADoubleStaysWritable)
+{
+    const RawProVaultContent content = RawProVaultContent::fromJson(
+        document(R"(,"fromANewerVersion":{"limit":1e999,"names":["\udfff"]})"));
+    const std::string written = json::serialize(content.toJson());
+    EXPECT_NE(written.find(R"("fromANewerVersion":{"limit":null,"names":[")" "\xEF\xBF\xBD" R"("]})"),
+              std::string::npos)
+        << written;
+}
+
 TEST(RawProVaultContent, WrittenDocumentReadsBackEqual)
 {
     RawProVaultContent content =

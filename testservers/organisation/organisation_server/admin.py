@@ -47,6 +47,7 @@ def _describe_user(db, user):
                          "WHERE user_id = ? ORDER BY created_at", (user["id"],)).fetchall()
     return {"id": user["id"], "email": user["email"], "revoked": bool(user["revoked"]),
             "deactivated": bool(user["deactivated"]), "hasData": user["encrypted_data"] is not None,
+            "vaultStats": json.loads(user["vault_stats"]) if user["vault_stats"] else None,
             "devices": [{"deviceId": d["device_id"], "status": d["status"], "hasPasswordBackup": bool(d["backup"]),
                          "deviceName": d["name"], "deviceType": d["type"],
                          "osNameAndVersion": d["os_name_and_version"], "installType": d["install_type"],

@@ -58,3 +58,14 @@ def contact_support(ctx, db, body):
 
 def support_requests(db):
     return [json.loads(row["body"]) for row in db.execute("SELECT body FROM support_requests ORDER BY id")]
+
+
+@endpoint("api2", "set-device-socket-port")
+def set_device_socket_port(ctx, db, body):
+    db.execute("INSERT OR REPLACE INTO device_socket_ports (device_uuid, port) VALUES (?, ?)",
+               (body.text("deviceUuid"), body.integer("socketPort")))
+    return Reply(200, {})
+
+
+def device_socket_ports(db):
+    return {row["device_uuid"]: row["port"] for row in db.execute("SELECT device_uuid, port FROM device_socket_ports")}

@@ -46,6 +46,8 @@ CREATE TABLE IF NOT EXISTS transfers (
     vault_id TEXT NOT NULL, expires_at REAL NOT NULL, consumed INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS support_requests (
     id INTEGER PRIMARY KEY AUTOINCREMENT, received_at REAL NOT NULL, body TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS device_socket_ports (
+    device_uuid TEXT PRIMARY KEY, port INTEGER NOT NULL);
 """
 
 

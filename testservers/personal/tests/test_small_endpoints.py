@@ -72,6 +72,16 @@ class SmallEndpointsTest(ServerTestCase):
         kept = self.server.control("GET", "support-requests").payload["requests"]
         self.assertEqual(kept[-1], request)
 
+    def test_the_browser_bridge_port_of_a_device_is_kept_and_replaced(self):
+        for port in (50123, 61000):
+            reply = self.server.post("set-device-socket-port", {"deviceUuid": "device-7", "socketPort": port})
+            self.assertEqual((reply.status, reply.payload), (200, {}))
+        ports = self.server.control("GET", "device-socket-ports").payload["ports"]
+        self.assertEqual(ports["device-7"], 61000)
+        for body in ({"deviceUuid": "device-7"}, {"deviceUuid": "device-7", "socketPort": "50123"}):
+            with self.subTest(body):
+                self.assertEqual(self.server.post("set-device-socket-port", body).status, 400)
+
 
 class StartUpTest(unittest.TestCase):
     def test_a_bad_configuration_stops_the_server_before_it_listens(self):

@@ -1,0 +1,542 @@
+// Opening a personal vault as a user meets it: a fresh process reads the vault's data file,
+// decrypts it, reads the content, rebuilds the state, publishes it to the business state and
+// shows the flat credential list; then the write of the same vault after one change.
+//
+// The data files are made once (in a child process, so that their making does not count in the
+// peak memory) under $TMPDIR/tessaly-perso-open-bench-<version>/ and reused. Their password hash
+// uses libsodium's smallest limits, so that the open measures everything but the key derivation;
+// BM_KeyDerivation measures that apart, with the limits the app writes.
+//
+// Counters: peak_rss_MiB is the process's peak resident memory during one open or one write
+// (its high-water mark is reset before each), rss_before_MiB what it held before the open;
+// events and file_MiB describe the vault.
+// Run one size per process for a clean peak: --benchmark_filter='BM_Open/10000$'; add
+// --benchmark_min_time=0 for the one open of a fresh process, its memory touched for the first time.
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <sodium.h>
+
+#include "core/base64.h"
+#include "core/date_time.h"
+#include "model/events/all_events.h"
+#include "model/perso/perso_data_file_content.h"
+#include "model/perso/raw_perso_vault_content.h"
+#include "model/strength/password_strength_estimator.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "platform/files/perso_vault_persistor.h"
+#include "platform/files/tessaly_files.h"
+#include "state/credentials/element_lists.h"
+#include "state/folder_tree/folder_trees.h"
+#include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "support/run_task.h"
+#include "vaults/perso/perso_vault_orchestrator.h"
+#include "vaults/vault_app_hooks.h"
+
+namespace tessaly {
+namespace {
+
+using testing::runTask;
+
+// Bumped whenever the generated vaults change, so that stale files are not reused.
+constexpr const char* kDataVersion = "v1";
+constexpr const char* kPassword = "correct horse battery staple";
+
+// --- Process-wide set-up ------------------------------------------------------------------------
+
+// The strength of a password from its length alone: the real estimator rates each password
+// apart (see strength_bench), which is not what this program measures.
+class LengthEstimator final : public PasswordStrengthEstimator {
+public:
+    DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO& account,
+                                                   std::optional<std::int64_t> duplicateCount) const override
+    {
+        const AggStrength agg = account.password.size() > 12  ? AggStrength::green
+                                : account.password.size() > 8 ? AggStrength::orange
+                                                              : AggStrength::red;
+        return DetailedStrength{agg, duplicateCount.value_or(0), EntropicStrength::medium};
+    }
+};
+
+std::filesystem::path dataFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return std::filesystem::path(tmp && *tmp ? tmp : "/tmp") /
+           (std::string("tessaly-perso-open-bench-") + kDataVersion);
+}
+
+void setUpProcess()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    static int argc = 1;
+    static char name[] = "perso_open_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    std::filesystem::create_directories(dataFolder());
+    TessalyFiles::setFolderProvider([] { return std::optional<std::string>(dataFolder().string()); });
+    TessalyCryptographyV2::init();
+    setPasswordStrengthEstimator(std::make_shared<LengthEstimator>());
+    vaultAppHooks().restartApp = []() -> QCoro::Task<bool> { co_return true; };
+    // Every derived value of the credential list exists before the vault opens, as in the app.
+    filteredCredentials();
+    filteredTrash();
+    flatFolderListState();
+    loginSuggestionsState();
+    warningBadgeState();
+}
+
+// --- Memory -------------------------------------------------------------------------------------
+
+std::int64_t statusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0) return std::atoll(line.c_str() + prefix.size());
+    }
+    return 0;
+}
+
+// Forgets the peak so far: the next peakMiB() is the peak since this call.
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakMiB()
+{
+    return static_cast<double>(statusKiB("VmHWM")) / 1024.0;
+}
+
+// --- The vaults ---------------------------------------------------------------------------------
+
+const char* const kWords[] = {"Banque", "Boutique", "Mail",  "Forum",   "Energie", "Assurance",
+                              "Voyage", "Cinema",   "Sante", "Impots",  "Musique", "Ecole",
+                              "Travail", "Jeux",    "Presse", "Transport"};
+
+class VaultMaker {
+public:
+    explicit VaultMaker(std::int64_t credentials) : m_credentials(credentials) {}
+
+    // A vault used for years: a folder for every fifty credentials, mostly internet accounts
+    // (a fifth of them reusing a common password), secure codes and a few partner accounts,
+    // a quarter as many edits, moves and deletions, two devices and a backup key; the last
+    // events are still queued.
+    RawPersoVaultContent content()
+    {
+        std::vector<TessalyEvent> events;
+        events.push_back(DeviceAdditionEvent(1, "Desktop", "7.5.0", date()));
+        events.push_back(PasswordBackupKeyGenerationEvent(text(44)));
+        events.push_back(DeviceAdditionEvent(2, "Laptop", "7.5.0", date()));
+        const std::int64_t folders = std::max<std::int64_t>(1, m_credentials / 50);
+        for (std::int64_t f = 0; f < folders; ++f) {
+            const std::string parent = f > 3 && pick(3) == 0 ? folderId(pick(static_cast<int>(f))) : "0_0";
+            events.push_back(FolderCreationEvent(folderId(f), word(f) + " " + std::to_string(f), parent));
+        }
+        for (std::int64_t c = 0; c < m_credentials; ++c) {
+            const std::string id = credentialId(c);
+            const std::string parent = pick(5) == 0 ? "0_0" : folderId(pick(static_cast<int>(folders)));
+            const std::string name = word(c * 7) + " " + text(6) + " " + std::to_string(c);
+            const int roll = pick(100);
+            if (roll < 80) {
+                events.push_back(InternetAccountCreationEvent(
+                    id, name, {"https://www." + text(10) + ".example.com/login"},
+                    "user" + std::to_string(pick(500)) + "@mail.example", password(),
+                    pick(5) == 0 ? std::optional(text(40)) : std::nullopt,
+                    pick(20) == 0 ? std::optional(TotpUrlDescriptor::fromSecret(text(32))) : std::nullopt, parent,
+                    date()));
+            } else if (roll < 95) {
+                events.push_back(SecureCodeCreationEvent(id, name, std::to_string(100000 + pick(900000)), parent,
+                                                         pick(10) == 0 ? std::optional(text(30)) : std::nullopt));
+            } else {
+                boost::json::object entry{{"type", "email"}, {"key", "mail"},
+                                          {"value", {{"address", text(8) + "@mail.example"}}}};
+                events.push_back(ConnectorAccountCreationEvent(id, name, "https://partner.example.com", text(10),
+                                                               text(20), std::nullopt, parent, date(),
+                                                               {std::move(entry)}));
+            }
+        }
+        for (std::int64_t e = 0; e < m_credentials / 4; ++e) {
+            const std::string id = credentialId(pick(static_cast<int>(m_credentials)));
+            const int roll = pick(100);
+            if (roll < 40) {
+                events.push_back(InternetAccountPasswordEditionEvent(id, password(), date()));
+            } else if (roll < 70) {
+                events.push_back(InternetAccountNameEditionEvent(id, word(e) + " " + text(8), date()));
+            } else if (roll < 90) {
+                events.push_back(InternetAccountMoveEvent(id, folderId(pick(static_cast<int>(folders))), date()));
+            } else if (roll < 95) {
+                events.push_back(InternetAccountDeletionEvent(id, date()));
+            } else {
+                events.push_back(InternetAccountUrlsEditionEvent(
+                    id, {"https://" + text(9) + ".example", "https://m." + text(9) + ".example"}, date()));
+            }
+        }
+        events.push_back(MasterPasswordUpdate(2, kPassword, date()));
+
+        RawPersoVaultContent content;
+        const std::size_t queued = 3;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            if (i + queued < events.size()) {
+                content.eventList.insert_or_assign(static_cast<std::int64_t>(i + 1), std::move(events[i]));
+            } else {
+                content.eventQueue.push_back(std::move(events[i]));
+            }
+        }
+        content.metadata.currentDeviceIndex = 1;
+        content.metadata.syncID = text(24);
+        content.metadata.syncAuthCode = text(32);
+        content.metadata.syncKey = text(44);
+        content.metadata.lastElementIndex = m_credentials;
+        return content;
+    }
+
+private:
+    int pick(int n) { return static_cast<int>(m_random() % static_cast<unsigned>(std::max(n, 1))); }
+    std::string text(int length)
+    {
+        std::string out;
+        for (int i = 0; i < length; ++i) out += static_cast<char>('a' + pick(26));
+        return out;
+    }
+    std::string word(std::int64_t i) { return kWords[i % (sizeof(kWords) / sizeof(kWords[0]))]; }
+    static std::string folderId(std::int64_t f) { return "1_" + std::to_string(f + 1); }
+    static std::string credentialId(std::int64_t c) { return "1_" + std::to_string(1'000'000 + c); }
+    std::string password()
+    {
+        if (pick(5) == 0) return "common-" + std::to_string(pick(300));
+        return text(16);
+    }
+    DateTime date()
+    {
+        m_micros += 60'000'000 + pick(1'000'000'000);
+        return DateTime::fromMicrosecondsSinceEpoch(m_micros, true);
+    }
+
+    std::int64_t m_credentials;
+    std::mt19937 m_random{42};
+    std::int64_t m_micros = 1'420'070'400'000'000;  // 2015-01-01
+};
+
+// "formatP003" with libsodium's smallest Argon2id limits: the same text the app writes, but a
+// key that takes microseconds to derive.
+std::string encryptWithCheapHash(const std::string& message)
+{
+    const std::uint64_t ops = crypto_pwhash_OPSLIMIT_MIN;
+    const std::size_t mem = crypto_pwhash_MEMLIMIT_MIN;
+    Bytes salt(crypto_pwhash_SALTBYTES);
+    Bytes nonce(crypto_secretbox_NONCEBYTES);
+    randombytes_buf(salt.data(), salt.size());
+    randombytes_buf(nonce.data(), nonce.size());
+    Bytes key(crypto_secretbox_KEYBYTES + crypto_auth_KEYBYTES);
+    const std::string password = kPassword;
+    if (crypto_pwhash(key.data(), key.size(), password.data(), password.size(), salt.data(), ops, mem,
+                      crypto_pwhash_ALG_ARGON2ID13) != 0) {
+        std::abort();
+    }
+    Bytes sealed(crypto_secretbox_MACBYTES + message.size());
+    crypto_secretbox_easy(sealed.data(), reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                          nonce.data(), key.data());
+    return "formatP003-argon2id13-" + std::to_string(ops) + "-" + std::to_string(mem) + "-" + base64Encode(salt) +
+           "---" + base64Encode(nonce) + "-" + base64Encode(sealed);
+}
+
+std::filesystem::path dataFile(std::int64_t index)
+{
+    return TessalyFiles::getFile("vault" + std::to_string(index) + ".DATA.txt");
+}
+
+// The vault of `credentials` credentials under the vault index of the same number, made in a
+// child process when it is not there yet.
+std::int64_t vaultWith(std::int64_t credentials)
+{
+    const std::int64_t index = credentials;
+    const std::filesystem::path file = dataFile(index);
+    if (std::filesystem::exists(file)) return index;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const RawPersoVaultContent content = VaultMaker(credentials).content();
+        const Bytes backupKey = TessalyCryptographyV2::generateSecretKeyForEncryption();
+        const PersoDataFileContent lines{encryptWithCheapHash(content.toJsonString()),
+                                         TessalyCryptographyV2::encryptWithSecretKey(kPassword, backupKey)};
+        const std::filesystem::path partial = file.string() + ".partial";
+        std::ofstream(partial, std::ios::binary) << lines.toString();
+        std::filesystem::rename(partial, file);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !std::filesystem::exists(file)) std::abort();
+    return index;
+}
+
+void describeVault(benchmark::State& state, std::int64_t index, std::size_t events)
+{
+    state.counters["events"] = static_cast<double>(events);
+    state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(dataFile(index))) / (1024.0 * 1024.0);
+}
+
+// An orchestrator of the vault, registered in the vault list and current, locked.
+std::shared_ptr<PersoVaultOrchestrator> registeredVault(std::int64_t index)
+{
+    auto vault = std::make_shared<PersoVaultOrchestrator>(PersoVaultPublicDescription{index, "Bench"});
+    vaultListOrchestrator().registerPersoVault(vault);
+    setCurrentVault(index, false);
+    return vault;
+}
+
+void forget(const std::shared_ptr<PersoVaultOrchestrator>& vault)
+{
+    runTask(vault->lock());
+    vaultListOrchestrator().removePersoVault(vault->vaultIndex());
+}
+
+std::size_t flatListRows()
+{
+    return filteredCredentials().value()->getFlatListOfFoldersAndItems(OrderedIdSet()).size();
+}
+
+// What a step made is dropped outside the timing: the open keeps it.
+template <class T>
+void untimedReset(benchmark::State& state, std::optional<T>& made)
+{
+    state.PauseTiming();
+    made.reset();
+    state.ResumeTiming();
+}
+
+// The steps' inputs, read once with the app's own code.
+struct OpenedVault {
+    std::string fileText;
+    PersoDataFileContent lines;
+    std::string contentText;
+    RawPersoVaultContent content;
+};
+
+const OpenedVault& opened(std::int64_t credentials)
+{
+    static std::map<std::int64_t, std::unique_ptr<OpenedVault>> cache;
+    auto& slot = cache[credentials];
+    if (!slot) {
+        slot = std::make_unique<OpenedVault>();
+        slot->fileText = *runTask(PersoVaultPersistor::read(vaultWith(credentials)));
+        slot->lines = PersoDataFileContent::fromString(slot->fileText);
+        slot->contentText = *runTask(TessalyCryptographyV2::decryptWithPassword(slot->lines.encryptedContent, kPassword)).value;
+        slot->content = RawPersoVaultContent::fromJsonString(slot->contentText);
+    }
+    return *slot;
+}
+
+// --- The open -----------------------------------------------------------------------------------
+
+// From the locked vault to the rows of the credential list, as the unlock screen does it.
+void BM_Open(benchmark::State& state)
+{
+    setUpProcess();
+    const std::int64_t index = vaultWith(state.range(0));
+    double peak = 0;
+    double baseline = 0;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto vault = registeredVault(index);
+        baseline = std::max(baseline, static_cast<double>(statusKiB("VmRSS")) / 1024.0);
+        resetPeak();
+        state.ResumeTiming();
+        runTask(vault->authWithPassword(kPassword), std::chrono::minutes(5));
+        rows = flatListRows();
+        state.PauseTiming();
+        peak = std::max(peak, peakMiB());
+        forget(vault);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["peak_rss_MiB"] = peak;
+    state.counters["rss_before_MiB"] = baseline;
+    state.SetComplexityN(state.range(0));
+}
+
+// Step 1: the data file into memory.
+void BM_OpenStepReadFile(benchmark::State& state)
+{
+    setUpProcess();
+    const std::int64_t index = vaultWith(state.range(0));
+    for (auto _ : state) {
+        std::optional<std::optional<std::string>> text = runTask(PersoVaultPersistor::read(index));
+        benchmark::DoNotOptimize(text);
+        untimedReset(state, text);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// Step 2: the content decrypted (the cheap key derivation included).
+void BM_OpenStepDecrypt(benchmark::State& state)
+{
+    setUpProcess();
+    const OpenedVault& vault = opened(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string text = vault.lines.encryptedContent;
+        state.ResumeTiming();
+        std::optional<DecryptionResult> decrypted =
+            runTask(TessalyCryptographyV2::decryptWithPassword(std::move(text), kPassword));
+        benchmark::DoNotOptimize(decrypted);
+        untimedReset(state, decrypted);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// Step 3: the decrypted JSON text into events and metadata.
+void BM_OpenStepContent(benchmark::State& state)
+{
+    setUpProcess();
+    const OpenedVault& vault = opened(state.range(0));
+    for (auto _ : state) {
+        std::optional<RawPersoVaultContent> content = RawPersoVaultContent::fromJsonString(vault.contentText);
+        benchmark::DoNotOptimize(content);
+        untimedReset(state, content);
+    }
+    describeVault(state, vaultWith(state.range(0)), vault.content.eventList.size() + vault.content.eventQueue.size());
+    state.SetComplexityN(state.range(0));
+}
+
+// Step 4: the unlocked state rebuilt from the events.
+void BM_OpenStepRebuild(benchmark::State& state)
+{
+    setUpProcess();
+    const OpenedVault& vault = opened(state.range(0));
+    for (auto _ : state) {
+        std::optional<std::shared_ptr<const PersoVaultStateUnlocked>> rebuilt =
+            PersoVaultStateUnlocked::initWithEvents(vault.content.eventsInLogOrder(), {});
+        benchmark::DoNotOptimize(rebuilt);
+        untimedReset(state, rebuilt);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// Step 5: the state published (password occurrences, every derived value of the business state)
+// and the rows of the credential list.
+void BM_OpenStepPublish(benchmark::State& state)
+{
+    setUpProcess();
+    const OpenedVault& vault = opened(state.range(0));
+    const auto first = PersoVaultStateUnlocked::initWithEvents(vault.content.eventsInLogOrder(), {});
+    const auto second = PersoVaultStateUnlocked::initWithEvents(vault.content.eventsInLogOrder(), {});
+    const auto orchestrator = PersoVaultOrchestrator::withNewContent(
+        PersoVaultPublicDescription{-1, "Bench"}, vault.content, kPassword, "");
+    vaultListOrchestrator().registerPersoVault(orchestrator);
+    setCurrentVault(-1, false);
+    bool useFirst = false;
+    for (auto _ : state) {
+        useFirst = !useFirst;
+        orchestrator->setValue(useFirst ? first : second);
+        benchmark::DoNotOptimize(flatListRows());
+    }
+    forget(orchestrator);
+    state.SetComplexityN(state.range(0));
+}
+
+// Apart: the key derivation of a data file written by the app (Argon2id, interactive limits).
+void BM_KeyDerivation(benchmark::State& state)
+{
+    setUpProcess();
+    const std::string text = runTask(TessalyCryptographyV2::encryptWithPassword("{}", kPassword, false));
+    for (auto _ : state) benchmark::DoNotOptimize(runTask(TessalyCryptographyV2::decryptWithPassword(text, kPassword)));
+}
+
+// --- The write ----------------------------------------------------------------------------------
+
+// An unlocked orchestrator of the vault of `credentials` credentials, writing under `index`.
+std::shared_ptr<PersoVaultOrchestrator> unlockedVault(std::int64_t credentials, std::int64_t index)
+{
+    setUpProcess();
+    return PersoVaultOrchestrator::withNewContent(PersoVaultPublicDescription{index, "Bench"},
+                                                  opened(credentials).content, kPassword, "");
+}
+
+// One change, then the data file written again (a new key derivation each time, as the app
+// does: BM_KeyDerivation is its share). Written under another vault index.
+void BM_Persist(benchmark::State& state)
+{
+    const std::int64_t index = -2;
+    const auto vault = unlockedVault(state.range(0), index);
+    double peak = 0;
+    std::int64_t change = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        vault->addEvent(FolderEditionEvent("1_1", "Renamed " + std::to_string(++change), DateTime::now()));
+        resetPeak();
+        state.ResumeTiming();
+        runTask(vault->_persist(), std::chrono::minutes(5));
+        state.PauseTiming();
+        peak = std::max(peak, peakMiB());
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(dataFile(index));
+    state.counters["peak_rss_MiB"] = peak;
+    state.SetComplexityN(state.range(0));
+}
+
+// What the write holds the event loop for before its first wait (the rest runs on workers).
+void BM_PersistOnEventLoop(benchmark::State& state)
+{
+    const std::int64_t index = -3;
+    const auto vault = unlockedVault(state.range(0), index);
+    for (auto _ : state) {
+        QCoro::Task<> persisting = vault->_persist();
+        state.PauseTiming();
+        runTask(std::move(persisting), std::chrono::minutes(5));
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(dataFile(index));
+    state.SetComplexityN(state.range(0));
+}
+
+// The content as JSON text, the write's first step.
+void BM_PersistStepSerialize(benchmark::State& state)
+{
+    setUpProcess();
+    const OpenedVault& vault = opened(state.range(0));
+    for (auto _ : state) {
+        std::optional<std::string> text = vault.content.toJsonString();
+        benchmark::DoNotOptimize(text);
+        untimedReset(state, text);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+#define TESSALY_VAULT_SIZES Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)
+
+BENCHMARK(BM_Open)->TESSALY_VAULT_SIZES;
+BENCHMARK(BM_OpenStepReadFile)->TESSALY_VAULT_SIZES;
+BENCHMARK(BM_OpenStepDecrypt)->TESSALY_VAULT_SIZES;
+BENCHMARK(BM_OpenStepContent)->TESSALY_VAULT_SIZES;
+BENCHMARK(BM_OpenStepRebuild)->TESSALY_VAULT_SIZES;
+BENCHMARK(BM_OpenStepPublish)->TESSALY_VAULT_SIZES;
+BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Persist)->TESSALY_VAULT_SIZES;
+// A few iterations: each waits for a whole write, outside the timing.
+BENCHMARK(BM_PersistOnEventLoop)->TESSALY_VAULT_SIZES->Iterations(5);
+BENCHMARK(BM_PersistStepSerialize)->TESSALY_VAULT_SIZES;
+
+}  // namespace
+}  // namespace tessaly

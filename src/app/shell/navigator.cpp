@@ -1,0 +1,140 @@
+#include "app/shell/navigator.h"
+
+#include <qcorosignal.h>
+
+namespace tessaly {
+
+namespace {
+QPointer<Navigator> rootNavigator;
+}  // namespace
+
+void RouteResult::complete(std::any value)
+{
+    if (m_completed) return;
+    m_completed = true;
+    m_value = std::move(value);
+    emit completed();
+}
+
+QCoro::Task<std::any> awaitRouteResult(QPointer<RouteResult> result)
+{
+    if (!result) co_return std::any();
+    if (!result->isCompleted()) co_await qCoro(result.data(), &RouteResult::completed);
+    std::any value = result ? result->value() : std::any();
+    if (result) result->deleteLater();
+    co_return value;
+}
+
+Navigator::Navigator(QWidget* parent) : QStackedWidget(parent)
+{
+    setObjectName(QStringLiteral("navigator"));
+}
+
+Navigator::~Navigator()
+{
+    // Waiting callers get nothing rather than waiting for ever.
+    for (Entry& entry : m_pages) {
+        if (entry.result) entry.result->complete({});
+    }
+    if (rootNavigator == this) rootNavigator = nullptr;
+}
+
+Navigator* Navigator::root()
+{
+    return rootNavigator;
+}
+
+void Navigator::setRoot(Navigator* navigator)
+{
+    rootNavigator = navigator;
+}
+
+void Navigator::push(QWidget* page)
+{
+    pushWithResult(page);
+}
+
+RouteResult* Navigator::pushWithResult(QWidget* page)
+{
+    QWidget* previous = top();
+    auto* result = new RouteResult(this);
+    m_pages.push_back({page, result});
+    addWidget(page);
+    setCurrentWidget(page);
+    for (NavigatorObserver* observer : m_observers) observer->didPush(page, previous);
+    return result;
+}
+
+void Navigator::drop(QWidget* page, std::any value)
+{
+    for (auto it = m_pages.begin(); it != m_pages.end(); ++it) {
+        if (it->page != page) continue;
+        QPointer<RouteResult> result = it->result;
+        m_pages.erase(it);
+        if (page) {
+            removeWidget(page);
+            page->hide();
+            page->deleteLater();
+        }
+        if (QWidget* now = top()) setCurrentWidget(now);
+        if (result) result->complete(std::move(value));
+        return;
+    }
+}
+
+void Navigator::pop(std::any value)
+{
+    if (m_pages.empty()) return;
+    QWidget* page = m_pages.back().page;
+    QWidget* below = m_pages.size() > 1 ? m_pages[m_pages.size() - 2].page.data() : nullptr;
+    drop(page, std::move(value));
+    for (NavigatorObserver* observer : m_observers) observer->didPop(page, below);
+}
+
+bool Navigator::maybePop()
+{
+    if (m_pages.size() <= 1 || (m_popBlocked && m_popBlocked())) return false;
+    pop();
+    return true;
+}
+
+void Navigator::popToRoot()
+{
+    while (m_pages.size() > 1) pop();
+}
+
+void Navigator::replaceAboveRoot(QWidget* page)
+{
+    while (m_pages.size() > 2) pop();
+    if (m_pages.size() < 2) {
+        push(page);
+        return;
+    }
+    QWidget* old = m_pages.back().page;
+    drop(old, {});
+    auto* result = new RouteResult(this);
+    m_pages.push_back({page, result});
+    addWidget(page);
+    setCurrentWidget(page);
+    for (NavigatorObserver* observer : m_observers) observer->didReplace(page, old);
+}
+
+void Navigator::removePage(QWidget* page)
+{
+    drop(page, {});
+}
+
+bool Navigator::isMounted(const QWidget* page) const
+{
+    for (const Entry& entry : m_pages) {
+        if (entry.page == page) return true;
+    }
+    return false;
+}
+
+QWidget* Navigator::top() const
+{
+    return m_pages.empty() ? nullptr : m_pages.back().page.data();
+}
+
+}  // namespace tessaly

@@ -1,0 +1,106 @@
+#include "stories/export/export_story.h"
+
+#include <memory>
+#include <utility>
+
+#include <QSaveFile>
+
+#include "core/error_reporter_interface.h"
+#include "platform/async/attempt.h"
+#include "platform/async/run_in_background.h"
+#include "state/app/loading_state.h"
+#include "state/app/sync_state.h"
+#include "stories/export/date_formatters.h"
+#include "stories/export/export_encoders.h"
+#include "stories/export/export_errors.h"
+#include "stories/export/pdf_writer.h"
+#include "stories/export/xlsx_writer.h"
+#include "stories/import/import_export_vault.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr const char* kExportStory = "storyExportVault";
+
+void writeExportFile(const std::string& path, const std::string& bytes)
+{
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !file.commit()) {
+        throw ExportWriteError("The export file cannot be written");
+    }
+}
+
+// After the format is chosen: the rows, the file, the dialog, the writing.
+QCoro::Task<> exportInFormat(const ExportStoryRequest* request, std::shared_ptr<ImportExportVault> vault,
+                             ExportFormat format)
+{
+    auto rows = vault->generateExport();
+    sortExportRows(rows);
+    const std::string exportDate = getYMDSlashDateString();
+    std::string bytes;
+    if (format == ExportFormat::pdf) {
+        // Named first: a lambda built inside the co_await would be destroyed twice (GCC 12).
+        auto work = [rows = std::move(rows), exportDate] { return generatePdf(rows, exportDate); };
+        auto pdf = runInBackground(std::move(work));
+        bytes = co_await std::move(pdf);
+    } else {
+        bytes = encodeExport(format, rows, exportDate);
+    }
+    const std::string fileName = exportFileName(format, DateTime::now());
+    if (!importExportHooks().saveFile) throw ExportWriteError("No save dialog");
+    const auto path = co_await importExportHooks().saveFile(request->dialogTitle, fileName, exportFormatExtension(format));
+    if (!path) {
+        request->onNoFileSelected();
+    } else {
+        writeExportFile(*path, bytes);
+    }
+    hideLoader();
+    syncLoaderSuccess();
+}
+
+QCoro::Task<> exportCurrentVault(const ExportStoryRequest* request)
+{
+    auto vault = importExportHooks().currentVault();
+    if (vault->isPro() && !vault->allowedToExport()) {
+        request->onExportNotAllowed();
+        co_return;
+    }
+    const auto format = co_await request->chooseFormat();
+    if (!format) co_return;
+    showLoader();
+    syncLoaderStart();
+    co_await exportInFormat(request, std::move(vault), *format);
+}
+
+}  // namespace
+
+std::string encodeExport(ExportFormat format, const std::vector<ExportStructure>& rows, const std::string& exportDate)
+{
+    switch (format) {
+    case ExportFormat::xlsx:
+        return generateXlsx(rows);
+    case ExportFormat::pdf:
+        return generatePdf(rows, exportDate);
+    case ExportFormat::json:
+        return encodeExportJson(rows);
+    case ExportFormat::csv:
+        break;
+    }
+    return encodeCSV(exportStructureToCsvRows(rows));
+}
+
+QCoro::Task<> storyExportVault(ExportStoryRequest request)
+{
+    errorReporter().addLog(kExportStory);
+    const auto outcome = co_await attempt(exportCurrentVault(&request));
+    if (outcome.succeeded()) co_return;
+    hideLoader();
+    syncLoaderFailure();
+    errorReporter().reportException(outcome.failure(), kExportStory);
+    request.onError();
+}
+
+}  // namespace tessaly

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include <boost/json/array.hpp>
+
+#include "stories/import/csv_parse_result.h"
+#include "vaults/perso/export_rows.h"
+
+namespace tessaly {
+
+// The JSON form of export rows: one object per row with "folder", "name", "username",
+// "password", "urls", "note", "totp" in this order.
+boost::json::array exportStructureToJson(std::span<const ExportStructure> rows);
+
+// The rows of a JSON export: an empty text has none; otherwise an array of objects whose
+// fields are texts (and "urls" an array of texts) or absent. An object with addresses, or with
+// a name and a username, is an internet account (empty addresses left out); any other a secure
+// code holding the password. Raises ImportFileException for text that is not JSON or a value of
+// the wrong type.
+std::vector<CSVParseResult> exportStructureFromJson(std::string_view text);
+
+}  // namespace tessaly

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "model/exceptions/tessaly_exception.h"
+
+namespace tessaly {
+
+// An import file that its reader cannot take: not well-formed XML or JSON, a damaged workbook,
+// a file too large or too deeply nested. details: the subject (the kind of file, or its name
+// once the import story knows it) and the problem, never a value read from the file.
+class ImportFileException final : public UserException {
+public:
+    ImportFileException(std::string subject, std::string problem);
+
+    const std::string& subject() const noexcept { return m_subject; }
+    // The rest of the sentence after the subject: "is not valid JSON".
+    const std::string& problem() const noexcept { return m_problem; }
+
+private:
+    std::string m_subject;
+    std::string m_problem;
+};
+
+// The most folders one imported folder path may nest.
+inline constexpr std::size_t kMaxImportFolderDepth = 100;
+
+// The largest import file read, in bytes; also the most a workbook may unpack to.
+inline constexpr std::size_t kMaxImportFileBytes = 64u * 1024u * 1024u;
+
+}  // namespace tessaly

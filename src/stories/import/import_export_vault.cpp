@@ -1,0 +1,55 @@
+#include "stories/import/import_export_vault.h"
+
+#include <utility>
+
+#include "core/state_error.h"
+#include "core/unimplemented_error.h"
+#include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "vaults/perso/perso_vault_orchestrator.h"
+
+namespace tessaly {
+
+namespace {
+
+// A personal vault: its orchestrator's import and export methods; export is always allowed.
+class PersoImportExportVault final : public ImportExportVault {
+public:
+    explicit PersoImportExportVault(std::shared_ptr<PersoVaultOrchestrator> orchestrator)
+        : m_orchestrator(std::move(orchestrator))
+    {
+    }
+
+    bool isPro() const override { return false; }
+    bool allowedToExport() const override { return true; }
+    QCoro::Task<std::int64_t> importDataFromFile(ImportDataHelper importDataHelper) override
+    {
+        return m_orchestrator->importDataFromFile(std::move(importDataHelper));
+    }
+    QCoro::Task<> syncAfterImport() override { return m_orchestrator->syncAfterImport(); }
+    std::vector<ExportStructure> generateExport() const override { return m_orchestrator->generateExport(); }
+
+private:
+    std::shared_ptr<PersoVaultOrchestrator> m_orchestrator;
+};
+
+std::shared_ptr<ImportExportVault> currentVaultOrchestrator()
+{
+    const auto current = currentVault().value();
+    if (!current) throw StateError("No current vault");
+    if (current->isPro) throw UnimplementedError("Import and export of a professional vault");
+    auto orchestrator =
+        std::dynamic_pointer_cast<PersoVaultOrchestrator>(vaultListOrchestrator().persoVaults().find(current->index));
+    if (!orchestrator) throw StateError("No personal vault at the current index");
+    return std::make_shared<PersoImportExportVault>(std::move(orchestrator));
+}
+
+}  // namespace
+
+ImportExportHooks& importExportHooks()
+{
+    static ImportExportHooks hooks{.currentVault = currentVaultOrchestrator, .saveFile = {}};
+    return hooks;
+}
+
+}  // namespace tessaly

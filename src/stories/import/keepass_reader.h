@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "stories/import/csv_parse_result.h"
+
+namespace tessaly {
+
+// A KeePass XML export: every entry under "Root" becomes an internet account in the folder of
+// its groups' names ("/" inside a name becomes "\"). Raises NotKeepassFileException when the
+// root element is not "KeePassFile", ImportFileException for XML it does not read (see
+// SafeXmlReader) or an entry whose one-time-password setting cannot be read.
+std::vector<CSVParseResult> parseKeepassXML(std::string_view text);
+
+}  // namespace tessaly

@@ -1,0 +1,76 @@
+#include "stories/import/safe_xml.h"
+
+#include <utility>
+
+#include "stories/import/import_errors.h"
+
+namespace tessaly {
+
+SafeXmlReader::SafeXmlReader(const QByteArray& data, std::string subject, std::string part)
+    : m_xml(data), m_subject(std::move(subject)), m_part(std::move(part))
+{
+}
+
+SafeXmlReader::SafeXmlReader(const QString& text, std::string subject, std::string part)
+    : m_xml(text), m_subject(std::move(subject)), m_part(std::move(part))
+{
+}
+
+void SafeXmlReader::fail(const std::string& problem) const
+{
+    throw ImportFileException(m_subject, m_part.empty() ? problem : problem + " in " + m_part);
+}
+
+QXmlStreamReader::TokenType SafeXmlReader::next()
+{
+    const auto token = m_xml.readNext();
+    switch (token) {
+    case QXmlStreamReader::Invalid:
+        fail("is not well-formed XML (" + m_xml.errorString().toStdString() + " at line " +
+             std::to_string(m_xml.lineNumber()) + ", column " + std::to_string(m_xml.columnNumber()) + ")");
+    case QXmlStreamReader::DTD:
+        // A bare declaration names the document type; one that declares entities is refused
+        // rather than expanded.
+        if (!m_xml.entityDeclarations().isEmpty() || !m_xml.notationDeclarations().isEmpty()) {
+            fail("declares entities, which an import does not expand");
+        }
+        break;
+    case QXmlStreamReader::EntityReference:
+        fail("refers to an entity that is not declared");
+    case QXmlStreamReader::StartElement:
+        if (++m_depth > kMaxImportXmlDepth) {
+            fail("nests elements more than " + std::to_string(kMaxImportXmlDepth) + " levels deep");
+        }
+        break;
+    case QXmlStreamReader::EndElement:
+        --m_depth;
+        break;
+    default:
+        break;
+    }
+    return token;
+}
+
+std::string SafeXmlReader::readAllText()
+{
+    QString text;
+    const int level = m_depth;
+    while (true) {
+        const auto token = next();
+        if (token == QXmlStreamReader::Characters) text += m_xml.text();
+        if (token == QXmlStreamReader::EndElement && m_depth < level) break;
+        if (token == QXmlStreamReader::EndDocument) break;
+    }
+    return text.toStdString();
+}
+
+void SafeXmlReader::skipElement()
+{
+    const int level = m_depth;
+    while (true) {
+        const auto token = next();
+        if ((token == QXmlStreamReader::EndElement && m_depth < level) || token == QXmlStreamReader::EndDocument) break;
+    }
+}
+
+}  // namespace tessaly

@@ -1,0 +1,162 @@
+#include "ui/widgets/dialogs/alert_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <qcorosignal.h>
+
+#include "ui/l10n/language.h"
+#include "ui/theme/text_styles.h"
+#include "ui/widgets/buttons/basic_buttons.h"
+#include "ui/widgets/labels/labels.h"
+
+namespace tessaly {
+
+// A scroll view as tall as its content, up to a limit: a dialog grows with what it shows and
+// scrolls only when it would not fit its window.
+class FittingScrollArea : public QScrollArea {
+public:
+    FittingScrollArea(int width, int maxHeight) : m_width(width), m_maxHeight(maxHeight) {}
+
+    void setTargetWidth(int width)
+    {
+        m_width = width;
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!widget()) return QScrollArea::sizeHint();
+        const int width = std::max(m_width, widget()->minimumSizeHint().width());
+        const int height = widget()->hasHeightForWidth() ? widget()->heightForWidth(width) : widget()->sizeHint().height();
+        if (height <= m_maxHeight) return {width, height};
+        return {width + verticalScrollBar()->sizeHint().width(), m_maxHeight};
+    }
+
+private:
+    int m_width;
+    int m_maxHeight;
+};
+
+// Reports the end of a dialog once, also when the dialog is destroyed without finishing.
+class DialogEndWatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit DialogEndWatcher(QDialog* dialog)
+    {
+        connect(dialog, &QDialog::finished, this, &DialogEndWatcher::report);
+        connect(dialog, &QObject::destroyed, this, [this] { report(QDialog::Rejected); });
+    }
+
+signals:
+    void ended(int result);
+
+private:
+    void report(int result)
+    {
+        if (m_reported) return;
+        m_reported = true;
+        emit ended(result);
+    }
+    bool m_reported = false;
+};
+
+AlertDialog::AlertDialog(QWidget* context, bool dismissible, int dismissResult)
+    : QDialog(context ? context->window() : nullptr), m_dismissible(dismissible), m_dismissResult(dismissResult)
+{
+    setWindowModality(Qt::WindowModal);
+    setObjectName(QStringLiteral("alertDialog"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    const QWidget* window = context ? context->window() : nullptr;
+    const int maxHeight = window ? std::max(200, window->height() - 48) : 600;
+    auto* scroll = new FittingScrollArea(window ? std::clamp(window->width() - 48, 280, 480) : 320, maxHeight);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 24, 24, 8);
+    column->setSpacing(16);
+    m_title = plainLabel({}, QuorvelFont::subTitle());
+    m_title->setObjectName(QStringLiteral("dialogTitle"));
+    m_title->setWordWrap(true);
+    m_title->hide();
+    column->addWidget(m_title);
+    m_content = new QVBoxLayout;
+    m_content->setSpacing(8);
+    column->addLayout(m_content);
+    m_actions = new QHBoxLayout;
+    m_actions->setSpacing(8);
+    m_actions->addStretch();
+    column->addLayout(m_actions);
+    scroll->setWidget(body);
+    body->installEventFilter(this);
+    m_scroll = scroll;
+}
+
+void AlertDialog::setContentWidth(int width)
+{
+    static_cast<FittingScrollArea*>(m_scroll)->setTargetWidth(width);
+}
+
+bool AlertDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // A shown or hidden error text changes the content's height: the dialog follows it.
+    if (event->type() == QEvent::LayoutRequest && watched == m_scroll->widget()) {
+        m_scroll->updateGeometry();
+        if (isVisible()) QMetaObject::invokeMethod(this, [this] { adjustSize(); }, Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AlertDialog::setTitle(const QString& title)
+{
+    m_title->setText(title);
+    m_title->setVisible(!title.isEmpty());
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Tessaly") : title);
+}
+
+QPushButton* AlertDialog::addAction(const QString& text, std::function<void()> onPressed, const QString& objectName)
+{
+    auto* button = new TextButton(std::move(onPressed), text);
+    button->setObjectName(objectName);
+    button->setAccessibleName(text);
+    button->setAutoDefault(false);
+    m_actions->addWidget(button);
+    return button;
+}
+
+void AlertDialog::addActionWidget(QWidget* widget)
+{
+    m_actions->addWidget(widget);
+}
+
+void AlertDialog::reject()
+{
+    if (m_dismissible) done(m_dismissResult);
+}
+
+QCoro::Task<int> execDialog(QDialog* dialog)
+{
+    QPointer<QDialog> guard(dialog);
+    auto* end = new DialogEndWatcher(dialog);
+    dialog->open();
+    const int result = co_await qCoro(end, &DialogEndWatcher::ended);
+    end->deleteLater();
+    if (guard) guard->deleteLater();
+    co_return result;
+}
+
+QString dialogButtonText(const QString& text)
+{
+    return Language::locale().toUpper(text);
+}
+
+}  // namespace tessaly
+
+#include "alert_dialog.moc"

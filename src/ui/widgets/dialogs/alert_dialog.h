@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+
+#include <QDialog>
+#include <qcorotask.h>
+
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tessaly {
+
+// The frame of every shared dialog: an optional title, the content, a row of actions at the
+// bottom right, all in a vertical scroll view so that a tall dialog scrolls. Window-modal over
+// the window of its context. A dismissible dialog is closed by Escape or its window's close
+// button (the desktop's "outside" of a modal dialog) with `dismissResult`; any other ignores both.
+class AlertDialog : public QDialog {
+    Q_OBJECT
+public:
+    AlertDialog(QWidget* context, bool dismissible, int dismissResult = QDialog::Rejected);
+
+    void setTitle(const QString& title);
+    QVBoxLayout* content() const { return m_content; }
+    // A text button of the theme; `text` is shown as given (callers pass it upper-cased).
+    QPushButton* addAction(const QString& text, std::function<void()> onPressed, const QString& objectName);
+    void addActionWidget(QWidget* widget);
+    // The width of the dialog's content (by default its window's less 48, at most 480).
+    void setContentWidth(int width);
+
+    bool isDismissible() const { return m_dismissible; }
+    void setDismissible(bool dismissible) { m_dismissible = dismissible; }
+
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QScrollArea* m_scroll;
+    bool m_dismissible;
+    int m_dismissResult;
+    QLabel* m_title;
+    QVBoxLayout* m_content;
+    QHBoxLayout* m_actions;
+};
+
+// Opens the dialog and waits until it closes, whatever closed it (its buttons, dismissal, or the
+// death of its window); the result code, Rejected when it died. The dialog is deleted after.
+QCoro::Task<int> execDialog(QDialog* dialog);
+
+// A fixed dialog label shown as it is, in upper case.
+QString dialogButtonText(const QString& text);
+
+}  // namespace tessaly

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <qcorotask.h>
+
+#include "state/engine/value_notifier.h"
+
+class QWidget;
+
+namespace tessaly {
+
+// How a store update ended, in this order.
+enum class UpdateEndStatus { abortedLowBattery, abortedUseWifi, updateError, updateSuccess };
+
+// The store download's progress, 0.0 to 1.0.
+ValueNotifier<double>& updateProgress();
+
+// What "UPDATE" runs: the update story, with its two callbacks. Installed by the app once the
+// update stories exist; until then the product's page is opened (see productPageUrl).
+using AppUpdateRunner = std::function<QCoro::Task<>(std::function<void()> onDownloadStarted,
+                                                    std::function<void(UpdateEndStatus)> onEnd)>;
+void setAppUpdateRunner(AppUpdateRunner runner);
+
+// The product's page in the application store: the store identifier is a setting
+// (TESSALY_STORE_PRODUCT_ID, "9ntessalyapp" by default).
+QString productPageUrl();
+
+// Recommends (closable with "LATER") or demands (blocking) an update. A second request while one
+// is open is dropped; the task ends when the dialog closes (at once when dropped).
+QCoro::Task<> showAppUpdateDialog(QWidget* context, QString currentVersion, QString expectedVersion, bool isBlocking);
+bool isAppUpdateDialogShown();
+
+}  // namespace tessaly

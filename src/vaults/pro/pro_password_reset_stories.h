@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <qcorotask.h>
+
+#include "model/exceptions/tessaly_exception.h"
+#include "vaults/pro/pro_vault_orchestrator.h"
+
+namespace tessaly {
+
+// The app's own failure, or null for any other.
+using ResetErrorCallback = std::function<void(const TessalyException* error)>;
+
+// What the request of a reset receives from the professional password-reset page.
+struct RequestMasterPasswordResetRequest {
+    ResetErrorCallback onError;
+    std::function<void()> onMailSent;
+    std::function<void()> onPendingAdminCheck;
+    std::int64_t vaultIndex = 0;
+};
+
+// Asks the organisation server for a reset of the vault's master password: the page then says
+// "Email sent." or "Request sent to admin.". A failure is reported with the context
+// "storyRequestMasterPasswordReset" and given to onError.
+QCoro::Task<> storyRequestMasterPasswordReset(RequestMasterPasswordResetRequest request);
+
+// What a reset receives: the new password prompt answers nothing when the user gives up.
+struct ResetMasterPasswordRequest {
+    ResetErrorCallback onError;
+    std::function<void()> onSuccess;
+    std::function<QCoro::Task<std::optional<std::string>>()> askNewPassword;
+    std::function<void()> openVault;
+    std::int64_t vaultIndex = 0;
+};
+
+// Resets with the code the user received: the old password comes from this device's sealed
+// backup, then the new one is asked for and set, and the vault opens as the current one. Giving
+// up at the prompt leaves the vault locked and calls nothing. A failure is reported with the
+// context "_resetMasterPassword" and given to onError.
+QCoro::Task<> storyVerifyMasterPasswordResetCode(ResetMasterPasswordRequest request, std::string code);
+
+// The shared step of the resets.
+QCoro::Task<> _resetMasterPassword(ResetMasterPasswordRequest request, MasterPasswordResetType resetType);
+
+}  // namespace tessaly

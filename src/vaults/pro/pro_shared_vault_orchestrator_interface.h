@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <qcorotask.h>
+
+#include "core/base64_key_pair.h"
+#include "model/pro/access_level.h"
+#include "model/pro/pro_shared_vault_remote_data.h"
+#include "model/pro/raw_pro_shared_vault_content.h"
+#include "model/pro/vault_stats.h"
+
+namespace tessaly {
+
+class ProVaultOrchestrator;
+class TessalyProApi;
+
+// One professional shared vault as its professional vault's orchestrator drives it: its content,
+// its name and access level from the server's list, and its own synchronisation. The shared
+// vault orchestration implements it and installs its factory.
+class ProSharedVaultOrchestratorInterface {
+public:
+    virtual ~ProSharedVaultOrchestratorInterface() = default;
+
+    virtual std::int64_t id() const = 0;
+    virtual std::string name() const = 0;
+    // None while the server has not said.
+    virtual std::optional<AccessLevel> accessLevel() const = 0;
+    virtual const RawProSharedVaultContent& content() const = 0;
+    // The name and the level from the server's list; content, key and queue are kept.
+    virtual void updateFromRemoteData(const ProSharedVaultRemoteData& remoteData) = 0;
+    // Uploads its queue and brings its content up to date. SharedVaultAccessRevokedException when
+    // the user lost access.
+    virtual QCoro::Task<> synchroniseSharedVault(std::shared_ptr<TessalyProApi> proApi,
+                                                 PasswordOccurrences passwordOccurenceMap) = 0;
+    // What the offline copy keeps of it.
+    virtual ProSharedVaultRemoteData getCachableSharedVaultData() const = 0;
+};
+
+// Builds a shared vault's orchestrator from the server's data, opening its key with the vault's
+// sharing key pair. Raises SharedVaultSecretKeyDecryptionError or
+// UnableToDecryptProSharedVaultException for what does not open.
+using ProSharedVaultFactory = std::function<QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>>(
+    ProSharedVaultRemoteData remoteData, Base64KeyPair sharingKeyPair)>;
+
+// What the professional vault asks of the shared vault and Shamir orchestration, installed at
+// start-up. Without a factory every shared vault fails to build (and is left out with a report);
+// the Shamir steps do nothing until installed.
+struct ProVaultOrchestrationHooks {
+    ProSharedVaultFactory createSharedVault;
+    // The user leaves a shared vault whose content cannot be opened.
+    std::function<QCoro::Task<>(std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId)>
+        leaveSharedVault;
+    std::function<QCoro::Task<>(std::shared_ptr<ProVaultOrchestrator> vault)> refetchShamirRecoveriesToApprove;
+    std::function<QCoro::Task<>(std::shared_ptr<ProVaultOrchestrator> vault)> refetchShamirConfigChangesToApprove;
+    // Started without waiting after a synchronisation, awaited after a password change.
+    std::function<QCoro::Task<>(std::shared_ptr<ProVaultOrchestrator> vault, bool forceNewSplit,
+                                bool forceConfigCheck)>
+        setupShamirBackupSilently;
+    // The navigation back to the root page before a revoked vault is deleted.
+    std::function<QCoro::Task<>()> onProVaultRevokedUIEffect;
+};
+
+ProVaultOrchestrationHooks& proVaultOrchestrationHooks();
+
+}  // namespace tessaly

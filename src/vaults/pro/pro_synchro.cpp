@@ -1,0 +1,533 @@
+// The synchronisation of a professional vault with its organisation server: the upload of the
+// whole content under the server's stamp, the refresh after it, the merge with a newer copy, the
+// shared vaults, the loading after an unlock, and the queue kept at rest between runs.
+#include "vaults/pro/pro_vault_orchestrator.h"
+
+#include <boost/json/serialize.hpp>
+
+#include "core/error_reporter_interface.h"
+#include "core/json_read.h"
+#include "core/state_error.h"
+#include "model/exceptions/app_exceptions.h"
+#include "model/exceptions/auth_exceptions.h"
+#include "model/exceptions/server_exceptions.h"
+#include "model/exceptions/sharing_exceptions.h"
+#include "model/exceptions/vault_data_exceptions.h"
+#include "platform/async/attempt.h"
+#include "platform/async/run_windowed.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "vaults/pro/pro_vault_config_refresh.h"
+#include "vaults/pro/pro_vault_list_entries.h"
+#include "vaults/pro/pro_vault_merge.h"
+#include "vaults/pro/pro_vault_offline_cache.h"
+#include "vaults/vault_app_hooks.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::size_t kSharedVaultWindow = 50;
+
+QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> buildSharedVault(ProSharedVaultRemoteData remote,
+                                                                                    Base64KeyPair sharingKeyPair)
+{
+    const ProSharedVaultFactory& factory = proVaultOrchestrationHooks().createSharedVault;
+    if (!factory) throw StateError("Professional shared vaults are not available in this build");
+    co_return co_await factory(std::move(remote), std::move(sharingKeyPair));
+}
+
+// Runs on by itself; a failure is only reported.
+QCoro::Task<> startUnobserved(QCoro::Task<> task, std::string context)
+{
+    co_await attempt(std::move(task), std::move(context));
+}
+
+bool isTransportFailure(const std::exception_ptr& failure)
+{
+    return failureAs<HttpTransportException>(failure) || failureAs<ServerInternalErrorException>(failure);
+}
+
+bool isIgnoredKeyCheckFailure(const std::exception_ptr& failure)
+{
+    return failureAs<ProServerNotFoundException>(failure) || failureAs<ServerInternalErrorException>(failure);
+}
+
+std::exception_ptr asAppProblem(const std::exception_ptr& failure)
+{
+    if (failureAs<TessalyException>(failure)) return failure;
+    return std::make_exception_ptr(UnknownError(failure));
+}
+
+}  // namespace
+
+QCoro::Task<RawProVaultContent> ProVaultOrchestrator::decryptContent(std::string encryptedData)
+{
+    const DecryptionResult opened = co_await TessalyCryptographyV2::decryptWithPassword(
+        std::move(encryptedData), m_proApi->masterPassword().value_or(""));
+    if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
+    co_return RawProVaultContent::fromJson(json::parseObject(*opened.value));
+}
+
+void ProVaultOrchestrator::forgetSentEvents(std::size_t sentEvents)
+{
+    UnlockedSession& held = session();
+    sentEvents = std::min(sentEvents, held.eventQueue.size());
+    held.eventQueue.erase(held.eventQueue.begin(), held.eventQueue.begin() + static_cast<std::ptrdiff_t>(sentEvents));
+    held.appliedEvents = held.appliedEvents > sentEvents ? held.appliedEvents - sentEvents : 0;
+}
+
+QCoro::Task<> ProVaultOrchestrator::_launchProVaultSynchro(ProSynchroOptions options,
+                                                          const SyncLockGuard* syncLockHolder)
+{
+    const auto alive = self();
+    const bool withoutPostSynchro = options.withoutPostSynchro;
+    const bool withShamirRefresh = options.withShamirRefresh;
+    auto run = [this, options](SyncLockGuard& guard) -> QCoro::Task<> { co_await synchroHeld(options, guard); };
+    co_await synchronizedOnSyncLock(syncLockHolder, run);
+    if (!withoutPostSynchro) co_await afterSynchro(withShamirRefresh);
+}
+
+QCoro::Task<> ProVaultOrchestrator::synchroHeld(ProSynchroOptions options, const SyncLockGuard& guard)
+{
+    UnlockedSession& held = session();
+    if (options.onlyIfNeededAfterOfflineChanges && held.eventQueue.empty()) co_return;
+    // Events a failed run already applied are not applied twice.
+    for (std::size_t i = held.appliedEvents; i < held.eventQueue.size(); ++i) {
+        held.content.applyEvent(held.eventQueue[i]);
+    }
+    held.appliedEvents = held.eventQueue.size();
+    // Only these events are uploaded: those queued while the upload runs wait for the next run.
+    const std::size_t sentEvents = held.eventQueue.size();
+    if (!held.content.signingKeyPair) held.content.signingKeyPair = TessalyCryptographyV2::generateSigningKeyPair();
+    if (!m_proApi->masterPassword()) {
+        errorReporter().addLog("ProSynchro._launchProVaultSynchro: masterPassword is null, skipping synchro");
+        co_return;
+    }
+
+    Attempt<> upload = co_await attempt(uploadAndRefresh(sentEvents, options.passwordBackups));
+    std::exception_ptr failure = upload.failure();
+    if (upload.failureAs<OutdatedDataException>()) {
+        failure = (co_await attempt(mergeWithNewerCopy(sentEvents, options.passwordBackups))).failure();
+    } else if (failure && isTransportFailure(failure) && !options.preventConfigUpdate) {
+        failure = nullptr;
+        QCoro::Task<bool> check = checkBankRedirection(self());
+        const Attempt<bool> moved = co_await attempt(std::move(check));
+        if (moved.failed()) {
+            failure = moved.failure();
+        } else if (moved.value()) {
+            ProSynchroOptions rerun;
+            rerun.passwordBackups = options.passwordBackups;
+            rerun.preventConfigUpdate = true;
+            rerun.withShamirRefresh = true;
+            rerun.withoutPostSynchro = true;
+            failure = (co_await attempt(_launchProVaultSynchro(std::move(rerun), &guard))).failure();
+        }
+    }
+    // Whatever happened, what is still unsent survives a lock or a restart.
+    if (m_session) co_await storeUnsentEvents();
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
+                                                    std::vector<ProPasswordBackup> passwordBackups)
+{
+    const std::int64_t index = vaultIndex();
+    const std::optional<std::string> basedOn = session().lastUpdatedAt;
+    if (!basedOn) throw StateError("The vault has no server stamp to upload against");
+    const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
+        boost::json::serialize(content().toJson()), m_proApi->masterPassword().value_or(""), true);
+    const std::string stamp = co_await m_proApi->updateVaultData(encrypted, *basedOn, std::move(passwordBackups), _stats());
+    session().lastUpdatedAt = stamp;
+    forgetSentEvents(sentEvents);
+
+    auto refresh = [this, index]() -> QCoro::Task<> {
+        const ProDataResponse reply = co_await m_proApi->getVaultData();
+        RawProVaultContent server = co_await decryptContent(reply.encryptedData);
+        UnlockedSession& held = session();
+        held.allowedOffline = reply.allowedOffline;
+        held.allowedToExport = reply.allowedToExport;
+        held.lastUpdatedAt = reply.lastUpdatedAt;
+        const Base64KeyPair sharing = server.sharingKeyPair;
+        held.content = std::move(server);
+        held.appliedEvents = 0;
+        co_await _reconcileSharedVaultOrchestrators(reply.sharedVaults, sharing);
+        co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
+                                                              reply.lastUpdatedAt, reply.encryptedData,
+                                                              reply.sharedVaults, index);
+        session().offlineCopyHoldsEvents = false;
+    };
+    const Attempt<> refreshed = co_await attempt(refresh(), "ProSynchro._launchProVaultSynchro post-update refresh");
+    if (refreshed.failed()) {
+        co_await ProVaultOfflineCache::updateProVaultOfflineCache(session().allowedOffline, stamp, encrypted, index);
+    }
+}
+
+QCoro::Task<ProDataResponse> ProVaultOrchestrator::fetchNewerCopy()
+{
+    const std::int64_t index = vaultIndex();
+    Attempt<ProDataResponse> fetched = co_await attempt(m_proApi->getVaultData());
+    if (fetched.failureAs<RevokedByAdminException>()) {
+        ProVaultOfflineCache::removeOfflineCache(index);
+    } else if (fetched.failureAs<ProDeviceRevokedException>()) {
+        if (const auto& effect = proVaultOrchestrationHooks().onProVaultRevokedUIEffect) co_await effect();
+        // Locked here, under the lock this run holds; the deletion's own lock then has nothing to do.
+        co_await lockHeld();
+        co_await subStoryDeleteProVaultFromVaultListAndLocalData(index);
+    }
+    co_return fetched.takeValue();
+}
+
+QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
+                                                      std::vector<ProPasswordBackup> passwordBackups)
+{
+    const std::int64_t index = vaultIndex();
+    const ProDataResponse reply = co_await fetchNewerCopy();
+    RawProVaultContent server = co_await decryptContent(reply.encryptedData);
+    session().allowedOffline = reply.allowedOffline;
+    session().allowedToExport = reply.allowedToExport;
+    co_await _reconcileSharedVaultOrchestrators(reply.sharedVaults, server.sharingKeyPair);
+
+    RawProVaultContent& local = session().content;
+    if (sentEvents == 0 && !localHoldsWhatServerLacks(server, local) && passwordBackups.empty()) {
+        session().lastUpdatedAt = reply.lastUpdatedAt;
+        co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
+                                                              reply.lastUpdatedAt, reply.encryptedData,
+                                                              reply.sharedVaults, index);
+    } else {
+        keepKeys(server, local);
+        const std::vector<TessalyEvent> sent(session().eventQueue.begin(),
+                                             session().eventQueue.begin() + static_cast<std::ptrdiff_t>(sentEvents));
+        replayQueueRenumbered(server, sent);
+        keepLocalBackupKeys(server, local, passwordBackups);
+        const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
+            boost::json::serialize(server.toJson()), m_proApi->masterPassword().value_or(""), true);
+        // The statistics of what is uploaded, not of the local content.
+        const std::string stamp = co_await m_proApi->updateVaultData(encrypted, reply.lastUpdatedAt,
+                                                                     std::move(passwordBackups), statsOf(server));
+        session().lastUpdatedAt = stamp;
+        forgetSentEvents(sentEvents);
+        co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport, stamp,
+                                                              encrypted, reply.sharedVaults, index);
+    }
+    session().offlineCopyHoldsEvents = false;
+    co_await applyServerAutolockDelays(reply.defaultAutolockDelay, reply.maxAutolockDelay);
+    session().content = std::move(server);
+    session().appliedEvents = 0;
+}
+
+QCoro::Task<> ProVaultOrchestrator::afterSynchro(bool withShamirRefresh)
+{
+    co_await _checkPublicKeys();
+    const ProVaultOrchestrationHooks& hooks = proVaultOrchestrationHooks();
+    const auto vault = self();
+    if (!vault) co_return;
+    if (hooks.refetchShamirRecoveriesToApprove) co_await attempt(hooks.refetchShamirRecoveriesToApprove(vault));
+    if (hooks.refetchShamirConfigChangesToApprove) co_await attempt(hooks.refetchShamirConfigChangesToApprove(vault));
+    // Not awaited, and outside this run's hold of syncLock: it waits for the lock like anyone.
+    if (hooks.setupShamirBackupSilently) {
+        startUnobserved(hooks.setupShamirBackupSilently(vault, false, withShamirRefresh), "setupShamirBackupSilently");
+    }
+}
+
+QCoro::Task<> ProVaultOrchestrator::_checkPublicKeys()
+{
+    if (!m_session || !m_session->content.signingKeyPair) co_return;
+    const RawProVaultContent& held = content();
+    Attempt<ProPublicKeysResponse> checked = co_await attempt(
+        m_proApi->checkMyPublicKeys(held.sharingKeyPair.publicKey, held.signingKeyPair->publicKey));
+    if (checked.failed() && isIgnoredKeyCheckFailure(checked.failure())) co_return;
+    const ProPublicKeysResponse answer = checked.takeValue();
+    if (!answer.matchesSharingPublicKey) {
+        sharingPublicKeyMismatchNotifier.setValue(true);
+        errorReporter().reportException(std::make_exception_ptr(SharingPublicKeyMismatchException()), "_checkPublicKeys");
+    }
+    if (!answer.matchesSigningPublicKey) {
+        signingPublicKeyMismatchNotifier.setValue(true);
+        errorReporter().reportException(std::make_exception_ptr(SigningPublicKeyMismatchException()), "_checkPublicKeys");
+    }
+}
+
+QCoro::Task<> ProVaultOrchestrator::launchProVaultSynchroThenRefreshState(const SyncLockGuard* syncLockHolder)
+{
+    const auto alive = self();
+    auto run = [this](SyncLockGuard& guard) -> QCoro::Task<> {
+        QCoro::Task<> synchro = _launchProVaultSynchro(ProSynchroOptions(), &guard);
+        const Attempt<> synced = co_await attempt(std::move(synchro));
+        rebuildFullState();
+        synced.rethrowIfFailed();
+    };
+    co_await synchronizedOnSyncLock(syncLockHolder, run);
+}
+
+QCoro::Task<> ProVaultOrchestrator::launchFullSynchro(bool onlyIfNeededAfterOfflineChanges, bool withShamirRefresh)
+{
+    co_await launchFullSynchro(onlyIfNeededAfterOfflineChanges, withShamirRefresh, nullptr);
+}
+
+QCoro::Task<> ProVaultOrchestrator::launchFullSynchro(bool onlyIfNeededAfterOfflineChanges, bool withShamirRefresh,
+                                                     const SyncLockGuard* syncLockHolder)
+{
+    const auto alive = self();
+    auto run = [this, onlyIfNeededAfterOfflineChanges, withShamirRefresh](SyncLockGuard& guard) -> QCoro::Task<> {
+        co_await fullSynchroHeld(onlyIfNeededAfterOfflineChanges, withShamirRefresh, guard);
+    };
+    co_await synchronizedOnSyncLock(syncLockHolder, run);
+}
+
+QCoro::Task<> ProVaultOrchestrator::fullSynchroHeld(bool onlyIfNeeded, bool withShamirRefresh,
+                                                   const SyncLockGuard& guard)
+{
+    auto steps = [this, onlyIfNeeded, withShamirRefresh](const SyncLockGuard* holder) -> QCoro::Task<> {
+        ProSynchroOptions options;
+        options.onlyIfNeededAfterOfflineChanges = onlyIfNeeded;
+        options.withShamirRefresh = withShamirRefresh;
+        co_await _launchProVaultSynchro(std::move(options), holder);
+        // A run that ends at once may already drop its shared vault from the map.
+        std::vector<std::int64_t> ids;
+        for (const auto& [id, vault] : session().sharedVaults) ids.push_back(id);
+        // Already under this run's hold of syncLock; entering it again would make them take turns.
+        std::vector<QCoro::Task<>> sharedRuns;
+        for (const std::int64_t id : ids) sharedRuns.push_back(sharedVaultSynchroHeld(id));
+        co_await runWindowed(std::move(sharedRuns), kSharedVaultWindow);
+        co_await refreshProBrowserSetupPreference(vaultIndex());
+    };
+    const Attempt<> done = co_await attempt(steps(&guard));
+    if (m_session) rebuildFullState();
+    done.rethrowIfFailed();
+}
+
+QCoro::Task<> ProVaultOrchestrator::launchSharedVaultSynchro(std::int64_t sharedVaultId)
+{
+    const auto alive = self();
+    co_await _launchProSharedVaultSynchro(sharedVaultId);
+    rebuildFullState();
+}
+
+QCoro::Task<> ProVaultOrchestrator::_launchProSharedVaultSynchro(std::int64_t sharedVaultId,
+                                                                const SyncLockGuard* syncLockHolder)
+{
+    const auto alive = self();
+    auto run = [this, sharedVaultId](SyncLockGuard&) -> QCoro::Task<> { co_await sharedVaultSynchroHeld(sharedVaultId); };
+    co_await synchronizedOnSyncLock(syncLockHolder, run);
+}
+
+QCoro::Task<> ProVaultOrchestrator::sharedVaultSynchroHeld(std::int64_t sharedVaultId)
+{
+    // It may run on after a full synchronisation gave up waiting for its window.
+    const auto alive = self();
+    const std::int64_t index = vaultIndex();
+    auto steps = [this, sharedVaultId, index]() -> QCoro::Task<> {
+        if (auto vault = sharedVault(sharedVaultId)) {
+            co_await vault->synchroniseSharedVault(m_proApi, session().passwordOccurenceMap);
+        }
+        const auto vault = sharedVault(sharedVaultId);
+        if (!vault) co_return;
+        co_await ProVaultOfflineCache::updateProSharedVaultOfflineCache(session().allowedOffline,
+                                                                        vault->getCachableSharedVaultData(), index);
+        const auto recipients = co_await m_proApi->getRecipientsForSharedVaults(sharedVaultId);
+        auto counts = nbRecipientsNotifier.value();
+        counts[sharedVaultId] = static_cast<std::int64_t>(recipients.size());
+        nbRecipientsNotifier.setValue(std::move(counts));
+    };
+    const Attempt<> done = co_await attempt(steps());
+    if (done.failureAs<SharedVaultAccessRevokedException>()) {
+        std::erase_if(session().sharedVaults, [&](const SharedVaultEntry& entry) { return entry.first == sharedVaultId; });
+        co_await ProVaultOfflineCache::removeProSharedVaultOfflineCache(session().allowedOffline, sharedVaultId, index);
+        co_return;
+    }
+    done.rethrowIfFailed();
+}
+
+QCoro::Task<> ProVaultOrchestrator::_reconcileSharedVaultOrchestrators(std::vector<ProSharedVaultRemoteData> remote,
+                                                                      Base64KeyPair sharingKeyPair)
+{
+    std::vector<SharedVaultEntry> reconciled;
+    for (const ProSharedVaultRemoteData& data : remote) {
+        if (auto existing = sharedVault(data.id)) {
+            existing->updateFromRemoteData(data);
+            reconciled.emplace_back(data.id, std::move(existing));
+            continue;
+        }
+        Attempt<std::shared_ptr<ProSharedVaultOrchestratorInterface>> built =
+            co_await attempt(buildSharedVault(data, sharingKeyPair), "ProSynchro._reconcileSharedVaultOrchestrators");
+        if (built.succeeded()) reconciled.emplace_back(data.id, built.takeValue());
+    }
+    session().sharedVaults = std::move(reconciled);
+}
+
+QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData(bool broadcastToBrowserExtensions)
+{
+    const auto alive = self();
+    const std::int64_t index = vaultIndex();
+    Attempt<ProDataResponse> fetched = co_await attempt(m_proApi->getVaultData());
+    if (fetched.failureAs<RevokedByAdminException>()) ProVaultOfflineCache::removeOfflineCache(index);
+    if (fetched.failureAs<ProDeviceRevokedException>()) co_await subStoryDeleteProVaultFromVaultListAndLocalData(index);
+    const ProDataResponse reply = fetched.takeValue();
+    RawProVaultContent opened = co_await decryptContent(reply.encryptedData);
+
+    // A real unlock takes back what an earlier session could not send; a reload keeps its queue.
+    std::optional<std::string> leftEvents;
+    if (!m_session) {
+        Attempt<std::optional<RawProVaultOfflineCacheContent>> previous =
+            co_await attempt(ProVaultOfflineCache::readOfflineCache(index), "ProSynchro.initVaultData");
+        if (previous.succeeded() && previous.value()) leftEvents = previous.value()->encryptedUnsentEvents;
+    }
+    co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
+                                                          reply.lastUpdatedAt, reply.encryptedData, reply.sharedVaults,
+                                                          index);
+    co_await applyServerAutolockDelays(reply.defaultAutolockDelay, reply.maxAutolockDelay);
+
+    std::vector<std::exception_ptr> problems;
+    std::vector<std::shared_ptr<ProSharedVaultOrchestratorInterface>> built(reply.sharedVaults.size());
+    std::vector<std::exception_ptr> failures(reply.sharedVaults.size());
+    auto build = [](ProSharedVaultRemoteData data, Base64KeyPair keys,
+                    std::shared_ptr<ProSharedVaultOrchestratorInterface>* into,
+                    std::exception_ptr* failure) -> QCoro::Task<> {
+        Attempt<std::shared_ptr<ProSharedVaultOrchestratorInterface>> made =
+            co_await attempt(buildSharedVault(std::move(data), std::move(keys)));
+        if (made.failed()) {
+            *failure = made.failure();
+        } else {
+            *into = made.takeValue();
+        }
+    };
+    std::vector<QCoro::Task<>> builds;
+    for (std::size_t i = 0; i < reply.sharedVaults.size(); ++i) {
+        builds.push_back(build(reply.sharedVaults[i], opened.sharingKeyPair, &built[i], &failures[i]));
+    }
+    co_await runWindowed(std::move(builds), kSharedVaultWindow);
+
+    const bool reload = m_session.has_value();
+    openSession(std::move(opened));
+    UnlockedSession& held = session();
+    held.sharedVaults.clear();
+    std::vector<std::int64_t> undecryptable;
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        if (built[i]) {
+            held.sharedVaults.emplace_back(reply.sharedVaults[i].id, built[i]);
+        } else if (failureAs<SharedVaultSecretKeyDecryptionError>(failures[i])) {
+            problems.push_back(failures[i]);
+        } else if (failureAs<UnableToDecryptProSharedVaultException>(failures[i])) {
+            errorReporter().reportException(failures[i], "ProSynchro.initVaultData");
+            undecryptable.push_back(reply.sharedVaults[i].id);
+        } else {
+            errorReporter().reportException(failures[i], "ProSynchro.initVaultData");
+            problems.push_back(asAppProblem(failures[i]));
+        }
+    }
+    held.lastUpdatedAt = reply.lastUpdatedAt;
+    held.allowedOffline = reply.allowedOffline;
+    held.allowedToExport = reply.allowedToExport;
+    if (!reload) {
+        held.offlineCopyHoldsEvents = false;
+        co_await restoreUnsentEvents(leftEvents);
+    }
+    rebuildFullState();
+
+    if (const auto& leave = proVaultOrchestrationHooks().leaveSharedVault; leave && self()) {
+        for (const std::int64_t id : undecryptable) {
+            QCoro::Task<> leaving = leave(self(), id);
+            co_await attempt(std::move(leaving), "ProSynchro.initVaultData");
+        }
+    }
+    if (reply.needsPasswordBackup || co_await hasMismatchedPublicPasswordBackupKey()) {
+        co_await registerPasswordBackupForCurrentDevice();
+    }
+    if (!content().signingKeyPair) {
+        ProSynchroOptions options;
+        options.withShamirRefresh = true;
+        co_await _launchProVaultSynchro(std::move(options));
+    }
+
+    if (content().signingKeyPair) {
+        Attempt<ProPublicKeysResponse> checked = co_await attempt(m_proApi->checkMyPublicKeys(
+            content().sharingKeyPair.publicKey, content().signingKeyPair->publicKey));
+        if (!checked.failed() || !isIgnoredKeyCheckFailure(checked.failure())) {
+            const ProPublicKeysResponse answer = checked.takeValue();
+            if (!answer.matchesSharingPublicKey) problems.push_back(std::make_exception_ptr(SharingPublicKeyMismatchException()));
+            if (!answer.matchesSigningPublicKey) problems.push_back(std::make_exception_ptr(SigningPublicKeyMismatchException()));
+        }
+    }
+    if (broadcastToBrowserExtensions) broadcastRefreshVaultsInBrowserExtensions();
+    co_return problems;
+}
+
+QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultDataOffline(
+    RawProVaultOfflineCacheContent offlineCache)
+{
+    const auto alive = self();
+    RawProVaultContent opened = co_await decryptContent(offlineCache.encryptedDataWithoutChallenge);
+    std::vector<std::exception_ptr> problems;
+    std::vector<SharedVaultEntry> sharedVaults;
+    for (const ProSharedVaultRemoteData& data : offlineCache.sharedVaults) {
+        Attempt<std::shared_ptr<ProSharedVaultOrchestratorInterface>> built =
+            co_await attempt(buildSharedVault(data, opened.sharingKeyPair), "ProSynchro.initVaultDataOffline");
+        if (built.succeeded()) {
+            sharedVaults.emplace_back(data.id, built.takeValue());
+        } else if (built.failureAs<UnableToDecryptProSharedVaultException>()) {
+            problems.push_back(built.failure());
+        } else {
+            problems.push_back(std::make_exception_ptr(DecryptionException()));
+        }
+    }
+    const bool reload = m_session.has_value();
+    openSession(std::move(opened));
+    UnlockedSession& held = session();
+    held.sharedVaults = std::move(sharedVaults);
+    held.lastUpdatedAt = offlineCache.lastUpdatedAt;
+    held.allowedOffline = true;
+    held.allowedToExport = offlineCache.allowedToExport;
+    if (!reload) {
+        held.offlineCopyHoldsEvents = offlineCache.encryptedUnsentEvents.has_value();
+        co_await restoreUnsentEvents(offlineCache.encryptedUnsentEvents);
+    }
+    rebuildFullState();
+    co_return problems;
+}
+
+QCoro::Task<> ProVaultOrchestrator::restoreUnsentEvents(std::optional<std::string> encryptedEvents)
+{
+    if (encryptedEvents) {
+        const DecryptionResult opened = co_await TessalyCryptographyV2::decryptWithPassword(
+            std::move(*encryptedEvents), m_proApi->masterPassword().value_or(""));
+        if (opened.authenticationSuccess && opened.value) {
+            UnlockedSession& held = session();
+            std::vector<TessalyEvent> restored = unsentEventsFromJson(*opened.value);
+            for (const TessalyEvent& event : restored) {
+                try {
+                    held.content.applyEvent(event);
+                } catch (const std::exception&) {
+                    errorReporter().reportException(std::current_exception(), "restoreUnsentEvents");
+                }
+            }
+            held.appliedEvents = restored.size();
+            restored.insert(restored.end(), held.eventQueue.begin(), held.eventQueue.end());
+            held.eventQueue = std::move(restored);
+        } else {
+            errorReporter().addLog("restoreUnsentEvents: the unsent events do not open with this password");
+        }
+    }
+    // The full copy just written no longer holds them.
+    co_await storeUnsentEvents();
+}
+
+QCoro::Task<> ProVaultOrchestrator::storeUnsentEvents()
+{
+    if (!m_session || !m_proApi->masterPassword()) co_return;
+    const UnlockedSession& held = session();
+    if (held.eventQueue.empty() && !held.offlineCopyHoldsEvents) co_return;
+    const std::int64_t index = vaultIndex();
+    const bool holdsEvents = !held.eventQueue.empty();
+    auto write = [](std::string events, std::string password, bool allowed, bool any,
+                    std::int64_t vault) -> QCoro::Task<> {
+        std::optional<std::string> encrypted;
+        if (any) encrypted = co_await TessalyCryptographyV2::encryptWithPassword(std::move(events), std::move(password), false);
+        co_await ProVaultOfflineCache::updateUnsentEvents(allowed, std::move(encrypted), vault);
+    };
+    const Attempt<> written = co_await attempt(write(unsentEventsToJson(held.eventQueue), *m_proApi->masterPassword(),
+                                                     held.allowedOffline, holdsEvents, index),
+                                               "storeUnsentEvents");
+    if (written.succeeded() && m_session) m_session->offlineCopyHoldsEvents = holdsEvents;
+}
+
+}  // namespace tessaly

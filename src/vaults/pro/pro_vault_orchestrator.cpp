@@ -1,0 +1,331 @@
+// The orchestrator's fields, the first content, the state rebuild, the password map, access
+// levels, locking and the forwarded queries.
+#include "vaults/pro/pro_vault_orchestrator.h"
+
+#include <boost/json/serialize.hpp>
+
+#include "core/error_reporter_interface.h"
+#include "core/state_error.h"
+#include "model/exceptions/vault_data_exceptions.h"
+#include "model/pro/pro_shared_vault_state.h"
+#include "platform/async/attempt.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "platform/files/pro_device_key_pair_persistor.h"
+#include "platform/settings/lock_delay_persistor.h"
+#include "state/credentials/search_state.h"
+#include "state/devices/pro_devices.h"
+#include "state/vaults/current_vault.h"
+#include "vaults/pro/pro_vault_offline_cache.h"
+#include "vaults/vault_app_hooks.h"
+
+namespace tessaly {
+
+namespace {
+
+// The shared vault number of an identifier "sv<number>/<inner>".
+std::int64_t sharedVaultNumber(const std::string& elementId)
+{
+    const std::size_t slash = elementId.find('/');
+    std::string prefix = elementId.substr(0, slash);
+    if (prefix.starts_with("sv")) prefix.erase(0, 2);
+    std::size_t used = 0;
+    std::int64_t number = 0;
+    try {
+        number = std::stoll(prefix, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != prefix.size()) throw StateError("Not a shared vault element identifier");
+    return number;
+}
+
+}  // namespace
+
+ProVaultOrchestrator::ProVaultOrchestrator(ProVaultPublicDescription description)
+    : m_description(description), m_proApi(TessalyProApi::create(std::move(description)))
+{
+    addListener([this] { recomputePasswordOccurenceMap(); });
+    addListener(vaultStateDidUpdate);
+}
+
+ProVaultOrchestrator::UnlockedSession& ProVaultOrchestrator::session()
+{
+    if (!m_session) throw VaultLockedException();
+    return *m_session;
+}
+
+const ProVaultOrchestrator::UnlockedSession& ProVaultOrchestrator::session() const
+{
+    if (!m_session) throw VaultLockedException();
+    return *m_session;
+}
+
+void ProVaultOrchestrator::openSession(RawProVaultContent content)
+{
+    if (!m_session) m_session.emplace();
+    m_session->content = std::move(content);
+    m_session->appliedEvents = 0;
+}
+
+std::shared_ptr<ProVaultOrchestrator> ProVaultOrchestrator::self()
+{
+    // Null for an orchestrator no shared pointer owns (its owner keeps it alive then).
+    return std::static_pointer_cast<ProVaultOrchestrator>(AutolockedVault::weak_from_this().lock());
+}
+
+const RawProVaultContent& ProVaultOrchestrator::content() const
+{
+    return session().content;
+}
+
+std::shared_ptr<const ProVaultStateUnlocked> ProVaultOrchestrator::unlockedState() const
+{
+    return std::dynamic_pointer_cast<const ProVaultStateUnlocked>(value());
+}
+
+std::optional<Base64KeyPair> ProVaultOrchestrator::signingKeyPair() const
+{
+    if (!m_session) return std::nullopt;
+    return m_session->content.signingKeyPair;
+}
+
+void ProVaultOrchestrator::addEvent(TessalyEvent event)
+{
+    session().eventQueue.push_back(std::move(event));
+}
+
+const std::vector<TessalyEvent>& ProVaultOrchestrator::eventQueue() const
+{
+    return session().eventQueue;
+}
+
+bool ProVaultOrchestrator::hasUnsentEvents() const
+{
+    return m_session && !m_session->eventQueue.empty();
+}
+
+std::optional<std::string> ProVaultOrchestrator::lastUpdatedAt() const
+{
+    return m_session ? m_session->lastUpdatedAt : std::nullopt;
+}
+
+bool ProVaultOrchestrator::allowedToExport() const
+{
+    return m_session && m_session->allowedToExport;
+}
+
+bool ProVaultOrchestrator::allowedOffline() const
+{
+    return m_session && m_session->allowedOffline;
+}
+
+std::vector<std::shared_ptr<ProSharedVaultOrchestratorInterface>> ProVaultOrchestrator::sharedVaultOrchestrators() const
+{
+    std::vector<std::shared_ptr<ProSharedVaultOrchestratorInterface>> vaults;
+    if (m_session) {
+        for (const auto& [id, vault] : m_session->sharedVaults) vaults.push_back(vault);
+    }
+    return vaults;
+}
+
+std::shared_ptr<ProSharedVaultOrchestratorInterface> ProVaultOrchestrator::sharedVault(std::int64_t id) const
+{
+    if (!m_session) return nullptr;
+    for (const auto& [key, vault] : m_session->sharedVaults) {
+        if (key == id) return vault;
+    }
+    return nullptr;
+}
+
+QCoro::Task<> ProVaultOrchestrator::setupVirginData(DeviceChallenge challenge, std::string masterPassword)
+{
+    const auto alive = self();
+    const std::int64_t index = vaultIndex();
+    m_proApi->setMasterPassword(masterPassword);
+    const Base64KeyPair sharing = TessalyCryptographyV2::generateEncryptionKeyPair();
+    const Base64KeyPair signing = TessalyCryptographyV2::generateSigningKeyPair();
+    const std::optional<Base64KeyPair> backupKeys = co_await ProDevicePasswordBackupKeyPairPersistor::get(index);
+    if (!backupKeys) throw StateError("The device password backup key pair is missing");
+    openSession(RawProVaultContent::empty(m_description.deviceId(), backupKeys->publicKey, sharing, signing));
+    const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
+        boost::json::serialize(content().toJson()), masterPassword, true);
+    const std::optional<Base64KeyPair> deviceKeys = co_await ProDeviceAuthenticationKeyPairPersistor::get(index);
+    if (!deviceKeys) throw StateError("The device authentication key pair is missing");
+    const std::string signedChallenge =
+        TessalyCryptographyV2::signWithPrivateKey(challenge.deviceChallenge, deviceKeys->privateKey);
+    const AddProVaultDataResult reply = co_await m_proApi->addProVaultData(
+        signedChallenge, encrypted, buildPasswordBackups(masterPassword), sharing.publicKey, signing.publicKey);
+    session().lastUpdatedAt = reply.lastUpdatedAt;
+    session().allowedOffline = reply.allowedOffline;
+    // Like every exchange, it leaves an offline copy: unsent events are kept there.
+    std::vector<ProSharedVaultRemoteData> noSharedVaults;
+    co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, false, reply.lastUpdatedAt, encrypted,
+                                                          std::move(noSharedVaults), index);
+    co_await applyServerAutolockDelays(reply.defaultAutolockDelay, reply.maxAutolockDelay);
+    rebuildFullState();
+}
+
+QCoro::Task<> ProVaultOrchestrator::applyServerAutolockDelays(std::optional<std::int64_t> defaultDelay,
+                                                             std::optional<std::int64_t> maxDelay)
+{
+    const std::int64_t index = vaultIndex();
+    auto store = [](std::int64_t vault, std::optional<std::int64_t> byDefault,
+                    std::optional<std::int64_t> maximum) -> QCoro::Task<> {
+        co_await ServerDefaultLockDelayPersistor::set(vault, byDefault);
+        co_await ServerMaxLockDelayPersistor::set(vault, maximum);
+    };
+    co_await attempt(store(index, defaultDelay, maxDelay), "subStoryApplyServerAutolockDelays");
+}
+
+void ProVaultOrchestrator::rebuildFullState()
+{
+    const UnlockedSession& held = session();
+    std::vector<ProSharedVaultState> sharedStates;
+    for (const auto& [id, vault] : held.sharedVaults) {
+        std::optional<std::string> parent;
+        if (held.content.sharedVaultParentMap) {
+            if (const std::string* found = findIn(*held.content.sharedVaultParentMap, std::to_string(id))) {
+                parent = *found;
+            }
+        }
+        sharedStates.push_back(ProSharedVaultState::fromRawContent(
+            id, vault->content(), vault->name(), vault->accessLevel().value_or(AccessLevel::BlindAccess), parent));
+    }
+    setValue(ProVaultStateUnlocked::rebuild(held.content, sharedStates));
+    broadcastRefreshVaultsInBrowserExtensions();
+}
+
+void ProVaultOrchestrator::recomputePasswordOccurenceMap()
+{
+    const auto state = unlockedState();
+    if (!state || !m_session) return;
+    PasswordOccurrences& map = m_session->passwordOccurenceMap;
+    map.clear();
+    for (const auto& account : state->internetAccounts()) {
+        if (!account->password().empty()) ++map[account->password()];
+    }
+}
+
+std::int64_t ProVaultOrchestrator::getPasswordOccurencesCount(const std::string& password) const
+{
+    if (!m_session) return 0;
+    const auto found = m_session->passwordOccurenceMap.find(password);
+    return found == m_session->passwordOccurenceMap.end() ? 0 : found->second;
+}
+
+VaultStats ProVaultOrchestrator::statsOf(const RawProVaultContent& stated) const
+{
+    return computeVaultStats(stated.internetAccountList, static_cast<std::int64_t>(stated.secureCodeList.size()),
+                             session().passwordOccurenceMap);
+}
+
+VaultStats ProVaultOrchestrator::_stats() const
+{
+    return statsOf(content());
+}
+
+std::vector<PasswordHistoryEntry> ProVaultOrchestrator::getPasswordEditionHistory(const std::string& elementId) const
+{
+    const std::vector<PasswordHistoryEntry>* history = &content().passwordHistory;
+    std::string inner = elementId;
+    if (elementId.find('/') != std::string::npos) {
+        const auto vault = sharedVault(sharedVaultNumber(elementId));
+        if (!vault) throw StateError("Unknown shared vault");
+        history = &vault->content().passwordHistory;
+        inner = elementId.substr(elementId.rfind('/') + 1);
+    }
+    std::vector<PasswordHistoryEntry> entries;
+    for (const PasswordHistoryEntry& entry : *history) {
+        if (entry.elementID == inner && !entry.password.empty()) entries.push_back(entry);
+    }
+    return entries;
+}
+
+AccessLevel ProVaultOrchestrator::accessLevel(const std::string& elementId) const
+{
+    if (elementId.find('/') == std::string::npos) return AccessLevel::OwnerAccess;
+    const auto vault = sharedVault(sharedVaultNumber(elementId));
+    if (!vault) return AccessLevel::BlindAccess;
+    return vault->accessLevel().value_or(AccessLevel::BlindAccess);
+}
+
+bool ProVaultOrchestrator::checkPassword(const std::string& text) const
+{
+    const std::optional<std::string>& kept = m_proApi->masterPassword();
+    return kept.has_value() && *kept == text;
+}
+
+QCoro::Task<> ProVaultOrchestrator::lock(const SyncLockGuard* syncLockHolder)
+{
+    // A locked vault has nothing to wait for: a synchronisation that locks its revoked vault, then
+    // deletes it, must not wait for itself here.
+    if (!isUnlocked()) co_return;
+    const auto alive = self();
+    auto locking = [this](SyncLockGuard&) -> QCoro::Task<> { co_await lockHeld(); };
+    co_await synchronizedOnSyncLock(syncLockHolder, locking);
+}
+
+QCoro::Task<> ProVaultOrchestrator::lockHeld()
+{
+    if (!isUnlocked()) co_return;
+    // Needs the password: before the server forgets it.
+    co_await storeUnsentEvents();
+    co_await m_proApi->disconnect();
+    m_session.reset();
+    setValue(std::make_shared<const ProVaultStateLocked>());
+    resetProDevices();
+    resetFilter(false);
+    setSearch("");
+    broadcastRefreshVaultsInBrowserExtensions();
+    const auto& current = currentVault().value();
+    if (current && current->isPro && current->index == vaultIndex()) currentVault().setValue(std::nullopt);
+    co_await restartApp();
+}
+
+QCoro::Task<> ProVaultOrchestrator::lockOnAutolock()
+{
+    co_await lock();
+}
+
+QCoro::Task<std::vector<WebsiteConfig>> ProVaultOrchestrator::getUrlList()
+{
+    co_return co_await m_proApi->getUrlList();
+}
+
+QCoro::Task<std::vector<ProAuthorizedDevice>> ProVaultOrchestrator::getAuthorizedDevices()
+{
+    co_return co_await m_proApi->getAuthorizedDevices();
+}
+
+QCoro::Task<> ProVaultOrchestrator::checkDevice(std::string deviceValidationCode)
+{
+    co_await m_proApi->checkDevice(std::move(deviceValidationCode));
+}
+
+QCoro::Task<> ProVaultOrchestrator::revokeDeviceAuthenticated(std::string deviceId)
+{
+    co_await m_proApi->revokeAnyDeviceWhithFullAuthentication(std::move(deviceId));
+}
+
+QCoro::Task<> ProVaultOrchestrator::renameDevice(std::string deviceId, std::string newName)
+{
+    co_await m_proApi->renameDevice(std::move(deviceId), std::move(newName));
+}
+
+QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> ProVaultOrchestrator::getRecipientsForSharedVaults(
+    std::int64_t sharedVaultId)
+{
+    co_return co_await m_proApi->getRecipientsForSharedVaults(sharedVaultId);
+}
+
+QCoro::Task<std::vector<std::string>> ProVaultOrchestrator::getMatchingEmailAddressesForSharing(std::string searchText)
+{
+    co_return co_await m_proApi->getMatchingEmailAddressesForSharing(std::move(searchText));
+}
+
+QCoro::Task<std::vector<DeviceWithBackup>> ProVaultOrchestrator::getDevicesWithStandardBackup()
+{
+    co_return co_await m_proApi->getDevicesWithStandardBackup();
+}
+
+}  // namespace tessaly

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QPushButton>
+#include <QLabel>
+#include <QTest>
+
+#include "app/services/app_services_wrapper.h"
+#include "app/shell/main_window.h"
+#include "app/shell/navigator.h"
+#include "app/shell/startup.h"
+#include "app_test_support.h"
+#include "state/app/app_visibility_listener.h"
+#include "state/app/loading_state.h"
+#include "state/folder_tree/folder_tree.h"
+#include "support/recording_error_reporter.h"
+#include "support/run_task.h"
+#include "ui/l10n/language.h"
+#include "ui/widgets/dialogs/app_update_dialog.h"
+
+namespace tessaly {
+namespace {
+
+using testing::runTask;
+using testing::spinUntil;
+
+// The real shell with the services installed as the app installs them, and the update and
+// urgent-message services recorded.
+class ServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppServiceHooks& hooks = appServiceHooks();
+        hooks.launchEmergencyMessagePeriodicFetch = [this] { polling.push_back("launch"); };
+        hooks.pauseEmergencyMessagePeriodicFetch = [this] { polling.push_back("pause"); };
+        hooks.checkForAdvertizedAppUpdates = [this](std::function<void(QString, QString, bool)> onUpdate) {
+            advertiseUpdate = std::move(onUpdate);
+        };
+        StartupBody body = testing::shellOnlyStartup();
+        body.installServices = [this](MainWindow& shown) { services = new AppServicesWrapper(&shown); };
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(runTask(runStartup(&window, body)));
+    }
+
+    void TearDown() override
+    {
+        appServiceHooks() = {};
+        Language::install(QStringLiteral("en"));
+    }
+
+    // The window manager's close button.
+    void pressCloseButton()
+    {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window.windowHandle(), &close);
+        QCoreApplication::processEvents();
+    }
+
+    testing::ScopedRecordingReporter reporter;
+    std::vector<std::string> polling;
+    std::function<void(QString, QString, bool)> advertiseUpdate;
+    MainWindow window;
+    AppServicesWrapper* services = nullptr;
+};
+
+TEST_F(ServicesTest, UrgentMessagesArePolledOnlyWhileTheWindowIsVisible)
+{
+    EXPECT_EQ(polling, std::vector<std::string>{"launch"});
+    pressCloseButton();
+    spinUntil([&] { return polling.size() == 2; });
+    isAppVisibleNotifier().setValue(true);
+    spinUntil([&] { return polling.size() == 3; });
+    EXPECT_EQ(polling, (std::vector<std::string>{"launch", "pause", "launch"}));
+}
+
+TEST_F(ServicesTest, WithoutATrayHostTheCloseButtonMinimisesAndTheAppKeepsRunning)
+{
+    // The offscreen platform, like stock GNOME, has no tray host.
+    ASSERT_FALSE(services->tray().hasTray());
+    pressCloseButton();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.windowState().testFlag(Qt::WindowMinimized));
+    EXPECT_FALSE(isAppVisibleNotifier().value());
+}
+
+TEST_F(ServicesTest, AnAdvertisedUpdateOpensThePromptOverTheCurrentPage)
+{
+    ASSERT_TRUE(advertiseUpdate);
+    advertiseUpdate(QStringLiteral("1.2.0"), QStringLiteral("1.3.0"), false);
+    QDialog* prompt = nullptr;
+    spinUntil([&]() -> bool {
+        prompt = window.findChild<QDialog*>(QStringLiteral("appUpdateDialog"));
+        return prompt && prompt->isVisible();
+    });
+    EXPECT_TRUE(isAppUpdateDialogShown());
+    prompt->done(0);
+    spinUntil([] { return !isAppUpdateDialogShown(); });
+}
+
+TEST_F(ServicesTest, TheRootFolderIsNamedInTheInterfaceLanguage)
+{
+    EXPECT_EQ(rootFolderName(), "Root folder");
+    Language::install(QStringLiteral("fr"));
+    spinUntil([] { return rootFolderName() == "Dossier racine"; });
+}
+
+TEST_F(ServicesTest, WithoutOldBiometricSecretsTheMigrationAsksNothing)
+{
+    QCoreApplication::processEvents();
+    EXPECT_EQ(services->pendingMigrationQuestion(), nullptr);
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+}
+
+TEST(MigrationQuestion, OnlyTheFirstOccurrenceOfTheVaultNameIsBoldAndEverythingIsEscaped)
+{
+    EXPECT_EQ(MigrationConfirmationOverlay::messageMarkup(QStringLiteral("Hello")),
+              QStringLiteral("The vault <b>Hello</b> needs a Windows Hello update on this device. This will launch a "
+                             "Windows Hello prompt."));
+    EXPECT_EQ(MigrationConfirmationOverlay::messageMarkup(QStringLiteral("<i>Tom & Jerry</i>")),
+              QStringLiteral("The vault <b>&lt;i&gt;Tom &amp; Jerry&lt;/i&gt;</b> needs a Windows Hello update on this "
+                             "device. This will launch a Windows Hello prompt."));
+}
+
+TEST(MigrationQuestion, TheAnswerIsWhatTheUserPressed)
+{
+    for (const auto& [buttonName, expected] : {std::pair{"okButton", true}, std::pair{"cancelButton", false}}) {
+        QWidget window;
+        window.resize(500, 400);
+        window.show();
+        MigrationConfirmationOverlay question(&window, QStringLiteral("Personal"));
+        std::optional<bool> answer;
+        QObject::connect(&question, &MigrationConfirmationOverlay::answered, [&](bool confirmed) { answer = confirmed; });
+        EXPECT_EQ(question.geometry(), window.rect()) << "it covers the whole window";
+        question.findChild<QPushButton*>(QString::fromLatin1(buttonName))->click();
+        EXPECT_EQ(answer, expected);
+    }
+}
+
+// The export's save dialog: what the user typed, with the extension when left out; nothing when
+// cancelled.
+TEST(SaveFileDialog, GivesTheChosenPathWithItsExtensionOrNothing)
+{
+    QTemporaryDir folder;
+    QWidget window;
+    window.show();
+    struct Case {
+        const char* typed;  // nullptr: the user cancels
+        std::optional<QString> expected;
+    };
+    for (const Case& c : {Case{"passwords", folder.filePath("passwords.csv")},
+                          Case{"kept.CSV", folder.filePath("kept.CSV")}, Case{nullptr, std::nullopt}}) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (!c.typed) return dialog->reject();
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
+            dialog->selectFile(folder.filePath(QString::fromLatin1(c.typed)));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const std::optional<std::string> chosen = testing::runTask(
+            saveFileDialog(&window, "Export", folder.filePath("suggested").toStdString(), "csv"));
+        EXPECT_EQ(chosen ? std::optional(QString::fromStdString(*chosen)) : std::nullopt, c.expected) << c.typed;
+    }
+}
+
+}  // namespace
+}  // namespace tessaly

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+
+#include "app/shell/app_start_error.h"
+#include "app/shell/main_window.h"
+#include "app/shell/navigator.h"
+#include "app/shell/route_stack_monitor.h"
+#include "app/shell/single_instance.h"
+#include "app/shell/startup.h"
+#include "state/app/loading_state.h"
+#include "app_test_support.h"
+#include "support/recording_error_reporter.h"
+#include "support/run_task.h"
+#include "ui/l10n/language.h"
+#include "ui/widgets/banners/loading_overlay.h"
+
+namespace tessaly {
+namespace {
+
+using testing::runTask;
+using testing::ScopedRecordingReporter;
+using testing::namedPage;
+using testing::spinUntil;
+
+QCoro::Task<> failingCryptographyStart()
+{
+    throw std::runtime_error("libsodium could not be loaded");
+    co_return;
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        hideLoader();
+        Language::install(QStringLiteral("en"));
+    }
+    ScopedRecordingReporter reporter;
+};
+
+TEST_F(ShellTest, AFailingStartUpStepIsReportedAsBootstrapAndShowsTheErrorScreenInTheLanguageInForce)
+{
+    struct Case {
+        QString language;
+        QString firstLine;
+        QString supportLine;
+    };
+    const Case cases[] = {
+        {QStringLiteral("en"), QStringLiteral("The app could not initialize."), QStringLiteral("Write to %1.")},
+        {QStringLiteral("fr"), QStringLiteral("L'application n'a pas pu s'initialiser."),
+         QString::fromUtf8("\xC3\x89""crivez \xC3\xA0 %1.")},
+    };
+    for (const Case& c : cases) {
+        Language::install(c.language);
+        reporter->reports.clear();
+        MainWindow window;
+        window.show();
+        StartupBody body;
+        body.startBusinessLogic = failingCryptographyStart;
+        body.rootPage = [] { return namedPage("vaultListPage"); };
+
+        EXPECT_FALSE(runTask(runStartup(&window, body)));
+
+        ASSERT_EQ(reporter->reports.size(), 1u);
+        EXPECT_EQ(reporter->reports[0].context, "bootstrap");
+        EXPECT_EQ(reporter->reports[0].message, "libsodium could not be loaded");
+        auto* screen = qobject_cast<AppStartError*>(window.centralWidget());
+        ASSERT_NE(screen, nullptr) << c.language.toStdString();
+        const QStringList paragraphs = screen->message().split(QStringLiteral("\n\n"));
+        ASSERT_EQ(paragraphs.size(), 3);
+        EXPECT_EQ(paragraphs[0], c.firstLine);
+        EXPECT_EQ(paragraphs[2], c.supportLine.arg(supportEmailAddress()));
+        EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("startErrorText"))->text(),
+                  QStringLiteral("libsodium could not be loaded"));
+        EXPECT_FALSE(screen->findChild<QLabel*>(QStringLiteral("startErrorStackTrace"))->text().isEmpty());
+        EXPECT_EQ(window.navigator(), nullptr);
+    }
+}
+
+TEST_F(ShellTest, ASuccessfulStartUpShowsTheRootPageInsideTheFrameAndInstallsTheServices)
+{
+    MainWindow window;
+    window.show();
+    bool servicesInstalled = false;
+    StartupBody body = testing::shellOnlyStartup();
+    body.installServices = [&](MainWindow& shown) { servicesInstalled = shown.navigator() != nullptr; };
+
+    EXPECT_TRUE(runTask(runStartup(&window, body)));
+    ASSERT_NE(window.navigator(), nullptr);
+    EXPECT_EQ(Navigator::root(), window.navigator());
+    EXPECT_EQ(window.navigator()->top()->objectName(), QStringLiteral("vaultListPage"));
+    EXPECT_TRUE(servicesInstalled);
+    EXPECT_TRUE(reporter->reports.empty());
+}
+
+TEST_F(ShellTest, TheRouteMonitorReportsOncePerEmptyStack)
+{
+    Navigator navigator;
+    RouteStackMonitor monitor;
+    navigator.addObserver(&monitor);
+    // A pop before any push never reports.
+    monitor.didPop(nullptr, nullptr);
+    EXPECT_TRUE(reporter->reports.empty());
+
+    navigator.push(namedPage("vaultList"));
+    navigator.push(namedPage("settings"));
+    navigator.pop();
+    EXPECT_TRUE(reporter->reports.empty()) << "the home page is still there";
+
+    navigator.pop();
+    ASSERT_EQ(reporter->reports.size(), 1u);
+    const auto& report = reporter->reports[0];
+    EXPECT_EQ(report.context, "RouteStackMonitor");
+    EXPECT_EQ(report.message, "Navigator stack became empty");
+    EXPECT_EQ(report.hints.at("trigger"), "didPop");
+    EXPECT_EQ(report.hints.at("stackBefore"), boost::json::array{"vaultList"});
+    EXPECT_FALSE(report.hints.contains("previousRoute"));
+
+    monitor.didPop(nullptr, nullptr);
+    EXPECT_EQ(reporter->reports.size(), 1u) << "reported once until the next push";
+
+    navigator.push(namedPage(""));
+    navigator.pop();
+    ASSERT_EQ(reporter->reports.size(), 2u);
+    EXPECT_EQ(reporter->reports[1].hints.at("stackBefore"), boost::json::array{nullptr});
+}
+
+TEST_F(ShellTest, AReplaceNeverEmptiesTheStack)
+{
+    Navigator navigator;
+    RouteStackMonitor monitor;
+    navigator.addObserver(&monitor);
+    navigator.push(namedPage("vaultList"));
+    navigator.push(namedPage("creation"));
+    navigator.replaceAboveRoot(namedPage("vault"));
+    EXPECT_EQ(navigator.depth(), 2);
+    EXPECT_EQ(navigator.top()->objectName(), QStringLiteral("vault"));
+    EXPECT_TRUE(reporter->reports.empty());
+}
+
+TEST_F(ShellTest, TypedResultsCompleteWithThePoppedValueOrWithNothing)
+{
+    Navigator navigator;
+    navigator.push(namedPage("vaultList"));
+    auto popped = navigator.pushForResult<QString>(namedPage("picker"));
+    navigator.pop(QStringLiteral("chosen"));
+    EXPECT_EQ(runTask(std::move(popped)), QStringLiteral("chosen"));
+
+    auto left = navigator.pushForResult<QString>(namedPage("picker"));
+    navigator.popToRoot();
+    EXPECT_EQ(runTask(std::move(left)), std::nullopt);
+
+    // A value of another type is no result either.
+    auto mistyped = navigator.pushForResult<QString>(namedPage("picker"));
+    navigator.pop(42);
+    EXPECT_EQ(runTask(std::move(mistyped)), std::nullopt);
+}
+
+TEST_F(ShellTest, ClosingHidesWithATrayAndMinimisesWithout)
+{
+    for (const bool tray : {true, false}) {
+        MainWindow window;
+        window.setHideOnClose([tray] { return tray; });
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        window.close();
+        QCoreApplication::processEvents();
+        if (tray) {
+            EXPECT_FALSE(window.isVisible());
+        } else {
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_TRUE(window.windowState().testFlag(Qt::WindowMinimized));
+        }
+    }
+}
+
+TEST_F(ShellTest, QuittingReallyClosesTheWindowEvenWithATray)
+{
+    MainWindow window;
+    window.setHideOnClose([] { return true; });
+    int closed = 0;
+    QObject::connect(&window, &MainWindow::closed, [&] { ++closed; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    window.close();
+    EXPECT_EQ(closed, 0) << "hidden in the tray, still running";
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(ShellTest, TheLoadingVeilSwallowsClicksAndEscapeAndRefusesTheBackAction)
+{
+    MainWindow window;
+    window.resize(600, 400);
+    StartupBody body = testing::shellOnlyStartup();
+    window.show();
+    ASSERT_TRUE(runTask(runStartup(&window, body)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    auto* page = namedPage("settings");
+    int clicks = 0;
+    auto* button = new QPushButton(QStringLiteral("Press"), page);
+    button->setGeometry(10, 10, 200, 60);
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    int escapes = 0;
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+    QObject::connect(escape, &QShortcut::activated, [&] { ++escapes; });
+    window.navigator()->push(page);
+    page->setFocus();
+    QCoreApplication::processEvents();
+    const QPoint onButton = button->mapTo(&window, button->rect().center());
+
+    // Without the veil both reach the page.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onButton);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(escapes, 1);
+
+    showLoader(std::string("Synchronising"));
+    spinUntil([&] { return window.loadingOverlay()->isLoading(); });
+    EXPECT_EQ(window.loadingOverlay()->text(), QStringLiteral("Synchronising"));
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onButton);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(escapes, 1);
+    EXPECT_FALSE(window.navigator()->maybePop());
+    EXPECT_EQ(window.navigator()->top(), page);
+
+    hideLoader();
+    spinUntil([&] { return !window.loadingOverlay()->isLoading(); });
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_TRUE(window.navigator()->maybePop());
+}
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    QString socketPath() const { return runtime.filePath(QStringLiteral("tessaly-prod.sock")); }
+    QTemporaryDir runtime;
+};
+
+TEST_F(SingleInstanceTest, TheFirstInstanceListensOnAUserOnlySocket)
+{
+    SingleInstance first(socketPath());
+    EXPECT_FALSE(first.forwardToRunningInstance({}));
+    ASSERT_TRUE(first.isListening());
+    const QFileInfo socket(socketPath());
+    ASSERT_TRUE(socket.exists());
+    EXPECT_EQ(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                      QFile::WriteOther | QFile::ExeOther),
+              QFileDevice::Permissions());
+}
+
+TEST_F(SingleInstanceTest, ASecondLaunchForwardsItsLinkAndExits)
+{
+    SingleInstance first(socketPath());
+    ASSERT_FALSE(first.forwardToRunningInstance({}));
+    QStringList received;
+    QObject::connect(&first, &SingleInstance::activated, [&](const QString& link) { received << link; });
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(TESSALY_APP_BINARY), {QStringLiteral("tessaly://contact-protocol?code=1")});
+    spinUntil([&] { return second.state() == QProcess::NotRunning; });
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    spinUntil([&] { return !received.isEmpty(); });
+    EXPECT_EQ(received, QStringList{QStringLiteral("tessaly://contact-protocol?code=1")});
+}
+
+TEST_F(SingleInstanceTest, OnlyTessalyLinksAreForwarded)
+{
+    EXPECT_EQ(SingleInstance::linkArgument({QStringLiteral("tessaly"), QStringLiteral("--x"),
+                                            QStringLiteral("TESSALY://backup-protocol")}),
+              QStringLiteral("TESSALY://backup-protocol"));
+    EXPECT_EQ(SingleInstance::linkArgument({QStringLiteral("tessaly"), QStringLiteral("https://evil.test")}), QString());
+
+    SingleInstance first(socketPath());
+    ASSERT_FALSE(first.forwardToRunningInstance({}));
+    QStringList received;
+    QObject::connect(&first, &SingleInstance::activated, [&](const QString& link) { received << link; });
+    SingleInstance second(socketPath());
+    EXPECT_TRUE(second.forwardToRunningInstance(QStringLiteral("file:///etc/passwd")));
+    spinUntil([&] { return !received.isEmpty(); });
+    EXPECT_EQ(received, QStringList{QString()});
+}
+
+}  // namespace
+}  // namespace tessaly

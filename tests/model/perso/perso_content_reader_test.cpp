@@ -1,0 +1,166 @@
+// The one-pass reader of a personal vault's content against the reader over the whole tree: the
+// same content, reports and errors for every text, and a fallback without any report for the
+// texts the one-pass reader leaves to the other; and the content written event by event against
+// the text of its whole tree.
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "model/events/connector_account_events.h"
+#include "model/events/unknown_event.h"
+#include "core/json_write.h"
+#include "model/perso/event_list_serializer.h"
+#include "model/perso/perso_content_reader.h"
+#include "model/perso/raw_perso_vault_content.h"
+#include "support/recording_error_reporter.h"
+
+namespace tessaly {
+namespace {
+
+const std::string kReaderFolder = R"({"elId":"1_1","name":"Work","parentID":"0_0","T":"createFolder"})";
+const std::string kReaderAccount =
+    R"({"elId":"1_2","name":"Bank","urls":["https://bank.example"],"login":"me","pwd":"S3CRET-1",)"
+    R"("note":null,"totp":{"s":"S3CRET-2","d":6},"parentID":"1_1","date":"2024-03-05T14:07:09.000042Z",)"
+    R"("T":"createInternetAccount"})";
+const std::string kReaderConnector =
+    R"({"elId":"1_3","name":"Power","url":"https://power.example","login":"me","pwd":"S3CRET-3","note":"n",)"
+    R"("parentID":"0_0","date":"2024-03-05T14:07:09.000Z","accountData":[{"type":"email","value":{"address":"a@b.c"}}],)"
+    R"("T":"createConnectorAccount"})";
+const std::string kReaderMetadata =
+    R"({"currentDeviceIndex":2,"syncID":"sync","syncAuthCode":"S3CRET-4","syncKey":"key","lastElementIndex":9})";
+
+struct ReadOutcome {
+    std::string content;
+    std::string error;
+    std::vector<std::string> reports;
+};
+
+ReadOutcome readWith(const std::function<RawPersoVaultContent(std::string_view)>& read, const std::string& text)
+{
+    testing::ScopedRecordingReporter reporter;
+    ReadOutcome outcome;
+    try {
+        outcome.content = read(text).toJsonString();
+    } catch (const std::exception& error) {
+        outcome.error = std::string(typeid(error).name()) + ": " + error.what();
+    }
+    for (const auto& report : reporter->reports) outcome.reports.push_back(report.context + ": " + report.message);
+    return outcome;
+}
+
+struct ReaderCase {
+    const char* name;
+    std::string text;
+    // Read in one pass, or left to the tree reader.
+    bool inOnePass;
+};
+
+std::vector<ReaderCase> readerCases()
+{
+    return {
+        {"empty", "{}", true},
+        {"ordinary", R"({"eventList":{"1":)" + kReaderFolder + R"(,"2":)" + kReaderAccount + R"(,"3":)" + kReaderConnector +
+                         R"(},"eventQueue":[)" + kReaderFolder + R"(],"metadata":)" + kReaderMetadata + "}",
+         true},
+        {"members in another order, unknown members skipped",
+         R"({"other":{"a":[1,{"b":[]}],"c":null},"metadata":)" + kReaderMetadata + R"(,"eventQueue":[)" + kReaderAccount +
+             R"(],"x":[[3]],"eventList":{"10":)" + kReaderFolder + R"(,"2":)" + kReaderFolder + R"(,"-1":)" + kReaderAccount + "}}",
+         true},
+        {"unreadable events kept and reported",
+         R"({"eventList":{"1":{"T":"fromTheFuture","a":[1.5,{"b":true}]},"2":{"T":"createFolder","elId":5},)"
+         R"("3":{"elId":"1_1","name":"n","parentID":"0_0","T":7},"4":{"T":"editFolder","elId":"1","name":"n",)"
+         R"("date":"not a date"}},"eventQueue":[{"T":"deleteIban"},{"T":"unknownEvent","content":{"k":[]}}]})",
+         true},
+        {"bad entries reported and skipped",
+         R"({"eventList":{"1":)" + kReaderFolder + R"(,"a":{"T":"createFolder"},"7":5,"-":{},"8":[1,[2]],"9":null,)"
+         R"("10":"S3CRET-5","11":)" + kReaderFolder + "}}",
+         true},
+        {"escapes in keys and texts",
+         R"({"eventList":{"\u0031":{"elId":"1_1","name":"caf\u00e9 \"\\x\" \ud83d\ude00","parentID":"0_0",)"
+         R"("T":"create\u0046older"}},"even\u0074Queue":[]})",
+         true},
+        {"numbers that fit", R"({"eventList":{"1":{"deviceIndex":2.9,"name":"pc","appVersion":"1","date":)"
+                             R"("2024-03-05T14:07:09.000Z","T":"addDevice","extra":[-0.5,1e-7,18446744073709551615]}},)"
+                             R"("metadata":{"currentDeviceIndex":1.5,"syncID":null,"syncAuthCode":"","syncKey":"",)"
+                             R"("lastElementIndex":-2}})",
+         true},
+        {"white space around", " \n{ \"eventList\" : { \"1\" : " + kReaderFolder + " } }\t ", true},
+
+        {"not JSON", "{", false},
+        {"trailing text", "{} x", false},
+        {"comment", "/*x*/{}", false},
+        {"invalid UTF-8", "{\"eventList\":{\"1\":{\"T\":\"\xff\"}}}", false},
+        {"not an object", "[]", false},
+        {"a number", "5", false},
+        {"null list", R"({"eventList":null})", false},
+        {"list as array", R"({"eventList":[]})", false},
+        {"queue as object", R"({"eventQueue":{}})", false},
+        {"queue item not an object", R"({"eventQueue":[)" + kReaderFolder + ",5]}", false},
+        {"null queue", R"({"eventQueue":null})", false},
+        {"null metadata", R"({"metadata":null})", false},
+        {"metadata as array", R"({"metadata":[]})", false},
+        {"incomplete metadata", R"({"eventList":{"1":{"T":"x"}},"metadata":{"currentDeviceIndex":1}})", false},
+        {"one index twice", R"({"eventList":{"5":)" + kReaderFolder + R"(,"05":{"elId":"1_9","T":"deleteIban"}}})", false},
+        {"one key twice", R"({"eventList":{"5":{"T":"x"},"5":)" + kReaderFolder + "}}", false},
+        {"bad entry then its key again", R"({"eventList":{"a":5,"a":{"T":"x"}}})", false},
+        {"entry then a bad one under its index", R"({"eventList":{"5":)" + kReaderFolder + R"(,"5":[]}})", false},
+        {"list twice", R"({"eventList":{"1":)" + kReaderFolder + R"(},"eventList":{}})", false},
+        {"queue twice", R"({"eventQueue":[],"eventQueue":[)" + kReaderFolder + "]}", false},
+        {"metadata twice", R"({"metadata":)" + kReaderMetadata + R"(,"metadata":)" + kReaderMetadata + "}", false},
+        {"number beyond a double", R"({"eventList":{"1":{"T":"x","n":1e400}}})", false},
+        {"integer beyond 64 bits", R"({"eventList":{"1":{"T":"x","n":123456789012345678901234567890}}})", false},
+        {"number beyond a double outside the events", R"({"other":-1e999})", false},
+        {"lone surrogate", R"({"eventList":{"1":{"T":"x","n":"a\ud800b"}}})", false},
+        {"lone surrogate in a key", R"({"eventList":{"1":{"T":"x","\udc00":1}}})", false},
+    };
+}
+
+TEST(PersoContentReader, OnePassAndTreeReadersAgree)
+{
+    for (const ReaderCase& c : readerCases()) {
+        SCOPED_TRACE(c.name);
+        const ReadOutcome tree = readWith(&RawPersoVaultContent::fromJsonTree, c.text);
+        const ReadOutcome read = readWith(&RawPersoVaultContent::fromJsonString, c.text);
+        EXPECT_EQ(read.content, tree.content);
+        EXPECT_EQ(read.error, tree.error);
+        EXPECT_EQ(read.reports, tree.reports);
+        if (read.error.empty()) {
+            // The content written event by event is the text of its whole tree.
+            testing::ScopedRecordingReporter quiet;
+            const RawPersoVaultContent content = RawPersoVaultContent::fromJsonString(c.text);
+            boost::json::object whole;
+            whole["eventList"] = EventListSerializer::toJson(content.eventList);
+            whole["eventQueue"] = writeEventQueue(content.eventQueue);
+            whole["metadata"] = content.metadata.toJson();
+            EXPECT_EQ(content.toJsonString(), json::serialize(whole));
+        }
+
+        testing::ScopedRecordingReporter reporter;
+        EXPECT_EQ(detail::readPersoContentFast(c.text).has_value(), c.inOnePass);
+        if (!c.inOnePass) EXPECT_TRUE(reporter->reports.empty());
+        for (const auto& report : reporter->reports) EXPECT_EQ(report.message.find("S3CRET"), std::string::npos);
+    }
+}
+
+// The events outlive the reused memory their trees were read in.
+TEST(PersoContentReader, EventsHoldTheirObjectsInMemoryOfTheirOwn)
+{
+    testing::ScopedRecordingReporter reporter;
+    const std::string text = R"({"eventList":{"1":)" + kReaderConnector + R"(,"2":{"T":"later","v":{"w":[1]}}},)"
+                             R"("eventQueue":[{"T":"unknownEvent","content":{"k":"v"}}]})";
+    const std::optional<RawPersoVaultContent> content = detail::readPersoContentFast(text);
+    ASSERT_TRUE(content);
+    const boost::json::memory_resource* ordinary = boost::json::storage_ptr().get();
+    EXPECT_EQ(content->eventList.at(1).as<ConnectorAccountCreationEvent>().accountData().at(0).storage().get(),
+              ordinary);
+    EXPECT_EQ(content->eventList.at(2).as<UnknownEvent>().content().storage().get(), ordinary);
+    EXPECT_EQ(content->eventQueue.at(0).as<UnknownEvent>().content().storage().get(), ordinary);
+    EXPECT_EQ(content->toJsonString(), RawPersoVaultContent::fromJsonTree(text).toJsonString());
+}
+
+}  // namespace
+}  // namespace tessaly

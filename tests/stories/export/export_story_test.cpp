@@ -1,0 +1,134 @@
+#include <string>
+#include <vector>
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "state/app/loading_state.h"
+#include "state/app/sync_state.h"
+#include "stories/export/export_story.h"
+#include "support/recording_error_reporter.h"
+#include "support/run_task.h"
+
+#include "../import/import_samples.h"
+#include "../import/import_vault_fake.h"
+
+namespace tessaly {
+namespace {
+
+using testing::FakeImportExportVault;
+using testing::runTask;
+using testing::ScopedImportExportVault;
+
+class ExportStory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        hideLoader();
+        syncLoaderSuccess();
+        vault->rows = {
+            {.name = "b", .urls = {}, .username = "", .password = "1", .note = "", .folder = "Work", .totp = ""},
+            {.name = "A", .urls = {"https://a.example"}, .username = "ann", .password = "p,w", .note = "", .folder = "", .totp = ""},
+        };
+    }
+
+    ExportStoryRequest request(std::optional<ExportFormat> format)
+    {
+        ExportStoryRequest r;
+        r.dialogTitle = "Tessaly CSV export";
+        r.onNoFileSelected = [this] { calls.push_back("no file"); };
+        r.onError = [this] { calls.push_back("error"); };
+        r.onExportNotAllowed = [this] { calls.push_back("not allowed"); };
+        r.chooseFormat = [this, format]() -> QCoro::Task<std::optional<ExportFormat>> {
+            calls.push_back("choose");
+            co_return format;
+        };
+        return r;
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<FakeImportExportVault> vault = std::make_shared<FakeImportExportVault>();
+    ScopedImportExportVault installed{vault};
+    testing::ScopedRecordingReporter reporter;
+    std::vector<std::string> calls;
+};
+
+TEST_F(ExportStory, WritesTheSortedRowsWhereTheUserChose)
+{
+    installed.savePath = folder.filePath("out.csv").toStdString();
+    runTask(storyExportVault(request(ExportFormat::csv)));
+    EXPECT_EQ(calls, std::vector<std::string>{"choose"});
+    ASSERT_EQ(installed.saveDialogs.size(), 1u);
+    EXPECT_TRUE(installed.saveDialogs[0].starts_with("Tessaly CSV export|Tessaly-export-"));
+    EXPECT_TRUE(installed.saveDialogs[0].ends_with(".csv|csv"));
+    EXPECT_EQ(testing::readFileBytes(*installed.savePath),
+              "\xEF\xBB\xBF" "folder,name,username,password,url,urls,note,totp\r\n"
+              ",A,ann,\"p,w\",https://a.example,https://a.example,,\r\nWork,b,,1,,,,");
+    EXPECT_EQ(reporter->logs, std::vector<std::string>{"storyExportVault"});
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+}
+
+TEST_F(ExportStory, EachFormatGoesToItsOwnExtension)
+{
+    for (const ExportFormat format : {ExportFormat::xlsx, ExportFormat::pdf, ExportFormat::json}) {
+        const std::string extension = exportFormatExtension(format);
+        installed.savePath = folder.filePath(QString::fromStdString("out." + extension)).toStdString();
+        runTask(storyExportVault(request(format)));
+        EXPECT_TRUE(installed.saveDialogs.back().ends_with("." + extension + "|" + extension));
+        const std::string bytes = testing::readFileBytes(*installed.savePath);
+        const std::string magic = format == ExportFormat::xlsx ? "PK" : format == ExportFormat::pdf ? "%PDF" : "[{";
+        EXPECT_TRUE(bytes.starts_with(magic)) << extension;
+    }
+    EXPECT_TRUE(reporter->reports.empty());
+}
+
+TEST_F(ExportStory, CancelledDialogsAndRefusals)
+{
+    runTask(storyExportVault(request(std::nullopt)));
+    EXPECT_EQ(calls, std::vector<std::string>{"choose"});
+    EXPECT_TRUE(installed.saveDialogs.empty());
+
+    calls.clear();
+    installed.savePath.reset();
+    runTask(storyExportVault(request(ExportFormat::json)));
+    EXPECT_EQ(calls, (std::vector<std::string>{"choose", "no file"}));
+    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+
+    calls.clear();
+    vault->pro = true;
+    vault->exportAllowed = false;
+    runTask(storyExportVault(request(ExportFormat::json)));
+    EXPECT_EQ(calls, std::vector<std::string>{"not allowed"});
+
+    calls.clear();
+    vault->exportAllowed = true;
+    installed.savePath = folder.filePath("pro.json").toStdString();
+    runTask(storyExportVault(request(ExportFormat::json)));
+    EXPECT_EQ(calls, std::vector<std::string>{"choose"});
+    EXPECT_TRUE(reporter->reports.empty());
+}
+
+TEST_F(ExportStory, FailuresAreReportedAndEndTheLoader)
+{
+    vault->exportFailure = std::make_exception_ptr(std::runtime_error("locked"));
+    installed.savePath = folder.filePath("out.csv").toStdString();
+    runTask(storyExportVault(request(ExportFormat::csv)));
+    EXPECT_EQ(calls, (std::vector<std::string>{"choose", "error"}));
+    ASSERT_EQ(reporter->reports.size(), 1u);
+    EXPECT_EQ(reporter->reports[0].context, "storyExportVault");
+    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+
+    calls.clear();
+    vault->exportFailure = nullptr;
+    installed.savePath = folder.filePath("missing/folder/out.csv").toStdString();
+    runTask(storyExportVault(request(ExportFormat::csv)));
+    EXPECT_EQ(calls, (std::vector<std::string>{"choose", "error"}));
+    EXPECT_EQ(reporter->reports.back().message, "The export file cannot be written");
+}
+
+}  // namespace
+}  // namespace tessaly

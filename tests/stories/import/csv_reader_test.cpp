@@ -1,0 +1,203 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/exceptions/import_exceptions.h"
+#include "stories/import/csv_reader.h"
+#include "stories/import/import_type.h"
+#include "stories/import/text_decoding.h"
+
+namespace tessaly {
+namespace {
+
+using Account = CSVParseResultInternetAccount;
+using Code = CSVParseResultSecureCode;
+
+Account account(std::string name, std::vector<std::string> urls, std::string username, std::string password,
+                std::string folder = "", std::string note = "", std::string totp = "")
+{
+    return Account{.folder = std::move(folder), .note = std::move(note), .name = std::move(name),
+                   .urls = std::move(urls), .username = std::move(username), .password = std::move(password),
+                   .totp = std::move(totp)};
+}
+
+const std::string kPlain = "name,url,username,password\r\nMail,https://mail.example,ann,pw1\r\n";
+
+TEST(ImportType, ChosenByTheEndOfTheNameCaseSensitively)
+{
+    const struct {
+        const char* name;
+        ImportType type;
+    } cases[] = {
+        {"export.xml", ImportType::keepass}, {"export.xlsx", ImportType::xlsx}, {"/tmp/a.b/export.json", ImportType::json},
+        {"export.csv", ImportType::csv},     {"export.XML", ImportType::csv},   {"export", ImportType::csv},
+        {"export.xml.txt", ImportType::csv}, {"xlsx", ImportType::csv},
+    };
+    for (const auto& c : cases) EXPECT_EQ(importTypeFromFilename(c.name), c.type) << c.name;
+}
+
+TEST(ImportTextDecoding, Utf8StaysAndAnythingElseIsReadAsLatin1)
+{
+    EXPECT_EQ(decodeImportText("caf\xC3\xA9"), "caf\xC3\xA9");
+    EXPECT_EQ(decodeImportText("caf\xE9"), "caf\xC3\xA9");
+    // Overlong, surrogate and cut sequences are no UTF-8: every byte is taken as Latin-1.
+    EXPECT_EQ(decodeImportText("\xC0\xAF"), "\xC3\x80\xC2\xAF");
+    EXPECT_EQ(decodeImportText("\xED\xA0\x80"), "\xC3\xAD\xC2\xA0\xC2\x80");
+    EXPECT_EQ(decodeImportText("a\xE2\x82"), "a\xC3\xA2\xC2\x82");
+    EXPECT_EQ(decodeImportText("\xF0\x9F\x94\x91"), "\xF0\x9F\x94\x91");
+}
+
+TEST(CsvReader, ByteOrderMarkReadsLikeNoMark)
+{
+    EXPECT_EQ(parseCSV("\xEF\xBB\xBF" + kPlain), parseCSV(kPlain));
+    EXPECT_EQ(parseCSV(kPlain), (std::vector<CSVParseResult>{account("Mail", {"https://mail.example"}, "ann", "pw1")}));
+}
+
+TEST(CsvReader, FirstCharacterOtherThanLetterOrQuoteIsDropped)
+{
+    // "1name" loses its digit and becomes the name column.
+    EXPECT_EQ(parseCSV("1name,password\nVault PIN,1234\n"),
+              (std::vector<CSVParseResult>{Code{.name = "Vault PIN", .code = "1234"}}));
+    // Without that column the row has nothing to classify it.
+    EXPECT_TRUE(parseCSV("2x,1name,password\n1,Vault PIN,1234\n").empty());
+}
+
+TEST(CsvReader, SemicolonsWithLineFeedsAreReadAfterTheCommaAttempts)
+{
+    EXPECT_EQ(parseCSV("name;url;username;password\nMail;https://mail.example;ann;p,w\nBank;;bob;x\n"),
+              (std::vector<CSVParseResult>{account("Mail", {"https://mail.example"}, "ann", "p,w"),
+                                           account("Bank", {}, "bob", "x")}));
+}
+
+TEST(CsvReader, TabsAndCarriageReturns)
+{
+    EXPECT_EQ(parseCSV("name\tusername\tpassword\rMail\tann\tpw\r"),
+              (std::vector<CSVParseResult>{account("Mail", {}, "ann", "pw")}));
+}
+
+TEST(CsvReader, QuotedCellsHoldSeparatorsLineBreaksAndDoubledQuotes)
+{
+    const std::string text = "name,username,password,note\r\n"
+                             "\"Mail, work\",ann,\"p\"\"w,\r\n\",\"line 1\nline 2\"\r\n";
+    EXPECT_EQ(parseCSV(text), (std::vector<CSVParseResult>{account("Mail, work", {}, "ann", "p\"w,", "", "line 1\nline 2")}));
+}
+
+TEST(CsvReader, CellsAndHeaderAreTrimmedAndTheHeaderLowerCased)
+{
+    EXPECT_EQ(parseCSV(" Name , USERNAME ,Password\n  Mail , ann ,  pw  \n"),
+              (std::vector<CSVParseResult>{account("Mail", {}, "ann", "pw")}));
+}
+
+TEST(CsvReader, GenericColumnHeaderGivesWayToTheNextRow)
+{
+    EXPECT_EQ(parseCSV("Column1,Column2,Column3\nname,username,password\nMail,ann,pw\n"),
+              (std::vector<CSVParseResult>{account("Mail", {}, "ann", "pw")}));
+}
+
+TEST(CsvReader, FailuresByKind)
+{
+    const struct {
+        std::string text;
+        bool empty;  // CSVEmptyException, else CSVWrongFormatException
+    } cases[] = {
+        {"", true},
+        {"name,username,password", true},                          // a header only
+        {"name,username,password\n", true},                        // a header and its line end
+        {"Column1,Column2\nname,password\n", true},                // a generic header, then no data
+        {"name,username,password\nMail,ann,pw\n\nBank,bob,x\n", false},  // a blank line
+        {"name,username,password\nMail,ann\n", false},             // a short row
+        {"name,username,password\nMail,\"ann,pw\n", false},        // a quote never closed
+        {"name\nMail\nBank\n", false},                             // no separator fits
+    };
+    for (const auto& c : cases) {
+        if (c.empty) {
+            EXPECT_THROW(parseCSV(c.text), CSVEmptyException) << c.text;
+        } else {
+            EXPECT_THROW(parseCSV(c.text), CSVWrongFormatException) << c.text;
+        }
+    }
+}
+
+TEST(CsvReader, WrongFormatTextsNameThePlaceNeverAValue)
+{
+    try {
+        parseCSV("name,username,password\nMail,ann,secret-1\nBank,secret-2\n");
+        FAIL() << "a short row was read";
+    } catch (const CSVWrongFormatException& error) {
+        EXPECT_EQ(error.details(), "row 3 has 2 cells where the header has 3");
+        EXPECT_EQ(std::string(error.what()).find("secret"), std::string::npos);
+    }
+    try {
+        parseCSV("name\nMail\n");
+        FAIL();
+    } catch (const CSVWrongFormatException& error) {
+        EXPECT_EQ(error.details(), "No suitable delimiter could be found");
+    }
+}
+
+TEST(CsvReader, TextOfMoreCellsThanTheLimitIsRefusedQuickly)
+{
+    const std::string text = "name,username,password\n" + std::string(kMaxCsvCells, ',');
+    try {
+        parseCSV(text);
+        FAIL();
+    } catch (const CSVWrongFormatException& error) {
+        EXPECT_EQ(error.details(), "the file holds more than 4000000 cells");
+    }
+}
+
+TEST(CsvReader, HeaderSynonymsFirstPresentColumnWinsEvenWhenEmpty)
+{
+    EXPECT_EQ(parseCSV("title,web site,login name,pwd,comments,group,login_totp\n"
+                       "Mail,https://m.example,ann,pw,a note,Work/Mail,JBSWY3DP\n"),
+              (std::vector<CSVParseResult>{account("Mail", {"https://m.example"}, "ann", "pw", "Work/Mail", "a note", "JBSWY3DP")}));
+    // "name" exists, so the filled "title" is not read.
+    EXPECT_EQ(parseCSV("name,title,username,password,url\n,Mail,ann,pw,https://m.example\n"),
+              (std::vector<CSVParseResult>{account("", {"https://m.example"}, "ann", "pw")}));
+}
+
+TEST(CsvReader, RowsAreClassifiedAsAccountsCodesOrDropped)
+{
+    const std::string header = "name,url,username,password,note,totp\n";
+    const struct {
+        std::string row;
+        std::optional<CSVParseResult> result;
+    } cases[] = {
+        {"Mail,https://m.example,,,,", account("Mail", {"https://m.example"}, "", "")},
+        {"Mail,,ann,,,", account("Mail", {}, "ann", "")},
+        {",,,,,JBSWY3DP", account("", {}, "", "", "", "", "JBSWY3DP")},
+        {"PIN,,,1234,,", Code{.name = "PIN", .code = "1234"}},
+        {"PIN,,,,the code is 42,", Code{.note = "the code is 42", .name = "PIN", .code = "the code is 42"}},
+        {"PIN,,,1234,kept too,", Code{.note = "kept too", .name = "PIN", .code = "1234"}},
+        {"Only a name,,,,,", std::nullopt},
+        {",,ann,pw,,", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto rows = parseCSV(header + c.row + "\n");
+        if (c.result) {
+            EXPECT_EQ(rows, std::vector<CSVParseResult>{*c.result}) << c.row;
+        } else {
+            EXPECT_TRUE(rows.empty()) << c.row;
+        }
+    }
+}
+
+TEST(UrlsSeparators, BlankHyphenBlankThenLineFeedThenComma)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> urls;
+    } cases[] = {
+        {"https://a.example - https://b.example", {"https://a.example", "https://b.example"}},
+        {"https://a.example,https://b.example", {"https://a.example", "https://b.example"}},
+        {"https://a.example\nhttps://b.example", {"https://a.example", "https://b.example"}},
+        {"https://a.example - https://b.example,https://c.example", {"https://a.example", "https://b.example,https://c.example"}},
+        {"https://a.example", {"https://a.example"}},
+        {"a, b", {"a", " b"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(urlsSeparatorsToList(c.text), c.urls) << c.text;
+}
+
+}  // namespace
+}  // namespace tessaly

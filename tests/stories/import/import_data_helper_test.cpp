@@ -1,0 +1,294 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/events/folder_events.h"
+#include "model/events/internet_account_events.h"
+#include "model/events/secure_code_events.h"
+#include "model/exceptions/import_exceptions.h"
+#include "stories/import/import_data_helper.h"
+#include "stories/import/import_errors.h"
+
+#include "import_samples.h"
+#include "import_vault_fake.h"
+
+namespace tessaly {
+namespace {
+
+using testing::ImportVaultLists;
+
+// The queued events of one kind, in order.
+template <class Kind>
+std::vector<const Kind*> eventsOf(const std::vector<TessalyEvent>& queue)
+{
+    std::vector<const Kind*> out;
+    for (const auto& event : queue) {
+        if (const auto* typed = event.getIf<Kind>()) out.push_back(typed);
+    }
+    return out;
+}
+
+const auto folderEvents = eventsOf<FolderCreationEvent>;
+const auto accountEvents = eventsOf<InternetAccountCreationEvent>;
+const auto codeEvents = eventsOf<SecureCodeCreationEvent>;
+
+TEST(ImportDataHelper, FoldersAreCreatedOnceParentFirstAndExistingPersonalOnesReused)
+{
+    ImportVaultLists vault;
+    vault.folders = {
+        std::make_shared<const FolderState>(FolderState::Fields{.id = "9_1", .name = "Work", .parentID = "0_0"}),
+        std::make_shared<const FolderState>(FolderState::Fields{.id = "9_2", .name = "Work", .parentID = "0_0"}),
+        // Inside a shared vault: never reused.
+        std::make_shared<const FolderState>(FolderState::Fields{.id = "sv3/1_1", .name = "Home", .parentID = "0_0"}),
+    };
+    const auto count = vault.import("name,username,password,folder\n"
+                                    "a,u,p,Work/Mail\nb,u,p,Work\nc,u,p,Home\nd,u,p,Work/Mail\ne,u,p,A//B/\nf,u,p,\n",
+                                    ImportType::csv);
+    EXPECT_EQ(count, 6);
+    const auto folders = folderEvents(vault.queue);
+    ASSERT_EQ(folders.size(), 6u);
+    // The last of two equal existing folders wins.
+    EXPECT_EQ(folders[0]->name(), "Mail");
+    EXPECT_EQ(folders[0]->parentID(), "9_2");
+    EXPECT_EQ(folders[1]->name(), "Home");
+    EXPECT_EQ(folders[1]->parentID(), "0_0");
+    // Empty segments are folders like any other.
+    EXPECT_EQ(folders[2]->name(), "A");
+    EXPECT_EQ(folders[3]->name(), "");
+    EXPECT_EQ(folders[3]->parentID(), folders[2]->elId());
+    EXPECT_EQ(folders[4]->name(), "B");
+    EXPECT_EQ(folders[4]->parentID(), folders[3]->elId());
+    EXPECT_EQ(folders[5]->name(), "");
+    EXPECT_EQ(folders[5]->parentID(), folders[4]->elId());
+    const auto accounts = accountEvents(vault.queue);
+    ASSERT_EQ(accounts.size(), 6u);
+    EXPECT_EQ(accounts[0]->parentID(), folders[0]->elId());
+    EXPECT_EQ(accounts[1]->parentID(), "9_2");
+    EXPECT_EQ(accounts[3]->parentID(), folders[0]->elId());
+    EXPECT_EQ(accounts[4]->parentID(), folders[5]->elId());
+    EXPECT_EQ(accounts[5]->parentID(), "0_0");
+    // Every folder event comes before the elements.
+    EXPECT_TRUE(vault.queue[5].is<FolderCreationEvent>());
+    EXPECT_TRUE(vault.queue[6].is<InternetAccountCreationEvent>());
+}
+
+TEST(ImportDataHelper, NamesFallBackToTheAddressThenToANumberedDefault)
+{
+    ImportVaultLists vault;
+    vault.import("name,url,username,password,note,totp\n"
+                 ",https://mail.example:8443/inbox,ann,pw,,\n"
+                 ",,,,,JBSWY3DP\n"
+                 ",,,,,JBSWY3DP\n"
+                 "Code,,,1234,,\n"
+                 ",https://www.example,,,,\n",
+                 ImportType::csv);
+    const auto accounts = accountEvents(vault.queue);
+    ASSERT_EQ(accounts.size(), 4u);
+    EXPECT_EQ(accounts[0]->name(), "mail.example:8443");
+    // Equal rows share the number of the first of them.
+    EXPECT_EQ(accounts[1]->name(), "Compte Internet 2");
+    EXPECT_EQ(accounts[2]->name(), "Compte Internet 2");
+    EXPECT_EQ(accounts[3]->name(), "www.example");
+    EXPECT_EQ(accounts[1]->note(), std::nullopt);
+
+    ImportVaultLists codes;
+    codes.import(R"([{"password":"1"},{"name":"PIN","password":"2"},{"password":"1"},{"password":"3","note":"n"}])", ImportType::json);
+    const auto created = codeEvents(codes.queue);
+    ASSERT_EQ(created.size(), 4u);
+    EXPECT_EQ(created[0]->name(), "Code 1");
+    EXPECT_EQ(created[2]->name(), "Code 1");
+    EXPECT_EQ(created[3]->name(), "Code 4");
+    EXPECT_EQ(created[3]->note(), "n");
+    EXPECT_EQ(created[0]->note(), std::nullopt);
+}
+
+TEST(ImportDataHelper, OneTimePasswordTextsBecomeDescriptors)
+{
+    ImportVaultLists vault;
+    vault.import("name,username,totp\n"
+                 "a,u,JBSWY3DP\n"
+                 "b,u,otpauth://totp/Site:ann?secret=JBSWY3DP&digits=8&algorithm=SHA256\n"
+                 "c,u,otpauth://totp/Site?issuer=x\n",
+                 ImportType::csv);
+    const auto accounts = accountEvents(vault.queue);
+    ASSERT_EQ(accounts.size(), 3u);
+    EXPECT_EQ(accounts[0]->totp(), TotpUrlDescriptor::fromSecret("JBSWY3DP"));
+    EXPECT_EQ(accounts[1]->totp(), (TotpUrlDescriptor{.secret = "JBSWY3DP", .algorithm = "SHA256", .digits = 8}));
+    // Not a valid link: the whole text is taken as the secret.
+    EXPECT_EQ(accounts[2]->totp(), TotpUrlDescriptor::fromSecret("otpauth://totp/Site?issuer=x"));
+}
+
+TEST(ImportDataHelper, ImportingTheSameFileTwiceCreatesNothingTheSecondTime)
+{
+    const std::string file = "name,url,username,password,note,folder,totp\n"
+                             "Mail,https://a.example - https://b.example,ann,pw,,Work/Mail,JBSWY3DP\n"
+                             "Mail,https://a.example,ann,pw,with note,,\n"
+                             "PIN,,,1234,,Work,\n"
+                             "Safe,,,9876,combination,,\n"
+                             ",,,,,,JBSWY3DP\n";
+    ImportVaultLists vault;
+    EXPECT_EQ(vault.import(file, ImportType::csv), 5);
+    vault.applyQueue();
+    const auto folderCount = vault.folders.size();
+    EXPECT_EQ(vault.import(file, ImportType::csv), 0);
+    EXPECT_TRUE(vault.queue.empty());
+    EXPECT_EQ(vault.folders.size(), folderCount);
+}
+
+TEST(ImportDataHelper, DuplicateIsAnEqualAccountHavingAtLeastTheCandidatesAddresses)
+{
+    ImportVaultLists vault;
+    vault.accounts = {std::make_shared<const InternetAccountState>(InternetAccountState::Fields{
+        .id = "0_1", .name = "Mail", .parentID = "0_0", .urls = {"https://a.example", "https://b.example"}, .login = "ann",
+        .password = "pw"})};
+    const struct {
+        std::string row;
+        bool duplicate;
+    } cases[] = {
+        {"Mail,https://b.example,ann,pw,", true},
+        {"Mail,,ann,pw,", true},
+        {"Mail,https://c.example,ann,pw,", false},
+        {"Mail,https://a.example,ann,pw2,", false},
+        {"Mail,https://a.example,ann,pw,a note", false},
+        {"mail,https://a.example,ann,pw,", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vault.import("name,url,username,password,note\n" + c.row + "\n", ImportType::csv), c.duplicate ? 0 : 1) << c.row;
+        vault.queue.clear();
+    }
+    // Rows of one import are not duplicates of each other.
+    EXPECT_EQ(vault.import("name,username,password\nX,u,p\nX,u,p\n", ImportType::csv), 2);
+}
+
+TEST(ImportDataHelper, AFileThatFailsQueuesNothing)
+{
+    // A path of a million folders.
+    std::string deepPath = "a";
+    for (int i = 0; i < 999'999; ++i) deepPath += "/a";
+    const struct {
+        std::string bytes;
+        ImportType type;
+    } cases[] = {
+        {"name,username,password,folder\nMail,ann,pw,Work\n\nBank,bob,x,Home\n", ImportType::csv},
+        {"name,username,totp,folder\nMail,ann,,Work\nBank,bob,otpauth://totp/x?secret=A&digits=eight,Home\n", ImportType::csv},
+        {"<KeePassFile><Root><Group><Name>W</Name><Entry/></Group>", ImportType::keepass},
+        {R"([{"name":"a","username":"b","folder":"W"},{"name":1}])", ImportType::json},
+        {"not a zip", ImportType::xlsx},
+        {"name,username,folder\nMail,ann,ok\nBank,bob," + deepPath + "\n", ImportType::csv},
+    };
+    for (const auto& c : cases) {
+        ImportVaultLists vault;
+        EXPECT_ANY_THROW(vault.import(c.bytes, c.type)) << c.bytes;
+        EXPECT_TRUE(vault.queue.empty()) << c.bytes;
+        EXPECT_EQ(vault.nextId, 1) << c.bytes;
+    }
+}
+
+TEST(ImportDataHelper, FolderPathsNestUpToAHundredFolders)
+{
+    std::string path = "f";
+    for (int i = 1; i < 100; ++i) path += "/f";
+    ImportVaultLists vault;
+    EXPECT_EQ(vault.import("name,username,folder\nMail,ann," + path + "\n", ImportType::csv), 1);
+    EXPECT_EQ(folderEvents(vault.queue).size(), 100u);
+    try {
+        vault.import("name,username,folder\nMail,ann," + path + "/f\n", ImportType::csv);
+        FAIL();
+    } catch (const ImportFileException& error) {
+        EXPECT_EQ(error.problem(), "has a folder path of more than 100 folders (row 1)");
+    }
+}
+
+TEST(ImportDataHelper, FileLargerThanTheLimitIsRefusedBeforeReading)
+{
+    ImportVaultLists vault;
+    const std::string big(kMaxImportFileBytes + 1, 'a');
+    try {
+        vault.import(big, ImportType::csv);
+        FAIL();
+    } catch (const ImportFileException& error) {
+        EXPECT_EQ(error.problem(), "is larger than the 64 MB an import reads");
+    }
+}
+
+TEST(ImportDataHelper, Latin1FileReadsItsAccents)
+{
+    ImportVaultLists vault;
+    vault.import("name,username,password\nCaf\xE9,ann,pw\n", ImportType::csv);
+    ASSERT_EQ(accountEvents(vault.queue).size(), 1u);
+    EXPECT_EQ(accountEvents(vault.queue)[0]->name(), "Caf\xC3\xA9");
+}
+
+// The exports of other managers: how many elements each gives (counted apart with Python's csv
+// module and the rules of the header names), and a few of them in full.
+TEST(ImportDataHelper, ExportsOfOtherManagers)
+{
+    const struct {
+        const char* file;
+        ImportType type;
+        std::int64_t count;
+    } cases[] = {
+        {"pi-chrome.csv", ImportType::csv, 12},      {"pi-firefox.csv", ImportType::csv, 14},
+        {"pi-lastpass.csv", ImportType::csv, 12},    {"pi-bitwarden.csv", ImportType::csv, 13},
+        {"pi-nordpass.csv", ImportType::csv, 13},    {"pi-1password8.csv", ImportType::csv, 13},
+        {"pi-keepass1.csv", ImportType::csv, 13},    {"pi-keepassx2.csv", ImportType::csv, 13},
+        {"pi-keepass.xml", ImportType::keepass, 14}, {"kpxc-NewDatabase.xml", ImportType::keepass, 4},
+    };
+    for (const auto& c : cases) {
+        ImportVaultLists vault;
+        std::int64_t count = -1;
+        try {
+            count = vault.import(testing::readImportSample(c.file), c.type);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << c.file << ": " << error.what();
+        }
+        EXPECT_EQ(count, c.count) << c.file;
+        vault.applyQueue();
+        EXPECT_EQ(vault.import(testing::readImportSample(c.file), c.type), 0) << c.file << " a second time";
+    }
+}
+
+TEST(ImportDataHelper, BitwardenCsvKeepsFoldersNotesAndAddresses)
+{
+    ImportVaultLists vault;
+    vault.import(testing::readImportSample("pi-bitwarden.csv"), ImportType::csv);
+    vault.applyQueue();
+    const auto found = std::ranges::find_if(vault.accounts, [](const auto& a) { return a->name() == "dpbx@fner.ws"; });
+    ASSERT_NE(found, vault.accounts.end());
+    EXPECT_EQ(vault.pathOf((*found)->parentID()), "Emails/WS");
+    EXPECT_EQ((*found)->note(), "For financial purpose only!");
+    const auto bank = std::ranges::find_if(vault.accounts, [](const auto& a) { return a->name() == "aib"; });
+    ASSERT_NE(bank, vault.accounts.end());
+    EXPECT_EQ((*bank)->urls(), std::vector<std::string>{"https://onlinebanking.aib.ie"});
+    EXPECT_EQ(vault.pathOf((*bank)->parentID()), "Bank");
+}
+
+TEST(ImportDataHelper, KeepassExportKeepsGroupsAndLeavesHistoryOut)
+{
+    ImportVaultLists vault;
+    vault.import(testing::readImportSample("kpxc-NewDatabase.xml"), ImportType::keepass);
+    vault.applyQueue();
+    std::vector<std::string> placed;
+    for (const auto& account : vault.accounts) placed.push_back(vault.pathOf(account->parentID()) + ": " + account->name());
+    EXPECT_EQ(placed, (std::vector<std::string>{"NewDatabase: Sample Entry 1", "NewDatabase: Sample Entry 2",
+                                                "NewDatabase/Windows/Subsub: Subsub Entry", "NewDatabase/Recycle Bin: delentry"}));
+}
+
+TEST(ImportDataHelper, ExportsThisReaderDoesNotTakeFailClearly)
+{
+    ImportVaultLists vault;
+    // A headerless file whose first line has one cell: no separator fits.
+    EXPECT_THROW(vault.import(testing::readImportSample("pi-dashlane-headerless.csv"), ImportType::csv),
+                 CSVWrongFormatException);
+    // Another manager's JSON, an object rather than this app's rows.
+    EXPECT_THROW(vault.import(testing::readImportSample("kpxc-bitwarden_export.json"), ImportType::json),
+                 ImportFileException);
+    // A KeePassX 0.4 file has another root element.
+    EXPECT_THROW(vault.import(testing::readImportSample("pi-keepassx-0.4.xml"), ImportType::keepass),
+                 NotKeepassFileException);
+    EXPECT_TRUE(vault.queue.empty());
+}
+
+}  // namespace
+}  // namespace tessaly

@@ -1,0 +1,213 @@
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/state_error.h"
+#include "model/exceptions/import_exceptions.h"
+#include "state/app/loading_state.h"
+#include "state/app/sync_state.h"
+#include "stories/import/import_errors.h"
+#include "stories/import/import_story.h"
+#include "support/recording_error_reporter.h"
+#include "support/run_task.h"
+
+#include "import_vault_fake.h"
+
+namespace tessaly {
+namespace {
+
+using testing::FakeImportExportVault;
+using testing::runTask;
+using testing::ScopedImportExportVault;
+
+// What the story called back, in order.
+struct ImportCalls {
+    std::vector<std::string> calls;
+    std::exception_ptr error;
+};
+
+class ImportStory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        hideLoader();
+        syncLoaderSuccess();
+    }
+
+    std::string writeFile(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    // The request of the import screen: picks `path`, answers `confirmDelete`.
+    ImportStoryRequest request(std::optional<std::string> path, bool confirmDelete = true)
+    {
+        ImportStoryRequest r;
+        r.onNoFileSelected = [this] { calls.calls.push_back("no file"); };
+        r.onFileSystemError = [this] { calls.calls.push_back("file system"); };
+        r.onError = [this](std::exception_ptr error) {
+            calls.calls.push_back("error");
+            calls.error = error;
+        };
+        r.onProSyncFailed = [this] { calls.calls.push_back("pro sync failed"); };
+        r.onImported = [this](std::int64_t count) { calls.calls.push_back("imported " + std::to_string(count)); };
+        r.pickFile = [this, path]() -> QCoro::Task<std::optional<PickFileResult>> {
+            calls.calls.push_back(loadingStateNotifier().value().isLoading ? "pick (loader shown)" : "pick");
+            if (!path) co_return std::nullopt;
+            co_return PickFileResult{*path};
+        };
+        r.confirmDeleteImportedFile = [this, confirmDelete]() -> QCoro::Task<bool> {
+            calls.calls.push_back(loadingStateNotifier().value().isLoading ? "confirm (loader shown)" : "confirm");
+            co_return confirmDelete;
+        };
+        return r;
+    }
+
+    std::string errorText() const
+    {
+        try {
+            if (calls.error) std::rethrow_exception(calls.error);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<FakeImportExportVault> vault = std::make_shared<FakeImportExportVault>();
+    ScopedImportExportVault installed{vault};
+    testing::ScopedRecordingReporter reporter;
+    ImportCalls calls;
+};
+
+TEST_F(ImportStory, NoFilePickedEndsQuietly)
+{
+    runTask(storyOnImportPressed(request(std::nullopt)));
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "no file"}));
+    EXPECT_TRUE(reporter->logs.empty());
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+}
+
+TEST_F(ImportStory, ImportsSynchronisesAndDeletesTheFileWhenTheUserAgrees)
+{
+    const std::string path = writeFile("passwords.csv", "name,url,username,password\nMail,https://m.example,ann,pw\nPIN,,,1234\n");
+    runTask(storyOnImportPressed(request(path)));
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "imported 2", "confirm"}));
+    EXPECT_EQ(reporter->logs, std::vector<std::string>{"storyOnImportPressed"});
+    EXPECT_EQ(vault->lists.accounts.size(), 1u);
+    EXPECT_EQ(vault->lists.codes.size(), 1u);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+
+    // The same file again creates nothing; a declined deletion keeps it.
+    writeFile("passwords.csv", "name,url,username,password\nMail,https://m.example,ann,pw\nPIN,,,1234\n");
+    calls.calls.clear();
+    runTask(storyOnImportPressed(request(path, false)));
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "imported 0", "confirm"}));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+}
+
+TEST_F(ImportStory, FileKindComesFromTheName)
+{
+    const std::string path = writeFile("keepass.xml", "<KeePassFile><Root><Group><Name>A/B</Name><Entry><String><Key>Title</Key>"
+                                                      "<Value>Mail</Value></String></Entry></Group></Root></KeePassFile>");
+    runTask(storyOnImportPressed(request(path, false)));
+    ASSERT_EQ(vault->lists.accounts.size(), 1u);
+    EXPECT_EQ(vault->lists.pathOf(vault->lists.accounts[0]->parentID()), "A\\B");
+}
+
+TEST_F(ImportStory, MissingFileIsAFileSystemError)
+{
+    runTask(storyOnImportPressed(request(folder.filePath("gone.csv").toStdString())));
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "file system"}));
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_TRUE(reporter->reports.empty());
+}
+
+TEST_F(ImportStory, MalformedFilesFailNamingTheFileAndImportNothing)
+{
+    const struct {
+        std::string name;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"blank.csv", "name,username,password\nMail,ann,secret-pw\n\nBank,bob,x\n",
+         "CSVWrongFormatException The file \"blank.csv\": row 3 has 1 cell where the header has 3"},
+        {"header.csv", "name,username,password\n", "CSVEmptyException"},
+        {"broken.xml", "<KeePassFile><Root><Entry></Root>",
+         "ImportFileException The file \"broken.xml\" is not well-formed XML (Opening and ending tag mismatch. at line 1, column 33)"},
+        {"other.xml", "<database/>", "NotKeepassFileException"},
+        {"rows.json", "{\"password\":\"secret-pw\"}",
+         "ImportFileException The file \"rows.json\" does not hold export rows: Type mismatch: expected array, got object"},
+        {"book.xlsx", "PK\x03\x04truncated", "ImportFileException The file \"book.xlsx\" is not a readable workbook: its archive cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        calls = {};
+        reporter->reports.clear();
+        runTask(storyOnImportPressed(request(writeFile(c.name, c.bytes))));
+        EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "error"})) << c.name;
+        EXPECT_EQ(errorText(), c.text) << c.name;
+        ASSERT_EQ(reporter->reports.size(), 1u) << c.name;
+        EXPECT_EQ(reporter->reports[0].context, "storyOnImportPressed");
+        EXPECT_EQ(reporter->reports[0].message.find("secret"), std::string::npos);
+        EXPECT_TRUE(vault->lists.queue.empty());
+        EXPECT_EQ(vault->synchronisations, 0);
+        EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+        EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    }
+}
+
+TEST_F(ImportStory, FileLargerThanTheLimitIsRefusedUnread)
+{
+    const std::string path = writeFile("huge.csv", "");
+    QFile huge(QString::fromStdString(path));
+    ASSERT_TRUE(huge.resize(100 * 1024 * 1024));
+    runTask(storyOnImportPressed(request(path)));
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "error"}));
+    EXPECT_EQ(errorText(), "ImportFileException The file \"huge.csv\" is larger than the 64 MB an import reads");
+}
+
+TEST_F(ImportStory, FailedSynchronisationOfAProfessionalVaultKeepsTheFileAndWarns)
+{
+    vault->pro = true;
+    vault->syncFailure = std::make_exception_ptr(std::runtime_error("offline"));
+    const std::string path = writeFile("a.csv", "name,username,password\nMail,ann,pw\n");
+    runTask(storyOnImportPressed(request(path)));
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "imported 1", "pro sync failed"}));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+    ASSERT_EQ(reporter->reports.size(), 1u);
+    EXPECT_EQ(reporter->reports[0].context, "storyOnImportPressed");
+    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+}
+
+TEST_F(ImportStory, FailedSynchronisationOfAPersonalVaultStillOffersTheDeletion)
+{
+    vault->syncFailure = std::make_exception_ptr(std::runtime_error("offline"));
+    runTask(storyOnImportPressed(request(writeFile("a.csv", "name,username,password\nMail,ann,pw\n"))));
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "imported 1", "confirm"}));
+    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+}
+
+TEST_F(ImportStory, NoCurrentVaultIsReportedAndGivesNoAppException)
+{
+    importExportHooks().currentVault = []() -> std::shared_ptr<ImportExportVault> { throw StateError("No current vault"); };
+    runTask(storyOnImportPressed(request(writeFile("a.csv", "name,username,password\nMail,ann,pw\n"))));
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "error"}));
+    EXPECT_EQ(calls.error, nullptr);
+    ASSERT_EQ(reporter->reports.size(), 1u);
+    EXPECT_EQ(reporter->reports[0].message, "No current vault");
+    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+}
+
+}  // namespace
+}  // namespace tessaly

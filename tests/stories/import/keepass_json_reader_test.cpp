@@ -1,0 +1,190 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/json_write.h"
+#include "model/exceptions/import_exceptions.h"
+#include "stories/import/export_structure_json.h"
+#include "stories/import/import_errors.h"
+#include "stories/import/keepass_reader.h"
+
+namespace tessaly {
+namespace {
+
+using Account = CSVParseResultInternetAccount;
+using Code = CSVParseResultSecureCode;
+
+std::string entry(const std::string& title, const std::string& extra = "")
+{
+    return "<Entry><String><Key>Title</Key><Value>" + title + "</Value></String>" + extra + "</Entry>";
+}
+
+std::string keepass(const std::string& root)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n<KeePassFile><Meta><Name>db</Name></Meta><Root>" +
+           root + "</Root></KeePassFile>";
+}
+
+std::string kv(const std::string& key, const std::string& value)
+{
+    return "<String><Key>" + key + "</Key><Value>" + value + "</Value></String>";
+}
+
+TEST(KeepassReader, EntriesTakeTheirGroupsAsFolderPath)
+{
+    const auto rows = parseKeepassXML(keepass(
+        "<Group><Name>A</Name>" + entry("one", kv("UserName", "ann") + kv("Password", "pw") + kv("URL", "https://a.example") +
+                                            kv("Notes", "n")) +
+        "<Group><Name>B</Name>" + entry("two") + "</Group></Group>" + entry("root entry")));
+    EXPECT_EQ(rows, (std::vector<CSVParseResult>{
+                        Account{.folder = "A", .note = "n", .name = "one", .urls = {"https://a.example"}, .username = "ann", .password = "pw"},
+                        Account{.folder = "A/B", .name = "two"},
+                        Account{.name = "root entry"},
+                    }));
+}
+
+TEST(KeepassReader, SlashInAGroupNameBecomesABackslashOfOneFolder)
+{
+    const auto rows = parseKeepassXML(keepass("<Group><Name>Work/Home</Name>" + entry("e") + "</Group>"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::get<Account>(rows[0]).folder, "Work\\Home");
+}
+
+TEST(KeepassReader, GroupWithoutNameKeepsThePathAndNameMayFollowItsEntries)
+{
+    const auto rows = parseKeepassXML(keepass("<Group><Name>A</Name><Group>" + entry("x") + "</Group></Group>" +
+                                              "<Group>" + entry("y") + "<Name>Late</Name></Group>"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(std::get<Account>(rows[0]).folder, "A");
+    EXPECT_EQ(std::get<Account>(rows[1]).folder, "Late");
+}
+
+TEST(KeepassReader, OneTimePasswordFromKeepassFieldsOrAnOtpLink)
+{
+    const struct {
+        std::string fields;
+        std::string totp;
+    } cases[] = {
+        {kv("TimeOtp-Secret-Base32", "JBSWY3DP") + kv("TimeOtp-Algorithm", "HMAC-SHA-256") + kv("TimeOtp-Length", "8") +
+             kv("TimeOtp-Period", "60"),
+         "otpauth://totp/?secret=JBSWY3DP&algorithm=SHA256&digits=8&period=60"},
+        {kv("TimeOtp-Secret-Base32", "JBSWY3DP") + kv("TimeOtp-Algorithm", "MD5"), "otpauth://totp/?secret=JBSWY3DP"},
+        {kv("otp", "otpauth://totp/Site:ann?secret=JBSWY3DP&amp;digits=6"), "otpauth://totp/?secret=JBSWY3DP&digits=6"},
+        {kv("otp", "otpauth://hotp/Site?secret=JBSWY3DP"), ""},
+        {kv("otp", "otpauth://totp/Site?issuer=x"), ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const auto rows = parseKeepassXML(keepass(entry("e", c.fields)));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(std::get<Account>(rows[0]).totp, c.totp) << c.fields;
+    }
+}
+
+TEST(KeepassReader, HistoryEntriesAndOtherElementsAreNotImported)
+{
+    const auto rows = parseKeepassXML(keepass(entry("current", "<History>" + entry("old") + "</History>") +
+                                              "<DeletedObjects/>"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::get<Account>(rows[0]).name, "current");
+}
+
+TEST(KeepassReader, BadDocumentsFailWithTheirOwnError)
+{
+    EXPECT_THROW(parseKeepassXML("<database><group/></database>"), NotKeepassFileException);
+    EXPECT_THROW(parseKeepassXML("<!DOCTYPE KEEPASSX_DATABASE>\n<database/>"), NotKeepassFileException);
+    EXPECT_TRUE(parseKeepassXML("<KeePassFile><Meta/></KeePassFile>").empty());
+    const std::string bad[] = {
+        "",
+        "<KeePassFile><Root><Group><Name>A</Name></Root></KeePassFile>",
+        keepass(entry("e")).substr(0, 120),
+        "<KeePassFile><Root>" + entry("e") + "</Root></KeePassFile><KeePassFile/>",
+        // An entity is refused, never expanded.
+        "<!DOCTYPE KeePassFile [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+        "<KeePassFile><Root>" + entry("&b;") + "</Root></KeePassFile>",
+        "<!DOCTYPE KeePassFile SYSTEM \"file:///etc/passwd\"><KeePassFile><Root>" + entry("&x;") + "</Root></KeePassFile>",
+    };
+    for (const auto& text : bad) EXPECT_THROW(parseKeepassXML(text), ImportFileException) << text;
+}
+
+TEST(KeepassReader, DeeplyNestedGroupsFailQuickly)
+{
+    std::string groups;
+    for (int i = 0; i < 100000; ++i) groups += "<Group><Name>g</Name>";
+    try {
+        parseKeepassXML(keepass(groups));
+        FAIL() << "read groups nested 100000 deep";
+    } catch (const ImportFileException& error) {
+        EXPECT_EQ(error.problem(), "nests elements more than 256 levels deep");
+    }
+}
+
+TEST(JsonReader, ObjectsBecomeAccountsOrCodes)
+{
+    EXPECT_TRUE(exportStructureFromJson("").empty());
+    EXPECT_TRUE(exportStructureFromJson("[]").empty());
+    const auto rows = exportStructureFromJson(
+        R"([{"folder":"Work","name":"Mail","username":"ann","password":"pw","urls":["","https://m.example"],"note":"n","totp":"otpauth://totp/?secret=JBSWY3DP"},)"
+        R"({"name":"Mail","username":"ann"},)"
+        R"({"urls":["https://only.example"]},)"
+        R"({"name":"PIN","password":"1234","note":"n","totp":"ignored"},)"
+        R"({"name":"No user","password":"x","urls":[],"note":null}])");
+    EXPECT_EQ(rows, (std::vector<CSVParseResult>{
+                        Account{.folder = "Work", .note = "n", .name = "Mail", .urls = {"https://m.example"}, .username = "ann",
+                                .password = "pw", .totp = "otpauth://totp/?secret=JBSWY3DP"},
+                        Account{.name = "Mail", .username = "ann"},
+                        Account{.urls = {"https://only.example"}},
+                        Code{.note = "n", .name = "PIN", .code = "1234"},
+                        Code{.name = "No user", .code = "x"},
+                    }));
+}
+
+TEST(JsonReader, WrongShapesFailNamingTheKeyNeverTheValue)
+{
+    const struct {
+        const char* text;
+        const char* problem;
+    } cases[] = {
+        {"{", "is not valid JSON"},
+        {"[{\"name\":\"a\"},", "is not valid JSON"},
+        {"{\"name\":\"a\"}", "does not hold export rows: Type mismatch: expected array, got object"},
+        {"[\"secret-text\"]", "does not hold export rows: Type mismatch for \"[0]\": expected object, got string"},
+        {"[{\"password\":42}]", "does not hold export rows: Type mismatch for \"[0].password\": expected string, got integer"},
+        {"[{},{\"urls\":[\"a\",7]}]", "does not hold export rows: Type mismatch for \"[1].urls[1]\": expected string, got integer"},
+    };
+    for (const auto& c : cases) {
+        try {
+            exportStructureFromJson(c.text);
+            ADD_FAILURE() << c.text;
+        } catch (const ImportFileException& error) {
+            EXPECT_EQ(error.problem(), c.problem) << c.text;
+            EXPECT_EQ(std::string(error.what()).find("secret"), std::string::npos);
+        }
+    }
+    std::string deep(100000, '[');
+    EXPECT_THROW(exportStructureFromJson(deep), ImportFileException);
+}
+
+TEST(ExportStructureJson, KeysInOrderAndReadBackAsTheSameRows)
+{
+    const std::vector<ExportStructure> rows = {
+        {.name = "Mail", .urls = {"https://m.example", "https://n.example"}, .username = "ann", .password = "p\"w",
+         .note = "line\nbreak", .folder = "A/B", .totp = "otpauth://totp/?secret=JBSWY3DP"},
+        {.name = "PIN", .urls = {}, .username = "", .password = "1234", .note = "", .folder = "", .totp = ""},
+    };
+    const auto json = exportStructureToJson(rows);
+    ASSERT_EQ(json.size(), 2u);
+    std::vector<std::string> keys;
+    for (const auto& entry : json[0].as_object()) keys.emplace_back(entry.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"folder", "name", "username", "password", "urls", "note", "totp"}));
+    EXPECT_EQ(exportStructureFromJson(json::serialize(json)),
+              (std::vector<CSVParseResult>{
+                  Account{.folder = "A/B", .note = "line\nbreak", .name = "Mail", .urls = {"https://m.example", "https://n.example"},
+                          .username = "ann", .password = "p\"w", .totp = "otpauth://totp/?secret=JBSWY3DP"},
+                  Code{.name = "PIN", .code = "1234"},
+              }));
+}
+
+}  // namespace
+}  // namespace tessaly

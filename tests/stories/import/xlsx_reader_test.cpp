@@ -1,0 +1,142 @@
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
+
+#include "stories/import/import_errors.h"
+#include "stories/import/xlsx_reader.h"
+
+#include "import_samples.h"
+
+namespace tessaly {
+namespace {
+
+using Account = CSVParseResultInternetAccount;
+using Code = CSVParseResultSecureCode;
+
+// A workbook from its parts, zipped here so that the reader is tried on files no writer of
+// ours made.
+std::string zipParts(const std::map<std::string, std::string>& parts)
+{
+    QTemporaryDir folder;
+    const QByteArray path = folder.filePath("book.xlsx").toLocal8Bit();
+    zipFile zip = zipOpen64(path.constData(), APPEND_STATUS_CREATE);
+    EXPECT_NE(zip, nullptr);
+    for (const auto& [name, content] : parts) {
+        EXPECT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 1),
+                  ZIP_OK);
+        EXPECT_EQ(zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())), ZIP_OK);
+        zipCloseFileInZip(zip);
+    }
+    EXPECT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    return testing::readFileBytes(path.toStdString());
+}
+
+std::string workbook(const std::vector<std::string>& sheets, const std::string& sharedStrings = "")
+{
+    std::string list, rels;
+    std::map<std::string, std::string> parts;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        list += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        rels += "<Relationship Id=\"rId" + n + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        parts["xl/worksheets/sheet" + n + ".xml"] =
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + sheets[i] +
+            "</sheetData></worksheet>";
+    }
+    parts["xl/workbook.xml"] =
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>" + list + "</sheets></workbook>";
+    parts["xl/_rels/workbook.xml.rels"] =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + rels + "</Relationships>";
+    if (!sharedStrings.empty()) {
+        parts["xl/sharedStrings.xml"] = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                                        sharedStrings + "</sst>";
+    }
+    return zipParts(parts);
+}
+
+std::string inlineCell(const std::string& ref, const std::string& text)
+{
+    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+const std::string kHeader = "<row r=\"1\">" + inlineCell("A1", "name") + inlineCell("B1", "username") +
+                            inlineCell("C1", "password") + inlineCell("D1", "urls") + "</row>";
+
+TEST(XlsxReader, SheetsInOrderWithSharedInlineNumericAndEmptyCells)
+{
+    const std::string sheet1 = kHeader +
+                               "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"s\"><v>1</v></c>"
+                               "<c r=\"C2\"><v>1234</v></c><c r=\"D2\" t=\"str\"><v>https://a.example\nhttps://b.example</v></c></row>"
+                               "<row r=\"5\">" + inlineCell("A5", "PIN") + "<c r=\"C5\" t=\"b\"><v>1</v></c></row>";
+    const std::string sheet2 = "<row>" + inlineCell("A1", "title") + "<c><v>3</v></c>" + inlineCell("C1", "pwd") + "</row>"
+                               "<row>" + inlineCell("A2", "Second") + inlineCell("B2", "not read") + inlineCell("C2", "x") + "</row>";
+    const auto rows = parseXlsx(workbook({sheet1, sheet2}, "<si><t>Mail</t></si><si><r><t>an</t></r><r><t>n</t></r><rPh><t>X</t></rPh></si>"));
+    EXPECT_EQ(rows, (std::vector<CSVParseResult>{
+                        Account{.name = "Mail", .urls = {"https://a.example", "https://b.example"}, .username = "ann", .password = "1234"},
+                        Code{.name = "PIN", .code = "true"},
+                        Code{.name = "Second", .code = "x"},
+                    }));
+}
+
+TEST(XlsxReader, HeaderTextsAreTakenExactlyAsWritten)
+{
+    const std::string sheet = "<row r=\"1\">" + inlineCell("A1", "Name") + inlineCell("B1", "url") + "</row><row r=\"2\">" +
+                              inlineCell("A2", "Mail") + inlineCell("B2", "https://m.example") + "</row>";
+    EXPECT_EQ(parseXlsx(workbook({sheet})), (std::vector<CSVParseResult>{Account{.urls = {"https://m.example"}}}));
+}
+
+TEST(XlsxReader, BadWorkbooksFailNamingTheProblem)
+{
+    const std::string good = workbook({kHeader});
+    // Cells without references, one past the last column a sheet has.
+    std::string tooManyCells;
+    for (int i = 0; i <= 16384; ++i) tooManyCells += "<c><v>1</v></c>";
+    const struct {
+        std::string bytes;
+        std::string problem;
+    } cases[] = {
+        {"", "is not a readable workbook: its archive cannot be opened"},
+        {"PK\x03\x04 not really a zip", "is not a readable workbook: its archive cannot be opened"},
+        {good.substr(0, good.size() / 2), "is not a readable workbook: its archive cannot be opened"},
+        {zipParts({{"hello.txt", "hi"}}), "is not a readable workbook: it has no part xl/_rels/workbook.xml.rels"},
+        {workbook({kHeader, ""}), "has no rows in sheet 2"},
+        {workbook({"<row r=\"1\"><c r=\"A1\" t=\"s\"><v>4</v></c></row>"}), "has a cell that refers to a missing text in sheet 1"},
+        {workbook({"<row r=\"1\"><c r=\"A0\"><v>1</v></c></row>"}), "has a cell reference that is not valid in sheet 1"},
+        {workbook({"<row r=\"2\"/><row r=\"1\"/>"}), "has rows out of order in sheet 1"},
+        {workbook({"<row>" + tooManyCells + "</row>"}), "has a cell reference that is not valid in sheet 1"},
+        {workbook({"<row r=\"1\"><c r=\"A1\"><v>1</v></row>"}),
+         "is not well-formed XML (Opening and ending tag mismatch. at line 1, column 123) in sheet 1"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseXlsx(c.bytes);
+            ADD_FAILURE() << c.problem;
+        } catch (const ImportFileException& error) {
+            EXPECT_EQ(error.subject(), "The XLSX file");
+            EXPECT_EQ(error.problem(), c.problem);
+        }
+    }
+}
+
+TEST(XlsxReader, WorkbookUnpackingBeyondTheLimitFails)
+{
+    // A few kilobytes that unpack to more than the limit.
+    const std::string big(kMaxImportFileBytes + 1, ' ');
+    const std::string bytes = zipParts({{"xl/_rels/workbook.xml.rels", big}});
+    EXPECT_LT(bytes.size(), 1024u * 1024u);
+    try {
+        parseXlsx(bytes);
+        FAIL();
+    } catch (const ImportFileException& error) {
+        EXPECT_EQ(error.problem(), "unpacks to more than 64 MB");
+    }
+}
+
+}  // namespace
+}  // namespace tessaly

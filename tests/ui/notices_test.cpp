@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "browser/pairing/browser_extension_config_stories.h"
+#include "model/server/emergency_message.h"
+#include "state/app/emergency_message_banner_state.h"
+#include "state/app/tessaly_connectivity.h"
+#include "state/vaults/current_vault.h"
+#include "ui/widgets/banners/emergency_message_banner.h"
+#include "ui/widgets/banners/notices.h"
+#include "ui_test_support.h"
+
+namespace tessaly {
+namespace {
+
+class NoticesTest : public test::LanguageTest {
+protected:
+    void TearDown() override
+    {
+        currentVault().setValue(std::nullopt);
+        connectivity().setValue(true);
+        emergencyMessageBannerState().setValue({});
+        BrowserExtensionConfigStories::showSocketErrorBannerNotifier().setValue(false);
+        test::LanguageTest::TearDown();
+    }
+};
+
+TEST_F(NoticesTest, TheOfflineWarningShowsOnlyForAProfessionalVaultWhileOffline)
+{
+    QWidget page;
+    auto* warning = new OfflineWarning(&page);
+    page.show();
+    struct Case {
+        std::optional<CurrentVault> vault;
+        bool online;
+        bool shown;
+    };
+    const Case cases[] = {
+        {CurrentVault{3, true}, false, true},  {CurrentVault{3, true}, true, false},
+        {CurrentVault{0, false}, false, false}, {std::nullopt, false, false},
+    };
+    for (const Case& c : cases) {
+        currentVault().setValue(c.vault);
+        connectivity().setValue(c.online);
+        EXPECT_TRUE(test::eventually([&] { return warning->isVisible() == c.shown; }))
+            << (c.vault ? c.vault->isPro : -1) << c.online;
+    }
+    useFrench();
+    const QString french = QString::fromUtf8("!!!\u00a0MODE HORS-LIGNE\u00a0!!!\nVos changements ne seront PAS enregistr\u00e9s si vous "
+                                "verrouillez votre coffre ou si vous quittez l'application avant de les avoir "
+                                "synchronis\u00e9s.");
+    EXPECT_TRUE(test::eventually([&] { return warning->findChild<QLabel*>()->text() == french; }));
+}
+
+TEST(WarningContainer, WidthFollowsTheWindowAndStripePairsTheWidth)
+{
+    EXPECT_EQ(WarningContainer::frameWidth(800, 80), 640);
+    EXPECT_EQ(WarningContainer::stripePairs(640), 64);
+    // Halves round away from zero: 645 gives 64.5 pairs.
+    EXPECT_EQ(WarningContainer::stripePairs(645), 65);
+
+    QWidget window;
+    window.resize(800, 600);
+    auto* layout = new QVBoxLayout(&window);
+    auto* container = new WarningContainer(80, new QLabel(QStringLiteral("Careful")));
+    layout->addWidget(container);
+    window.show();
+    EXPECT_TRUE(test::eventually([&] { return container->width() == 640; }));
+    window.resize(500, 600);
+    EXPECT_TRUE(test::eventually([&] { return container->width() == 400; }));
+}
+
+TEST(RoundedColoredBox, OnlyItsTwoTagsAreMarkupAndTheDataIsEscaped)
+{
+    const QString html = roundedColoredBoxHtml(
+        QStringLiteral("Step <bold>1</bold> of <opacity08>3</opacity08>\n<b>not bold</b> & <script>"),
+        RoundedColoredBoxVariant::red);
+    EXPECT_TRUE(html.contains(QStringLiteral(">1</span>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("rgba(155, 44, 44, 204);\">3</span>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<br>&lt;b&gt;not bold&lt;/b&gt; &amp; &lt;script&gt;")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("bold&gt;")));
+}
+
+TEST_F(NoticesTest, SecurityAlertsBeginWithTheirOwnSeparator)
+{
+    SecurityAlertText alert(SecurityAlertType::shamirConfigChainIntegrityBroken);
+    EXPECT_TRUE(alert.text().contains(QStringLiteral("Security alert</span><span")));
+    EXPECT_TRUE(alert.text().contains(QStringLiteral(">: An abnormal behavior")));
+    useFrench();
+    EXPECT_TRUE(test::eventually([&] { return alert.text().contains(QString::fromUtf8("Alerte de s\u00e9curit\u00e9</span>")); }));
+    EXPECT_TRUE(alert.text().contains(QString::fromUtf8(">\u00a0: Un comportement anormal")));
+    EXPECT_EQ(securityAlertTrad(SecurityAlertType::signingPublicKeyChanged).front(), u' ');
+}
+
+TEST_F(NoticesTest, BannersTakeRoomOnlyWhileThereIsSomethingToSay)
+{
+    auto* pages = new QWidget;
+    BannerContainer container(pages);
+    container.resize(700, 500);
+    container.show();
+    EXPECT_FALSE(container.banner()->isVisible());
+    EXPECT_FALSE(container.socketErrorBar()->isVisible());
+    EXPECT_EQ(pages->geometry().top(), 0);
+
+    EmergencyMessage message;
+    message.texts = std::make_shared<EmergencyMessage::Texts>(EmergencyMessage::Texts{{"fr", ""}, {"en", "Outage"}});
+    emergencyMessageBannerState().setValue({true, message});
+    BrowserExtensionConfigStories::showSocketErrorBannerNotifier().setValue(true);
+    EXPECT_TRUE(test::eventually([&] { return container.banner()->isVisible() && container.socketErrorBar()->isVisible(); }));
+    EXPECT_TRUE(test::eventually([&] { return pages->geometry().top() >= EmergencyMessageBanner::kExpandedHeight; }));
+    EXPECT_EQ(container.banner()->findChild<QLabel*>(QStringLiteral("emergencyMessageLink"))->isVisible(), false)
+        << "no link, no line";
+
+    EmergencyMessageBanner::toggle();
+    EXPECT_TRUE(test::eventually([&] { return container.banner()->height() == EmergencyMessageBanner::kCollapsedHeight; }));
+    EXPECT_TRUE(emergencyMessageBannerState().value().message.has_value()) << "folding keeps the message";
+
+    emergencyMessageBannerState().setValue({});
+    BrowserExtensionConfigStories::showSocketErrorBannerNotifier().setValue(false);
+    EXPECT_TRUE(test::eventually([&] { return pages->geometry().top() == 0; }));
+}
+
+}  // namespace
+}  // namespace tessaly

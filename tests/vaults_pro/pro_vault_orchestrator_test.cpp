@@ -1,0 +1,637 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include <qcorotimer.h>
+
+#include "core/state_error.h"
+#include "model/events/all_events.h"
+#include "model/exceptions/auth_exceptions.h"
+#include "model/exceptions/vault_data_exceptions.h"
+#include "platform/files/pro_device_key_pair_persistor.h"
+#include "model/exceptions/sharing_exceptions.h"
+#include "platform/async/attempt.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "pro_access_fixture.h"
+#include "state/text/lower_case.h"
+#include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "support/run_task.h"
+#include "vaults/pro/pro_password_reset_stories.h"
+#include "vaults/pro/pro_vault_offline_cache.h"
+#include "vaults/pro/pro_vault_orchestrator.h"
+
+namespace tessaly {
+
+struct ProVaultOrchestratorTestAccess {
+    static void setBackupKeys(ProVaultOrchestrator& vault, std::vector<DevicePasswordBackupPublicKey> keys)
+    {
+        vault.session().content.devicePasswordBackupPublicKeyList = std::move(keys);
+    }
+    static RawProVaultContent& content(ProVaultOrchestrator& vault) { return vault.session().content; }
+    static void addSharedVault(ProVaultOrchestrator& vault, std::shared_ptr<ProSharedVaultOrchestratorInterface> shared)
+    {
+        vault.session().sharedVaults.emplace_back(shared->id(), std::move(shared));
+    }
+};
+
+namespace testing {
+namespace {
+
+using Access = ProVaultOrchestratorTestAccess;
+
+// A shared vault with a fixed content and level.
+class FixedSharedVault final : public ProSharedVaultOrchestratorInterface {
+public:
+    FixedSharedVault(std::int64_t id, AccessLevel level, RawProSharedVaultContent content)
+        : m_id(id), m_level(level), m_content(std::move(content))
+    {
+    }
+    std::int64_t id() const override { return m_id; }
+    std::string name() const override { return "Shared " + std::to_string(m_id); }
+    std::optional<AccessLevel> accessLevel() const override { return m_level; }
+    const RawProSharedVaultContent& content() const override { return m_content; }
+    void updateFromRemoteData(const ProSharedVaultRemoteData&) override {}
+    QCoro::Task<> synchroniseSharedVault(std::shared_ptr<TessalyProApi>, PasswordOccurrences) override { co_return; }
+    ProSharedVaultRemoteData getCachableSharedVaultData() const override { return {}; }
+
+private:
+    std::int64_t m_id;
+    AccessLevel m_level;
+    RawProSharedVaultContent m_content;
+};
+
+// A shared vault whose synchronisation does what the test says.
+class ScriptedSharedVault final : public ProSharedVaultOrchestratorInterface {
+public:
+    ScriptedSharedVault(std::int64_t id, std::function<QCoro::Task<>()> synchronise)
+        : m_id(id), m_synchronise(std::move(synchronise))
+    {
+    }
+    std::int64_t id() const override { return m_id; }
+    std::string name() const override { return "Scripted"; }
+    std::optional<AccessLevel> accessLevel() const override { return AccessLevel::OwnerAccess; }
+    const RawProSharedVaultContent& content() const override { return m_content; }
+    void updateFromRemoteData(const ProSharedVaultRemoteData&) override {}
+    QCoro::Task<> synchroniseSharedVault(std::shared_ptr<TessalyProApi>, PasswordOccurrences) override
+    {
+        co_await m_synchronise();
+    }
+    ProSharedVaultRemoteData getCachableSharedVaultData() const override { return {}; }
+
+private:
+    std::int64_t m_id;
+    std::function<QCoro::Task<>()> m_synchronise;
+    RawProSharedVaultContent m_content;
+};
+
+// Runs a task and records how it ended.
+QCoro::Task<> watch(QCoro::Task<> task, std::shared_ptr<std::optional<std::exception_ptr>> ended)
+{
+    const Attempt<> outcome = co_await attempt(std::move(task));
+    *ended = outcome.failure();
+}
+
+class ProVaultOrchestratorTest : public ProAccessTest {
+protected:
+    void SetUp() override
+    {
+        ProAccessTest::SetUp();
+        vaultAppHooks().restartApp = [this]() -> QCoro::Task<bool> {
+            ++restarts;
+            co_return true;
+        };
+    }
+
+    static std::shared_ptr<ProVaultOrchestrator> real(std::int64_t index)
+    {
+        return std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
+    }
+
+    // An enrolled vault with its first content, unlocked.
+    std::shared_ptr<ProVaultOrchestrator> unlockedVault(const std::string& name)
+    {
+        const std::int64_t index = enrol(newEmail(name));
+        if (!unlock(index, {}, kPassword)) throw std::runtime_error("the first content was not created");
+        return real(index);
+    }
+
+    // A second orchestrator of the same vault and device, opened from the server.
+    static std::shared_ptr<ProVaultOrchestrator> sameVaultElsewhere(const ProVaultOrchestrator& vault)
+    {
+        auto other = std::make_shared<ProVaultOrchestrator>(vault.description());
+        other->proApi()->setMasterPassword(std::string(kPassword));
+        runTask(other->proApi()->fullReauth());
+        runTask(other->initVaultData(false));
+        return other;
+    }
+
+    int restarts = 0;
+};
+
+TEST_F(ProVaultOrchestratorTest, AnOutdatedUploadReplaysTheQueueAfterTheServersCounter)
+{
+    const auto vault = unlockedVault("merge");
+    const auto other = sameVaultElsewhere(*vault);
+    // The other side creates five folders and uploads first.
+    for (int i = 0; i < 5; ++i) {
+        const std::string id = Access::content(*other).nextElementID();
+        other->addEvent(FolderCreationEvent(id, "Theirs " + std::to_string(i), "0_0"));
+    }
+    runTask(other->launchFullSynchro(false, false));
+    const std::int64_t serverCounter = other->content().lastElementIndex;
+
+    const std::string first = Access::content(*vault).nextElementID();
+    const std::string second = Access::content(*vault).nextElementID();
+    vault->addEvent(FolderCreationEvent(first, "Mine", "0_0"));
+    vault->addEvent(SecureCodeCreationEvent(second, "Door", "1234", first, std::nullopt));
+    vault->addEvent(FolderEditionEvent(first, "Mine renamed", DateTime::now()));
+    runTask(vault->launchFullSynchro(false, false));
+
+    EXPECT_FALSE(vault->hasUnsentEvents());
+    runTask(other->launchFullSynchro(false, false));
+    const RawProVaultContent& merged = other->content();
+    EXPECT_EQ(merged.lastElementIndex, serverCounter + 2);
+    const std::string renamedId = std::to_string(serverCounter + 1);
+    const auto folder = std::find_if(merged.folderList.begin(), merged.folderList.end(),
+                                     [](const FolderDTO& f) { return f.name == "Mine renamed"; });
+    ASSERT_NE(folder, merged.folderList.end());
+    EXPECT_EQ(folder->id, renamedId);
+    EXPECT_EQ(merged.folderList.size(), 6u);
+    ASSERT_EQ(merged.secureCodeList.size(), 1u);
+    EXPECT_EQ(merged.secureCodeList[0].id, std::to_string(serverCounter + 2));
+    EXPECT_EQ(merged.secureCodeList[0].parentID, renamedId);
+    EXPECT_EQ(vault->content().folderList, merged.folderList);
+    EXPECT_EQ(vault->content().lastElementIndex, merged.lastElementIndex);
+}
+
+TEST_F(ProVaultOrchestratorTest, ANewerServerCopyIsAdoptedWithoutUploadWhenNothingIsQueued)
+{
+    const auto vault = unlockedVault("adopt");
+    const auto other = sameVaultElsewhere(*vault);
+    other->addEvent(FolderCreationEvent(Access::content(*other).nextElementID(), "Theirs", "0_0"));
+    runTask(other->launchFullSynchro(false, false));
+
+    runTask(vault->launchFullSynchro(false, false));
+    // An upload would have moved the stamp past the other side's.
+    EXPECT_EQ(vault->lastUpdatedAt(), other->lastUpdatedAt());
+    EXPECT_EQ(vault->content(), other->content());
+    ASSERT_TRUE(vault->unlockedState());
+    EXPECT_EQ(vault->unlockedState()->folders().size(), 1u);
+}
+
+TEST_F(ProVaultOrchestratorTest, EventsAnUploadCouldNotSendSurviveALockAndTheNextUnlock)
+{
+    const auto vault = unlockedVault("transport");
+    const std::int64_t index = vault->vaultIndex();
+    addOrganisationFault({{"action", "drop"}, {"endpoint", "update-vault-data"}, {"times", 0}});
+    vault->addEvent(FolderCreationEvent(Access::content(*vault).nextElementID(), "Offline", "0_0"));
+    try {
+        runTask(vault->launchFullSynchro(false, false));
+    } catch (const std::exception&) {
+        // Whether the run reports the failure depends on the server-move check; the queue is what counts.
+    }
+    EXPECT_EQ(vault->eventQueue().size(), 1u);
+
+    runTask(vault->lock(nullptr));
+    EXPECT_FALSE(vault->isUnlocked());
+    EXPECT_FALSE(vault->hasUnsentEvents());
+    EXPECT_EQ(restarts, 1);
+    const auto kept = runTask(ProVaultOfflineCache::readOfflineCache(index));
+    ASSERT_TRUE(kept && kept->encryptedUnsentEvents);
+    // Encrypted: the folder's name is not there to read.
+    EXPECT_EQ(kept->toJsonString().find("Offline"), std::string::npos);
+
+    ASSERT_TRUE(unlock(index, {{kPassword}}));
+    ASSERT_EQ(vault->eventQueue().size(), 1u);
+    ASSERT_TRUE(vault->unlockedState());
+    EXPECT_EQ(vault->unlockedState()->folders().size(), 1u);
+
+    clearOrganisationFaults();
+    runTask(vault->launchFullSynchro(false, false));
+    EXPECT_FALSE(vault->hasUnsentEvents());
+    const auto other = sameVaultElsewhere(*vault);
+    ASSERT_EQ(other->content().folderList.size(), 1u);
+    EXPECT_EQ(other->content().folderList[0].name, "Offline");
+    // Sent once: nothing is kept for the next unlock.
+    const auto cache = runTask(ProVaultOfflineCache::readOfflineCache(index));
+    ASSERT_TRUE(cache);
+    EXPECT_FALSE(cache->encryptedUnsentEvents);
+}
+
+TEST_F(ProVaultOrchestratorTest, AnOfflineOpeningTakesBackTheUnsentEvents)
+{
+    const auto vault = unlockedVault("offline");
+    const std::int64_t index = vault->vaultIndex();
+    addOrganisationFault({{"action", "drop"}, {"endpoint", "update-vault-data"}, {"times", 0}});
+    const TessalyEvent made = FolderCreationEvent(Access::content(*vault).nextElementID(), "Kept", "0_0");
+    vault->addEvent(made);
+    try {
+        runTask(vault->launchFullSynchro(false, false));
+    } catch (const std::exception&) {
+    }
+    runTask(vault->lock(nullptr));
+
+    const auto cache = runTask(ProVaultOfflineCache::readOfflineCache(index));
+    ASSERT_TRUE(cache);
+    const auto offline = std::make_shared<ProVaultOrchestrator>(vault->description());
+    offline->proApi()->setMasterPassword(std::string(kPassword));
+    EXPECT_TRUE(runTask(offline->initVaultDataOffline(*cache)).empty());
+    EXPECT_EQ(offline->eventQueue(), std::vector<TessalyEvent>{made});
+    ASSERT_EQ(offline->unlockedState()->folders().size(), 1u);
+    EXPECT_EQ(offline->unlockedState()->folders()[0]->name(), "Kept");
+
+    // Events that do not open with the password are left out; the vault still opens.
+    const auto stranger = std::make_shared<ProVaultOrchestrator>(vault->description());
+    stranger->proApi()->setMasterPassword(std::string(kPassword));
+    RawProVaultOfflineCacheContent tampered = *cache;
+    tampered.encryptedUnsentEvents =
+        runTask(TessalyCryptographyV2::encryptWithPassword("[]", "another password", false));
+    runTask(stranger->initVaultDataOffline(tampered));
+    EXPECT_TRUE(stranger->isUnlocked());
+    EXPECT_FALSE(stranger->hasUnsentEvents());
+}
+
+TEST_F(ProVaultOrchestratorTest, EachListedDeviceGetsABackupOnlyItsKeyOpens)
+{
+    const auto vault = unlockedVault("backups");
+    std::vector<Base64KeyPair> devices;
+    std::vector<DevicePasswordBackupPublicKey> keys;
+    for (int i = 0; i < 3; ++i) {
+        devices.push_back(TessalyCryptographyV2::generateEncryptionKeyPair());
+        keys.push_back({"device-" + std::to_string(i), devices.back().publicKey});
+    }
+    Access::setBackupKeys(*vault, keys);
+    const std::vector<ProPasswordBackup> backups = vault->buildPasswordBackups("New password 2!");
+    ASSERT_EQ(backups.size(), 3u);
+    for (std::size_t i = 0; i < backups.size(); ++i) {
+        EXPECT_EQ(backups[i].deviceId, keys[i].deviceId);
+        for (std::size_t j = 0; j < devices.size(); ++j) {
+            if (i == j) {
+                EXPECT_EQ(TessalyCryptographyV2::decryptWithPrivateKey(backups[i].encryptedPassword, devices[j]),
+                          "New password 2!");
+            } else {
+                EXPECT_THROW(TessalyCryptographyV2::decryptWithPrivateKey(backups[i].encryptedPassword, devices[j]),
+                             std::runtime_error);
+            }
+        }
+    }
+}
+
+TEST_F(ProVaultOrchestratorTest, TheExportListsTheVaultThenItsCodesThenOwnedSharedVaults)
+{
+    const auto vault = unlockedVault("export");
+    RawProVaultContent& content = Access::content(*vault);
+    content.folderList.push_back({"1", "Work", "0_0"});
+    content.internetAccountList.push_back({.id = "2", .parentID = "1", .name = "Mail", .urls = {"", "https://mail.example"},
+                                           .login = "me", .password = "pw"});
+    content.secureCodeList.push_back({"3", "0_0", "Door", "1234", std::nullopt});
+    RawProSharedVaultContent owned;
+    owned.internetAccountList.push_back({.id = "1", .parentID = "0_0", .name = "Shared mail", .login = "us", .password = "spw"});
+    owned.secureCodeList.push_back({"2", "0_0", "Safe", "9876", "in the office"});
+    RawProSharedVaultContent edited;
+    edited.internetAccountList.push_back({.id = "1", .parentID = "0_0", .name = "Not mine", .password = "x"});
+    Access::addSharedVault(*vault, std::make_shared<FixedSharedVault>(8, AccessLevel::EditorAccess, edited));
+    Access::addSharedVault(*vault, std::make_shared<FixedSharedVault>(9, AccessLevel::OwnerAccess, owned));
+    vault->rebuildFullState();
+
+    const std::vector<ExportStructure> rows = vault->generateExport();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (ExportStructure{"Mail", {"https://mail.example"}, "me", "pw", "", "Work", ""}));
+    EXPECT_EQ(rows[1], (ExportStructure{"Door", {}, "", "1234", "", "", ""}));
+    EXPECT_EQ(rows[2].name, "Shared mail");
+    EXPECT_EQ(rows[3], (ExportStructure{"Safe", {}, "", "9876", "in the office", rows[2].folder, ""}));
+}
+
+TEST_F(ProVaultOrchestratorTest, EventsQueuedWhileTheUploadRunsWaitForTheNextRun)
+{
+    const auto vault = unlockedVault("during");
+    addOrganisationFault({{"action", "delay"}, {"endpoint", "update-vault-data"}, {"ms", 1500}});
+    vault->addEvent(FolderCreationEvent(Access::content(*vault).nextElementID(), "Sent", "0_0"));
+    QCoro::Task<> synchro = vault->launchFullSynchro(false, false);
+    spinUntil([&] { return organisationFaultMatches() >= 1; });
+    const TessalyEvent late = FolderCreationEvent(Access::content(*vault).nextElementID(), "Late", "0_0");
+    vault->addEvent(late);
+    runTask(std::move(synchro));
+
+    EXPECT_EQ(vault->eventQueue(), std::vector<TessalyEvent>{late});
+    runTask(vault->launchFullSynchro(false, false));
+    EXPECT_FALSE(vault->hasUnsentEvents());
+    const auto other = sameVaultElsewhere(*vault);
+    EXPECT_EQ(other->content().folderList.size(), 2u);
+}
+
+TEST_F(ProVaultOrchestratorTest, AMergeSendsTheStatisticsOfWhatItUploads)
+{
+    const auto vault = unlockedVault("stats");
+    const auto other = sameVaultElsewhere(*vault);
+    for (const char* name : {"One", "Two"}) {
+        other->addEvent(InternetAccountCreationEvent(Access::content(*other).nextElementID(), name,
+                                                     std::vector<std::string>{}, "me", "secret", std::nullopt,
+                                                     std::nullopt, "0_0", DateTime::now()));
+    }
+    runTask(other->launchFullSynchro(false, false));
+    EXPECT_EQ(user(vault->description().email()).at("vaultStats").at("nbAccounts").as_int64(), 2);
+
+    vault->addEvent(SecureCodeCreationEvent(Access::content(*vault).nextElementID(), "Door", "1234", "0_0", std::nullopt));
+    runTask(vault->launchFullSynchro(false, false));
+    const boost::json::value stats = user(vault->description().email()).at("vaultStats");
+    EXPECT_EQ(stats.at("nbAccounts").as_int64(), 2);
+    EXPECT_EQ(stats.at("nbCodes").as_int64(), 1);
+}
+
+TEST_F(ProVaultOrchestratorTest, SharedVaultsAreAwaitedInWindowsOfFifty)
+{
+    const auto vault = unlockedVault("windows");
+    int started = 0;
+    bool lastOfSecondFinished = false;
+    bool firstOfThirdFinished = false;
+    for (std::int64_t i = 0; i < 120; ++i) {
+        auto synchronise = [i, &started, &lastOfSecondFinished, &firstOfThirdFinished]() -> QCoro::Task<> {
+            ++started;
+            if (i == 50) throw StateError("second window");
+            if (i == 99) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+                lastOfSecondFinished = true;
+            }
+            if (i == 100) {
+                co_await QCoro::sleepFor(std::chrono::hours(1));
+                firstOfThirdFinished = true;
+            }
+            throw SharedVaultAccessRevokedException();
+        };
+        Access::addSharedVault(*vault, std::make_shared<ScriptedSharedVault>(1000 + i, synchronise));
+    }
+    auto ended = std::make_shared<std::optional<std::exception_ptr>>();
+    // Nothing queued: the server's list of shared vaults does not replace these.
+    watch(vault->launchFullSynchro(true, false), ended);
+    spinUntil([&] { return started == 120; });
+    EXPECT_FALSE(ended->has_value());
+    spinUntil([&] { return ended->has_value(); });
+
+    EXPECT_TRUE(lastOfSecondFinished);
+    EXPECT_FALSE(firstOfThirdFinished);
+    const auto* failure = failureAs<StateError>(**ended);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_STREQ(failure->what(), "second window");
+    // Those whose access went are forgotten; the failing one and the one still running stay.
+    EXPECT_EQ(vault->sharedVaultOrchestrators().size(), 2u);
+}
+
+TEST_F(ProVaultOrchestratorTest, AnImportIsOnlyQueuedUntilTheSynchronisationAfterIt)
+{
+    const auto vault = unlockedVault("import");
+    ImportDataHelper helper = [](ImportTarget target) -> QCoro::Task<std::int64_t> {
+        target.addEvent(FolderCreationEvent(target.nextElementID(), "Imported", "0_0"));
+        target.addEvent(SecureCodeCreationEvent(target.nextElementID(), "Door", "1234", "0_0", std::nullopt));
+        co_return 2;
+    };
+    EXPECT_EQ(runTask(vault->importDataFromFile(helper)), 2);
+    EXPECT_TRUE(vault->hasUnsentEvents());
+    EXPECT_TRUE(vault->unlockedState()->folders().empty());
+
+    runTask(vault->syncAfterImport());
+    EXPECT_FALSE(vault->hasUnsentEvents());
+    EXPECT_EQ(vault->unlockedState()->folders().size(), 1u);
+    EXPECT_EQ(vault->unlockedState()->secureCodes().size(), 1u);
+}
+
+TEST_F(ProVaultOrchestratorTest, APasswordChangeOverANewerCopyReloadsAndRetries)
+{
+    const auto vault = unlockedVault("change");
+    const std::int64_t index = vault->vaultIndex();
+    const auto other = sameVaultElsewhere(*vault);
+    other->addEvent(FolderCreationEvent(Access::content(*other).nextElementID(), "Theirs", "0_0"));
+    runTask(other->launchFullSynchro(false, false));
+
+    runTask(vault->updateMasterPassword("Changed horse 3!"));
+    EXPECT_TRUE(vault->checkPassword("Changed horse 3!"));
+    EXPECT_EQ(vault->content().folderList.size(), 1u);
+
+    runTask(vault->lock(nullptr));
+    EXPECT_TRUE(unlock(index, {{kPassword, "Changed horse 3!"}}));
+    ASSERT_EQ(screens.checks.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<CheckPasswordSuccess>(screens.checks[1]));
+    EXPECT_EQ(vault->content().folderList.size(), 1u);
+    for (const auto& report : (*reporter)->reports) EXPECT_EQ(report.message.find("horse"), std::string::npos);
+    for (const auto& line : (*reporter)->logs) EXPECT_EQ(line.find("horse"), std::string::npos);
+}
+
+TEST_F(ProVaultOrchestratorTest, AccessLevelsPasswordCountsAndHistoriesReadVaultAndSharedVaults)
+{
+    const auto vault = unlockedVault("levels");
+    RawProVaultContent& content = Access::content(*vault);
+    content.internetAccountList.push_back({.id = "12", .parentID = "0_0", .name = "Mine", .password = "same"});
+    content.internetAccountList.push_back({.id = "13", .parentID = "0_0", .name = "Empty"});
+    content.passwordHistory = {{"12", "older", DateTime::now()}, {"12", "", DateTime::now()}, {"13", "x", DateTime::now()}};
+    RawProSharedVaultContent shared;
+    shared.internetAccountList.push_back({.id = "3", .parentID = "0_0", .name = "Theirs", .password = "same"});
+    shared.passwordHistory = {{"3", "kept", DateTime::now()}, {"3", "", DateTime::now()}, {"4", "other", DateTime::now()}};
+    Access::addSharedVault(*vault, std::make_shared<FixedSharedVault>(7, AccessLevel::ReaderAccess, shared));
+    vault->rebuildFullState();
+
+    struct Case {
+        std::string id;
+        AccessLevel level;
+    };
+    for (const Case& c : std::vector<Case>{{"12", AccessLevel::OwnerAccess},
+                                           {"sv7/3", AccessLevel::ReaderAccess},
+                                           {"sv8/3", AccessLevel::BlindAccess}}) {
+        EXPECT_EQ(vault->accessLevel(c.id), c.level) << c.id;
+    }
+    EXPECT_EQ(vault->getPasswordOccurencesCount("same"), 2);
+    EXPECT_EQ(vault->getPasswordOccurencesCount(""), 0);
+    EXPECT_EQ(vault->getPasswordEditionHistory("12").size(), 1u);
+    ASSERT_EQ(vault->getPasswordEditionHistory("sv7/3").size(), 1u);
+    EXPECT_EQ(vault->getPasswordEditionHistory("sv7/3")[0].password, "kept");
+
+    EXPECT_TRUE(vault->checkPassword(kPassword));
+    runTask(vault->lock(nullptr));
+    EXPECT_FALSE(vault->checkPassword(kPassword));
+    EXPECT_EQ(vault->getPasswordOccurencesCount("same"), 0);
+    EXPECT_THROW(vault->content(), VaultLockedException);
+}
+
+TEST_F(ProVaultOrchestratorTest, LockingALockedVaultOrAnotherThanTheCurrentOne)
+{
+    const auto shown = unlockedVault("shown");
+    const auto other = unlockedVault("other");
+    setCurrentVault(shown->vaultIndex(), true);
+    runTask(other->lock(nullptr));
+    EXPECT_EQ(restarts, 1);
+    ASSERT_TRUE(currentVault().value());
+    EXPECT_EQ(currentVault().value()->index, shown->vaultIndex());
+
+    runTask(other->lock(nullptr));
+    EXPECT_EQ(restarts, 1);
+    runTask(shown->lock(nullptr));
+    EXPECT_FALSE(currentVault().value());
+}
+
+TEST_F(ProVaultOrchestratorTest, ADeviceWhoseBackupKeyIsNotListedRegistersOneAtTheNextUnlock)
+{
+    const auto vault = unlockedVault("backupkey");
+    const std::int64_t index = vault->vaultIndex();
+    const std::string deviceId = vault->description().deviceId();
+    const std::vector<DevicePasswordBackupPublicKey> cases[] = {
+        {},
+        {{deviceId, TessalyCryptographyV2::generateEncryptionKeyPair().publicKey}},
+    };
+    for (const auto& listed : cases) {
+        Access::setBackupKeys(*vault, listed);
+        runTask(vault->launchFullSynchro(false, false));
+        runTask(vault->lock(nullptr));
+        ASSERT_TRUE(unlock(index, {{kPassword}}));
+        const auto stored = runTask(ProDevicePasswordBackupKeyPairPersistor::get(index));
+        ASSERT_TRUE(stored);
+        const std::vector<DevicePasswordBackupPublicKey> expected{{deviceId, stored->publicKey}};
+        EXPECT_EQ(vault->content().devicePasswordBackupPublicKeyList, expected);
+        EXPECT_EQ(sameVaultElsewhere(*vault)->content().devicePasswordBackupPublicKeyList, expected);
+    }
+}
+
+TEST_F(ProVaultOrchestratorTest, BiometryForcedOffOrNotSetUpNeverPrompts)
+{
+    const auto vault = unlockedVault("biometry");
+    EXPECT_TRUE(std::holds_alternative<BiometryAuthCancelled>(runTask(vault->proAuthenticateWithBiometry(true))));
+    EXPECT_FALSE(runTask(vault->isBiometrySetup()));
+    EXPECT_TRUE(std::holds_alternative<BiometryAuthCancelled>(runTask(vault->proAuthenticateWithBiometry(false))));
+    EXPECT_FALSE(runTask(vault->checkAuthorizationWithBiometry()));
+}
+
+TEST_F(ProVaultOrchestratorTest, AnUnlockGoesOnPastASharedVaultWhoseKeyDoesNotOpen)
+{
+    const auto vault = unlockedVault("sharedkeys");
+    const std::int64_t kept = runTask(vault->proApi()->createProSharedVault("data", "key", "Kept")).sharedVaultId;
+    const std::int64_t broken = runTask(vault->proApi()->createProSharedVault("data", "key", "Broken")).sharedVaultId;
+    const ProVaultOrchestrationHooks saved = proVaultOrchestrationHooks();
+    proVaultOrchestrationHooks().createSharedVault = [broken](ProSharedVaultRemoteData remote, Base64KeyPair)
+        -> QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> {
+        if (remote.id == broken) throw SharedVaultSecretKeyDecryptionError(std::to_string(remote.id));
+        co_return std::make_shared<FixedSharedVault>(remote.id, remote.accessLevel, RawProSharedVaultContent());
+    };
+    const auto again = std::make_shared<ProVaultOrchestrator>(vault->description());
+    again->proApi()->setMasterPassword(std::string(kPassword));
+    runTask(again->proApi()->fullReauth());
+    const std::vector<std::exception_ptr> problems = runTask(again->initVaultData(false));
+    proVaultOrchestrationHooks() = saved;
+
+    ASSERT_EQ(problems.size(), 1u);
+    const auto* problem = failureAs<SharedVaultSecretKeyDecryptionError>(problems[0]);
+    ASSERT_NE(problem, nullptr);
+    EXPECT_EQ(problem->sharedVaultId(), std::to_string(broken));
+    EXPECT_TRUE(again->isUnlocked());
+    const auto sharedVaults = again->sharedVaultOrchestrators();
+    ASSERT_EQ(sharedVaults.size(), 1u);
+    EXPECT_EQ(sharedVaults[0]->id(), kept);
+    EXPECT_EQ(again->accessLevel("sv" + std::to_string(kept) + "/1"), AccessLevel::OwnerAccess);
+}
+
+TEST_F(ProVaultOrchestratorTest, ADeviceRevokedWhileItsCopyIsOutdatedIsLockedAndForgotten)
+{
+    const auto vault = unlockedVault("revoked");
+    const std::int64_t index = vault->vaultIndex();
+    runTask(vault->revokeDeviceAuthenticated(vault->description().deviceId()));
+    addOrganisationFault({{"action", "error"}, {"endpoint", "update-vault-data"}, {"status", 409},
+                          {"body", {{"error", "outdated"}}}});
+    int revokedEffects = 0;
+    const ProVaultOrchestrationHooks saved = proVaultOrchestrationHooks();
+    proVaultOrchestrationHooks().onProVaultRevokedUIEffect = [&revokedEffects]() -> QCoro::Task<> {
+        ++revokedEffects;
+        co_return;
+    };
+    vault->addEvent(FolderCreationEvent(Access::content(*vault).nextElementID(), "Lost", "0_0"));
+    EXPECT_THROW(runTask(vault->launchFullSynchro(false, false)), ProDeviceRevokedException);
+    proVaultOrchestrationHooks() = saved;
+
+    EXPECT_EQ(revokedEffects, 1);
+    EXPECT_FALSE(vault->isUnlocked());
+    EXPECT_EQ(restarts, 1);
+    EXPECT_FALSE(vaultListOrchestrator().proVaults().find(index));
+    EXPECT_FALSE(std::filesystem::exists(offlineCacheFile(index)));
+}
+
+// What a reset showed.
+struct ResetScreens {
+    std::vector<std::string> calls;
+};
+
+ResetMasterPasswordRequest resetRequest(std::int64_t index, std::optional<std::string> newPassword, ResetScreens& screens)
+{
+    ResetMasterPasswordRequest request;
+    request.vaultIndex = index;
+    request.onError = [&screens](const TessalyException* error) {
+        screens.calls.push_back(std::string("error ") + (error ? error->what() : "other"));
+    };
+    request.onSuccess = [&screens] { screens.calls.push_back("success"); };
+    request.openVault = [&screens] { screens.calls.push_back("open"); };
+    request.askNewPassword = [&screens, newPassword]() -> QCoro::Task<std::optional<std::string>> {
+        screens.calls.push_back("ask");
+        co_return newPassword;
+    };
+    return request;
+}
+
+TEST_F(ProVaultOrchestratorTest, AResetAbandonedAtThePromptLeavesTheVaultLocked)
+{
+    const auto vault = unlockedVault("reset");
+    const std::int64_t index = vault->vaultIndex();
+    const std::string email = lowerCase(vault->description().email());
+    runTask(vault->lock(nullptr));
+
+    std::vector<std::string> requested;
+    RequestMasterPasswordResetRequest request;
+    request.vaultIndex = index;
+    request.onError = [&](const TessalyException*) { requested.push_back("error"); };
+    request.onMailSent = [&] { requested.push_back("mail"); };
+    request.onPendingAdminCheck = [&] { requested.push_back("admin"); };
+    runTask(storyRequestMasterPasswordReset(request));
+    ASSERT_EQ(requested, std::vector<std::string>{"mail"});
+
+    ResetScreens abandoned;
+    runTask(storyVerifyMasterPasswordResetCode(resetRequest(index, std::nullopt, abandoned),
+                                               organisation->lastMail(email, "password_reset")));
+    EXPECT_EQ(abandoned.calls, std::vector<std::string>{"ask"});
+    EXPECT_FALSE(vault->isUnlocked());
+    EXPECT_FALSE(currentVault().value());
+
+    runTask(storyRequestMasterPasswordReset(request));
+    ResetScreens finished;
+    runTask(storyVerifyMasterPasswordResetCode(resetRequest(index, "Another horse 2!", finished),
+                                               organisation->lastMail(email, "password_reset")));
+    EXPECT_EQ(finished.calls, (std::vector<std::string>{"ask", "success", "open"}));
+    EXPECT_TRUE(vault->isUnlocked());
+    EXPECT_TRUE(vault->checkPassword("Another horse 2!"));
+    ASSERT_TRUE(currentVault().value());
+    EXPECT_EQ(currentVault().value()->index, index);
+
+    // The server now knows the new password only.
+    runTask(vault->lock(nullptr));
+    EXPECT_TRUE(unlock(index, {{kPassword, "Another horse 2!"}}));
+    EXPECT_EQ(screens.checks.size(), 2u);
+}
+
+TEST_F(ProVaultOrchestratorTest, AResetCodeThatIsWrongReachesOnErrorAndTheVaultStaysLocked)
+{
+    const auto vault = unlockedVault("badcode");
+    const std::int64_t index = vault->vaultIndex();
+    runTask(vault->lock(nullptr));
+    RequestMasterPasswordResetRequest request;
+    request.vaultIndex = index;
+    request.onError = [](const TessalyException*) {};
+    request.onMailSent = [] {};
+    request.onPendingAdminCheck = [] {};
+    runTask(storyRequestMasterPasswordReset(request));
+
+    ResetScreens screens;
+    runTask(storyVerifyMasterPasswordResetCode(resetRequest(index, "Another horse 2!", screens), "000000"));
+    ASSERT_EQ(screens.calls.size(), 1u);
+    EXPECT_TRUE(screens.calls[0].starts_with("error ")) << screens.calls[0];
+    EXPECT_NE(screens.calls[0], "error other");
+    EXPECT_FALSE(vault->isUnlocked());
+    EXPECT_EQ(reportContexts(), std::vector<std::string>{"_resetMasterPassword"});
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace tessaly
