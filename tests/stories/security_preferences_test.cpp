@@ -12,9 +12,11 @@
 #include "platform/settings/jailbreak_warning_persistor.h"
 #include "platform/settings/secure_clipboard_pref_persistor.h"
 #include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
 #include "stories/preferences/autolock_preferences.h"
 #include "stories/preferences/security_preferences.h"
 #include "support/run_task.h"
+#include "vaults/pro/pro_vault_orchestrator.h"
 
 namespace tessaly::testing {
 namespace {
@@ -198,6 +200,19 @@ TEST_F(SecurityPreferences, PublicKeyMismatchOfTheCurrentProfessionalVault)
     EXPECT_FALSE(useSigningPublicKeyChanged(nullptr));
     EXPECT_FALSE(useSharingPublicKeyChanged(nullptr));
     setPublicKeyMismatchFlagsLookup({});
+}
+
+TEST_F(SecurityPreferences, TheProfessionalOrchestratorsFlagsAreReadByDefault)
+{
+    auto vault = std::make_shared<ProVaultOrchestrator>(ProVaultPublicDescription(
+        6, "device-6", "user@example.org", ProVaultConfig{"Bank", std::nullopt, std::nullopt},
+        "https://vault.example.org", ProVaultDeviceMetadata{}));
+    vaultListOrchestrator().registerProVault(vault);
+    setCurrentVault(6, true);
+    EXPECT_FALSE(useSigningPublicKeyChanged(nullptr));
+    vault->signingPublicKeyMismatchNotifier.setValue(true);
+    EXPECT_TRUE(useSigningPublicKeyChanged(nullptr));
+    EXPECT_FALSE(useSharingPublicKeyChanged(nullptr));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/settings/secure_clipboard_pref_persistor.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_lookups.h"
+#include "vaults/pro/pro_vault_orchestrator.h"
 
 namespace tessaly {
 namespace {
@@ -75,9 +76,17 @@ QCoro::Task<> readClipboardPref()
     SecureClipboardPreferenceStories::shouldUseSecureClipboardState().setValue(activated);
 }
 
+// The professional vault orchestrator's own flags.
+PublicKeyMismatchFlags orchestratorMismatchFlags(ProVaultOrchestratorInterface& vault)
+{
+    auto* orchestrator = dynamic_cast<ProVaultOrchestrator*>(&vault);
+    if (!orchestrator) return {};
+    return {&orchestrator->signingPublicKeyMismatchNotifier, &orchestrator->sharingPublicKeyMismatchNotifier};
+}
+
 std::function<PublicKeyMismatchFlags(ProVaultOrchestratorInterface&)>& mismatchLookup()
 {
-    static std::function<PublicKeyMismatchFlags(ProVaultOrchestratorInterface&)> lookup;
+    static std::function<PublicKeyMismatchFlags(ProVaultOrchestratorInterface&)> lookup = orchestratorMismatchFlags;
     return lookup;
 }
 
@@ -162,7 +171,7 @@ QCoro::Task<> storyDeactivateJailbreakWarning()
 
 void setPublicKeyMismatchFlagsLookup(std::function<PublicKeyMismatchFlags(ProVaultOrchestratorInterface&)> lookup)
 {
-    mismatchLookup() = std::move(lookup);
+    mismatchLookup() = lookup ? std::move(lookup) : orchestratorMismatchFlags;
 }
 
 bool useSigningPublicKeyChanged(Subscriber* subscriber)

@@ -77,8 +77,9 @@ struct PublicKeyMismatchFlags {
     ValueNotifier<bool>* signing = nullptr;
     ValueNotifier<bool>* sharing = nullptr;
 };
-// How the hooks below find a professional vault's flags; installed by the professional
-// orchestration. Without it every vault reads as matching.
+// How the hooks below find a professional vault's flags: by default those of
+// ProVaultOrchestrator (signingPublicKeyMismatchNotifier, sharingPublicKeyMismatchNotifier); an
+// empty lookup restores that.
 void setPublicKeyMismatchFlagsLookup(std::function<PublicKeyMismatchFlags(ProVaultOrchestratorInterface&)> lookup);
 
 // Whether the current vault is professional and its server holds another signing (sharing)
