@@ -2,6 +2,7 @@
 
 #include "app/pages/vault_list/vault_list_page.h"
 #include "app/services/app_services_wrapper.h"
+#include "app/services/app_story_hooks.h"
 #include "app/shell/guarded_application.h"
 #include "app/shell/main_window.h"
 #include "app/shell/single_instance.h"
@@ -51,6 +52,7 @@ int main(int argc, char* argv[])
     const auto native = tessaly::NativeServices::start();
     tessaly::setPasswordStrengthEstimator(std::make_shared<tessaly::ZxcvbnPasswordStrengthEstimator>());
     tessaly::setPersoWebsitesProvider([] { return tessaly::persoWebsites(); });
+    tessaly::installAppStoryHooks();
     tessaly::applyTessalyTheme(app);
     tessaly::Language::installSystemLanguage();
 

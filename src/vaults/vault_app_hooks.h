@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <qcorotask.h>
@@ -24,6 +25,11 @@ struct VaultAppHooks {
     // Refreshes the browser set-up preference of a professional vault from its organisation
     // server.
     std::function<QCoro::Task<>(std::int64_t vaultIndex)> refreshProBrowserSetupPreference;
+    // Stores the auto-lock delays an organisation server sent for a professional vault (null
+    // values included) and publishes the delay the vault screen uses; never raises.
+    std::function<QCoro::Task<>(std::optional<std::int64_t> defaultDelay, std::optional<std::int64_t> maxDelay,
+                                std::int64_t vaultIndex)>
+        applyServerAutolockDelays;
 };
 
 VaultAppHooks& vaultAppHooks();

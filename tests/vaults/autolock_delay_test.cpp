@@ -28,6 +28,22 @@ protected:
     }
 };
 
+// Whoever follows the lock may cancel the timer from inside its expiry, as the vault screen does.
+class SelfCancellingVault final : public AutolockedVault {
+public:
+    static std::shared_ptr<SelfCancellingVault> make()
+    {
+        return std::shared_ptr<SelfCancellingVault>(new SelfCancellingVault());
+    }
+
+protected:
+    QCoro::Task<> lockOnAutolock() override
+    {
+        cancelAutolockTimer();
+        co_return;
+    }
+};
+
 class AutolockDelay : public ::testing::Test {
 protected:
     void SetUp() override
@@ -76,6 +92,17 @@ TEST_F(AutolockDelay, DelayBeyondTheClockNeverLocks)
     letTimersRun();
     EXPECT_EQ(vault->locks, 0);
     EXPECT_TRUE(vault->hasPendingAutolockTimer());
+}
+
+TEST_F(AutolockDelay, ACancellationDuringTheLockStillCallsBack)
+{
+    const auto vault = SelfCancellingVault::make();
+    int calledBack = 0;
+    vault->setAutolockTimer(0, [&] { ++calledBack; });
+    spinUntil([&] { return calledBack == 1; });
+    letTimersRun();
+    EXPECT_EQ(calledBack, 1);
+    EXPECT_FALSE(vault->hasPendingAutolockTimer());
 }
 
 }  // namespace

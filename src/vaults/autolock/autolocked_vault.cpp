@@ -89,8 +89,12 @@ void AutolockedVault::setClockForTesting(std::function<std::chrono::steady_clock
 
 void AutolockedVault::cancelAutolockTimer()
 {
-    if (m_autolockTimer) m_autolockTimer->stop();
-    m_autolockTimer.reset();
+    // The lock of an expiry may cancel from inside the timer's own handler: the timer goes once
+    // control is back in the event loop.
+    if (QTimer* timer = m_autolockTimer.release()) {
+        timer->stop();
+        timer->deleteLater();
+    }
     m_autolockDelayInSeconds.reset();
     m_onAutolock = nullptr;
 }
@@ -116,12 +120,11 @@ QCoro::Task<> AutolockedVault::expire(std::weak_ptr<AutolockedVault> vault)
     try {
         const std::string delay =
             self->m_autolockDelayInSeconds ? std::to_string(*self->m_autolockDelayInSeconds) : "null";
+        // Taken now: whoever follows the lock may cancel the timer, which forgets the callback.
+        const std::function<void()> onAutolock = self->m_onAutolock;
         errorReporter().addLog("Autolock delay (" + delay + " s) expired. Locking.");
         co_await self->lockOnAutolock();
-        if (self->m_onAutolock) {
-            const std::function<void()> onAutolock = self->m_onAutolock;
-            onAutolock();
-        }
+        if (onAutolock) onAutolock();
     } catch (...) {
         errorReporter().reportException(std::current_exception(), "AutolockedVault.autolock");
     }

@@ -50,6 +50,14 @@ const PersoVaultOrchestrator::UnlockedSession& PersoVaultOrchestrator::session()
     return *m_session;
 }
 
+std::optional<std::string> PersoVaultOrchestrator::syncID() const
+{
+    if (!m_session) return std::nullopt;
+    const std::optional<std::string>& id = m_session->content.metadata.syncID;
+    if (!id || id->empty()) return std::nullopt;
+    return id;
+}
+
 RawPersoVaultContent& PersoVaultOrchestrator::content()
 {
     return session().content;

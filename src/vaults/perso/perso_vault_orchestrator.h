@@ -244,6 +244,9 @@ public:
     // --- Devices and password reuse ---
 
     bool hasPassword() const override;
+    // The vault's identifier on the personal server; none while locked or before the server
+    // registered the vault.
+    std::optional<std::string> syncID() const;
     bool isCurrentDevice(std::int64_t deviceIndex) const override;
     std::vector<std::string> devicesWithDifferentMasterPassword() const override;
     QCoro::Task<std::vector<DeviceStatus>> getDeviceSyncStatuses() override;

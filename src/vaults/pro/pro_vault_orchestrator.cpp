@@ -169,6 +169,11 @@ QCoro::Task<> ProVaultOrchestrator::applyServerAutolockDelays(std::optional<std:
                                                              std::optional<std::int64_t> maxDelay)
 {
     const std::int64_t index = vaultIndex();
+    // The preference stories store the delays and publish the one the vault screen uses.
+    if (const auto publish = vaultAppHooks().applyServerAutolockDelays) {
+        co_await publish(defaultDelay, maxDelay, index);
+        co_return;
+    }
     auto store = [](std::int64_t vault, std::optional<std::int64_t> byDefault,
                     std::optional<std::int64_t> maximum) -> QCoro::Task<> {
         co_await ServerDefaultLockDelayPersistor::set(vault, byDefault);

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/native/store_page.h"
 #include "ui/rebuild/rebuild_subscriber.h"
 
 #include "ui/theme/palette.h"
@@ -64,12 +64,6 @@ AlertDialog* downloadProgressDialog(QWidget* over)
 
 }  // namespace
 
-ValueNotifier<double>& updateProgress()
-{
-    static ValueNotifier<double> progress(0.0);
-    return progress;
-}
-
 void setAppUpdateRunner(AppUpdateRunner runner)
 {
     runnerSlot() = std::move(runner);
@@ -77,10 +71,7 @@ void setAppUpdateRunner(AppUpdateRunner runner)
 
 QString productPageUrl()
 {
-    const QString id = qEnvironmentVariableIsSet("TESSALY_STORE_PRODUCT_ID")
-                           ? qEnvironmentVariable("TESSALY_STORE_PRODUCT_ID")
-                           : QStringLiteral("9ntessalyapp");
-    return QStringLiteral("https://apps.microsoft.com/detail/%1").arg(QString::fromUtf8(QUrl::toPercentEncoding(id)));
+    return QString::fromStdString(storePageUrl());
 }
 
 bool isAppUpdateDialogShown()
@@ -126,6 +117,8 @@ QCoro::Task<> showAppUpdateDialog(QWidget* context, QString currentVersion, QStr
                 TessalyNotifications::error(AppUpdateDialog::tr("The app update has failed."));
                 break;
             case UpdateEndStatus::updateSuccess:
+            case UpdateEndStatus::updateCancelled:
+                // The user cancelled in the store: nothing to tell them.
                 break;
             }
         };

@@ -5,17 +5,14 @@
 #include <QString>
 #include <qcorotask.h>
 
-#include "state/engine/value_notifier.h"
+#include "stories/updates/app_update_stories.h"
 
 class QWidget;
 
 namespace tessaly {
 
-// How a store update ended, in this order.
-enum class UpdateEndStatus { abortedLowBattery, abortedUseWifi, updateError, updateSuccess };
-
-// The store download's progress, 0.0 to 1.0.
-ValueNotifier<double>& updateProgress();
+// The store download's progress is updateProgress() and its end an UpdateEndStatus, both of the
+// update stories.
 
 // What "UPDATE" runs: the update story, with its two callbacks. Installed by the app once the
 // update stories exist; until then the product's page is opened (see productPageUrl).
@@ -23,7 +20,7 @@ using AppUpdateRunner = std::function<QCoro::Task<>(std::function<void()> onDown
                                                     std::function<void(UpdateEndStatus)> onEnd)>;
 void setAppUpdateRunner(AppUpdateRunner runner);
 
-// The product's page in the application store: the store identifier is a setting
+// The product's page in the application store (storePageUrl): the store identifier is a setting
 // (TESSALY_STORE_PRODUCT_ID, "9ntessalyapp" by default).
 QString productPageUrl();
 

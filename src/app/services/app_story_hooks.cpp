@@ -1,0 +1,43 @@
+#include "app/services/app_story_hooks.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <QString>
+
+#include "app/services/app_services_wrapper.h"
+#include "stories/messages/emergency_message_stories.h"
+#include "stories/preferences/autolock_preferences.h"
+#include "stories/preferences/security_preferences.h"
+#include "stories/updates/app_update_stories.h"
+#include "ui/widgets/dialogs/app_update_dialog.h"
+
+namespace tessaly {
+
+void installAppStoryHooks()
+{
+    installPreferenceHooks();
+    AppServiceHooks& hooks = appServiceHooks();
+    hooks.checkForAdvertizedAppUpdates = [](std::function<void(QString, QString, bool)> onUpdate) {
+        auto checking = AppUpdateStories::checkForAdvertizedAppUpdates(
+            [onUpdate](std::string current, std::string expected, bool isBlocking) {
+                onUpdate(QString::fromStdString(current), QString::fromStdString(expected), isBlocking);
+            });
+    };
+    hooks.stopCheckingForAppUpdates = [] { AppUpdateStories::stopCheckingForAppUpdates(); };
+    hooks.launchEmergencyMessagePeriodicFetch = [] {
+        auto launching = EmergencyMessageStories::launchEmergencyMessagePeriodicFetch();
+    };
+    hooks.pauseEmergencyMessagePeriodicFetch = [] { EmergencyMessageStories::pauseEmergencyMessagePeriodicFetch(); };
+    hooks.useVaultClipboardPreference = [] {
+        // Follows the current vault for the rest of the run.
+        static std::unique_ptr<VaultClipboardPreference> follower;
+        follower = useVaultClipboardPreference();
+    };
+    setAppUpdateRunner([](std::function<void()> onStarted, std::function<void(UpdateEndStatus)> onEnd) {
+        return AppUpdateStories::doUpdate(std::move(onEnd), std::move(onStarted));
+    });
+}
+
+}  // namespace tessaly
