@@ -110,9 +110,9 @@ QCoro::Task<> recoverVault(const PersoVaultRecoveryRequest* request)
     }
     showLoader();
     const std::int64_t index = vaultListOrchestrator().getNextVaultIndex();
+    PersoVaultPublicDescription description{index, request->vaultName};
     auto orchestrator = co_await PersoVaultCreateMethod::restorePersoVault(
-        PersoVaultPublicDescription{index, request->vaultName}, opened->keys->syncKey, opened->keys->authCode,
-        std::move(backup), std::move(*password));
+        std::move(description), opened->keys->syncKey, opened->keys->authCode, std::move(backup), std::move(*password));
     co_await vaultListOrchestrator().addPersoVault(std::move(orchestrator));
     hideLoader();
     request->onDone();
