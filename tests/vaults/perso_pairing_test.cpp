@@ -36,13 +36,6 @@ using ::testing::Not;
 
 constexpr const char* kSenderPassword = "Sender-long-master-password";
 
-std::string outcome(const CheckPasswordResult& result)
-{
-    if (std::holds_alternative<CheckPasswordSuccess>(result)) return "success";
-    if (std::holds_alternative<CheckPasswordFailed>(result)) return "failed";
-    return "error";
-}
-
 class PersoPairing : public PersoVaultTest {
 protected:
     void SetUp() override
@@ -95,7 +88,7 @@ protected:
             std::optional<std::string> accepted;
             for (const std::string& password : typed) {
                 const CheckPasswordResult result = co_await check(password);
-                checks.push_back(outcome(result));
+                checks.push_back(checkOutcome(result));
                 if (std::holds_alternative<CheckPasswordSuccess>(result)) accepted = password;
             }
             co_return accepted;
@@ -127,13 +120,6 @@ protected:
         ASSERT_EQ(response.statusCode, 200) << response.body;
     }
 
-    void expectNoSecretInLogs(const std::vector<std::string>& secrets)
-    {
-        for (const std::string& secret : secrets) {
-            for (const auto& log : recorder().logs) EXPECT_THAT(log, Not(HasSubstr(secret)));
-            for (const auto& report : recorder().reports) EXPECT_THAT(report.message, Not(HasSubstr(secret)));
-        }
-    }
 
     std::shared_ptr<PersoVaultOrchestrator> sender;
     std::vector<std::string> calls;

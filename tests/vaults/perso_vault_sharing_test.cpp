@@ -493,8 +493,7 @@ TEST_F(PersoVaultBackups, AfterAPairingNoCopyOpensWithTheBuiltInPassword)
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ(opened->syncKey, contentOf(*alice)->metadata.syncKey);
     EXPECT_EQ(opened->authCode, contentOf(*alice)->metadata.syncAuthCode);
-    for (const auto& log : recorder().logs) EXPECT_THAT(log, Not(HasSubstr(kAlicePassword)));
-    for (const auto& report : recorder().reports) EXPECT_THAT(report.message, Not(HasSubstr(kAlicePassword)));
+    expectNoSecretInLogs({kAlicePassword});
 }
 
 TEST_F(PersoVaultBackups, ADeviceWithAnotherPasswordAddsItsCopyAndTheSynchronisationRenewsTheBackup)

@@ -32,13 +32,6 @@ using ::testing::Not;
 
 constexpr const char* kLaptopPassword = "the-laptop-has-its-own";
 
-std::string checkOutcome(const CheckPasswordResult& result)
-{
-    if (std::holds_alternative<CheckPasswordSuccess>(result)) return "success";
-    if (std::holds_alternative<CheckPasswordFailed>(result)) return "failed";
-    return "error";
-}
-
 // The second and third parts of a code: what must never be shown.
 std::string secretPartsOf(const std::string& code)
 {
@@ -118,13 +111,6 @@ protected:
         runTask(alice->lock());
     }
 
-    void expectNoSecretInLogs(const std::vector<std::string>& secrets)
-    {
-        for (const std::string& secret : secrets) {
-            for (const auto& log : recorder().logs) EXPECT_THAT(log, Not(HasSubstr(secret)));
-            for (const auto& report : recorder().reports) EXPECT_THAT(report.message, Not(HasSubstr(secret)));
-        }
-    }
 
     std::vector<std::string> calls;
     std::vector<std::string> checks;
