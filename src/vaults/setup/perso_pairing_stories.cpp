@@ -110,7 +110,6 @@ QCoro::Task<> quitPairingByStatus(const QuitPairingRequest* request, std::string
         co_await attempt(PhysicalTransferStories::getPhysicalDataTransferStatus(code));
     hideLoader();
     if (const auto* exception = status.failureAs<TessalyException>()) {
-        hideLoader();
         errorReporter().reportException(status.failure(), kQuitPairingContext);
         request->onStatusError(*exception);
         co_return;
