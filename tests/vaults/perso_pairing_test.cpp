@@ -12,7 +12,9 @@
 
 #include "core/uri.h"
 #include "model/events/device_events.h"
+#include "core/state_error.h"
 #include "model/exceptions/server_exceptions.h"
+#include "model/exceptions/vault_data_exceptions.h"
 #include "platform/http/proxied_request.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
@@ -194,6 +196,26 @@ TEST_F(PersoPairing, AWrongSecondPartCanBeRetypedWithoutASecondFetch)
     EXPECT_THAT(calls[0], HasSubstr("user exception"));
     EXPECT_THAT(reportContexts(), ::testing::Contains("PersoPairingStories.checkCode"));
     expectNoSecretInLogs({code.substr(code.find('-') + 1)});
+}
+
+TEST_F(PersoPairing, ARefusedFetchKeepsTheTransferWaitingToBeOpened)
+{
+    const std::string first = codeOf(*publish());
+    const std::string second = codeOf(*publish());
+    const auto wrongLast = [](const std::string& code) {
+        return code.substr(0, code.size() - 1) + (code.back() == 'a' ? 'b' : 'a');
+    };
+    const auto open = [](const std::string& code) {
+        return runTask(PhysicalTransferStories::checkPhysicalDataTransferCode(code, PhysicalDataTransferType::devicePairing));
+    };
+    EXPECT_THROW(open(wrongLast(first)), DecryptionException);
+    // Another transfer under a wrong first part: the server refuses and the first one stays kept.
+    const std::size_t dash = second.find('-');
+    EXPECT_THROW(open(second.substr(0, dash) + "-WRONG123" + second.substr(second.find('-', dash + 1))),
+                 PhysicalTransferBadCode);
+    EXPECT_FALSE(open(first).empty());
+    EXPECT_THROW(open("no-dashes"), StateError);
+    EXPECT_FALSE(open(second).empty());
 }
 
 TEST_F(PersoPairing, ATakenNameEndsTheJoinBeforeAnyRequest)
