@@ -15,6 +15,7 @@
 #include "core/state_error.h"
 #include "model/exceptions/server_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
+#include "platform/async/attempt.h"
 #include "platform/http/proxied_request.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
@@ -216,6 +217,17 @@ TEST_F(PersoPairing, ARefusedFetchKeepsTheTransferWaitingToBeOpened)
     EXPECT_FALSE(open(first).empty());
     EXPECT_THROW(open("no-dashes"), StateError);
     EXPECT_FALSE(open(second).empty());
+}
+
+TEST_F(PersoPairing, APublicationTheServerDoesNotCreateShowsTheErrorOnTheScreen)
+{
+    addFault({{"action", "error"}, {"status", 200}, {"endpoint", "sendEncryptedDataForOneTimeSync"}, {"body", "{}"}});
+    auto state = PairingCodeStateNotifier::ready();
+    runTask(state->generateCode(0));
+    const auto* error = std::get_if<PairingCodeError>(&state->value());
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(failureAs<UnexpectedApiResult>(error->exception));
+    EXPECT_THAT(reportContexts(), ::testing::Contains("PairingCodeState.generateCode"));
 }
 
 TEST_F(PersoPairing, ATakenNameEndsTheJoinBeforeAnyRequest)
