@@ -10,4 +10,8 @@ namespace tessaly {
 // a blank reads %20 and "&" reads %26.
 std::string encodeUriComponent(std::string_view text);
 
+// Decodes one component of a query: "+" is a blank, "%XX" its byte; an escape that is not one
+// stays as it is.
+std::string formDecode(std::string_view text);
+
 }  // namespace tessaly

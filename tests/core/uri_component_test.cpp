@@ -19,5 +19,20 @@ TEST(EncodeUriComponent, KeepsOnlyTheUnreservedCharacters)
     for (const auto& [text, encoded] : cases) EXPECT_EQ(encodeUriComponent(text), encoded) << text;
 }
 
+TEST(FormDecode, ReadsBlanksAndEscapesAndLeavesBrokenEscapes)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"a+b", "a b"},
+        {"a%2Db%2db", "a-b-b"},
+        {"%C3%89lodie", "\xC3\x89lodie"},
+        {"100%", "100%"},
+        {"%4", "%4"},
+        {"%zz1", "%zz1"},
+        {"%41", "A"},
+        {"", ""},
+    };
+    for (const auto& [text, decoded] : cases) EXPECT_EQ(formDecode(text), decoded) << text;
+}
+
 }  // namespace
 }  // namespace tessaly

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <variant>
 
 #include <QTcpSocket>
 #include <QUrl>
@@ -146,6 +147,24 @@ std::int64_t PersoVaultTest::faultMatches() const
     std::int64_t matches = 0;
     for (const auto& fault : body.at("faults").as_array()) matches += fault.at("seen").to_number<std::int64_t>();
     return matches;
+}
+
+void PersoVaultTest::expectNoSecretInLogs(const std::vector<std::string>& secrets)
+{
+    for (const std::string& secret : secrets) {
+        for (const auto& log : recorder().logs) EXPECT_EQ(log.find(secret), std::string::npos) << "a secret in the log";
+        for (const auto& report : recorder().reports) {
+            EXPECT_EQ(report.message.find(secret), std::string::npos) << "a secret in a report";
+        }
+    }
+}
+
+std::string checkOutcome(const CheckPasswordResult& result)
+{
+    if (std::holds_alternative<CheckPasswordSuccess>(result)) return "success";
+    if (std::holds_alternative<CheckPasswordFailed>(result)) return "failed";
+    if (std::holds_alternative<CheckPasswordTemporized>(result)) return "temporized";
+    return "error";
 }
 
 std::string PersoVaultTest::dataFile(std::int64_t index) const

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "model/events/tessaly_event.h"
+#include "model/perso/check_password_result.h"
 #include "platform/api/personal/tessaly_api.h"
 #include "support/data_folder_fixture.h"
 #include "support/local_personal_server.h"
@@ -102,6 +103,8 @@ protected:
     std::optional<bool> hasPasswordSetting(std::int64_t index) const;
 
     std::vector<std::string> reportContexts();
+    // Fails the test when a log line or a report holds one of the secrets.
+    void expectNoSecretInLogs(const std::vector<std::string>& secrets);
     RecordingErrorReporter& recorder() { return **m_reporter; }
 
     std::shared_ptr<HookCalls> hooks = std::make_shared<HookCalls>();
@@ -163,6 +166,8 @@ std::vector<std::string> createdFolders(const std::vector<TessalyEvent>& events)
 std::vector<std::int64_t> indices(const EventList& events);
 // The tags of the events, in order.
 std::vector<std::string> tags(const std::vector<TessalyEvent>& events);
+// "success", "failed", "temporized" or "error": what a password dialog's check answered.
+std::string checkOutcome(const CheckPasswordResult& result);
 // Empties the vault list and the current vault and hides the loaders.
 void resetVaultState();
 

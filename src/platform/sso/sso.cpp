@@ -8,6 +8,7 @@
 #include "core/error_reporter_interface.h"
 #include "core/exception_text.h"
 #include "core/json_read.h"
+#include "core/uri_component.h"
 #include "core/uuid.h"
 #include "platform/api/pro/pro_http.h"
 #include "platform/api/pro/tessaly_pro_api.h"
@@ -70,33 +71,6 @@ std::string formEncode(std::string_view text)
         }
     }
     return encoded;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// "+" is a blank; an escape that is not one stays as it is.
-std::string formDecode(std::string_view text)
-{
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
-            decoded.push_back(' ');
-        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            decoded.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
-            i += 2;
-        } else {
-            decoded.push_back(c);
-        }
-    }
-    return decoded;
 }
 
 // Query parameters in the order of their first appearance; a repeated key keeps its last value,

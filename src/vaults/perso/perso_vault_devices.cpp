@@ -2,7 +2,6 @@
 #include <utility>
 
 #include "core/state_error.h"
-#include "core/unimplemented_error.h"
 #include "model/elements/element_id.h"
 #include "model/events/device_events.h"
 #include "model/events/event_markers.h"
@@ -46,12 +45,6 @@ QCoro::Task<std::vector<DeviceStatus>> PersoVaultOrchestrator::getDeviceSyncStat
     // "Behind" is measured against the highest index of the reply, which needs a device.
     if (rows.empty()) throw StateError("No element");
     co_return DeviceStatus::fromResponses(rows);
-}
-
-QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::generateDevicePairingCode()
-{
-    throw UnimplementedError("Device pairing is not available in this build");
-    co_return PhysicalDataTransferDTO("", "", "", DateTime());
 }
 
 void PersoVaultOrchestrator::recomputePasswordOccurenceMap()

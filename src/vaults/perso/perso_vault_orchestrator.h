@@ -18,6 +18,7 @@
 #include "model/elements/password_history_entry.h"
 #include "model/elements/totp_url_descriptor.h"
 #include "model/events/tessaly_event.h"
+#include "model/perso/device_pairing_data_to_transfer.h"
 #include "model/perso/perso_vault_events_response.h"
 #include "model/perso/perso_vault_state.h"
 #include "model/perso/raw_perso_vault_content.h"
@@ -250,8 +251,6 @@ public:
     bool isCurrentDevice(std::int64_t deviceIndex) const override;
     std::vector<std::string> devicesWithDifferentMasterPassword() const override;
     QCoro::Task<std::vector<DeviceStatus>> getDeviceSyncStatuses() override;
-    // Device pairing is not part of this build yet: raises UnimplementedError.
-    QCoro::Task<PhysicalDataTransferDTO> generateDevicePairingCode() override;
     void recomputePasswordOccurenceMap();
     std::int64_t getPasswordOccurencesCount(const std::string& password) const override;
     // The account's creation and password editions with a password, oldest first, from the log
@@ -357,6 +356,18 @@ public:
     // Publishes the text as a one-time transfer, under the two random parts of its code.
     QCoro::Task<PhysicalDataTransferDTO> _generatePhysicalDataTransferDTO(std::string text,
                                                                           PhysicalDataTransferType type);
+
+    // --- PairingMethods (pairing_methods.cpp) ---
+
+    // Publishes the vault's content (its log and its queue as they are now) for a new device: the
+    // content JSON under the master password, itself under the two random parts of the code. The
+    // vault must be unlocked and registered on the server.
+    QCoro::Task<PhysicalDataTransferDTO> generateDevicePairingCode() override;
+    // The pairing data of what the code opened: DecryptionException for a wrong password; the
+    // sender's queue is not taken.
+    static QCoro::Task<DevicePairingDataToTransfer> decryptPairingDataWithPassword(std::string text,
+                                                                                 std::string password);
+    static QCoro::Task<DevicePairingDataToTransfer> decryptPairingDataWithDefaultPassword(std::string text);
 
     // --- TrustedContactMethods and SharedVaultMethods used by the synchronisation ---
 

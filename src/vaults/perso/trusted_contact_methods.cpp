@@ -20,6 +20,7 @@
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
 #include "vaults/perso/secret_wipe.h"
+#include "vaults/perso/transfer_code.h"
 #include "vaults/setup/secure_random_string.h"
 
 namespace tessaly {
@@ -29,28 +30,6 @@ namespace {
 constexpr std::string_view kPullContext = "TrustedContactMethods._pullTrustedContactEvents";
 constexpr std::string_view kAcceptContext = "TrustedContactMethods.acceptTrustedContactRelationship";
 constexpr std::size_t kInvitationPartLength = 8;
-
-// The three pieces of "<invitation id>-<P1>-<P2>".
-struct InvitationCode {
-    std::string invitationId;
-    std::string firstPart;
-    std::string secondPart;
-};
-
-InvitationCode splitInvitationCode(const std::string& code)
-{
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t dash = code.find('-', start);
-        pieces.push_back(code.substr(start, dash == std::string::npos ? std::string::npos : dash - start));
-        if (dash == std::string::npos) break;
-        start = dash + 1;
-    }
-    // The code is not shown: its parts are the invitation's password.
-    if (pieces.size() < 3) throw StateError("An invitation code has three parts");
-    return {pieces[0], pieces[1], pieces[2]};
-}
 
 constexpr std::string_view kReplayContext =
     "TrustedContactMethods._refreshTrustedContactList.handleTrustedContactEvents";
@@ -203,14 +182,14 @@ QCoro::Task<TrustedContactData> PersoVaultOrchestrator::retrieveContactDataFromP
 {
     const auto alive = keepAlive();
     if (!m_session || !m_session->content.metadata.syncID) throw MissingVaultSyncIdException();
-    const InvitationCode parts = splitInvitationCode(code);
+    const TransferCode parts = TransferCode::split(code);
     sodiumWipe(code);
     const PersoVaultMetadata metadata = content().metadata;
     std::string encrypted = co_await tessalyApi()->getContactInvitationData(
-        metadata.syncID.value_or(""), metadata.syncAuthCode, metadata.currentDeviceIndex, parts.invitationId,
+        metadata.syncID.value_or(""), metadata.syncAuthCode, metadata.currentDeviceIndex, parts.id,
         parts.firstPart);
     DecryptionResult opened =
-        co_await TessalyCryptographyV2::decryptWithPassword(std::move(encrypted), parts.firstPart + parts.secondPart);
+        co_await TessalyCryptographyV2::decryptWithPassword(std::move(encrypted), parts.password());
     if (!opened.authenticationSuccess || !opened.value) throw DecryptionException();
     TrustedContactData data = TrustedContactData::fromJson(json::parseObject(*opened.value));
     sodiumWipe(*opened.value);

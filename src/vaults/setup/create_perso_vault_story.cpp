@@ -8,6 +8,7 @@
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "vaults/setup/perso_vault_create_method.h"
+#include "vaults/setup/story_failure.h"
 #include "vaults/vault_app_hooks.h"
 
 namespace tessaly {
@@ -40,13 +41,7 @@ QCoro::Task<> storyCreatePersoVault(CreatePersoVaultRequest request)
     errorReporter().addLog("storyCreatePersoVault");
     const Attempt<> created = co_await attempt(createPersoVault(&request));
     if (created.succeeded()) co_return;
-    hideLoader();
-    errorReporter().reportException(created.failure(), "storyCreatePersoVault");
-    if (const auto* exception = created.failureAs<TessalyException>()) {
-        request.onError(*exception);
-    } else {
-        request.onUnexpectedError();
-    }
+    reportStoryFailure(created.failure(), "storyCreatePersoVault", request.onError, request.onUnexpectedError);
 }
 
 }  // namespace tessaly

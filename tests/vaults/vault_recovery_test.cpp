@@ -1,0 +1,304 @@
+// Vault recovery from a data backup and a forgotten master password, with the codes a trusted
+// contact hands back through the local personal server.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/base64.h"
+#include "core/json_write.h"
+#include "model/exceptions/vault_data_exceptions.h"
+#include "state/app/loading_state.h"
+#include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "state/vaults/vault_lookups.h"
+#include "trusted_contacts_fixture.h"
+#include "vaults/perso/default_master_password.h"
+#include "vaults/setup/physical_transfer_stories.h"
+#include "vaults/setup/vault_recovery_stories.h"
+
+namespace tessaly::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+constexpr const char* kLaptopPassword = "the-laptop-has-its-own";
+
+// The second and third parts of a code: what must never be shown.
+std::string secretPartsOf(const std::string& code)
+{
+    return code.substr(code.find('-') + 1);
+}
+
+class PersoVaultRecovery : public PersoVaultBackups {
+protected:
+    void SetUp() override
+    {
+        PersoVaultBackups::SetUp();
+        PhysicalTransferStories::forgetPendingTransfer();
+    }
+    void TearDown() override
+    {
+        PhysicalTransferStories::forgetPendingTransfer();
+        PersoVaultBackups::TearDown();
+    }
+
+    // The code Bob's device shows for Alice's data backup.
+    std::string dataRecoveryCode()
+    {
+        runTask(bob->launchFullSynchro());
+        return runTask(bob->sendContactDataBackupToRestore(bob->trustedContacts()[0].contactRelationshipID))
+            .physicalTransferCodes;
+    }
+
+    PersoVaultRecoveryRequest recovering(const std::string& code, const std::string& name,
+                                         std::vector<std::string> typed)
+    {
+        PersoVaultRecoveryRequest request;
+        request.code = code;
+        request.vaultName = name;
+        request.onDone = [this] { calls.push_back("done"); };
+        request.onError = [this] { calls.push_back("error"); };
+        request.onSuccess = [this](const std::string& name) { calls.push_back("restored " + name); };
+        request.onUserException = [this](const TessalyException& exception) {
+            calls.push_back(std::string("user exception ") + exception.what());
+        };
+        request.onNameTaken = [this](const std::string& name) { calls.push_back("taken " + name); };
+        request.askPassword = [this, typed](CheckTypedPassword check) -> QCoro::Task<std::optional<std::string>> {
+            calls.push_back("prompt");
+            for (const std::string& password : typed) {
+                const CheckPasswordResult result = co_await check(password);
+                checks.push_back(checkOutcome(result));
+                if (std::holds_alternative<CheckPasswordSuccess>(result)) co_return password;
+            }
+            co_return std::nullopt;
+        };
+        return request;
+    }
+
+    PersoPasswordForgottenRequest forgotten(const std::string& code, std::optional<std::string> newPassword)
+    {
+        PersoPasswordForgottenRequest request;
+        request.code = code;
+        request.vaultIndex = 0;
+        request.onSuccess = [this] { calls.push_back("success"); };
+        request.onError = [this] { calls.push_back("error"); };
+        request.askNewPassword = [this, newPassword]() -> QCoro::Task<std::optional<std::string>> {
+            calls.push_back("new password?");
+            co_return newPassword;
+        };
+        request.goToVault = [this] { calls.push_back("go to vault"); };
+        request.onUserException = [this](const TessalyException& exception) {
+            calls.push_back(std::string("user exception ") + exception.what());
+        };
+        return request;
+    }
+
+    // Alice's vault on her device, listed and locked, with her password backup key at Bob's.
+    void aliceForgetsHerPassword()
+    {
+        runTask(alice->initMasterPasswordBackupWithTrustedContact(relationship));
+        runTask(bob->launchFullSynchro());
+        runTask(vaultListOrchestrator().addPersoVault(alice));
+        runTask(alice->lock());
+    }
+
+
+    std::vector<std::string> calls;
+    std::vector<std::string> checks;
+};
+
+TEST_F(PersoVaultRecovery, ADataBackupRestoresTheVaultWithEitherDevicePassword)
+{
+    const auto laptop = pairAliceDevice();
+    runTask(alice->initDataBackupWithTrustedContact(relationship));
+    runTask(laptop->launchDeviceSynchro());
+    runTask(laptop->registerPassword(kLaptopPassword));
+    alice->addEvent(folderCreation("1_77", "Kept by the server"));
+    runTask(alice->launchDeviceSynchro());
+
+    std::vector<std::string> secrets = {kAlicePassword, kLaptopPassword, contentOf(*alice)->metadata.syncKey};
+    for (const std::string password : {std::string(kAlicePassword), std::string(kLaptopPassword)}) {
+        SCOPED_TRACE(password);
+        calls.clear();
+        checks.clear();
+        const std::string code = dataRecoveryCode();
+        secrets.push_back(secretPartsOf(code));
+        const std::string name = "Restored with " + password;
+        // No password is not a success: the dialog must not close with nothing restored.
+        runTask(storySubmitPersoVaultRecoveryCode(recovering(code, name, {"", "wrong password", password})));
+        EXPECT_THAT(checks, ElementsAre("failed", "failed", "success"));
+        EXPECT_THAT(calls, ElementsAre("prompt", "done", "restored " + name));
+        EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+
+        const std::optional<CurrentVault> current = currentVault().value();
+        ASSERT_TRUE(current.has_value());
+        const auto restored = personalVault<PersoVaultOrchestrator>(current->index);
+        ASSERT_TRUE(restored);
+        EXPECT_EQ(restored->description().name, name);
+        EXPECT_EQ(masterPasswordOf(*restored), password);
+        EXPECT_EQ(contentOf(*restored)->metadata.syncID, contentOf(*alice)->metadata.syncID);
+        EXPECT_THAT(createdFolders(restored->_allVaultEvents()), Contains("1_77"));
+    }
+    expectNoSecretInLogs(secrets);
+}
+
+TEST_F(PersoVaultRecovery, ABackupOfAVaultWithoutPasswordRestoresWithoutPrompt)
+{
+    // Bob has no password: Alice keeps his backup.
+    runTask(bob->initDataBackupWithTrustedContact(bob->trustedContacts()[0].contactRelationshipID));
+    runTask(alice->launchFullSynchro());
+    const std::string code =
+        runTask(alice->sendContactDataBackupToRestore(relationship)).physicalTransferCodes;
+    runTask(storySubmitPersoVaultRecoveryCode(recovering(code, "Bob again", {})));
+    EXPECT_THAT(calls, ElementsAre("done", "restored Bob again"));
+    const auto restored = personalVault<PersoVaultOrchestrator>(currentVault().value()->index);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(masterPasswordOf(*restored), defaultMasterPassword());
+    EXPECT_EQ(contentOf(*restored)->metadata.syncID, contentOf(*bob)->metadata.syncID);
+}
+
+TEST_F(PersoVaultRecovery, AWrongCodeOrACancelledPromptRestoresNothing)
+{
+    runTask(alice->initDataBackupWithTrustedContact(relationship));
+    const std::string code = dataRecoveryCode();
+    const std::string wrong = code.substr(0, code.size() - 1) + (code.back() == 'a' ? 'b' : 'a');
+    runTask(storySubmitPersoVaultRecoveryCode(recovering(wrong, "Restored", {kAlicePassword})));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_THAT(calls[0], HasSubstr("user exception"));
+    EXPECT_THAT(reportContexts(), Contains("storySubmitPersoVaultRecoveryCode"));
+
+    // The corrected code opens the fetched backup; the dialog is cancelled.
+    calls.clear();
+    const std::int64_t next = vaultListOrchestrator().getNextVaultIndex();
+    runTask(storySubmitPersoVaultRecoveryCode(recovering(code, "Restored", {"wrong password"})));
+    EXPECT_THAT(calls, ElementsAre("prompt", "done"));
+    EXPECT_THAT(checks, ElementsAre("failed"));
+    EXPECT_THAT(vaultListOrchestrator().value(), IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(stored("vault" + std::to_string(next) + ".DATA.txt")));
+    EXPECT_FALSE(currentVault().value().has_value());
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+
+    // A name in use ends the story before anything is fetched.
+    calls.clear();
+    runTask(vaultListOrchestrator().addPersoVault(bob));
+    runTask(storySubmitPersoVaultRecoveryCode(recovering(code, "Bob's vault", {})));
+    EXPECT_THAT(calls, ElementsAre("taken Bob's vault"));
+}
+
+TEST_F(PersoVaultRecovery, AForgottenPasswordIsReplacedWithOneKeyOrAllKeys)
+{
+    aliceForgetsHerPassword();
+    std::vector<std::string> secrets = {kAlicePassword};
+    for (const bool sendAllKeys : {false, true}) {
+        SCOPED_TRACE(sendAllKeys);
+        calls.clear();
+        if (alice->isUnlocked()) runTask(alice->lock());
+        const std::string newPassword = sendAllKeys ? "after-the-array" : "after-one-key";
+        const std::string code =
+            runTask(bob->sendContactMasterPasswordBackup(bob->trustedContacts()[0].contactRelationshipID, sendAllKeys))
+                .physicalTransferCodes;
+        secrets.push_back(secretPartsOf(code));
+        secrets.push_back(newPassword);
+        runTask(storySubmitPersoPasswordForgottenCode(forgotten(code, newPassword)));
+        EXPECT_THAT(calls, ElementsAre("new password?", "success", "go to vault"));
+        EXPECT_TRUE(alice->isUnlocked());
+        EXPECT_EQ(masterPasswordOf(*alice), newPassword);
+        EXPECT_EQ(currentVault().value(), (CurrentVault{0, false}));
+        EXPECT_EQ(hasPasswordSetting(0), true);
+        const auto again = reloaded(*alice);
+        runTask(again->authWithPassword(newPassword));
+        EXPECT_TRUE(again->isUnlocked());
+    }
+    expectNoSecretInLogs(secrets);
+}
+
+TEST_F(PersoVaultRecovery, EachKeyIsTriedInTurnAndTheLogSaysWhyOneFailed)
+{
+    const std::string key = alice->_getLastPasswordBackupKey();
+    const std::string otherKey = base64Encode(std::string(32, 'k'));
+    runTask(alice->lock());
+    struct Case {
+        std::string payload;
+        bool opens;
+        std::vector<std::string> logs;
+    };
+    const std::vector<Case> cases = {
+        {key, true, {"1 password backup keys to test."}},
+        {json::serialize(boost::json::array{"not base64!", key}), true,
+         {"2 password backup keys to test.", "The password backup key 0  could not be base64 decoded."}},
+        {json::serialize(boost::json::array{otherKey}), false,
+         {"1 password backup keys to test.", "Password backup key 0 failed to decrypt backup.",
+          "No password backup key could decrypt the password backup !"}},
+    };
+    const std::string file = dataFile(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload.substr(0, 12));
+        recorder().logs.clear();
+        if (c.opens) {
+            const auto [content, working] =
+                runTask(PasswordRecoveryStories::retrieveVaultDataFromPasswordBackupKey(0, c.payload));
+            EXPECT_EQ(working, key);
+            EXPECT_TRUE(json::parseObject(content).contains("metadata"));
+        } else {
+            EXPECT_THROW(runTask(PasswordRecoveryStories::retrieveVaultDataFromPasswordBackupKey(0, c.payload)),
+                         DecryptionException);
+        }
+        for (const std::string& line : c.logs) EXPECT_THAT(recorder().logs, Contains(HasSubstr(line)));
+    }
+    EXPECT_EQ(dataFile(0), file);
+    EXPECT_THROW(runTask(PasswordRecoveryStories::retrieveVaultDataFromPasswordBackupKey(42, key)),
+                 EmptyVaultDataException);
+    expectNoSecretInLogs({key, otherKey});
+}
+
+TEST_F(PersoVaultRecovery, CancellingTheNewPasswordWritesNothing)
+{
+    aliceForgetsHerPassword();
+    const std::string file = dataFile(0);
+    const std::string code =
+        runTask(bob->sendContactMasterPasswordBackup(bob->trustedContacts()[0].contactRelationshipID, false))
+            .physicalTransferCodes;
+    runTask(storySubmitPersoPasswordForgottenCode(forgotten(code, std::nullopt)));
+    EXPECT_THAT(calls, ElementsAre("new password?"));
+    EXPECT_EQ(dataFile(0), file);
+    EXPECT_FALSE(alice->isUnlocked());
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+    const auto again = reloaded(*alice);
+    runTask(again->authWithPassword(kAlicePassword));
+    EXPECT_TRUE(again->isUnlocked());
+}
+
+TEST(PersoRecoveryLinks, OnlyTheirOwnProtocolLinksAreValid)
+{
+    struct Case {
+        std::optional<std::string> text;
+        bool recovery;
+        bool passwordForgotten;
+    };
+    const std::vector<Case> cases = {
+        {"tessaly://backup-protocol?code=a-b-c", true, false},
+        {"tessaly://password-backup-protocol?code=a-b-c", false, true},
+        {"tessaly://backup-protocol", false, false},
+        {"other://backup-protocol?code=a-b-c", false, false},
+        {"tessaly://device-protocol?code=a-b-c", false, false},
+        {"no link at all", false, false},
+        {std::nullopt, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.value_or("(none)"));
+        EXPECT_EQ(storyValidatePersoVaultRecoveryQrCode(c.text), c.recovery);
+        EXPECT_EQ(storyValidatePersoPasswordForgottenQrCode(c.text), c.passwordForgotten);
+    }
+}
+
+}  // namespace
+}  // namespace tessaly::testing
