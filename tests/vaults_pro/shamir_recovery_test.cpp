@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "model/exceptions/shamir_exceptions.h"
 #include "model/exceptions/tessaly_exception.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
@@ -62,6 +64,30 @@ protected:
         return index;
     }
 
+    // The user and three colleagues, each with an unlocked vault.
+    struct Team {
+        std::int64_t user, alice, bob, carol;
+        std::string aliceEmail, bobEmail, carolEmail;
+    };
+    Team makeTeam()
+    {
+        Team team;
+        std::string userEmail;
+        team.user = colleague("user", userEmail);
+        team.alice = colleague("alice", team.aliceEmail);
+        team.bob = colleague("bob", team.bobEmail);
+        team.carol = colleague("carol", team.carolEmail);
+        return team;
+    }
+
+    // The organisation's next configuration, with a threshold of two shares.
+    static void addShamirConfig(const std::string& name, boost::json::array holders)
+    {
+        organisation->control("POST", "shamir-config",
+                              {{"name", name}, {"minShares", 2}, {"supportEmail", "help@example.com"},
+                               {"creatorEmail", "admin@example.com"}, {"holders", std::move(holders)}});
+    }
+
     // The holder answers the colleague's pending recovery by opening its shares.
     void openSharesAs(std::int64_t holderIndex)
     {
@@ -105,17 +131,10 @@ private:
 
 TEST_F(ShamirRecoveryTest, ThreeColleaguesBringAForgottenPasswordBackAndAFailedChangeKeepsTheRecoveryReady)
 {
-    std::string userEmail, aliceEmail, bobEmail, carolEmail;
-    const std::int64_t userIndex = colleague("user", userEmail);
-    const std::int64_t alice = colleague("alice", aliceEmail);
-    const std::int64_t bob = colleague("bob", bobEmail);
-    const std::int64_t carol = colleague("carol", carolEmail);
-    organisation->control("POST", "shamir-config",
-                          {{"name", "Recovery"}, {"minShares", 2}, {"supportEmail", "help@example.com"},
-                           {"creatorEmail", "admin@example.com"},
-                           {"holders", {{{"email", aliceEmail}, {"nbShares", 1}},
-                                        {{"email", bobEmail}, {"nbShares", 1}},
-                                        {{"email", carolEmail}, {"nbShares", 1}}}}});
+    const Team team = makeTeam();
+    const auto& [userIndex, alice, bob, carol, aliceEmail, bobEmail, carolEmail] = team;
+    addShamirConfig("Recovery", {{{"email", aliceEmail}, {"nbShares", 1}}, {{"email", bobEmail}, {"nbShares", 1}},
+                                 {{"email", carolEmail}, {"nbShares", 1}}});
 
     // The user's device splits the password among the three and trusts the seed configuration.
     const auto user = real(userIndex);
@@ -198,24 +217,16 @@ TEST_F(ShamirRecoveryTest, ThreeColleaguesBringAForgottenPasswordBackAndAFailedC
 
 TEST_F(ShamirRecoveryTest, HoldersApprovalsMoveTheTrustAndAStrangeAnchorRaisesTheAlert)
 {
-    std::string userEmail, aliceEmail, bobEmail, carolEmail;
-    const std::int64_t userIndex = colleague("user", userEmail);
-    const std::int64_t alice = colleague("alice", aliceEmail);
-    const std::int64_t bob = colleague("bob", bobEmail);
-    colleague("carol", carolEmail);
+    const Team team = makeTeam();
+    const auto& [userIndex, alice, bob, carol, aliceEmail, bobEmail, carolEmail] = team;
     const auto user = real(userIndex);
-    auto addConfig = [&](const std::string& name, boost::json::array holders) {
-        organisation->control("POST", "shamir-config",
-                              {{"name", name}, {"minShares", 2}, {"supportEmail", "help@example.com"},
-                               {"creatorEmail", "admin@example.com"}, {"holders", std::move(holders)}});
-    };
-    addConfig("First", {{{"email", aliceEmail}, {"nbShares", 1}}, {{"email", bobEmail}, {"nbShares", 1}}});
+    addShamirConfig("First", {{{"email", aliceEmail}, {"nbShares", 1}}, {{"email", bobEmail}, {"nbShares", 1}}});
     runTask(setupShamirBackupSilently(user, false, true), std::chrono::seconds(30));
     const std::optional<std::string> first = user->content().shamirTrustedConfigFootprint;
     ASSERT_TRUE(first.has_value());
 
     // A change nobody approved yet: the first configuration stays the trusted one, without alert.
-    addConfig("Second \"quoted\"", {{{"email", aliceEmail}, {"nbShares", 1}}, {{"email", bobEmail}, {"nbShares", 1}},
+    addShamirConfig("Second \"quoted\"", {{{"email", aliceEmail}, {"nbShares", 1}}, {{"email", bobEmail}, {"nbShares", 1}},
                                      {{"email", carolEmail}, {"nbShares", 1}}});
     runTask(setupShamirBackupSilently(user, false, true), std::chrono::seconds(30));
     EXPECT_EQ(user->content().shamirTrustedConfigFootprint, first);
@@ -281,6 +292,90 @@ TEST_F(ShamirRecoveryTest, HoldersApprovalsMoveTheTrustAndAStrangeAnchorRaisesTh
     ASSERT_EQ(alerts.size(), 1u);
     const boost::json::value sent = boost::json::parse(alerts[0].as_object().at("brokenShamirChain").as_string());
     EXPECT_EQ(sent.as_array().size(), 2u);
+}
+
+TEST_F(ShamirRecoveryTest, RefusalsDenialsAbortAndAnUnreachableServer)
+{
+    const Team team = makeTeam();
+    const auto& [userIndex, alice, bob, carol, aliceEmail, bobEmail, carolEmail] = team;
+    const auto user = real(userIndex);
+    runTask(user->lock(nullptr));
+    ShamirVaultState& state = shamirVaultState(user);
+    // Locked: no password to split, so no check is even counted.
+    runTask(setupShamirBackupSilently(user, true, true));
+    EXPECT_FALSE(state.lastShamirConfigsCheck);
+    auto start = [&] {
+        std::vector<const TessalyException*> errors;
+        runTask(storyStartShamirRecoveryProcess(
+                    {[&](const TessalyException* e) { errors.push_back(e); }, [] {},
+                     []() -> QCoro::Task<std::optional<std::string>> { co_return std::string(kRecoveredPassword); },
+                     userIndex}),
+                std::chrono::seconds(30));
+        return errors;
+    };
+
+    // No configuration yet.
+    std::vector<const TessalyException*> errors = start();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(dynamic_cast<const ShamirConfigNotFoundException*>(errors[0]));
+    runTask(restartShamirRecoveryStatusPeriodicFetch(user));
+    EXPECT_TRUE(state.shamirRecoveryStatusNotifier.value() &&
+                std::holds_alternative<RecoveryNotAvailable>(*state.shamirRecoveryStatusNotifier.value()));
+    EXPECT_FALSE(state.shamirRecoveryStatusTimer);
+
+    addShamirConfig("Recovery", {{{"email", aliceEmail}, {"nbShares", 1}}, {{"email", bobEmail}, {"nbShares", 1}},
+                                 {{"email", carolEmail}, {"nbShares", 1}}});
+    ASSERT_TRUE(unlock(userIndex, {{kPassword}}));
+    runTask(setupShamirBackupSilently(user, true, true), std::chrono::seconds(30));
+    runTask(user->lock(nullptr));
+
+    EXPECT_TRUE(start().empty());
+    errors = start();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(dynamic_cast<const ShamirRecoveryAlreadyPendingException*>(errors[0]));
+    ASSERT_TRUE(state.shamirRecoveryStatusTimer);
+    EXPECT_EQ(state.shamirRecoveryStatusTimer->interval(), 300000);
+
+    // Two of three refuse: two shares can no longer be reached.
+    for (const std::int64_t holder : {alice, bob}) {
+        setCurrentVault(holder, true);
+        runTask(refetchShamirRecoveriesToApprove());
+        EXPECT_TRUE(shamirVaultState(real(holder)).isShamirTrustedPersonNotifier.value());
+        const auto pending = shamirVaultState(real(holder)).shamirRecoveriesToApproveNotifier.value();
+        ASSERT_EQ(pending.size(), 1u);
+        int successes = 0;
+        runTask(storyDenyShamirRequest({[](const TessalyException*) {}, [&] { ++successes; }, pending.front(),
+                                        &confirmed}));
+        EXPECT_EQ(successes, 1);
+    }
+    currentVault().setValue(std::nullopt);
+    runTask(storyRefreshShamirRecoveryStatus(userIndex, true));
+    ASSERT_TRUE(state.shamirRecoveryStatusNotifier.value());
+    const auto* missing = std::get_if<MissingShares>(&*state.shamirRecoveryStatusNotifier.value());
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->isRefused);
+
+    // The server cannot be reached: no status, the error flag, and the poll goes on.
+    addOrganisationFault({{"action", "drop"}, {"endpoint", "get-shamir-recovery-status"}});
+    runTask(restartShamirRecoveryStatusPeriodicFetch(user), std::chrono::seconds(30));
+    EXPECT_FALSE(state.shamirRecoveryStatusNotifier.value());
+    EXPECT_TRUE(state.shamirRecoveryStatusErrorNotifier.value());
+    EXPECT_TRUE(state.shamirRecoveryStatusTimer);
+    clearOrganisationFaults();
+
+    // Abort: a "no" changes nothing, a "yes" ends the request.
+    int aborted = 0;
+    runTask(storyAbortShamirRecoveryProcess(
+        {[](const TessalyException*) {}, [&] { ++aborted; }, []() -> QCoro::Task<bool> { co_return false; }, userIndex}));
+    EXPECT_EQ(aborted, 0);
+    runTask(storyAbortShamirRecoveryProcess({[](const TessalyException*) {}, [&] { ++aborted; }, &confirmed, userIndex}));
+    EXPECT_EQ(aborted, 1);
+    EXPECT_TRUE(state.shamirRecoveryStatusNotifier.value() &&
+                std::holds_alternative<RecoveryNotStarted>(*state.shamirRecoveryStatusNotifier.value()));
+    EXPECT_FALSE(state.shamirRecoveryStatusErrorNotifier.value());
+    EXPECT_FALSE(state.shamirRecoveryStatusFetchedAtNotifier.value());
+    runTask(recomputeShamirRecoveryStatus(user));
+    EXPECT_TRUE(std::holds_alternative<RecoveryNotStarted>(*state.shamirRecoveryStatusNotifier.value()));
 }
 
 }  // namespace
