@@ -10,6 +10,7 @@
 #include "model/exceptions/tessaly_exception.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "pro_access_fixture.h"
+#include "state/engine/subscriber.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/run_task.h"
@@ -19,6 +20,7 @@
 #include "vaults/shamir/shamir_backup.h"
 #include "vaults/shamir/shamir_hooks.h"
 #include "vaults/shamir/shamir_recovery_stories.h"
+#include "vaults/shamir/shamir_screen_hooks.h"
 #include "vaults/shamir/shamir_vault_state.h"
 
 namespace tessaly::testing {
@@ -245,8 +247,17 @@ TEST_F(ShamirRecoveryTest, HoldersApprovalsMoveTheTrustAndAStrangeAnchorRaisesTh
              &confirmed}));
         return std::make_pair(successes, errors);
     };
+    // The approval page of Alice's vault fetches the change when first built.
+    EXPECT_FALSE(useIsShamirTrustedPerson(nullptr));
     setCurrentVault(alice, true);
-    runTask(refetchShamirConfigChangesToApprove());
+    int screenChanges = 0;
+    Subscriber screen([&] { ++screenChanges; });
+    ShamirListRefresh refresh;
+    EXPECT_TRUE(useShamirConfigChangesToApprove(&screen, refresh).empty());
+    spinUntil([&] { return screenChanges > 0; });
+    EXPECT_EQ(useShamirConfigChangesToApprove(nullptr, refresh).size(), 1u);
+    EXPECT_TRUE(useIsShamirTrustedPerson(nullptr));
+    EXPECT_FALSE(useShamirChainIntegrityBroken(nullptr));
     const auto pending = shamirVaultState(real(alice)).shamirConfigChangesToApproveNotifier.value();
     ASSERT_EQ(pending.size(), 1u);
     auto [aliceSuccesses, aliceErrors] = approveAs(alice);
