@@ -29,12 +29,12 @@ namespace {
 constexpr const char* kRecoveredPassword = "Brand new horse 2!";
 
 // How a story ended.
-struct StoryEnd {
+struct ShamirStoryEnd {
     int successes = 0;
     int errors = 0;
 };
 
-QCoro::Task<bool> confirmed()
+QCoro::Task<bool> shamirConfirmed()
 {
     co_return true;
 }
@@ -97,18 +97,18 @@ protected:
         runTask(refetchShamirRecoveriesToApprove());
         const auto& pending = shamirVaultState(real(holderIndex)).shamirRecoveriesToApproveNotifier.value();
         ASSERT_EQ(pending.size(), 1u);
-        StoryEnd end;
+        ShamirStoryEnd end;
         runTask(openRecoveryShares({[&](const TessalyException*) { ++end.errors; }, [&] { ++end.successes; },
-                                    pending.front(), &confirmed}));
+                                    pending.front(), &shamirConfirmed}));
         EXPECT_EQ(end.successes, 1);
         EXPECT_EQ(end.errors, 0);
         EXPECT_TRUE(shamirVaultState(real(holderIndex)).shamirRecoveriesToApproveNotifier.value().empty());
     }
 
-    StoryEnd finish(std::int64_t index, const RecoveryReady& ready, std::vector<CheckPasswordResult>* checks = nullptr,
+    ShamirStoryEnd finish(std::int64_t index, const RecoveryReady& ready, std::vector<CheckPasswordResult>* checks = nullptr,
                     std::vector<std::string> typed = {kRecoveredPassword})
     {
-        StoryEnd end;
+        ShamirStoryEnd end;
         FinishShamirRecoveryRequest request;
         request.onError = [&](const TessalyException*) { ++end.errors; };
         request.onSuccess = [&] { ++end.successes; };
@@ -148,7 +148,7 @@ TEST_F(ShamirRecoveryTest, ThreeColleaguesBringAForgottenPasswordBackAndAFailedC
     // Forgotten: the vault is locked and a recovery starts with a new password.
     runTask(user->lock(nullptr));
     ASSERT_FALSE(user->proApi()->masterPassword());
-    StoryEnd started;
+    ShamirStoryEnd started;
     runTask(storyStartShamirRecoveryProcess(
                 {[&](const TessalyException*) { ++started.errors; }, [&] { ++started.successes; },
                  []() -> QCoro::Task<std::optional<std::string>> { co_return std::string(kRecoveredPassword); },
@@ -175,7 +175,7 @@ TEST_F(ShamirRecoveryTest, ThreeColleaguesBringAForgottenPasswordBackAndAFailedC
     // The upload of the re-encrypted vault fails: nothing is consumed and the vault stays locked.
     addOrganisationFault({{"action", "error"}, {"endpoint", "update-vault-data"}, {"times", 0}});
     std::vector<CheckPasswordResult> checks;
-    const StoryEnd failed = finish(userIndex, ready, &checks, {"Not the new one", kRecoveredPassword});
+    const ShamirStoryEnd failed = finish(userIndex, ready, &checks, {"Not the new one", kRecoveredPassword});
     EXPECT_EQ(failed.errors, 1);
     EXPECT_EQ(failed.successes, 0);
     ASSERT_EQ(checks.size(), 2u);
@@ -189,7 +189,7 @@ TEST_F(ShamirRecoveryTest, ThreeColleaguesBringAForgottenPasswordBackAndAFailedC
 
     // Tried again, with the Shamir steps installed: the new password opens the vault and is split again.
     installShamirHooks();
-    const StoryEnd done = finish(userIndex, std::get<RecoveryReady>(*status.value()));
+    const ShamirStoryEnd done = finish(userIndex, std::get<RecoveryReady>(*status.value()));
     EXPECT_EQ(done.errors, 0);
     EXPECT_EQ(done.successes, 1);
     EXPECT_TRUE(user->unlockedState());
@@ -244,7 +244,7 @@ TEST_F(ShamirRecoveryTest, HoldersApprovalsMoveTheTrustAndAStrangeAnchorRaisesTh
         if (changes.empty()) return std::make_pair(successes, errors);
         runTask(storyApproveOrDenyShamirConfigChange(
             {true, changes.front(), [&](const TessalyException* e) { errors.push_back(e); }, [&] { ++successes; },
-             &confirmed}));
+             &shamirConfirmed}));
         return std::make_pair(successes, errors);
     };
     // The approval page of Alice's vault fetches the change when first built.
@@ -271,7 +271,7 @@ TEST_F(ShamirRecoveryTest, HoldersApprovalsMoveTheTrustAndAStrangeAnchorRaisesTh
              ++refusals;
              alreadySigned = dynamic_cast<const AlreadySignedException*>(e) != nullptr;
          },
-         [] {}, &confirmed}));
+         [] {}, &shamirConfirmed}));
     EXPECT_EQ(refusals, 1);
     EXPECT_TRUE(alreadySigned);
     auto [bobSuccesses, bobErrors] = approveAs(bob);
@@ -356,7 +356,7 @@ TEST_F(ShamirRecoveryTest, RefusalsDenialsAbortAndAnUnreachableServer)
         ASSERT_EQ(pending.size(), 1u);
         int successes = 0;
         runTask(storyDenyShamirRequest({[](const TessalyException*) {}, [&] { ++successes; }, pending.front(),
-                                        &confirmed}));
+                                        &shamirConfirmed}));
         EXPECT_EQ(successes, 1);
     }
     currentVault().setValue(std::nullopt);
@@ -379,7 +379,7 @@ TEST_F(ShamirRecoveryTest, RefusalsDenialsAbortAndAnUnreachableServer)
     runTask(storyAbortShamirRecoveryProcess(
         {[](const TessalyException*) {}, [&] { ++aborted; }, []() -> QCoro::Task<bool> { co_return false; }, userIndex}));
     EXPECT_EQ(aborted, 0);
-    runTask(storyAbortShamirRecoveryProcess({[](const TessalyException*) {}, [&] { ++aborted; }, &confirmed, userIndex}));
+    runTask(storyAbortShamirRecoveryProcess({[](const TessalyException*) {}, [&] { ++aborted; }, &shamirConfirmed, userIndex}));
     EXPECT_EQ(aborted, 1);
     EXPECT_TRUE(state.shamirRecoveryStatusNotifier.value() &&
                 std::holds_alternative<RecoveryNotStarted>(*state.shamirRecoveryStatusNotifier.value()));
