@@ -159,6 +159,20 @@ TEST_F(ShamirRecoveryTest, ThreeColleaguesBringAForgottenPasswordBackAndAFailedC
     ASSERT_TRUE(status.value() && std::holds_alternative<MissingShares>(*status.value()));
     EXPECT_TRUE(shamirVaultState(user).shamirRecoveryStatusTimer);
 
+    // A share sealed to another key fails the whole opening and nothing is sent.
+    setCurrentVault(alice, true);
+    runTask(refetchShamirRecoveriesToApprove());
+    ShamirRecoveryToApprove tampered = shamirVaultState(real(alice)).shamirRecoveriesToApproveNotifier.value().at(0);
+    tampered.closedShares.push_back(TessalyCryptographyV2::encryptWithPublicKey(
+        "share", TessalyCryptographyV2::generateEncryptionKeyPair().publicKey));
+    ShamirStoryEnd refused;
+    runTask(openRecoveryShares({[&](const TessalyException*) { ++refused.errors; }, [&] { ++refused.successes; },
+                                tampered, &shamirConfirmed}));
+    EXPECT_EQ(refused.errors, 1);
+    EXPECT_EQ(refused.successes, 0);
+    runTask(refetchShamirRecoveriesToApprove());
+    EXPECT_EQ(shamirVaultState(real(alice)).shamirRecoveriesToApproveNotifier.value().size(), 1u);
+
     // Two of the three answer; carol's answer is no longer needed.
     openSharesAs(alice);
     openSharesAs(bob);
@@ -334,10 +348,13 @@ TEST_F(ShamirRecoveryTest, RefusalsDenialsAbortAndAnUnreachableServer)
                 std::holds_alternative<RecoveryNotAvailable>(*state.shamirRecoveryStatusNotifier.value()));
     EXPECT_FALSE(state.shamirRecoveryStatusTimer);
 
-    addShamirConfig("Recovery", {{{"email", aliceEmail}, {"nbShares", 1}}, {{"email", bobEmail}, {"nbShares", 1}},
+    // Alice keeps two shares: the server takes the upload only with two sealed shares for her.
+    addShamirConfig("Recovery", {{{"email", aliceEmail}, {"nbShares", 2}}, {{"email", bobEmail}, {"nbShares", 1}},
                                  {{"email", carolEmail}, {"nbShares", 1}}});
     ASSERT_TRUE(unlock(userIndex, {{kPassword}}));
     runTask(setupShamirBackupSilently(user, true, true), std::chrono::seconds(30));
+    EXPECT_TRUE(state.hasShamirBackupNotifier.value());
+    EXPECT_FALSE(runTask(user->proApi()->getShamirConfigs()).front().needsUpdate);
     runTask(user->lock(nullptr));
 
     EXPECT_TRUE(start().empty());
@@ -354,6 +371,7 @@ TEST_F(ShamirRecoveryTest, RefusalsDenialsAbortAndAnUnreachableServer)
         EXPECT_TRUE(shamirVaultState(real(holder)).isShamirTrustedPersonNotifier.value());
         const auto pending = shamirVaultState(real(holder)).shamirRecoveriesToApproveNotifier.value();
         ASSERT_EQ(pending.size(), 1u);
+        EXPECT_EQ(pending.front().closedShares.size(), holder == alice ? 2u : 1u);
         int successes = 0;
         runTask(storyDenyShamirRequest({[](const TessalyException*) {}, [&] { ++successes; }, pending.front(),
                                         &shamirConfirmed}));
