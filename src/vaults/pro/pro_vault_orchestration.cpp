@@ -5,6 +5,7 @@
 #include "vaults/pro/pro_authentication_process.h"
 #include "vaults/pro/pro_vault_config_refresh.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
+#include "vaults/shamir/shamir_recovery_stories.h"
 
 namespace tessaly {
 namespace {
@@ -23,9 +24,10 @@ std::shared_ptr<ProVaultOrchestratorInterface> ProVaultOrchestration::createProV
     return std::make_shared<ProVaultOrchestrator>(std::move(description));
 }
 
-QCoro::Task<> ProVaultOrchestration::restartShamirRecoveryStatusPeriodicFetch(std::shared_ptr<ProVaultOrchestratorInterface>)
+QCoro::Task<> ProVaultOrchestration::restartShamirRecoveryStatusPeriodicFetch(
+    std::shared_ptr<ProVaultOrchestratorInterface> proVault)
 {
-    co_return;
+    return tessaly::restartShamirRecoveryStatusPeriodicFetch(std::move(proVault));
 }
 
 QCoro::Task<> ProVaultOrchestration::subStoryUpdateProVaultConfig(std::shared_ptr<ProVaultOrchestratorInterface> proVault)

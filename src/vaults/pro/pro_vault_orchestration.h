@@ -33,7 +33,7 @@ public:
     // A locked ProVaultOrchestrator of the vault.
     virtual std::shared_ptr<ProVaultOrchestratorInterface> createProVaultOrchestrator(
         ProVaultPublicDescription description);
-    // Nothing until the Shamir recovery status is part of this build.
+    // Fetches the status of the user's own Shamir recovery and polls it while it may change.
     virtual QCoro::Task<> restartShamirRecoveryStatusPeriodicFetch(
         std::shared_ptr<ProVaultOrchestratorInterface> proVault);
 

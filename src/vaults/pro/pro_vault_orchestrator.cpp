@@ -89,6 +89,11 @@ std::optional<Base64KeyPair> ProVaultOrchestrator::signingKeyPair() const
     return m_session->content.signingKeyPair;
 }
 
+void ProVaultOrchestrator::setShamirTrustedConfigFootprint(std::string rawChange)
+{
+    session().content.shamirTrustedConfigFootprint = std::move(rawChange);
+}
+
 void ProVaultOrchestrator::addEvent(TessalyEvent event)
 {
     session().eventQueue.push_back(std::move(event));

@@ -78,6 +78,8 @@ public:
     // VaultLockedException while locked.
     const RawProVaultContent& content() const;
     std::optional<Base64KeyPair> signingKeyPair() const;
+    // Moves the Shamir trust anchor; the next upload carries it. VaultLockedException while locked.
+    void setShamirTrustedConfigFootprint(std::string rawChange);
     void recomputePasswordOccurenceMap();
     std::int64_t getPasswordOccurencesCount(const std::string& password) const override;
     std::vector<PasswordHistoryEntry> getPasswordEditionHistory(const std::string& elementId) const;
