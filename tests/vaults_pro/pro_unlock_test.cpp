@@ -21,6 +21,7 @@
 #include "vaults/setup/pro_setup_story.h"
 #include "vaults/unlock/unlock_story.h"
 #include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
 
 namespace tessaly::testing {
 namespace {
