@@ -313,6 +313,77 @@ TEST_F(ProVaultElements, ATrashOfSharedVaultItemsOnlyLeavesTheVaultUnsynchronise
     EXPECT_EQ(shared->queue[0].as<SecureCodePermanentDeletionFromTrashEvent>().elId(), "4");
 }
 
+// Folder sharing with the shared vault creation of the test: a double, created empty.
+class ProFolderSharing : public ProVaultElements {
+protected:
+    void SetUp() override
+    {
+        ProVaultElements::SetUp();
+        saved = proVaultOrchestrationHooks();
+        proVaultOrchestrationHooks().createSharedFolder = [this](std::shared_ptr<ProVaultOrchestrator>,
+                                                                 std::string name) -> QCoro::Task<std::int64_t> {
+            created.push_back(name);
+            shared = addSharedVault(12);
+            co_return 12;
+        };
+        // The server lists none of the doubles: its copy must not replace them.
+        addOrganisationFault({{"action", "error"}, {"status", 500}, {"times", 0}, {"endpoint", "get-vault-data"}});
+    }
+    void TearDown() override
+    {
+        proVaultOrchestrationHooks() = saved;
+        ProVaultElements::TearDown();
+    }
+
+    ProVaultOrchestrationHooks saved;
+    std::vector<std::string> created;
+    std::shared_ptr<QueueingSharedVault> shared;
+};
+
+TEST_F(ProFolderSharing, AFolderHoldingASharedVaultIsRefusedBeforeAnythingIsCreated)
+{
+    const std::string folder = runTask(vault->createFolder("Team", "0_0"));
+    const std::string middle = runTask(vault->createFolder("Clients", folder));
+    const std::string deep = runTask(vault->createFolder("Acme", middle));
+    addSharedVault(9);
+    runTask(vault->moveSharedVaultIntoFolder("sv9/0_0", deep));
+    ASSERT_TRUE(vault->unlockedState()->hasSharedVaultChild(folder));
+
+    EXPECT_THROW(runTask(vault->makeFolderShared(folder, "Team", "0_0")),
+                 CannotShareAFolderAlreadyContainingASharedFolder);
+    EXPECT_THAT(created, IsEmpty());
+    EXPECT_THAT(vault->eventQueue(), IsEmpty());
+    EXPECT_EQ(vault->content().folderList.size(), 3u);
+
+    // A folder of a shared vault is not shared again either.
+    EXPECT_THROW(runTask(vault->makeFolderShared("sv9/2", "Inner", "sv9/0_0")), std::runtime_error);
+    EXPECT_THAT(created, IsEmpty());
+}
+
+TEST_F(ProFolderSharing, TheContentIsCopiedIntoTheNewSharedVaultPlacedWhereTheFolderWas)
+{
+    const std::string parent = runTask(vault->createFolder("Parent", "0_0"));
+    const std::string folder = runTask(vault->createFolder("Team", parent));
+    const std::string sub = runTask(vault->createFolder("Codes", folder));
+    createAccount("Wiki", folder);
+    runTask(vault->createSecureCode("0000", "Alarm", std::nullopt, sub));
+
+    runTask(vault->makeFolderShared(folder, "Team", parent));
+    EXPECT_THAT(created, ElementsAre("Team"));
+    EXPECT_THAT(kindsAndIds(shared->queue),
+                ElementsAre("createInternetAccount 1 in 0_0", "createFolder", "createSecureCode 3 in 2"));
+    EXPECT_THAT(syncs, ElementsAre("sv12 after 1"));
+    // The folder went for good with what it held, and the new shared vault stands where it was.
+    EXPECT_THAT(accountNames(), IsEmpty());
+    EXPECT_THAT(trashedNames(), IsEmpty());
+    EXPECT_EQ(vault->content().folderList.size(), 1u);
+    ASSERT_TRUE(vault->content().sharedVaultParentMap.has_value());
+    const std::string* placed = findIn(*vault->content().sharedVaultParentMap, "12");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(*placed, parent);
+    EXPECT_THAT(vault->eventQueue(), IsEmpty());
+}
+
 TEST_F(ProVaultElements, MovesRefuseOfflineBeforeTheLockCheck)
 {
     runTask(vault->lock());
@@ -321,6 +392,7 @@ TEST_F(ProVaultElements, MovesRefuseOfflineBeforeTheLockCheck)
     EXPECT_THROW(runTask(vault->moveSecureCode("1", "0_0", true)), ForbiddenOperationWhenOffline);
     EXPECT_THROW(runTask(vault->moveConnectorAccount("1", "0_0", true)), ForbiddenOperationWhenOffline);
     EXPECT_THROW(runTask(vault->moveFolder("1", "0_0", true, true)), ForbiddenOperationWhenOffline);
+    EXPECT_THROW(runTask(vault->makeFolderShared("1", "x", "0_0")), ForbiddenOperationWhenOffline);
     connectivity().setValue(true);
     EXPECT_THROW(runTask(vault->moveInternetAccount("1", "0_0", true)), VaultLockedException);
     EXPECT_THROW(runTask(vault->createSecureCode("1", "x", std::nullopt, "0_0")), VaultLockedException);

@@ -1,9 +1,11 @@
 // Folders and moves of a professional vault. The vault and each shared vault are separate
 // containers: inside one a move is one event; across two the element is copied under a new
 // identifier of the target, then deleted and purged in the source.
+#include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "core/state_error.h"
 #include "model/elements/element_id.h"
 #include "model/events/folder_events.h"
 #include "model/events/shared_vault_events.h"
@@ -30,7 +32,51 @@ std::string inContainerOf(const std::string& folderId, const std::string& innerI
     return folderId.substr(0, folderId.find('/') + 1) + innerId;
 }
 
+// Queues in `target` copies of the content of `folderId`, under `innerParent` of the target, with
+// new identifiers of its counter: accounts, connector accounts, codes, then each sub-folder with
+// its own content.
+void copyFolderContentInto(const ProVaultStateUnlocked& state, const std::string& folderId,
+                           ProSharedVaultOrchestratorInterface& target, const std::string& innerParent)
+{
+    for (const auto& account : state.listInternetAccountsWithParentID(folderId)) {
+        target.addEvent(copyCreation(*account, target.nextElementID(), innerParent));
+    }
+    for (const auto& connector : state.listConnectorAccountsWithParentID(folderId)) {
+        target.addEvent(copyCreation(*connector, target.nextElementID(), innerParent));
+    }
+    for (const auto& code : state.listCodesWithParentID(folderId)) {
+        target.addEvent(copyCreation(*code, target.nextElementID(), innerParent));
+    }
+    for (const auto& subFolder : state.listFoldersWithParentID(folderId)) {
+        const std::string copyId = target.nextElementID();
+        target.addEvent(FolderCreationEvent(copyId, subFolder->name(), innerParent));
+        copyFolderContentInto(state, subFolder->id(), target, copyId);
+    }
+}
+
 }  // namespace
+
+QCoro::Task<> ProVaultOrchestrator::makeFolderShared(std::string id, std::string name, std::string parentId)
+{
+    const auto alive = self();
+    refuseWhenOffline();
+    const auto state = requireUnlockedState();
+    if (ElementIDX::isShared(id)) throw std::runtime_error("Cannot share a folder that is already in a shared vault");
+    // Shared vaults are never nested.
+    if (state->hasSharedVaultChild(id)) throw CannotShareAFolderAlreadyContainingASharedFolder();
+    const auto createSharedFolder = proVaultOrchestrationHooks().createSharedFolder;
+    if (!createSharedFolder) throw StateError("No shared vault creation is installed");
+    const std::int64_t sharedVaultId = co_await createSharedFolder(self(), std::move(name));
+    const auto target = sharedVault(sharedVaultId);
+    if (!target) throw StateError("The new shared vault " + std::to_string(sharedVaultId) + " is not in the vault");
+    // Copies only, under new identifiers: the content read at the start is still the folder's.
+    copyFolderContentInto(*state, id, *target, std::string(ElementIDX::rootFolderID));
+    if (!ElementIDX::isShared(parentId)) addEvent(SharedVaultMoveToFolder(std::to_string(sharedVaultId), parentId));
+    co_await _launchProSharedVaultSynchro(sharedVaultId);
+    // Its synchronisation also uploads the placement.
+    co_await deleteFolder(id, true, false, false);
+    co_await permanentlyDeleteFolderFromTrash(id);
+}
 
 QCoro::Task<> ProVaultOrchestrator::deleteFolder(std::string id, bool withSync, bool withRemoteConnectorDeletion,
                                                  bool withStateRebuild, std::optional<DateTime> deletedAt)

@@ -67,6 +67,10 @@ struct ProVaultOrchestrationHooks {
     std::function<QCoro::Task<>(std::shared_ptr<ProVaultOrchestrator> vault, bool forceNewSplit,
                                 bool forceConfigCheck)>
         setupShamirBackupSilently;
+    // Creates a shared vault of that name on the organisation server, placed at the vault's root,
+    // and adds it to the vault without a rebuild; its server identifier.
+    std::function<QCoro::Task<std::int64_t>(std::shared_ptr<ProVaultOrchestrator> vault, std::string name)>
+        createSharedFolder;
     // Deletes the shared vault on the organisation server and from the vault, without a rebuild
     // (emptying a trash that holds the whole shared vault).
     std::function<QCoro::Task<>(std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId)>

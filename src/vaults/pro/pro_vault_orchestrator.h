@@ -207,6 +207,9 @@ public:
     QCoro::Task<> moveFolder(std::string id, std::string targetFolderId, bool withSync, bool withStateRebuild);
     QCoro::Task<> moveSharedVaultIntoFolder(std::string idInSharedVault, std::string targetFolderId,
                                             bool withSync = true);
+    // Refused offline and for a folder holding a shared vault. The folder's content is copied
+    // into a new shared vault named `name`, placed where the folder was, then the folder purged.
+    QCoro::Task<> makeFolderShared(std::string id, std::string name, std::string parentId);
     QCoro::Task<> restoreInternetAccountFromTrash(std::string id, std::string newParentID);
     QCoro::Task<> restoreSecureCodeFromTrash(std::string id, std::string newParentID);
     QCoro::Task<> restoreFolderFromTrash(std::string id, std::string newParentID);
