@@ -19,6 +19,8 @@
 #include "state/app/tessaly_connectivity.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/run_task.h"
+#include "support/test_http_server.h"
+#include "vaults/perso/element_routing.h"
 
 namespace tessaly::testing {
 namespace {
@@ -311,6 +313,85 @@ TEST_F(ProVaultElements, ATrashOfSharedVaultItemsOnlyLeavesTheVaultUnsynchronise
     EXPECT_THAT(syncs, ElementsAre("sv2 after 0"));
     ASSERT_EQ(shared->queue.size(), 1u);
     EXPECT_EQ(shared->queue[0].as<SecureCodePermanentDeletionFromTrashEvent>().elId(), "4");
+}
+
+TEST_F(ProVaultElements, AConnectorAccountThePartnerDidNotDeleteStaysAndMovesToTheRootWhenAsked)
+{
+    struct Case {
+        int status;
+        QByteArray body;
+        bool askPartner;
+        DeletionStatus expected;
+        bool removed;
+    };
+    const Case cases[] = {
+        {200, R"({"deletionStatus":"DONE"})", false, DeletionStatus::canceled, true},
+        {202, R"({"deletionStatus":"DONE"})", true, DeletionStatus::done, true},
+        {200, R"({"deletionStatus":"PENDING"})", true, DeletionStatus::pending, false},
+        // The partner did not recognise the user: the account may still exist there.
+        {401, R"({"deletionStatus":"DONE"})", true, DeletionStatus::error, false},
+    };
+    const std::string folder = runTask(vault->createFolder("Partners", "0_0"));
+    for (const Case& c : cases) {
+        TestHttpServer partner([&c](const ReceivedRequest&) { return TestHttpServer::reply(c.status, c.body); });
+        const std::string url = "http://127.0.0.1:" + std::to_string(partner.port());
+        runTask(vault->createConnectorAccount({}, "user-1", "Partner", "pw", url));
+        const std::string id = std::to_string(vault->content().lastElementIndex);
+        EXPECT_EQ(vault->content().connectorAccountList.back().parentID, "0_0");
+        runTask(vault->moveConnectorAccount(id, folder, true));
+        const auto account = findView(vault->unlockedState()->connectorAccounts(), id);
+        ASSERT_EQ(account->parentID(), folder);
+
+        EXPECT_EQ(runTask(vault->deleteConnectorAccount(account, true, true, c.askPartner)), c.expected) << c.status;
+        const auto& list = vault->content().connectorAccountList;
+        const auto kept = std::find_if(list.begin(), list.end(), [&](const auto& a) { return a.id == id; });
+        EXPECT_EQ(kept == list.end(), c.removed) << c.status;
+        if (kept != list.end()) {
+            EXPECT_EQ(kept->parentID, "0_0") << c.status;
+        }
+        EXPECT_EQ(partner.requests().size(), c.askPartner ? 1u : 0u) << c.status;
+    }
+}
+
+TEST_F(ProVaultElements, PaymentTextsAndAddressesAreKeptAsGivenAndCardsNeedAnUnlockedVault)
+{
+    runTask(vault->createCreditCard("4111 1111-1111 1111", "Visa", std::nullopt, DateTime::local(2030, 5), "Ada",
+                                    "75001"));
+    EXPECT_EQ(vault->content().creditCardList.back().cardNumber, "4111 1111-1111 1111");
+    const std::string id = createAccount("Site");
+    runTask(vault->addInternetAccountUrl(id, ""));
+    EXPECT_THAT(vault->eventQueue(), IsEmpty());
+    runTask(vault->addInternetAccountUrl(id, "https://"));
+    // Stored as given; only the view leaves a bare "https://" out.
+    const auto& accounts = vault->content().internetAccountList;
+    const auto stored = std::find_if(accounts.begin(), accounts.end(), [&](const auto& a) { return a.id == id; });
+    ASSERT_NE(stored, accounts.end());
+    EXPECT_THAT(stored->urls, ElementsAre("https://Site.example.com", "https://"));
+
+    runTask(vault->lock());
+    EXPECT_THROW(vault->editCreditCardTitle("1", "Mine"), VaultLockedException);
+    runTask(vault->addInternetAccountUrl(id, "https://late.example.com"));
+}
+
+TEST_F(ProVaultElements, RenamingASharedVaultRootRenamesTheSharedVaultWithoutAnEvent)
+{
+    const auto saved = proVaultOrchestrationHooks();
+    std::vector<std::string> renamed;
+    proVaultOrchestrationHooks().renameSharedVault = [&](std::shared_ptr<ProVaultOrchestrator>, std::int64_t sharedVaultId,
+                                                         std::string name) -> QCoro::Task<> {
+        renamed.push_back(std::to_string(sharedVaultId) + " " + name);
+        co_return;
+    };
+    RawProSharedVaultContent content;
+    content.folderList.push_back(FolderDTO{"2", "Inside", "0_0"});
+    const auto shared = addSharedVault(3, content);
+    runTask(vault->editFolderName("sv3/0_0", "Team"));
+    runTask(vault->editFolderName("sv3/2", "Renamed"));
+    proVaultOrchestrationHooks() = saved;
+    EXPECT_THAT(renamed, ElementsAre("3 Team"));
+    ASSERT_EQ(shared->queue.size(), 1u);
+    EXPECT_EQ(shared->queue[0].as<FolderEditionEvent>().elId(), "2");
+    EXPECT_EQ(shared->queue[0].as<FolderEditionEvent>().name(), "Renamed");
 }
 
 // Folder sharing with the shared vault creation of the test: a double, created empty.

@@ -11,6 +11,7 @@
 #include "model/events/connector_account_events.h"
 #include "model/events/folder_events.h"
 #include "model/events/internet_account_events.h"
+#include "model/events/payment_events.h"
 #include "model/events/secure_code_events.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "platform/api/connector/connector_api.h"
@@ -138,6 +139,196 @@ QCoro::Task<std::string> ProVaultOrchestrator::createFolder(std::string name, st
     co_return elId;
 }
 
+QCoro::Task<> ProVaultOrchestrator::createConnectorAccount(std::vector<boost::json::object> accountData,
+                                                           std::string login, std::string name, std::string password,
+                                                           std::string url)
+{
+    const auto alive = self();
+    requireUnlockedState();
+    addEvent(ConnectorAccountCreationEvent(session().content.nextElementID(), std::move(name), std::move(url),
+                                           std::move(login), std::move(password), std::nullopt,
+                                           std::string(ElementIDX::rootFolderID), DateTime::now(),
+                                           std::move(accountData)));
+    co_await rebuildAfter(_launchProVaultSynchro());
+}
+
+QCoro::Task<> ProVaultOrchestrator::createCreditCard(std::string cardNumber, std::string cardTitle,
+                                                     std::optional<std::string> cvv, DateTime expiryDate,
+                                                     std::string nameOnCard, std::string postalCode)
+{
+    const auto alive = self();
+    requireUnlockedState();
+    addEvent(CreditCardCreationEvent(session().content.nextElementID(), std::move(cardTitle), std::move(cardNumber),
+                                     std::move(nameOnCard), expiryDate, std::move(postalCode), std::move(cvv)));
+    co_await rebuildAfter(_launchProVaultSynchro());
+}
+
+QCoro::Task<> ProVaultOrchestrator::createIban(std::string bic, std::string holderName, std::string ibanNumber,
+                                               std::string ibanTitle)
+{
+    const auto alive = self();
+    requireUnlockedState();
+    addEvent(IbanCreationEvent(session().content.nextElementID(), std::move(ibanTitle), std::move(ibanNumber),
+                               std::move(bic), std::move(holderName)));
+    co_await rebuildAfter(_launchProVaultSynchro());
+}
+
+// --- Queued editions ---
+
+void ProVaultOrchestrator::editInternetAccountName(const std::string& id, std::string name)
+{
+    queueRoutedNow(id, InternetAccountNameEditionEvent(idInLog(id), std::move(name), DateTime::now()));
+}
+
+void ProVaultOrchestrator::editInternetAccountNote(const std::string& id, std::optional<std::string> note)
+{
+    queueRoutedNow(id, InternetAccountNoteEditionEvent(idInLog(id), std::move(note), DateTime::now()));
+}
+
+void ProVaultOrchestrator::editInternetAccountTotp(const std::string& id, std::optional<TotpUrlDescriptor> totp)
+{
+    queueRoutedNow(id, InternetAccountTotpEditionEvent(idInLog(id), std::move(totp), DateTime::now()));
+}
+
+void ProVaultOrchestrator::editSecureCodeName(const std::string& id, std::string name)
+{
+    queueRoutedNow(id, SecureCodeNameEditionEvent(idInLog(id), std::move(name), DateTime::now()));
+}
+
+void ProVaultOrchestrator::editSecureCodeCode(const std::string& id, std::string code)
+{
+    queueRoutedNow(id, SecureCodeCodeEditionEvent(idInLog(id), std::move(code), DateTime::now()));
+}
+
+void ProVaultOrchestrator::editSecureCodeNote(const std::string& id, std::optional<std::string> note)
+{
+    queueRoutedNow(id, SecureCodeNoteEditionEvent(idInLog(id), std::move(note), DateTime::now()));
+}
+
+void ProVaultOrchestrator::editConnectorAccountName(const std::string& id, std::string name)
+{
+    queueRoutedNow(id, ConnectorAccountNameEditionEvent(idInLog(id), std::move(name), DateTime::now()));
+}
+
+void ProVaultOrchestrator::editConnectorAccountNote(const std::string& id, std::optional<std::string> note)
+{
+    queueRoutedNow(id, ConnectorAccountNoteEditionEvent(idInLog(id), std::move(note), DateTime::now()));
+}
+
+void ProVaultOrchestrator::editConnectorAccountData(const std::string& id, std::vector<boost::json::object> accountData)
+{
+    queueRoutedNow(id, ConnectorAccountDataEditionEvent(idInLog(id), std::move(accountData), DateTime::now()));
+}
+
+void ProVaultOrchestrator::editCreditCardTitle(const std::string& id, std::string value)
+{
+    requireUnlockedState();
+    addEvent(CreditCardTitleEditionEvent(id, std::move(value), DateTime::now()));
+}
+
+void ProVaultOrchestrator::editCreditCardNumber(const std::string& id, std::string value)
+{
+    requireUnlockedState();
+    addEvent(CreditCardNumberEditionEvent(id, std::move(value), DateTime::now()));
+}
+
+void ProVaultOrchestrator::editCreditCardNameOnCard(const std::string& id, std::string value)
+{
+    requireUnlockedState();
+    addEvent(CreditCardNameOnCardEditionEvent(id, std::move(value), DateTime::now()));
+}
+
+void ProVaultOrchestrator::editCreditCardCVV(const std::string& id, std::optional<std::string> value)
+{
+    requireUnlockedState();
+    addEvent(CreditCardCvvEditionEvent(id, DateTime::now(), std::move(value)));
+}
+
+void ProVaultOrchestrator::editCreditCardPostalCode(const std::string& id, std::string value)
+{
+    requireUnlockedState();
+    addEvent(CreditCardPostalCodeEditionEvent(id, std::move(value), DateTime::now()));
+}
+
+void ProVaultOrchestrator::editCreditCardExpiryDate(const std::string& id, DateTime value)
+{
+    requireUnlockedState();
+    addEvent(CreditCardExpiryDateEditionEvent(id, value, DateTime::now()));
+}
+
+void ProVaultOrchestrator::editIbanTitle(const std::string& id, std::string value)
+{
+    addEvent(IbanTitleEditionEvent(id, std::move(value), DateTime::now()));
+}
+
+void ProVaultOrchestrator::editIbanNumber(const std::string& id, std::string value)
+{
+    addEvent(IbanNumberEditionEvent(id, std::move(value), DateTime::now()));
+}
+
+void ProVaultOrchestrator::editIbanHolderName(const std::string& id, std::string value)
+{
+    addEvent(IbanHolderNameEditionEvent(id, std::move(value), DateTime::now()));
+}
+
+void ProVaultOrchestrator::editIbanBic(const std::string& id, std::string value)
+{
+    addEvent(IbanBicEditionEvent(id, std::move(value), DateTime::now()));
+}
+
+// --- Editions synchronised on request ---
+
+QCoro::Task<> ProVaultOrchestrator::editInternetAccountLogin(std::string id, std::string login, bool withSync)
+{
+    const auto alive = self();
+    TessalyEvent event = InternetAccountLoginEditionEvent(idInLog(id), std::move(login), DateTime::now());
+    co_await queueRouted(id, std::move(event), withSync);
+    if (withSync) rebuildFullState();
+}
+
+QCoro::Task<> ProVaultOrchestrator::editInternetAccountPassword(std::string id, std::string password, bool withSync)
+{
+    const auto alive = self();
+    TessalyEvent event = InternetAccountPasswordEditionEvent(idInLog(id), std::move(password), DateTime::now());
+    co_await queueRouted(id, std::move(event), withSync);
+    if (withSync) rebuildFullState();
+}
+
+QCoro::Task<> ProVaultOrchestrator::editInternetAccountUrls(std::string id, std::vector<std::string> urls,
+                                                            bool withSync)
+{
+    const auto alive = self();
+    TessalyEvent event = InternetAccountUrlsEditionEvent(idInLog(id), std::move(urls), DateTime::now());
+    co_await queueRouted(id, std::move(event), withSync);
+    if (withSync) rebuildFullState();
+}
+
+QCoro::Task<> ProVaultOrchestrator::addInternetAccountUrl(std::string id, std::string url)
+{
+    const auto alive = self();
+    const auto state = unlockedState();
+    if (url.empty() || !state || !m_session) co_return;
+    const auto account = findView(state->internetAccounts(), id);
+    std::vector<std::string> urls = account->urls();
+    urls.push_back(std::move(url));
+    co_await editInternetAccountUrls(std::move(id), std::move(urls), true);
+}
+
+QCoro::Task<> ProVaultOrchestrator::editFolderName(std::string id, std::string name)
+{
+    const auto alive = self();
+    requireUnlockedState();
+    if (ElementIDX::isShared(id) && idInLog(id) == ElementIDX::rootFolderID) {
+        // The root of a shared vault is the shared vault itself.
+        const auto renameSharedVault = proVaultOrchestrationHooks().renameSharedVault;
+        if (!renameSharedVault) throw StateError("No shared vault renaming is installed");
+        co_await rebuildAfter(renameSharedVault(self(), routedSharedVault(id)->id(), std::move(name)));
+        co_return;
+    }
+    TessalyEvent event = FolderEditionEvent(idInLog(id), std::move(name), DateTime::now());
+    co_await rebuildAfter(queueRouted(id, std::move(event), true));
+}
+
 QCoro::Task<> ProVaultOrchestrator::deleteInternetAccount(std::string id, bool withSync,
                                                           std::optional<DateTime> deletedAt, bool withStateRebuild)
 {
@@ -184,6 +375,30 @@ QCoro::Task<DeletionStatus> ProVaultOrchestrator::deleteConnectorAccount(
                                 withStateRebuild, &status),
                           withStateRebuild);
     co_return status;
+}
+
+QCoro::Task<> ProVaultOrchestrator::forceDeleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account)
+{
+    const auto alive = self();
+    requireUnlockedState();
+    TessalyEvent event = ConnectorAccountDeletionEvent(idInLog(account->id()));
+    co_await rebuildAfter(queueRouted(account->id(), std::move(event), true));
+}
+
+QCoro::Task<> ProVaultOrchestrator::deleteCreditCard(std::string id)
+{
+    const auto alive = self();
+    requireUnlockedState();
+    addEvent(CreditCardDeletionEvent(std::move(id)));
+    co_await rebuildAfter(_launchProVaultSynchro());
+}
+
+QCoro::Task<> ProVaultOrchestrator::deleteIban(std::string id)
+{
+    const auto alive = self();
+    requireUnlockedState();
+    addEvent(IbanDeletionEvent(std::move(id)));
+    co_await rebuildAfter(_launchProVaultSynchro());
 }
 
 }  // namespace tessaly

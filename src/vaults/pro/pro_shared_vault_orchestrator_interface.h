@@ -71,6 +71,10 @@ struct ProVaultOrchestrationHooks {
     // and adds it to the vault without a rebuild; its server identifier.
     std::function<QCoro::Task<std::int64_t>(std::shared_ptr<ProVaultOrchestrator> vault, std::string name)>
         createSharedFolder;
+    // Renames the shared vault on the organisation server and in the vault.
+    std::function<QCoro::Task<>(std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId,
+                                std::string name)>
+        renameSharedVault;
     // Deletes the shared vault on the organisation server and from the vault, without a rebuild
     // (emptying a trash that holds the whole shared vault).
     std::function<QCoro::Task<>(std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId)>

@@ -184,6 +184,42 @@ public:
                                    std::string parentID);
     // The new identifier, inside its shared vault for a parent of a shared vault.
     QCoro::Task<std::string> createFolder(std::string name, std::string parentID);
+    // Always at the vault's own root.
+    QCoro::Task<> createConnectorAccount(std::vector<boost::json::object> accountData, std::string login,
+                                         std::string name, std::string password, std::string url);
+    // The texts go into the events unchanged.
+    QCoro::Task<> createCreditCard(std::string cardNumber, std::string cardTitle, std::optional<std::string> cvv,
+                                   DateTime expiryDate, std::string nameOnCard, std::string postalCode);
+    QCoro::Task<> createIban(std::string bic, std::string holderName, std::string ibanNumber, std::string ibanTitle);
+    // Queued only: the caller synchronises (an edit in a shared vault with launchFullSynchro).
+    void editInternetAccountName(const std::string& id, std::string name);
+    void editInternetAccountNote(const std::string& id, std::optional<std::string> note);
+    void editInternetAccountTotp(const std::string& id, std::optional<TotpUrlDescriptor> totp);
+    void editSecureCodeName(const std::string& id, std::string name);
+    void editSecureCodeCode(const std::string& id, std::string code);
+    void editSecureCodeNote(const std::string& id, std::optional<std::string> note);
+    void editConnectorAccountName(const std::string& id, std::string name);
+    void editConnectorAccountNote(const std::string& id, std::optional<std::string> note);
+    void editConnectorAccountData(const std::string& id, std::vector<boost::json::object> accountData);
+    void editCreditCardTitle(const std::string& id, std::string value);
+    void editCreditCardNumber(const std::string& id, std::string value);
+    void editCreditCardNameOnCard(const std::string& id, std::string value);
+    void editCreditCardCVV(const std::string& id, std::optional<std::string> value);
+    void editCreditCardPostalCode(const std::string& id, std::string value);
+    void editCreditCardExpiryDate(const std::string& id, DateTime value);
+    void editIbanTitle(const std::string& id, std::string value);
+    void editIbanNumber(const std::string& id, std::string value);
+    void editIbanHolderName(const std::string& id, std::string value);
+    void editIbanBic(const std::string& id, std::string value);
+    // Synchronised, then rebuilt, with `withSync`; a failed synchronisation is not followed by a
+    // rebuild. The addresses are kept as given.
+    QCoro::Task<> editInternetAccountLogin(std::string id, std::string login, bool withSync = false);
+    QCoro::Task<> editInternetAccountPassword(std::string id, std::string password, bool withSync = false);
+    QCoro::Task<> editInternetAccountUrls(std::string id, std::vector<std::string> urls, bool withSync = false);
+    // Nothing for an empty address or a locked vault.
+    QCoro::Task<> addInternetAccountUrl(std::string id, std::string url);
+    // The root folder of a shared vault renames the shared vault.
+    QCoro::Task<> editFolderName(std::string id, std::string name);
     QCoro::Task<> deleteInternetAccount(std::string id, bool withSync, std::optional<DateTime> deletedAt = std::nullopt,
                                         bool withStateRebuild = true);
     QCoro::Task<> deleteSecureCode(std::string id, bool withSync, std::optional<DateTime> deletedAt = std::nullopt,
@@ -193,6 +229,9 @@ public:
     QCoro::Task<DeletionStatus> deleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account,
                                                        bool moveToRootIfNotDeleted, bool withSync,
                                                        bool withRemoteDeletion, bool withStateRebuild = true);
+    QCoro::Task<> forceDeleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account);
+    QCoro::Task<> deleteCreditCard(std::string id);
+    QCoro::Task<> deleteIban(std::string id);
     // The folder and everything in it go to the trash with one deletion date.
     QCoro::Task<> deleteFolder(std::string id, bool withSync, bool withRemoteConnectorDeletion, bool withStateRebuild,
                                std::optional<DateTime> deletedAt = std::nullopt);
