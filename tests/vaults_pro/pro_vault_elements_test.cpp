@@ -76,6 +76,8 @@ std::vector<std::string> kindsAndIds(const std::vector<TessalyEvent>& events)
             text += " " + creation->elId() + " in " + creation->parentID();
         } else if (const auto* account = event.getIf<InternetAccountCreationEvent>()) {
             text += " " + account->elId() + " in " + account->parentID();
+        } else if (const auto* folder = event.getIf<FolderCreationEvent>()) {
+            text += " " + folder->elId() + " in " + folder->parentID();
         } else if (const auto* purge = event.getIf<InternetAccountPermanentDeletionFromTrashEvent>()) {
             text += " " + purge->elId();
         } else if (const auto* purgedFolder = event.getIf<FolderPermanentDeletionFromTrashEvent>()) {
@@ -221,6 +223,33 @@ TEST_F(ProVaultElements, ACrossContainerMoveCopiesIntoTheTargetThenDeletesAndPur
     EXPECT_THAT(vault->content().internetAccountList, IsEmpty());
     EXPECT_THAT(vault->content().trashedInternetAccountList, IsEmpty());
     EXPECT_THAT(vault->eventQueue(), IsEmpty());
+}
+
+TEST_F(ProVaultElements, AFolderMovedIntoASharedVaultIsRebuiltThereAndPurgedFromTheVault)
+{
+    const std::string folder = runTask(vault->createFolder("Top", "0_0"));
+    const std::string sub = runTask(vault->createFolder("Sub", folder));
+    runTask(vault->createFolder("Leaf", sub));
+    runTask(vault->createSecureCode("1", "Code", std::nullopt, folder));
+    createAccount("Inner", sub);
+    createAccount("Outer", folder);
+    const std::string before = runTask(vault->createFolder("Trashed before", folder));
+    runTask(vault->deleteFolder(before, true, false, true, DateTime::local(2026, 1, 2)));
+    RawProSharedVaultContent content;
+    content.lastElementID = 20;
+    const auto shared = addSharedVault(4, content);
+    addOrganisationFault({{"action", "error"}, {"status", 500}, {"times", 0}, {"endpoint", "get-vault-data"}});
+
+    runTask(vault->moveFolder(folder, "sv4/0_0", true, true));
+    EXPECT_THAT(kindsAndIds(shared->queue),
+                ElementsAre("createFolder 21 in 0_0", "createInternetAccount 22 in 21", "createSecureCode 23 in 21",
+                            "createFolder 24 in 21", "createInternetAccount 25 in 24", "createFolder 26 in 24"));
+    EXPECT_THAT(syncs, ElementsAre("sv4 after 0"));
+    // The vault keeps only what was in the trash before the move.
+    EXPECT_THAT(vault->content().folderList, IsEmpty());
+    EXPECT_THAT(vault->content().internetAccountList, IsEmpty());
+    EXPECT_THAT(vault->content().secureCodeList, IsEmpty());
+    EXPECT_THAT(trashedNames(), ElementsAre("folder Trashed before"));
 }
 
 TEST_F(ProVaultElements, AMoveInsideOneSharedVaultIsOneMoveEvent)
@@ -452,7 +481,7 @@ TEST_F(ProFolderSharing, TheContentIsCopiedIntoTheNewSharedVaultPlacedWhereTheFo
     runTask(vault->makeFolderShared(folder, "Team", parent));
     EXPECT_THAT(created, ElementsAre("Team"));
     EXPECT_THAT(kindsAndIds(shared->queue),
-                ElementsAre("createInternetAccount 1 in 0_0", "createFolder", "createSecureCode 3 in 2"));
+                ElementsAre("createInternetAccount 1 in 0_0", "createFolder 2 in 0_0", "createSecureCode 3 in 2"));
     EXPECT_THAT(syncs, ElementsAre("sv12 after 1"));
     // The folder went for good with what it held, and the new shared vault stands where it was.
     EXPECT_THAT(accountNames(), IsEmpty());
