@@ -107,5 +107,23 @@ TEST_F(ProDeviceStories, ARenameReachesTheServerThenReloadsTheList)
     EXPECT_EQ(proDevicesNotifier().value()[0].deviceName, "Desk");
 }
 
+TEST_F(ProDeviceStories, APersonalDeviceRevocationNeedsAConfirmationAndAPersonalVaultShown)
+{
+    const PersoDeviceState laptop(2, "Laptop", "7.5.0", DateTime::now());
+    auto story = [&](bool confirmed) {
+        return storyRevokePersoDevice(
+            laptop, [this](const std::string& name) { calls.push_back("error " + name); },
+            [this] { calls.push_back("success"); }, [confirmed]() -> QCoro::Task<bool> { co_return confirmed; });
+    };
+    runTask(story(false));
+    EXPECT_THAT(calls, IsEmpty());
+
+    // The vault shown is the professional one.
+    runTask(story(true));
+    EXPECT_THAT(calls, ElementsAre("error Laptop"));
+    EXPECT_THAT(reportContexts(), ElementsAre("storyRevokePersoDevice"));
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+}
+
 }  // namespace
 }  // namespace tessaly::testing
