@@ -153,8 +153,8 @@ TEST_F(ProConfigRefresh, AnUnreachableServerMovesOnlyWhereTheProductServerSaysAn
     EXPECT_THAT(reportMessages(),
                 ElementsAre("subStoryUpdateProVaultConfig: Refused server move: the new server belongs to another organisation"));
 
-    // The same organisation's new server is followed.
-    organisationSays({{"id", 3}, {"publicId", "moved"}, {"name", "Tessaly Demo"}});
+    // The same organisation's new server is followed (an earlier test of the suite may have moved it on).
+    organisationSays({{"id", 3}, {"publicId", "moved"}, {"name", "Tessaly Demo"}, {"newUrl", nullptr}});
     personalServerRedirects(firstUrl, url(3));
     addOrganisationFault({{"action", "drop"}, {"endpoint", "bank-config"}});
     refresh();

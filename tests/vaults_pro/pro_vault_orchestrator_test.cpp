@@ -13,6 +13,7 @@
 #include "platform/async/attempt.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "pro_access_fixture.h"
+#include "pro_vault_test_access.h"
 #include "state/text/lower_case.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
@@ -23,17 +24,6 @@
 
 namespace tessaly {
 
-struct ProVaultOrchestratorTestAccess {
-    static void setBackupKeys(ProVaultOrchestrator& vault, std::vector<DevicePasswordBackupPublicKey> keys)
-    {
-        vault.session().content.devicePasswordBackupPublicKeyList = std::move(keys);
-    }
-    static RawProVaultContent& content(ProVaultOrchestrator& vault) { return vault.session().content; }
-    static void addSharedVault(ProVaultOrchestrator& vault, std::shared_ptr<ProSharedVaultOrchestratorInterface> shared)
-    {
-        vault.session().sharedVaults.emplace_back(shared->id(), std::move(shared));
-    }
-};
 
 namespace testing {
 namespace {
@@ -51,6 +41,8 @@ public:
     std::string name() const override { return "Shared " + std::to_string(m_id); }
     std::optional<AccessLevel> accessLevel() const override { return m_level; }
     const RawProSharedVaultContent& content() const override { return m_content; }
+    std::string nextElementID() override { return m_content.nextElementID(); }
+    void addEvent(TessalyEvent) override {}
     void updateFromRemoteData(const ProSharedVaultRemoteData&) override {}
     QCoro::Task<> synchroniseSharedVault(std::shared_ptr<TessalyProApi>, PasswordOccurrences) override { co_return; }
     ProSharedVaultRemoteData getCachableSharedVaultData() const override { return {}; }
@@ -72,6 +64,8 @@ public:
     std::string name() const override { return "Scripted"; }
     std::optional<AccessLevel> accessLevel() const override { return AccessLevel::OwnerAccess; }
     const RawProSharedVaultContent& content() const override { return m_content; }
+    std::string nextElementID() override { return m_content.nextElementID(); }
+    void addEvent(TessalyEvent) override {}
     void updateFromRemoteData(const ProSharedVaultRemoteData&) override {}
     QCoro::Task<> synchroniseSharedVault(std::shared_ptr<TessalyProApi>, PasswordOccurrences) override
     {

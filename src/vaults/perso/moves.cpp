@@ -19,54 +19,6 @@
 
 namespace tessaly {
 
-namespace {
-
-bool sameLog(std::string_view a, std::string_view b)
-{
-    if (ElementIDX::isShared(a) != ElementIDX::isShared(b)) return false;
-    return !ElementIDX::isShared(a) || ElementIDX::parentSharedVaultID(a) == ElementIDX::parentSharedVaultID(b);
-}
-
-TessalyEvent moveEvent(EventKind kind, const std::string& id, const std::string& targetFolderId)
-{
-    std::string elId = idInLog(id);
-    std::string parentID = idInLog(targetFolderId);
-    switch (kind) {
-    case EventKind::moveInternetAccount: return InternetAccountMoveEvent(elId, parentID, DateTime::now());
-    case EventKind::moveSecureCode: return SecureCodeMoveEvent(elId, parentID, DateTime::now());
-    case EventKind::moveConnectorAccount: return ConnectorAccountMoveEvent(elId, parentID, DateTime::now());
-    default: return FolderMoveEvent(elId, parentID, DateTime::now());
-    }
-}
-
-// The creation event of the copy of `element` under `parentID` (inside the target log).
-TessalyEvent copyCreation(const CredentialElementState& element, const std::string& elId, const std::string& parentID)
-{
-    if (const auto* account = dynamic_cast<const InternetAccountState*>(&element)) {
-        return InternetAccountCreationEvent(elId, account->name(), account->urls(), account->login(),
-                                            account->password(), account->note(), account->totp(), parentID,
-                                            DateTime::now());
-    }
-    if (const auto* code = dynamic_cast<const SecureCodeState*>(&element)) {
-        return SecureCodeCreationEvent(elId, code->name(), code->code(), parentID, code->note());
-    }
-    if (const auto* connector = dynamic_cast<const ConnectorAccountState*>(&element)) {
-        return ConnectorAccountCreationEvent(elId, connector->name(), connector->url(), connector->login(),
-                                             connector->password(), connector->note(), parentID, DateTime::now(),
-                                             connector->accountData());
-    }
-    return FolderCreationEvent(elId, element.name(), parentID);
-}
-
-template <class View>
-std::shared_ptr<const View> findView(const std::vector<std::shared_ptr<const View>>& views, const std::string& id)
-{
-    const auto found = std::find_if(views.begin(), views.end(), [&id](const auto& view) { return view->id() == id; });
-    if (found == views.end()) throw StateError("No element " + id + " to move");
-    return *found;
-}
-
-}  // namespace
 
 QCoro::Task<> PersoVaultOrchestrator::copyAcross(std::shared_ptr<const CredentialElementState> element,
                                                  std::string targetFolderId,

@@ -39,30 +39,10 @@ QCoro::Task<> PersoVaultOrchestrator::permanentlyDeleteFolderFromTrash(std::stri
     const auto now = contentState();
     const TrashedFolderDescendants descendants = trashedDescendantsDeletedWithFolder(
         id, now->trashedFolders(), now->trashedInternetAccounts(), now->trashedSecureCodes());
-    queueRoutedNow(id, FolderPermanentDeletionFromTrashEvent(idInLog(id)));
-    for (const auto& folder : descendants.folders) {
-        queueRoutedNow(folder.id, FolderPermanentDeletionFromTrashEvent(idInLog(folder.id)));
-    }
-    for (const auto& account : descendants.internetAccounts) {
-        queueRoutedNow(account.id, InternetAccountPermanentDeletionFromTrashEvent(idInLog(account.id)));
-    }
-    for (const auto& code : descendants.secureCodes) {
-        queueRoutedNow(code.id, SecureCodePermanentDeletionFromTrashEvent(idInLog(code.id)));
-    }
+    for (auto& routed : folderPurgeEvents(id, descendants)) queueRoutedNow(routed.id, std::move(routed.event));
     auto step = synchroniseContainerOf(id);
     co_await rebuildAfter(std::move(step), withStateRebuild);
 }
-
-namespace {
-
-// The new parent as the restore event of `id` carries it: inside the shared vault for an item of
-// a shared vault, unchanged for an item of the personal vault.
-std::string restoredParentOf(const std::string& id, const std::string& newParentID)
-{
-    return ElementIDX::isShared(id) ? idInLog(newParentID) : newParentID;
-}
-
-}  // namespace
 
 QCoro::Task<> PersoVaultOrchestrator::restoreInternetAccountFromTrash(std::string id, std::string newParentID)
 {
@@ -88,16 +68,8 @@ QCoro::Task<> PersoVaultOrchestrator::restoreFolderFromTrash(std::string id, std
     const auto state = requireUnlockedState();
     const TrashedFolderDescendants descendants = trashedDescendantsDeletedWithFolder(
         id, state->trashedFolders(), state->trashedInternetAccounts(), state->trashedSecureCodes());
-    queueRoutedNow(id, FolderRestoreFromTrashEvent(idInLog(id), restoredParentOf(id, newParentID)));
-    // Only the folder takes the new parent: the rest comes back under its own trashed parent.
-    for (const auto& folder : descendants.folders) {
-        queueRoutedNow(folder.id, FolderRestoreFromTrashEvent(idInLog(folder.id), idInLog(folder.parentID)));
-    }
-    for (const auto& account : descendants.internetAccounts) {
-        queueRoutedNow(account.id, InternetAccountRestoreFromTrashEvent(idInLog(account.id), idInLog(account.parentID)));
-    }
-    for (const auto& code : descendants.secureCodes) {
-        queueRoutedNow(code.id, SecureCodeRestoreFromTrashEvent(idInLog(code.id), idInLog(code.parentID)));
+    for (auto& routed : folderRestoreEvents(id, newParentID, descendants)) {
+        queueRoutedNow(routed.id, std::move(routed.event));
     }
     co_await rebuildAfter(synchroniseContainerOf(id));
 }
@@ -114,35 +86,20 @@ QCoro::Task<> PersoVaultOrchestrator::emptyTrash(std::shared_ptr<const PersoVaul
     const auto alive = keepAlive();
     // What a whole trashed shared vault holds goes with the shared vault: a reader leaving it must
     // not delete its content for the others.
-    std::vector<std::string> trashedSharedVaults;
-    for (const auto& folder : state->trashedFolders()) {
-        if (folder.isSharedVault) trashedSharedVaults.push_back(ElementIDX::parentSharedVaultID(folder.id));
+    for (const std::string& root : sharedVaultsTrashedWhole(state->trashedFolders())) {
+        co_await removeTrashedSharedVault(root);
     }
     std::vector<std::string> touched;
     bool personalDeletion = false;
-    auto route = [&](const std::string& id, TessalyEvent event) {
-        if (!ElementIDX::isShared(id)) {
-            queueRoutedNow(id, std::move(event));
+    for (auto& routed : trashPurgeEvents(state->trashedFolders(), state->trashedInternetAccounts(),
+                                         state->trashedSecureCodes())) {
+        queueRoutedNow(routed.id, std::move(routed.event));
+        if (!ElementIDX::isShared(routed.id)) {
             personalDeletion = true;
-            return;
+            continue;
         }
-        const std::string key = ElementIDX::parentSharedVaultID(id);
-        if (std::find(trashedSharedVaults.begin(), trashedSharedVaults.end(), key) != trashedSharedVaults.end()) return;
-        queueRoutedNow(id, std::move(event));
+        const std::string key = ElementIDX::parentSharedVaultID(routed.id);
         if (std::find(touched.begin(), touched.end(), key) == touched.end()) touched.push_back(key);
-    };
-    for (const auto& folder : state->trashedFolders()) {
-        if (folder.isSharedVault) {
-            co_await removeTrashedSharedVault(folder.id);
-        } else {
-            route(folder.id, FolderPermanentDeletionFromTrashEvent(idInLog(folder.id)));
-        }
-    }
-    for (const auto& account : state->trashedInternetAccounts()) {
-        route(account.id, InternetAccountPermanentDeletionFromTrashEvent(idInLog(account.id)));
-    }
-    for (const auto& code : state->trashedSecureCodes()) {
-        route(code.id, SecureCodePermanentDeletionFromTrashEvent(idInLog(code.id)));
     }
     if (personalDeletion) co_await launchDeviceSynchro();
     for (const std::string& key : touched) {

@@ -12,6 +12,7 @@
 #include "model/pro/access_level.h"
 #include "model/pro/pro_shared_vault_remote_data.h"
 #include "model/pro/raw_pro_shared_vault_content.h"
+#include "model/events/tessaly_event.h"
 #include "model/pro/vault_stats.h"
 
 namespace tessaly {
@@ -31,6 +32,11 @@ public:
     // None while the server has not said.
     virtual std::optional<AccessLevel> accessLevel() const = 0;
     virtual const RawProSharedVaultContent& content() const = 0;
+    // A new identifier from its content's counter, which moves at once and never back.
+    virtual std::string nextElementID() = 0;
+    // Appends to its queue of unsent events (identifiers inside the shared vault); its next
+    // synchronisation uploads it.
+    virtual void addEvent(TessalyEvent event) = 0;
     // The name and the level from the server's list; content, key and queue are kept.
     virtual void updateFromRemoteData(const ProSharedVaultRemoteData& remoteData) = 0;
     // Uploads its queue and brings its content up to date. SharedVaultAccessRevokedException when
@@ -61,6 +67,18 @@ struct ProVaultOrchestrationHooks {
     std::function<QCoro::Task<>(std::shared_ptr<ProVaultOrchestrator> vault, bool forceNewSplit,
                                 bool forceConfigCheck)>
         setupShamirBackupSilently;
+    // Creates a shared vault of that name on the organisation server, placed at the vault's root,
+    // and adds it to the vault without a rebuild; its server identifier.
+    std::function<QCoro::Task<std::int64_t>(std::shared_ptr<ProVaultOrchestrator> vault, std::string name)>
+        createSharedFolder;
+    // Renames the shared vault on the organisation server and in the vault.
+    std::function<QCoro::Task<>(std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId,
+                                std::string name)>
+        renameSharedVault;
+    // Deletes the shared vault on the organisation server and from the vault, without a rebuild
+    // (emptying a trash that holds the whole shared vault).
+    std::function<QCoro::Task<>(std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId)>
+        deleteSharedVault;
     // The navigation back to the root page before a revoked vault is deleted.
     std::function<QCoro::Task<>()> onProVaultRevokedUIEffect;
 };

@@ -189,6 +189,12 @@ QCoro::Task<> ProVaultOrchestrator::applyServerAutolockDelays(std::optional<std:
 
 void ProVaultOrchestrator::rebuildFullState()
 {
+    setValue(contentState());
+    broadcastRefreshVaultsInBrowserExtensions();
+}
+
+std::shared_ptr<const ProVaultStateUnlocked> ProVaultOrchestrator::contentState() const
+{
     const UnlockedSession& held = session();
     std::vector<ProSharedVaultState> sharedStates;
     for (const auto& [id, vault] : held.sharedVaults) {
@@ -201,8 +207,7 @@ void ProVaultOrchestrator::rebuildFullState()
         sharedStates.push_back(ProSharedVaultState::fromRawContent(
             id, vault->content(), vault->name(), vault->accessLevel().value_or(AccessLevel::BlindAccess), parent));
     }
-    setValue(ProVaultStateUnlocked::rebuild(held.content, sharedStates));
-    broadcastRefreshVaultsInBrowserExtensions();
+    return ProVaultStateUnlocked::rebuild(held.content, sharedStates);
 }
 
 void ProVaultOrchestrator::recomputePasswordOccurenceMap()

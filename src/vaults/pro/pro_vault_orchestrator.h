@@ -12,12 +12,18 @@
 
 #include <qcorotask.h>
 
+#include "core/date_time.h"
+#include "model/connectors/deletion_status.h"
+#include "model/elements/totp_url_descriptor.h"
 #include "model/events/tessaly_event.h"
 #include "model/pro/access_level.h"
 #include "model/pro/pro_data_response.h"
 #include "model/pro/pro_password_backup.h"
 #include "model/pro/raw_pro_vault_content.h"
+#include "model/pro/pro_vault_state.h"
 #include "model/pro/vault_stats.h"
+#include "model/views/connector_account_state.h"
+#include "model/views/credential_element_state.h"
 #include "platform/api/pro/tessaly_pro_api.h"
 #include "state/app/sync_lock.h"
 #include "state/vaults/pro_vault_orchestrator_interface.h"
@@ -166,6 +172,99 @@ public:
     // The vault's accounts, its codes, then those of the shared vaults the user owns.
     std::vector<ExportStructure> generateExport() const;
 
+    // --- Elements, folders, moves and trash ---
+    // An identifier holding "/" ("sv<id>/<inner>") names an element, or for a creation a parent,
+    // of a shared vault: the event then carries the inner identifiers and goes to that shared
+    // vault's queue. See pro_element_operations.cpp, pro_moves.cpp and pro_trash.cpp.
+
+    // False, with nothing created, when an equal account exists and creation is not forced.
+    QCoro::Task<bool> createInternetAccount(std::string login, std::string name, std::optional<std::string> note,
+                                            std::string parentID, std::string password,
+                                            std::optional<TotpUrlDescriptor> totp, std::vector<std::string> urls,
+                                            bool forceCreation = false);
+    QCoro::Task<> createSecureCode(std::string code, std::string name, std::optional<std::string> note,
+                                   std::string parentID);
+    // The new identifier, inside its shared vault for a parent of a shared vault.
+    QCoro::Task<std::string> createFolder(std::string name, std::string parentID);
+    // Always at the vault's own root.
+    QCoro::Task<> createConnectorAccount(std::vector<boost::json::object> accountData, std::string login,
+                                         std::string name, std::string password, std::string url);
+    // The texts go into the events unchanged.
+    QCoro::Task<> createCreditCard(std::string cardNumber, std::string cardTitle, std::optional<std::string> cvv,
+                                   DateTime expiryDate, std::string nameOnCard, std::string postalCode);
+    QCoro::Task<> createIban(std::string bic, std::string holderName, std::string ibanNumber, std::string ibanTitle);
+    // Queued only: the caller synchronises (an edit in a shared vault with launchFullSynchro).
+    void editInternetAccountName(const std::string& id, std::string name);
+    void editInternetAccountNote(const std::string& id, std::optional<std::string> note);
+    void editInternetAccountTotp(const std::string& id, std::optional<TotpUrlDescriptor> totp);
+    void editSecureCodeName(const std::string& id, std::string name);
+    void editSecureCodeCode(const std::string& id, std::string code);
+    void editSecureCodeNote(const std::string& id, std::optional<std::string> note);
+    void editConnectorAccountName(const std::string& id, std::string name);
+    void editConnectorAccountNote(const std::string& id, std::optional<std::string> note);
+    void editConnectorAccountData(const std::string& id, std::vector<boost::json::object> accountData);
+    void editCreditCardTitle(const std::string& id, std::string value);
+    void editCreditCardNumber(const std::string& id, std::string value);
+    void editCreditCardNameOnCard(const std::string& id, std::string value);
+    void editCreditCardCVV(const std::string& id, std::optional<std::string> value);
+    void editCreditCardPostalCode(const std::string& id, std::string value);
+    void editCreditCardExpiryDate(const std::string& id, DateTime value);
+    void editIbanTitle(const std::string& id, std::string value);
+    void editIbanNumber(const std::string& id, std::string value);
+    void editIbanHolderName(const std::string& id, std::string value);
+    void editIbanBic(const std::string& id, std::string value);
+    // Synchronised, then rebuilt, with `withSync`; a failed synchronisation is not followed by a
+    // rebuild. The addresses are kept as given.
+    QCoro::Task<> editInternetAccountLogin(std::string id, std::string login, bool withSync = false);
+    QCoro::Task<> editInternetAccountPassword(std::string id, std::string password, bool withSync = false);
+    QCoro::Task<> editInternetAccountUrls(std::string id, std::vector<std::string> urls, bool withSync = false);
+    // Nothing for an empty address or a locked vault.
+    QCoro::Task<> addInternetAccountUrl(std::string id, std::string url);
+    // The root folder of a shared vault renames the shared vault.
+    QCoro::Task<> editFolderName(std::string id, std::string name);
+    QCoro::Task<> deleteInternetAccount(std::string id, bool withSync, std::optional<DateTime> deletedAt = std::nullopt,
+                                        bool withStateRebuild = true);
+    QCoro::Task<> deleteSecureCode(std::string id, bool withSync, std::optional<DateTime> deletedAt = std::nullopt,
+                                   bool withStateRebuild = true);
+    // Asks the partner first when `withRemoteDeletion`; an account the partner did not delete
+    // stays (in the vault root when `moveToRootIfNotDeleted`).
+    QCoro::Task<DeletionStatus> deleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account,
+                                                       bool moveToRootIfNotDeleted, bool withSync,
+                                                       bool withRemoteDeletion, bool withStateRebuild = true);
+    QCoro::Task<> forceDeleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account);
+    QCoro::Task<> deleteCreditCard(std::string id);
+    QCoro::Task<> deleteIban(std::string id);
+    // The folder and everything in it go to the trash with one deletion date.
+    QCoro::Task<> deleteFolder(std::string id, bool withSync, bool withRemoteConnectorDeletion, bool withStateRebuild,
+                               std::optional<DateTime> deletedAt = std::nullopt);
+    // Refused offline. Across containers: a copy in the target, then (with `withSync`) the source
+    // deleted and purged.
+    QCoro::Task<> moveInternetAccount(std::string id, std::string targetFolderId, bool withSync,
+                                      bool withStateRebuild = true);
+    QCoro::Task<> moveSecureCode(std::string id, std::string targetFolderId, bool withSync,
+                                 bool withStateRebuild = true);
+    QCoro::Task<> moveConnectorAccount(std::string id, std::string targetFolderId, bool withSync,
+                                       bool withStateRebuild = true);
+    QCoro::Task<> moveFolder(std::string id, std::string targetFolderId, bool withSync, bool withStateRebuild);
+    QCoro::Task<> moveSharedVaultIntoFolder(std::string idInSharedVault, std::string targetFolderId,
+                                            bool withSync = true);
+    // Refused offline and for a folder holding a shared vault. The folder's content is copied
+    // into a new shared vault named `name`, placed where the folder was, then the folder purged.
+    QCoro::Task<> makeFolderShared(std::string id, std::string name, std::string parentId);
+    QCoro::Task<> restoreInternetAccountFromTrash(std::string id, std::string newParentID);
+    QCoro::Task<> restoreSecureCodeFromTrash(std::string id, std::string newParentID);
+    QCoro::Task<> restoreFolderFromTrash(std::string id, std::string newParentID);
+    QCoro::Task<> permanentlyDeleteInternetAccountFromTrash(std::string id, bool synchronize = true,
+                                                            bool withStateRebuild = true);
+    QCoro::Task<> permanentlyDeleteSecureCodeFromTrash(std::string id, bool synchronize = true,
+                                                       bool withStateRebuild = true);
+    QCoro::Task<> permanentlyDeleteFolderFromTrash(std::string id);
+    // The vault synchronised once, then each shared vault touched once, in first-seen order.
+    QCoro::Task<> permanentlyEmptyTrash();
+    // Appends to that shared vault's queue and, when asked, synchronises it. An unknown shared
+    // vault fails before anything is queued.
+    QCoro::Task<> _applyAndSyncEventForSharedVault(std::int64_t sharedVaultId, TessalyEvent event, bool withSync);
+
 protected:
     QCoro::Task<> lockOnAutolock() override;
 
@@ -219,6 +318,23 @@ private:
     std::vector<ExportStructure> exportRows(const std::vector<InternetAccountDTO>& accounts,
                                             const std::vector<SecureCodeDTO>& codes,
                                             const std::function<std::string(const std::string&)>& folderOf) const;
+
+    std::shared_ptr<const ProVaultStateUnlocked> requireUnlockedState() const;
+    // The state of the content and shared vaults as they are now, unpublished.
+    std::shared_ptr<const ProVaultStateUnlocked> contentState() const;
+    std::shared_ptr<ProSharedVaultOrchestratorInterface> routedSharedVault(std::string_view id) const;
+    std::string newElementIDIn(const std::string& folderId);
+    void queueRoutedNow(const std::string& id, TessalyEvent event);
+    QCoro::Task<> queueRouted(std::string id, TessalyEvent event, bool withSync);
+    QCoro::Task<> synchroniseContainerOf(std::string id);
+    // Awaits the step, then rebuilds (also after a failure, which is raised again).
+    QCoro::Task<> rebuildAfter(QCoro::Task<> step, bool withStateRebuild = true);
+    QCoro::Task<> moveElement(EventKind moveKind, std::string id, std::string targetFolderId, bool withSync,
+                              bool withStateRebuild);
+    QCoro::Task<> moveFolderSteps(std::string id, std::string targetFolderId, bool withSync);
+    QCoro::Task<> removeMovedSource(std::shared_ptr<const CredentialElementState> element);
+    QCoro::Task<> deleteFolderChildren(std::string id, bool withRemoteConnectorDeletion, DateTime deletedAt);
+    QCoro::Task<> emptyTrash(std::shared_ptr<const ProVaultStateUnlocked> state);
 
     ProVaultPublicDescription m_description;
     std::shared_ptr<TessalyProApi> m_proApi;

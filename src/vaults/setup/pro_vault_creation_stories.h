@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <qcorotask.h>
+
+#include "model/exceptions/server_exceptions.h"
+#include "model/vault_list/pro_vault_config.h"
+
+namespace tessaly {
+
+// What the professional vault creation page passes to the stories that fetch an organisation's
+// configuration; every run ends in exactly one of them, with the loader hidden.
+struct ProVaultCreationCallbacks {
+    std::function<void(const ProServerNotFoundException& error)> onServerNotFound;
+    std::function<void()> onOtherError;
+    std::function<void()> onDnsFailure;
+    // No server URL pre-configured by the administrator (the page then asks for one).
+    std::function<void()> onMissingPreconfig;
+    // `url`: the organisation server URL that answered.
+    std::function<void(ProVaultConfig bankConfig, std::string url)> onConfigReady;
+};
+
+// The moves to a new address an organisation may chain before the creation gives up.
+inline constexpr int kMaxProServerMoves = 5;
+
+// Fetches the configuration of the server a set-up link or a typed address names, following the
+// organisation's "newUrl" at most kMaxProServerMoves times and only to https (or http on
+// 127.0.0.1); a longer chain or another address ends in onOtherError.
+QCoro::Task<> storyCreateProVaultWithUrl(std::string setupUrlOrServerUrl, ProVaultCreationCallbacks callbacks);
+
+// The same from the administrator's pre-configured "proConfigUrl".
+QCoro::Task<> storyCreateProVaultWithPreconfig(ProVaultCreationCallbacks callbacks);
+
+// Whether the creation may follow an organisation's move to `url`.
+bool isAcceptableProServerMove(const std::string& url);
+
+}  // namespace tessaly

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "vaults/pro/pro_vault_orchestrator.h"
+
+namespace tessaly {
+
+// The private session of an unlocked professional vault, for tests.
+struct ProVaultOrchestratorTestAccess {
+    static void setBackupKeys(ProVaultOrchestrator& vault, std::vector<DevicePasswordBackupPublicKey> keys)
+    {
+        vault.session().content.devicePasswordBackupPublicKeyList = std::move(keys);
+    }
+    static RawProVaultContent& content(ProVaultOrchestrator& vault) { return vault.session().content; }
+    static void addSharedVault(ProVaultOrchestrator& vault, std::shared_ptr<ProSharedVaultOrchestratorInterface> shared)
+    {
+        vault.session().sharedVaults.emplace_back(shared->id(), std::move(shared));
+    }
+};
+
+}  // namespace tessaly
