@@ -1,0 +1,191 @@
+#include "stories/credentials/credential_vault.h"
+
+#include <utility>
+
+#include "core/state_error.h"
+#include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "vaults/perso/perso_vault_orchestrator.h"
+
+namespace tessaly {
+
+namespace {
+
+// A personal vault: its orchestrator's operations; the synchronous edits queue at once.
+class PersoCredentialVault final : public CredentialVault {
+public:
+    explicit PersoCredentialVault(std::shared_ptr<PersoVaultOrchestrator> vault) : m_vault(std::move(vault)) {}
+
+    bool isPro() const override { return false; }
+
+    QCoro::Task<> createInternetAccount(std::string login, std::string name, std::optional<std::string> note,
+                                        std::string parentID, std::string password,
+                                        std::optional<TotpUrlDescriptor> totp, std::vector<std::string> urls) override
+    {
+        co_await m_vault->createInternetAccount(std::move(login), std::move(name), std::move(note), std::move(parentID),
+                                                std::move(password), std::move(totp), std::move(urls), true);
+    }
+    QCoro::Task<> createSecureCode(std::string code, std::string name, std::optional<std::string> note,
+                                   std::string parentID) override
+    {
+        return m_vault->createSecureCode(std::move(code), std::move(name), std::move(note), std::move(parentID));
+    }
+    QCoro::Task<> createCreditCard(std::string cardNumber, std::string cardTitle, std::optional<std::string> cvv,
+                                   DateTime expiryDate, std::string nameOnCard, std::string postalCode) override
+    {
+        return m_vault->createCreditCard(std::move(cardNumber), std::move(cardTitle), std::move(cvv), expiryDate,
+                                         std::move(nameOnCard), std::move(postalCode));
+    }
+    QCoro::Task<> createIban(std::string bic, std::string holderName, std::string ibanNumber,
+                             std::string ibanTitle) override
+    {
+        return m_vault->createIban(std::move(bic), std::move(holderName), std::move(ibanNumber), std::move(ibanTitle));
+    }
+
+    QCoro::Task<> editInternetAccountName(std::string id, std::string name) override
+    {
+        m_vault->editInternetAccountName(id, std::move(name));
+        co_return;
+    }
+    QCoro::Task<> editInternetAccountLogin(std::string id, std::string login) override
+    {
+        return m_vault->editInternetAccountLogin(std::move(id), std::move(login));
+    }
+    QCoro::Task<> editInternetAccountPassword(std::string id, std::string password, bool withSync) override
+    {
+        return m_vault->editInternetAccountPassword(std::move(id), std::move(password), withSync);
+    }
+    QCoro::Task<> editInternetAccountUrls(std::string id, std::vector<std::string> urls) override
+    {
+        return m_vault->editInternetAccountUrls(std::move(id), std::move(urls));
+    }
+    QCoro::Task<> editInternetAccountNote(std::string id, std::optional<std::string> note) override
+    {
+        m_vault->editInternetAccountNote(id, std::move(note));
+        co_return;
+    }
+    QCoro::Task<> editInternetAccountTotp(std::string id, std::optional<TotpUrlDescriptor> totp) override
+    {
+        m_vault->editInternetAccountTotp(id, std::move(totp));
+        co_return;
+    }
+    QCoro::Task<> editSecureCodeName(std::string id, std::string name) override
+    {
+        m_vault->editSecureCodeName(id, std::move(name));
+        co_return;
+    }
+    QCoro::Task<> editSecureCodeCode(std::string id, std::string code) override
+    {
+        m_vault->editSecureCodeCode(id, std::move(code));
+        co_return;
+    }
+    QCoro::Task<> editSecureCodeNote(std::string id, std::optional<std::string> note) override
+    {
+        m_vault->editSecureCodeNote(id, std::move(note));
+        co_return;
+    }
+    QCoro::Task<> editCreditCardTitle(std::string id, std::string value) override
+    {
+        m_vault->editCreditCardTitle(id, std::move(value));
+        co_return;
+    }
+    QCoro::Task<> editCreditCardNumber(std::string id, std::string value) override
+    {
+        m_vault->editCreditCardNumber(id, std::move(value));
+        co_return;
+    }
+    QCoro::Task<> editCreditCardNameOnCard(std::string id, std::string value) override
+    {
+        m_vault->editCreditCardNameOnCard(id, std::move(value));
+        co_return;
+    }
+    QCoro::Task<> editCreditCardExpiryDate(std::string id, DateTime value) override
+    {
+        m_vault->editCreditCardExpiryDate(id, value);
+        co_return;
+    }
+    QCoro::Task<> editCreditCardCVV(std::string id, std::optional<std::string> value) override
+    {
+        m_vault->editCreditCardCVV(id, std::move(value));
+        co_return;
+    }
+    QCoro::Task<> editCreditCardPostalCode(std::string id, std::string value) override
+    {
+        m_vault->editCreditCardPostalCode(id, std::move(value));
+        co_return;
+    }
+    QCoro::Task<> editIbanBic(std::string id, std::string value) override
+    {
+        m_vault->editIbanBic(id, std::move(value));
+        co_return;
+    }
+    QCoro::Task<> editIbanHolderName(std::string id, std::string value) override
+    {
+        m_vault->editIbanHolderName(id, std::move(value));
+        co_return;
+    }
+    QCoro::Task<> editIbanNumber(std::string id, std::string value) override
+    {
+        m_vault->editIbanNumber(id, std::move(value));
+        co_return;
+    }
+    QCoro::Task<> editIbanTitle(std::string id, std::string value) override
+    {
+        m_vault->editIbanTitle(id, std::move(value));
+        co_return;
+    }
+
+    // The failures it answers are not fatal to the vault's own synchronisation.
+    QCoro::Task<> launchFullSynchro() override { co_await m_vault->launchFullSynchro(); }
+    QCoro::Task<> launchVaultSynchroThenRefreshState() override
+    {
+        return m_vault->launchDeviceSynchroThenRefreshState();
+    }
+
+    QCoro::Task<> deleteInternetAccount(std::string id) override
+    {
+        return m_vault->deleteInternetAccount(std::move(id), true);
+    }
+    QCoro::Task<> deleteSecureCode(std::string id) override { return m_vault->deleteSecureCode(std::move(id), true); }
+    QCoro::Task<DeletionStatus> deleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account) override
+    {
+        return m_vault->deleteConnectorAccount(std::move(account), false, true, true);
+    }
+    QCoro::Task<> forceDeleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account) override
+    {
+        return m_vault->forceDeleteConnectorAccount(std::move(account));
+    }
+    QCoro::Task<> deleteCreditCard(std::string id) override { return m_vault->deleteCreditCard(std::move(id)); }
+    QCoro::Task<> deleteIban(std::string id) override { return m_vault->deleteIban(std::move(id)); }
+
+    AccessLevel accessLevel(const std::string& elementId) const override { return m_vault->accessLevel(elementId); }
+    std::vector<PasswordHistoryEntry> getPasswordEditionHistory(const std::string& id) const override
+    {
+        return m_vault->getPasswordEditionHistory(id);
+    }
+
+private:
+    std::shared_ptr<PersoVaultOrchestrator> m_vault;
+};
+
+// The professional orchestrator gains its element operations separately; until then a
+// professional vault has no credential vault and its stories end in their error.
+std::shared_ptr<CredentialVault> currentCredentialVault()
+{
+    const auto current = currentVault().value();
+    if (!current || current->isPro) return nullptr;
+    auto orchestrator =
+        std::dynamic_pointer_cast<PersoVaultOrchestrator>(vaultListOrchestrator().persoVaults().find(current->index));
+    if (!orchestrator) return nullptr;
+    return std::make_shared<PersoCredentialVault>(std::move(orchestrator));
+}
+
+}  // namespace
+
+CredentialStoryHooks& credentialStoryHooks()
+{
+    static CredentialStoryHooks hooks{.currentVault = currentCredentialVault};
+    return hooks;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qcorotask.h>
+
+#include "core/date_time.h"
+#include "model/connectors/deletion_status.h"
+#include "model/elements/password_history_entry.h"
+#include "model/elements/totp_url_descriptor.h"
+#include "model/pro/access_level.h"
+
+namespace tessaly {
+
+class ConnectorAccountState;
+
+// What the credential stories ask of the current vault's orchestrator, whatever its kind. The
+// edit operations only queue their event; the other operations synchronise and rebuild the state.
+class CredentialVault {
+public:
+    virtual ~CredentialVault() = default;
+
+    virtual bool isPro() const = 0;
+
+    // Created even when an identical account exists.
+    virtual QCoro::Task<> createInternetAccount(std::string login, std::string name, std::optional<std::string> note,
+                                                std::string parentID, std::string password,
+                                                std::optional<TotpUrlDescriptor> totp,
+                                                std::vector<std::string> urls) = 0;
+    virtual QCoro::Task<> createSecureCode(std::string code, std::string name, std::optional<std::string> note,
+                                           std::string parentID) = 0;
+    virtual QCoro::Task<> createCreditCard(std::string cardNumber, std::string cardTitle,
+                                           std::optional<std::string> cvv, DateTime expiryDate, std::string nameOnCard,
+                                           std::string postalCode) = 0;
+    virtual QCoro::Task<> createIban(std::string bic, std::string holderName, std::string ibanNumber,
+                                     std::string ibanTitle) = 0;
+
+    virtual QCoro::Task<> editInternetAccountName(std::string id, std::string name) = 0;
+    virtual QCoro::Task<> editInternetAccountLogin(std::string id, std::string login) = 0;
+    // Synchronises and rebuilds the state when `withSync`.
+    virtual QCoro::Task<> editInternetAccountPassword(std::string id, std::string password, bool withSync) = 0;
+    virtual QCoro::Task<> editInternetAccountUrls(std::string id, std::vector<std::string> urls) = 0;
+    virtual QCoro::Task<> editInternetAccountNote(std::string id, std::optional<std::string> note) = 0;
+    virtual QCoro::Task<> editInternetAccountTotp(std::string id, std::optional<TotpUrlDescriptor> totp) = 0;
+    virtual QCoro::Task<> editSecureCodeName(std::string id, std::string name) = 0;
+    virtual QCoro::Task<> editSecureCodeCode(std::string id, std::string code) = 0;
+    virtual QCoro::Task<> editSecureCodeNote(std::string id, std::optional<std::string> note) = 0;
+    virtual QCoro::Task<> editCreditCardTitle(std::string id, std::string value) = 0;
+    virtual QCoro::Task<> editCreditCardNumber(std::string id, std::string value) = 0;
+    virtual QCoro::Task<> editCreditCardNameOnCard(std::string id, std::string value) = 0;
+    virtual QCoro::Task<> editCreditCardExpiryDate(std::string id, DateTime value) = 0;
+    virtual QCoro::Task<> editCreditCardCVV(std::string id, std::optional<std::string> value) = 0;
+    virtual QCoro::Task<> editCreditCardPostalCode(std::string id, std::string value) = 0;
+    virtual QCoro::Task<> editIbanBic(std::string id, std::string value) = 0;
+    virtual QCoro::Task<> editIbanHolderName(std::string id, std::string value) = 0;
+    virtual QCoro::Task<> editIbanNumber(std::string id, std::string value) = 0;
+    virtual QCoro::Task<> editIbanTitle(std::string id, std::string value) = 0;
+
+    // Sends queued account and code edits, shared vaults included.
+    virtual QCoro::Task<> launchFullSynchro() = 0;
+    // Sends queued card and IBAN edits: the vault's own synchronisation, then a rebuild.
+    virtual QCoro::Task<> launchVaultSynchroThenRefreshState() = 0;
+
+    // Into the trash, synchronised.
+    virtual QCoro::Task<> deleteInternetAccount(std::string id) = 0;
+    virtual QCoro::Task<> deleteSecureCode(std::string id) = 0;
+    // Deleted on the partner's site first; an account the partner did not delete stays where it is.
+    virtual QCoro::Task<DeletionStatus> deleteConnectorAccount(
+        std::shared_ptr<const ConnectorAccountState> account) = 0;
+    // From the vault only: the partner's account stays.
+    virtual QCoro::Task<> forceDeleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account) = 0;
+    virtual QCoro::Task<> deleteCreditCard(std::string id) = 0;
+    virtual QCoro::Task<> deleteIban(std::string id) = 0;
+
+    // Owner for any element outside shared vaults.
+    virtual AccessLevel accessLevel(const std::string& elementId) const = 0;
+    // The account's past passwords, from its shared vault for a shared account; none empty.
+    virtual std::vector<PasswordHistoryEntry> getPasswordEditionHistory(const std::string& id) const = 0;
+};
+
+// What the credential stories reach outside themselves.
+struct CredentialStoryHooks {
+    // The current vault's orchestrator, or null when no vault is current or its orchestrator is
+    // gone. By default the one of currentVault().
+    std::function<std::shared_ptr<CredentialVault>()> currentVault;
+};
+
+CredentialStoryHooks& credentialStoryHooks();
+
+}  // namespace tessaly

@@ -1,0 +1,43 @@
+#include "stories/story_pattern.h"
+
+#include <utility>
+
+#include "core/error_reporter_interface.h"
+#include "model/exceptions/vault_data_exceptions.h"
+#include "platform/async/attempt.h"
+#include "state/app/loading_state.h"
+#include "state/app/sync_state.h"
+
+namespace tessaly {
+
+namespace {
+
+// A failure thrown while the step builds its task is the step's failure too.
+QCoro::Task<> runStepBody(std::function<QCoro::Task<>()> step)
+{
+    co_await step();
+}
+
+}  // namespace
+
+QCoro::Task<bool> runStoryStep(std::string context, std::function<QCoro::Task<>()> step, LockedVaultEnding locked)
+{
+    showLoader();
+    syncLoaderStart();
+    auto body = runStepBody(std::move(step));
+    const auto ran = co_await attempt(std::move(body));
+    hideLoader();
+    if (ran.succeeded()) {
+        syncLoaderSuccess();
+        co_return true;
+    }
+    syncLoaderFailure();
+    if (locked == LockedVaultEnding::loggedOnly && ran.failureAs<VaultLockedException>()) {
+        errorReporter().addLog(context + " aborted because selected vault is locked or no longer current.");
+    } else {
+        errorReporter().reportException(ran.failure(), context);
+    }
+    co_return false;
+}
+
+}  // namespace tessaly

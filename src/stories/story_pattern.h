@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <qcorotask.h>
+
+namespace tessaly {
+
+// How a story treats a vault that is locked or no longer current.
+enum class LockedVaultEnding {
+    // A failure like any other: reported.
+    reported,
+    // Logged under the story's name, not reported: the user closed the vault meanwhile.
+    loggedOnly,
+};
+
+// Runs a story's vault step between the loader and the synchronisation indicator: both are ended
+// on every path, the indicator with success or failure. A failure is reported under `context`
+// (or only logged, see LockedVaultEnding) and answered false; the story then calls its error
+// callback.
+QCoro::Task<bool> runStoryStep(std::string context, std::function<QCoro::Task<>()> step,
+                               LockedVaultEnding locked = LockedVaultEnding::reported);
+
+}  // namespace tessaly
