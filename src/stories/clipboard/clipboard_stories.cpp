@@ -49,6 +49,12 @@ QCoro::Task<> openWithTheDesktop(std::string address)
     co_return;
 }
 
+QCoro::Task<> copyWithPreference(std::string text, bool isSensitive)
+{
+    const bool useSecureClipboard = co_await clipboardStoryHooks().useSecureClipboard();
+    co_await clipboardStoryHooks().copy(std::move(text), isSensitive, useSecureClipboard);
+}
+
 bool isWebScheme(const Uri& uri)
 {
     return uri.scheme() == "http" || uri.scheme() == "https";
@@ -101,11 +107,8 @@ ClipboardStoryHooks& clipboardStoryHooks()
 QCoro::Task<> storyCopyToClipboard(CopyToClipboardRequest request)
 {
     if (!request.text) co_return;
-    auto copy = [](std::string text, bool isSensitive) -> QCoro::Task<> {
-        const bool useSecureClipboard = co_await clipboardStoryHooks().useSecureClipboard();
-        co_await clipboardStoryHooks().copy(std::move(text), isSensitive, useSecureClipboard);
-    };
-    const auto copied = co_await attempt(copy(std::move(*request.text), request.isSensitive), "storyCopyToClipboard");
+    const auto copied =
+        co_await attempt(copyWithPreference(std::move(*request.text), request.isSensitive), "storyCopyToClipboard");
     if (copied.succeeded()) {
         request.onSuccess();
     } else {

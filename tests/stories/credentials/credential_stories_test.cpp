@@ -11,11 +11,9 @@
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
 #include "state/vaults/current_vault.h"
-#include "state/vaults/vault_list_orchestrator.h"
 #include "stories/credentials/credential_stories.h"
-#include "stories/strength/password_strength.h"
 #include "support/run_task.h"
-#include "tests/vaults/vaults_fixture.h"
+#include "tests/stories/current_vault_fixture.h"
 
 namespace tessaly {
 namespace {
@@ -41,25 +39,8 @@ struct Ending {
     }
 };
 
-// A personal vault of the local server, current, reached through the stories' default look-up.
-class CredentialStories : public testing::PersoVaultTest {
+class CredentialStories : public testing::CurrentPersoVaultTest {
 protected:
-    void SetUp() override
-    {
-        PersoVaultTest::SetUp();
-        vault = createVault(0, "Personal");
-        vaultListOrchestrator().registerPersoVault(vault);
-        setCurrentVault(0, false);
-        // The account look-ups rate the password.
-        setPasswordStrengthEstimator(std::make_shared<ZxcvbnPasswordStrengthEstimator>());
-    }
-
-    void TearDown() override
-    {
-        setPasswordStrengthEstimator(nullptr);
-        PersoVaultTest::TearDown();
-    }
-
     // The tags of what reached the server since `from`.
     std::vector<std::string> sentSince(std::size_t from)
     {
@@ -90,7 +71,6 @@ protected:
         EXPECT_EQ(synchronizationState().value(), sync);
     }
 
-    std::shared_ptr<PersoVaultOrchestrator> vault;
 };
 
 TEST_F(CredentialStories, AddingWithoutCurrentVaultIsLoggedNotReported)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "model/strength/password_strength_estimator.h"
+#include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "stories/strength/password_strength.h"
+#include "tests/vaults/vaults_fixture.h"
+
+namespace tessaly::testing {
+
+// A personal vault of the local server, current, reached by the stories through their default
+// look-ups; account look-ups rate passwords with the real estimator.
+class CurrentPersoVaultTest : public PersoVaultTest {
+protected:
+    void SetUp() override
+    {
+        PersoVaultTest::SetUp();
+        vault = createVault(0, "Personal");
+        vaultListOrchestrator().registerPersoVault(vault);
+        setCurrentVault(0, false);
+        setPasswordStrengthEstimator(std::make_shared<ZxcvbnPasswordStrengthEstimator>());
+    }
+
+    void TearDown() override
+    {
+        setPasswordStrengthEstimator(nullptr);
+        PersoVaultTest::TearDown();
+    }
+
+    std::shared_ptr<PersoVaultOrchestrator> vault;
+};
+
+}  // namespace tessaly::testing
