@@ -40,4 +40,15 @@ QCoro::Task<bool> runStoryStep(std::string context, std::function<QCoro::Task<>(
     co_return false;
 }
 
+QCoro::Task<> runStoryStepThen(std::string context, std::function<QCoro::Task<>()> step,
+                               std::function<void()> onSuccess, std::function<void()> onError, LockedVaultEnding locked)
+{
+    auto run = runStoryStep(std::move(context), std::move(step), locked);
+    if (co_await std::move(run)) {
+        onSuccess();
+    } else {
+        onError();
+    }
+}
+
 }  // namespace tessaly

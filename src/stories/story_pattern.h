@@ -22,4 +22,9 @@ enum class LockedVaultEnding {
 QCoro::Task<bool> runStoryStep(std::string context, std::function<QCoro::Task<>()> step,
                                LockedVaultEnding locked = LockedVaultEnding::reported);
 
+// runStoryStep, then `onSuccess` or `onError` as it ended.
+QCoro::Task<> runStoryStepThen(std::string context, std::function<QCoro::Task<>()> step,
+                               std::function<void()> onSuccess, std::function<void()> onError,
+                               LockedVaultEnding locked = LockedVaultEnding::reported);
+
 }  // namespace tessaly

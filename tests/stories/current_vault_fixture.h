@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "model/strength/password_strength_estimator.h"
 #include "state/vaults/current_vault.h"
@@ -27,6 +29,15 @@ protected:
     {
         setPasswordStrengthEstimator(nullptr);
         PersoVaultTest::TearDown();
+    }
+
+    // The tags of what reached the server since `from`, in order.
+    std::vector<std::string> sentSince(std::size_t from)
+    {
+        std::vector<std::string> sent;
+        const auto log = serverLog(*vault);
+        for (std::size_t i = from; i < log.size(); ++i) sent.emplace_back(log[i].second ? log[i].second->tag() : "?");
+        return sent;
     }
 
     std::shared_ptr<PersoVaultOrchestrator> vault;

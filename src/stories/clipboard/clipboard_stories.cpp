@@ -144,9 +144,7 @@ QCoro::Task<> storyOpenAccountLink(OpenAccountLinkRequest request)
 
 std::vector<PasswordHistoryEntry> storyGetPasswordHistory(const std::string& accountId)
 {
-    const auto vault = credentialStoryHooks().currentVault();
-    if (!vault) throw StateError("No current vault with element operations");
-    return vault->getPasswordEditionHistory(accountId);
+    return requireCredentialVault()->getPasswordEditionHistory(accountId);
 }
 
 QCoro::Task<> storyRestoreAccountPassword(RestoreAccountPasswordRequest request)
@@ -155,16 +153,9 @@ QCoro::Task<> storyRestoreAccountPassword(RestoreAccountPasswordRequest request)
     std::function<QCoro::Task<>()> step = [&request]() -> QCoro::Task<> {
         // With no current vault there is nothing to restore into.
         if (!currentVault().value()) co_return;
-        const auto vault = credentialStoryHooks().currentVault();
-        if (!vault) throw StateError("No current vault with element operations");
-        co_await vault->editInternetAccountPassword(request.accountId, request.password, true);
+        co_await requireCredentialVault()->editInternetAccountPassword(request.accountId, request.password, true);
     };
-    auto run = runStoryStep("storyRestoreAccountPassword", std::move(step));
-    if (co_await std::move(run)) {
-        request.onSuccess();
-    } else {
-        request.onError();
-    }
+    co_await runStoryStepThen("storyRestoreAccountPassword", std::move(step), request.onSuccess, request.onError);
 }
 
 }  // namespace tessaly

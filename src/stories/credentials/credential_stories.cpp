@@ -19,26 +19,6 @@ namespace tessaly {
 
 namespace {
 
-// The current vault's operations; a vault that is gone is a failure of the story.
-std::shared_ptr<CredentialVault> requireCredentialVault()
-{
-    auto vault = credentialStoryHooks().currentVault();
-    if (!vault) throw StateError("No current vault with element operations");
-    return vault;
-}
-
-// Runs the step as the story pattern does and calls the callback that matches its ending.
-QCoro::Task<> runAndAnswer(std::string context, std::function<QCoro::Task<>()> step, const StoryCallbacks& callbacks,
-                           LockedVaultEnding locked = LockedVaultEnding::reported)
-{
-    auto run = runStoryStep(std::move(context), std::move(step), locked);
-    if (co_await std::move(run)) {
-        callbacks.onSuccess();
-    } else {
-        callbacks.onError();
-    }
-}
-
 // The same for an edit story, which answers whether anything changed.
 QCoro::Task<> runEdit(std::string context, std::function<QCoro::Task<>()> step, const bool* hasChange,
                       const EditCallbacks& callbacks)
@@ -82,7 +62,8 @@ QCoro::Task<> storyAddInternetAccount(AddInternetAccountRequest request)
         co_await vault->createInternetAccount(request.login, request.name, request.note, request.parentID,
                                               request.password, request.totp, validUrls(request.urls));
     };
-    co_await runAndAnswer("storyAddInternetAccount", std::move(step), request.callbacks, LockedVaultEnding::loggedOnly);
+    co_await runStoryStepThen("storyAddInternetAccount", std::move(step), request.callbacks.onSuccess,
+                              request.callbacks.onError, LockedVaultEnding::loggedOnly);
 }
 
 QCoro::Task<> storyAddSecureCode(AddSecureCodeRequest request)
@@ -91,7 +72,8 @@ QCoro::Task<> storyAddSecureCode(AddSecureCodeRequest request)
     std::function<QCoro::Task<>()> step = [&request]() -> QCoro::Task<> {
         co_await requireCredentialVault()->createSecureCode(request.code, request.name, request.note, request.parentID);
     };
-    co_await runAndAnswer("storyAddSecureCode", std::move(step), request.callbacks);
+    co_await runStoryStepThen("storyAddSecureCode", std::move(step), request.callbacks.onSuccess,
+                              request.callbacks.onError);
 }
 
 QCoro::Task<> storyAddCreditCard(AddCreditCardRequest request)
@@ -101,7 +83,8 @@ QCoro::Task<> storyAddCreditCard(AddCreditCardRequest request)
         co_await requireCredentialVault()->createCreditCard(request.cardNumber, request.cardTitle, request.cvv,
                                                             request.expiryDate, request.nameOnCard, request.postalCode);
     };
-    co_await runAndAnswer("storyAddCreditCard", std::move(step), request.callbacks);
+    co_await runStoryStepThen("storyAddCreditCard", std::move(step), request.callbacks.onSuccess,
+                              request.callbacks.onError);
 }
 
 QCoro::Task<> storyAddIban(AddIbanRequest request)
@@ -111,7 +94,7 @@ QCoro::Task<> storyAddIban(AddIbanRequest request)
         co_await requireCredentialVault()->createIban(request.bic, request.holderName, request.ibanNumber,
                                                       request.ibanTitle);
     };
-    co_await runAndAnswer("storyAddIban", std::move(step), request.callbacks);
+    co_await runStoryStepThen("storyAddIban", std::move(step), request.callbacks.onSuccess, request.callbacks.onError);
 }
 
 QCoro::Task<> storyEditInternetAccount(EditInternetAccountRequest request)
@@ -276,7 +259,8 @@ QCoro::Task<> storyDeletePaymentSecret(DeletePaymentSecretRequest request)
             co_await vault->deleteIban(payment->id());
         }
     };
-    co_await runAndAnswer("storyDeletePaymentSecret", std::move(step), request.callbacks);
+    co_await runStoryStepThen("storyDeletePaymentSecret", std::move(step), request.callbacks.onSuccess,
+                              request.callbacks.onError);
 }
 
 }  // namespace tessaly

@@ -158,6 +158,59 @@ public:
     QCoro::Task<> deleteCreditCard(std::string id) override { return m_vault->deleteCreditCard(std::move(id)); }
     QCoro::Task<> deleteIban(std::string id) override { return m_vault->deleteIban(std::move(id)); }
 
+    QCoro::Task<> createFolder(std::string name, std::string parentID) override
+    {
+        co_await m_vault->createFolder(std::move(name), std::move(parentID));
+    }
+    QCoro::Task<> editFolderName(std::string id, std::string name) override
+    {
+        return m_vault->editFolderName(std::move(id), std::move(name));
+    }
+    QCoro::Task<> deleteFolder(std::string id) override
+    {
+        return m_vault->deleteFolder(std::move(id), true, true, true);
+    }
+    QCoro::Task<> moveFolder(std::string id, std::string targetFolderId) override
+    {
+        return m_vault->moveFolder(std::move(id), std::move(targetFolderId), true, true);
+    }
+    QCoro::Task<> moveInternetAccount(std::string id, std::string targetFolderId) override
+    {
+        return m_vault->moveInternetAccount(std::move(id), std::move(targetFolderId), true);
+    }
+    QCoro::Task<> moveSecureCode(std::string id, std::string targetFolderId) override
+    {
+        return m_vault->moveSecureCode(std::move(id), std::move(targetFolderId), true);
+    }
+    QCoro::Task<> moveConnectorAccount(std::string id, std::string targetFolderId) override
+    {
+        return m_vault->moveConnectorAccount(std::move(id), std::move(targetFolderId), true);
+    }
+    QCoro::Task<> makeFolderShared(std::string id, std::string name, std::optional<std::string> myName,
+                                   std::string parentId) override
+    {
+        return m_vault->makeFolderShared(std::move(id), std::move(name), std::move(myName).value_or(""),
+                                         std::move(parentId));
+    }
+    QCoro::Task<> setupSharedVaultWithUniqueInternetAccount(std::string id, std::string parentID,
+                                                            std::optional<std::string> myName) override
+    {
+        return m_vault->setupSharedVaultWithUniqueInternetAccount(std::move(id), std::move(parentID),
+                                                                  std::move(myName).value_or(""));
+    }
+    QCoro::Task<> setupSharedVaultWithUniqueSecureCode(std::string id, std::string parentID,
+                                                       std::optional<std::string> myName) override
+    {
+        return m_vault->setupSharedVaultWithUniqueSecureCode(std::move(id), std::move(parentID),
+                                                             std::move(myName).value_or(""));
+    }
+    QCoro::Task<> setupSharedVaultWithUniqueConnectorAccount(std::string id, std::string parentID,
+                                                             std::optional<std::string> myName) override
+    {
+        return m_vault->setupSharedVaultWithUniqueConnectorAccount(std::move(id), std::move(parentID),
+                                                                   std::move(myName).value_or(""));
+    }
+
     AccessLevel accessLevel(const std::string& elementId) const override { return m_vault->accessLevel(elementId); }
     std::vector<PasswordHistoryEntry> getPasswordEditionHistory(const std::string& id) const override
     {
@@ -186,6 +239,13 @@ CredentialStoryHooks& credentialStoryHooks()
 {
     static CredentialStoryHooks hooks{.currentVault = currentCredentialVault};
     return hooks;
+}
+
+std::shared_ptr<CredentialVault> requireCredentialVault()
+{
+    auto vault = credentialStoryHooks().currentVault();
+    if (!vault) throw StateError("No current vault with element operations");
+    return vault;
 }
 
 }  // namespace tessaly

@@ -76,6 +76,27 @@ public:
     virtual QCoro::Task<> deleteCreditCard(std::string id) = 0;
     virtual QCoro::Task<> deleteIban(std::string id) = 0;
 
+    // In the vault, or in the shared vault of a parent inside one; synchronised.
+    virtual QCoro::Task<> createFolder(std::string name, std::string parentID) = 0;
+    virtual QCoro::Task<> editFolderName(std::string id, std::string name) = 0;
+    // The folder and all below it into the trash with one date; connector accounts are deleted
+    // on their partners' sites.
+    virtual QCoro::Task<> deleteFolder(std::string id) = 0;
+    // Synchronised; across a shared-vault boundary the source goes only once the target synchronised.
+    virtual QCoro::Task<> moveFolder(std::string id, std::string targetFolderId) = 0;
+    virtual QCoro::Task<> moveInternetAccount(std::string id, std::string targetFolderId) = 0;
+    virtual QCoro::Task<> moveSecureCode(std::string id, std::string targetFolderId) = 0;
+    virtual QCoro::Task<> moveConnectorAccount(std::string id, std::string targetFolderId) = 0;
+    // `myName`: the name the other members see, asked in a personal vault only.
+    virtual QCoro::Task<> makeFolderShared(std::string id, std::string name, std::optional<std::string> myName,
+                                           std::string parentId) = 0;
+    virtual QCoro::Task<> setupSharedVaultWithUniqueInternetAccount(std::string id, std::string parentID,
+                                                                    std::optional<std::string> myName) = 0;
+    virtual QCoro::Task<> setupSharedVaultWithUniqueSecureCode(std::string id, std::string parentID,
+                                                               std::optional<std::string> myName) = 0;
+    virtual QCoro::Task<> setupSharedVaultWithUniqueConnectorAccount(std::string id, std::string parentID,
+                                                                     std::optional<std::string> myName) = 0;
+
     // Owner for any element outside shared vaults.
     virtual AccessLevel accessLevel(const std::string& elementId) const = 0;
     // The account's past passwords, from its shared vault for a shared account; none empty.
@@ -90,5 +111,8 @@ struct CredentialStoryHooks {
 };
 
 CredentialStoryHooks& credentialStoryHooks();
+
+// The current vault's operations; StateError when there is none.
+std::shared_ptr<CredentialVault> requireCredentialVault();
 
 }  // namespace tessaly

@@ -41,15 +41,6 @@ struct Ending {
 
 class CredentialStories : public testing::CurrentPersoVaultTest {
 protected:
-    // The tags of what reached the server since `from`.
-    std::vector<std::string> sentSince(std::size_t from)
-    {
-        std::vector<std::string> sent;
-        const auto log = serverLog(*vault);
-        for (std::size_t i = from; i < log.size(); ++i) sent.emplace_back(log[i].second ? log[i].second->tag() : "?");
-        return sent;
-    }
-
     std::shared_ptr<const InternetAccountState> addAccount(std::vector<std::string> urls)
     {
         Ending ending;
