@@ -20,30 +20,39 @@ QCoro::Task<> runStepBody(std::function<QCoro::Task<>()> step)
 
 }  // namespace
 
-QCoro::Task<bool> runStoryStep(std::string context, std::function<QCoro::Task<>()> step, LockedVaultEnding locked)
+QCoro::Task<bool> runStoryStep(std::string context, std::function<QCoro::Task<>()> step, LockedVaultEnding locked,
+                               ReportMoment reportMoment)
 {
     showLoader();
     syncLoaderStart();
     auto body = runStepBody(std::move(step));
     const auto ran = co_await attempt(std::move(body));
-    hideLoader();
     if (ran.succeeded()) {
+        hideLoader();
         syncLoaderSuccess();
         co_return true;
     }
-    syncLoaderFailure();
+    if (reportMoment == ReportMoment::afterHiding) {
+        hideLoader();
+        syncLoaderFailure();
+    }
     if (locked == LockedVaultEnding::loggedOnly && ran.failureAs<VaultLockedException>()) {
         errorReporter().addLog(context + " aborted because selected vault is locked or no longer current.");
     } else {
         errorReporter().reportException(ran.failure(), context);
     }
+    if (reportMoment == ReportMoment::beforeHiding) {
+        hideLoader();
+        syncLoaderFailure();
+    }
     co_return false;
 }
 
 QCoro::Task<> runStoryStepThen(std::string context, std::function<QCoro::Task<>()> step,
-                               std::function<void()> onSuccess, std::function<void()> onError, LockedVaultEnding locked)
+                               std::function<void()> onSuccess, std::function<void()> onError, LockedVaultEnding locked,
+                               ReportMoment reportMoment)
 {
-    auto run = runStoryStep(std::move(context), std::move(step), locked);
+    auto run = runStoryStep(std::move(context), std::move(step), locked, reportMoment);
     if (co_await std::move(run)) {
         onSuccess();
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,16 @@
 #include "tests/vaults/vaults_fixture.h"
 
 namespace tessaly::testing {
+
+// Which callbacks a story called, in order.
+struct Calls {
+    std::vector<std::string> names;
+
+    std::function<void()> record(std::string name)
+    {
+        return [this, name] { names.push_back(name); };
+    }
+};
 
 // A personal vault of the local server, current, reached by the stories through their default
 // look-ups; account look-ups rate passwords with the real estimator.

@@ -211,6 +211,32 @@ public:
                                                                    std::move(myName).value_or(""));
     }
 
+    QCoro::Task<> restoreFolderFromTrash(std::string id, std::string targetId) override
+    {
+        return m_vault->restoreFolderFromTrash(std::move(id), std::move(targetId));
+    }
+    QCoro::Task<> restoreInternetAccountFromTrash(std::string id, std::string targetId) override
+    {
+        return m_vault->restoreInternetAccountFromTrash(std::move(id), std::move(targetId));
+    }
+    QCoro::Task<> restoreSecureCodeFromTrash(std::string id, std::string targetId) override
+    {
+        return m_vault->restoreSecureCodeFromTrash(std::move(id), std::move(targetId));
+    }
+    QCoro::Task<> permanentlyDeleteFolderFromTrash(std::string id) override
+    {
+        return m_vault->permanentlyDeleteFolderFromTrash(std::move(id));
+    }
+    QCoro::Task<> permanentlyDeleteInternetAccountFromTrash(std::string id) override
+    {
+        return m_vault->permanentlyDeleteInternetAccountFromTrash(std::move(id));
+    }
+    QCoro::Task<> permanentlyDeleteSecureCodeFromTrash(std::string id) override
+    {
+        return m_vault->permanentlyDeleteSecureCodeFromTrash(std::move(id));
+    }
+    QCoro::Task<> permanentlyEmptyTrash() override { return m_vault->permanentlyEmptyTrash(); }
+
     AccessLevel accessLevel(const std::string& elementId) const override { return m_vault->accessLevel(elementId); }
     std::vector<PasswordHistoryEntry> getPasswordEditionHistory(const std::string& id) const override
     {

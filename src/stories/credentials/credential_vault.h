@@ -97,6 +97,16 @@ public:
     virtual QCoro::Task<> setupSharedVaultWithUniqueConnectorAccount(std::string id, std::string parentID,
                                                                      std::optional<std::string> myName) = 0;
 
+    // Out of the trash into the target folder; a folder brings back what was trashed with it.
+    virtual QCoro::Task<> restoreFolderFromTrash(std::string id, std::string targetId) = 0;
+    virtual QCoro::Task<> restoreInternetAccountFromTrash(std::string id, std::string targetId) = 0;
+    virtual QCoro::Task<> restoreSecureCodeFromTrash(std::string id, std::string targetId) = 0;
+    // For good, synchronised.
+    virtual QCoro::Task<> permanentlyDeleteFolderFromTrash(std::string id) = 0;
+    virtual QCoro::Task<> permanentlyDeleteInternetAccountFromTrash(std::string id) = 0;
+    virtual QCoro::Task<> permanentlyDeleteSecureCodeFromTrash(std::string id) = 0;
+    virtual QCoro::Task<> permanentlyEmptyTrash() = 0;
+
     // Owner for any element outside shared vaults.
     virtual AccessLevel accessLevel(const std::string& elementId) const = 0;
     // The account's past passwords, from its shared vault for a shared account; none empty.

@@ -20,17 +20,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::runTask;
+using testing::Calls;
 using testing::tags;
-
-// Which callbacks a story called, in order.
-struct Calls {
-    std::vector<std::string> names;
-
-    std::function<void()> record(std::string name)
-    {
-        return [this, name] { names.push_back(name); };
-    }
-};
 
 class FolderStories : public testing::CurrentPersoVaultTest {
 protected:
