@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/state_error.h"
+#include "model/elements/element_id.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
@@ -236,6 +237,48 @@ public:
         return m_vault->permanentlyDeleteSecureCodeFromTrash(std::move(id));
     }
     QCoro::Task<> permanentlyEmptyTrash() override { return m_vault->permanentlyEmptyTrash(); }
+
+    QCoro::Task<> queueInternetAccountDeletion(std::string id, bool withStateRebuild) override
+    {
+        return m_vault->deleteInternetAccount(std::move(id), false, std::nullopt, withStateRebuild);
+    }
+    QCoro::Task<> queueSecureCodeDeletion(std::string id, bool withStateRebuild) override
+    {
+        return m_vault->deleteSecureCode(std::move(id), false, std::nullopt, withStateRebuild);
+    }
+    QCoro::Task<> queueConnectorAccountDeletion(std::shared_ptr<const ConnectorAccountState> account, bool askPartner,
+                                                bool withStateRebuild) override
+    {
+        co_await m_vault->deleteConnectorAccount(std::move(account), false, false, askPartner, withStateRebuild);
+    }
+    QCoro::Task<> queueInternetAccountMove(std::string id, std::string targetFolderId) override
+    {
+        return m_vault->moveInternetAccount(std::move(id), std::move(targetFolderId), false);
+    }
+    QCoro::Task<> queueSecureCodeMove(std::string id, std::string targetFolderId) override
+    {
+        return m_vault->moveSecureCode(std::move(id), std::move(targetFolderId), false);
+    }
+    QCoro::Task<> queueConnectorAccountMove(std::string id, std::string targetFolderId) override
+    {
+        return m_vault->moveConnectorAccount(std::move(id), std::move(targetFolderId), false);
+    }
+    QCoro::Task<> queueSharedVaultMove(std::string id, std::string targetFolderId) override
+    {
+        return m_vault->moveSharedVaultIntoFolder(std::move(id), std::move(targetFolderId), false);
+    }
+    QCoro::Task<> queueInternetAccountPurge(std::string id) override
+    {
+        return m_vault->permanentlyDeleteInternetAccountFromTrash(std::move(id), false, false);
+    }
+    QCoro::Task<> queueSecureCodePurge(std::string id) override
+    {
+        return m_vault->permanentlyDeleteSecureCodeFromTrash(std::move(id), false, false);
+    }
+    QCoro::Task<> launchSharedVaultSynchroOf(std::string elementId) override
+    {
+        return m_vault->launchSharedVaultSynchro(ElementIDX::parentSharedVaultID(elementId));
+    }
 
     AccessLevel accessLevel(const std::string& elementId) const override { return m_vault->accessLevel(elementId); }
     std::vector<PasswordHistoryEntry> getPasswordEditionHistory(const std::string& id) const override

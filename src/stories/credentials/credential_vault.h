@@ -107,6 +107,24 @@ public:
     virtual QCoro::Task<> permanentlyDeleteSecureCodeFromTrash(std::string id) = 0;
     virtual QCoro::Task<> permanentlyEmptyTrash() = 0;
 
+    // The selection stories' steps: each queues its events and synchronises nothing.
+    virtual QCoro::Task<> queueInternetAccountDeletion(std::string id, bool withStateRebuild) = 0;
+    virtual QCoro::Task<> queueSecureCodeDeletion(std::string id, bool withStateRebuild) = 0;
+    // Asks the partner first when `askPartner`; an account the partner kept stays where it is.
+    virtual QCoro::Task<> queueConnectorAccountDeletion(std::shared_ptr<const ConnectorAccountState> account,
+                                                        bool askPartner, bool withStateRebuild) = 0;
+    // Across a shared-vault boundary only the copy in the target is made.
+    virtual QCoro::Task<> queueInternetAccountMove(std::string id, std::string targetFolderId) = 0;
+    virtual QCoro::Task<> queueSecureCodeMove(std::string id, std::string targetFolderId) = 0;
+    virtual QCoro::Task<> queueConnectorAccountMove(std::string id, std::string targetFolderId) = 0;
+    // A one-element shared vault's root into the folder; refused for a folder in a shared vault.
+    virtual QCoro::Task<> queueSharedVaultMove(std::string id, std::string targetFolderId) = 0;
+    // Out of the trash for good, without rebuilding the state.
+    virtual QCoro::Task<> queueInternetAccountPurge(std::string id) = 0;
+    virtual QCoro::Task<> queueSecureCodePurge(std::string id) = 0;
+    // The synchronisation of the shared vault that holds the element, then a rebuild.
+    virtual QCoro::Task<> launchSharedVaultSynchroOf(std::string elementId) = 0;
+
     // Owner for any element outside shared vaults.
     virtual AccessLevel accessLevel(const std::string& elementId) const = 0;
     // The account's past passwords, from its shared vault for a shared account; none empty.
