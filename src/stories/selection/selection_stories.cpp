@@ -1,6 +1,7 @@
 #include "stories/selection/selection_stories.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -29,13 +30,6 @@ using Elements = std::vector<Element>;
 constexpr const char* kDeleteSelected = "storyDeleteSelected";
 constexpr const char* kMoveSelected = "storyMoveSelected";
 
-Elements requireSelection()
-{
-    const auto selection = SelectedCredentials::notifier().value();
-    if (!selection) throw StateError("Selection mode is off");
-    return *selection;
-}
-
 bool anyShared(const Elements& elements)
 {
     return std::ranges::any_of(elements, [](const Element& element) { return element.get() && element->isShared(); });
@@ -59,6 +53,15 @@ void endSelectionStoryInFailure(const std::exception_ptr& failure, const char* c
     syncLoaderFailure();
     errorReporter().reportException(failure, context);
     onError();
+}
+
+// The selection; outside selection mode the story fails, reported, and answers none.
+std::optional<Elements> selectionOrFailure(const char* context, const std::function<void()>& onError)
+{
+    const auto selection = SelectedCredentials::notifier().value();
+    if (selection) return *selection;
+    endSelectionStoryInFailure(std::make_exception_ptr(StateError("Selection mode is off")), context, onError);
+    return std::nullopt;
 }
 
 QCoro::Task<> deleteOne(std::shared_ptr<CredentialVault> vault, Element element)
@@ -197,13 +200,9 @@ QCoro::Task<> moveEach(Elements selection, std::shared_ptr<const FolderForDispla
 QCoro::Task<> storyDeleteSelected(DeleteSelectedRequest request)
 {
     errorReporter().addLog(kDeleteSelected);
-    Elements selection;
-    try {
-        selection = requireSelection();
-    } catch (...) {
-        endSelectionStoryInFailure(std::current_exception(), kDeleteSelected, request.onError);
-        co_return;
-    }
+    const auto selected = selectionOrFailure(kDeleteSelected, request.onError);
+    if (!selected) co_return;
+    const Elements& selection = *selected;
     const bool holdsTotp = std::ranges::any_of(selection, [](const Element& element) {
         const auto account = std::dynamic_pointer_cast<const InternetAccountState>(element);
         return account && account->totp();
@@ -232,13 +231,9 @@ QCoro::Task<> storyDeleteSelected(DeleteSelectedRequest request)
 QCoro::Task<> storyMoveSelected(MoveSelectedRequest request)
 {
     errorReporter().addLog(kMoveSelected);
-    Elements selection;
-    try {
-        selection = requireSelection();
-    } catch (...) {
-        endSelectionStoryInFailure(std::current_exception(), kMoveSelected, request.onError);
-        co_return;
-    }
+    const auto selected = selectionOrFailure(kMoveSelected, request.onError);
+    if (!selected) co_return;
+    const Elements& selection = *selected;
     const auto target = co_await request.pickTarget(selection);
     if (!target) co_return;
     const auto moved = co_await attempt(moveEach(selection, target));

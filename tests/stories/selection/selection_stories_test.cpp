@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "model/exceptions/vault_data_exceptions.h"
 #include "model/views/folder_for_display.h"
 #include "model/views/internet_account_state.h"
 #include "state/app/loading_state.h"
@@ -15,6 +16,7 @@
 #include "stories/selection/selection_stories.h"
 #include "support/run_task.h"
 #include "tests/stories/current_vault_fixture.h"
+#include "tests/stories/forwarding_credential_vault.h"
 
 namespace tessaly {
 namespace {
@@ -25,10 +27,31 @@ using ::testing::IsEmpty;
 using testing::runTask;
 using testing::tags;
 
+// The current vault, failing to delete the accounts whose identifier begins with "broken".
+class BrokenDeletions final : public testing::ForwardingCredentialVault {
+public:
+    using ForwardingCredentialVault::ForwardingCredentialVault;
+    QCoro::Task<> queueInternetAccountDeletion(std::string id, bool withStateRebuild) override
+    {
+        if (id.starts_with("broken")) throw VaultLockedException();
+        co_await inner->queueInternetAccountDeletion(std::move(id), withStateRebuild);
+    }
+};
+
 class SelectionStories : public testing::CurrentPersoVaultTest {
 protected:
+    void SetUp() override
+    {
+        CurrentPersoVaultTest::SetUp();
+        m_savedHooks = credentialStoryHooks();
+        credentialStoryHooks().currentVault = [lookup = m_savedHooks.currentVault] {
+            return std::make_shared<BrokenDeletions>(lookup());
+        };
+    }
+
     void TearDown() override
     {
+        credentialStoryHooks() = m_savedHooks;
         SelectedCredentials::reset();
         CurrentPersoVaultTest::TearDown();
     }
@@ -73,6 +96,9 @@ protected:
     }
 
     bool inSelectionMode() const { return SelectedCredentials::notifier().value() != nullptr; }
+
+private:
+    CredentialStoryHooks m_savedHooks;
 };
 
 TEST_F(SelectionStories, DeletesWhatTheUserOwnsWithOneSynchronisation)
@@ -93,6 +119,30 @@ TEST_F(SelectionStories, DeletesWhatTheUserOwnsWithOneSynchronisation)
     EXPECT_FALSE(inSelectionMode());
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
     EXPECT_EQ(synchronizationState().value(), SyncState::success);
+}
+
+TEST_F(SelectionStories, FailedItemsAreCollectedAndAnEntireFailureKeepsTheSelection)
+{
+    auto gone = [](const std::string& id) {
+        return std::make_shared<const InternetAccountState>(InternetAccountState::Fields{.id = id, .name = id});
+    };
+    SelectedCredentials::selectAll({gone("broken-1"), gone("broken-2")});
+    std::size_t before = serverLog(*vault).size();
+    Calls calls;
+    deleteSelected(calls);
+    EXPECT_THAT(calls.names, ElementsAre("error"));
+    EXPECT_EQ(reportContexts(), (std::vector<std::string>{"storyDeleteSelected", "storyDeleteSelected"}));
+    EXPECT_TRUE(inSelectionMode());
+    EXPECT_THAT(sentSince(before), IsEmpty());
+    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+
+    SelectedCredentials::selectAll({gone("broken-1"), account("0_0", "mail")});
+    calls = {};
+    before = serverLog(*vault).size();
+    deleteSelected(calls);
+    EXPECT_THAT(calls.names, ElementsAre("item failures 1"));
+    EXPECT_THAT(sentSince(before), ElementsAre("deleteInternetAccount"));
+    EXPECT_FALSE(inSelectionMode());
 }
 
 TEST_F(SelectionStories, AOneTimePasswordInTheSelectionKeepsEverything)
