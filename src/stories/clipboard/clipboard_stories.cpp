@@ -15,6 +15,8 @@
 #include "platform/async/attempt.h"
 #include "platform/http/proxied_request.h"
 #include "platform/native/channel_exceptions.h"
+#include "platform/native/legal_urls.h"
+#include "platform/native/open_url.h"
 #include "platform/native/secure_clipboard.h"
 #include "platform/settings/secure_clipboard_pref_persistor.h"
 #include "state/app/loading_state.h"
@@ -156,6 +158,20 @@ QCoro::Task<> storyRestoreAccountPassword(RestoreAccountPasswordRequest request)
         co_await requireCredentialVault()->editInternetAccountPassword(request.accountId, request.password, true);
     };
     co_await runStoryStepThen("storyRestoreAccountPassword", std::move(step), request.onSuccess, request.onError);
+}
+
+QCoro::Task<> storyOpenUrl(std::string url)
+{
+    co_await attempt(serviceOpenUrl(std::move(url)), "storyOpenUrl");
+}
+
+void storyOpenReleaseNotes()
+{
+    try {
+        storyOpenUrl(productWebsiteBaseUrl() + "resources/release-notes/app");
+    } catch (...) {
+        errorReporter().reportException(std::current_exception(), "storyOpenReleaseNotes");
+    }
 }
 
 }  // namespace tessaly

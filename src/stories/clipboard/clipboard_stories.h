@@ -72,4 +72,10 @@ struct RestoreAccountPasswordRequest {
 // Puts the older password back and synchronises.
 QCoro::Task<> storyRestoreAccountPassword(RestoreAccountPasswordRequest request);
 
+// Opens the address read leniently; a failure is only reported.
+QCoro::Task<> storyOpenUrl(std::string url);
+
+// Starts opening the release notes of the app on the product's web site, without waiting.
+void storyOpenReleaseNotes();
+
 }  // namespace tessaly

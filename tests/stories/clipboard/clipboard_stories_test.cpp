@@ -6,9 +6,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include "model/views/internet_account_state.h"
 #include "platform/native/channel_exceptions.h"
+#include "platform/native/legal_urls.h"
 #include "platform/settings/secure_clipboard_pref_persistor.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
@@ -280,6 +283,28 @@ TEST_F(ClipboardStories, OpenerRefusalIsNotReportedOtherFailuresAre)
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
 }
 
+// Receives what the desktop would open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    std::vector<std::string> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.push_back(url.toString().toStdString()); }
+};
+
+TEST_F(ClipboardStories, ReleaseNotesOpenOnTheProductSite)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    storyOpenReleaseNotes();
+    runTask(storyOpenUrl("example.org/help"));
+    QDesktopServices::unsetUrlHandler("https");
+    EXPECT_THAT(catcher.opened,
+                ElementsAre(productWebsiteBaseUrl() + "resources/release-notes/app", "https://example.org/help"));
+    EXPECT_THAT(reportContexts(), IsEmpty());
+}
+
 TEST_F(ClipboardStories, PasswordHistoryAndRestore)
 {
     int successes = 0;
@@ -309,3 +334,5 @@ TEST_F(ClipboardStories, PasswordHistoryAndRestore)
 
 }  // namespace
 }  // namespace tessaly
+
+#include "clipboard_stories_test.moc"
