@@ -17,10 +17,10 @@
 namespace tessaly {
 namespace {
 
+using testing::Calls;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::runTask;
-using testing::Calls;
 using testing::tags;
 
 class FolderStories : public testing::CurrentPersoVaultTest {
@@ -164,6 +164,25 @@ TEST_F(FolderStories, SharingNeedsANonBlankDisplayName)
     EXPECT_THAT(calls.names, IsEmpty());
     EXPECT_FALSE(vault->unlockedState()->folders()[0]->isSharedVault());
     expectIndicatorsEnded(SyncState::success);
+}
+
+TEST_F(FolderStories, SharingAFolderOfASharedVaultFails)
+{
+    testing::addSharedVault(*vault, "1_9");
+    const std::string inShared = "1_9/" + runTask(vault->createFolder("Inner", "1_9/0_0"));
+    Calls calls;
+    runTask(storyShareFolder(
+        {.folder = folder(inShared),
+         .requestConfirmation = []() -> QCoro::Task<bool> { co_return true; },
+         .askDisplayName = [](std::string) -> QCoro::Task<std::optional<std::string>> { co_return "  Ann "; },
+         .onSuccess = calls.record("success"),
+         .onError = calls.record("error"),
+         .onUserError = [&calls](std::exception_ptr) { calls.names.push_back("user error"); }}));
+    // Not one of the app's own exceptions: the plain error ending.
+    EXPECT_THAT(calls.names, ElementsAre("error"));
+    EXPECT_EQ(reportContexts(), std::vector<std::string>{"storyShareFolder"});
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
 }
 
 }  // namespace
