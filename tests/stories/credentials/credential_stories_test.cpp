@@ -61,7 +61,6 @@ protected:
         EXPECT_FALSE(loadingStateNotifier().value().isLoading);
         EXPECT_EQ(synchronizationState().value(), sync);
     }
-
 };
 
 TEST_F(CredentialStories, AddingWithoutCurrentVaultIsLoggedNotReported)
@@ -141,6 +140,22 @@ TEST_F(CredentialStories, AccountEditQueuesOnlyChangedFieldsInOrder)
     const auto edited = vault->unlockedState()->internetAccounts().back();
     EXPECT_THAT(edited->urls(), ElementsAre("https://b.example", "https://a.example"));
     EXPECT_EQ(edited->login(), "bob");
+}
+
+TEST_F(CredentialStories, SecureCodeEditNamesOldAndNewNamesOnly)
+{
+    Ending ending;
+    runTask(storyAddSecureCode(
+        {.code = "1234", .name = "Door", .note = std::nullopt, .parentID = "0_0", .callbacks = ending.callbacks()}));
+    const std::string id = vault->unlockedState()->secureCodes().back()->id();
+    const std::size_t before = serverLog(*vault).size();
+    runTask(storyEditSecureCode(
+        {.id = id, .code = "5678", .name = "Gate", .note = std::nullopt, .callbacks = ending.editCallbacks()}));
+    EXPECT_EQ(ending.hasChange, true);
+    EXPECT_THAT(sentSince(before), ElementsAre("editSecureCodeName", "editSecureCodeCode"));
+    EXPECT_THAT(recorder().logs,
+                ::testing::Contains("storyEditSecureCode: oldName=Door, newName=Gate, secureCodeId=" + id));
+    for (const auto& line : recorder().logs) EXPECT_EQ(line.find("5678"), std::string::npos) << line;
 }
 
 TEST_F(CredentialStories, EditingAnUnknownAccountOnlyCallsOnError)
