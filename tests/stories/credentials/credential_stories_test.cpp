@@ -1,0 +1,269 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "model/views/credit_card_state.h"
+#include "model/views/iban_state.h"
+#include "model/views/internet_account_state.h"
+#include "state/app/loading_state.h"
+#include "state/app/sync_state.h"
+#include "state/vaults/current_vault.h"
+#include "stories/credentials/credential_stories.h"
+#include "support/run_task.h"
+#include "tests/stories/current_vault_fixture.h"
+
+namespace tessaly {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::runTask;
+
+// What a story ended with.
+struct Ending {
+    int successes = 0;
+    int errors = 0;
+    std::optional<bool> hasChange;
+
+    StoryCallbacks callbacks()
+    {
+        return {.onSuccess = [this] { ++successes; }, .onError = [this] { ++errors; }};
+    }
+    EditCallbacks editCallbacks()
+    {
+        return {.onSuccess = [this](bool changed) { ++successes, hasChange = changed; },
+                .onError = [this] { ++errors; }};
+    }
+};
+
+class CredentialStories : public testing::CurrentPersoVaultTest {
+protected:
+    std::shared_ptr<const InternetAccountState> addAccount(std::vector<std::string> urls)
+    {
+        Ending ending;
+        runTask(storyAddInternetAccount({.name = "Mail",
+                                         .login = "ann",
+                                         .password = "pw-1",
+                                         .urls = std::move(urls),
+                                         .note = "a note",
+                                         .totp = std::nullopt,
+                                         .parentID = "",
+                                         .callbacks = ending.callbacks()}));
+        EXPECT_EQ(ending.successes, 1);
+        return vault->unlockedState()->internetAccounts().back();
+    }
+
+    void expectIndicatorsEnded(SyncState sync)
+    {
+        EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+        EXPECT_EQ(synchronizationState().value(), sync);
+    }
+};
+
+TEST_F(CredentialStories, AddingWithoutCurrentVaultIsLoggedNotReported)
+{
+    currentVault().setValue(std::nullopt);
+    Ending ending;
+    runTask(storyAddInternetAccount({.name = "Mail", .password = "pw-secret", .callbacks = ending.callbacks()}));
+    EXPECT_EQ(ending.errors, 1);
+    EXPECT_EQ(ending.successes, 0);
+    expectIndicatorsEnded(SyncState::failure);
+    EXPECT_THAT(recorder().reports, IsEmpty());
+    EXPECT_THAT(
+        recorder().logs,
+        ::testing::Contains("storyAddInternetAccount aborted because selected vault is locked or no longer current."));
+
+    // Any other story reports the missing vault under its own name.
+    runTask(storyAddIban({.ibanNumber = "FR76", .callbacks = ending.callbacks()}));
+    EXPECT_EQ(ending.errors, 2);
+    expectIndicatorsEnded(SyncState::failure);
+    EXPECT_EQ(reportContexts(), std::vector<std::string>{"storyAddIban"});
+}
+
+TEST_F(CredentialStories, AddedAccountTakesCleanedUrlsAndDuplicatesAreCreated)
+{
+    const std::size_t before = serverLog(*vault).size();
+    const auto first = addAccount({"https://", "mail.example"});
+    const auto second = addAccount({"https://", "mail.example"});
+    EXPECT_THAT(first->urls(), ElementsAre("https://mail.example"));
+    EXPECT_NE(first->id(), second->id());
+    EXPECT_THAT(sentSince(before), ElementsAre("createInternetAccount", "createInternetAccount"));
+    expectIndicatorsEnded(SyncState::success);
+    for (const auto& line : recorder().logs) {
+        EXPECT_EQ(line.find("pw-1"), std::string::npos) << line;
+        EXPECT_EQ(line.find("ann"), std::string::npos) << line;
+    }
+}
+
+TEST_F(CredentialStories, AccountEditQueuesOnlyChangedFieldsInOrder)
+{
+    const auto account = addAccount({"https://a.example", "https://b.example"});
+    struct Case {
+        const char* what;
+        std::string login;
+        std::string password;
+        std::vector<std::string> urls;
+        std::vector<std::string> sent;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", "ann", "pw-1", {"https://a.example", "https://b.example"}, {}},
+        {"reordered URLs", "ann", "pw-1", {"https://b.example", "https://a.example"}, {"editInternetAccountUrls"}},
+        {"password and login",
+         "bob",
+         "pw-2",
+         {"https://b.example", "https://a.example"},
+         {"editInternetAccountLogin", "editInternetAccountPassword"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = serverLog(*vault).size();
+        Ending ending;
+        std::vector<std::string> order;
+        runTask(storyEditInternetAccount({.id = account->id(),
+                                          .name = "Mail",
+                                          .login = c.login,
+                                          .password = c.password,
+                                          .urls = c.urls,
+                                          .note = "a note",
+                                          .totp = std::nullopt,
+                                          .callbacks = ending.editCallbacks(),
+                                          .leaveScreen = [&order] { order.push_back("leave"); }}));
+        EXPECT_EQ(ending.successes, 1);
+        EXPECT_EQ(ending.hasChange, !c.sent.empty());
+        EXPECT_EQ(order, std::vector<std::string>{"leave"});
+        EXPECT_EQ(sentSince(before), c.sent);
+        expectIndicatorsEnded(SyncState::success);
+    }
+    const auto edited = vault->unlockedState()->internetAccounts().back();
+    EXPECT_THAT(edited->urls(), ElementsAre("https://b.example", "https://a.example"));
+    EXPECT_EQ(edited->login(), "bob");
+}
+
+TEST_F(CredentialStories, SecureCodeEditNamesOldAndNewNamesOnly)
+{
+    Ending ending;
+    runTask(storyAddSecureCode(
+        {.code = "1234", .name = "Door", .note = std::nullopt, .parentID = "0_0", .callbacks = ending.callbacks()}));
+    const std::string id = vault->unlockedState()->secureCodes().back()->id();
+    const std::size_t before = serverLog(*vault).size();
+    runTask(storyEditSecureCode(
+        {.id = id, .code = "5678", .name = "Gate", .note = std::nullopt, .callbacks = ending.editCallbacks()}));
+    EXPECT_EQ(ending.hasChange, true);
+    EXPECT_THAT(sentSince(before), ElementsAre("editSecureCodeName", "editSecureCodeCode"));
+    EXPECT_THAT(recorder().logs,
+                ::testing::Contains("storyEditSecureCode: oldName=Door, newName=Gate, secureCodeId=" + id));
+    for (const auto& line : recorder().logs) EXPECT_EQ(line.find("5678"), std::string::npos) << line;
+}
+
+TEST_F(CredentialStories, EditingAnUnknownAccountOnlyCallsOnError)
+{
+    const std::size_t logs = recorder().logs.size();
+    Ending ending;
+    runTask(storyEditInternetAccount({.id = "nope", .name = "Mail", .callbacks = ending.editCallbacks()}));
+    EXPECT_EQ(ending.errors, 1);
+    EXPECT_EQ(ending.successes, 0);
+    EXPECT_EQ(recorder().logs.size(), logs);
+    expectIndicatorsEnded(SyncState::success);
+}
+
+TEST_F(CredentialStories, PaymentEditsQueueChangedFieldsThenSynchronise)
+{
+    Ending ending;
+    const DateTime expiry = DateTime::utc(2030, 5);
+    runTask(storyAddCreditCard({.cardNumber = "4111 1111 1111 1111",
+                                .cardTitle = "Visa",
+                                .cvv = "123",
+                                .expiryDate = expiry,
+                                .nameOnCard = "Ann",
+                                .postalCode = "75001",
+                                .callbacks = ending.callbacks()}));
+    runTask(storyAddIban({.bic = "BIC1",
+                          .holderName = "Ann",
+                          .ibanNumber = "FR76 1234",
+                          .ibanTitle = "Bank",
+                          .callbacks = ending.callbacks()}));
+    ASSERT_EQ(ending.successes, 2);
+    const std::string cardId = vault->unlockedState()->creditCards().back().id;
+    const std::string ibanId = vault->unlockedState()->ibans().back().id;
+
+    std::size_t before = serverLog(*vault).size();
+    runTask(storyEditCreditCard({.id = cardId,
+                                 .cardNumber = "4111111111111111",
+                                 .cardTitle = "Visa pro",
+                                 .cvv = std::nullopt,
+                                 .expiryDate = expiry,
+                                 .nameOnCard = "Ann",
+                                 .postalCode = "75001",
+                                 .callbacks = ending.editCallbacks()}));
+    EXPECT_EQ(ending.hasChange, true);
+    EXPECT_THAT(sentSince(before), ElementsAre("editCreditCardTitle", "editCreditCardCvv"));
+
+    before = serverLog(*vault).size();
+    runTask(storyEditIban({.id = ibanId,
+                           .bic = "BIC1",
+                           .holderName = "Ann",
+                           .ibanNumber = "FR76 1234",
+                           .ibanTitle = "Bank",
+                           .callbacks = ending.editCallbacks()}));
+    EXPECT_EQ(ending.hasChange, false);
+    EXPECT_THAT(sentSince(before), IsEmpty());
+    expectIndicatorsEnded(SyncState::success);
+
+    // An identifier the lists do not hold is a reported failure of the story.
+    runTask(storyEditIban({.id = "nope", .callbacks = ending.editCallbacks()}));
+    EXPECT_EQ(ending.errors, 1);
+    EXPECT_EQ(reportContexts(), std::vector<std::string>{"storyEditIban"});
+    expectIndicatorsEnded(SyncState::failure);
+}
+
+TEST_F(CredentialStories, DeletionAsksFirstAndRefusesAccountsWithOneTimePasswords)
+{
+    Ending ending;
+    runTask(storyAddInternetAccount(
+        {.name = "Otp", .totp = TotpUrlDescriptor::fromSecret("JBSWY3DP"), .callbacks = ending.callbacks()}));
+    const auto withTotp = vault->unlockedState()->internetAccounts().back();
+    const auto plain = addAccount({"https://mail.example"});
+    ending = {};
+
+    int asked = 0;
+    int refusals = 0;
+    auto request = [&](std::shared_ptr<const CredentialElementState> credential, bool answer) {
+        return DeleteCredentialRequest{.credential = std::move(credential),
+                                       .callbacks = ending.callbacks(),
+                                       .requestConfirmation = [&asked, answer]() -> QCoro::Task<bool> {
+                                           ++asked;
+                                           co_return answer;
+                                       },
+                                       .onTotpRefusal = [&refusals] { ++refusals; }};
+    };
+    runTask(storyDeleteCredential(request(withTotp, true)));
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(asked, 0);
+
+    const std::size_t before = serverLog(*vault).size();
+    runTask(storyDeleteCredential(request(plain, false)));
+    EXPECT_EQ(asked, 1);
+    EXPECT_THAT(sentSince(before), IsEmpty());
+    EXPECT_EQ(ending.successes + ending.errors, 0);
+
+    runTask(storyDeleteCredential(request(plain, true)));
+    EXPECT_EQ(ending.successes, 1);
+    EXPECT_THAT(sentSince(before), ElementsAre("deleteInternetAccount"));
+    expectIndicatorsEnded(SyncState::success);
+}
+
+TEST_F(CredentialStories, UtilityComparisons)
+{
+    EXPECT_TRUE(sameLists({}, {}));
+    EXPECT_FALSE(sameLists({"a", "b"}, {"b", "a"}));
+    EXPECT_FALSE(sameLists({"a"}, {"a", "a"}));
+    EXPECT_TRUE(areEqualOrBothEmptyOrNull("", std::nullopt));
+    EXPECT_TRUE(areEqualOrBothEmptyOrNull("x", std::string("x")));
+    EXPECT_FALSE(areEqualOrBothEmptyOrNull("x", std::nullopt));
+}
+
+}  // namespace
+}  // namespace tessaly
