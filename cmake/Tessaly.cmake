@@ -34,6 +34,7 @@ endforeach()
 
 set(TESSALY_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
+
 # Each kind of precompiled header is built once, by a small object library, and reused by every
 # target of that kind. GCC refuses a header compiled with other code-model flags, so every user
 # compiles position-independent code as the holder does.
@@ -41,7 +42,7 @@ function(_tessaly_use_pch target kind)
   set(holder tessaly_pch_${kind})
   if(NOT TARGET ${holder})
     set(source ${CMAKE_BINARY_DIR}/pch/${kind}.cpp)
-    file(WRITE ${source} "// Holds the ${kind} precompiled header.\n")
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Holds the ${kind} precompiled header.\n")
     add_library(${holder} OBJECT ${source})
     set_target_properties(${holder} PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF)
     target_compile_options(${holder} PRIVATE -fPIC)
