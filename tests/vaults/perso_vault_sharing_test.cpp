@@ -21,7 +21,8 @@
 #include "model/elements/element_id.h"
 #include "platform/settings/should_force_backup_updates.h"
 #include "platform/settings/simple_storage.h"
-#include "server_shared_vault.h"
+#include "platform/files/perso_shared_vault_persistor.h"
+#include "recording_shared_vault_factory.h"
 #include "support/run_task.h"
 #include "vaults/perso/default_master_password.h"
 #include "vaults/perso/device_master_passwords.h"
@@ -73,7 +74,7 @@ protected:
     void SetUp() override
     {
         PersoVaultTest::SetUp();
-        factory = std::make_shared<ServerSharedVaultFactory>();
+        factory = std::make_shared<RecordingSharedVaultFactory>();
         setPersoSharedVaultFactory(factory);
         alice = createVault(0, "Alice's vault");
         bob = createVault(1, "Bob's vault");
@@ -85,18 +86,6 @@ protected:
     }
 
     static std::string syncIdOf(const PersoVaultOrchestrator& vault) { return contentOf(vault)->metadata.syncID.value(); }
-
-    // `inviter` invites `invitee`, who accepts; the inviter's next full synchronisation confirms.
-    std::string becomeContacts(PersoVaultOrchestrator& inviter, const std::string& inviterName,
-                               PersoVaultOrchestrator& invitee, const std::string& inviteeName)
-    {
-        const PhysicalDataTransferDTO code =
-            runTask(inviter.generateTrustedContactInvitation(inviterName, inviteeName, false));
-        const TrustedContactData data = runTask(invitee.retrieveContactDataFromPairingCode(code.physicalTransferCodes));
-        runTask(invitee.acceptTrustedContactRelationship(data, inviterName));
-        runTask(inviter.launchFullSynchro());
-        return data.contactRelationshipID;
-    }
 
     // The text a one-time transfer code opens on the server.
     std::string openTransfer(const PhysicalDataTransferDTO& transfer, PhysicalDataTransferType type)
@@ -110,12 +99,12 @@ protected:
         return opened.value.value_or("");
     }
 
-    std::shared_ptr<ServerSharedVault> sharedVaultOf(const PersoVaultOrchestrator& vault, const std::string& key)
+    std::shared_ptr<PersoSharedVaultOrchestrator> sharedVaultOf(const PersoVaultOrchestrator& vault, const std::string& key)
     {
         return factory->made(vault.description().index, key);
     }
 
-    std::shared_ptr<ServerSharedVaultFactory> factory;
+    std::shared_ptr<RecordingSharedVaultFactory> factory;
     std::shared_ptr<PersoVaultOrchestrator> alice;
     std::shared_ptr<PersoVaultOrchestrator> bob;
 };
@@ -420,7 +409,8 @@ TEST_F(PersoVaultSharing, AnOwnerEmptyingTheTrashDeletesTheSharedVaultForAll)
     runTask(alice->permanentlyEmptyTrash());
     EXPECT_FALSE(PersoVaultOrchestratorTestAccess::sharedVaults(*alice).contains(key));
     EXPECT_EQ(countTag(queueAndLog(*alice), "dropSharedVault"), 1);
-    EXPECT_EQ(sharedVaultOf(*alice, key)->cleanUps, 1);
+    // The clean-up acknowledged the removal and deleted the local file.
+    EXPECT_FALSE(PersoSharedVaultPersistor::hasFile(0, key));
     EXPECT_THAT(alice->unlockedState()->trashedFolders(), IsEmpty());
 }
 
@@ -499,7 +489,8 @@ TEST_F(PersoVaultSharing, UnsharingTurnsASharedVaultBackIntoPersonalElements)
     runTask(alice->unshareFolder(root, "0_0"));
     auto state = alice->unlockedState();
     EXPECT_FALSE(PersoVaultOrchestratorTestAccess::sharedVaults(*alice).contains(key));
-    EXPECT_EQ(sharedVaultOf(*alice, key)->cleanUps, 1);
+    // The clean-up acknowledged the removal and deleted the local file.
+    EXPECT_FALSE(PersoSharedVaultPersistor::hasFile(0, key));
     ASSERT_THAT(state->folders(), SizeIs(2));
     for (const auto& folder : state->folders()) EXPECT_FALSE(ElementIDX::isShared(folder->id())) << folder->id();
     ASSERT_THAT(state->internetAccounts(), SizeIs(1));

@@ -21,6 +21,7 @@
 #include "state/app/tessaly_connectivity.h"
 #include "state/vaults/session_lock_actions.h"
 #include "vaults/initialize/vault_list_start.h"
+#include "vaults/shared/shared_vault_orchestration.h"
 
 namespace tessaly {
 
@@ -49,6 +50,8 @@ QCoro::Task<> AppInitializer::startBusinessLogic()
     TessalyCryptographyV2::init();
     registerTessalyApi(std::make_shared<TessalyApi>(appVersionCache().value_or(std::string()), personalServerBaseUrl()));
     registerSocketServer(SocketServer::create());
+    // Before the vault list: unlocking a vault loads its shared vaults.
+    installSharedVaultOrchestration();
     co_await _initVaultList();
     co_await BrowserExtensionConfigStories::getPersoVaultsBrowserSetupPreferences();
     startSocketServerQuietly();

@@ -1,0 +1,15 @@
+#include "vaults/shared/shared_vault_orchestration.h"
+
+#include <memory>
+
+#include "vaults/perso/perso_shared_vault_orchestrator_interface.h"
+#include "vaults/shared/perso_shared_vault_orchestrator.h"
+
+namespace tessaly {
+
+void installSharedVaultOrchestration()
+{
+    setPersoSharedVaultFactory(std::make_shared<PersoSharedVaultOrchestratorFactory>());
+}
+
+}  // namespace tessaly
