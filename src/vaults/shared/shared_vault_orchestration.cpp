@@ -3,13 +3,16 @@
 #include <memory>
 
 #include "vaults/perso/perso_shared_vault_orchestrator_interface.h"
+#include "vaults/pro/pro_shared_vault_orchestrator_interface.h"
 #include "vaults/shared/perso_shared_vault_orchestrator.h"
+#include "vaults/shared/pro_shared_vault_orchestrator.h"
 
 namespace tessaly {
 
 void installSharedVaultOrchestration()
 {
     setPersoSharedVaultFactory(std::make_shared<PersoSharedVaultOrchestratorFactory>());
+    proVaultOrchestrationHooks().createSharedVault = openProSharedVault;
 }
 
 }  // namespace tessaly

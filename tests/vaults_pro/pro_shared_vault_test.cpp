@@ -1,0 +1,214 @@
+// The professional shared vault orchestrator against the local organisation server: opening,
+// the four combinations of stamp and queue of its synchronisation, and the renumbering of queued
+// creations after another device's upload.
+#include <memory>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/base64.h"
+#include "core/json_write.h"
+#include "model/events/all_events.h"
+#include "model/exceptions/sharing_exceptions.h"
+#include "platform/api/pro/tessaly_pro_api.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "pro_access_fixture.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "support/recording_error_reporter.h"
+#include "support/run_task.h"
+#include "vaults/pro/pro_vault_orchestrator.h"
+#include "vaults/shared/pro_shared_vault_orchestrator.h"
+
+namespace tessaly::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+RawProSharedVaultContent withFolders(std::int64_t lastElementID)
+{
+    RawProSharedVaultContent content = RawProSharedVaultContent::empty(false);
+    content.applyEvent(FolderCreationEvent("1", "Clients", "0_0"));
+    content.lastElementID = lastElementID;
+    return content;
+}
+
+// The content as it is written (the JSON it was read from is not part of it).
+std::string written(const RawProSharedVaultContent& content)
+{
+    return json::serialize(content.toJson());
+}
+
+std::vector<std::string> folderNames(const RawProSharedVaultContent& content)
+{
+    std::vector<std::string> names;
+    for (const auto& folder : content.folderList) names.push_back(folder.id + ":" + folder.name + "@" + folder.parentID);
+    return names;
+}
+
+class ProSharedVaultSync : public ProAccessTest {
+protected:
+    void SetUp() override
+    {
+        ProAccessTest::SetUp();
+        const std::int64_t index = enrol(newEmail("shared"));
+        ASSERT_TRUE(unlock(index, {}, kPassword));
+        vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
+        ASSERT_TRUE(vault);
+        api = vault->proApi();
+    }
+
+    // A shared vault on the organisation server holding `content`, its key sealed to the user.
+    std::int64_t newSharedVault(const RawProSharedVaultContent& content, const std::string& name = "Team")
+    {
+        secretKey = TessalyCryptographyV2::generateRandomSecretKey();
+        const std::string sealedKey =
+            TessalyCryptographyV2::encryptWithPublicKey(secretKey, vault->content().sharingKeyPair.publicKey);
+        const std::string data =
+            TessalyCryptographyV2::encryptWithSecretKey(json::serialize(content.toJson()), base64Decode(secretKey));
+        return runTask(api->createProSharedVault(data, sealedKey, name)).sharedVaultId;
+    }
+    // One device's orchestrator of it, opened from what the server sends.
+    std::shared_ptr<ProSharedVaultOrchestrator> opened(std::int64_t id)
+    {
+        return ProSharedVaultOrchestrator::fromRemoteData(runTask(api->getSharedVaultData(id)),
+                                                          vault->content().sharingKeyPair);
+    }
+    // What the server holds, opened afresh.
+    RawProSharedVaultContent onServer(std::int64_t id) { return opened(id)->content(); }
+    void synchronise(ProSharedVaultOrchestrator& sharedVault) { runTask(sharedVault.synchroniseSharedVault(api, {})); }
+    // Any upload fails from now on: a synchronisation that does not throw uploaded nothing.
+    void refuseUploads() const
+    {
+        addOrganisationFault({{"action", "error"}, {"endpoint", "update-shared-vault-data"}, {"status", 500}, {"times", 0}});
+    }
+
+    std::shared_ptr<ProVaultOrchestrator> vault;
+    std::shared_ptr<TessalyProApi> api;
+    std::string secretKey;
+};
+
+TEST_F(ProSharedVaultSync, AnUnchangedStampWithAnEmptyQueueKeepsEverythingAndUploadsNothing)
+{
+    const std::int64_t id = newSharedVault(withFolders(1));
+    const auto sharedVault = opened(id);
+    const RawProSharedVaultContent before = sharedVault->content();
+    const std::string stamp = sharedVault->lastUpdatedAt();
+    refuseUploads();
+    synchronise(*sharedVault);
+    EXPECT_EQ(sharedVault->content(), before);
+    EXPECT_EQ(sharedVault->lastUpdatedAt(), stamp);
+    EXPECT_EQ(sharedVault->name(), "Team");
+    EXPECT_EQ(sharedVault->accessLevel(), AccessLevel::OwnerAccess);
+}
+
+TEST_F(ProSharedVaultSync, AnUnchangedStampWithAQueuedEditUploadsOnTopOfTheHeldStamp)
+{
+    const std::int64_t id = newSharedVault(withFolders(1));
+    const auto sharedVault = opened(id);
+    const std::string stamp = sharedVault->lastUpdatedAt();
+    sharedVault->addEvent(FolderEditionEvent("1", "Customers", DateTime::now()));
+    synchronise(*sharedVault);
+    EXPECT_THAT(sharedVault->eventQueue(), IsEmpty());
+    EXPECT_NE(sharedVault->lastUpdatedAt(), stamp);
+    EXPECT_EQ(sharedVault->lastUpdatedAt(), runTask(api->getSharedVaultData(id)).lastUpdatedAt);
+    EXPECT_THAT(folderNames(onServer(id)), ElementsAre("1:Customers@0_0"));
+}
+
+TEST_F(ProSharedVaultSync, AChangedStampWithAnEmptyQueueAdoptsTheServersContentWithoutUploading)
+{
+    const std::int64_t id = newSharedVault(withFolders(1));
+    const auto mine = opened(id);
+    const auto theirs = opened(id);
+    theirs->addEvent(FolderCreationEvent(theirs->nextElementID(), "Suppliers", "0_0"));
+    synchronise(*theirs);
+    runTask(api->renameSharedVaultData(id, "Team B"));
+
+    refuseUploads();
+    synchronise(*mine);
+    EXPECT_EQ(written(mine->content()), written(theirs->content()));
+    EXPECT_EQ(mine->lastUpdatedAt(), runTask(api->getSharedVaultData(id)).lastUpdatedAt);
+    EXPECT_EQ(mine->name(), "Team B");
+}
+
+TEST_F(ProSharedVaultSync, QueuedCreationsAreRenumberedAfterTheServersCounterAndTheirEditsFollow)
+{
+    const std::int64_t id = newSharedVault(withFolders(4));
+    const auto mine = opened(id);
+    const auto theirs = opened(id);
+    // Another device takes the numbers 5 to 9.
+    for (int i = 0; i < 5; ++i) theirs->addEvent(FolderCreationEvent(theirs->nextElementID(), "Theirs", "0_0"));
+    synchronise(*theirs);
+    ASSERT_EQ(theirs->content().lastElementID, 9);
+
+    const std::string folder = mine->nextElementID();
+    const std::string account = mine->nextElementID();
+    ASSERT_EQ(folder, "5");
+    ASSERT_EQ(account, "6");
+    mine->addEvent(FolderCreationEvent(folder, "Mine", "0_0"));
+    mine->addEvent(InternetAccountCreationEvent(account, "Mail", {"https://mail.example"}, "me", "pw-1", std::nullopt,
+                                                std::nullopt, folder, DateTime::now()));
+    mine->addEvent(FolderEditionEvent(folder, "Mine, renamed", DateTime::now()));
+    mine->addEvent(FolderEditionEvent("1", "Customers", DateTime::now()));
+    synchronise(*mine);
+
+    EXPECT_THAT(mine->eventQueue(), IsEmpty());
+    const RawProSharedVaultContent server = onServer(id);
+    EXPECT_EQ(server.lastElementID, 11);
+    EXPECT_EQ(folderNames(server)[0], "1:Customers@0_0");
+    EXPECT_EQ(folderNames(server).back(), "10:Mine, renamed@0_0");
+    EXPECT_EQ(server.folderList.size(), 1u + 5u + 1u);
+    ASSERT_EQ(server.internetAccountList.size(), 1u);
+    EXPECT_EQ(server.internetAccountList[0].id, "11");
+    EXPECT_EQ(server.internetAccountList[0].parentID, "10");
+    EXPECT_EQ(written(mine->content()), written(server));
+}
+
+TEST_F(ProSharedVaultSync, AnOutdatedUploadKeepsTheQueueAndTheNextRunReplaysIt)
+{
+    const std::int64_t id = newSharedVault(withFolders(1));
+    const auto mine = opened(id);
+    mine->addEvent(FolderCreationEvent(mine->nextElementID(), "Mine", "0_0"));
+    addOrganisationFault({{"action", "error"}, {"endpoint", "update-shared-vault-data"}, {"status", 200},
+                          {"body", {{"error", "outdated"}}}});
+    EXPECT_ANY_THROW(synchronise(*mine));
+    EXPECT_EQ(mine->eventQueue().size(), 1u);
+    synchronise(*mine);
+    EXPECT_THAT(mine->eventQueue(), IsEmpty());
+    EXPECT_THAT(folderNames(onServer(id)), ElementsAre("1:Clients@0_0", "2:Mine@0_0"));
+}
+
+TEST_F(ProSharedVaultSync, AKeySealedToAnotherUserDoesNotOpenAndIsReportedFirst)
+{
+    const std::int64_t id = newSharedVault(withFolders(1));
+    ProSharedVaultRemoteData remote = runTask(api->getSharedVaultData(id));
+    const Base64KeyPair stranger = TessalyCryptographyV2::generateEncryptionKeyPair();
+    try {
+        ProSharedVaultOrchestrator::fromRemoteData(remote, stranger);
+        ADD_FAILURE() << "a key sealed to somebody else opened";
+    } catch (const SharedVaultSecretKeyDecryptionError& error) {
+        EXPECT_EQ(error.sharedVaultId(), std::to_string(id));
+    }
+    EXPECT_THAT(reportContexts(), ::testing::Contains("ProSharedVaultOrchestrator.fromRemoteData secret key decryption"));
+
+    remote.encryptedData = TessalyCryptographyV2::encryptWithSecretKey("{}", base64Decode(TessalyCryptographyV2::generateRandomSecretKey()));
+    EXPECT_THROW(ProSharedVaultOrchestrator::fromRemoteData(remote, vault->content().sharingKeyPair),
+                 UnableToDecryptProSharedVaultException);
+}
+
+TEST_F(ProSharedVaultSync, TheCachedRecordIsEncryptedAfreshEachTimeAndOpensToTheSameContent)
+{
+    const std::int64_t id = newSharedVault(withFolders(1));
+    const auto sharedVault = opened(id);
+    const ProSharedVaultRemoteData first = sharedVault->getCachableSharedVaultData();
+    const ProSharedVaultRemoteData second = sharedVault->getCachableSharedVaultData();
+    EXPECT_NE(first.encryptedData, second.encryptedData);
+    EXPECT_EQ(written(ProSharedVaultOrchestrator::fromRemoteData(first, vault->content().sharingKeyPair)->content()),
+              written(ProSharedVaultOrchestrator::fromRemoteData(second, vault->content().sharingKeyPair)->content()));
+    EXPECT_EQ(first.lastUpdatedAt, sharedVault->lastUpdatedAt());
+    EXPECT_EQ(first.id, id);
+}
+
+}  // namespace
+}  // namespace tessaly::testing
