@@ -1,7 +1,10 @@
 // The professional shared vault orchestrator against the local organisation server: opening,
 // the four combinations of stamp and queue of its synchronisation, and the renumbering of queued
 // creations after another device's upload.
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -11,20 +14,26 @@
 #include "core/json_write.h"
 #include "model/events/all_events.h"
 #include "model/exceptions/sharing_exceptions.h"
+#include "platform/async/attempt.h"
 #include "platform/api/pro/tessaly_pro_api.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "pro_access_fixture.h"
+#include "vaults/perso/perso_shared_vault_orchestrator_interface.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
+#include "vaults/pro/pro_vault_offline_cache.h"
+#include "vaults/shared/pro_shared_vault_methods.h"
 #include "vaults/shared/pro_shared_vault_orchestrator.h"
+#include "vaults/shared/shared_vault_orchestration.h"
 
 namespace tessaly::testing {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::SizeIs;
 
 RawProSharedVaultContent withFolders(std::int64_t lastElementID)
 {
@@ -208,6 +217,160 @@ TEST_F(ProSharedVaultSync, TheCachedRecordIsEncryptedAfreshEachTimeAndOpensToThe
               written(ProSharedVaultOrchestrator::fromRemoteData(second, vault->content().sharingKeyPair)->content()));
     EXPECT_EQ(first.lastUpdatedAt, sharedVault->lastUpdatedAt());
     EXPECT_EQ(first.id, id);
+}
+
+
+// Two and three colleagues of one organisation, each with an unlocked vault whose shared vaults
+// the real orchestration builds.
+class ProSharedVaultManagement : public ProAccessTest {
+protected:
+    void SetUp() override
+    {
+        ProAccessTest::SetUp();
+        saved = proVaultOrchestrationHooks();
+        installSharedVaultOrchestration();
+        alice = unlockedColleague("alice");
+        bob = unlockedColleague("bob");
+    }
+    void TearDown() override
+    {
+        proVaultOrchestrationHooks() = saved;
+        setPersoSharedVaultFactory(nullptr);
+        ProAccessTest::TearDown();
+    }
+
+    std::shared_ptr<ProVaultOrchestrator> unlockedColleague(const std::string& name)
+    {
+        const std::int64_t index = enrol(newEmail(name));
+        if (!unlock(index, {}, kPassword)) throw std::runtime_error("the first content was not created");
+        return std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
+    }
+    static std::optional<std::int64_t> recordedCount(const ProVaultOrchestrator& vault, std::int64_t id)
+    {
+        const auto& counts = vault.nbRecipientsNotifier.value();
+        const auto found = counts.find(id);
+        return found == counts.end() ? std::nullopt : std::optional<std::int64_t>(found->second);
+    }
+    static bool offlineCopyHolds(const ProVaultOrchestrator& vault, std::int64_t id)
+    {
+        const auto copy = runTask(ProVaultOfflineCache::readOfflineCache(vault.description().index()));
+        if (!copy) return false;
+        return std::any_of(copy->sharedVaults.begin(), copy->sharedVaults.end(),
+                           [id](const ProSharedVaultRemoteData& held) { return held.id == id; });
+    }
+    std::int64_t recipientIdOf(std::int64_t id, const ProVaultOrchestrator& member)
+    {
+        for (const auto& recipient : runTask(alice->proApi()->getRecipientsForSharedVaults(id))) {
+            if (recipient.email == member.description().email()) return recipient.id;
+        }
+        throw std::runtime_error("not a recipient");
+    }
+
+    ProVaultOrchestrationHooks saved;
+    std::shared_ptr<ProVaultOrchestrator> alice;
+    std::shared_ptr<ProVaultOrchestrator> bob;
+};
+
+TEST_F(ProSharedVaultManagement, AOneElementShareIsNamedDashAndMarkedOneElement)
+{
+    struct Case {
+        std::optional<std::string> name;
+        std::string sentName;
+        bool oneElement;
+    };
+    const Case cases[] = {{std::nullopt, "-", true}, {std::string("Team"), "Team", false}};
+    for (const Case& c : cases) {
+        const std::int64_t id = runTask(createProSharedVault(alice, c.name));
+        const ProSharedVaultRemoteData onServer = runTask(alice->proApi()->getSharedVaultData(id));
+        EXPECT_EQ(onServer.name, c.sentName);
+        EXPECT_EQ(onServer.accessLevel, AccessLevel::OwnerAccess);
+        const auto held = alice->findSharedVaultOrchestrator(id);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->content().isOneElementVault.value_or(false), c.oneElement);
+        // What another device opens from the server says the same.
+        EXPECT_EQ(ProSharedVaultOrchestrator::fromRemoteData(onServer, alice->content().sharingKeyPair)
+                      ->content()
+                      .isOneElementVault.value_or(false),
+                  c.oneElement);
+        EXPECT_TRUE(offlineCopyHolds(*alice, id));
+    }
+}
+
+TEST_F(ProSharedVaultManagement, InvitationsAndExclusionsKeepTheRecipientCount)
+{
+    const auto carol = unlockedColleague("carol");
+    const std::int64_t id = runTask(createProSharedVault(alice, std::string("Team")));
+    runTask(inviteRecipientToProSharedVault(alice, id, bob->description().email()));
+    EXPECT_EQ(recordedCount(*alice, id), 2);
+    runTask(inviteRecipientToProSharedVault(alice, id, carol->description().email()));
+    EXPECT_EQ(recordedCount(*alice, id), 3);
+    EXPECT_THAT(runTask(alice->proApi()->getRecipientsForSharedVaults(id)), SizeIs(3));
+
+    // The invited colleagues open the shared vault with their own key, blind.
+    runTask(bob->launchFullSynchro(false, false));
+    const auto bobs = bob->findSharedVaultOrchestrator(id);
+    ASSERT_TRUE(bobs);
+    EXPECT_EQ(bobs->accessLevel(), AccessLevel::BlindAccess);
+
+    runTask(removeRecipientsFromProSharedVault(alice, {recipientIdOf(id, *carol)}, id));
+    EXPECT_EQ(recordedCount(*alice, id), 2);
+    EXPECT_THAT(runTask(alice->proApi()->getRecipientsForSharedVaults(id)), SizeIs(2));
+
+    // Without a recorded count, an exclusion records one.
+    const std::int64_t other = runTask(createProSharedVault(alice, std::string("Other")));
+    runTask(alice->proApi()->addRecipientToSharedVault(
+        other, runTask(alice->proApi()->getRecipientPublicKey(bob->description().email())).id, "sealed",
+        AccessLevel::BlindAccess));
+    runTask(removeRecipientsFromProSharedVault(alice, {recipientIdOf(other, *bob)}, other));
+    EXPECT_EQ(recordedCount(*alice, other), 1);
+}
+
+TEST_F(ProSharedVaultManagement, OnlyAnOwnerChangesRightsAndTheLastOwnerCannotStepDown)
+{
+    const std::int64_t id = runTask(createProSharedVault(alice, std::string("Team")));
+    runTask(inviteRecipientToProSharedVault(alice, id, bob->description().email()));
+    runTask(bob->launchFullSynchro(false, false));
+    ASSERT_TRUE(bob->findSharedVaultOrchestrator(id));
+
+    // A blind recipient is stopped before the server is asked.
+    EXPECT_THROW(runTask(inviteRecipientToProSharedVault(bob, id, alice->description().email())), std::runtime_error);
+    EXPECT_THROW(runTask(updateRecipientsRightsOnProSharedVault(bob, {recipientIdOf(id, *bob)}, id,
+                                                                AccessLevel::OwnerAccess)),
+                 std::runtime_error);
+    EXPECT_THAT(runTask(alice->proApi()->getRecipientsForSharedVaults(id)), SizeIs(2));
+
+    runTask(updateRecipientsRightsOnProSharedVault(alice, {recipientIdOf(id, *bob)}, id, AccessLevel::ReaderAccess));
+    EXPECT_EQ(alice->findSharedVaultOrchestrator(id)->accessLevel(), AccessLevel::OwnerAccess);
+
+    EXPECT_THROW(runTask(updateRecipientsRightsOnProSharedVault(alice, {recipientIdOf(id, *alice)}, id,
+                                                                AccessLevel::ReaderAccess)),
+                 LastOwnerException);
+    EXPECT_EQ(alice->findSharedVaultOrchestrator(id)->accessLevel(), AccessLevel::OwnerAccess);
+
+    // Once Bob is an owner too, Alice may step down, and her held level follows.
+    runTask(updateRecipientsRightsOnProSharedVault(alice, {recipientIdOf(id, *bob)}, id, AccessLevel::OwnerAccess));
+    runTask(updateRecipientsRightsOnProSharedVault(alice, {recipientIdOf(id, *alice)}, id, AccessLevel::EditorAccess));
+    EXPECT_EQ(alice->findSharedVaultOrchestrator(id)->accessLevel(), AccessLevel::EditorAccess);
+}
+
+TEST_F(ProSharedVaultManagement, LeavingForgetsTheSharedVaultHereAndInTheOfflineCopy)
+{
+    const std::int64_t id = runTask(createProSharedVault(alice, std::string("Team")));
+    runTask(inviteRecipientToProSharedVault(alice, id, bob->description().email()));
+    runTask(bob->launchFullSynchro(false, false));
+    ASSERT_TRUE(bob->findSharedVaultOrchestrator(id));
+    ASSERT_TRUE(offlineCopyHolds(*bob, id));
+
+    runTask(leaveProSharedVault(bob, id));
+    EXPECT_FALSE(bob->findSharedVaultOrchestrator(id));
+    EXPECT_FALSE(offlineCopyHolds(*bob, id));
+    EXPECT_THAT(runTask(alice->proApi()->getRecipientsForSharedVaults(id)), SizeIs(1));
+
+    // Deleting removes it for everyone, here and in the offline copy.
+    const std::int64_t other = runTask(createProSharedVault(alice, std::string("Other")));
+    runTask(deleteProSharedVault(alice, other));
+    EXPECT_FALSE(alice->findSharedVaultOrchestrator(other));
+    EXPECT_FALSE(offlineCopyHolds(*alice, other));
 }
 
 }  // namespace

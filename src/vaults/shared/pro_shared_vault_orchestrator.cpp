@@ -82,6 +82,11 @@ ProSharedVaultRemoteData ProSharedVaultOrchestrator::getCachableSharedVaultData(
                                     m_lastUpdatedAt};
 }
 
+std::string ProSharedVaultOrchestrator::sealKeyTo(const std::string& publicKeyBase64) const
+{
+    return TessalyCryptographyV2::encryptWithPublicKey(m_secretKey, publicKeyBase64);
+}
+
 QCoro::Task<> ProSharedVaultOrchestrator::synchroniseSharedVault(std::shared_ptr<TessalyProApi> proApi,
                                                                  PasswordOccurrences passwordOccurenceMap)
 {

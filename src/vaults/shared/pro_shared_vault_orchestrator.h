@@ -43,6 +43,8 @@ public:
     void addEvent(TessalyEvent event) { m_eventQueue.push_back(std::move(event)); }
     const std::vector<TessalyEvent>& eventQueue() const noexcept { return m_eventQueue; }
     const std::string& lastUpdatedAt() const noexcept { return m_lastUpdatedAt; }
+    // The shared vault's key sealed to a colleague's sharing public key: how it is given.
+    std::string sealKeyTo(const std::string& publicKeyBase64) const;
     // A new inner element identifier.
     std::string nextElementID() { return m_rawContent.nextElementID(); }
 
