@@ -25,6 +25,9 @@
 #include "vaults/pro/pro_vault_orchestrator.h"
 #include "vaults/pro/pro_vault_offline_cache.h"
 #include "vaults/shared/pro_shared_vault_methods.h"
+#include "vaults/shared/pro_shared_vault_recipient_stories.h"
+#include "state/app/sync_state.h"
+#include "state/vaults/current_vault.h"
 #include "vaults/shared/pro_shared_vault_orchestrator.h"
 #include "vaults/shared/shared_vault_orchestration.h"
 
@@ -371,6 +374,86 @@ TEST_F(ProSharedVaultManagement, LeavingForgetsTheSharedVaultHereAndInTheOffline
     runTask(deleteProSharedVault(alice, other));
     EXPECT_FALSE(alice->findSharedVaultOrchestrator(other));
     EXPECT_FALSE(offlineCopyHolds(*alice, other));
+}
+
+TEST_F(ProSharedVaultManagement, AddingRecipientsGoesOnPastARefusedAddressAndCompletesOnlyWhenAllWereAdded)
+{
+    const auto carol = unlockedColleague("carol");
+    const std::int64_t id = runTask(createProSharedVault(alice, std::string("Team")));
+    const auto dave = unlockedColleague("dave");
+    setCurrentVault(alice->description().index(), true);
+    // The addresses go in order: Carol's is the second, and the server fails it.
+    addOrganisationFault({{"action", "error"}, {"endpoint", "get-recipient-public-key"}, {"nth", 2}, {"status", 500}});
+
+    std::vector<std::string> added;
+    std::vector<std::string> refused;
+    bool done = false;
+    bool failed = false;
+    ProSharedVaultAddRecipientsRequest request;
+    request.sharedVaultId = id;
+    request.emailAddresses = {bob->description().email(), carol->description().email(), dave->description().email()};
+    request.onError = [&] { failed = true; };
+    request.onRecipientError = [&](const std::string& address, const TessalyException&) { refused.push_back(address); };
+    request.onRecipientAdded = [&](const std::string& address) { added.push_back(address); };
+    request.onDone = [&] { done = true; };
+    runTask(storyProSharedVaultAddRecipients(request));
+
+    EXPECT_THAT(added, ElementsAre(bob->description().email(), dave->description().email()));
+    EXPECT_THAT(refused, ElementsAre(carol->description().email()));
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_THAT(reportContexts(), ::testing::Contains("storyProSharedVaultAddRecipients"));
+    EXPECT_EQ(recordedCount(*alice, id), 3);
+
+    request.emailAddresses = {};
+    runTask(storyProSharedVaultAddRecipients(request));
+    EXPECT_TRUE(done);
+}
+
+TEST_F(ProSharedVaultManagement, ARightsChangeRefusedAsLastOwnerGivesTheExceptionAndNoVaultEndsSilently)
+{
+    const std::int64_t id = runTask(createProSharedVault(alice, std::string("Team")));
+    const std::int64_t me = recipientIdOf(id, *alice);
+    std::optional<bool> lastOwner;
+    int successes = 0;
+    ProSharedVaultUpdateRecipientsAccessLevelRequest request{id, {me}, AccessLevel::ReaderAccess,
+                                                             [&](const TessalyException* error) {
+                                                                 lastOwner = dynamic_cast<const LastOwnerException*>(error) != nullptr;
+                                                             },
+                                                             [&] { ++successes; }};
+
+    // Without a current vault nothing is asked.
+    currentVault().setValue(std::nullopt);
+    runTask(storyProSharedVaultUpdateRecipientsAccessLevel(request));
+    EXPECT_FALSE(lastOwner.has_value());
+    EXPECT_EQ(successes, 0);
+
+    setCurrentVault(alice->description().index(), true);
+    runTask(storyProSharedVaultUpdateRecipientsAccessLevel(request));
+    EXPECT_EQ(lastOwner, true);
+    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_EQ(successes, 0);
+}
+
+TEST_F(ProSharedVaultManagement, TheLeaveStoryRemovesTheUserAndExclusionNeedsACurrentVault)
+{
+    const std::int64_t id = runTask(createProSharedVault(alice, std::string("Team")));
+    runTask(inviteRecipientToProSharedVault(alice, id, bob->description().email()));
+    runTask(bob->launchFullSynchro(false, false));
+
+    int outcomes = 0;
+    currentVault().setValue(std::nullopt);
+    runTask(storyProSharedVaultExcludeRecipients({id, {recipientIdOf(id, *bob)}, [&] { ++outcomes; }, [&] { ++outcomes; }}));
+    EXPECT_EQ(outcomes, 0);
+    EXPECT_THAT(runTask(alice->proApi()->getRecipientsForSharedVaults(id)), SizeIs(2));
+
+    setCurrentVault(bob->description().index(), true);
+    bool left = false;
+    runTask(storyProSharedVaultLeave({id, recipientIdOf(id, *bob), [] {}, [&] { left = true; }}));
+    EXPECT_TRUE(left);
+    EXPECT_FALSE(bob->findSharedVaultOrchestrator(id));
+    EXPECT_THAT(runTask(alice->proApi()->getRecipientsForSharedVaults(id)), SizeIs(1));
 }
 
 }  // namespace
