@@ -38,7 +38,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
 
-RawProSharedVaultContent withFolders(std::int64_t lastElementID)
+RawProSharedVaultContent proContentWithFolder(std::int64_t lastElementID)
 {
     RawProSharedVaultContent content = RawProSharedVaultContent::empty(false);
     content.applyEvent(FolderCreationEvent("1", "Clients", "0_0"));
@@ -46,13 +46,13 @@ RawProSharedVaultContent withFolders(std::int64_t lastElementID)
     return content;
 }
 
-// The content as it is written (the JSON it was read from is not part of it).
-std::string written(const RawProSharedVaultContent& content)
+// The content as it is proSharedJson (the JSON it was read from is not part of it).
+std::string proSharedJson(const RawProSharedVaultContent& content)
 {
     return json::serialize(content.toJson());
 }
 
-std::vector<std::string> folderNames(const RawProSharedVaultContent& content)
+std::vector<std::string> proFolderNames(const RawProSharedVaultContent& content)
 {
     std::vector<std::string> names;
     for (const auto& folder : content.folderList) names.push_back(folder.id + ":" + folder.name + "@" + folder.parentID);
@@ -103,7 +103,7 @@ protected:
 
 TEST_F(ProSharedVaultSync, AnUnchangedStampWithAnEmptyQueueKeepsEverythingAndUploadsNothing)
 {
-    const std::int64_t id = newSharedVault(withFolders(1));
+    const std::int64_t id = newSharedVault(proContentWithFolder(1));
     const auto sharedVault = opened(id);
     const RawProSharedVaultContent before = sharedVault->content();
     const std::string stamp = sharedVault->lastUpdatedAt();
@@ -117,7 +117,7 @@ TEST_F(ProSharedVaultSync, AnUnchangedStampWithAnEmptyQueueKeepsEverythingAndUpl
 
 TEST_F(ProSharedVaultSync, AnUnchangedStampWithAQueuedEditUploadsOnTopOfTheHeldStamp)
 {
-    const std::int64_t id = newSharedVault(withFolders(1));
+    const std::int64_t id = newSharedVault(proContentWithFolder(1));
     const auto sharedVault = opened(id);
     const std::string stamp = sharedVault->lastUpdatedAt();
     sharedVault->addEvent(FolderEditionEvent("1", "Customers", DateTime::now()));
@@ -125,12 +125,12 @@ TEST_F(ProSharedVaultSync, AnUnchangedStampWithAQueuedEditUploadsOnTopOfTheHeldS
     EXPECT_THAT(sharedVault->eventQueue(), IsEmpty());
     EXPECT_NE(sharedVault->lastUpdatedAt(), stamp);
     EXPECT_EQ(sharedVault->lastUpdatedAt(), runTask(api->getSharedVaultData(id)).lastUpdatedAt);
-    EXPECT_THAT(folderNames(onServer(id)), ElementsAre("1:Customers@0_0"));
+    EXPECT_THAT(proFolderNames(onServer(id)), ElementsAre("1:Customers@0_0"));
 }
 
 TEST_F(ProSharedVaultSync, AChangedStampWithAnEmptyQueueAdoptsTheServersContentWithoutUploading)
 {
-    const std::int64_t id = newSharedVault(withFolders(1));
+    const std::int64_t id = newSharedVault(proContentWithFolder(1));
     const auto mine = opened(id);
     const auto theirs = opened(id);
     theirs->addEvent(FolderCreationEvent(theirs->nextElementID(), "Suppliers", "0_0"));
@@ -139,14 +139,14 @@ TEST_F(ProSharedVaultSync, AChangedStampWithAnEmptyQueueAdoptsTheServersContentW
 
     refuseUploads();
     synchronise(*mine);
-    EXPECT_EQ(written(mine->content()), written(theirs->content()));
+    EXPECT_EQ(proSharedJson(mine->content()), proSharedJson(theirs->content()));
     EXPECT_EQ(mine->lastUpdatedAt(), runTask(api->getSharedVaultData(id)).lastUpdatedAt);
     EXPECT_EQ(mine->name(), "Team B");
 }
 
 TEST_F(ProSharedVaultSync, QueuedCreationsAreRenumberedAfterTheServersCounterAndTheirEditsFollow)
 {
-    const std::int64_t id = newSharedVault(withFolders(4));
+    const std::int64_t id = newSharedVault(proContentWithFolder(4));
     const auto mine = opened(id);
     const auto theirs = opened(id);
     // Another device takes the numbers 5 to 9.
@@ -168,18 +168,18 @@ TEST_F(ProSharedVaultSync, QueuedCreationsAreRenumberedAfterTheServersCounterAnd
     EXPECT_THAT(mine->eventQueue(), IsEmpty());
     const RawProSharedVaultContent server = onServer(id);
     EXPECT_EQ(server.lastElementID, 11);
-    EXPECT_EQ(folderNames(server)[0], "1:Customers@0_0");
-    EXPECT_EQ(folderNames(server).back(), "10:Mine, renamed@0_0");
+    EXPECT_EQ(proFolderNames(server)[0], "1:Customers@0_0");
+    EXPECT_EQ(proFolderNames(server).back(), "10:Mine, renamed@0_0");
     EXPECT_EQ(server.folderList.size(), 1u + 5u + 1u);
     ASSERT_EQ(server.internetAccountList.size(), 1u);
     EXPECT_EQ(server.internetAccountList[0].id, "11");
     EXPECT_EQ(server.internetAccountList[0].parentID, "10");
-    EXPECT_EQ(written(mine->content()), written(server));
+    EXPECT_EQ(proSharedJson(mine->content()), proSharedJson(server));
 }
 
 TEST_F(ProSharedVaultSync, AnOutdatedUploadKeepsTheQueueAndTheNextRunReplaysIt)
 {
-    const std::int64_t id = newSharedVault(withFolders(1));
+    const std::int64_t id = newSharedVault(proContentWithFolder(1));
     const auto mine = opened(id);
     mine->addEvent(FolderCreationEvent(mine->nextElementID(), "Mine", "0_0"));
     addOrganisationFault({{"action", "error"}, {"endpoint", "update-shared-vault-data"}, {"status", 200},
@@ -188,12 +188,12 @@ TEST_F(ProSharedVaultSync, AnOutdatedUploadKeepsTheQueueAndTheNextRunReplaysIt)
     EXPECT_EQ(mine->eventQueue().size(), 1u);
     synchronise(*mine);
     EXPECT_THAT(mine->eventQueue(), IsEmpty());
-    EXPECT_THAT(folderNames(onServer(id)), ElementsAre("1:Clients@0_0", "2:Mine@0_0"));
+    EXPECT_THAT(proFolderNames(onServer(id)), ElementsAre("1:Clients@0_0", "2:Mine@0_0"));
 }
 
 TEST_F(ProSharedVaultSync, AKeySealedToAnotherUserDoesNotOpenAndIsReportedFirst)
 {
-    const std::int64_t id = newSharedVault(withFolders(1));
+    const std::int64_t id = newSharedVault(proContentWithFolder(1));
     ProSharedVaultRemoteData remote = runTask(api->getSharedVaultData(id));
     const Base64KeyPair stranger = TessalyCryptographyV2::generateEncryptionKeyPair();
     try {
@@ -211,13 +211,13 @@ TEST_F(ProSharedVaultSync, AKeySealedToAnotherUserDoesNotOpenAndIsReportedFirst)
 
 TEST_F(ProSharedVaultSync, TheCachedRecordIsEncryptedAfreshEachTimeAndOpensToTheSameContent)
 {
-    const std::int64_t id = newSharedVault(withFolders(1));
+    const std::int64_t id = newSharedVault(proContentWithFolder(1));
     const auto sharedVault = opened(id);
     const ProSharedVaultRemoteData first = sharedVault->getCachableSharedVaultData();
     const ProSharedVaultRemoteData second = sharedVault->getCachableSharedVaultData();
     EXPECT_NE(first.encryptedData, second.encryptedData);
-    EXPECT_EQ(written(ProSharedVaultOrchestrator::fromRemoteData(first, vault->content().sharingKeyPair)->content()),
-              written(ProSharedVaultOrchestrator::fromRemoteData(second, vault->content().sharingKeyPair)->content()));
+    EXPECT_EQ(proSharedJson(ProSharedVaultOrchestrator::fromRemoteData(first, vault->content().sharingKeyPair)->content()),
+              proSharedJson(ProSharedVaultOrchestrator::fromRemoteData(second, vault->content().sharingKeyPair)->content()));
     EXPECT_EQ(first.lastUpdatedAt, sharedVault->lastUpdatedAt());
     EXPECT_EQ(first.id, id);
 }

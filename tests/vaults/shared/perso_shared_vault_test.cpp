@@ -21,6 +21,9 @@
 #include "support/run_task.h"
 #include "vaults/perso/remote_events.h"
 #include "vaults/shared/perso_shared_vault_orchestrator.h"
+#include "vaults/shared/perso_shared_vault_recipient_stories.h"
+#include "state/app/sync_state.h"
+#include "state/vaults/current_vault.h"
 #include "vaults/vaults_fixture.h"
 
 namespace tessaly::testing {
@@ -479,6 +482,102 @@ TEST_F(PersoSharedVaultRecipients, DeletingForEveryoneRemovesTheOthersFirstAndTh
     EXPECT_FALSE(PersoSharedVaultPersistor::hasFile(1, bobsKey));
     EXPECT_THAT(tags(contentOf(*bob)->eventsInLogOrder()), Contains("dropSharedVault"));
     EXPECT_THAT(contentOf(*bob)->eventQueue, IsEmpty());
+}
+
+// What a recipient story told its screen.
+struct StoryOutcome {
+    std::vector<std::string> calls;
+    bool appException = false;
+
+    PersoSharedVaultRecipientRequest request(std::string elementId, std::optional<std::int64_t> index)
+    {
+        return {std::move(elementId), index,
+                [this](const TessalyException* error) {
+                    calls.push_back("error");
+                    appException = error != nullptr;
+                },
+                [this] { calls.push_back("success"); }};
+    }
+};
+
+TEST_F(PersoSharedVaultRecipients, TheAddRecipientStoryOffersOnlyContactsNotInTheVaultAndSaysWhenOneIsNotConfirmed)
+{
+    setCurrentVault(alice->description().index, false);
+    runTask(alice->generateTrustedContactInvitation("Alice", "Dave", false));
+    const std::string withDave = alice->trustedContacts().back().contactRelationshipID;
+
+    StoryOutcome outcome;
+    std::vector<std::string> offered;
+    std::optional<std::string> choice;
+    PersoSharedVaultAddRecipientRequest request;
+    request.elementId = root;
+    request.onError = [&](const TessalyException*) { outcome.calls.push_back("error"); };
+    request.onNoInvitableContact = [&] { outcome.calls.push_back("none"); };
+    request.onContactNotConfirmed = [&] { outcome.calls.push_back("not confirmed"); };
+    request.onSuccess = [&] { outcome.calls.push_back("success"); };
+    request.chooseContact = [&](std::vector<TrustedContactState> contacts) -> QCoro::Task<std::optional<std::string>> {
+        offered.clear();
+        for (const auto& contact : contacts) offered.push_back(contact.id());
+        co_return choice;
+    };
+
+    runTask(storyPersoSharedVaultAddRecipient(request));
+    EXPECT_THAT(offered, ::testing::UnorderedElementsAre(withBob, withCarol, withDave));
+    EXPECT_THAT(outcome.calls, IsEmpty());
+
+    choice = withDave;
+    runTask(storyPersoSharedVaultAddRecipient(request));
+    choice = withBob;
+    runTask(storyPersoSharedVaultAddRecipient(request));
+    EXPECT_THAT(outcome.calls, ElementsAre("not confirmed", "success"));
+    EXPECT_THAT(recipientIndexes(*alicesSharedVault()), ElementsAre(1, 2));
+
+    choice = withCarol;
+    runTask(storyPersoSharedVaultAddRecipient(request));
+    EXPECT_THAT(offered, ::testing::UnorderedElementsAre(withCarol, withDave));
+    // Dave is offered while pending: once he is the only one left, choosing him sends nothing.
+    outcome.calls.clear();
+    choice = withDave;
+    runTask(storyPersoSharedVaultAddRecipient(request));
+    EXPECT_THAT(offered, ElementsAre(withDave));
+    EXPECT_THAT(outcome.calls, ElementsAre("not confirmed"));
+    EXPECT_THAT(recipientIndexes(*alicesSharedVault()), ElementsAre(1, 2, 3));
+}
+
+TEST_F(PersoSharedVaultRecipients, ThroughTheStoriesAReaderCannotExcludeButCanLeaveAndOwnershipIsGiven)
+{
+    ASSERT_TRUE(runTask(alice->inviteConfirmedTrustedContactToShareVault(root, withBob)));
+    ASSERT_TRUE(runTask(alice->inviteConfirmedTrustedContactToShareVault(root, withCarol)));
+    runTask(bob->launchFullSynchro());
+    const std::string bobsRoot = rootIn(*bob);
+
+    setCurrentVault(bob->description().index, false);
+    EXPECT_EQ(storyGetMyAccessLevel(bobsRoot).kind(), AccessLevel::ReaderAccess);
+    StoryOutcome excluding;
+    runTask(storyPersoSharedVaultExcludeRecipient(excluding.request(bobsRoot, 3)));
+    EXPECT_THAT(excluding.calls, ElementsAre("error"));
+    EXPECT_FALSE(excluding.appException);
+    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_THAT(reportContexts(), Contains("storyPersoSharedVaultExcludeRecipient"));
+
+    StoryOutcome leaving;
+    runTask(storyPersoSharedVaultLeave(leaving.request(bobsRoot, bob->sharedVaultMyRecipientIndex(bobsRoot))));
+    EXPECT_THAT(leaving.calls, ElementsAre("success"));
+    EXPECT_TRUE(PersoVaultOrchestratorTestAccess::sharedVaults(*bob).empty());
+
+    setCurrentVault(alice->description().index, false);
+    StoryOutcome giving;
+    runTask(storyPersoSharedVaultGiveOwnership(giving.request(root, 3)));
+    EXPECT_THAT(giving.calls, ElementsAre("success"));
+    EXPECT_EQ(storyGetRecipientAccessLevel(root, 3).kind(), AccessLevel::OwnerAccess);
+    EXPECT_THAT(recipientIndexes(*alicesSharedVault()), ElementsAre(1, 3));
+
+    // Without a current vault nothing runs.
+    currentVault().setValue(std::nullopt);
+    StoryOutcome silent;
+    runTask(storyPersoSharedVaultRemoveOwnership(silent.request(root, 3)));
+    EXPECT_THAT(silent.calls, IsEmpty());
+    EXPECT_EQ(alice->getRecipientAccessLevel(root, 3).kind(), AccessLevel::OwnerAccess);
 }
 
 }  // namespace
