@@ -26,6 +26,7 @@
 #include "vaults/pro/pro_vault_offline_cache.h"
 #include "vaults/shared/pro_shared_vault_methods.h"
 #include "vaults/shared/pro_shared_vault_recipient_stories.h"
+#include "vaults/shared/shared_vault_stories.h"
 #include "state/app/sync_state.h"
 #include "state/vaults/current_vault.h"
 #include "vaults/shared/pro_shared_vault_orchestrator.h"
@@ -453,6 +454,23 @@ TEST_F(ProSharedVaultManagement, TheLeaveStoryRemovesTheUserAndExclusionNeedsACu
     runTask(storyProSharedVaultLeave({id, recipientIdOf(id, *bob), [] {}, [&] { left = true; }}));
     EXPECT_TRUE(left);
     EXPECT_FALSE(bob->findSharedVaultOrchestrator(id));
+    EXPECT_THAT(runTask(alice->proApi()->getRecipientsForSharedVaults(id)), SizeIs(1));
+}
+
+TEST_F(ProSharedVaultManagement, TheLeaveStoryTakesTheSharedVaultsNumberFromTheCredential)
+{
+    const std::int64_t id = runTask(createProSharedVault(alice, std::nullopt));
+    runTask(inviteRecipientToProSharedVault(alice, id, bob->description().email()));
+    runTask(bob->launchFullSynchro(false, false));
+    ASSERT_TRUE(offlineCopyHolds(*bob, id));
+    setCurrentVault(bob->description().index(), true);
+
+    bool left = false;
+    const std::string credential = "sv" + std::to_string(id) + "/3";
+    runTask(storyLeaveSharedCredential({credential, "Mail", [] {}, [&] { left = true; }}));
+    EXPECT_TRUE(left);
+    EXPECT_FALSE(bob->findSharedVaultOrchestrator(id));
+    EXPECT_FALSE(offlineCopyHolds(*bob, id));
     EXPECT_THAT(runTask(alice->proApi()->getRecipientsForSharedVaults(id)), SizeIs(1));
 }
 

@@ -22,6 +22,7 @@
 #include "vaults/perso/remote_events.h"
 #include "vaults/shared/perso_shared_vault_orchestrator.h"
 #include "vaults/shared/perso_shared_vault_recipient_stories.h"
+#include "vaults/shared/shared_vault_stories.h"
 #include "state/app/sync_state.h"
 #include "state/vaults/current_vault.h"
 #include "vaults/vaults_fixture.h"
@@ -578,6 +579,28 @@ TEST_F(PersoSharedVaultRecipients, ThroughTheStoriesAReaderCannotExcludeButCanLe
     runTask(storyPersoSharedVaultRemoveOwnership(silent.request(root, 3)));
     EXPECT_THAT(silent.calls, IsEmpty());
     EXPECT_EQ(alice->getRecipientAccessLevel(root, 3).kind(), AccessLevel::OwnerAccess);
+}
+
+TEST_F(PersoSharedVaultRecipients, TheLeaveStoryRemovesMyIndexThenDropsTheSharedVaultFromMyVault)
+{
+    ASSERT_TRUE(runTask(alice->inviteConfirmedTrustedContactToShareVault(root, withBob)));
+    runTask(bob->launchFullSynchro());
+    const std::string bobsRoot = rootIn(*bob);
+    setCurrentVault(bob->description().index, false);
+
+    std::vector<std::string> calls;
+    runTask(storyLeaveSharedVault(
+        {bobsRoot, "Family", [&] { calls.push_back("error"); }, [&] { calls.push_back("success"); }}));
+    EXPECT_THAT(calls, ElementsAre("success"));
+    EXPECT_THAT(recorder().logs, Contains("storyLeaveSharedVault: folderName=Family, folderId=" + bobsRoot));
+    EXPECT_TRUE(PersoVaultOrchestratorTestAccess::sharedVaults(*bob).empty());
+    runTask(alice->launchFullSynchro());
+    EXPECT_THAT(recipientIndexes(*alicesSharedVault()), ElementsAre(1));
+
+    // Leaving again: the shared vault is no longer there.
+    runTask(storyLeaveSharedCredential({bobsRoot, "Family", [&] { calls.push_back("error"); }, [] {}}));
+    EXPECT_THAT(calls, ElementsAre("success", "error"));
+    EXPECT_THAT(reportContexts(), Contains("storyLeaveSharedCredential"));
 }
 
 }  // namespace

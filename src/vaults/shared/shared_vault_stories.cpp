@@ -1,0 +1,88 @@
+#include "vaults/shared/shared_vault_stories.h"
+
+#include <charconv>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "core/error_reporter_interface.h"
+#include "core/state_error.h"
+#include "model/elements/element_id.h"
+#include "platform/async/attempt.h"
+#include "state/app/loading_state.h"
+#include "state/app/sync_state.h"
+#include "state/vaults/current_vault.h"
+#include "state/vaults/vault_lookups.h"
+#include "vaults/perso/perso_vault_orchestrator.h"
+#include "vaults/pro/pro_vault_orchestrator.h"
+#include "vaults/shared/pro_shared_vault_methods.h"
+
+namespace tessaly {
+
+namespace {
+
+// The number of a professional shared vault: the part before the first "/" without its "sv".
+std::int64_t proSharedVaultNumber(const std::string& elementId)
+{
+    const std::string prefix = ElementIDX::parentSharedVaultID(elementId);
+    const std::string digits = prefix.starts_with("sv") ? prefix.substr(2) : prefix;
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size()) {
+        throw std::invalid_argument("Not an element of a professional shared vault");
+    }
+    return number;
+}
+
+QCoro::Task<> leaveCurrentVaultsSharedVault(std::string elementId)
+{
+    const std::optional<CurrentVault> current = currentVault().value();
+    if (!current) throw StateError("No current vault");
+    if (current->isPro) {
+        auto vault = proVault<ProVaultOrchestrator>(current->index);
+        if (!vault) throw StateError("No professional vault at this index");
+        co_await leaveProSharedVault(std::move(vault), proSharedVaultNumber(elementId));
+        co_return;
+    }
+    const auto vault = personalVault<PersoVaultOrchestrator>(current->index);
+    if (!vault) throw StateError("No personal vault at this index");
+    const std::optional<std::int64_t> mine = vault->sharedVaultMyRecipientIndex(elementId);
+    co_await vault->removeRecipientFromSharedVault(std::move(elementId), mine);
+}
+
+QCoro::Task<> runLeaveStory(LeaveSharedVaultRequest request, std::string storyName, std::string logLine)
+{
+    errorReporter().addLog(logLine);
+    showLoader();
+    syncLoaderStart();
+    QCoro::Task<> leaving = leaveCurrentVaultsSharedVault(request.elementId);
+    const Attempt<> done = co_await attempt(std::move(leaving));
+    hideLoader();
+    if (done.succeeded()) {
+        syncLoaderSuccess();
+        request.onSuccess();
+        co_return;
+    }
+    syncLoaderFailure();
+    errorReporter().reportException(done.failure(), storyName);
+    request.onError();
+}
+
+}  // namespace
+
+QCoro::Task<> storyLeaveSharedVault(LeaveSharedVaultRequest request)
+{
+    std::string logLine = "storyLeaveSharedVault: folderName=" + request.elementName + ", folderId=" + request.elementId;
+    std::string storyName = "storyLeaveSharedVault";
+    co_await runLeaveStory(std::move(request), std::move(storyName), std::move(logLine));
+}
+
+QCoro::Task<> storyLeaveSharedCredential(LeaveSharedVaultRequest request)
+{
+    std::string logLine =
+        "storyLeaveSharedCredential: credential=" + request.elementName + ", credentialId=" + request.elementId;
+    std::string storyName = "storyLeaveSharedCredential";
+    co_await runLeaveStory(std::move(request), std::move(storyName), std::move(logLine));
+}
+
+}  // namespace tessaly
