@@ -27,6 +27,7 @@
 #include "vaults/shared/pro_shared_vault_methods.h"
 #include "vaults/shared/pro_shared_vault_recipient_stories.h"
 #include "vaults/shared/shared_vault_stories.h"
+#include "model/views/internet_account_state.h"
 #include "state/app/sync_state.h"
 #include "state/vaults/current_vault.h"
 #include "vaults/shared/pro_shared_vault_orchestrator.h"
@@ -472,6 +473,25 @@ TEST_F(ProSharedVaultManagement, TheLeaveStoryTakesTheSharedVaultsNumberFromTheC
     EXPECT_FALSE(bob->findSharedVaultOrchestrator(id));
     EXPECT_FALSE(offlineCopyHolds(*bob, id));
     EXPECT_THAT(runTask(alice->proApi()->getRecipientsForSharedVaults(id)), SizeIs(1));
+}
+
+TEST_F(ProSharedVaultManagement, TheDeleteStoryRemovesTheSharedVaultOfTheCredentialForEveryone)
+{
+    const std::int64_t id = runTask(createProSharedVault(alice, std::nullopt));
+    runTask(inviteRecipientToProSharedVault(alice, id, bob->description().email()));
+    setCurrentVault(alice->description().index(), true);
+    InternetAccountState::Fields account;
+    account.id = "sv" + std::to_string(id) + "/1";
+    account.name = "Mail";
+    bool deleted = false;
+    DeleteSharedVaultRequest request{[] {}, []() -> QCoro::Task<bool> { co_return true; },
+                                     [](const TessalyException&) {}, [] {}, [&] { deleted = true; }};
+    runTask(storyDeleteSharedCredential(std::make_shared<InternetAccountState>(account), request));
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(alice->findSharedVaultOrchestrator(id));
+    EXPECT_FALSE(offlineCopyHolds(*alice, id));
+    runTask(bob->launchFullSynchro(false, false));
+    EXPECT_FALSE(bob->findSharedVaultOrchestrator(id));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "core/error_reporter_interface.h"
 #include "core/state_error.h"
 #include "model/elements/element_id.h"
+#include "model/views/internet_account_state.h"
+#include "state/folder_tree/folder_trees.h"
 #include "platform/async/attempt.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
@@ -68,7 +70,77 @@ QCoro::Task<> runLeaveStory(LeaveSharedVaultRequest request, std::string storyNa
     request.onError();
 }
 
+QCoro::Task<> deleteCurrentVaultsSharedVault(std::string elementId)
+{
+    const std::optional<CurrentVault> current = currentVault().value();
+    if (!current) throw StateError("No current vault");
+    if (current->isPro) {
+        auto vault = proVault<ProVaultOrchestrator>(current->index);
+        if (!vault) throw StateError("No professional vault at this index");
+        co_await deleteProSharedVault(std::move(vault), proSharedVaultNumber(elementId));
+        co_return;
+    }
+    const auto vault = personalVault<PersoVaultOrchestrator>(current->index);
+    if (!vault) throw StateError("No personal vault at this index");
+    co_await vault->deleteSharedVaultForAllRecipients(std::move(elementId));
+}
+
+// After the guards: confirmation, log line, then the deletion between the loader and the
+// indicator.
+QCoro::Task<> runDeleteStory(std::string elementId, DeleteSharedVaultRequest request, std::string storyName,
+                             std::string logLine)
+{
+    if (!co_await request.confirm()) co_return;
+    errorReporter().addLog(logLine);
+    showLoader();
+    syncLoaderStart();
+    QCoro::Task<> deleting = deleteCurrentVaultsSharedVault(std::move(elementId));
+    const Attempt<> done = co_await attempt(std::move(deleting));
+    hideLoader();
+    if (done.succeeded()) {
+        syncLoaderSuccess();
+        request.onSuccess();
+        co_return;
+    }
+    syncLoaderFailure();
+    errorReporter().reportException(done.failure(), storyName);
+    if (const auto* own = done.failureAs<TessalyException>()) {
+        request.onUserError(*own);
+    } else {
+        request.onError();
+    }
+}
+
 }  // namespace
+
+QCoro::Task<> storyDeleteSharedCredential(std::shared_ptr<const CredentialElementState> element,
+                                          DeleteSharedVaultRequest request)
+{
+    const auto* account = dynamic_cast<const InternetAccountState*>(element.get());
+    if (account && account->totp()) {
+        request.onRefusedForTotp();
+        co_return;
+    }
+    std::string logLine = "storyDeleteSharedCredential: credential=" + element->name() + ", credentialId=" + element->id();
+    std::string storyName = "storyDeleteSharedCredential";
+    co_await runDeleteStory(element->id(), std::move(request), std::move(storyName), std::move(logLine));
+}
+
+QCoro::Task<> storyDeleteSharedFolder(std::string folderId, DeleteSharedVaultRequest request)
+{
+    const TrashedSharedVaultContent trashed = trashedContentOfSharedVault(folderId);
+    if (trashed.hasAtLeastOneTotp()) {
+        request.onRefusedForTotp();
+        co_return;
+    }
+    std::string folderName = folderId;
+    for (const auto& folder : trashed.folders) {
+        if (folder.id == folderId) folderName = folder.name;
+    }
+    std::string logLine = "storyDeleteSharedFolder: folderName=" + folderName + ", folderId=" + folderId;
+    std::string storyName = "storyDeleteSharedFolder";
+    co_await runDeleteStory(std::move(folderId), std::move(request), std::move(storyName), std::move(logLine));
+}
 
 QCoro::Task<> storyLeaveSharedVault(LeaveSharedVaultRequest request)
 {

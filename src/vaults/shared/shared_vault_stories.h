@@ -1,9 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <qcorotask.h>
+
+#include "model/exceptions/tessaly_exception.h"
+#include "model/views/credential_element_state.h"
 
 namespace tessaly {
 
@@ -20,5 +24,20 @@ struct LeaveSharedVaultRequest {
 };
 QCoro::Task<> storyLeaveSharedVault(LeaveSharedVaultRequest request);
 QCoro::Task<> storyLeaveSharedCredential(LeaveSharedVaultRequest request);
+
+// Deleting a shared vault for every recipient, from its one shared credential or from its root
+// folder in the trash. A one-time-password key must first be removed by hand: an internet account
+// that holds one is refused before the confirmation is asked.
+struct DeleteSharedVaultRequest {
+    std::function<void()> onRefusedForTotp;
+    std::function<QCoro::Task<bool>()> confirm;
+    // The app's own exception.
+    std::function<void(const TessalyException& error)> onUserError;
+    std::function<void()> onError;
+    std::function<void()> onSuccess;
+};
+QCoro::Task<> storyDeleteSharedCredential(std::shared_ptr<const CredentialElementState> element,
+                                          DeleteSharedVaultRequest request);
+QCoro::Task<> storyDeleteSharedFolder(std::string folderId, DeleteSharedVaultRequest request);
 
 }  // namespace tessaly

@@ -23,6 +23,7 @@
 #include "vaults/shared/perso_shared_vault_orchestrator.h"
 #include "vaults/shared/perso_shared_vault_recipient_stories.h"
 #include "vaults/shared/shared_vault_stories.h"
+#include "model/views/internet_account_state.h"
 #include "state/app/sync_state.h"
 #include "state/vaults/current_vault.h"
 #include "vaults/vaults_fixture.h"
@@ -601,6 +602,53 @@ TEST_F(PersoSharedVaultRecipients, TheLeaveStoryRemovesMyIndexThenDropsTheShared
     runTask(storyLeaveSharedCredential({bobsRoot, "Family", [&] { calls.push_back("error"); }, [] {}}));
     EXPECT_THAT(calls, ElementsAre("success", "error"));
     EXPECT_THAT(reportContexts(), Contains("storyLeaveSharedCredential"));
+}
+
+TEST_F(PersoSharedVaultRecipients, DeletingForEveryoneRefusesAnAccountWithAOneTimePasswordKeyAndAsksFirst)
+{
+    ASSERT_TRUE(runTask(alice->inviteConfirmedTrustedContactToShareVault(root, withBob)));
+    runTask(bob->launchFullSynchro());
+    std::vector<std::string> calls;
+    bool confirmation = false;
+    const auto deletion = [&] {
+        return DeleteSharedVaultRequest{[&] { calls.push_back("refused"); },
+                                        [&]() -> QCoro::Task<bool> {
+                                            calls.push_back("asked");
+                                            co_return confirmation;
+                                        },
+                                        [&](const TessalyException&) { calls.push_back("user error"); },
+                                        [&] { calls.push_back("error"); }, [&] { calls.push_back("success"); }};
+    };
+    InternetAccountState::Fields withKey;
+    withKey.id = key + "/1_1_0";
+    withKey.name = "Bank";
+    withKey.totp = TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP");
+    setCurrentVault(alice->description().index, false);
+    runTask(storyDeleteSharedCredential(std::make_shared<InternetAccountState>(withKey), deletion()));
+    EXPECT_THAT(calls, ElementsAre("refused"));
+
+    // Not confirmed: nothing happens.
+    calls.clear();
+    runTask(storyDeleteSharedFolder(root, deletion()));
+    EXPECT_THAT(calls, ElementsAre("asked"));
+    EXPECT_FALSE(PersoVaultOrchestratorTestAccess::sharedVaults(*alice).empty());
+
+    // A reader is refused by the orchestrator: a plain error.
+    calls.clear();
+    confirmation = true;
+    setCurrentVault(bob->description().index, false);
+    runTask(storyDeleteSharedFolder(rootIn(*bob), deletion()));
+    EXPECT_THAT(calls, ElementsAre("asked", "error"));
+    EXPECT_THAT(reportContexts(), Contains("storyDeleteSharedFolder"));
+
+    calls.clear();
+    setCurrentVault(alice->description().index, false);
+    runTask(storyDeleteSharedFolder(root, deletion()));
+    EXPECT_THAT(calls, ElementsAre("asked", "success"));
+    EXPECT_THAT(recorder().logs, Contains("storyDeleteSharedFolder: folderName=" + root + ", folderId=" + root));
+    EXPECT_TRUE(PersoVaultOrchestratorTestAccess::sharedVaults(*alice).empty());
+    runTask(bob->launchFullSynchro());
+    EXPECT_TRUE(PersoVaultOrchestratorTestAccess::sharedVaults(*bob).empty());
 }
 
 }  // namespace
