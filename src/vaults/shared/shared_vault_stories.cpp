@@ -36,75 +36,86 @@ std::int64_t proSharedVaultNumber(const std::string& elementId)
     return number;
 }
 
-QCoro::Task<> leaveCurrentVaultsSharedVault(std::string elementId)
+// The orchestrator of the current vault, of one kind or the other; a failure without one.
+struct CurrentVaultOrchestrator {
+    std::shared_ptr<ProVaultOrchestrator> pro;
+    std::shared_ptr<PersoVaultOrchestrator> perso;
+};
+
+CurrentVaultOrchestrator requireCurrentVaultOrchestrator()
 {
     const std::optional<CurrentVault> current = currentVault().value();
     if (!current) throw StateError("No current vault");
+    CurrentVaultOrchestrator found;
     if (current->isPro) {
-        auto vault = proVault<ProVaultOrchestrator>(current->index);
-        if (!vault) throw StateError("No professional vault at this index");
-        co_await leaveProSharedVault(std::move(vault), proSharedVaultNumber(elementId));
-        co_return;
+        found.pro = proVault<ProVaultOrchestrator>(current->index);
+    } else {
+        found.perso = personalVault<PersoVaultOrchestrator>(current->index);
     }
-    const auto vault = personalVault<PersoVaultOrchestrator>(current->index);
-    if (!vault) throw StateError("No personal vault at this index");
-    const std::optional<std::int64_t> mine = vault->sharedVaultMyRecipientIndex(elementId);
-    co_await vault->removeRecipientFromSharedVault(std::move(elementId), mine);
+    if (!found.pro && !found.perso) throw StateError("No vault orchestrator at this index");
+    return found;
 }
 
-QCoro::Task<> runLeaveStory(LeaveSharedVaultRequest request, std::string storyName, std::string logLine)
+QCoro::Task<> leaveCurrentVaultsSharedVault(std::string elementId)
 {
-    errorReporter().addLog(logLine);
-    showLoader();
-    syncLoaderStart();
-    QCoro::Task<> leaving = leaveCurrentVaultsSharedVault(request.elementId);
-    const Attempt<> done = co_await attempt(std::move(leaving));
-    hideLoader();
-    if (done.succeeded()) {
-        syncLoaderSuccess();
-        request.onSuccess();
+    const CurrentVaultOrchestrator vault = requireCurrentVaultOrchestrator();
+    if (vault.pro) {
+        co_await leaveProSharedVault(vault.pro, proSharedVaultNumber(elementId));
         co_return;
     }
-    syncLoaderFailure();
-    errorReporter().reportException(done.failure(), storyName);
-    request.onError();
+    const std::optional<std::int64_t> mine = vault.perso->sharedVaultMyRecipientIndex(elementId);
+    co_await vault.perso->removeRecipientFromSharedVault(std::move(elementId), mine);
 }
 
 QCoro::Task<> deleteCurrentVaultsSharedVault(std::string elementId)
 {
-    const std::optional<CurrentVault> current = currentVault().value();
-    if (!current) throw StateError("No current vault");
-    if (current->isPro) {
-        auto vault = proVault<ProVaultOrchestrator>(current->index);
-        if (!vault) throw StateError("No professional vault at this index");
-        co_await deleteProSharedVault(std::move(vault), proSharedVaultNumber(elementId));
+    const CurrentVaultOrchestrator vault = requireCurrentVaultOrchestrator();
+    if (vault.pro) {
+        co_await deleteProSharedVault(vault.pro, proSharedVaultNumber(elementId));
         co_return;
     }
-    const auto vault = personalVault<PersoVaultOrchestrator>(current->index);
-    if (!vault) throw StateError("No personal vault at this index");
-    co_await vault->deleteSharedVaultForAllRecipients(std::move(elementId));
+    co_await vault.perso->deleteSharedVaultForAllRecipients(std::move(elementId));
 }
 
-// After the guards: confirmation, log line, then the deletion between the loader and the
-// indicator.
+// Logs, runs the operation between the loader and the synchronisation indicator, and reports a
+// failure under the story's name; answers how it ended.
+QCoro::Task<Attempt<>> runSharedVaultStory(QCoro::Task<> operation, std::string storyName, std::string logLine)
+{
+    errorReporter().addLog(logLine);
+    showLoader();
+    syncLoaderStart();
+    Attempt<> done = co_await attempt(std::move(operation));
+    hideLoader();
+    if (done.succeeded()) {
+        syncLoaderSuccess();
+    } else {
+        syncLoaderFailure();
+        errorReporter().reportException(done.failure(), storyName);
+    }
+    co_return done;
+}
+
+QCoro::Task<> runLeaveStory(LeaveSharedVaultRequest request, std::string storyName, std::string logLine)
+{
+    QCoro::Task<> leaving = leaveCurrentVaultsSharedVault(request.elementId);
+    const Attempt<> done = co_await runSharedVaultStory(std::move(leaving), std::move(storyName), std::move(logLine));
+    if (done.succeeded()) {
+        request.onSuccess();
+    } else {
+        request.onError();
+    }
+}
+
+// After the guards: the confirmation, then the deletion.
 QCoro::Task<> runDeleteStory(std::string elementId, DeleteSharedVaultRequest request, std::string storyName,
                              std::string logLine)
 {
     if (!co_await request.confirm()) co_return;
-    errorReporter().addLog(logLine);
-    showLoader();
-    syncLoaderStart();
     QCoro::Task<> deleting = deleteCurrentVaultsSharedVault(std::move(elementId));
-    const Attempt<> done = co_await attempt(std::move(deleting));
-    hideLoader();
+    const Attempt<> done = co_await runSharedVaultStory(std::move(deleting), std::move(storyName), std::move(logLine));
     if (done.succeeded()) {
-        syncLoaderSuccess();
         request.onSuccess();
-        co_return;
-    }
-    syncLoaderFailure();
-    errorReporter().reportException(done.failure(), storyName);
-    if (const auto* own = done.failureAs<TessalyException>()) {
+    } else if (const auto* own = done.failureAs<TessalyException>()) {
         request.onUserError(*own);
     } else {
         request.onError();
