@@ -14,6 +14,7 @@
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
 #include "state/vaults/current_vault.h"
+#include "state/vaults/current_vault_values.h"
 #include "state/vaults/vault_lookups.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
@@ -77,6 +78,17 @@ QCoro::Task<> deleteCurrentVaultsSharedVault(std::string elementId)
     co_await vault.perso->deleteSharedVaultForAllRecipients(std::move(elementId));
 }
 
+// Tells the screen how a failed story ended: its own exception, or nothing.
+template <typename Request>
+void tellFailure(const Request& request, const Attempt<>& done)
+{
+    if (const auto* own = done.failureAs<TessalyException>()) {
+        request.onUserError(*own);
+    } else {
+        request.onError();
+    }
+}
+
 // Logs, runs the operation between the loader and the synchronisation indicator, and reports a
 // failure under the story's name; answers how it ended.
 QCoro::Task<Attempt<>> runSharedVaultStory(QCoro::Task<> operation, std::string storyName, std::string logLine)
@@ -115,11 +127,17 @@ QCoro::Task<> runDeleteStory(std::string elementId, DeleteSharedVaultRequest req
     const Attempt<> done = co_await runSharedVaultStory(std::move(deleting), std::move(storyName), std::move(logLine));
     if (done.succeeded()) {
         request.onSuccess();
-    } else if (const auto* own = done.failureAs<TessalyException>()) {
-        request.onUserError(*own);
     } else {
-        request.onError();
+        tellFailure(request, done);
     }
+}
+
+QCoro::Task<> createPersoSharedFolder(std::shared_ptr<PersoVaultOrchestrator> vault, PersoSharedVaultForm form,
+                                      std::optional<std::string> parentID)
+{
+    // Named first: a converted temporary inside a co_await is destroyed twice by GCC 12.
+    std::optional<std::string> name = std::move(form.vaultName);
+    co_await vault->createSharedVault(std::move(name), std::move(form.myName), std::move(parentID));
 }
 
 }  // namespace
@@ -166,6 +184,40 @@ QCoro::Task<> storyLeaveSharedCredential(LeaveSharedVaultRequest request)
         "storyLeaveSharedCredential: credential=" + request.elementName + ", credentialId=" + request.elementId;
     std::string storyName = "storyLeaveSharedCredential";
     co_await runLeaveStory(std::move(request), std::move(storyName), std::move(logLine));
+}
+
+QCoro::Task<> storyCreatePersoSharedVaultFolder(CreatePersoSharedVaultFolderRequest request)
+{
+    const std::optional<CurrentVault> current = currentVault().value();
+    const auto vault = current && !current->isPro ? personalVault<PersoVaultOrchestrator>(current->index) : nullptr;
+    if (!vault) {
+        // Without a current personal vault there is nothing to share from.
+        errorReporter().reportException(std::make_exception_ptr(StateError("No current personal vault")),
+                                        "storyCreatePersoSharedVaultFolder");
+        request.onError();
+        co_return;
+    }
+    std::optional<PersoSharedVaultForm> form = co_await request.askForm(currentVaultNameState().value());
+    if (!form) co_return;
+    std::string logLine = "storyCreatePersoSharedVaultFolder: vaultName=" + form->vaultName +
+                          ", parentID=" + request.parentID.value_or("");
+    std::string storyName = "storyCreatePersoSharedVaultFolder";
+    errorReporter().addLog(logLine);
+    showLoader();
+    syncLoaderStart();
+    QCoro::Task<> creating = createPersoSharedFolder(vault, std::move(*form), request.parentID);
+    const Attempt<> done = co_await attempt(std::move(creating));
+    if (done.succeeded()) {
+        // The screen closes its form before the loader goes.
+        request.onSuccess();
+        hideLoader();
+        syncLoaderSuccess();
+        co_return;
+    }
+    hideLoader();
+    syncLoaderFailure();
+    errorReporter().reportException(done.failure(), storyName);
+    tellFailure(request, done);
 }
 
 }  // namespace tessaly

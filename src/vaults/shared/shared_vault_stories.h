@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <qcorotask.h>
@@ -39,5 +40,21 @@ struct DeleteSharedVaultRequest {
 QCoro::Task<> storyDeleteSharedCredential(std::shared_ptr<const CredentialElementState> element,
                                           DeleteSharedVaultRequest request);
 QCoro::Task<> storyDeleteSharedFolder(std::string folderId, DeleteSharedVaultRequest request);
+
+// Sharing a new folder of the current personal vault: the form, given the vault's name, answers
+// the folder's name and the name the other recipients will see, or nothing.
+struct PersoSharedVaultForm {
+    std::string vaultName;
+    std::string myName;
+};
+struct CreatePersoSharedVaultFolderRequest {
+    std::function<QCoro::Task<std::optional<PersoSharedVaultForm>>(std::string currentVaultName)> askForm;
+    // Where the new shared folder goes; the root when none.
+    std::optional<std::string> parentID;
+    std::function<void(const TessalyException& error)> onUserError;
+    std::function<void()> onError;
+    std::function<void()> onSuccess;
+};
+QCoro::Task<> storyCreatePersoSharedVaultFolder(CreatePersoSharedVaultFolderRequest request);
 
 }  // namespace tessaly

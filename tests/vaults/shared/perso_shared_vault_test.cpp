@@ -365,6 +365,34 @@ TEST_F(PersoSharedVaultTest, TheCleanUpAcknowledgesOnceAndAFailedOneIsTriedAgain
     EXPECT_EQ(faultMatches(), matchesBefore);
 }
 
+TEST_F(PersoSharedVaultTest, TheCreationStoryAsksTheFormAndSharesANewFolder)
+{
+    setCurrentVault(alice->description().index, false);
+    std::vector<std::string> calls;
+    std::optional<PersoSharedVaultForm> answer;
+    CreatePersoSharedVaultFolderRequest request;
+    request.askForm = [&](std::string) -> QCoro::Task<std::optional<PersoSharedVaultForm>> { co_return answer; };
+    request.onUserError = [&](const TessalyException&) { calls.push_back("user error"); };
+    request.onError = [&] { calls.push_back("error"); };
+    request.onSuccess = [&] { calls.push_back("success"); };
+
+    runTask(storyCreatePersoSharedVaultFolder(request));
+    EXPECT_THAT(calls, IsEmpty());
+    EXPECT_TRUE(PersoVaultOrchestratorTestAccess::sharedVaults(*alice).empty());
+
+    answer = PersoSharedVaultForm{"Family", "Ally"};
+    runTask(storyCreatePersoSharedVaultFolder(request));
+    EXPECT_THAT(calls, ElementsAre("success"));
+    ASSERT_EQ(PersoVaultOrchestratorTestAccess::sharedVaults(*alice).size(), 1u);
+    const auto& [key, created] = *PersoVaultOrchestratorTestAccess::sharedVaults(*alice).begin();
+    const auto sharedVault = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(created);
+    ASSERT_TRUE(sharedVault);
+    EXPECT_THAT(sharedVault->recipients(), SizeIs(1));
+    EXPECT_EQ(sharedVault->recipients()[0].name, "Ally");
+    EXPECT_THAT(recorder().logs, Contains("storyCreatePersoSharedVaultFolder: vaultName=Family, parentID="));
+    EXPECT_TRUE(PersoSharedVaultPersistor::hasFile(0, key));
+}
+
 // Two and three users' vaults, each with its own shared vault orchestrators.
 class PersoSharedVaultRecipients : public PersoSharedVaultTest {
 protected:
