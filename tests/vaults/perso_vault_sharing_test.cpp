@@ -21,7 +21,8 @@
 #include "model/elements/element_id.h"
 #include "platform/settings/should_force_backup_updates.h"
 #include "platform/settings/simple_storage.h"
-#include "server_shared_vault.h"
+#include "platform/files/perso_shared_vault_persistor.h"
+#include "recording_shared_vault_factory.h"
 #include "support/run_task.h"
 #include "vaults/perso/default_master_password.h"
 #include "vaults/perso/device_master_passwords.h"
@@ -337,7 +338,8 @@ TEST_F(PersoVaultSharing, AnOwnerEmptyingTheTrashDeletesTheSharedVaultForAll)
     runTask(alice->permanentlyEmptyTrash());
     EXPECT_FALSE(PersoVaultOrchestratorTestAccess::sharedVaults(*alice).contains(key));
     EXPECT_EQ(countTag(queueAndLog(*alice), "dropSharedVault"), 1);
-    EXPECT_EQ(sharedVaultOf(*alice, key)->cleanUps, 1);
+    // The clean-up acknowledged the removal and deleted the local file.
+    EXPECT_FALSE(PersoSharedVaultPersistor::hasFile(0, key));
     EXPECT_THAT(alice->unlockedState()->trashedFolders(), IsEmpty());
 }
 
@@ -416,7 +418,8 @@ TEST_F(PersoVaultSharing, UnsharingTurnsASharedVaultBackIntoPersonalElements)
     runTask(alice->unshareFolder(root, "0_0"));
     auto state = alice->unlockedState();
     EXPECT_FALSE(PersoVaultOrchestratorTestAccess::sharedVaults(*alice).contains(key));
-    EXPECT_EQ(sharedVaultOf(*alice, key)->cleanUps, 1);
+    // The clean-up acknowledged the removal and deleted the local file.
+    EXPECT_FALSE(PersoSharedVaultPersistor::hasFile(0, key));
     ASSERT_THAT(state->folders(), SizeIs(2));
     for (const auto& folder : state->folders()) EXPECT_FALSE(ElementIDX::isShared(folder->id())) << folder->id();
     ASSERT_THAT(state->internetAccounts(), SizeIs(1));

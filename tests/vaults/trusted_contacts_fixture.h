@@ -16,7 +16,7 @@
 #include "model/perso/device_pairing_data_to_transfer.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/settings/simple_storage.h"
-#include "server_shared_vault.h"
+#include "recording_shared_vault_factory.h"
 #include "support/run_task.h"
 #include "vaults/setup/perso_vault_create_method.h"
 #include "vaults_fixture.h"
@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         PersoVaultTest::SetUp();
-        factory = std::make_shared<ServerSharedVaultFactory>();
+        factory = std::make_shared<RecordingSharedVaultFactory>();
         setPersoSharedVaultFactory(factory);
         alice = createVault(0, "Alice's vault");
         bob = createVault(1, "Bob's vault");
@@ -96,12 +96,12 @@ protected:
         return opened.value.value_or("");
     }
 
-    std::shared_ptr<ServerSharedVault> sharedVaultOf(const PersoVaultOrchestrator& vault, const std::string& key)
+    std::shared_ptr<PersoSharedVaultOrchestrator> sharedVaultOf(const PersoVaultOrchestrator& vault, const std::string& key)
     {
         return factory->made(vault.description().index, key);
     }
 
-    std::shared_ptr<ServerSharedVaultFactory> factory;
+    std::shared_ptr<RecordingSharedVaultFactory> factory;
     std::shared_ptr<PersoVaultOrchestrator> alice;
     std::shared_ptr<PersoVaultOrchestrator> bob;
 };

@@ -101,6 +101,17 @@ std::shared_ptr<PersoVaultOrchestrator> PersoVaultTest::createVault(std::int64_t
     return vault;
 }
 
+std::string PersoVaultTest::becomeContacts(PersoVaultOrchestrator& inviter, const std::string& inviterName,
+                                          PersoVaultOrchestrator& invitee, const std::string& inviteeName)
+{
+    const PhysicalDataTransferDTO code =
+        runTask(inviter.generateTrustedContactInvitation(inviterName, inviteeName, false));
+    const TrustedContactData data = runTask(invitee.retrieveContactDataFromPairingCode(code.physicalTransferCodes));
+    runTask(invitee.acceptTrustedContactRelationship(data, inviterName));
+    runTask(inviter.launchFullSynchro());
+    return data.contactRelationshipID;
+}
+
 std::shared_ptr<PersoVaultOrchestrator> PersoVaultTest::reloaded(const PersoVaultOrchestrator& vault)
 {
     return std::make_shared<PersoVaultOrchestrator>(vault.description());

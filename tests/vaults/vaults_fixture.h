@@ -97,6 +97,10 @@ protected:
     // How many requests the faults added so far have matched, read on a connection of its own
     // (the app's HTTP path may be busy with a request the server holds back).
     std::int64_t faultMatches() const;
+    // `inviter` invites `invitee`, who accepts; the inviter's next full synchronisation confirms.
+    // Answers the relationship's identifier.
+    std::string becomeContacts(PersoVaultOrchestrator& inviter, const std::string& inviterName,
+                               PersoVaultOrchestrator& invitee, const std::string& inviteeName);
     // The personal server client of the test.
     const TessalyApi& api() const { return *m_api; }
     std::string dataFile(std::int64_t index) const;

@@ -22,6 +22,7 @@
 #include "state/vaults/session_lock_actions.h"
 #include "vaults/initialize/vault_list_start.h"
 #include "vaults/shamir/shamir_hooks.h"
+#include "vaults/shared/shared_vault_orchestration.h"
 
 namespace tessaly {
 
@@ -51,6 +52,8 @@ QCoro::Task<> AppInitializer::startBusinessLogic()
     registerTessalyApi(std::make_shared<TessalyApi>(appVersionCache().value_or(std::string()), personalServerBaseUrl()));
     registerSocketServer(SocketServer::create());
     installShamirHooks();
+    // Before the vault list: unlocking a vault loads its shared vaults.
+    installSharedVaultOrchestration();
     co_await _initVaultList();
     co_await BrowserExtensionConfigStories::getPersoVaultsBrowserSetupPreferences();
     startSocketServerQuietly();

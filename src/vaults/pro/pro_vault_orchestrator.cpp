@@ -142,6 +142,23 @@ std::shared_ptr<ProSharedVaultOrchestratorInterface> ProVaultOrchestrator::share
     return nullptr;
 }
 
+void ProVaultOrchestrator::registerSharedVaultOrchestrator(std::shared_ptr<ProSharedVaultOrchestratorInterface> sharedVault)
+{
+    const std::int64_t id = sharedVault->id();
+    forgetSharedVaultOrchestrator(id);
+    session().sharedVaults.emplace_back(id, std::move(sharedVault));
+}
+
+std::shared_ptr<ProSharedVaultOrchestratorInterface> ProVaultOrchestrator::findSharedVaultOrchestrator(std::int64_t id) const
+{
+    return sharedVault(id);
+}
+
+void ProVaultOrchestrator::forgetSharedVaultOrchestrator(std::int64_t id)
+{
+    std::erase_if(session().sharedVaults, [id](const SharedVaultEntry& entry) { return entry.first == id; });
+}
+
 QCoro::Task<> ProVaultOrchestrator::setupVirginData(DeviceChallenge challenge, std::string masterPassword)
 {
     const auto alive = self();

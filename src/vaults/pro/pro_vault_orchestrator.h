@@ -106,6 +106,11 @@ public:
     bool allowedOffline() const;
     // The shared vaults in the server's order.
     std::vector<std::shared_ptr<ProSharedVaultOrchestratorInterface>> sharedVaultOrchestrators() const;
+    // The shared vault management puts a new shared vault in, finds one, and forgets one the user
+    // left or deleted (VaultLockedException while locked).
+    void registerSharedVaultOrchestrator(std::shared_ptr<ProSharedVaultOrchestratorInterface> sharedVault);
+    std::shared_ptr<ProSharedVaultOrchestratorInterface> findSharedVaultOrchestrator(std::int64_t id) const;
+    void forgetSharedVaultOrchestrator(std::int64_t id);
 
     QCoro::Task<> lock(const SyncLockGuard* syncLockHolder = nullptr) override;
 

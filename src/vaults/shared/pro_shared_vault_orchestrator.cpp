@@ -1,0 +1,144 @@
+#include "vaults/shared/pro_shared_vault_orchestrator.h"
+
+#include <utility>
+
+#include "core/base64.h"
+#include "core/error_reporter_interface.h"
+#include "core/json_read.h"
+#include "core/json_write.h"
+#include "model/events/event_markers.h"
+#include "model/exceptions/sharing_exceptions.h"
+#include "platform/api/pro/tessaly_pro_api.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "vaults/perso/secret_wipe.h"
+
+namespace tessaly {
+
+namespace {
+
+// The content a "formatK002" text holds under the Base64 key, or none when it does not open.
+std::optional<RawProSharedVaultContent> openProSharedContent(const std::string& encryptedData,
+                                                             const std::string& secretKey)
+{
+    Bytes key = base64Decode(secretKey);
+    DecryptionResult opened = TessalyCryptographyV2::decryptWithSecretKey(encryptedData, key);
+    sodiumWipe(key);
+    if (!opened.authenticationSuccess || !opened.value) return std::nullopt;
+    return RawProSharedVaultContent::fromJson(json::parseObject(*opened.value));
+}
+
+// The inner part of an identifier that may carry the "sv<id>/" prefix of the state.
+std::string innerElementID(const std::string& id)
+{
+    const std::size_t slash = id.find('/');
+    return id.starts_with("sv") && slash != std::string::npos ? id.substr(slash + 1) : id;
+}
+
+}  // namespace
+
+ProSharedVaultOrchestrator::ProSharedVaultOrchestrator(std::int64_t id, std::string name, AccessLevel accessLevel,
+                                                       std::string lastUpdatedAt, std::string secretKey,
+                                                       RawProSharedVaultContent rawContent, std::string encryptedKey)
+    : m_id(id)
+    , m_name(std::move(name))
+    , m_accessLevel(accessLevel)
+    , m_lastUpdatedAt(std::move(lastUpdatedAt))
+    , m_secretKey(std::move(secretKey))
+    , m_rawContent(std::move(rawContent))
+    , m_encryptedKey(std::move(encryptedKey))
+{
+}
+
+std::shared_ptr<ProSharedVaultOrchestrator> ProSharedVaultOrchestrator::fromRemoteData(
+    const ProSharedVaultRemoteData& remoteData, const Base64KeyPair& sharingKeyPair)
+{
+    std::string secretKey;
+    try {
+        secretKey = TessalyCryptographyV2::decryptWithPrivateKey(remoteData.encryptedKey, sharingKeyPair);
+    } catch (...) {
+        errorReporter().reportException(std::current_exception(),
+                                        "ProSharedVaultOrchestrator.fromRemoteData secret key decryption");
+        throw SharedVaultSecretKeyDecryptionError(std::to_string(remoteData.id));
+    }
+    std::optional<RawProSharedVaultContent> content = openProSharedContent(remoteData.encryptedData, secretKey);
+    if (!content) throw UnableToDecryptProSharedVaultException(remoteData.id, remoteData.name);
+    return std::make_shared<ProSharedVaultOrchestrator>(remoteData.id, remoteData.name, remoteData.accessLevel,
+                                                        remoteData.lastUpdatedAt, std::move(secretKey),
+                                                        std::move(*content), remoteData.encryptedKey);
+}
+
+void ProSharedVaultOrchestrator::updateFromRemoteData(const ProSharedVaultRemoteData& remoteData)
+{
+    m_name = remoteData.name;
+    m_accessLevel = remoteData.accessLevel;
+}
+
+ProSharedVaultRemoteData ProSharedVaultOrchestrator::getCachableSharedVaultData() const
+{
+    Bytes key = base64Decode(m_secretKey);
+    std::string encryptedData = TessalyCryptographyV2::encryptWithSecretKey(json::serialize(m_rawContent.toJson()), key);
+    sodiumWipe(key);
+    return ProSharedVaultRemoteData{m_id, m_name, m_accessLevel, std::move(encryptedData), m_encryptedKey,
+                                    m_lastUpdatedAt};
+}
+
+std::string ProSharedVaultOrchestrator::sealKeyTo(const std::string& publicKeyBase64) const
+{
+    return TessalyCryptographyV2::encryptWithPublicKey(m_secretKey, publicKeyBase64);
+}
+
+QCoro::Task<> ProSharedVaultOrchestrator::synchroniseSharedVault(std::shared_ptr<TessalyProApi> proApi,
+                                                                 PasswordOccurrences passwordOccurenceMap)
+{
+    const auto alive = shared_from_this();
+    // What this run uploads; an event queued while it waits for the server stays for the next.
+    const std::vector<TessalyEvent> queued = m_eventQueue;
+    for (const TessalyEvent& event : queued) m_rawContent.applyEvent(event);
+
+    const ProSharedVaultRemoteData remote = co_await proApi->getSharedVaultData(m_id);
+    if (remote.lastUpdatedAt != m_lastUpdatedAt) adoptServerContent(remote, queued);
+    if (queued.empty()) co_return;
+
+    Bytes key = base64Decode(m_secretKey);
+    std::string encryptedData = TessalyCryptographyV2::encryptWithSecretKey(json::serialize(m_rawContent.toJson()), key);
+    sodiumWipe(key);
+    std::string stamp =
+        co_await proApi->updateSharedVaultData(m_rawContent.getContentDetailsForServerView(), m_lastUpdatedAt,
+                                               std::move(encryptedData), m_id,
+                                               m_rawContent.getStats(passwordOccurenceMap));
+    m_lastUpdatedAt = std::move(stamp);
+    // Only appending touched the queue meanwhile: the uploaded events are its first ones.
+    m_eventQueue.erase(m_eventQueue.begin(), m_eventQueue.begin() + static_cast<std::ptrdiff_t>(queued.size()));
+}
+
+void ProSharedVaultOrchestrator::adoptServerContent(const ProSharedVaultRemoteData& remote,
+                                                    const std::vector<TessalyEvent>& queued)
+{
+    std::optional<RawProSharedVaultContent> content = openProSharedContent(remote.encryptedData, m_secretKey);
+    if (!content) throw UnableToDecryptProSharedVaultException(remote.id, remote.name);
+    m_rawContent = std::move(*content);
+    m_name = remote.name;
+    m_accessLevel = remote.accessLevel;
+    m_lastUpdatedAt = remote.lastUpdatedAt;
+    if (queued.empty()) return;
+    // The elements created here take the numbers after the server's counter.
+    const std::int64_t base = m_rawContent.lastElementID;
+    std::int64_t created = 0;
+    RemappedIds remapped;
+    for (const TessalyEvent& event : queued) {
+        if (const auto* creation = event.getIf<CreationEvent>()) {
+            remapped[innerElementID(creation->elId())] = std::to_string(base + created + 1);
+            ++created;
+        }
+        m_rawContent.applyEvent(event, remapped);
+    }
+    m_rawContent.lastElementID = base + created;
+}
+
+QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> openProSharedVault(ProSharedVaultRemoteData remoteData,
+                                                                                    Base64KeyPair sharingKeyPair)
+{
+    co_return ProSharedVaultOrchestrator::fromRemoteData(remoteData, sharingKeyPair);
+}
+
+}  // namespace tessaly

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/base64_key_pair.h"
+#include "model/events/tessaly_event.h"
+#include "vaults/pro/pro_shared_vault_orchestrator_interface.h"
+
+namespace tessaly {
+
+// The live object of one professional shared vault inside an unlocked professional vault: its
+// decrypted content, its key, the server's stamp of the content it holds, and the events made on
+// this device that the organisation server has not accepted yet.
+class ProSharedVaultOrchestrator final : public ProSharedVaultOrchestratorInterface,
+                                         public std::enable_shared_from_this<ProSharedVaultOrchestrator> {
+public:
+    ProSharedVaultOrchestrator(std::int64_t id, std::string name, AccessLevel accessLevel, std::string lastUpdatedAt,
+                               std::string secretKey, RawProSharedVaultContent rawContent, std::string encryptedKey);
+
+    // Opens the sealed key with the vault's sharing key pair, then the content with the key.
+    // SharedVaultSecretKeyDecryptionError (reported first) or
+    // UnableToDecryptProSharedVaultException for what does not open.
+    static std::shared_ptr<ProSharedVaultOrchestrator> fromRemoteData(const ProSharedVaultRemoteData& remoteData,
+                                                                      const Base64KeyPair& sharingKeyPair);
+
+    std::int64_t id() const override { return m_id; }
+    std::string name() const override { return m_name; }
+    std::optional<AccessLevel> accessLevel() const override { return m_accessLevel; }
+    const RawProSharedVaultContent& content() const override { return m_rawContent; }
+    void updateFromRemoteData(const ProSharedVaultRemoteData& remoteData) override;
+    // Runs under the sync lock its driver holds. Applies the queue, takes the server's content
+    // when its stamp moved (renumbering the queued creations after the server's counter), and
+    // uploads when something was queued. OutdatedDataException when another device uploaded in
+    // between: the queue stays for the next run.
+    QCoro::Task<> synchroniseSharedVault(std::shared_ptr<TessalyProApi> proApi,
+                                         PasswordOccurrences passwordOccurenceMap) override;
+    ProSharedVaultRemoteData getCachableSharedVaultData() const override;
+
+    // Queues an event with inner identifiers; the next synchronisation applies and uploads it.
+    void addEvent(TessalyEvent event) { m_eventQueue.push_back(std::move(event)); }
+    const std::vector<TessalyEvent>& eventQueue() const noexcept { return m_eventQueue; }
+    const std::string& lastUpdatedAt() const noexcept { return m_lastUpdatedAt; }
+    // The shared vault's key sealed to a colleague's sharing public key: how it is given.
+    std::string sealKeyTo(const std::string& publicKeyBase64) const;
+    // A new inner element identifier.
+    std::string nextElementID() { return m_rawContent.nextElementID(); }
+
+private:
+    void adoptServerContent(const ProSharedVaultRemoteData& remote, const std::vector<TessalyEvent>& queued);
+
+    const std::int64_t m_id;
+    std::string m_name;
+    AccessLevel m_accessLevel;
+    std::string m_lastUpdatedAt;
+    const std::string m_secretKey;
+    RawProSharedVaultContent m_rawContent;
+    std::vector<TessalyEvent> m_eventQueue;
+    const std::string m_encryptedKey;
+};
+
+// The factory the professional vault builds its shared vaults with.
+QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> openProSharedVault(ProSharedVaultRemoteData remoteData,
+                                                                                    Base64KeyPair sharingKeyPair);
+
+}  // namespace tessaly
