@@ -765,6 +765,30 @@
         <source>Lock vault</source>
         <translation>Verrouiller le coffre-fort</translation>
     </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+    <message>
+        <source>Credentials</source>
+        <translation>Identifiants</translation>
+    </message>
+    <message>
+        <source>Payment methods</source>
+        <translation>Moyens de paiement</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Appareils</translation>
+    </message>
+    <message>
+        <source>Trusted contacts</source>
+        <translation>Contacts de confiance</translation>
+    </message>
+    <message>
+        <source>Trash</source>
+        <translation>Corbeille</translation>
+    </message>
 </context>
 <context>
     <name>VaultTile</name>
@@ -928,6 +952,17 @@
     </message>
 </context>
 <context>
+    <name>tessaly::SearchFooter</name>
+    <message>
+        <source>Search a credential</source>
+        <translation>Rechercher un identifiant</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Effacer</translation>
+    </message>
+</context>
+<context>
     <name>tessaly::SecurityAlertText</name>
     <message>
         <source>: An abnormal behavior has been detected in the fallback recovery protocol. No risk for your data. Please contact your administrator because new users may be at risk.</source>
@@ -951,6 +986,25 @@
     <message>
         <source>Failed to setup socket server. Browser extension communication will not work. Try to restart your computer.</source>
         <translation>Échec de la configuration du serveur socket. La communication avec l&apos;extension de navigateur ne fonctionnera pas. Essayez de redémarrer votre ordinateur.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::SyncButton</name>
+    <message>
+        <source>No network connection</source>
+        <translation>Pas de connexion réseau</translation>
+    </message>
+    <message>
+        <source>Synchronising</source>
+        <translation>Synchronisation en cours</translation>
+    </message>
+    <message>
+        <source>Synchronised</source>
+        <translation>Synchronisé</translation>
+    </message>
+    <message>
+        <source>Retry synchronization</source>
+        <translation>Réessayer la synchronisation</translation>
     </message>
 </context>
 <context>

@@ -1,20 +1,107 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+
+#include <QTest>
+#include <QVBoxLayout>
 
 #include "app/pages/creation/vault_name_rules.h"
 #include "app/pages/master_password/master_password_rules.h"
 #include "app/pages/unlock/unlock_texts.h"
+#include "app/pages/vault/vault_tabs.h"
 #include "app_test_support.h"
 #include "model/vault_list/persistable_vault_list.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "ui/l10n/language.h"
 #include "ui/theme/palette.h"
+#include "ui/widgets/nav/tab_nav.h"
 
 namespace tessaly {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The tab bar of a vault of that kind in a window `width` pixels wide.
+std::unique_ptr<QWidget> vaultTabBarWindow(bool isPro, int width, TabNav*& nav)
+{
+    auto window = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window.get());
+    std::vector<NavItemDescriptor> items;
+    for (VaultTab tab : vaultTabs(isPro)) {
+        NavItemDescriptor item;
+        item.label = vaultTabLabel(tab);
+        item.icon = QIcon(QPixmap(24, 24));
+        item.objectName = vaultTabObjectName(tab);
+        items.push_back(item);
+    }
+    nav = new TabNav(std::move(items), vaultTabCompactWidth(isPro));
+    column->addWidget(nav);
+    window->resize(width, 120);
+    window->show();
+    return window;
+}
+
+TEST(VaultTabBar, ProfessionalVaultsShowFourTabsCompactBelow450AndPersonalOnesFiveBelow650)
+{
+    struct Case {
+        bool isPro;
+        int width;
+        std::size_t tabs;
+        bool compact;
+    };
+    const Case cases[] = {
+        {true, 449, 4, true}, {true, 450, 4, false}, {true, 640, 4, false},
+        {false, 450, 5, true}, {false, 649, 5, true}, {false, 650, 5, false},
+    };
+    for (const Case& c : cases) {
+        TabNav* nav = nullptr;
+        auto window = vaultTabBarWindow(c.isPro, c.width, nav);
+        const QString where = QStringLiteral("%1 at %2").arg(c.isPro ? "pro" : "perso").arg(c.width);
+        ASSERT_EQ(nav->tabs().size(), c.tabs) << where.toStdString();
+        EXPECT_EQ(nav->isCompact(), c.compact) << where.toStdString();
+        for (NavTab* tab : nav->tabs()) {
+            // Compact: the icon with the label as tooltip; else the label and no tooltip.
+            EXPECT_EQ(tab->showsIcon(), c.compact) << where.toStdString();
+            EXPECT_EQ(tab->toolTip().isEmpty(), !c.compact) << where.toStdString();
+            EXPECT_EQ(tab->shownText().isEmpty(), c.compact) << where.toStdString();
+        }
+        const bool hasContacts = nav->findChild<NavTab*>(QStringLiteral("vaultTab_contacts")) != nullptr;
+        EXPECT_EQ(hasContacts, !c.isPro) << "trusted contacts are personal only";
+    }
+}
+
+TEST(VaultTabBar, ACompactTabWithoutIconShowsItsShortLabelOrElseItsLabelAndABadgeOnlyWhenAsked)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    std::vector<NavItemDescriptor> items(3);
+    items[0].label = QStringLiteral("Payment methods");
+    items[0].shortLabel = QStringLiteral("Pay");
+    items[1].label = QStringLiteral("Devices");
+    items[1].hasBadge = true;
+    items[2].label = QStringLiteral("Trash");
+    items[2].icon = QIcon(QPixmap(24, 24));
+    int pressed = 0;
+    items[1].onPressed = [&] { ++pressed; };
+    auto* nav = new TabNav(items, 700);
+    column->addWidget(nav);
+    window.resize(500, 100);
+    window.show();
+    ASSERT_TRUE(nav->isCompact());
+    EXPECT_EQ(nav->tabs()[0]->shownText(), QStringLiteral("Pay"));
+    EXPECT_EQ(nav->tabs()[1]->shownText(), QStringLiteral("Devices"));
+    EXPECT_TRUE(nav->tabs()[2]->showsIcon());
+    EXPECT_FALSE(nav->tabs()[0]->badgeVisible());
+    EXPECT_TRUE(nav->tabs()[1]->badgeVisible());
+    QTest::mouseClick(nav->tabs()[1], Qt::LeftButton);
+    nav->tabs()[1]->setFocus();
+    QTest::keyClick(nav->tabs()[1], Qt::Key_Return);
+    EXPECT_EQ(pressed, 2);
+    window.resize(800, 100);
+    EXPECT_FALSE(nav->isCompact());
+    EXPECT_EQ(nav->tabs()[0]->shownText(), QStringLiteral("Payment methods"));
+}
 
 TEST(NextRetryText, CountsWholeMinutesThenSecondsAndDisappearsOncePast)
 {
