@@ -26,7 +26,10 @@
 #include "app/pages/creation/create_vault_pages.h"
 #include "app/pages/master_password/create_master_password_page.h"
 #include "app/pages/unlock/password_dialog.h"
+#include "app/pages/vault/vault_page.h"
 #include "app/pages/vault_list/vault_list_page.h"
+#include "state/app/sync_state.h"
+#include "state/credentials/search_state.h"
 #include "app/services/app_services_wrapper.h"
 #include "app/shell/navigator.h"
 #include "model/vault_list/persistable_vault_list.h"
@@ -817,6 +820,35 @@ int renderVaultPages(const QString& outputFolder)
             QTest::qWait(300);
             shot(QStringLiteral("master_password_strong"), window.grab().toImage());
             navigator.popToRoot();
+
+            // The vault page of either kind, as the vault would show once synchronised (no vault
+            // is opened here: the failed synchronisation and its toast are put aside).
+            for (const auto& [kind, index, isPro] : {std::tuple{QStringLiteral("perso"), 2, false},
+                                                     std::tuple{QStringLiteral("pro"), 3, true}}) {
+                setCurrentVault(index, isPro);
+                navigator.push(new VaultScreen(false, false));
+                settle();
+                settle();
+                ToastHost::current()->clearAll();
+                synchronizationState().setValue(SyncState::success);
+                settle();
+                shot(QStringLiteral("vault_page_%1").arg(kind), window.grab().toImage());
+                // Between the two thresholds: the personal bar is compact, the professional one is not.
+                window.resize(560, 760);
+                settle();
+                shot(QStringLiteral("vault_page_%1_560").arg(kind), window.grab().toImage());
+                window.resize(width, 760);
+                synchronizationState().setValue(SyncState::failure);
+                if (auto* field = window.findChild<QLineEdit*>(QStringLiteral("searchField"))) QTest::keyClicks(field, QStringLiteral("bank"));
+                QTest::qWait(300);
+                settle();
+                shot(QStringLiteral("vault_page_%1_search_failed_sync").arg(kind), window.grab().toImage());
+                synchronizationState().setValue(SyncState::success);
+                setSearch(std::string());
+                currentVault().setValue(std::nullopt);
+                navigator.popToRoot();
+                settle();
+            }
             showSampleVaults(false);
         }
     }
