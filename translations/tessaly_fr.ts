@@ -158,6 +158,41 @@
     </message>
 </context>
 <context>
+    <name>DeviceRevocation</name>
+    <message>
+        <source>Revoke %1</source>
+        <translation>Révoquer %1</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Revoke</source>
+        <translation>Révoquer</translation>
+    </message>
+    <message>
+        <source>This device will not be able to connect to this vault anymore. You will still be able to enroll another device. Your data will not be deleted from the server.</source>
+        <translation>Cet appareil ne pourra plus se connecter à ce coffre, mais vous pourrez toujours enroller un nouvel appareil. Vos données ne seront pas supprimées du serveur.</translation>
+    </message>
+    <message>
+        <source>You will be disconnected.</source>
+        <translation>Vous serez déconnecté.</translation>
+    </message>
+    <message>
+        <source>DANGER! this is your only device. If you continue, you will lose the ability to reset your master password because this feature only works from an authorized device. Make sure you have not forgotten your master password.</source>
+        <translation>DANGER ! C&apos;est votre dernier appareil. Si vous poursuivez, vous ne pourrez plus réinitialiser votre mot de passe maître parce que cette fonctionnalité ne fonctionne qu&apos;à partir d&apos;un appareil autorisé. Assurez-vous de ne pas avoir oublié votre mot de passe maître.</translation>
+    </message>
+    <message>
+        <source>This device will no longer be able to synchronize with this vault but this action will not delete the data stored locally on the device.</source>
+        <translation>Cet appareil ne pourra plus synchroniser ce coffre-fort mais cette action n&apos;effacera pas les données stockées localement sur cet appareil.</translation>
+    </message>
+    <message>
+        <source>If you fear your data may have been compromised, do change all your passwords as soon as possible after the revocation.</source>
+        <translation>Si vous craignez que vos données n&apos;aient été compromises, modifiez tous vos mots de passe dès que possible après la révocation.</translation>
+    </message>
+</context>
+<context>
     <name>DisplayFormatters</name>
     <message>
         <source>%1 days left</source>
