@@ -181,7 +181,7 @@
     </message>
     <message>
         <source>DANGER! this is your only device. If you continue, you will lose the ability to reset your master password because this feature only works from an authorized device. Make sure you have not forgotten your master password.</source>
-        <translation>DANGER ! C&apos;est votre dernier appareil. Si vous poursuivez, vous ne pourrez plus réinitialiser votre mot de passe maître parce que cette fonctionnalité ne fonctionne qu&apos;à partir d&apos;un appareil autorisé. Assurez-vous de ne pas avoir oublié votre mot de passe maître.</translation>
+        <translation>DANGER&#xa0;! C&apos;est votre dernier appareil. Si vous poursuivez, vous ne pourrez plus réinitialiser votre mot de passe maître parce que cette fonctionnalité ne fonctionne qu&apos;à partir d&apos;un appareil autorisé. Assurez-vous de ne pas avoir oublié votre mot de passe maître.</translation>
     </message>
     <message>
         <source>This device will no longer be able to synchronize with this vault but this action will not delete the data stored locally on the device.</source>
@@ -984,6 +984,37 @@
     <message>
         <source>Your changes will NOT be saved if you lock your vault or quit the app before syncing.</source>
         <translation>Vos changements ne seront PAS enregistrés si vous verrouillez votre coffre ou si vous quittez l&apos;application avant de les avoir synchronisés.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::PersoDeviceListView</name>
+    <message>
+        <source> (current)</source>
+        <translation> (actuel)</translation>
+    </message>
+    <message>
+        <source>Added on: %1</source>
+        <translation>Ajouté le : %1</translation>
+    </message>
+    <message>
+        <source>Last active %1</source>
+        <translation>Dernière activité %1</translation>
+    </message>
+    <message>
+        <source>Tessaly version: %1</source>
+        <translation>Version Tessaly : %1</translation>
+    </message>
+    <message>
+        <source>Missing status</source>
+        <translation>Statut manquant</translation>
+    </message>
+    <message>
+        <source>This is the list of smartphones, tablets and computers that have a synchronized copy of your vault.</source>
+        <translation>Voici la liste des smartphones, tablettes et ordinateurs qui ont une copie synchronisée de votre coffre-fort.</translation>
+    </message>
+    <message>
+        <source>DANGER! you have not synced your vault on any other device. If there is a problem with this device, your data will be lost forever.</source>
+        <translation>DANGER ! Vous n&apos;avez pas synchronisé votre coffre sur un autre appareil. En cas de problème avec cet appareil, vos données seront définitivement perdues.</translation>
     </message>
 </context>
 <context>

@@ -37,6 +37,7 @@
 #include "state/credentials/search_state.h"
 #include "stories/websites/perso_websites.h"
 #include "app/pages/vault/vault_page.h"
+#include "ui/widgets/banners/advice_tile.h"
 #include "ui/widgets/buttons/sync_button.h"
 #include "ui/widgets/inputs/search_footer.h"
 #include "ui/widgets/nav/tab_nav.h"
@@ -92,6 +93,8 @@ protected:
         vaultAppHooks().restartApp = [restarts = restarts] { return recordAppRestart(restarts); };
         // As the program does: the vault page fills the website suggestions when it opens.
         setPersoWebsitesProvider([] { return persoWebsites(); });
+        // As at a start: a synchronisation cut short by the end of an earlier test is not running.
+        synchronizationState().setValue(SyncState::success);
         forgetVaults();
         start();
     }
@@ -518,6 +521,38 @@ TEST_F(VaultPagesTest, LockIsIgnoredWhileTheVaultSynchronisesAndWorksOnceTheSync
     spinUntil([&] { return *restarts > before; });
     EXPECT_EQ(topPage(), QStringLiteral("vaultListPage"));
     EXPECT_FALSE(currentVault().value().has_value());
+}
+
+TEST_F(VaultPagesTest, TheDevicesTabOfANewVaultShowsThisDeviceAloneWithTheDangerNotice)
+{
+    createVault(QStringLiteral("Family"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    auto* nav = waitFor<TabNav>(QStringLiteral("tabNav"));
+    ASSERT_NE(nav, nullptr);
+    EXPECT_TRUE(find<NavTab>(QStringLiteral("vaultTab_devices"))->badgeVisible()) << "a single device";
+    QTest::mouseClick(find<NavTab>(QStringLiteral("vaultTab_devices")), Qt::LeftButton);
+    auto* list = waitFor(QStringLiteral("vaultTab_devicesContent"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("deviceListHeader"))->text(),
+              QStringLiteral("This is the list of smartphones, tablets and computers that have a synchronized copy of your vault."));
+    auto* notice = list->findChild<AdviceTile*>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("DANGER! you have not synced your vault on any other device. If there is a problem with this device, your data will be lost forever."));
+    const auto names = list->findChildren<QLabel*>(QStringLiteral("deviceName"));
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_EQ(names.front()->text(), QStringLiteral("test-pc"));
+    EXPECT_NE(list->findChild<QLabel*>(QStringLiteral("currentDeviceMark")), nullptr);
+    // The status lines are the server's, fetched after the synchronisation.
+    auto lines = [&] {
+        QStringList texts;
+        for (auto* label : list->findChildren<QLabel*>()) texts << label->text();
+        return texts;
+    };
+    spinUntil([&] { return lines().contains(QStringLiteral("Tessaly version: 7.5.0")); });
+    EXPECT_FALSE(lines().contains(QStringLiteral("Missing status")));
+    EXPECT_EQ(lines().filter(QStringLiteral("Added on: ")).size(), 1);
+    EXPECT_EQ(lines().filter(QStringLiteral("Last active ")).size(), 1);
 }
 
 TEST_F(VaultPagesTest, AVaultLockedElsewhereBringsTheVaultListBack)

@@ -11,6 +11,7 @@
 
 #include "app/pages/master_password/create_master_password_page.h"
 #include "app/pages/vault/credential_search_footer.h"
+#include "app/pages/vault/devices/perso_device_list.h"
 #include "app/pages/vault/page_app_bar.h"
 #include "app/shell/navigator.h"
 #include "state/app/app_visibility_listener.h"
@@ -104,6 +105,14 @@ QWidget* searchOnlyCredentialsTab(bool)
     column->addStretch(1);
     column->addWidget(credentialSearchFooter());
     return tab;
+}
+
+// What this page shows in a tab until that tab's screen registers its own content.
+QWidget* builtInTabContent(VaultTab tab, bool isPro)
+{
+    if (tab == VaultTab::credentials) return searchOnlyCredentialsTab(isPro);
+    if (tab == VaultTab::devices && !isPro) return new PersoDeviceListView;
+    return nullptr;
 }
 
 }  // namespace
@@ -245,9 +254,12 @@ void VaultScreen::rebuildBody(const CurrentVault& vault)
     }
     rebuildNav(vault);
     delete m_content;
-    m_content = m_activeTab == VaultTab::credentials && !hasVaultTabContent(VaultTab::credentials)
-                    ? searchOnlyCredentialsTab(vault.isPro)
-                    : makeVaultTabContent(m_activeTab, vault.isPro);
+    m_content = hasVaultTabContent(m_activeTab) ? nullptr : builtInTabContent(m_activeTab, vault.isPro);
+    if (m_content) {
+        m_content->setObjectName(vaultTabObjectName(m_activeTab) + QStringLiteral("Content"));
+    } else {
+        m_content = makeVaultTabContent(m_activeTab, vault.isPro);
+    }
     m_body->layout()->addWidget(m_content);
     static_cast<QVBoxLayout*>(m_body->layout())->setStretchFactor(m_content, 1);
 }
