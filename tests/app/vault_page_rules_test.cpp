@@ -16,6 +16,9 @@
 #include "ui/l10n/language.h"
 #include "ui/theme/palette.h"
 #include "ui/widgets/nav/tab_nav.h"
+#include "ui/widgets/buttons/sync_button.h"
+#include "state/app/sync_state.h"
+#include "state/app/tessaly_connectivity.h"
 
 namespace tessaly {
 namespace {
@@ -69,6 +72,42 @@ TEST(VaultTabBar, ProfessionalVaultsShowFourTabsCompactBelow450AndPersonalOnesFi
         const bool hasContacts = nav->findChild<NavTab*>(QStringLiteral("vaultTab_contacts")) != nullptr;
         EXPECT_EQ(hasContacts, !c.isPro) << "trusted contacts are personal only";
     }
+}
+
+TEST(SyncButton, PressesOnlyOnlineAfterASuccessOrAFailureAndTellsTheStateInItsTooltip)
+{
+    struct Case {
+        bool online;
+        SyncState state;
+        QString tooltip;
+        bool presses;
+        bool turns;
+    };
+    const Case cases[] = {
+        {true, SyncState::success, QStringLiteral("Synchronised"), true, false},
+        {true, SyncState::failure, QStringLiteral("Retry synchronization"), true, false},
+        {true, SyncState::syncing, QStringLiteral("Synchronising"), false, true},
+        {false, SyncState::success, QStringLiteral("No network connection"), false, false},
+        {false, SyncState::failure, QStringLiteral("No network connection"), false, false},
+        {false, SyncState::syncing, QStringLiteral("No network connection"), false, false},
+    };
+    for (const Case& c : cases) {
+        int pressed = 0;
+        SyncButton button([&] { ++pressed; });
+        button.show();
+        connectivity().setValue(c.online);
+        synchronizationState().setValue(c.state);
+        QCoreApplication::processEvents();
+        const std::string where = QStringLiteral("%1 %2").arg(c.online).arg(static_cast<int>(c.state)).toStdString();
+        EXPECT_EQ(button.toolTip(), c.tooltip) << where;
+        EXPECT_EQ(button.isTurning(), c.turns) << where;
+        // Clicking where the button stands, enabled or not.
+        QTest::mouseClick(&button, Qt::LeftButton);
+        button.click();
+        EXPECT_EQ(pressed > 0, c.presses) << where;
+    }
+    connectivity().setValue(true);
+    synchronizationState().setValue(SyncState::success);
 }
 
 TEST(VaultTabBar, ACompactTabWithoutIconShowsItsShortLabelOrElseItsLabelAndABadgeOnlyWhenAsked)
