@@ -93,14 +93,15 @@ protected:
         vaultAppHooks().restartApp = [restarts = restarts] { return recordAppRestart(restarts); };
         // As the program does: the vault page fills the website suggestions when it opens.
         setPersoWebsitesProvider([] { return persoWebsites(); });
-        // As at a start: a synchronisation cut short by the end of an earlier test is not running.
-        synchronizationState().setValue(SyncState::success);
         forgetVaults();
         start();
     }
 
     void TearDown() override
     {
+        // A vault page synchronises on entry: let that end, or it would hold the global sync
+        // lock past this test.
+        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
         window.reset();
         hideLoader();
         forgetVaults();
