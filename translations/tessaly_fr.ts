@@ -158,6 +158,13 @@
     </message>
 </context>
 <context>
+    <name>DeviceList</name>
+    <message>
+        <source> (current)</source>
+        <translation> (actuel)</translation>
+    </message>
+</context>
+<context>
     <name>DeviceRevocation</name>
     <message>
         <source>Revoke %1</source>
@@ -989,12 +996,8 @@
 <context>
     <name>tessaly::PersoDeviceListView</name>
     <message>
-        <source> (current)</source>
-        <translation> (actuel)</translation>
-    </message>
-    <message>
         <source>Added on: %1</source>
-        <translation>Ajouté le : %1</translation>
+        <translation>Ajouté le&#xa0;: %1</translation>
     </message>
     <message>
         <source>Last active %1</source>
@@ -1002,7 +1005,7 @@
     </message>
     <message>
         <source>Tessaly version: %1</source>
-        <translation>Version Tessaly : %1</translation>
+        <translation>Version Tessaly&#xa0;: %1</translation>
     </message>
     <message>
         <source>Missing status</source>
@@ -1014,7 +1017,46 @@
     </message>
     <message>
         <source>DANGER! you have not synced your vault on any other device. If there is a problem with this device, your data will be lost forever.</source>
-        <translation>DANGER ! Vous n&apos;avez pas synchronisé votre coffre sur un autre appareil. En cas de problème avec cet appareil, vos données seront définitivement perdues.</translation>
+        <translation>DANGER&#xa0;! Vous n&apos;avez pas synchronisé votre coffre sur un autre appareil. En cas de problème avec cet appareil, vos données seront définitivement perdues.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::ProDeviceListView</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Erreur inconnue</translation>
+    </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>This is the list of smartphones, tablets and computers from which you are allowed to access your vault.</source>
+        <translation>Voici la liste des smartphones, tablettes et ordinateurs à partir desquels vous êtes autorisés à accéder à votre coffre-fort.</translation>
+    </message>
+    <message>
+        <source>DANGER! you have not synced your vault on any other device. If there is a problem with this device, and if you&apos;ve also forgotten your master password, your data will be lost forever.</source>
+        <translation>DANGER&#xa0;! Vous n&apos;avez pas synchronisé votre coffre sur un autre appareil. En cas de problème sur cet appareil, si vous avez également oublié votre mot de passe maître, vos données seront définitivement perdues.</translation>
+    </message>
+    <message>
+        <source>Type: %1</source>
+        <translation>Type&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>OS: %1</source>
+        <translation>OS&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Tessaly version: %1</source>
+        <translation>Version Tessaly&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Added on: %1</source>
+        <translation>Ajouté le&#xa0;: %1</translation>
     </message>
 </context>
 <context>

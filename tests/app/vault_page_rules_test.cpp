@@ -16,6 +16,11 @@
 #include "ui/l10n/language.h"
 #include "ui/theme/palette.h"
 #include "ui/widgets/nav/tab_nav.h"
+#include "app/pages/vault/devices/pro_device_list.h"
+#include "state/devices/pro_devices.h"
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include "ui/widgets/buttons/sync_button.h"
 #include "state/app/sync_state.h"
 #include "state/app/tessaly_connectivity.h"
@@ -108,6 +113,59 @@ TEST(SyncButton, PressesOnlyOnlineAfterASuccessOrAFailureAndTellsTheStateInItsTo
     }
     connectivity().setValue(true);
     synchronizationState().setValue(SyncState::success);
+}
+
+TEST(ProDeviceList, ShowsASpinnerUntilTheFirstFetchThenTheErrorWithRetryOrTheServersDevices)
+{
+    ProAuthorizedDevice laptop;
+    laptop.deviceName = "Laptop <b>";
+    laptop.deviceId = "d-1";
+    laptop.createdAt = DateTime::fromMillisecondsSinceEpoch(1'700'000'000'000, true);
+    laptop.deviceType = "desktop";
+    laptop.osNameAndVersion = "Debian 12";
+    laptop.appVersion = "7.5.0";
+    struct Case {
+        const char* what;
+        bool loading;
+        bool error;
+        QStringList texts;
+        bool spinner;
+        bool retry;
+        int devices = 1;
+    };
+    const QString kHeader = QStringLiteral("This is the list of smartphones, tablets and computers from which you are allowed to access your vault.");
+    const QString kDanger = QStringLiteral("DANGER! you have not synced your vault on any other device. If there is a problem with this device, and if you've also forgotten your master password, your data will be lost forever.");
+    const Case cases[] = {
+        {"loading", true, false, {}, true, false},
+        {"loading wins over an error", true, true, {}, true, false},
+        {"error", false, true, {QStringLiteral("Unknown error"), QStringLiteral("An error occured.")}, false, true},
+        {"the only device", false, false,
+         {kHeader, kDanger, QStringLiteral("Laptop <b>"), QStringLiteral("Type: desktop"), QStringLiteral("OS: Debian 12"),
+          QStringLiteral("Tessaly version: 7.5.0"), QStringLiteral("Added on: 11/14/2023")},
+         false, false, 1},
+        {"two devices", false, false, {kHeader, QStringLiteral("Laptop <b>"), QStringLiteral("Type: desktop"), QStringLiteral("OS: Debian 12"),
+          QStringLiteral("Tessaly version: 7.5.0"), QStringLiteral("Added on: 11/14/2023"), QStringLiteral("Phone"), QStringLiteral("Type: desktop"), QStringLiteral("OS: Debian 12"),
+          QStringLiteral("Tessaly version: 7.5.0"), QStringLiteral("Added on: 11/14/2023")}, false, false, 2},
+    };
+    for (const Case& c : cases) {
+        ProAuthorizedDevice phone = laptop;
+        phone.deviceName = "Phone";
+        phone.deviceId = "d-2";
+        std::vector<ProAuthorizedDevice> devices{laptop};
+        if (c.devices == 2) devices.push_back(phone);
+        proDevicesNotifier().setValue(devices);
+        isLoadingProDevicesNotifier().setValue(c.loading);
+        proDevicesErrorNotifier().setValue(c.error);
+        ProDeviceListView list;
+        QStringList texts;
+        for (QLabel* label : list.findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) texts << label->text();
+        }
+        EXPECT_EQ(texts, c.texts) << c.what;
+        EXPECT_EQ(list.findChild<QProgressBar*>(QStringLiteral("proDevicesSpinner")) != nullptr, c.spinner) << c.what;
+        EXPECT_EQ(list.findChild<QPushButton*>(QStringLiteral("proDevicesRetryButton")) != nullptr, c.retry) << c.what;
+    }
+    resetProDevices();
 }
 
 TEST(VaultTabBar, ACompactTabWithoutIconShowsItsShortLabelOrElseItsLabelAndABadgeOnlyWhenAsked)

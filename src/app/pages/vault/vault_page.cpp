@@ -12,6 +12,7 @@
 #include "app/pages/master_password/create_master_password_page.h"
 #include "app/pages/vault/credential_search_footer.h"
 #include "app/pages/vault/devices/perso_device_list.h"
+#include "app/pages/vault/devices/pro_device_list.h"
 #include "app/pages/vault/page_app_bar.h"
 #include "app/shell/navigator.h"
 #include "state/app/app_visibility_listener.h"
@@ -111,7 +112,7 @@ QWidget* searchOnlyCredentialsTab(bool)
 QWidget* builtInTabContent(VaultTab tab, bool isPro)
 {
     if (tab == VaultTab::credentials) return searchOnlyCredentialsTab(isPro);
-    if (tab == VaultTab::devices && !isPro) return new PersoDeviceListView;
+    if (tab == VaultTab::devices) return isPro ? static_cast<QWidget*>(new ProDeviceListView) : new PersoDeviceListView;
     return nullptr;
 }
 
