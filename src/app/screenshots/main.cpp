@@ -29,6 +29,7 @@
 #include "app/pages/vault/vault_page.h"
 #include "app/pages/vault_list/vault_list_page.h"
 #include "state/app/sync_state.h"
+#include "state/devices/pro_devices.h"
 #include "state/credentials/search_state.h"
 #include "app/services/app_services_wrapper.h"
 #include "app/shell/navigator.h"
@@ -845,6 +846,25 @@ int renderVaultPages(const QString& outputFolder)
                 shot(QStringLiteral("vault_page_%1_search_failed_sync").arg(kind), window.grab().toImage());
                 synchronizationState().setValue(SyncState::success);
                 setSearch(std::string());
+                if (isPro) {
+                    // The devices the organisation server would list.
+                    ProAuthorizedDevice laptop;
+                    laptop.deviceName = "Laptop of <b>Ann</b>";
+                    laptop.deviceId = "device-3";
+                    laptop.createdAt = DateTime::fromMillisecondsSinceEpoch(1'700'000'000'000, true);
+                    laptop.deviceType = "desktop";
+                    laptop.osNameAndVersion = "Debian GNU/Linux 12";
+                    laptop.appVersion = "7.5.0";
+                    proDevicesNotifier().setValue({laptop});
+                    isLoadingProDevicesNotifier().setValue(false);
+                    if (auto* tab = window.findChild<QAbstractButton*>(QStringLiteral("vaultTab_devices"))) tab->click();
+                    settle();
+                    shot(QStringLiteral("vault_page_pro_devices"), window.grab().toImage());
+                    proDevicesErrorNotifier().setValue(true);
+                    settle();
+                    shot(QStringLiteral("vault_page_pro_devices_error"), window.grab().toImage());
+                    resetProDevices();
+                }
                 currentVault().setValue(std::nullopt);
                 navigator.popToRoot();
                 settle();
