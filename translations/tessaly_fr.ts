@@ -158,6 +158,48 @@
     </message>
 </context>
 <context>
+    <name>DeviceList</name>
+    <message>
+        <source> (current)</source>
+        <translation> (actuel)</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceRevocation</name>
+    <message>
+        <source>Revoke %1</source>
+        <translation>Révoquer %1</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Revoke</source>
+        <translation>Révoquer</translation>
+    </message>
+    <message>
+        <source>This device will not be able to connect to this vault anymore. You will still be able to enroll another device. Your data will not be deleted from the server.</source>
+        <translation>Cet appareil ne pourra plus se connecter à ce coffre, mais vous pourrez toujours enroller un nouvel appareil. Vos données ne seront pas supprimées du serveur.</translation>
+    </message>
+    <message>
+        <source>You will be disconnected.</source>
+        <translation>Vous serez déconnecté.</translation>
+    </message>
+    <message>
+        <source>DANGER! this is your only device. If you continue, you will lose the ability to reset your master password because this feature only works from an authorized device. Make sure you have not forgotten your master password.</source>
+        <translation>DANGER&#xa0;! C&apos;est votre dernier appareil. Si vous poursuivez, vous ne pourrez plus réinitialiser votre mot de passe maître parce que cette fonctionnalité ne fonctionne qu&apos;à partir d&apos;un appareil autorisé. Assurez-vous de ne pas avoir oublié votre mot de passe maître.</translation>
+    </message>
+    <message>
+        <source>This device will no longer be able to synchronize with this vault but this action will not delete the data stored locally on the device.</source>
+        <translation>Cet appareil ne pourra plus synchroniser ce coffre-fort mais cette action n&apos;effacera pas les données stockées localement sur cet appareil.</translation>
+    </message>
+    <message>
+        <source>If you fear your data may have been compromised, do change all your passwords as soon as possible after the revocation.</source>
+        <translation>Si vous craignez que vos données n&apos;aient été compromises, modifiez tous vos mots de passe dès que possible après la révocation.</translation>
+    </message>
+</context>
+<context>
     <name>DisplayFormatters</name>
     <message>
         <source>%1 days left</source>
@@ -765,6 +807,30 @@
         <source>Lock vault</source>
         <translation>Verrouiller le coffre-fort</translation>
     </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+    <message>
+        <source>Credentials</source>
+        <translation>Identifiants</translation>
+    </message>
+    <message>
+        <source>Payment methods</source>
+        <translation>Moyens de paiement</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Appareils</translation>
+    </message>
+    <message>
+        <source>Trusted contacts</source>
+        <translation>Contacts de confiance</translation>
+    </message>
+    <message>
+        <source>Trash</source>
+        <translation>Corbeille</translation>
+    </message>
 </context>
 <context>
     <name>VaultTile</name>
@@ -928,6 +994,83 @@
     </message>
 </context>
 <context>
+    <name>tessaly::PersoDeviceListView</name>
+    <message>
+        <source>Added on: %1</source>
+        <translation>Ajouté le&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Last active %1</source>
+        <translation>Dernière activité %1</translation>
+    </message>
+    <message>
+        <source>Tessaly version: %1</source>
+        <translation>Version Tessaly&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Missing status</source>
+        <translation>Statut manquant</translation>
+    </message>
+    <message>
+        <source>This is the list of smartphones, tablets and computers that have a synchronized copy of your vault.</source>
+        <translation>Voici la liste des smartphones, tablettes et ordinateurs qui ont une copie synchronisée de votre coffre-fort.</translation>
+    </message>
+    <message>
+        <source>DANGER! you have not synced your vault on any other device. If there is a problem with this device, your data will be lost forever.</source>
+        <translation>DANGER&#xa0;! Vous n&apos;avez pas synchronisé votre coffre sur un autre appareil. En cas de problème avec cet appareil, vos données seront définitivement perdues.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::ProDeviceListView</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Erreur inconnue</translation>
+    </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>This is the list of smartphones, tablets and computers from which you are allowed to access your vault.</source>
+        <translation>Voici la liste des smartphones, tablettes et ordinateurs à partir desquels vous êtes autorisés à accéder à votre coffre-fort.</translation>
+    </message>
+    <message>
+        <source>DANGER! you have not synced your vault on any other device. If there is a problem with this device, and if you&apos;ve also forgotten your master password, your data will be lost forever.</source>
+        <translation>DANGER&#xa0;! Vous n&apos;avez pas synchronisé votre coffre sur un autre appareil. En cas de problème sur cet appareil, si vous avez également oublié votre mot de passe maître, vos données seront définitivement perdues.</translation>
+    </message>
+    <message>
+        <source>Type: %1</source>
+        <translation>Type&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>OS: %1</source>
+        <translation>OS&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Tessaly version: %1</source>
+        <translation>Version Tessaly&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Added on: %1</source>
+        <translation>Ajouté le&#xa0;: %1</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::SearchFooter</name>
+    <message>
+        <source>Search a credential</source>
+        <translation>Rechercher un identifiant</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Effacer</translation>
+    </message>
+</context>
+<context>
     <name>tessaly::SecurityAlertText</name>
     <message>
         <source>: An abnormal behavior has been detected in the fallback recovery protocol. No risk for your data. Please contact your administrator because new users may be at risk.</source>
@@ -951,6 +1094,25 @@
     <message>
         <source>Failed to setup socket server. Browser extension communication will not work. Try to restart your computer.</source>
         <translation>Échec de la configuration du serveur socket. La communication avec l&apos;extension de navigateur ne fonctionnera pas. Essayez de redémarrer votre ordinateur.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::SyncButton</name>
+    <message>
+        <source>No network connection</source>
+        <translation>Pas de connexion réseau</translation>
+    </message>
+    <message>
+        <source>Synchronising</source>
+        <translation>Synchronisation en cours</translation>
+    </message>
+    <message>
+        <source>Synchronised</source>
+        <translation>Synchronisé</translation>
+    </message>
+    <message>
+        <source>Retry synchronization</source>
+        <translation>Réessayer la synchronisation</translation>
     </message>
 </context>
 <context>

@@ -1,20 +1,204 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+
+#include <QTest>
+#include <QVBoxLayout>
 
 #include "app/pages/creation/vault_name_rules.h"
 #include "app/pages/master_password/master_password_rules.h"
 #include "app/pages/unlock/unlock_texts.h"
+#include "app/pages/vault/vault_tabs.h"
 #include "app_test_support.h"
 #include "model/vault_list/persistable_vault_list.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "ui/l10n/language.h"
 #include "ui/theme/palette.h"
+#include "ui/widgets/nav/tab_nav.h"
+#include "app/pages/vault/devices/pro_device_list.h"
+#include "state/devices/pro_devices.h"
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include "ui/widgets/buttons/sync_button.h"
+#include "state/app/sync_state.h"
+#include "state/app/tessaly_connectivity.h"
 
 namespace tessaly {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The tab bar of a vault of that kind in a window `width` pixels wide.
+std::unique_ptr<QWidget> vaultTabBarWindow(bool isPro, int width, TabNav*& nav)
+{
+    auto window = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window.get());
+    std::vector<NavItemDescriptor> items;
+    for (VaultTab tab : vaultTabs(isPro)) {
+        NavItemDescriptor item;
+        item.label = vaultTabLabel(tab);
+        item.icon = QIcon(QPixmap(24, 24));
+        item.objectName = vaultTabObjectName(tab);
+        items.push_back(item);
+    }
+    nav = new TabNav(std::move(items), vaultTabCompactWidth(isPro));
+    column->addWidget(nav);
+    window->resize(width, 120);
+    window->show();
+    return window;
+}
+
+TEST(VaultTabBar, ProfessionalVaultsShowFourTabsCompactBelow450AndPersonalOnesFiveBelow650)
+{
+    struct Case {
+        bool isPro;
+        int width;
+        std::size_t tabs;
+        bool compact;
+    };
+    const Case cases[] = {
+        {true, 449, 4, true}, {true, 450, 4, false}, {true, 640, 4, false},
+        {false, 450, 5, true}, {false, 649, 5, true}, {false, 650, 5, false},
+    };
+    for (const Case& c : cases) {
+        TabNav* nav = nullptr;
+        auto window = vaultTabBarWindow(c.isPro, c.width, nav);
+        const QString where = QStringLiteral("%1 at %2").arg(c.isPro ? "pro" : "perso").arg(c.width);
+        ASSERT_EQ(nav->tabs().size(), c.tabs) << where.toStdString();
+        EXPECT_EQ(nav->isCompact(), c.compact) << where.toStdString();
+        for (NavTab* tab : nav->tabs()) {
+            // Compact: the icon with the label as tooltip; else the label and no tooltip.
+            EXPECT_EQ(tab->showsIcon(), c.compact) << where.toStdString();
+            EXPECT_EQ(tab->toolTip().isEmpty(), !c.compact) << where.toStdString();
+            EXPECT_EQ(tab->shownText().isEmpty(), c.compact) << where.toStdString();
+        }
+        const bool hasContacts = nav->findChild<NavTab*>(QStringLiteral("vaultTab_contacts")) != nullptr;
+        EXPECT_EQ(hasContacts, !c.isPro) << "trusted contacts are personal only";
+    }
+}
+
+TEST(SyncButton, PressesOnlyOnlineAfterASuccessOrAFailureAndTellsTheStateInItsTooltip)
+{
+    struct Case {
+        bool online;
+        SyncState state;
+        QString tooltip;
+        bool presses;
+        bool turns;
+    };
+    const Case cases[] = {
+        {true, SyncState::success, QStringLiteral("Synchronised"), true, false},
+        {true, SyncState::failure, QStringLiteral("Retry synchronization"), true, false},
+        {true, SyncState::syncing, QStringLiteral("Synchronising"), false, true},
+        {false, SyncState::success, QStringLiteral("No network connection"), false, false},
+        {false, SyncState::failure, QStringLiteral("No network connection"), false, false},
+        {false, SyncState::syncing, QStringLiteral("No network connection"), false, false},
+    };
+    for (const Case& c : cases) {
+        int pressed = 0;
+        SyncButton button([&] { ++pressed; });
+        button.show();
+        connectivity().setValue(c.online);
+        synchronizationState().setValue(c.state);
+        QCoreApplication::processEvents();
+        const std::string where = QStringLiteral("%1 %2").arg(c.online).arg(static_cast<int>(c.state)).toStdString();
+        EXPECT_EQ(button.toolTip(), c.tooltip) << where;
+        EXPECT_EQ(button.isTurning(), c.turns) << where;
+        // Clicking where the button stands, enabled or not.
+        QTest::mouseClick(&button, Qt::LeftButton);
+        button.click();
+        EXPECT_EQ(pressed > 0, c.presses) << where;
+    }
+    connectivity().setValue(true);
+    synchronizationState().setValue(SyncState::success);
+}
+
+TEST(ProDeviceList, ShowsASpinnerUntilTheFirstFetchThenTheErrorWithRetryOrTheServersDevices)
+{
+    ProAuthorizedDevice laptop;
+    laptop.deviceName = "Laptop <b>";
+    laptop.deviceId = "d-1";
+    laptop.createdAt = DateTime::fromMillisecondsSinceEpoch(1'700'000'000'000, true);
+    laptop.deviceType = "desktop";
+    laptop.osNameAndVersion = "Debian 12";
+    laptop.appVersion = "7.5.0";
+    struct Case {
+        const char* what;
+        bool loading;
+        bool error;
+        QStringList texts;
+        bool spinner;
+        bool retry;
+        int devices = 1;
+    };
+    const QString kHeader = QStringLiteral("This is the list of smartphones, tablets and computers from which you are allowed to access your vault.");
+    const QString kDanger = QStringLiteral("DANGER! you have not synced your vault on any other device. If there is a problem with this device, and if you've also forgotten your master password, your data will be lost forever.");
+    const Case cases[] = {
+        {"loading", true, false, {}, true, false},
+        {"loading wins over an error", true, true, {}, true, false},
+        {"error", false, true, {QStringLiteral("Unknown error"), QStringLiteral("An error occured.")}, false, true},
+        {"the only device", false, false,
+         {kHeader, kDanger, QStringLiteral("Laptop <b>"), QStringLiteral("Type: desktop"), QStringLiteral("OS: Debian 12"),
+          QStringLiteral("Tessaly version: 7.5.0"), QStringLiteral("Added on: 11/14/2023")},
+         false, false, 1},
+        {"two devices", false, false, {kHeader, QStringLiteral("Laptop <b>"), QStringLiteral("Type: desktop"), QStringLiteral("OS: Debian 12"),
+          QStringLiteral("Tessaly version: 7.5.0"), QStringLiteral("Added on: 11/14/2023"), QStringLiteral("Phone"), QStringLiteral("Type: desktop"), QStringLiteral("OS: Debian 12"),
+          QStringLiteral("Tessaly version: 7.5.0"), QStringLiteral("Added on: 11/14/2023")}, false, false, 2},
+    };
+    for (const Case& c : cases) {
+        ProAuthorizedDevice phone = laptop;
+        phone.deviceName = "Phone";
+        phone.deviceId = "d-2";
+        std::vector<ProAuthorizedDevice> devices{laptop};
+        if (c.devices == 2) devices.push_back(phone);
+        proDevicesNotifier().setValue(devices);
+        isLoadingProDevicesNotifier().setValue(c.loading);
+        proDevicesErrorNotifier().setValue(c.error);
+        ProDeviceListView list;
+        QStringList texts;
+        for (QLabel* label : list.findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) texts << label->text();
+        }
+        EXPECT_EQ(texts, c.texts) << c.what;
+        EXPECT_EQ(list.findChild<QProgressBar*>(QStringLiteral("proDevicesSpinner")) != nullptr, c.spinner) << c.what;
+        EXPECT_EQ(list.findChild<QPushButton*>(QStringLiteral("proDevicesRetryButton")) != nullptr, c.retry) << c.what;
+    }
+    resetProDevices();
+}
+
+TEST(VaultTabBar, ACompactTabWithoutIconShowsItsShortLabelOrElseItsLabelAndABadgeOnlyWhenAsked)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    std::vector<NavItemDescriptor> items(3);
+    items[0].label = QStringLiteral("Payment methods");
+    items[0].shortLabel = QStringLiteral("Pay");
+    items[1].label = QStringLiteral("Devices");
+    items[1].hasBadge = true;
+    items[2].label = QStringLiteral("Trash");
+    items[2].icon = QIcon(QPixmap(24, 24));
+    int pressed = 0;
+    items[1].onPressed = [&] { ++pressed; };
+    auto* nav = new TabNav(items, 700);
+    column->addWidget(nav);
+    window.resize(500, 100);
+    window.show();
+    ASSERT_TRUE(nav->isCompact());
+    EXPECT_EQ(nav->tabs()[0]->shownText(), QStringLiteral("Pay"));
+    EXPECT_EQ(nav->tabs()[1]->shownText(), QStringLiteral("Devices"));
+    EXPECT_TRUE(nav->tabs()[2]->showsIcon());
+    EXPECT_FALSE(nav->tabs()[0]->badgeVisible());
+    EXPECT_TRUE(nav->tabs()[1]->badgeVisible());
+    QTest::mouseClick(nav->tabs()[1], Qt::LeftButton);
+    nav->tabs()[1]->setFocus();
+    QTest::keyClick(nav->tabs()[1], Qt::Key_Return);
+    EXPECT_EQ(pressed, 2);
+    window.resize(800, 100);
+    EXPECT_FALSE(nav->isCompact());
+    EXPECT_EQ(nav->tabs()[0]->shownText(), QStringLiteral("Payment methods"));
+}
 
 TEST(NextRetryText, CountsWholeMinutesThenSecondsAndDisappearsOncePast)
 {

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include <QElapsedTimer>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +32,15 @@
 #include "platform/native/device_metadata_service.h"
 #include "platform/native/app_window.h"
 #include "state/app/loading_state.h"
+#include "state/app/sync_state.h"
+#include "state/credentials/element_lists.h"
+#include "state/credentials/search_state.h"
+#include "stories/websites/perso_websites.h"
+#include "app/pages/vault/vault_page.h"
+#include "ui/widgets/banners/advice_tile.h"
+#include "ui/widgets/buttons/sync_button.h"
+#include "ui/widgets/inputs/search_footer.h"
+#include "ui/widgets/nav/tab_nav.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/data_folder_fixture.h"
@@ -80,17 +91,23 @@ protected:
         registerTessalyApi(std::make_shared<TessalyApi>("7.5.0", server->baseUrl()));
         savedHooks = vaultAppHooks();
         vaultAppHooks().restartApp = [restarts = restarts] { return recordAppRestart(restarts); };
+        // As the program does: the vault page fills the website suggestions when it opens.
+        setPersoWebsitesProvider([] { return persoWebsites(); });
         forgetVaults();
         start();
     }
 
     void TearDown() override
     {
+        // A vault page synchronises on entry: let that end, or it would hold the global sync
+        // lock past this test.
+        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
         window.reset();
         hideLoader();
         forgetVaults();
         vaultAppHooks() = savedHooks;
         registerTessalyApi(nullptr);
+        setPersoWebsitesProvider({});
         server.reset();
         setOperatingSystemInfoReaderForTesting({});
         nativePath.reset();
@@ -197,6 +214,8 @@ protected:
     void lockAndRestart()
     {
         const int before = *restarts;
+        // The page synchronises on entry, and a lock waits for the end of a synchronisation.
+        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
         click(QStringLiteral("lockVaultButton"));
         spinUntil([&] { return *restarts > before; });
         ASSERT_EQ(*restarts, before + 1) << "locking an unlocked vault restarts the app";
@@ -239,7 +258,7 @@ TEST_F(VaultPagesTest, CreateDefineAPasswordLockRestartAndUnlockWithAWrongThenTh
 {
     createVault(QStringLiteral("Family"));
     EXPECT_TRUE(toastTexts().contains(QStringLiteral("Vault Family created")));
-    EXPECT_EQ(find<ElidedLabel>(QStringLiteral("pageTitle"))->fullText(), QStringLiteral("Family"));
+    EXPECT_EQ(waitFor<ElidedLabel>(QStringLiteral("vaultTitle"))->fullText(), QStringLiteral("Family"));
 
     // The proposal leads to the master password page.
     passwordProposal()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
@@ -284,7 +303,7 @@ TEST_F(VaultPagesTest, CreateDefineAPasswordLockRestartAndUnlockWithAWrongThenTh
     spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
     ASSERT_EQ(topPage(), QStringLiteral("vaultPage"));
     EXPECT_EQ(currentVault().value(), (CurrentVault{index, false}));
-    EXPECT_EQ(find<ElidedLabel>(QStringLiteral("pageTitle"))->fullText(), QStringLiteral("Family"));
+    EXPECT_EQ(waitFor<ElidedLabel>(QStringLiteral("vaultTitle"))->fullText(), QStringLiteral("Family"));
     EXPECT_TRUE(reporter->reports.empty()) << reporter->reports.front().context;
     // What the stories logged on the way never holds a typed password.
     EXPECT_FALSE(reporter->logs.empty());
@@ -422,6 +441,131 @@ TEST_F(VaultPagesTest, TheHomePageFollowsAChangeOfLanguage)
     Language::install(QStringLiteral("en"));
     EXPECT_EQ(welcome, QString::fromUtf8("Bienvenue dans Tessaly, le coffre-fort de mots de passe pour les \xC3\xA9quipes et les familles."));
     EXPECT_EQ(add, QStringLiteral("Ajouter un coffre-fort"));
+}
+
+}  // namespace
+}  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+TEST_F(VaultPagesTest, TheVaultPageShowsTheKindTheNameAndFiveTabsThatTurnToIconsBelow650Pixels)
+{
+    createVault(QStringLiteral("Family"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    EXPECT_EQ(waitFor<QLabel>(QStringLiteral("vaultKindLabel"))->text(), QStringLiteral("PERSO"));
+    EXPECT_EQ(find<ElidedLabel>(QStringLiteral("vaultTitle"))->fullText(), QStringLiteral("Family"));
+    auto* nav = waitFor<TabNav>(QStringLiteral("tabNav"));
+    ASSERT_NE(nav, nullptr);
+    QStringList labels;
+    for (NavTab* tab : nav->tabs()) labels << tab->shownText();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Credentials"), QStringLiteral("Payment methods"), QStringLiteral("Devices"),
+                                   QStringLiteral("Trusted contacts"), QStringLiteral("Trash")}));
+    window->resize(640, 700);
+    nav = find<TabNav>(QStringLiteral("tabNav"));
+    EXPECT_TRUE(nav->isCompact());
+    EXPECT_EQ(find<NavTab>(QStringLiteral("vaultTab_trash"))->toolTip(), QStringLiteral("Trash"));
+    // A tab click shows its content and keeps the bar.
+    QTest::mouseClick(find<NavTab>(QStringLiteral("vaultTab_trash")), Qt::LeftButton);
+    EXPECT_EQ(find<VaultScreen>(QStringLiteral("vaultPage"))->activeTab(), VaultTab::trash);
+    EXPECT_NE(waitFor(QStringLiteral("vaultTab_trashContent")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("searchFooter")), nullptr) << "the credentials tab left";
+}
+
+TEST_F(VaultPagesTest, TheSearchReachesTheStateOnce200MillisecondsAfterTheLastKeyAndClearEmptiesIt)
+{
+    createVault(QStringLiteral("Family"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    auto* field = waitFor<QLineEdit>(QStringLiteral("searchField"));
+    ASSERT_NE(field, nullptr);
+    auto* clear = find<QPushButton>(QStringLiteral("searchClearButton"));
+    EXPECT_FALSE(clear->isEnabled()) << "nothing to clear yet";
+    std::vector<std::string> published;
+    const auto id = searchState().addListener([&] { published.push_back(searchState().value()); });
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    QElapsedTimer sinceLastKey;
+    sinceLastKey.start();
+    EXPECT_TRUE(published.empty()) << "nothing before the pause";
+    spinUntil([&] { return !published.empty(); });
+    EXPECT_GE(sinceLastKey.elapsed(), 200);
+    EXPECT_EQ(published, std::vector<std::string>{"abc"});
+    spinUntil([&] { return clear->isEnabled(); });
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(searchState().value(), "");
+    EXPECT_FALSE(find<SearchFooter>(QStringLiteral("searchFooter"))->debouncePending());
+    searchState().removeListener(id);
+}
+
+TEST_F(VaultPagesTest, LockIsIgnoredWhileTheVaultSynchronisesAndWorksOnceTheSyncEnded)
+{
+    createVault(QStringLiteral("Family"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    auto* sync = waitFor<SyncButton>(QStringLiteral("syncButton"));
+    EXPECT_EQ(sync->toolTip(), QStringLiteral("Synchronised"));
+    syncLoaderStart();
+    spinUntil([&] { return sync->toolTip() == QStringLiteral("Synchronising"); });
+    EXPECT_FALSE(sync->isEnabled());
+    EXPECT_TRUE(sync->isTurning());
+    const int before = *restarts;
+    click(QStringLiteral("lockVaultButton"));
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage")) << "not half-locked: the page stays";
+    EXPECT_TRUE(currentVault().value().has_value());
+    EXPECT_EQ(*restarts, before);
+    syncLoaderSuccess();
+    spinUntil([&] { return sync->isEnabled(); });
+    EXPECT_FALSE(sync->isTurning());
+    click(QStringLiteral("lockVaultButton"));
+    spinUntil([&] { return *restarts > before; });
+    EXPECT_EQ(topPage(), QStringLiteral("vaultListPage"));
+    EXPECT_FALSE(currentVault().value().has_value());
+}
+
+TEST_F(VaultPagesTest, TheDevicesTabOfANewVaultShowsThisDeviceAloneWithTheDangerNotice)
+{
+    createVault(QStringLiteral("Family"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    auto* nav = waitFor<TabNav>(QStringLiteral("tabNav"));
+    ASSERT_NE(nav, nullptr);
+    EXPECT_TRUE(find<NavTab>(QStringLiteral("vaultTab_devices"))->badgeVisible()) << "a single device";
+    QTest::mouseClick(find<NavTab>(QStringLiteral("vaultTab_devices")), Qt::LeftButton);
+    auto* list = waitFor(QStringLiteral("vaultTab_devicesContent"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("deviceListHeader"))->text(),
+              QStringLiteral("This is the list of smartphones, tablets and computers that have a synchronized copy of your vault."));
+    auto* notice = list->findChild<AdviceTile*>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("DANGER! you have not synced your vault on any other device. If there is a problem with this device, your data will be lost forever."));
+    const auto names = list->findChildren<QLabel*>(QStringLiteral("deviceName"));
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_EQ(names.front()->text(), QStringLiteral("test-pc"));
+    EXPECT_NE(list->findChild<QLabel*>(QStringLiteral("currentDeviceMark")), nullptr);
+    // The status lines are the server's, fetched after the synchronisation.
+    auto lines = [&] {
+        QStringList texts;
+        for (auto* label : list->findChildren<QLabel*>()) texts << label->text();
+        return texts;
+    };
+    spinUntil([&] { return lines().contains(QStringLiteral("Tessaly version: 7.5.0")); });
+    EXPECT_FALSE(lines().contains(QStringLiteral("Missing status")));
+    EXPECT_EQ(lines().filter(QStringLiteral("Added on: ")).size(), 1);
+    EXPECT_EQ(lines().filter(QStringLiteral("Last active ")).size(), 1);
+}
+
+TEST_F(VaultPagesTest, AVaultLockedElsewhereBringsTheVaultListBack)
+{
+    VaultScreen::setVanishedVaultTimeScale(10);
+    createVault(QStringLiteral("Family"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    currentVault().setValue(std::nullopt);
+    spinUntil([&] { return topPage() == QStringLiteral("vaultListPage"); });
+    EXPECT_EQ(navigator().depth(), 1);
+    VaultScreen::setVanishedVaultTimeScale(1);
 }
 
 }  // namespace

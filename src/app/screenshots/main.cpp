@@ -26,7 +26,11 @@
 #include "app/pages/creation/create_vault_pages.h"
 #include "app/pages/master_password/create_master_password_page.h"
 #include "app/pages/unlock/password_dialog.h"
+#include "app/pages/vault/vault_page.h"
 #include "app/pages/vault_list/vault_list_page.h"
+#include "state/app/sync_state.h"
+#include "state/devices/pro_devices.h"
+#include "state/credentials/search_state.h"
 #include "app/services/app_services_wrapper.h"
 #include "app/shell/navigator.h"
 #include "model/vault_list/persistable_vault_list.h"
@@ -817,6 +821,54 @@ int renderVaultPages(const QString& outputFolder)
             QTest::qWait(300);
             shot(QStringLiteral("master_password_strong"), window.grab().toImage());
             navigator.popToRoot();
+
+            // The vault page of either kind, as the vault would show once synchronised (no vault
+            // is opened here: the failed synchronisation and its toast are put aside).
+            for (const auto& [kind, index, isPro] : {std::tuple{QStringLiteral("perso"), 2, false},
+                                                     std::tuple{QStringLiteral("pro"), 3, true}}) {
+                setCurrentVault(index, isPro);
+                navigator.push(new VaultScreen(false, false));
+                settle();
+                settle();
+                ToastHost::current()->clearAll();
+                synchronizationState().setValue(SyncState::success);
+                settle();
+                shot(QStringLiteral("vault_page_%1").arg(kind), window.grab().toImage());
+                // Between the two thresholds: the personal bar is compact, the professional one is not.
+                window.resize(560, 760);
+                settle();
+                shot(QStringLiteral("vault_page_%1_560").arg(kind), window.grab().toImage());
+                window.resize(width, 760);
+                synchronizationState().setValue(SyncState::failure);
+                if (auto* field = window.findChild<QLineEdit*>(QStringLiteral("searchField"))) QTest::keyClicks(field, QStringLiteral("bank"));
+                QTest::qWait(300);
+                settle();
+                shot(QStringLiteral("vault_page_%1_search_failed_sync").arg(kind), window.grab().toImage());
+                synchronizationState().setValue(SyncState::success);
+                setSearch(std::string());
+                if (isPro) {
+                    // The devices the organisation server would list.
+                    ProAuthorizedDevice laptop;
+                    laptop.deviceName = "Laptop of <b>Ann</b>";
+                    laptop.deviceId = "device-3";
+                    laptop.createdAt = DateTime::fromMillisecondsSinceEpoch(1'700'000'000'000, true);
+                    laptop.deviceType = "desktop";
+                    laptop.osNameAndVersion = "Debian GNU/Linux 12";
+                    laptop.appVersion = "7.5.0";
+                    proDevicesNotifier().setValue({laptop});
+                    isLoadingProDevicesNotifier().setValue(false);
+                    if (auto* tab = window.findChild<QAbstractButton*>(QStringLiteral("vaultTab_devices"))) tab->click();
+                    settle();
+                    shot(QStringLiteral("vault_page_pro_devices"), window.grab().toImage());
+                    proDevicesErrorNotifier().setValue(true);
+                    settle();
+                    shot(QStringLiteral("vault_page_pro_devices_error"), window.grab().toImage());
+                    resetProDevices();
+                }
+                currentVault().setValue(std::nullopt);
+                navigator.popToRoot();
+                settle();
+            }
             showSampleVaults(false);
         }
     }

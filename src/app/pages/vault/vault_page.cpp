@@ -1,6 +1,8 @@
 #include "app/pages/vault/vault_page.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -8,29 +10,63 @@
 #include <QVBoxLayout>
 
 #include "app/pages/master_password/create_master_password_page.h"
+#include "app/pages/vault/credential_search_footer.h"
+#include "app/pages/vault/devices/perso_device_list.h"
+#include "app/pages/vault/devices/pro_device_list.h"
 #include "app/pages/vault/page_app_bar.h"
 #include "app/shell/navigator.h"
-#include "state/vaults/current_vault.h"
-#include "state/vaults/vault_lookups.h"
+#include "state/app/app_visibility_listener.h"
+#include "state/credentials/element_lists.h"
+#include "state/credentials/search_state.h"
+#include "state/devices/pro_devices.h"
+#include "state/folder_tree/folded_folders.h"
+#include "state/vaults/biometry_flags.h"
+#include "state/vaults/current_vault_values.h"
+#include "ui/l10n/exception_messages.h"
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/assets.h"
+#include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
-#include "ui/theme/style_sheet.h"
 #include "ui/theme/svg_icon.h"
+#include "ui/theme/text_styles.h"
+#include "ui/widgets/buttons/sync_button.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
+#include "ui/widgets/labels/labels.h"
+#include "ui/widgets/labels/vault_kind_label.h"
+#include "ui/widgets/nav/tab_nav.h"
+#include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/initialize/vault_page_stories.h"
 
 namespace tessaly {
 namespace {
 
-QCoro::Task<> logoutToVaultList()
+constexpr int kVanishedVaultPeriodMs = 500;
+double vanishedVaultScale = 1.0;
+
+void returnToVaultList(const QPointer<VaultScreen>& page)
+{
+    Navigator* navigator = Navigator::root();
+    if (page && navigator && navigator->isMounted(page)) navigator->popToRoot();
+}
+
+QCoro::Task<> logoutToVaultList(QPointer<VaultScreen> page)
 {
     // Named first: a temporary built inside a co_await expression is destroyed twice here.
-    std::function<void()> beforeLock = [] {
-        if (Navigator* navigator = Navigator::root()) navigator->popToRoot();
-    };
+    std::function<void()> beforeLock = [page] { returnToVaultList(page); };
     co_await storyLogout(std::move(beforeLock));
+}
+
+QCoro::Task<> forceSyncWithToast()
+{
+    std::function<void(const TessalyException*)> onError = [](const TessalyException* error) {
+        std::optional<QString> text;
+        if (error) text = exceptionMessage(*error);
+        TessalyNotifications::error(text && !text->isEmpty()
+                                        ? *text
+                                        : QCoreApplication::translate("VaultScreen", "An error occured."));
+    };
+    co_await storyForceSync(std::move(onError));
 }
 
 QCoro::Task<> proposePasswordSetup(QPointer<VaultScreen> page)
@@ -48,11 +84,44 @@ QCoro::Task<> proposePasswordSetup(QPointer<VaultScreen> page)
     co_await std::move(defining);
 }
 
+QIcon tabIcon(VaultTab tab)
+{
+    const QColor grey = palette::color(palette::kIconGrey);
+    switch (tab) {
+    case VaultTab::credentials: return svgButtonIcon(Assets::keys.path(), 24, grey);
+    case VaultTab::payment: return svgButtonIcon(Assets::creditCard.path(), 24, grey);
+    case VaultTab::devices: return svgButtonIcon(Assets::devices.path(), 24, grey);
+    case VaultTab::contacts: return QIcon(materialIcon(MaterialGlyph::people, 24, grey));
+    case VaultTab::trash: return QIcon(materialIcon(MaterialGlyph::delete_, 24, grey));
+    }
+    return {};
+}
+
+// Until the credential list registers itself, the credentials tab holds its search footer.
+QWidget* searchOnlyCredentialsTab(bool)
+{
+    auto* tab = new QWidget;
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch(1);
+    column->addWidget(credentialSearchFooter());
+    return tab;
+}
+
+// What this page shows in a tab until that tab's screen registers its own content.
+QWidget* builtInTabContent(VaultTab tab, bool isPro)
+{
+    if (tab == VaultTab::credentials) return searchOnlyCredentialsTab(isPro);
+    if (tab == VaultTab::devices) return isPro ? static_cast<QWidget*>(new ProDeviceListView) : new PersoDeviceListView;
+    return nullptr;
+}
+
 }  // namespace
 
 VaultScreen::VaultScreen(bool shouldPromptPasswordSetup, bool, QWidget* parent)
     : QWidget(parent),
       m_subscriber(new RebuildSubscriber(this, [this] { rebuild(); })),
+      m_vanishedWatch(new QTimer(this)),
       m_shouldPromptPasswordSetup(shouldPromptPasswordSetup)
 {
     // Biometric unlock is not offered on this desktop: there is no suggestion to make.
@@ -60,46 +129,224 @@ VaultScreen::VaultScreen(bool shouldPromptPasswordSetup, bool, QWidget* parent)
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_navSubscriber = new RebuildSubscriber(this, [this] {
+        if (m_shownVault) rebuildNav(*m_shownVault);
+    });
+    m_vanishedWatch->setInterval(static_cast<int>(kVanishedVaultPeriodMs / vanishedVaultScale));
+    connect(m_vanishedWatch, &QTimer::timeout, this, [this] {
+        // While the window is hidden the page waits; it leaves at the first tick once shown.
+        if (!isAppVisibleNotifier().value() && !window()->isVisible()) return;
+        QTimer::singleShot(0, this, [page = QPointer<VaultScreen>(this)] { returnToVaultList(page); });
+    });
     rebuild();
+}
+
+void VaultScreen::setVanishedVaultTimeScale(double scale)
+{
+    vanishedVaultScale = scale;
+}
+
+void VaultScreen::setActiveTab(VaultTab tab)
+{
+    if (tab == m_activeTab) return;
+    m_activeTab = tab;
+    if (m_shownVault) rebuildBody(*m_shownVault);
+}
+
+void VaultScreen::clearPage()
+{
+    delete m_appBar;
+    delete m_body;
+    m_appBar = nullptr;
+    m_body = nullptr;
+    m_navHolder = nullptr;
+    m_content = nullptr;
+    m_shownVault.reset();
 }
 
 void VaultScreen::rebuild()
 {
     m_subscriber->clear();
-    const std::optional<CurrentVault> current = useCurrentVault(&m_subscriber->subscriber());
-    if (!current) {
-        // The vault was locked elsewhere (browser extension, session lock): back to the list.
-        if (m_hadVault) {
-            if (Navigator* navigator = Navigator::root(); navigator && navigator->isMounted(this)) navigator->popToRoot();
-        }
+    Subscriber& subscriber = m_subscriber->subscriber();
+    const std::optional<CurrentVault> current = useCurrentVault(&subscriber);
+    subscriber.listen(currentVaultNameState());
+    subscriber.listen(currentVaultDescriptionState());
+    watchVanishedVault(!current);
+    const std::string& name = currentVaultNameState().value();
+    const std::optional<VaultPublicDescription>& description = currentVaultDescriptionState().value();
+    if (!current || name.empty() || !description) {
+        // Nothing to show, not even the bar.
+        clearPage();
         return;
     }
-    m_hadVault = true;
-    const QString name = QString::fromStdString(useVaultNameWithId(current->index, m_subscriber->subscriber()));
+    QString title = QString::fromStdString(name);
+    QString subtitle;
+    if (const auto* pro = std::get_if<ProVaultPublicDescription>(&*description)) {
+        title = QString::fromStdString(pro->config().bankName);
+        subtitle = QString::fromStdString(pro->email());
+    }
+    if (m_shownVault == current && title == m_shownTitle && subtitle == m_shownSubtitle && m_appBar) return;
+    if (m_shownVault != current) m_activeTab = VaultTab::credentials;
+    delete m_appBar;
+    m_shownTitle = title;
+    m_shownSubtitle = subtitle;
+
+    auto* bar = new QWidget(this);
+    m_appBar = bar;
+    bar->setObjectName(QStringLiteral("vaultAppBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#vaultAppBar { background: white; border-bottom: 1px solid %1; }")
+                           .arg(palette::css(palette::kFaintNavy)));
+    bar->setMinimumHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 4, 8, 4);
+    row->setSpacing(0);
+    auto* kind = new VaultKindLabel(current->isPro, false, bar);
+    kind->setObjectName(QStringLiteral("vaultKindLabel"));
+    row->addWidget(kind, 0, Qt::AlignVCenter);
+    row->addSpacing(12);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    // Cut with an ellipsis: a long name never widens the window.
+    auto* titleLabel = new ElidedLabel(title, bar);
+    titleLabel->setObjectName(QStringLiteral("vaultTitle"));
+    titleLabel->setFont(QuorvelFont::elementTitle().font);
+    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kNearBlack)));
+    titles->addWidget(titleLabel);
+    if (current->isPro) {
+        auto* email = new ElidedLabel(subtitle, bar);
+        email->setObjectName(QStringLiteral("vaultEmail"));
+        email->setFont(QuorvelFont::hintRegular().font);
+        titles->addWidget(email);
+    }
+    row->addLayout(titles, 1);
+    row->addSpacing(8);
+    row->addWidget(new SyncButton([this] { onForceSync(); }, bar));
+    auto* lockGap = new QWidget(bar);
+    lockGap->setObjectName(QStringLiteral("lockGap"));
+    lockGap->setFixedWidth(8);
+    row->addWidget(lockGap);
+    row->addWidget(pageIconButton("lockVaultButton", QCoreApplication::translate("VaultScreen", "Lock vault"),
+                                  svgButtonIcon(Assets::lock.path(), 24, palette::color(palette::kIconGrey)),
+                                  [this] { doLogout(); }, bar));
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
+    updateLockGap();
+    if (m_shownVault != current || !m_body) {
+        m_shownVault = current;
+        rebuildBody(*current);
+    }
+}
+
+void VaultScreen::rebuildBody(const CurrentVault& vault)
+{
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
+    if (!m_body) {
+        m_body = new QWidget(this);
+        m_body->setObjectName(QStringLiteral("vaultMainContent"));
+        auto* column = new QVBoxLayout(m_body);
+        column->setContentsMargins(0, 4, 0, 0);
+        column->setSpacing(4);
+        m_navHolder = new QWidget(m_body);
+        auto* navColumn = new QVBoxLayout(m_navHolder);
+        navColumn->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(m_navHolder);
+        layout->addWidget(m_body, 1);
+    }
+    rebuildNav(vault);
+    delete m_content;
+    m_content = hasVaultTabContent(m_activeTab) ? nullptr : builtInTabContent(m_activeTab, vault.isPro);
+    if (m_content) {
+        m_content->setObjectName(vaultTabObjectName(m_activeTab) + QStringLiteral("Content"));
+    } else {
+        m_content = makeVaultTabContent(m_activeTab, vault.isPro);
+    }
+    m_body->layout()->addWidget(m_content);
+    static_cast<QVBoxLayout*>(m_body->layout())->setStretchFactor(m_content, 1);
+}
+
+void VaultScreen::rebuildNav(const CurrentVault& vault)
+{
+    if (!m_navHolder) return;
+    m_navSubscriber->clear();
+    Subscriber& subscriber = m_navSubscriber->subscriber();
+    const bool needsMoreDevices = useNeedsMoreDevices(subscriber);
+    subscriber.listen(warningBadgeState());
+    std::vector<NavItemDescriptor> items;
+    for (VaultTab tab : vaultTabs(vault.isPro)) {
+        NavItemDescriptor item;
+        item.label = vaultTabLabel(tab);
+        item.icon = tabIcon(tab);
+        item.isSelected = tab == m_activeTab;
+        item.onPressed = [this, tab] { setActiveTab(tab); };
+        item.hasBadge = (tab == VaultTab::devices && needsMoreDevices) ||
+                        (tab == VaultTab::contacts && warningBadgeState().value());
+        item.objectName = vaultTabObjectName(tab);
+        items.push_back(std::move(item));
+    }
+    QLayout* holder = m_navHolder->layout();
+    while (QLayoutItem* item = holder->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    QToolButton* lock = pageIconButton("lockVaultButton", QCoreApplication::translate("VaultScreen", "Lock vault"),
-                                       svgButtonIcon(Assets::lock.path(), 24, palette::color(palette::kIconGrey)),
-                                       [this] { doLogout(); });
-    auto* bar = new PageAppBar(name, [this] { doLogout(); }, {lock});
-    layout->addWidget(bar);
-    layout->addStretch(1);
+    holder->addWidget(new TabNav(std::move(items), vaultTabCompactWidth(vault.isPro), m_navHolder));
+}
+
+void VaultScreen::watchVanishedVault(bool vanished)
+{
+    if (vanished && !m_vanishedWatch->isActive()) m_vanishedWatch->start();
+    if (!vanished) m_vanishedWatch->stop();
 }
 
 void VaultScreen::doLogout()
 {
-    logoutToVaultList();
+    logoutToVaultList(this);
+}
+
+void VaultScreen::onForceSync()
+{
+    forceSyncWithToast();
 }
 
 void VaultScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_prompted || !m_shouldPromptPasswordSetup) return;
-    m_prompted = true;
-    QTimer::singleShot(0, this, [this] { addPasswordPrompt(); });
+    if (m_entered) return;
+    m_entered = true;
+    QTimer::singleShot(0, this, [this] { runEntryEffects(); });
+}
+
+void VaultScreen::runEntryEffects()
+{
+    onForceSync();
+    if (const std::optional<CurrentVault> vault = currentVault().value()) {
+        FoldedFolders::initForCurrentVault();
+        initCredentialFilterPersistence(vault->index);
+        isBiometryEnabledForVault(*vault);
+        initWWebsiteList();
+    }
+    if (m_shouldPromptPasswordSetup) addPasswordPrompt();
+}
+
+void VaultScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !m_shownVault) return;
+    // The bar's tooltips and the tab labels follow the language.
+    m_shownTitle.clear();
+    rebuild();
+    rebuildNav(*m_shownVault);
+}
+
+void VaultScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateLockGap();
+}
+
+void VaultScreen::updateLockGap()
+{
+    if (auto* gap = findChild<QWidget*>(QStringLiteral("lockGap"))) gap->setFixedWidth(window()->width() > 600 ? 32 : 8);
 }
 
 void VaultScreen::addPasswordPrompt()

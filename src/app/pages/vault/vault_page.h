@@ -1,35 +1,68 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <QWidget>
+
+#include "app/pages/vault/vault_tabs.h"
+#include "state/vaults/current_vault.h"
+
+class QTimer;
 
 namespace tessaly {
 
 class RebuildSubscriber;
+class TabNav;
 
-// The page of an unlocked vault as far as this app has it: its name and the lock button, the
-// master password proposal after a creation. It returns to the vault list when its vault stops
-// being current.
+// The page of the current vault: its kind and name, the synchronisation and the lock, the tab bar
+// and the active tab. It synchronises the vault when it opens, may propose a master password, and
+// returns to the vault list once its vault stops being current (lock, auto-lock, elsewhere).
 class VaultScreen : public QWidget {
     Q_OBJECT
 public:
     VaultScreen(bool shouldPromptPasswordSetup, bool shouldSuggestBiometry, QWidget* parent = nullptr);
 
-    // The user's lock: the vault locks (the app restarts) and the vault list shows.
+    // The user's lock: nothing while the vault synchronises; else the vault list shows and the
+    // vault locks (the app restarts).
     void doLogout();
+    // A forced synchronisation; a failure shows an error toast.
+    void onForceSync();
+
+    VaultTab activeTab() const noexcept { return m_activeTab; }
+    void setActiveTab(VaultTab tab);
+
+    // The period of the watch for a vanished vault; tests shorten it.
+    static void setVanishedVaultTimeScale(double scale);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
+    void rebuildBody(const CurrentVault& vault);
+    void rebuildNav(const CurrentVault& vault);
+    void clearPage();
+    void watchVanishedVault(bool vanished);
+    void runEntryEffects();
     void addPasswordPrompt();
+    void updateLockGap();
 
     RebuildSubscriber* m_subscriber;
+    RebuildSubscriber* m_navSubscriber;
+    QTimer* m_vanishedWatch;
+    QWidget* m_appBar = nullptr;
+    QWidget* m_body = nullptr;
+    QWidget* m_navHolder = nullptr;
+    QWidget* m_content = nullptr;
+    std::optional<CurrentVault> m_shownVault;
+    QString m_shownTitle;
+    QString m_shownSubtitle;
+    VaultTab m_activeTab = VaultTab::credentials;
     bool m_shouldPromptPasswordSetup;
-    bool m_prompted = false;
-    bool m_hadVault = false;
+    bool m_entered = false;
 };
 
 }  // namespace tessaly

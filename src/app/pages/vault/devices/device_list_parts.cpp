@@ -1,0 +1,129 @@
+#include "app/pages/vault/devices/device_list_parts.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ui/rebuild/rebuild_subscriber.h"
+#include "ui/theme/assets.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/svg_icon.h"
+#include "ui/theme/text_styles.h"
+#include "ui/widgets/banners/advice_tile.h"
+
+namespace tessaly {
+
+namespace {
+
+QLabel* deviceTextLine(const QString& text, const TextStyle& style, QWidget* parent, std::optional<QRgb> colour = std::nullopt)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(style.font);
+    if (colour) label->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(*colour)));
+    return label;
+}
+
+}  // namespace
+
+QWidget* deviceTile(const QString& objectName, const QString& name, bool isCurrent, const QStringList& lines,
+                    std::optional<QRgb> linesColour)
+{
+    auto* tile = new QWidget;
+    tile->setObjectName(objectName);
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(16);
+    auto* picture = new QLabel(tile);
+    picture->setPixmap(SvgIcon(Assets::devices.path(), QSize(32, 32), palette::color(palette::kIconGrey), tile->devicePixelRatioF()));
+    row->addWidget(picture, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new QHBoxLayout;
+    title->setSpacing(0);
+    auto* nameLabel = deviceTextLine(name, QuorvelFont::elementTitle(), tile);
+    nameLabel->setObjectName(QStringLiteral("deviceName"));
+    title->addWidget(nameLabel);
+    if (isCurrent) {
+        auto* current = deviceTextLine(QCoreApplication::translate("DeviceList", " (current)"), QuorvelFont::elementTitle(), tile,
+                                       palette::kPrimaryPurple);
+        current->setObjectName(QStringLiteral("currentDeviceMark"));
+        title->addWidget(current);
+    }
+    title->addStretch(1);
+    texts->addLayout(title);
+    for (const QString& line : lines) texts->addWidget(deviceTextLine(line, QuorvelFont::hintRegular(), tile, linesColour));
+    row->addLayout(texts, 1);
+    return tile;
+}
+
+DeviceListFrame::DeviceListFrame(QWidget* parent)
+    : QWidget(parent), m_subscriber(new RebuildSubscriber(this, [this] { rebuild(); }))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* inside = new QWidget(scroll);
+    m_rows = new QVBoxLayout(inside);
+    m_rows->setContentsMargins(16, 8, 16, 128);
+    m_rows->setSpacing(0);
+    scroll->setWidget(inside);
+    column->addWidget(scroll);
+}
+
+void DeviceListFrame::rebuild()
+{
+    m_subscriber->clear();
+    clearRows();
+    fillRows(m_subscriber->subscriber());
+    m_rows->addStretch(1);
+}
+
+void DeviceListFrame::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) rebuild();
+}
+
+void DeviceListFrame::clearRows()
+{
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+void DeviceListFrame::addHeader(const QString& text)
+{
+    auto* header = deviceTextLine(text, QuorvelFont::hintRegular(), m_rows->parentWidget());
+    header->setObjectName(QStringLiteral("deviceListHeader"));
+    m_rows->addWidget(header);
+}
+
+void DeviceListFrame::addDangerNotice(const QString& text)
+{
+    m_rows->addSpacing(8);
+    m_rows->addWidget(AdviceTile::warning(text, m_rows->parentWidget()));
+}
+
+void DeviceListFrame::addTile(QWidget* tile)
+{
+    auto* divider = new QFrame(m_rows->parentWidget());
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kFaintNavy)));
+    m_rows->addWidget(divider);
+    m_rows->addWidget(tile);
+}
+
+void DeviceListFrame::addRow(QWidget* row, Qt::Alignment alignment)
+{
+    m_rows->addWidget(row, 0, alignment);
+}
+
+}  // namespace tessaly

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+
+#include <QRgb>
+#include <QStringList>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace tessaly {
+
+class RebuildSubscriber;
+class Subscriber;
+
+// A device row: the devices picture, the name (followed by " (current)" for this device) and its
+// lines of details, in one colour when given.
+QWidget* deviceTile(const QString& objectName, const QString& name, bool isCurrent, const QStringList& lines,
+                    std::optional<QRgb> linesColour = std::nullopt);
+
+// The scrolling body of a device list: the header text, the danger notice when asked, then the
+// device rows with a divider before each, and room below the last. Its rows are filled again
+// whenever what fillRows read changes, and on a change of language.
+class DeviceListFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit DeviceListFrame(QWidget* parent = nullptr);
+
+protected:
+    // Fills the rows, reading the state through the subscriber.
+    virtual void fillRows(Subscriber& subscriber) = 0;
+    // Called by the subclass once built, then on each change.
+    void rebuild();
+    void changeEvent(QEvent* event) override;
+
+    void clearRows();
+    void addHeader(const QString& text);
+    void addDangerNotice(const QString& text);
+    void addTile(QWidget* tile);
+    // A row in place of the list (a spinner, an error).
+    void addRow(QWidget* row, Qt::Alignment alignment = {});
+
+private:
+    RebuildSubscriber* m_subscriber;
+    QVBoxLayout* m_rows;
+};
+
+}  // namespace tessaly
