@@ -1,0 +1,195 @@
+// Device pairing and the one-time code entry, offscreen against the local personal server: the
+// sending device publishes its vault and shows the code, a new device types it and joins.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/pages/creation/recover_vault_pages.h"
+#include "app/pages/pairing/pairing_pages.h"
+#include "app/pages/pairing/transfer_code_input.h"
+#include "state/vaults/vault_lookups.h"
+#include "ui/widgets/dialogs/qr_code.h"
+#include "vault_pages_fixture.h"
+#include "vaults/perso/perso_vault_orchestrator.h"
+#include "vaults/setup/physical_transfer_stories.h"
+
+namespace tessaly {
+namespace {
+
+using testing::runTask;
+using testing::spinUntil;
+using namespace std::chrono_literals;
+
+TEST(TransferCodeValidator, AcceptsOnlyThreePartsOfEightCharacters)
+{
+    const struct {
+        const char* code;
+        std::optional<QString> error;
+    } cases[] = {
+        {"", QStringLiteral("This field is required")},
+        {"abcdefgh-ABCDEFGH-12345678", std::nullopt},
+        {"abcdefgh-ABCDEFGH", QStringLiteral("Wrong format")},
+        {"abcdefgh-ABCDEFG-12345678", QStringLiteral("Wrong format")},
+        {"abcdefgh-ABCDEFGH-12345678-", QStringLiteral("Wrong format")},
+        {"abcdefghABCDEFGH12345678", QStringLiteral("Wrong format")},
+        // The server's identifier of a transfer may be longer than the two secrets.
+        {"0123456789abcdef0123456789abcdef-ABCDEFGH-12345678", std::nullopt},
+        {"-ABCDEFGH-12345678", QStringLiteral("Wrong format")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(transferCodeValidator(QString::fromUtf8(c.code)), c.error) << c.code;
+    EXPECT_EQ(transferCodeCharacters(QStringLiteral("ab c.d\u00e9-E_9")), QStringLiteral("abcd-E9"));
+}
+
+class PairingPagesTest : public testing::VaultPagesTest {
+protected:
+    void SetUp() override
+    {
+        testing::VaultPagesTest::SetUp();
+        PhysicalTransferStories::forgetPendingTransfer();
+    }
+    void TearDown() override
+    {
+        PhysicalTransferStories::forgetPendingTransfer();
+        testing::VaultPagesTest::TearDown();
+    }
+
+    // The sending device's vault, with a master password, and its new-device page showing a code.
+    QString publishFromNewVault(const QString& name, const std::string& password)
+    {
+        createVault(name);
+        passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        if (!password.empty()) runTask(personalVault<PersoVaultOrchestrator>(onlyVault())->registerPassword(password));
+        navigator().push(new ConnectNewDeviceScreen);
+        EXPECT_EQ(waitFor<QLabel>(QStringLiteral("pairingExplanation"))->text(),
+                  QStringLiteral("To allow a new device to import your vault, you must generate a synchronization code by clicking the button below."));
+        click(QStringLiteral("generatePairingCodeButton"));
+        auto* code = waitFor<QLabel>(QStringLiteral("pairingCode"));
+        EXPECT_NE(code, nullptr);
+        return code ? code->text() : QString();
+    }
+
+    // The back arrow of the new-device page, answered in the confirmation with that button.
+    void leaveNewDevicePage(const char* answer)
+    {
+        // The vault page under it has a back arrow too.
+        QTest::mouseClick(navigator().top()->findChild<QAbstractButton*>(QStringLiteral("backButton")), Qt::LeftButton);
+        QWidget* confirmation = waitFor(QStringLiteral("confirmationDialog"));
+        ASSERT_NE(confirmation, nullptr);
+        EXPECT_EQ(confirmation->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("The procedure is not complete"));
+        EXPECT_EQ(confirmation->findChild<QPushButton*>(QStringLiteral("cancelButton"))->text(), QStringLiteral("STAY"));
+        EXPECT_EQ(confirmation->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(), QStringLiteral("CANCEL PAIRING AND QUIT"));
+        confirmation->findChild<QPushButton*>(QString::fromLatin1(answer))->click();
+        spinUntil([&] { return !find(QStringLiteral("confirmationDialog")); });
+    }
+
+    // The new device's way to the pairing page: add a vault, personal, synchronise.
+    void openPairingPage()
+    {
+        click(QStringLiteral("addVaultButton"));
+        click(QStringLiteral("creationContinueButton"));
+        ASSERT_EQ(topPage(), QStringLiteral("createPersoVaultPage"));
+        auto* perso = navigator().top();
+        QTest::mouseClick(perso->findChild<QWidget*>(QStringLiteral("syncVaultOption")), Qt::LeftButton);
+        QTest::mouseClick(perso->findChild<QAbstractButton*>(QStringLiteral("creationContinueButton")), Qt::LeftButton);
+        ASSERT_EQ(topPage(), QStringLiteral("vaultPairingPage"));
+    }
+
+    void typeOnTop(const QString& name, const QString& text)
+    {
+        auto* field = navigator().top()->findChild<QLineEdit*>(name);
+        ASSERT_NE(field, nullptr) << name.toStdString();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+};
+
+TEST_F(PairingPagesTest, TwoDevicesPairWithTheCodeTypedOnTheSecond)
+{
+    const QString code = publishFromNewVault(QStringLiteral("Home"), "Sender-long-master-password");
+    ASSERT_EQ(code.split(QLatin1Char('-')).size(), 3) << code.toStdString();
+    auto* qr = find<QrCodeView>(QStringLiteral("pairingQrCode"));
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(qr->image(), qrCodeImage(QStringLiteral("tessaly://device-protocol?code=") + code));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("pairingCodeExplanation"))->text(),
+              QStringLiteral("Copy or scan this code on your new device from the \"Add a vault > Personal > Synchronize\" page"));
+
+    // "Stay" keeps the page, its code and the transfer.
+    leaveNewDevicePage("cancelButton");
+    EXPECT_EQ(topPage(), QStringLiteral("connectNewDevicePage"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("pairingCode"))->text(), code);
+    // The other device: the first one's page goes away with its window, its transfer stays.
+    navigator().popToRoot();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ToastHost::current()->clearAll();
+
+    openPairingPage();
+    typeOnTop(QStringLiteral("vaultNameField"), QStringLiteral("Home"));
+    EXPECT_EQ(navigator().top()->findChild<FreezeSafeTextFormField*>()->errorText(), QStringLiteral("Name \"Home\" is already used."));
+    typeOnTop(QStringLiteral("vaultNameField"), QStringLiteral("Laptop"));
+    // The field drops what a code cannot hold.
+    typeOnTop(QStringLiteral("transferCodeField"), code.left(5) + QStringLiteral(" ._") + code.mid(5));
+    EXPECT_EQ(navigator().top()->findChild<QLineEdit*>(QStringLiteral("transferCodeField"))->text(), code);
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("qrScanButton"))->isEnabled()) << "no camera here";
+    QTest::mouseClick(navigator().top()->findChild<QAbstractButton*>(QStringLiteral("creationContinueButton")), Qt::LeftButton);
+
+    auto* dialog = waitFor<PasswordDialog>(QStringLiteral("passwordDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("passwordDialogTitle"))->text(), QStringLiteral("Type vault password"));
+    type(QStringLiteral("passwordDialogField"), QStringLiteral("not the password"));
+    click(QStringLiteral("passwordDialogContinue"));
+    spinUntil([&] {
+        auto* error = find<QLabel>(QStringLiteral("passwordDialogError"));
+        return error && error->text() == QStringLiteral("Wrong password");
+    }, 120s);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("passwordDialogError"))->text(), QStringLiteral("Wrong password"));
+    type(QStringLiteral("passwordDialogField"), QStringLiteral("Sender-long-master-password"));
+    click(QStringLiteral("passwordDialogContinue"));
+
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); }, 120s);
+    ASSERT_EQ(topPage(), QStringLiteral("vaultPage"));
+    EXPECT_EQ(navigator().depth(), 2) << "the home page and the joined vault";
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("Vault Laptop created"))) << toastTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(find<ElidedLabel>(QStringLiteral("pageTitle"))->fullText(), QStringLiteral("Laptop"));
+    EXPECT_EQ(vaultListOrchestrator().persoVaults().values().size(), 2u);
+    for (const std::string& line : reporter->logs) EXPECT_EQ(line.find("Sender-long"), std::string::npos) << line;
+}
+
+TEST_F(PairingPagesTest, CancellingThePairingWithdrawsTheTransferAndItsCodeNoLongerJoins)
+{
+    const QString code = publishFromNewVault(QStringLiteral("Home"), {});
+    leaveNewDevicePage("confirmButton");
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("Pairing procedure cancelled")); });
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("Pairing procedure cancelled")));
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    navigator().popToRoot();
+    ToastHost::current()->clearAll();
+
+    openPairingPage();
+    typeOnTop(QStringLiteral("vaultNameField"), QStringLiteral("Laptop"));
+    typeOnTop(QStringLiteral("transferCodeField"), code);
+    QTest::keyClick(navigator().top()->findChild<QLineEdit*>(QStringLiteral("transferCodeField")), Qt::Key_Return);
+    spinUntil([&] { return !toastTexts().isEmpty(); }, 60s);
+    ASSERT_EQ(toastTexts().size(), 1);
+    EXPECT_NE(toastTexts().front(), QStringLiteral("Vault Laptop created"));
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPairingPage")) << "the page stays with what was typed";
+    EXPECT_EQ(navigator().top()->findChild<QLineEdit*>(QStringLiteral("transferCodeField"))->text(), code);
+    EXPECT_EQ(vaultListOrchestrator().persoVaults().values().size(), 1u);
+}
+
+TEST_F(PairingPagesTest, LeavingTheNewDevicePageBeforeAnyCodeClosesItAtOnce)
+{
+    navigator().push(new ConnectNewDeviceScreen);
+    ASSERT_EQ(topPage(), QStringLiteral("connectNewDevicePage"));
+    EXPECT_FALSE(navigator().maybePop()) << "every way out goes through the leave flow";
+    spinUntil([&] { return topPage() == QStringLiteral("vaultListPage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("vaultListPage"));
+    EXPECT_TRUE(toastTexts().isEmpty());
+}
+
+}  // namespace
+}  // namespace tessaly
