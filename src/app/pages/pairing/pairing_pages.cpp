@@ -33,8 +33,6 @@
 namespace tessaly {
 namespace {
 
-QString pairingText(const char* text) { return QCoreApplication::translate("ConnectNewDeviceScreen", text); }
-
 QString exceptionText(const std::exception_ptr& error)
 {
     try {
@@ -62,11 +60,11 @@ QCoro::Task<bool> confirmPairingQuit(QPointer<QWidget> page)
 {
     if (!page) co_return false;
     // Named, not temporaries of the co_await expression (GCC 12 destroys those twice).
-    DialogLabel stay{pairingText("Stay").toUpper()};
-    DialogLabel quit{pairingText("Cancel pairing and quit").toUpper()};
+    DialogLabel stay{QCoreApplication::translate("ConnectNewDeviceScreen", "Stay").toUpper()};
+    DialogLabel quit{QCoreApplication::translate("ConnectNewDeviceScreen", "Cancel pairing and quit").toUpper()};
     QCoro::Task<bool> confirmation =
-        showConfirmationDialog(page, std::move(stay), pairingText("If you quit now, the pairing procedure will be cancelled."),
-                               std::move(quit), pairingText("The procedure is not complete"));
+        showConfirmationDialog(page, std::move(stay), QCoreApplication::translate("ConnectNewDeviceScreen", "If you quit now, the pairing procedure will be cancelled."),
+                               std::move(quit), QCoreApplication::translate("ConnectNewDeviceScreen", "The procedure is not complete"));
     co_return co_await std::move(confirmation);
 }
 
@@ -80,11 +78,11 @@ QCoro::Task<> leavePairing(QPointer<ConnectNewDeviceScreen> page, std::shared_pt
     QuitPairingRequest request;
     request.onLeave = close;
     request.onCancelError = [](const TessalyException& exception) {
-        TessalyNotifications::error(pairingText("Cannot cancel pairing procedure") + QStringLiteral(" : ") +
+        TessalyNotifications::error(QCoreApplication::translate("ConnectNewDeviceScreen", "Cannot cancel pairing procedure") + QStringLiteral(" : ") +
                                     exceptionOrGeneric(exception));
     };
     request.onCancelled = [close] {
-        TessalyNotifications::info(pairingText("Pairing procedure cancelled"));
+        TessalyNotifications::info(QCoreApplication::translate("ConnectNewDeviceScreen", "Pairing procedure cancelled"));
         close();
     };
     request.onError = [close] {
@@ -93,7 +91,7 @@ QCoro::Task<> leavePairing(QPointer<ConnectNewDeviceScreen> page, std::shared_pt
     };
     request.confirmQuit = [page] { return confirmPairingQuit(QPointer<QWidget>(page.data())); };
     request.onStatusError = [close](const TessalyException& exception) {
-        TessalyNotifications::error(pairingText("Cannot check pairing status") + QStringLiteral(" : ") +
+        TessalyNotifications::error(QCoreApplication::translate("ConnectNewDeviceScreen", "Cannot check pairing status") + QStringLiteral(" : ") +
                                     exceptionOrGeneric(exception));
         close();
     };
@@ -147,7 +145,7 @@ ConnectNewDeviceScreen::ConnectNewDeviceScreen(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new PageAppBar(pairingText("Connect a new device"), [this] { onBackPressed(); }));
+    outer->addWidget(new PageAppBar(QCoreApplication::translate("ConnectNewDeviceScreen", "Connect a new device"), [this] { onBackPressed(); }));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
@@ -192,7 +190,7 @@ void ConnectNewDeviceScreen::rebuild()
         m_body->addWidget(spinner, 0, Qt::AlignCenter);
     } else if (const auto* success = std::get_if<PairingCodeSuccess>(&state)) {
         const QString code = QString::fromStdString(success->code);
-        QLabel* explanation = wrappedText(pairingText("Copy or scan this code on your new device from the \"Add a vault > Personal > Synchronize\" page"), QuorvelFont::bodyNormal());
+        QLabel* explanation = wrappedText(QCoreApplication::translate("ConnectNewDeviceScreen", "Copy or scan this code on your new device from the \"Add a vault > Personal > Synchronize\" page"), QuorvelFont::bodyNormal());
         explanation->setObjectName(QStringLiteral("pairingCodeExplanation"));
         m_body->addWidget(explanation);
         auto* qr = new QrCodeView(QString::fromStdString(PersoPairingStories::buildPairingLink(success->code)), 200);
@@ -207,10 +205,10 @@ void ConnectNewDeviceScreen::rebuild()
         copy->setObjectName(QStringLiteral("copyPairingCodeButton"));
         m_body->addWidget(copy, 0, Qt::AlignHCenter);
     } else {
-        QLabel* explanation = wrappedText(pairingText("To allow a new device to import your vault, you must generate a synchronization code by clicking the button below."), QuorvelFont::bodyNormal());
+        QLabel* explanation = wrappedText(QCoreApplication::translate("ConnectNewDeviceScreen", "To allow a new device to import your vault, you must generate a synchronization code by clicking the button below."), QuorvelFont::bodyNormal());
         explanation->setObjectName(QStringLiteral("pairingExplanation"));
         m_body->addWidget(explanation);
-        auto* generate = new FilledPurpleButton([this] { onGenerateCodePressed(); }, pairingText("Generate a device synchronization code"));
+        auto* generate = new FilledPurpleButton([this] { onGenerateCodePressed(); }, QCoreApplication::translate("ConnectNewDeviceScreen", "Generate a device synchronization code"));
         generate->setObjectName(QStringLiteral("generatePairingCodeButton"));
         generate->setAccessibleName(generate->text());
         m_body->addWidget(generate);
