@@ -768,7 +768,7 @@
     </message>
     <message>
         <source>Scanning with a camera is not available on this computer: type the code.</source>
-        <translation>La lecture par caméra n&apos;est pas disponible sur cet ordinateur : saisissez le code.</translation>
+        <translation>La lecture par caméra n&apos;est pas disponible sur cet ordinateur&#xa0;: saisissez le code.</translation>
     </message>
 </context>
 <context>

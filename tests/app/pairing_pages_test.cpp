@@ -67,7 +67,7 @@ protected:
         click(QStringLiteral("generatePairingCodeButton"));
         auto* code = waitFor<QLabel>(QStringLiteral("pairingCode"));
         EXPECT_NE(code, nullptr);
-        return code ? code->text() : QString();
+        return code ? code->accessibleName() : QString();
     }
 
     // The back arrow of the new-device page, answered in the confirmation with that button.
@@ -120,7 +120,7 @@ TEST_F(PairingPagesTest, TwoDevicesPairWithTheCodeTypedOnTheSecond)
     // "Stay" keeps the page, its code and the transfer.
     leaveNewDevicePage("cancelButton");
     EXPECT_EQ(topPage(), QStringLiteral("connectNewDevicePage"));
-    EXPECT_EQ(find<QLabel>(QStringLiteral("pairingCode"))->text(), code);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("pairingCode"))->accessibleName(), code);
     // The other device: the first one's page goes away with its window, its transfer stays.
     navigator().popToRoot();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -134,9 +134,9 @@ QCoro::Task<> joinWithCode(QPointer<VaultPairingScreen> page, QString code, QStr
 
 }  // namespace
 
-ConnectNewDeviceScreen::ConnectNewDeviceScreen(QWidget* parent)
+ConnectNewDeviceScreen::ConnectNewDeviceScreen(std::shared_ptr<PairingCodeStateNotifier> state, QWidget* parent)
     : QWidget(parent),
-      m_state(PairingCodeStateNotifier::ready()),
+      m_state(state ? std::move(state) : PairingCodeStateNotifier::ready()),
       m_subscriber(new RebuildSubscriber(this, [this] { rebuild(); })),
       m_body(new QVBoxLayout)
 {
@@ -149,6 +149,7 @@ ConnectNewDeviceScreen::ConnectNewDeviceScreen(QWidget* parent)
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
+    m_body->setSpacing(16);
     column->addLayout(m_body);
     column->addStretch(1);
     outer->addWidget(verticalScrollArea(content), 1);
@@ -196,10 +197,16 @@ void ConnectNewDeviceScreen::rebuild()
         auto* qr = new QrCodeView(QString::fromStdString(PersoPairingStories::buildPairingLink(success->code)), 200);
         qr->setObjectName(QStringLiteral("pairingQrCode"));
         m_body->addWidget(qr, 0, Qt::AlignHCenter);
-        QLabel* codeLabel = wrappedText(code, QuorvelFont::codeMono());
+        // The server's part of the code has no word to break at: it may wrap at any character.
+        QString breakable;
+        for (const QChar c : code) {
+            breakable += c;
+            breakable += QChar(0x200B);
+        }
+        QLabel* codeLabel = wrappedText(breakable, QuorvelFont::codeMono());
         codeLabel->setObjectName(QStringLiteral("pairingCode"));
+        codeLabel->setAccessibleName(code);
         codeLabel->setAlignment(Qt::AlignCenter);
-        codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_body->addWidget(codeLabel);
         auto* copy = new ClipboardButton(code, QCoreApplication::translate("ConnectNewDeviceScreen", "Code"), true);
         copy->setObjectName(QStringLiteral("copyPairingCodeButton"));

@@ -21,7 +21,8 @@ class RebuildSubscriber;
 class ConnectNewDeviceScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ConnectNewDeviceScreen(QWidget* parent = nullptr);
+    // The state lives as long as the page; a fresh one unless given.
+    explicit ConnectNewDeviceScreen(std::shared_ptr<PairingCodeStateNotifier> state = nullptr, QWidget* parent = nullptr);
     ~ConnectNewDeviceScreen() override;
 
     void onGenerateCodePressed();

@@ -2,13 +2,17 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QStringList>
 
 #include "ui/theme/assets.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/svg_icon.h"
+#include "ui/theme/text_styles.h"
 #include "ui/widgets/inputs/freeze_safe_text_field.h"
+#include "ui/widgets/labels/labels.h"
 
 namespace tessaly {
 
@@ -34,15 +38,27 @@ QString transferCodeCharacters(const QString& text)
     return kept;
 }
 
+QString noCameraText()
+{
+    return QCoreApplication::translate("QRButton", "Scanning with a camera is not available on this computer: type the code.");
+}
+
 QrScanButton::QrScanButton(QWidget* parent) : QToolButton(parent)
 {
     setObjectName(QStringLiteral("qrScanButton"));
     const QString text = QCoreApplication::translate("QRButton", "Scan");
     setText(text);
     setAccessibleName(text);
-    setToolTip(QCoreApplication::translate("QRButton", "Scanning with a camera is not available on this computer: type the code."));
+    setToolTip(noCameraText());
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    setIcon(svgButtonIcon(Assets::qrCodeScanner.path(), 36, palette::color(palette::kIconGrey)));
+    // Dark grey although disabled: the picture says what the button would do.
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QPixmap picture = SvgIcon(Assets::qrCodeScanner.path(), QSize(36, 36), palette::color(palette::kIconGrey), ratio);
+        icon.addPixmap(picture, QIcon::Normal);
+        icon.addPixmap(picture, QIcon::Disabled);
+    }
+    setIcon(icon);
     setIconSize(QSize(36, 36));
     setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 6px; padding: 6px 10px; color: %2; }")
                       .arg(palette::css(palette::kDisabledGrey), palette::css(palette::kIconGrey)));
@@ -55,8 +71,11 @@ PhysicalDataTransferCodeInput::PhysicalDataTransferCodeInput(const QString& init
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("transferCodeInput"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
     row->setSpacing(12);
     row->addWidget(new QrScanButton, 0, Qt::AlignTop);
     FreezeSafeTextFormField::Options options;
@@ -77,6 +96,10 @@ PhysicalDataTransferCodeInput::PhysicalDataTransferCodeInput(const QString& init
     m_field->lineEdit()->setAccessibleName(options.label);
     m_field->setText(initialCode);
     row->addWidget(m_field, 1);
+    QLabel* noCamera = plainLabel(noCameraText(), QuorvelFont::hintRegular());
+    noCamera->setObjectName(QStringLiteral("noCameraNotice"));
+    noCamera->setWordWrap(true);
+    column->addWidget(noCamera);
 }
 
 QString PhysicalDataTransferCodeInput::code() const { return m_field->text(); }

@@ -17,6 +17,9 @@ std::optional<QString> transferCodeValidator(const QString& code);
 // What a code can hold: ASCII letters, digits and "-"; everything else is dropped.
 QString transferCodeCharacters(const QString& text);
 
+// "Scanning with a camera is not available on this computer: type the code."
+QString noCameraText();
+
 // The scan button: this desktop has no camera scanner, so it is drawn disabled and never reacts.
 class QrScanButton : public QToolButton {
     Q_OBJECT
