@@ -191,5 +191,59 @@ TEST_F(PairingPagesTest, LeavingTheNewDevicePageBeforeAnyCodeClosesItAtOnce)
     EXPECT_TRUE(toastTexts().isEmpty());
 }
 
+TEST_F(PairingPagesTest, TheForgottenPasswordLinkOpensThePageWhichRefusesABadCodeBeforeAnyStory)
+{
+    createVault(QStringLiteral("Family"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    runTask(personalVault<PersoVaultOrchestrator>(onlyVault())->registerPassword("Family-long-master-password"));
+    lockAndRestart();
+    PasswordDialog* dialog = openPasswordDialog(onlyVault());
+    ASSERT_NE(dialog, nullptr);
+    auto* link = dialog->findChild<QAbstractButton*>(QStringLiteral("forgottenPasswordButton"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), QStringLiteral("Forgotten password?"));
+    QTest::mouseClick(link, Qt::LeftButton);
+    spinUntil([&] { return topPage() == QStringLiteral("forgottenPasswordPage"); });
+    ASSERT_EQ(topPage(), QStringLiteral("forgottenPasswordPage"));
+    spinUntil([&] { return !find(QStringLiteral("passwordDialog")); });
+    EXPECT_EQ(find<ElidedLabel>(QStringLiteral("pageTitle"))->fullText(), QStringLiteral("Forgotten password"));
+
+    auto* field = navigator().top()->findChild<FreezeSafeTextFormField*>();
+    typeOnTop(QStringLiteral("transferCodeField"), QStringLiteral("abc-ABCDEFGH-1234567"));
+    QTest::keyClick(navigator().top()->findChild<QLineEdit*>(QStringLiteral("transferCodeField")), Qt::Key_Return);
+    EXPECT_EQ(field->errorText(), QStringLiteral("Wrong format"));
+    QTest::qWait(0);
+    EXPECT_TRUE(toastTexts().isEmpty()) << "no story ran";
+
+    // A well-formed code the server does not know: one error toast, the page stays.
+    typeOnTop(QStringLiteral("transferCodeField"), QStringLiteral("unknown0-ABCDEFGH-12345678"));
+    QTest::mouseClick(navigator().top()->findChild<QAbstractButton*>(QStringLiteral("forgottenPasswordValidate")), Qt::LeftButton);
+    spinUntil([&] { return !toastTexts().isEmpty(); }, 60s);
+    EXPECT_EQ(toastTexts().size(), 1);
+    EXPECT_EQ(topPage(), QStringLiteral("forgottenPasswordPage"));
+    EXPECT_FALSE(currentVault().value().has_value());
+}
+
+TEST_F(PairingPagesTest, TheRecoveryPageRefusesAMissingNameOrAMalformedCodeBeforeAnyStory)
+{
+    click(QStringLiteral("addVaultButton"));
+    click(QStringLiteral("creationContinueButton"));
+    auto* perso = navigator().top();
+    QTest::mouseClick(perso->findChild<QWidget*>(QStringLiteral("recoverVaultOption")), Qt::LeftButton);
+    QTest::mouseClick(perso->findChild<QAbstractButton*>(QStringLiteral("creationContinueButton")), Qt::LeftButton);
+    ASSERT_EQ(topPage(), QStringLiteral("recoverVaultPage"));
+    auto* page = navigator().top();
+    typeOnTop(QStringLiteral("transferCodeField"), QStringLiteral("abcdefgh-ABCDEFGH"));
+    QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("creationContinueButton")), Qt::LeftButton);
+    const auto fields = page->findChildren<FreezeSafeTextFormField*>();
+    ASSERT_EQ(fields.size(), 2);
+    EXPECT_EQ(fields[0]->errorText(), QStringLiteral("This field is required"));
+    EXPECT_EQ(fields[1]->errorText(), QStringLiteral("Wrong format"));
+    QTest::qWait(0);
+    EXPECT_TRUE(toastTexts().isEmpty());
+    EXPECT_EQ(topPage(), QStringLiteral("recoverVaultPage"));
+    EXPECT_TRUE(vaultListOrchestrator().persoVaults().values().empty());
+}
+
 }  // namespace
 }  // namespace tessaly
