@@ -757,6 +757,7 @@ int renderVaultPages(const QString& outputFolder)
             options.title = QCoreApplication::translate("selectVaultToUnlock", "Connect");
             options.vaultNameDescriptors = {QStringLiteral("Family <b>home</b>")};
             options.onCheckPassword = sampleWrongPassword;
+            options.onForgotPasswordPressed = [] {};
             showPasswordDialog(&window, options);
             if (QDialog* dialog = openedDialog()) {
                 shot(QStringLiteral("password_dialog"), withDialog(window, dialog));
