@@ -1,5 +1,6 @@
-// Device pairing and the one-time code entry, offscreen against the local personal server: the
-// sending device publishes its vault and shows the code, a new device types it and joins.
+// Device pairing, vault recovery and the forgotten-password page, offscreen against the local
+// personal server: the sending device publishes its vault and shows the code, a new device types
+// it and joins; a trusted contact's backup restores a vault.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -84,17 +85,18 @@ protected:
         spinUntil([&] { return !find(QStringLiteral("confirmationDialog")); });
     }
 
-    // The new device's way to the pairing page: add a vault, personal, synchronise.
-    void openPairingPage()
+    // From the vault list through "add a vault", personal, to the page of that way.
+    void openCreationWay(const char* option, const char* page)
     {
         click(QStringLiteral("addVaultButton"));
         click(QStringLiteral("creationContinueButton"));
         ASSERT_EQ(topPage(), QStringLiteral("createPersoVaultPage"));
         auto* perso = navigator().top();
-        QTest::mouseClick(perso->findChild<QWidget*>(QStringLiteral("syncVaultOption")), Qt::LeftButton);
+        QTest::mouseClick(perso->findChild<QWidget*>(QString::fromLatin1(option)), Qt::LeftButton);
         QTest::mouseClick(perso->findChild<QAbstractButton*>(QStringLiteral("creationContinueButton")), Qt::LeftButton);
-        ASSERT_EQ(topPage(), QStringLiteral("vaultPairingPage"));
+        ASSERT_EQ(topPage(), QString::fromLatin1(page));
     }
+    void openPairingPage() { openCreationWay("syncVaultOption", "vaultPairingPage"); }
 
     void typeOnTop(const QString& name, const QString& text)
     {
@@ -226,12 +228,7 @@ TEST_F(PairingPagesTest, TheForgottenPasswordLinkOpensThePageWhichRefusesABadCod
 
 TEST_F(PairingPagesTest, TheRecoveryPageRefusesAMissingNameOrAMalformedCodeBeforeAnyStory)
 {
-    click(QStringLiteral("addVaultButton"));
-    click(QStringLiteral("creationContinueButton"));
-    auto* perso = navigator().top();
-    QTest::mouseClick(perso->findChild<QWidget*>(QStringLiteral("recoverVaultOption")), Qt::LeftButton);
-    QTest::mouseClick(perso->findChild<QAbstractButton*>(QStringLiteral("creationContinueButton")), Qt::LeftButton);
-    ASSERT_EQ(topPage(), QStringLiteral("recoverVaultPage"));
+    openCreationWay("recoverVaultOption", "recoverVaultPage");
     auto* page = navigator().top();
     typeOnTop(QStringLiteral("transferCodeField"), QStringLiteral("abcdefgh-ABCDEFGH"));
     QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("creationContinueButton")), Qt::LeftButton);
@@ -243,6 +240,44 @@ TEST_F(PairingPagesTest, TheRecoveryPageRefusesAMissingNameOrAMalformedCodeBefor
     EXPECT_TRUE(toastTexts().isEmpty());
     EXPECT_EQ(topPage(), QStringLiteral("recoverVaultPage"));
     EXPECT_TRUE(vaultListOrchestrator().persoVaults().values().empty());
+}
+
+TEST_F(PairingPagesTest, AVaultIsRecoveredFromTheBackupATrustedContactHolds)
+{
+    createVault(QStringLiteral("Alice"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    const std::int64_t aliceIndex = onlyVault();
+    navigator().popToRoot();
+    createVault(QStringLiteral("Bob"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    navigator().popToRoot();
+    std::int64_t bobIndex = -1;
+    for (const auto& vault : vaultListOrchestrator().persoVaults().values())
+        if (vault->vaultIndex() != aliceIndex) bobIndex = vault->vaultIndex();
+    const auto alice = personalVault<PersoVaultOrchestrator>(aliceIndex);
+    const auto bob = personalVault<PersoVaultOrchestrator>(bobIndex);
+    ASSERT_TRUE(alice && bob);
+    // Alice and Bob become contacts; Bob, without a password, leaves his data backup with Alice.
+    const PhysicalDataTransferDTO invitation = runTask(alice->generateTrustedContactInvitation("Alice", "Bob", false));
+    const TrustedContactData data = runTask(bob->retrieveContactDataFromPairingCode(invitation.physicalTransferCodes));
+    runTask(bob->acceptTrustedContactRelationship(data, "Alice"));
+    runTask(alice->launchFullSynchro());
+    runTask(bob->initDataBackupWithTrustedContact(bob->trustedContacts()[0].contactRelationshipID));
+    runTask(alice->launchFullSynchro());
+    const QString code = QString::fromStdString(
+        runTask(alice->sendContactDataBackupToRestore(data.contactRelationshipID)).physicalTransferCodes);
+    ToastHost::current()->clearAll();
+
+    openCreationWay("recoverVaultOption", "recoverVaultPage");
+    typeOnTop(QStringLiteral("vaultNameField"), QStringLiteral("Bob again"));
+    typeOnTop(QStringLiteral("transferCodeField"), code);
+    QTest::keyClick(navigator().top()->findChild<QLineEdit*>(QStringLiteral("transferCodeField")), Qt::Key_Return);
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); }, 60s);
+    ASSERT_EQ(topPage(), QStringLiteral("vaultPage"));
+    EXPECT_EQ(navigator().depth(), 2);
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("Vault Bob again created"))) << toastTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(find<ElidedLabel>(QStringLiteral("pageTitle"))->fullText(), QStringLiteral("Bob again"));
+    EXPECT_EQ(vaultListOrchestrator().persoVaults().values().size(), 3u);
 }
 
 }  // namespace
