@@ -8,12 +8,14 @@
 #include <QTest>
 
 #include "app/pages/creation/recover_vault_pages.h"
+#include "core/uri.h"
 #include "app/pages/pairing/pairing_pages.h"
 #include "app/pages/pairing/transfer_code_input.h"
 #include "state/vaults/vault_lookups.h"
 #include "ui/widgets/dialogs/qr_code.h"
 #include "vault_pages_fixture.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
+#include "vaults/setup/perso_pairing_stories.h"
 #include "vaults/setup/physical_transfer_stories.h"
 
 namespace tessaly {
@@ -53,6 +55,7 @@ protected:
     void TearDown() override
     {
         PhysicalTransferStories::forgetPendingTransfer();
+        PersoPairingStories::goToPairing = nullptr;
         testing::VaultPagesTest::TearDown();
     }
 
@@ -181,6 +184,15 @@ TEST_F(PairingPagesTest, CancellingThePairingWithdrawsTheTransferAndItsCodeNoLon
     EXPECT_EQ(topPage(), QStringLiteral("vaultPairingPage")) << "the page stays with what was typed";
     EXPECT_EQ(navigator().top()->findChild<QLineEdit*>(QStringLiteral("transferCodeField"))->text(), code);
     EXPECT_EQ(vaultListOrchestrator().persoVaults().values().size(), 1u);
+}
+
+TEST_F(PairingPagesTest, APairingLinkOpensThePairingPageWithItsCode)
+{
+    PersoPairingStories::handlePersoDevicePairingLink(
+        Uri::parse("tessaly://device-protocol?code=abcdefgh-ABCDEFGH-12345678").value());
+    ASSERT_EQ(topPage(), QStringLiteral("vaultPairingPage"));
+    EXPECT_EQ(navigator().top()->findChild<QLineEdit*>(QStringLiteral("transferCodeField"))->text(),
+              QStringLiteral("abcdefgh-ABCDEFGH-12345678"));
 }
 
 TEST_F(PairingPagesTest, LeavingTheNewDevicePageBeforeAnyCodeClosesItAtOnce)
