@@ -203,6 +203,13 @@ TEST_F(PairingPagesTest, LeavingTheNewDevicePageBeforeAnyCodeClosesItAtOnce)
     spinUntil([&] { return topPage() == QStringLiteral("vaultListPage"); });
     EXPECT_EQ(topPage(), QStringLiteral("vaultListPage"));
     EXPECT_TRUE(toastTexts().isEmpty());
+    // The loading veil blocks the back action again once the page has gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    navigator().push(testing::namedPage("otherPage"));
+    showLoader();
+    EXPECT_FALSE(navigator().maybePop());
+    hideLoader();
+    EXPECT_TRUE(navigator().maybePop());
 }
 
 TEST_F(PairingPagesTest, TheForgottenPasswordLinkOpensThePageWhichRefusesABadCodeBeforeAnyStory)

@@ -155,7 +155,9 @@ ConnectNewDeviceScreen::ConnectNewDeviceScreen(std::shared_ptr<PairingCodeStateN
     outer->addWidget(verticalScrollArea(content), 1);
     // Every way out goes through the leave flow: the transfer may still wait on the server.
     if (Navigator* navigator = Navigator::root()) {
+        m_previousPopBlocker = navigator->popBlocker();
         navigator->setPopBlocker([this, navigator] {
+            if (m_previousPopBlocker && m_previousPopBlocker()) return true;
             if (navigator->top() != this) return false;
             QTimer::singleShot(0, this, [this] { onBackPressed(); });
             return true;
@@ -166,7 +168,7 @@ ConnectNewDeviceScreen::ConnectNewDeviceScreen(std::shared_ptr<PairingCodeStateN
 
 ConnectNewDeviceScreen::~ConnectNewDeviceScreen()
 {
-    if (Navigator* navigator = Navigator::root()) navigator->setPopBlocker({});
+    if (Navigator* navigator = Navigator::root()) navigator->setPopBlocker(std::move(m_previousPopBlocker));
 }
 
 void ConnectNewDeviceScreen::rebuild()

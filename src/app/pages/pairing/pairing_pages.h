@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QWidget>
@@ -32,6 +33,8 @@ private:
     void rebuild();
 
     std::shared_ptr<PairingCodeStateNotifier> m_state;
+    // The navigator's blocker before this page's, restored when it goes.
+    std::function<bool()> m_previousPopBlocker;
     RebuildSubscriber* m_subscriber;
     QVBoxLayout* m_body;
     int m_shownState = -1;
