@@ -57,6 +57,57 @@
     </message>
 </context>
 <context>
+    <name>ConnectNewDeviceScreen</name>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Stay</source>
+        <translation>Rester</translation>
+    </message>
+    <message>
+        <source>Cancel pairing and quit</source>
+        <translation>Annuler l&apos;appairage et quitter</translation>
+    </message>
+    <message>
+        <source>If you quit now, the pairing procedure will be cancelled.</source>
+        <translation>Si vous quittez maintenant, la procédure d&apos;appairage sera annulée.</translation>
+    </message>
+    <message>
+        <source>The procedure is not complete</source>
+        <translation>La procédure n&apos;est pas terminée</translation>
+    </message>
+    <message>
+        <source>Cannot cancel pairing procedure</source>
+        <translation>Impossible d&apos;annuler la procédure d&apos;appairage</translation>
+    </message>
+    <message>
+        <source>Pairing procedure cancelled</source>
+        <translation>Appairage annulé</translation>
+    </message>
+    <message>
+        <source>Cannot check pairing status</source>
+        <translation>Impossible de vérifier l&apos;état de l&apos;appairage</translation>
+    </message>
+    <message>
+        <source>Connect a new device</source>
+        <translation>Connecter un nouvel appareil</translation>
+    </message>
+    <message>
+        <source>Copy or scan this code on your new device from the &quot;Add a vault &gt; Personal &gt; Synchronize&quot; page</source>
+        <translation>Copiez ou scannez ce code sur votre nouvel appareil à partir de la page &quot;Ajouter un coffre &gt; Personnel &gt; Synchroniser&quot;</translation>
+    </message>
+    <message>
+        <source>To allow a new device to import your vault, you must generate a synchronization code by clicking the button below.</source>
+        <translation>Pour permettre à un nouvel appareil d&apos;importer votre coffre-fort, vous devez générer un code de synchronisation en cliquant sur le bouton ci-dessous.</translation>
+    </message>
+    <message>
+        <source>Generate a device synchronization code</source>
+        <translation>Générer un code de synchronisation</translation>
+    </message>
+</context>
+<context>
     <name>CreateMasterPasswordScreen</name>
     <message>
         <source>Choose a master password</source>
@@ -155,6 +206,22 @@
     <message>
         <source>terms and conditions of use</source>
         <translation>conditions générales d&apos;utilisation</translation>
+    </message>
+    <message>
+        <source>Already a Tessaly user</source>
+        <translation>Déjà utilisateur de Tessaly</translation>
+    </message>
+    <message>
+        <source>Synchronize my existing vault from another device</source>
+        <translation>Synchroniser mon coffre-fort existant depuis un autre appareil</translation>
+    </message>
+    <message>
+        <source>Recover my vault that was backed up at one of my trusted contacts</source>
+        <translation>Récupérer mon coffre-fort sauvegardé chez l&apos;un de mes contacts de confiance</translation>
+    </message>
+    <message>
+        <source>Validate</source>
+        <translation>Valider</translation>
     </message>
 </context>
 <context>
@@ -638,6 +705,25 @@
     </message>
 </context>
 <context>
+    <name>ForgottenPasswordScreen</name>
+    <message>
+        <source>New password</source>
+        <translation>Nouveau mot de passe</translation>
+    </message>
+    <message>
+        <source>Password updated</source>
+        <translation>Mot de passe mis à jour</translation>
+    </message>
+    <message>
+        <source>Forgotten password</source>
+        <translation>Mot de passe oublié</translation>
+    </message>
+    <message>
+        <source>If you have setup a forgotten password with one of your trusted contacts, you must ask them to generate a code for you to type/scan here.</source>
+        <translation>Si vous avez activé la procédure de mot de passe oublié avec l&apos;un de vos contacts Tessaly, vous devez lui demander de générer un code pour vous.</translation>
+    </message>
+</context>
+<context>
     <name>MasterPasswordStrengthWidget</name>
     <message>
         <source>Weak</source>
@@ -699,6 +785,47 @@
     <message>
         <source>An error occured.</source>
         <translation>Une erreur est survenue</translation>
+    </message>
+</context>
+<context>
+    <name>PhysicalDataTransferCodeInput</name>
+    <message>
+        <source>This field is required</source>
+        <translation>Ce champ est requis</translation>
+    </message>
+    <message>
+        <source>Wrong format</source>
+        <translation>Format incorrect</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+</context>
+<context>
+    <name>QRButton</name>
+    <message>
+        <source>Scan</source>
+        <translation>Scanner</translation>
+    </message>
+    <message>
+        <source>Scanning with a camera is not available on this computer: type the code.</source>
+        <translation>La lecture par caméra n&apos;est pas disponible sur cet ordinateur&#xa0;: saisissez le code.</translation>
+    </message>
+</context>
+<context>
+    <name>RecoverVaultScreen</name>
+    <message>
+        <source>Type your master password to continue</source>
+        <translation>Saisissez votre mot de passe maître pour continuer</translation>
+    </message>
+    <message>
+        <source>Recovery of saved data</source>
+        <translation>Récupération des données sauvegardées</translation>
+    </message>
+    <message>
+        <source>Ask one of your trusted contacts to whom you have entrusted a backup of your data to generate a recovery code for you.</source>
+        <translation>Demandez à l&apos;un de vos contacts de confiance à qui vous avez confié votre sauvegarde de vous générer un code de récupération.</translation>
     </message>
 </context>
 <context>
@@ -783,6 +910,35 @@
     <message>
         <source>Add a vault</source>
         <translation>Ajouter un coffre-fort</translation>
+    </message>
+</context>
+<context>
+    <name>VaultPairingScreen</name>
+    <message>
+        <source>Invalid code</source>
+        <translation>Code erroné</translation>
+    </message>
+    <message>
+        <source>Type vault password</source>
+        <translation>Entrer le mot de passe du coffre</translation>
+    </message>
+    <message>
+        <source>Pairing of this device with an existing vault on another device</source>
+        <translation>Appairer cet appareil avec un coffre-fort existant sur un autre appareil</translation>
+    </message>
+    <message>
+        <source>Eg. John</source>
+        <translation>Ex. Jean</translation>
+    </message>
+    <message>
+        <source>To generate a code
+ - Go to the &quot;Synchronized devices&quot; tab of the source device and click on the icon at the bottom right.
+ - Then on Generate a synchronization code
+ - Copy or scan the synchronization code below</source>
+        <translation>Pour générer un code
+ - Aller dans l&apos;onglet &quot;Appareils synchronisés&quot; de l&apos;appareil source et cliquer sur l&apos;icône en bas à droite.
+ - Puis sur Générer un code de synchronisation
+ - Copier ou scanner le code de synchronisation ci-dessous</translation>
     </message>
 </context>
 <context>

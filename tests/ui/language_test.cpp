@@ -136,6 +136,7 @@ TEST(FrenchTranslation, EveryMarkedTextOfTheInterfaceIsInTheFile)
             for (const auto& match : marked.globalMatch(code)) {
                 QString text = match.captured(1);
                 text.replace(QLatin1String("\\\""), QLatin1String("\""));
+                text.replace(QLatin1String("\\n"), QLatin1String("\n"));
                 EXPECT_TRUE(inFile.contains(text)) << it.filePath().toStdString() << ": " << text.toStdString();
                 found.insert(text);
             }

@@ -24,6 +24,9 @@
 #include <QVBoxLayout>
 
 #include "app/pages/creation/create_vault_pages.h"
+#include "app/pages/creation/recover_vault_pages.h"
+#include "app/pages/pairing/pairing_pages.h"
+#include "state/devices/pairing_code_state.h"
 #include "app/pages/master_password/create_master_password_page.h"
 #include "app/pages/unlock/password_dialog.h"
 #include "app/pages/vault/vault_page.h"
@@ -758,6 +761,7 @@ int renderVaultPages(const QString& outputFolder)
             options.title = QCoreApplication::translate("selectVaultToUnlock", "Connect");
             options.vaultNameDescriptors = {QStringLiteral("Family <b>home</b>")};
             options.onCheckPassword = sampleWrongPassword;
+            options.onForgotPasswordPressed = [] {};
             showPasswordDialog(&window, options);
             if (QDialog* dialog = openedDialog()) {
                 shot(QStringLiteral("password_dialog"), withDialog(window, dialog));
@@ -802,7 +806,41 @@ int renderVaultPages(const QString& outputFolder)
             settle();
             shot(QStringLiteral("create_virgin_vault_ready"), window.grab().toImage());
 
+            navigator.maybePop();
+            settle();
+            auto* perso = qobject_cast<CreatePersoVaultScreen*>(navigator.top());
+            perso->choose(PersoVaultCreationChoice::sync);
+            settle();
+            shot(QStringLiteral("create_perso_vault_sync"), window.grab().toImage());
+            auto* pairing = new VaultPairingScreen;
+            navigator.push(pairing);
+            settle();
+            shot(QStringLiteral("vault_pairing"), window.grab().toImage());
+            QTest::keyClicks(pairing->findChild<QLineEdit*>(QStringLiteral("vaultNameField")), QStringLiteral("Laptop"));
+            QTest::keyClicks(pairing->findChild<QLineEdit*>(QStringLiteral("transferCodeField")), QStringLiteral("3f2a9c1e-Kq82mZxT"));
+            pairing->onContinuePressed();
+            settle();
+            shot(QStringLiteral("vault_pairing_wrong_format"), window.grab().toImage());
+            navigator.maybePop();
+            perso->choose(PersoVaultCreationChoice::recover);
+            navigator.push(new RecoverVaultScreen);
+            settle();
+            shot(QStringLiteral("recover_vault"), window.grab().toImage());
             navigator.popToRoot();
+            navigator.push(new ForgottenPasswordScreen(0));
+            settle();
+            shot(QStringLiteral("forgotten_password"), window.grab().toImage());
+            navigator.popToRoot();
+            auto pairingState = PairingCodeStateNotifier::ready();
+            navigator.push(new ConnectNewDeviceScreen(pairingState));
+            settle();
+            shot(QStringLiteral("connect_new_device"), window.grab().toImage());
+            pairingState->setValue(PairingCodeSuccess{"3f2a9c1e7b4d4e0f9a8b6c5d4e3f2a1b-Kq82mZxT-p4Lw9sVd"});
+            settle();
+            shot(QStringLiteral("connect_new_device_code"), window.grab().toImage());
+            navigator.popToRoot();
+            settle();
+
             auto* master = new CreateMasterPasswordScreen(
                 QCoreApplication::translate("CreateMasterPasswordScreen", "Choose a master password"), false);
             navigator.push(master);

@@ -62,6 +62,7 @@ public:
     // The user's back action: refused while something (the loading veil) blocks it.
     bool maybePop();
     void setPopBlocker(std::function<bool()> blocked) { m_popBlocked = std::move(blocked); }
+    const std::function<bool()>& popBlocker() const { return m_popBlocked; }
     void popToRoot();
     // Replaces every page above the root with `page`.
     void replaceAboveRoot(QWidget* page);

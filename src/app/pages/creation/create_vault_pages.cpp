@@ -13,7 +13,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/pages/creation/recover_vault_pages.h"
 #include "app/pages/creation/vault_name_rules.h"
+#include "app/pages/pairing/pairing_pages.h"
 #include "app/pages/vault/page_app_bar.h"
 #include "app/pages/vault/vault_page.h"
 #include "app/shell/navigator.h"
@@ -102,10 +104,6 @@ CreateVaultScaffold::CreateVaultScaffold(std::optional<QString> backLabel, std::
                                   [] { popToHome(); }));
     outer->addLayout(top);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* bodyWidget = new QWidget;
     auto* bodyColumn = new QVBoxLayout(bodyWidget);
     bodyColumn->setContentsMargins(24, 0, 24, 24);
@@ -113,8 +111,7 @@ CreateVaultScaffold::CreateVaultScaffold(std::optional<QString> backLabel, std::
     m_body->setSpacing(12);
     bodyColumn->addLayout(m_body);
     bodyColumn->addStretch(1);
-    scroll->setWidget(bodyWidget);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(verticalScrollArea(bodyWidget), 1);
 
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("creationBottomBar"));
@@ -212,15 +209,63 @@ CreatePersoVaultScreen::CreatePersoVaultScreen(QWidget* parent)
     QLabel* heading = plainLabel(QCoreApplication::translate("CreateVaultScreen", "New to Tessaly"), QuorvelFont::subTitle());
     heading->setWordWrap(true);
     body()->addWidget(heading);
-    // Pairing with another device and the recovery from a trusted contact's backup come with
-    // their stories; until then a new vault is the only way.
-    QLabel* virgin = plainLabel(QCoreApplication::translate("CreateVaultScreen", "Create a new virgin vault"), QuorvelFont::bodyMedium());
-    virgin->setWordWrap(true);
-    virgin->setAccessibleName(virgin->text());
-    auto* option = new VaultSetupRadio(QStringLiteral("virginVaultOption"), virgin, [] {});
-    option->setChosen(true);
-    body()->addWidget(option);
-    setContinueAction([] { pushCreationPage(new CreateVirginVaultScreen); });
+    const auto option = [this](const char* objectName, const QString& text, PersoVaultCreationChoice choice) {
+        QLabel* label = plainLabel(text, QuorvelFont::bodyMedium());
+        label->setWordWrap(true);
+        label->setAccessibleName(text);
+        auto* radio = new VaultSetupRadio(QString::fromLatin1(objectName), label, [this, choice] { choose(choice); });
+        m_options.push_back(radio);
+        body()->addWidget(radio);
+    };
+    option("virginVaultOption", QCoreApplication::translate("CreateVaultScreen", "Create a new virgin vault"), PersoVaultCreationChoice::virgin);
+    QLabel* already = plainLabel(QCoreApplication::translate("CreateVaultScreen", "Already a Tessaly user"), QuorvelFont::subTitle());
+    already->setWordWrap(true);
+    body()->addSpacing(12);
+    body()->addWidget(already);
+    option("syncVaultOption", QCoreApplication::translate("CreateVaultScreen", "Synchronize my existing vault from another device"), PersoVaultCreationChoice::sync);
+    option("recoverVaultOption", QCoreApplication::translate("CreateVaultScreen", "Recover my vault that was backed up at one of my trusted contacts"), PersoVaultCreationChoice::recover);
+    choose(PersoVaultCreationChoice::virgin);
+    setContinueAction([this] {
+        switch (m_choice) {
+        case PersoVaultCreationChoice::virgin: pushCreationPage(new CreateVirginVaultScreen); break;
+        case PersoVaultCreationChoice::sync: pushCreationPage(new VaultPairingScreen); break;
+        case PersoVaultCreationChoice::recover: pushCreationPage(new RecoverVaultScreen); break;
+        }
+    });
+}
+
+void CreatePersoVaultScreen::choose(PersoVaultCreationChoice choice)
+{
+    m_choice = choice;
+    for (std::size_t i = 0; i < m_options.size(); ++i) m_options[i]->setChosen(static_cast<std::size_t>(choice) == i);
+}
+
+void popPageIfTop(QWidget* page) { popCreationPage(page); }
+
+FreezeSafeTextFormField* vaultNameFormField(const QString& hint, std::function<void(const QString&)> onSubmitted)
+{
+    FreezeSafeTextFormField::Options options;
+    options.label = QCoreApplication::translate("CreateVaultScreen", "Name of your vault");
+    options.hint = hint;
+    options.validator = vaultNameValidator;
+    options.autoValidate = FreezeSafeTextFormField::AutoValidate::onUserInteraction;
+    options.capitalization = FreezeSafeTextFormField::Capitalization::sentences;
+    options.onSubmitted = std::move(onSubmitted);
+    auto* field = new FreezeSafeTextFormField(options);
+    field->setObjectName(QStringLiteral("vaultNameFormField"));
+    field->lineEdit()->setObjectName(QStringLiteral("vaultNameField"));
+    field->lineEdit()->setAccessibleName(options.label);
+    return field;
+}
+
+QScrollArea* verticalScrollArea(QWidget* content)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    return scroll;
 }
 
 QWidget* privacyPolicyTile()
@@ -244,19 +289,9 @@ CreateVirginVaultScreen::CreateVirginVaultScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("createVirginVaultPage"));
     body()->addSpacing(48);
-    FreezeSafeTextFormField::Options options;
-    options.label = QCoreApplication::translate("CreateVaultScreen", "Name of your vault");
-    options.hint = QCoreApplication::translate("CreateVaultScreen", "Eg. ") + QStringLiteral("Alice");
-    options.validator = vaultNameValidator;
-    options.autoValidate = FreezeSafeTextFormField::AutoValidate::onUserInteraction;
-    options.capitalization = FreezeSafeTextFormField::Capitalization::sentences;
-    options.onSubmitted = [this](const QString&) {
+    m_name = vaultNameFormField(QCoreApplication::translate("CreateVaultScreen", "Eg. ") + QStringLiteral("Alice"), [this](const QString&) {
         if (m_nameFilled && m_terms->isChecked() && !m_running) onFinishPressed();
-    };
-    m_name = new FreezeSafeTextFormField(options);
-    m_name->setObjectName(QStringLiteral("vaultNameFormField"));
-    m_name->lineEdit()->setObjectName(QStringLiteral("vaultNameField"));
-    m_name->lineEdit()->setAccessibleName(options.label);
+    });
     body()->addWidget(m_name);
     connect(m_name->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
         m_nameFilled = !text.isEmpty();

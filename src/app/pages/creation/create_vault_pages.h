@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QFrame>
 #include <QWidget>
@@ -9,6 +10,7 @@
 class QCheckBox;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tessaly {
@@ -60,10 +62,18 @@ public:
 };
 
 // The ways of creating a personal vault.
+enum class PersoVaultCreationChoice { virgin, sync, recover };
+
 class CreatePersoVaultScreen : public CreateVaultScaffold {
     Q_OBJECT
 public:
     explicit CreatePersoVaultScreen(QWidget* parent = nullptr);
+
+    void choose(PersoVaultCreationChoice choice);
+
+private:
+    PersoVaultCreationChoice m_choice = PersoVaultCreationChoice::virgin;
+    std::vector<VaultSetupRadio*> m_options;
 };
 
 // Names the new personal vault and takes the acceptance of the terms of use.
@@ -82,6 +92,13 @@ private:
     bool m_nameFilled = false;
     bool m_running = false;
 };
+
+// Pops the page when it is the top page.
+void popPageIfTop(QWidget* page);
+// The vault name field of the creation pages: label, hint, the name rule checked as the user types.
+FreezeSafeTextFormField* vaultNameFormField(const QString& hint, std::function<void(const QString&)> onSubmitted);
+// A frameless vertical scroll area around the content.
+QScrollArea* verticalScrollArea(QWidget* content);
 
 // "You can also read our privacy policy", opening it in the browser.
 QWidget* privacyPolicyTile();

@@ -170,6 +170,8 @@ PasswordDialog::PasswordDialog(QWidget* context, PasswordDialogOptions options)
                 onForgot();
             },
             QCoreApplication::translate("PasswordDialog", "Forgotten password?"));
+        // Enter in the field continues; it must never leave through this link.
+        forgot->setAutoDefault(false);
         forgot->setObjectName(QStringLiteral("forgottenPasswordButton"));
         forgot->setAccessibleName(forgot->text());
         forgot->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kBrightBlue)));

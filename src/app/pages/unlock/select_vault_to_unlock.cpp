@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "app/pages/creation/recover_vault_pages.h"
 #include "app/pages/master_password/create_master_password_page.h"
 #include "app/pages/unlock/password_dialog.h"
 #include "app/pages/unlock/unlock_texts.h"
@@ -19,8 +20,13 @@ QCoro::Task<std::optional<std::string>> askUnlockPassword(PasswordPromptRequest 
     for (const std::string& descriptor : request.vaultDescriptors)
         options.vaultNameDescriptors.push_back(QString::fromStdString(descriptor));
     options.onCheckPassword = request.onCheckPassword;
-    // The forgotten-password routes (trusted contacts' code, professional resets) are pages this
-    // app does not have yet: no link that leads nowhere.
+    // The professional reset pages do not exist yet: only a personal vault offers the link, so that
+    // it never leads nowhere.
+    if (request.canShowForgotten && !request.isPro) {
+        options.onForgotPasswordPressed = [index = request.vaultIndex] {
+            if (Navigator* navigator = Navigator::root()) navigator->push(new ForgottenPasswordScreen(index));
+        };
+    }
     const std::optional<QString> password = co_await showPasswordDialog(Navigator::root(), std::move(options));
     if (!password) co_return std::nullopt;
     co_return password->toStdString();
