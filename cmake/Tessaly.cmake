@@ -34,7 +34,6 @@ endforeach()
 
 set(TESSALY_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
-
 # Each kind of precompiled header is built once, by a small object library, and reused by every
 # target of that kind. GCC refuses a header compiled with other code-model flags, so every user
 # compiles position-independent code as the holder does.
