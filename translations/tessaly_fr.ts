@@ -1152,6 +1152,10 @@
 <context>
     <name>tessaly::PersoDeviceListView</name>
     <message>
+        <source>Connect a new device</source>
+        <translation>Connecter un nouvel appareil</translation>
+    </message>
+    <message>
         <source>Added on: %1</source>
         <translation>Ajouté le&#xa0;: %1</translation>
     </message>

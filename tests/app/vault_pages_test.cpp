@@ -347,6 +347,14 @@ TEST_F(VaultPagesTest, TheDevicesTabOfANewVaultShowsThisDeviceAloneWithTheDanger
     EXPECT_FALSE(lines().contains(QStringLiteral("Missing status")));
     EXPECT_EQ(lines().filter(QStringLiteral("Added on: ")).size(), 1);
     EXPECT_EQ(lines().filter(QStringLiteral("Last active ")).size(), 1);
+
+    // The floating button starts the pairing of a new device.
+    auto* connect = list->findChild<QToolButton*>(QStringLiteral("connectNewDeviceButton"));
+    ASSERT_NE(connect, nullptr);
+    EXPECT_EQ(connect->toolTip(), QStringLiteral("Connect a new device"));
+    QTest::mouseClick(connect, Qt::LeftButton);
+    spinUntil([&] { return topPage() == QStringLiteral("connectNewDevicePage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("connectNewDevicePage"));
 }
 
 TEST_F(VaultPagesTest, AVaultLockedElsewhereBringsTheVaultListBack)

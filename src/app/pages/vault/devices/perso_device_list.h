@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QToolButton>
+
 #include "app/pages/vault/devices/device_list_parts.h"
 
 namespace tessaly {
@@ -13,6 +15,11 @@ public:
 
 protected:
     void fillRows(Subscriber& subscriber) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Floats at the bottom right and opens the pairing of a new device.
+    QToolButton* m_connectNewDevice = nullptr;
 };
 
 }  // namespace tessaly
