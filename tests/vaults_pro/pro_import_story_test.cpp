@@ -7,7 +7,7 @@
 
 #include "pro_access_fixture.h"
 #include "state/vaults/current_vault.h"
-#include "state/vaults/vault_list_orchestrator.h"
+#include "state/vaults/vault_lookups.h"
 #include "stories/import/import_story.h"
 #include "support/run_task.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
@@ -25,7 +25,7 @@ protected:
         const std::int64_t index = enrol(newEmail(name));
         if (!unlock(index, {}, kPassword)) throw std::runtime_error("the first content was not created");
         currentVault().setValue(CurrentVault{index, true});
-        return std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
+        return proVault<ProVaultOrchestrator>(index);
     }
 
     ImportStoryRequest request(std::string path)

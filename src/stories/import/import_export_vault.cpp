@@ -4,7 +4,7 @@
 
 #include "core/state_error.h"
 #include "state/vaults/current_vault.h"
-#include "state/vaults/vault_list_orchestrator.h"
+#include "state/vaults/vault_lookups.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
 
@@ -62,13 +62,11 @@ std::shared_ptr<ImportExportVault> currentVaultOrchestrator()
     const auto current = currentVault().value();
     if (!current) throw StateError("No current vault");
     if (current->isPro) {
-        auto orchestrator =
-            std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(current->index));
+        auto orchestrator = proVault<ProVaultOrchestrator>(current->index);
         if (!orchestrator) throw StateError("No professional vault at the current index");
         return std::make_shared<ProImportExportVault>(std::move(orchestrator));
     }
-    auto orchestrator =
-        std::dynamic_pointer_cast<PersoVaultOrchestrator>(vaultListOrchestrator().persoVaults().find(current->index));
+    auto orchestrator = personalVault<PersoVaultOrchestrator>(current->index);
     if (!orchestrator) throw StateError("No personal vault at the current index");
     return std::make_shared<PersoImportExportVault>(std::move(orchestrator));
 }
