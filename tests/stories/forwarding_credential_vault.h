@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/views/connector_account_state.h"
+#include "model/views/unlocked_vault_elements.h"
 #include "stories/credentials/credential_vault.h"
 
 namespace tessaly::testing {
@@ -241,6 +242,7 @@ public:
     {
         return inner->getPasswordEditionHistory(id);
     }
+    std::shared_ptr<const UnlockedVaultElements> unlockedElements() const override { return inner->unlockedElements(); }
 
 protected:
     std::shared_ptr<CredentialVault> inner;

@@ -1,23 +1,60 @@
 #include "stories/credentials/credential_vault.h"
 
+#include <charconv>
+#include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "core/state_error.h"
 #include "model/elements/element_id.h"
+#include "model/exceptions/vault_data_exceptions.h"
+#include "model/views/unlocked_vault_elements.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
+#include "vaults/pro/pro_vault_orchestrator.h"
+#include "vaults/shared/pro_shared_vault_methods.h"
 
 namespace tessaly {
 
 namespace {
 
-// A personal vault: its orchestrator's operations; the synchronous edits queue at once.
-class PersoCredentialVault final : public CredentialVault {
-public:
-    explicit PersoCredentialVault(std::shared_ptr<PersoVaultOrchestrator> vault) : m_vault(std::move(vault)) {}
+// The server number of the professional shared vault that holds the element.
+std::int64_t proSharedVaultNumber(const std::string& elementId)
+{
+    const std::string number = ElementIDX::parentSharedVaultID(elementId);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size()) {
+        throw StateError("Not an element of a professional shared vault: " + elementId);
+    }
+    return value;
+}
 
-    bool isPro() const override { return false; }
+// One professional shared vault holding only this element, placed in the element's folder: the
+// shared vault is created and synchronised, its placement queued, then the move into its root
+// uploads the element, the placement and the removal from the vault together.
+template <typename Move>
+QCoro::Task<> shareProElementAlone(std::shared_ptr<ProVaultOrchestrator> vault, std::string id, std::string parentID,
+                                   Move move)
+{
+    const std::int64_t sharedVaultId = co_await createProSharedVault(vault, std::nullopt);
+    co_await vault->_launchProSharedVaultSynchro(sharedVaultId);
+    const std::string root = ElementIDX::stateID(sharedVaultId, ElementIDX::rootFolderID);
+    co_await vault->moveSharedVaultIntoFolder(root, std::move(parentID), false);
+    co_await ((*vault).*move)(std::move(id), root, true, true);
+}
+
+// A vault's orchestrator, personal or professional: both name their operations alike; the few
+// that differ are told apart by kind. The synchronous edits queue at once.
+template <typename Orchestrator>
+class OrchestratorCredentialVault final : public CredentialVault {
+    static constexpr bool kPro = std::is_same_v<Orchestrator, ProVaultOrchestrator>;
+
+public:
+    explicit OrchestratorCredentialVault(std::shared_ptr<Orchestrator> vault) : m_vault(std::move(vault)) {}
+
+    bool isPro() const override { return kPro; }
 
     QCoro::Task<> createInternetAccount(std::string login, std::string name, std::optional<std::string> note,
                                         std::string parentID, std::string password,
@@ -136,11 +173,22 @@ public:
         co_return;
     }
 
-    // The failures it answers are not fatal to the vault's own synchronisation.
-    QCoro::Task<> launchFullSynchro() override { co_await m_vault->launchFullSynchro(); }
+    // The personal vault answers the failures of its shared vaults: they are not fatal to its own.
+    QCoro::Task<> launchFullSynchro() override
+    {
+        if constexpr (kPro) {
+            co_await m_vault->launchFullSynchro(false, false);
+        } else {
+            co_await m_vault->launchFullSynchro();
+        }
+    }
     QCoro::Task<> launchVaultSynchroThenRefreshState() override
     {
-        return m_vault->launchDeviceSynchroThenRefreshState();
+        if constexpr (kPro) {
+            return m_vault->launchProVaultSynchroThenRefreshState();
+        } else {
+            return m_vault->launchDeviceSynchroThenRefreshState();
+        }
     }
 
     QCoro::Task<> deleteInternetAccount(std::string id) override
@@ -187,29 +235,49 @@ public:
     {
         return m_vault->moveConnectorAccount(std::move(id), std::move(targetFolderId), true);
     }
+    // A professional shared vault has no display name of the user: the server knows the user.
     QCoro::Task<> makeFolderShared(std::string id, std::string name, std::optional<std::string> myName,
                                    std::string parentId) override
     {
-        return m_vault->makeFolderShared(std::move(id), std::move(name), std::move(myName).value_or(""),
-                                         std::move(parentId));
+        if constexpr (kPro) {
+            return m_vault->makeFolderShared(std::move(id), std::move(name), std::move(parentId));
+        } else {
+            return m_vault->makeFolderShared(std::move(id), std::move(name), std::move(myName).value_or(""),
+                                             std::move(parentId));
+        }
     }
     QCoro::Task<> setupSharedVaultWithUniqueInternetAccount(std::string id, std::string parentID,
                                                             std::optional<std::string> myName) override
     {
-        return m_vault->setupSharedVaultWithUniqueInternetAccount(std::move(id), std::move(parentID),
-                                                                  std::move(myName).value_or(""));
+        if constexpr (kPro) {
+            return shareProElementAlone(m_vault, std::move(id), std::move(parentID),
+                                        &ProVaultOrchestrator::moveInternetAccount);
+        } else {
+            return m_vault->setupSharedVaultWithUniqueInternetAccount(std::move(id), std::move(parentID),
+                                                                      std::move(myName).value_or(""));
+        }
     }
     QCoro::Task<> setupSharedVaultWithUniqueSecureCode(std::string id, std::string parentID,
                                                        std::optional<std::string> myName) override
     {
-        return m_vault->setupSharedVaultWithUniqueSecureCode(std::move(id), std::move(parentID),
-                                                             std::move(myName).value_or(""));
+        if constexpr (kPro) {
+            return shareProElementAlone(m_vault, std::move(id), std::move(parentID),
+                                        &ProVaultOrchestrator::moveSecureCode);
+        } else {
+            return m_vault->setupSharedVaultWithUniqueSecureCode(std::move(id), std::move(parentID),
+                                                                 std::move(myName).value_or(""));
+        }
     }
     QCoro::Task<> setupSharedVaultWithUniqueConnectorAccount(std::string id, std::string parentID,
                                                              std::optional<std::string> myName) override
     {
-        return m_vault->setupSharedVaultWithUniqueConnectorAccount(std::move(id), std::move(parentID),
-                                                                   std::move(myName).value_or(""));
+        if constexpr (kPro) {
+            return shareProElementAlone(m_vault, std::move(id), std::move(parentID),
+                                        &ProVaultOrchestrator::moveConnectorAccount);
+        } else {
+            return m_vault->setupSharedVaultWithUniqueConnectorAccount(std::move(id), std::move(parentID),
+                                                                       std::move(myName).value_or(""));
+        }
     }
 
     QCoro::Task<> restoreFolderFromTrash(std::string id, std::string targetId) override
@@ -277,7 +345,11 @@ public:
     }
     QCoro::Task<> launchSharedVaultSynchroOf(std::string elementId) override
     {
-        return m_vault->launchSharedVaultSynchro(ElementIDX::parentSharedVaultID(elementId));
+        if constexpr (kPro) {
+            return m_vault->launchSharedVaultSynchro(proSharedVaultNumber(elementId));
+        } else {
+            return m_vault->launchSharedVaultSynchro(ElementIDX::parentSharedVaultID(elementId));
+        }
     }
 
     AccessLevel accessLevel(const std::string& elementId) const override { return m_vault->accessLevel(elementId); }
@@ -285,21 +357,29 @@ public:
     {
         return m_vault->getPasswordEditionHistory(id);
     }
+    std::shared_ptr<const UnlockedVaultElements> unlockedElements() const override
+    {
+        auto state = m_vault->unlockedState();
+        if (!state) throw VaultLockedException();
+        return state;
+    }
 
 private:
-    std::shared_ptr<PersoVaultOrchestrator> m_vault;
+    std::shared_ptr<Orchestrator> m_vault;
 };
 
-// The professional orchestrator gains its element operations separately; until then a
-// professional vault has no credential vault and its stories end in their error.
+template <typename Orchestrator, typename Found>
+std::shared_ptr<CredentialVault> credentialVaultOf(Found found)
+{
+    auto orchestrator = std::dynamic_pointer_cast<Orchestrator>(std::move(found));
+    if (!orchestrator) return nullptr;
+    return std::make_shared<OrchestratorCredentialVault<Orchestrator>>(std::move(orchestrator));
+}
+
 std::shared_ptr<CredentialVault> currentCredentialVault()
 {
     const auto current = currentVault().value();
-    if (!current || current->isPro) return nullptr;
-    auto orchestrator =
-        std::dynamic_pointer_cast<PersoVaultOrchestrator>(vaultListOrchestrator().persoVaults().find(current->index));
-    if (!orchestrator) return nullptr;
-    return std::make_shared<PersoCredentialVault>(std::move(orchestrator));
+    return current ? credentialVaultAt(current->index, current->isPro) : nullptr;
 }
 
 }  // namespace
@@ -308,6 +388,12 @@ CredentialStoryHooks& credentialStoryHooks()
 {
     static CredentialStoryHooks hooks{.currentVault = currentCredentialVault};
     return hooks;
+}
+
+std::shared_ptr<CredentialVault> credentialVaultAt(std::int64_t index, bool isPro)
+{
+    if (isPro) return credentialVaultOf<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
+    return credentialVaultOf<PersoVaultOrchestrator>(vaultListOrchestrator().persoVaults().find(index));
 }
 
 std::shared_ptr<CredentialVault> requireCredentialVault()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 namespace tessaly {
 
 class ConnectorAccountState;
+class UnlockedVaultElements;
 
 // What the credential stories ask of the current vault's orchestrator, whatever its kind. The
 // edit operations only queue their event; the other operations synchronise and rebuild the state.
@@ -129,6 +131,8 @@ public:
     virtual AccessLevel accessLevel(const std::string& elementId) const = 0;
     // The account's past passwords, from its shared vault for a shared account; none empty.
     virtual std::vector<PasswordHistoryEntry> getPasswordEditionHistory(const std::string& id) const = 0;
+    // The elements of the unlocked vault, its shared vaults' included. VaultLockedException while locked.
+    virtual std::shared_ptr<const UnlockedVaultElements> unlockedElements() const = 0;
 };
 
 // What the credential stories reach outside themselves.
@@ -142,5 +146,8 @@ CredentialStoryHooks& credentialStoryHooks();
 
 // The current vault's operations; StateError when there is none.
 std::shared_ptr<CredentialVault> requireCredentialVault();
+
+// The operations of the vault at that index of its kind, or null when there is none.
+std::shared_ptr<CredentialVault> credentialVaultAt(std::int64_t index, bool isPro);
 
 }  // namespace tessaly
