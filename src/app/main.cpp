@@ -14,6 +14,7 @@
 #include "platform/native/native_services.h"
 #include "state/app/app_flags.h"
 #include "state/credentials/element_lists.h"
+#include "stories/links/tessaly_app_links.h"
 #include "stories/strength/password_strength.h"
 #include "stories/websites/perso_websites.h"
 #include "ui/l10n/language.h"
@@ -29,6 +30,8 @@ QCoro::Task<> bootstrap(tessaly::MainWindow* window)
     body.installServices = [](tessaly::MainWindow& shown) {
         new tessaly::AppServicesWrapper(&shown);
         tessaly::installVaultPages();
+        // Runs on by itself; its failures are reported.
+        tessaly::TessalyAppLinks::storyReadInitialAppLinkAndListen();
     };
     // The start-up body runs once error reporting is ready.
     const tessaly::ErrorReporter::AppRunner runner = [window, body] { tessaly::runStartup(window, body); };
@@ -59,8 +62,23 @@ int main(int argc, char* argv[])
     int status = 0;
     {
         tessaly::MainWindow window;
-        QObject::connect(&instance, &tessaly::SingleInstance::activated, &window,
-                         [](const QString&) { tessaly::focusAppWindow(); });
+        // A later launch without a link only brings the window forward; a link goes to the link
+        // stories, which bring it forward once the link's handler started.
+        QObject::connect(&instance, &tessaly::SingleInstance::activated, &window, [](const QString& link) {
+            if (link.isEmpty()) tessaly::focusAppWindow();
+        });
+        const std::string initialLink = tessaly::SingleInstance::linkArgument(QApplication::arguments()).toStdString();
+        tessaly::TessalyAppLinks::_appLinksService().getInitialLink =
+            [initialLink]() -> QCoro::Task<std::optional<std::string>> {
+            if (initialLink.empty()) co_return std::nullopt;
+            co_return initialLink;
+        };
+        tessaly::TessalyAppLinks::_appLinksService().listen = [&instance](std::function<void(std::string)> onLink) {
+            QObject::connect(&instance, &tessaly::SingleInstance::activated, &instance,
+                             [onLink = std::move(onLink)](const QString& link) {
+                                 if (!link.isEmpty()) onLink(link.toStdString());
+                             });
+        };
         QObject::connect(&window, &tessaly::MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
         window.show();
         tessaly::setAppWindow(window.windowHandle());

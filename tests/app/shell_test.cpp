@@ -293,6 +293,9 @@ TEST_F(SingleInstanceTest, OnlyTessalyLinksAreForwarded)
                                             QStringLiteral("TESSALY://backup-protocol")}),
               QStringLiteral("TESSALY://backup-protocol"));
     EXPECT_EQ(SingleInstance::linkArgument({QStringLiteral("tessaly"), QStringLiteral("https://evil.test")}), QString());
+    EXPECT_EQ(SingleInstance::linkArgument(
+                  {QStringLiteral("tessaly"), QStringLiteral("otpauth://totp/Bank:ann?secret=JBSWY3DP")}),
+              QStringLiteral("otpauth://totp/Bank:ann?secret=JBSWY3DP"));
 
     SingleInstance first(socketPath());
     ASSERT_FALSE(first.forwardToRunningInstance({}));

@@ -32,7 +32,11 @@ QString SingleInstance::defaultServerName()
 QString SingleInstance::linkArgument(const QStringList& arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i].startsWith(QLatin1String("tessaly:"), Qt::CaseInsensitive)) return arguments[i];
+        const QString& argument = arguments[i];
+        if (argument.startsWith(QLatin1String("tessaly:"), Qt::CaseInsensitive) ||
+            argument.startsWith(QLatin1String("otpauth:"), Qt::CaseInsensitive)) {
+            return argument;
+        }
     }
     return {};
 }

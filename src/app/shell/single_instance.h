@@ -10,7 +10,8 @@ class QLocalServer;
 namespace tessaly {
 
 // One app per user: the first launch listens on a local socket that only its user may open
-// (in $XDG_RUNTIME_DIR); a later launch hands its "tessaly:" link (or nothing) to it and exits.
+// (in $XDG_RUNTIME_DIR); a later launch hands its "tessaly:" or "otpauth:" link (or nothing) to
+// it and exits.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -19,7 +20,7 @@ public:
     ~SingleInstance() override;
 
     static QString defaultServerName();
-    // The "tessaly:" link among the program's arguments, or nothing.
+    // The first "tessaly:" or "otpauth:" link among the program's arguments, or nothing.
     static QString linkArgument(const QStringList& arguments);
 
     // True when another instance took the message: this one should exit. Otherwise this one is

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "model/views/connector_account_state.h"
 #include "model/views/credit_card_state.h"
 #include "model/views/iban_state.h"
 #include "model/views/internet_account_state.h"
@@ -14,6 +15,7 @@
 #include "stories/credentials/credential_stories.h"
 #include "support/run_task.h"
 #include "tests/stories/current_vault_fixture.h"
+#include "tests/stories/forwarding_credential_vault.h"
 
 namespace tessaly {
 namespace {
@@ -253,6 +255,71 @@ TEST_F(CredentialStories, DeletionAsksFirstAndRefusesAccountsWithOneTimePassword
     EXPECT_EQ(ending.successes, 1);
     EXPECT_THAT(sentSince(before), ElementsAre("deleteInternetAccount"));
     expectIndicatorsEnded(SyncState::success);
+}
+
+// The current vault, with a partner that answers `status` to every connector deletion.
+class PartnerAnswers final : public testing::ForwardingCredentialVault {
+public:
+    PartnerAnswers(std::shared_ptr<CredentialVault> wrapped, DeletionStatus answer, std::vector<std::string>* calls)
+        : ForwardingCredentialVault(std::move(wrapped)), m_answer(answer), m_calls(calls)
+    {
+    }
+    QCoro::Task<DeletionStatus> deleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account) override
+    {
+        m_calls->push_back("partner asked for " + account->id());
+        co_return m_answer;
+    }
+    QCoro::Task<> forceDeleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account) override
+    {
+        m_calls->push_back("deleted from the vault only");
+        co_return;
+    }
+
+private:
+    DeletionStatus m_answer;
+    std::vector<std::string>* m_calls;
+};
+
+TEST_F(CredentialStories, ConnectorDeletionEndsAsThePartnerAnswered)
+{
+    struct Case {
+        DeletionStatus status;
+        bool forceAnswer;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {DeletionStatus::done, false, {"partner asked for c1", "success"}},
+        {DeletionStatus::pending, false, {"partner asked for c1", "pending"}},
+        {DeletionStatus::denied, false, {"partner asked for c1", "refused"}},
+        {DeletionStatus::canceled, false, {"partner asked for c1", "cancelled"}},
+        {DeletionStatus::error, false, {"partner asked for c1", "force?"}},
+        {DeletionStatus::error, true, {"partner asked for c1", "force?", "deleted from the vault only"}},
+    };
+    const auto saved = credentialStoryHooks();
+    const auto connector = std::make_shared<const ConnectorAccountState>(
+        ConnectorAccountState::Fields{.id = "c1", .name = "Partner", .parentID = "0_0"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.status) * 2 + c.forceAnswer);
+        std::vector<std::string> calls;
+        credentialStoryHooks().currentVault = [&] {
+            return std::make_shared<PartnerAnswers>(saved.currentVault(), c.status, &calls);
+        };
+        runTask(storyDeleteCredential(
+            {.credential = connector,
+             .callbacks = {.onSuccess = [&] { calls.push_back("success"); }, .onError = [&] { calls.push_back("error"); }},
+             .requestConfirmation = []() -> QCoro::Task<bool> { co_return true; },
+             .onPartnerPending = [&] { calls.push_back("pending"); },
+             .onPartnerRefused = [&] { calls.push_back("refused"); },
+             .onPartnerCancelled = [&] { calls.push_back("cancelled"); },
+             .confirmForceDeletion = [&]() -> QCoro::Task<bool> {
+                 calls.push_back("force?");
+                 co_return c.forceAnswer;
+             }}));
+        EXPECT_EQ(calls, c.calls);
+        expectIndicatorsEnded(SyncState::success);
+    }
+    credentialStoryHooks() = saved;
+    EXPECT_THAT(reportContexts(), IsEmpty());
 }
 
 TEST_F(CredentialStories, UtilityComparisons)
