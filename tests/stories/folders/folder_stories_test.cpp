@@ -9,10 +9,12 @@
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
 #include "state/folder_tree/folder_trees.h"
+#include "state/vaults/current_vault_values.h"
 #include "stories/credentials/credential_stories.h"
 #include "stories/folders/folder_stories.h"
 #include "support/run_task.h"
 #include "tests/stories/current_vault_fixture.h"
+#include "vaults/shared/perso_shared_vault_orchestrator.h"
 
 namespace tessaly {
 namespace {
@@ -183,6 +185,142 @@ TEST_F(FolderStories, SharingAFolderOfASharedVaultFails)
     EXPECT_EQ(reportContexts(), std::vector<std::string>{"storyShareFolder"});
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
     EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+}
+
+TEST_F(FolderStories, CredentialMovesFollowTheRights)
+{
+    const auto shared = testing::addSharedVault(*vault, "1_9");
+    const std::string sharedFolder = "1_9/" + runTask(vault->createFolder("Team", "1_9/0_0"));
+    const std::string work = runTask(vault->createFolder("Work", "0_0"));
+    runTask(vault->createInternetAccount("ann", "Mail", std::nullopt, "0_0", "pw", std::nullopt, {}, true));
+    runTask(vault->createInternetAccount("ann", "Wiki", std::nullopt, "1_9/0_0", "pw", std::nullopt, {}, true));
+    const auto accountNamed = [this](const std::string& name) -> std::shared_ptr<const CredentialElementState> {
+        for (const auto& account : vault->unlockedState()->internetAccounts()) {
+            if (account->name() == name) return account;
+        }
+        return nullptr;
+    };
+    const auto move = [&](const std::string& name, const std::string& target, Calls& calls) {
+        runTask(storyMoveCredential({.credential = accountNamed(name),
+                                     .pickTarget = picking(folder(target)),
+                                     .onSuccess = calls.record("success"),
+                                     .onError = calls.record("error"),
+                                     .onNoWriteAccess = calls.record("no write access")}));
+    };
+
+    // Within the vault: one move event.
+    Calls calls;
+    std::size_t before = serverLog(*vault).size();
+    move("Mail", work, calls);
+    EXPECT_THAT(calls.names, ElementsAre("success"));
+    EXPECT_THAT(sentSince(before), ElementsAre("moveInternetAccount"));
+    EXPECT_EQ(accountNamed("Mail")->parentID(), work);
+
+    // Onto its own parent: nothing at all.
+    calls = {};
+    before = serverLog(*vault).size();
+    move("Mail", work, calls);
+    EXPECT_THAT(calls.names, IsEmpty());
+    EXPECT_THAT(sentSince(before), IsEmpty());
+
+    // An editor moves no shared credential, not even inside its shared vault; a reader's folder
+    // takes nothing.
+    shared->accessLevel = AccessLevel::EditorAccess;
+    const std::size_t queued = shared->events.size();
+    move("Wiki", sharedFolder, calls);
+    EXPECT_THAT(calls.names, IsEmpty());
+    EXPECT_EQ(shared->events.size(), queued);
+    shared->accessLevel = AccessLevel::ReaderAccess;
+    move("Mail", sharedFolder, calls);
+    EXPECT_THAT(calls.names, ElementsAre("no write access"));
+    EXPECT_EQ(shared->events.size(), queued);
+    expectIndicatorsEnded(SyncState::success);
+
+    // Into an editor's shared folder: the copy there first, then the source deleted and purged.
+    shared->accessLevel = AccessLevel::EditorAccess;
+    calls = {};
+    before = serverLog(*vault).size();
+    move("Mail", sharedFolder, calls);
+    EXPECT_THAT(calls.names, ElementsAre("success"));
+    EXPECT_THAT(tags(shared->events), ::testing::Contains("createInternetAccount"));
+    EXPECT_THAT(sentSince(before), ElementsAre("deleteInternetAccount", "permanentlyDeleteInternetAccountFromTrash"));
+    EXPECT_EQ(accountNamed("Mail")->parentID(), sharedFolder);
+    EXPECT_THAT(vault->unlockedState()->trashedInternetAccounts(), IsEmpty());
+    expectIndicatorsEnded(SyncState::success);
+    EXPECT_THAT(reportContexts(), IsEmpty());
+}
+
+// The real personal shared vaults, keeping the name under which the user joins each.
+class NamingSharedVaultFactory final : public PersoSharedVaultFactory {
+public:
+    std::shared_ptr<PersoSharedVaultOrchestratorInterface> open(PersoSharedVaultRegistration registration) override
+    {
+        return m_real.open(std::move(registration));
+    }
+    std::shared_ptr<PersoSharedVaultOrchestratorInterface> create(PersoSharedVaultRegistration registration,
+                                                                  std::optional<std::string> name,
+                                                                  std::string myName) override
+    {
+        names.push_back(myName);
+        return m_real.create(std::move(registration), std::move(name), std::move(myName));
+    }
+    QCoro::Task<> cleanUpRemovedSharedVault(PersoSharedVaultRegistration registration) override
+    {
+        return m_real.cleanUpRemovedSharedVault(std::move(registration));
+    }
+
+    std::vector<std::string> names;
+
+private:
+    PersoSharedVaultOrchestratorFactory m_real;
+};
+
+TEST_F(FolderStories, SharingAFolderAndACredentialOnThePersonalServer)
+{
+    const auto factory = std::make_shared<NamingSharedVaultFactory>();
+    setPersoSharedVaultFactory(factory);
+    const std::string family = runTask(vault->createFolder("Family", "0_0"));
+    runTask(vault->createInternetAccount("ann", "Mail", std::nullopt, family, "pw", std::nullopt, {}, true));
+    runTask(vault->createSecureCode("1234", "Door", std::nullopt, "0_0"));
+    std::vector<std::string> proposed;
+    const auto answering = [&proposed](std::string answer) -> DisplayNamePrompt {
+        return [&proposed, answer](std::string name) -> QCoro::Task<std::optional<std::string>> {
+            proposed.push_back(name);
+            co_return answer;
+        };
+    };
+
+    Calls calls;
+    runTask(storyShareFolder({.folder = folder(family),
+                              .requestConfirmation = []() -> QCoro::Task<bool> { co_return true; },
+                              .askDisplayName = answering("  Ann "),
+                              .onSuccess = calls.record("folder shared"),
+                              .onError = calls.record("error")}));
+    const auto mail = vault->unlockedState()->internetAccounts().front();
+    EXPECT_NE(mail->id().find('/'), std::string::npos) << mail->id();
+    bool sharedFamily = false;
+    for (const auto& held : vault->unlockedState()->folders()) {
+        sharedFamily = sharedFamily || (held->name() == "Family" && held->isSharedVault());
+    }
+    EXPECT_TRUE(sharedFamily);
+
+    // The name is used as given, an empty one too.
+    runTask(storyShareCredential({.credential = vault->unlockedState()->secureCodes().front(),
+                                  .requestConfirmation = []() -> QCoro::Task<bool> { co_return true; },
+                                  .askDisplayName = answering(""),
+                                  .onSuccess = calls.record("code shared"),
+                                  .onError = calls.record("error")}));
+    const auto door = vault->unlockedState()->secureCodes().front();
+    EXPECT_TRUE(door->isOneElementSharedVault());
+    EXPECT_NE(door->id().find('/'), std::string::npos) << door->id() << " in " << door->parentID();
+
+    EXPECT_THAT(calls.names, ElementsAre("folder shared", "code shared"));
+    // Proposed from the current vault's name.
+    EXPECT_EQ(proposed, (std::vector<std::string>(2, currentVaultNameState().value())));
+    EXPECT_EQ(factory->names, (std::vector<std::string>{"Ann", ""}));
+    expectIndicatorsEnded(SyncState::success);
+    EXPECT_THAT(reportContexts(), IsEmpty());
+    setPersoSharedVaultFactory(nullptr);
 }
 
 }  // namespace
