@@ -19,9 +19,11 @@
 #include "state/folder_tree/selected_credentials.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
+#include "stories/clipboard/clipboard_stories.h"
 #include "stories/credentials/credential_stories.h"
 #include "stories/folders/folder_stories.h"
 #include "stories/selection/selection_stories.h"
+#include "stories/totp/totp_link_story.h"
 #include "stories/trash/trash_stories.h"
 #include "support/run_task.h"
 #include "tests/stories/current_vault_fixture.h"
@@ -302,6 +304,34 @@ TEST_F(ProVaultStories, ASelectionMovesIntoASharedFolderAndIsDeletedFromIt)
     EXPECT_FALSE(account("Mail"));
     EXPECT_FALSE(code("Door"));
     EXPECT_THAT(calls.names, ElementsAre("added Mail", "moved"));
+    expectSent();
+    EXPECT_THAT(reportContexts(), IsEmpty());
+}
+
+TEST_F(ProVaultStories, PasswordHistoryAndAOneTimePasswordLink)
+{
+    addAccount("Mail");
+    const std::string id = account("Mail")->id();
+    runTask(storyRestoreAccountPassword({.accountId = id, .password = "pw-2", .onSuccess = calls.record("pw-2")}));
+    runTask(storyRestoreAccountPassword({.accountId = id, .password = "pw-3", .onSuccess = calls.record("pw-3")}));
+    std::vector<std::string> history;
+    for (const PasswordHistoryEntry& entry : storyGetPasswordHistory(id)) history.push_back(entry.password);
+    EXPECT_THAT(history, ElementsAre("pw-Mail", "pw-2", "pw-3"));
+    EXPECT_EQ(account("Mail")->password(), "pw-3");
+    expectSent();
+
+    TotpLinkCallbacks& link = TotpLinkStory::callbacks();
+    link.requestChooseVault = [this]() -> QCoro::Task<ChosenVault> { co_return ChosenVault{index, true}; };
+    link.requestConfirmationToEditAccount = [](std::string, std::string) -> QCoro::Task<bool> { co_return true; };
+    link.onAccountEdited = [this](std::string name) {
+        // Told only once nothing is left to upload.
+        calls.names.push_back(vault->hasUnsentEvents() ? "edited before upload" : "edited " + name);
+    };
+    link.onAccountUpdateError = calls.record("update error");
+    runTask(TotpLinkStory::handleTotpLink(*Uri::parse("otpauth://totp/mail:ada?secret=JBSWY3DPEHPK3PXP")));
+    TotpLinkStory::callbacks() = {};
+    EXPECT_EQ(account("Mail")->totp(), TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP"));
+    EXPECT_THAT(calls.names, ElementsAre("added Mail", "pw-2", "pw-3", "edited Mail"));
     expectSent();
     EXPECT_THAT(reportContexts(), IsEmpty());
 }
