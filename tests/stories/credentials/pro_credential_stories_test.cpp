@@ -278,6 +278,43 @@ TEST_F(ProVaultStories, FoldersMovesAndSharingEndInSharedVaults)
     EXPECT_THAT(reportContexts(), IsEmpty());
 }
 
+TEST_F(ProVaultStories, AFolderMovesThenGoesToTheTrashWithItsContentAndComesBack)
+{
+    runTask(storyCreateFolder({.folderName = "Clients", .parentID = "0_0"}));
+    runTask(storyCreateFolder({.folderName = "Archive", .parentID = "0_0"}));
+    const std::string clients = folderNamed("Clients")->id();
+    const std::string archive = folderNamed("Archive")->id();
+    addAccount("Mail", clients);
+    runTask(storyMoveFolder({.folder = findFolderForDisplay(clients),
+                             .pickTarget = picking(archive),
+                             .onSuccess = calls.record("moved"),
+                             .onError = calls.record("error")}));
+    EXPECT_EQ(folderNamed("Clients")->parentID(), archive);
+    expectSent();
+
+    runTask(storyDeleteFolder({.folder = findFolderForDisplay(archive),
+                               .onSuccess = calls.record("deleted"),
+                               .onError = calls.record("error"),
+                               .requestConfirmation = yes}));
+    EXPECT_FALSE(folderNamed("Archive"));
+    EXPECT_FALSE(account("Mail"));
+    EXPECT_THAT(vault->unlockedState()->trashedFolders(), SizeIs(2));
+    expectSent();
+
+    // The folder brings back what was trashed with it.
+    const auto trashedArchive = std::make_shared<const FolderState>(FolderState::Fields{.id = archive, .name = "Archive"});
+    runTask(storyRestoreCredential(
+        {.element = trashedArchive, .targetId = "0_0", .onSuccess = calls.record("restored"), .onError = calls.record("error")}));
+    EXPECT_TRUE(folderNamed("Archive"));
+    EXPECT_EQ(folderNamed("Clients")->parentID(), archive);
+    ASSERT_TRUE(account("Mail"));
+    EXPECT_EQ(account("Mail")->parentID(), clients);
+    EXPECT_THAT(vault->unlockedState()->trashedFolders(), IsEmpty());
+    EXPECT_THAT(calls.names, ElementsAre("added Mail", "moved", "deleted", "restored"));
+    expectSent();
+    EXPECT_THAT(reportContexts(), IsEmpty());
+}
+
 TEST_F(ProVaultStories, ASelectionMovesIntoASharedFolderAndIsDeletedFromIt)
 {
     runTask(storyCreateFolder({.folderName = "Team", .parentID = "0_0"}));
