@@ -20,7 +20,7 @@ namespace tessaly {
 namespace {
 
 // The server number of the professional shared vault that holds the element.
-std::int64_t proSharedVaultNumber(const std::string& elementId)
+std::int64_t holdingProSharedVault(const std::string& elementId)
 {
     const std::string number = ElementIDX::parentSharedVaultID(elementId);
     std::int64_t value = 0;
@@ -346,7 +346,7 @@ public:
     QCoro::Task<> launchSharedVaultSynchroOf(std::string elementId) override
     {
         if constexpr (kPro) {
-            return m_vault->launchSharedVaultSynchro(proSharedVaultNumber(elementId));
+            return m_vault->launchSharedVaultSynchro(holdingProSharedVault(elementId));
         } else {
             return m_vault->launchSharedVaultSynchro(ElementIDX::parentSharedVaultID(elementId));
         }

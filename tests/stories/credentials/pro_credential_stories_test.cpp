@@ -55,7 +55,7 @@ protected:
         if (!proVaultOrchestrationHooks().createSharedFolder) {
             proVaultOrchestrationHooks().createSharedFolder = [](std::shared_ptr<ProVaultOrchestrator> pro,
                                                                  std::string name) {
-                return createProSharedVault(std::move(pro), std::move(name), false);
+                return createProSharedVault(std::move(pro), std::optional<std::string>(std::move(name)));
             };
         }
         index = enrol(newEmail(::testing::UnitTest::GetInstance()->current_test_info()->name()));
