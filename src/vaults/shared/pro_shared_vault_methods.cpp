@@ -113,6 +113,8 @@ QCoro::Task<> setupWithUniqueCredential(std::shared_ptr<ProVaultOrchestrator> va
 QCoro::Task<> uploadCopiesFirst(std::shared_ptr<ProVaultOrchestrator> vault)
 {
     co_await vault->_launchProVaultSynchro();
+    // Locked meanwhile, the copies wait in the offline copy for the next unlock.
+    if (!vault->unlockedState()) throw VaultLockedException();
     if (vault->hasUnsentEvents()) {
         throw std::runtime_error("The copies have not reached the organisation server; the shared vault is kept.");
     }
