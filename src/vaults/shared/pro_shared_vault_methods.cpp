@@ -13,11 +13,11 @@
 #include "model/exceptions/vault_data_exceptions.h"
 #include "platform/api/pro/tessaly_pro_api.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
+#include "state/app/tessaly_connectivity.h"
 #include "vaults/perso/secret_wipe.h"
 #include "vaults/pro/pro_vault_offline_cache.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
 #include "vaults/shared/pro_shared_vault_orchestrator.h"
-#include "state/app/tessaly_connectivity.h"
 
 namespace tessaly {
 
