@@ -184,6 +184,8 @@ std::vector<Row> rows()
         plain("addRecipient400", "add-recipient-to-shared-vault", 400, "", unexpected, addRecipient),
         plain("publicKeyEmpty", "get-recipient-public-key", 200, "", unexpected, publicKey),
         plain("publicKeyDone", "get-recipient-public-key", 200, R"({"id":9,"publicKey":"pk"})", ok, publicKey),
+        plain("publicKeyUnknownRecipient", "get-recipient-public-key", 403, R"({"error":"unknown_recipient"})", unexpected, publicKey),
+        plain("publicKeyWithoutKey", "get-recipient-public-key", 200, R"({"id":9})", unexpected, publicKey),
         plain("rightsLastOwner", "update-recipients-rights-on-shared-vault", 403, R"({"error":"last_owner_error"})", raises<LastOwnerException>(), rights),
         plain("rights302Empty", "update-recipients-rights-on-shared-vault", 302, "", ok, rights),
         plain("rights400Other", "update-recipients-rights-on-shared-vault", 400, R"({"error":"other"})", unexpected, rights),

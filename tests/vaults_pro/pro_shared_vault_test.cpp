@@ -18,6 +18,7 @@
 #include "platform/api/pro/tessaly_pro_api.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "pro_access_fixture.h"
+#include "pro_shared_vaults_fixture.h"
 #include "vaults/perso/perso_shared_vault_orchestrator_interface.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/recording_error_reporter.h"
@@ -224,57 +225,8 @@ TEST_F(ProSharedVaultSync, TheCachedRecordIsEncryptedAfreshEachTimeAndOpensToThe
     EXPECT_EQ(first.id, id);
 }
 
-
-// Two and three colleagues of one organisation, each with an unlocked vault whose shared vaults
-// the real orchestration builds.
-class ProSharedVaultManagement : public ProAccessTest {
-protected:
-    void SetUp() override
-    {
-        ProAccessTest::SetUp();
-        saved = proVaultOrchestrationHooks();
-        installSharedVaultOrchestration();
-        alice = unlockedColleague("alice");
-        bob = unlockedColleague("bob");
-    }
-    void TearDown() override
-    {
-        proVaultOrchestrationHooks() = saved;
-        setPersoSharedVaultFactory(nullptr);
-        ProAccessTest::TearDown();
-    }
-
-    std::shared_ptr<ProVaultOrchestrator> unlockedColleague(const std::string& name)
-    {
-        const std::int64_t index = enrol(newEmail(name));
-        if (!unlock(index, {}, kPassword)) throw std::runtime_error("the first content was not created");
-        return std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
-    }
-    static std::optional<std::int64_t> recordedCount(const ProVaultOrchestrator& vault, std::int64_t id)
-    {
-        const auto& counts = vault.nbRecipientsNotifier.value();
-        const auto found = counts.find(id);
-        return found == counts.end() ? std::nullopt : std::optional<std::int64_t>(found->second);
-    }
-    static bool offlineCopyHolds(const ProVaultOrchestrator& vault, std::int64_t id)
-    {
-        const auto copy = runTask(ProVaultOfflineCache::readOfflineCache(vault.description().index()));
-        if (!copy) return false;
-        return std::any_of(copy->sharedVaults.begin(), copy->sharedVaults.end(),
-                           [id](const ProSharedVaultRemoteData& held) { return held.id == id; });
-    }
-    std::int64_t recipientIdOf(std::int64_t id, const ProVaultOrchestrator& member)
-    {
-        for (const auto& recipient : runTask(alice->proApi()->getRecipientsForSharedVaults(id))) {
-            if (recipient.email == member.description().email()) return recipient.id;
-        }
-        throw std::runtime_error("not a recipient");
-    }
-
-    ProVaultOrchestrationHooks saved;
-    std::shared_ptr<ProVaultOrchestrator> alice;
-    std::shared_ptr<ProVaultOrchestrator> bob;
-};
+// Two and three colleagues of one organisation.
+class ProSharedVaultManagement : public ProSharedVaultsTest {};
 
 TEST_F(ProSharedVaultManagement, AOneElementShareIsNamedDashAndMarkedOneElement)
 {
@@ -381,36 +333,51 @@ TEST_F(ProSharedVaultManagement, LeavingForgetsTheSharedVaultHereAndInTheOffline
 TEST_F(ProSharedVaultManagement, AddingRecipientsGoesOnPastARefusedAddressAndCompletesOnlyWhenAllWereAdded)
 {
     const auto carol = unlockedColleague("carol");
-    const std::int64_t id = runTask(createProSharedVault(alice, std::string("Team")));
     const auto dave = unlockedColleague("dave");
     setCurrentVault(alice->description().index(), true);
-    // The addresses go in order: Carol's is the second, and the server fails it.
-    addOrganisationFault({{"action", "error"}, {"endpoint", "get-recipient-public-key"}, {"nth", 2}, {"status", 500}});
+    struct Case {
+        const char* refusal;
+        bool serverFails;
+        std::string second;
+    };
+    // The addresses go in order; the second is refused by a failing server, or by the server as
+    // an address of nobody in the organisation.
+    const Case cases[] = {{"server failure", true, carol->description().email()},
+                          {"unknown address", false, "carol-unknown@example.com"}};
+    for (const Case& c : cases) {
+        const std::int64_t id = runTask(createProSharedVault(alice, std::string("Team")));
+        if (c.serverFails) {
+            addOrganisationFault({{"action", "error"}, {"endpoint", "get-recipient-public-key"}, {"nth", 2}, {"status", 500}});
+        }
+        std::vector<std::string> added;
+        std::vector<std::string> refused;
+        bool done = false;
+        bool failed = false;
+        ProSharedVaultAddRecipientsRequest request;
+        request.sharedVaultId = id;
+        request.emailAddresses = {bob->description().email(), c.second, dave->description().email()};
+        request.onError = [&] { failed = true; };
+        request.onRecipientError = [&](const std::string& address, const TessalyException&) { refused.push_back(address); };
+        request.onRecipientAdded = [&](const std::string& address) { added.push_back(address); };
+        request.onDone = [&] { done = true; };
+        runTask(storyProSharedVaultAddRecipients(request));
+        clearOrganisationFaults();
 
-    std::vector<std::string> added;
-    std::vector<std::string> refused;
-    bool done = false;
-    bool failed = false;
-    ProSharedVaultAddRecipientsRequest request;
-    request.sharedVaultId = id;
-    request.emailAddresses = {bob->description().email(), carol->description().email(), dave->description().email()};
-    request.onError = [&] { failed = true; };
-    request.onRecipientError = [&](const std::string& address, const TessalyException&) { refused.push_back(address); };
-    request.onRecipientAdded = [&](const std::string& address) { added.push_back(address); };
-    request.onDone = [&] { done = true; };
-    runTask(storyProSharedVaultAddRecipients(request));
+        EXPECT_THAT(added, ElementsAre(bob->description().email(), dave->description().email())) << c.refusal;
+        EXPECT_THAT(refused, ElementsAre(c.second)) << c.refusal;
+        EXPECT_FALSE(done) << c.refusal;
+        EXPECT_FALSE(failed) << c.refusal;
+        EXPECT_EQ(synchronizationState().value(), SyncState::success) << c.refusal;
+        EXPECT_EQ(recordedCount(*alice, id), 3) << c.refusal;
+        EXPECT_THAT(runTask(alice->proApi()->getRecipientsForSharedVaults(id)), SizeIs(3)) << c.refusal;
 
-    EXPECT_THAT(added, ElementsAre(bob->description().email(), dave->description().email()));
-    EXPECT_THAT(refused, ElementsAre(carol->description().email()));
-    EXPECT_FALSE(done);
-    EXPECT_FALSE(failed);
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+        if (c.serverFails) {
+            request.emailAddresses = {};
+            runTask(storyProSharedVaultAddRecipients(request));
+            EXPECT_TRUE(done);
+        }
+    }
     EXPECT_THAT(reportContexts(), ::testing::Contains("storyProSharedVaultAddRecipients"));
-    EXPECT_EQ(recordedCount(*alice, id), 3);
-
-    request.emailAddresses = {};
-    runTask(storyProSharedVaultAddRecipients(request));
-    EXPECT_TRUE(done);
 }
 
 TEST_F(ProSharedVaultManagement, ARightsChangeRefusedAsLastOwnerGivesTheExceptionAndNoVaultEndsSilently)

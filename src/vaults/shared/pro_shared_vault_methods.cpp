@@ -1,12 +1,19 @@
 #include "vaults/shared/pro_shared_vault_methods.h"
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 
 #include "core/base64.h"
 #include "core/json_write.h"
+#include "core/state_error.h"
+#include "model/elements/element_id.h"
+#include "model/events/shared_vault_events.h"
+#include "model/exceptions/server_exceptions.h"
+#include "model/exceptions/vault_data_exceptions.h"
 #include "platform/api/pro/tessaly_pro_api.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
+#include "state/app/tessaly_connectivity.h"
 #include "vaults/perso/secret_wipe.h"
 #include "vaults/pro/pro_vault_offline_cache.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
@@ -58,10 +65,87 @@ void refreshNameAndLevel(ProSharedVaultOrchestratorInterface& sharedVault, std::
     sharedVault.updateFromRemoteData(listed);
 }
 
+// The root folder of a shared vault as the vault addresses it.
+std::string sharedRootOf(std::int64_t sharedVaultId)
+{
+    return ElementIDX::stateID(sharedVaultId, ElementIDX::rootFolderID);
+}
+
+// How the vault addresses `innerId` of the container that `folderId` lies in.
+std::string inContainerOf(const std::string& folderId, const std::string& innerId)
+{
+    if (!ElementIDX::isShared(folderId)) return innerId;
+    return folderId.substr(0, folderId.find('/') + 1) + innerId;
+}
+
+enum class CredentialKind { internetAccount, secureCode, connectorAccount };
+
+QCoro::Task<> moveCredential(std::shared_ptr<ProVaultOrchestrator> vault, CredentialKind kind, std::string id,
+                             std::string targetFolderId, bool withSync, bool withStateRebuild)
+{
+    switch (kind) {
+    case CredentialKind::internetAccount:
+        co_await vault->moveInternetAccount(std::move(id), std::move(targetFolderId), withSync, withStateRebuild);
+        break;
+    case CredentialKind::secureCode:
+        co_await vault->moveSecureCode(std::move(id), std::move(targetFolderId), withSync, withStateRebuild);
+        break;
+    case CredentialKind::connectorAccount:
+        co_await vault->moveConnectorAccount(std::move(id), std::move(targetFolderId), withSync, withStateRebuild);
+        break;
+    }
+}
+
+QCoro::Task<> setupWithUniqueCredential(std::shared_ptr<ProVaultOrchestrator> vault, CredentialKind kind,
+                                        std::string id, std::string parentID)
+{
+    // Named first: a converted temporary inside a co_await is destroyed twice by GCC 12.
+    std::optional<std::string> noName;
+    const std::int64_t sharedVaultId = co_await createProSharedVault(vault, std::move(noName));
+    co_await vault->_launchProSharedVaultSynchro(sharedVaultId);
+    // The shared vault takes the credential's place; the move's synchronisation uploads it.
+    co_await vault->moveSharedVaultIntoFolder(sharedRootOf(sharedVaultId), std::move(parentID), false);
+    co_await moveCredential(vault, kind, std::move(id), sharedRootOf(sharedVaultId), true, true);
+}
+
+// The copies taken out of a shared vault must be on the server before the shared vault goes:
+// deleting it first would lose them with a failed upload or a lock.
+QCoro::Task<> uploadCopiesFirst(std::shared_ptr<ProVaultOrchestrator> vault)
+{
+    co_await vault->_launchProVaultSynchro();
+    // Locked meanwhile, the copies wait in the offline copy for the next unlock.
+    if (!vault->unlockedState()) throw VaultLockedException();
+    if (vault->hasUnsentEvents()) {
+        throw std::runtime_error("The copies have not reached the organisation server; the shared vault is kept.");
+    }
+}
+
+QCoro::Task<> unshareCredential(std::shared_ptr<ProVaultOrchestrator> vault, CredentialKind kind, std::string id,
+                                std::string targetFolderId)
+{
+    const std::int64_t sharedVaultId = proSharedVaultNumber(id);
+    co_await moveCredential(vault, kind, std::move(id), std::move(targetFolderId), false, false);
+    co_await uploadCopiesFirst(vault);
+    co_await deleteProSharedVault(vault, sharedVaultId, false);
+    co_await vault->launchFullSynchro(false, false);
+}
+
 }  // namespace
 
+std::int64_t proSharedVaultNumber(const std::string& elementId)
+{
+    const std::string digits = ElementIDX::parentSharedVaultID(elementId);
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (!ElementIDX::isShared(elementId) || error != std::errc() || end != digits.data() + digits.size()) {
+        throw std::invalid_argument("Not an element of a professional shared vault");
+    }
+    return number;
+}
+
 QCoro::Task<std::int64_t> createProSharedVault(std::shared_ptr<ProVaultOrchestrator> vault,
-                                               std::optional<std::string> name, bool withStateRebuild)
+                                               std::optional<std::string> name, std::optional<std::string> parentID,
+                                               bool withStateRebuild)
 {
     Bytes key = TessalyCryptographyV2::generateSecretKeyForEncryption();
     std::string secretKey = base64Encode(key);
@@ -80,8 +164,102 @@ QCoro::Task<std::int64_t> createProSharedVault(std::shared_ptr<ProVaultOrchestra
     vault->registerSharedVaultOrchestrator(sharedVault);
     co_await ProVaultOfflineCache::updateProSharedVaultOfflineCache(
         vault->allowedOffline(), sharedVault->getCachableSharedVaultData(), vault->description().index());
+    if (parentID && *parentID != ElementIDX::rootFolderID) {
+        co_await vault->moveSharedVaultIntoFolder(sharedRootOf(created.sharedVaultId), std::move(*parentID),
+                                                  withStateRebuild);
+    }
     if (withStateRebuild) vault->rebuildFullState();
     co_return created.sharedVaultId;
+}
+
+QCoro::Task<> setupProSharedVaultWithUniqueInternetAccount(std::shared_ptr<ProVaultOrchestrator> vault,
+                                                           std::string id, std::string parentID)
+{
+    co_await setupWithUniqueCredential(std::move(vault), CredentialKind::internetAccount, std::move(id),
+                                       std::move(parentID));
+}
+
+QCoro::Task<> setupProSharedVaultWithUniqueSecureCode(std::shared_ptr<ProVaultOrchestrator> vault, std::string id,
+                                                      std::string parentID)
+{
+    co_await setupWithUniqueCredential(std::move(vault), CredentialKind::secureCode, std::move(id),
+                                       std::move(parentID));
+}
+
+QCoro::Task<> setupProSharedVaultWithUniqueConnectorAccount(std::shared_ptr<ProVaultOrchestrator> vault,
+                                                            std::string id, std::string parentID)
+{
+    co_await setupWithUniqueCredential(std::move(vault), CredentialKind::connectorAccount, std::move(id),
+                                       std::move(parentID));
+}
+
+QCoro::Task<> putProSharedVaultInTrash(std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId)
+{
+    TessalyEvent trashed = SharedVaultTrashEvent(std::to_string(sharedVaultId), DateTime::now());
+    co_await vault->_applyAndSyncEventForSharedVault(sharedVaultId, std::move(trashed), true);
+    vault->rebuildFullState();
+}
+
+QCoro::Task<> restoreProSharedVaultFromTrash(std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId,
+                                             std::string newParentID)
+{
+    TessalyEvent restored = SharedVaultRestoreFromTrashEvent(std::to_string(sharedVaultId), newParentID);
+    co_await vault->_applyAndSyncEventForSharedVault(sharedVaultId, std::move(restored), true);
+    co_await vault->moveSharedVaultIntoFolder(sharedRootOf(sharedVaultId), std::move(newParentID));
+    vault->rebuildFullState();
+}
+
+QCoro::Task<> unshareProFolder(std::shared_ptr<ProVaultOrchestrator> vault, std::string rootFolderId,
+                               std::string parentId)
+{
+    if (!connectivity().value()) throw ForbiddenOperationWhenOffline();
+    const auto before = vault->unlockedState();
+    if (!before) throw VaultLockedException();
+    const std::int64_t sharedVaultId = proSharedVaultNumber(rootFolderId);
+    const auto& folders = before->folders();
+    const auto root = std::find_if(folders.begin(), folders.end(),
+                                   [&rootFolderId](const auto& folder) { return folder->id() == rootFolderId; });
+    if (root == folders.end()) throw StateError("No folder " + rootFolderId);
+    const std::string created = co_await vault->createFolder((*root)->name(), parentId);
+    const std::string target = inContainerOf(parentId, created);
+
+    const auto state = vault->unlockedState();
+    if (!state) throw VaultLockedException();
+    // Copies only: each waits in the vault's queue for the one upload below.
+    for (const auto& account : state->listInternetAccountsWithParentID(rootFolderId)) {
+        co_await vault->moveInternetAccount(account->id(), target, false, false);
+    }
+    for (const auto& connector : state->listConnectorAccountsWithParentID(rootFolderId)) {
+        co_await vault->moveConnectorAccount(connector->id(), target, false, false);
+    }
+    for (const auto& code : state->listCodesWithParentID(rootFolderId)) {
+        co_await vault->moveSecureCode(code->id(), target, false, false);
+    }
+    for (const auto& subFolder : state->listFoldersWithParentID(rootFolderId)) {
+        co_await vault->moveFolder(subFolder->id(), target, false, false);
+    }
+    co_await uploadCopiesFirst(vault);
+    co_await deleteProSharedVault(vault, sharedVaultId);
+}
+
+QCoro::Task<> unshareProSharedInternetAccount(std::shared_ptr<ProVaultOrchestrator> vault, std::string id,
+                                              std::string targetFolderId)
+{
+    co_await unshareCredential(std::move(vault), CredentialKind::internetAccount, std::move(id),
+                               std::move(targetFolderId));
+}
+
+QCoro::Task<> unshareProSharedSecureCode(std::shared_ptr<ProVaultOrchestrator> vault, std::string id,
+                                         std::string targetFolderId)
+{
+    co_await unshareCredential(std::move(vault), CredentialKind::secureCode, std::move(id), std::move(targetFolderId));
+}
+
+QCoro::Task<> unshareProSharedConnectorAccount(std::shared_ptr<ProVaultOrchestrator> vault, std::string id,
+                                               std::string targetFolderId)
+{
+    co_await unshareCredential(std::move(vault), CredentialKind::connectorAccount, std::move(id),
+                               std::move(targetFolderId));
 }
 
 QCoro::Task<> renameProSharedVault(std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId,

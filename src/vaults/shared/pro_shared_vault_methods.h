@@ -18,11 +18,42 @@ class ProVaultOrchestrator;
 // professional vault, and managing their recipients. Each keeps the vault's shared vaults, the
 // offline copy and the recipient counts in step.
 
+// The number of the professional shared vault that holds an element ("sv12/3" gives 12).
+std::int64_t proSharedVaultNumber(const std::string& elementId);
+
 // A new shared vault, owned by the user, with an empty content; without a name it holds one
-// credential (named "-" on the server). Its root stays at the vault's root: placing it elsewhere
-// is a move of the vault. Answers its identifier.
+// credential (named "-" on the server). Placed under `parentID` unless that is absent or the
+// root; with `withStateRebuild` that placement is synchronised and the state rebuilt. Answers
+// its identifier.
 QCoro::Task<std::int64_t> createProSharedVault(std::shared_ptr<ProVaultOrchestrator> vault,
-                                               std::optional<std::string> name, bool withStateRebuild = true);
+                                               std::optional<std::string> name,
+                                               std::optional<std::string> parentID = std::nullopt,
+                                               bool withStateRebuild = true);
+// Shares one credential: a new one-element shared vault takes its place in `parentID`, and the
+// credential moves into it.
+QCoro::Task<> setupProSharedVaultWithUniqueInternetAccount(std::shared_ptr<ProVaultOrchestrator> vault,
+                                                           std::string id, std::string parentID);
+QCoro::Task<> setupProSharedVaultWithUniqueSecureCode(std::shared_ptr<ProVaultOrchestrator> vault,
+                                                      std::string id, std::string parentID);
+QCoro::Task<> setupProSharedVaultWithUniqueConnectorAccount(std::shared_ptr<ProVaultOrchestrator> vault,
+                                                            std::string id, std::string parentID);
+// The whole shared vault goes to the trash, or comes back under `newParentID`, for every
+// recipient.
+QCoro::Task<> putProSharedVaultInTrash(std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId);
+QCoro::Task<> restoreProSharedVaultFromTrash(std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId,
+                                             std::string newParentID);
+// Turns a shared folder back into a folder of the vault under `parentId`, then deletes the
+// shared vault for everyone. Refused offline and while locked. The shared vault stays while the
+// copies have not reached the server.
+QCoro::Task<> unshareProFolder(std::shared_ptr<ProVaultOrchestrator> vault, std::string rootFolderId,
+                               std::string parentId);
+// The same for the credential of a one-element shared vault, moved into `targetFolderId`.
+QCoro::Task<> unshareProSharedInternetAccount(std::shared_ptr<ProVaultOrchestrator> vault, std::string id,
+                                              std::string targetFolderId);
+QCoro::Task<> unshareProSharedSecureCode(std::shared_ptr<ProVaultOrchestrator> vault, std::string id,
+                                         std::string targetFolderId);
+QCoro::Task<> unshareProSharedConnectorAccount(std::shared_ptr<ProVaultOrchestrator> vault, std::string id,
+                                               std::string targetFolderId);
 QCoro::Task<> renameProSharedVault(std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId,
                                    std::string newName);
 // Removes the shared vault for every recipient.

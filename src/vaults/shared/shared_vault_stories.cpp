@@ -1,14 +1,15 @@
 #include "vaults/shared/shared_vault_stories.h"
 
-#include <charconv>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "core/error_reporter_interface.h"
 #include "core/state_error.h"
-#include "model/elements/element_id.h"
+#include "model/views/connector_account_state.h"
+#include "model/views/folder_state.h"
 #include "model/views/internet_account_state.h"
+#include "model/views/secure_code_state.h"
 #include "state/folder_tree/folder_trees.h"
 #include "platform/async/attempt.h"
 #include "state/app/loading_state.h"
@@ -23,19 +24,6 @@
 namespace tessaly {
 
 namespace {
-
-// The number of a professional shared vault: the part before the first "/" without its "sv".
-std::int64_t proSharedVaultNumber(const std::string& elementId)
-{
-    const std::string prefix = ElementIDX::parentSharedVaultID(elementId);
-    const std::string digits = prefix.starts_with("sv") ? prefix.substr(2) : prefix;
-    std::int64_t number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc() || end != digits.data() + digits.size()) {
-        throw std::invalid_argument("Not an element of a professional shared vault");
-    }
-    return number;
-}
 
 // The orchestrator of the current vault, of one kind or the other; a failure without one.
 struct CurrentVaultOrchestrator {
@@ -55,6 +43,25 @@ CurrentVaultOrchestrator requireCurrentVaultOrchestrator()
     }
     if (!found.pro && !found.perso) throw StateError("No vault orchestrator at this index");
     return found;
+}
+
+// The user's level on an element of the current vault; blind without one.
+AccessLevel currentAccessLevel(const std::string& elementId)
+{
+    const std::optional<CurrentVault> current = currentVault().value();
+    if (!current) return AccessLevel::BlindAccess;
+    if (current->isPro) {
+        const auto vault = proVault<ProVaultOrchestrator>(current->index);
+        return vault ? vault->accessLevel(elementId) : AccessLevel(AccessLevel::BlindAccess);
+    }
+    const auto vault = personalVault<PersoVaultOrchestrator>(current->index);
+    return vault ? vault->accessLevel(elementId) : AccessLevel(AccessLevel::BlindAccess);
+}
+
+bool holdsOneTimePasswordKey(const CredentialElementState& element)
+{
+    const auto* account = dynamic_cast<const InternetAccountState*>(&element);
+    return account && account->totp();
 }
 
 QCoro::Task<> leaveCurrentVaultsSharedVault(std::string elementId)
@@ -78,6 +85,83 @@ QCoro::Task<> deleteCurrentVaultsSharedVault(std::string elementId)
     co_await vault.perso->deleteSharedVaultForAllRecipients(std::move(elementId));
 }
 
+QCoro::Task<> restoreCurrentVaultsSharedVault(std::string elementId, std::string targetFolderId)
+{
+    const CurrentVaultOrchestrator vault = requireCurrentVaultOrchestrator();
+    if (vault.pro) {
+        co_await restoreProSharedVaultFromTrash(vault.pro, proSharedVaultNumber(elementId), std::move(targetFolderId));
+        co_return;
+    }
+    co_await vault.perso->restoreSharedVaultFromTrash(std::move(elementId), std::move(targetFolderId));
+}
+
+QCoro::Task<> trashCurrentVaultsSharedVault(std::string elementId)
+{
+    const CurrentVaultOrchestrator vault = requireCurrentVaultOrchestrator();
+    if (vault.pro) {
+        co_await putProSharedVaultInTrash(vault.pro, proSharedVaultNumber(elementId));
+        co_return;
+    }
+    co_await vault.perso->putSharedVaultInTrash(std::move(elementId));
+}
+
+QCoro::Task<> renameInCurrentVault(std::string folderId, std::string newName)
+{
+    const CurrentVaultOrchestrator vault = requireCurrentVaultOrchestrator();
+    if (vault.pro) {
+        co_await vault.pro->editFolderName(std::move(folderId), std::move(newName));
+        co_return;
+    }
+    co_await vault.perso->editFolderName(std::move(folderId), std::move(newName));
+}
+
+QCoro::Task<> moveSharedVaultOf(CurrentVaultOrchestrator vault, std::string elementId, std::string targetFolderId)
+{
+    if (vault.pro) {
+        co_await vault.pro->moveSharedVaultIntoFolder(std::move(elementId), std::move(targetFolderId));
+        co_return;
+    }
+    co_await vault.perso->moveSharedVaultIntoFolder(std::move(elementId), std::move(targetFolderId));
+}
+
+// By the element's kind; any other kind is left as it is.
+QCoro::Task<> unshareInCurrentVault(std::shared_ptr<const CredentialElementState> element)
+{
+    const CurrentVaultOrchestrator vault = requireCurrentVaultOrchestrator();
+    std::string id = element->id();
+    std::string parent = element->parentID();
+    const CredentialElementState* kind = element.get();
+    if (dynamic_cast<const InternetAccountState*>(kind)) {
+        if (vault.pro) co_await unshareProSharedInternetAccount(vault.pro, std::move(id), std::move(parent));
+        else co_await vault.perso->unshareSharedInternetAccount(std::move(id), std::move(parent));
+    } else if (dynamic_cast<const SecureCodeState*>(kind)) {
+        if (vault.pro) co_await unshareProSharedSecureCode(vault.pro, std::move(id), std::move(parent));
+        else co_await vault.perso->unshareSharedSecureCode(std::move(id), std::move(parent));
+    } else if (dynamic_cast<const ConnectorAccountState*>(kind)) {
+        if (vault.pro) co_await unshareProSharedConnectorAccount(vault.pro, std::move(id), std::move(parent));
+        else co_await vault.perso->unshareSharedConnectorAccount(std::move(id), std::move(parent));
+    } else if (dynamic_cast<const FolderState*>(kind)) {
+        if (vault.pro) co_await unshareProFolder(vault.pro, std::move(id), std::move(parent));
+        else co_await vault.perso->unshareFolder(std::move(id), std::move(parent));
+    }
+}
+
+QCoro::Task<> createProSharedFolder(std::string name, std::optional<std::string> parentID)
+{
+    const CurrentVaultOrchestrator vault = requireCurrentVaultOrchestrator();
+    if (!vault.pro) throw StateError("Professional shared folders are made in professional vaults only");
+    std::optional<std::string> named = std::move(name);
+    co_await createProSharedVault(vault.pro, std::move(named), std::move(parentID));
+}
+
+QCoro::Task<> createPersoSharedFolder(std::shared_ptr<PersoVaultOrchestrator> vault, PersoSharedVaultForm form,
+                                      std::optional<std::string> parentID)
+{
+    // Named first: a converted temporary inside a co_await is destroyed twice by GCC 12.
+    std::optional<std::string> name = std::move(form.vaultName);
+    co_await vault->createSharedVault(std::move(name), std::move(form.myName), std::move(parentID));
+}
+
 // Tells the screen how a failed story ended: its own exception, or nothing.
 template <typename Request>
 void tellFailure(const Request& request, const Attempt<>& done)
@@ -89,21 +173,40 @@ void tellFailure(const Request& request, const Attempt<>& done)
     }
 }
 
+template <typename Callbacks>
+void tellOutcome(const Callbacks& callbacks, const Attempt<>& done)
+{
+    if (done.succeeded()) {
+        callbacks.onSuccess();
+    } else {
+        callbacks.onError();
+    }
+}
+
+void endWithFailure(const std::exception_ptr& failure, const std::string& storyName)
+{
+    hideLoader();
+    syncLoaderFailure();
+    errorReporter().reportException(failure, storyName);
+}
+
 // Logs, runs the operation between the loader and the synchronisation indicator, and reports a
-// failure under the story's name; answers how it ended.
-QCoro::Task<Attempt<>> runSharedVaultStory(QCoro::Task<> operation, std::string storyName, std::string logLine)
+// failure under the story's name; answers how it ended. `successFirst` is called on success
+// before the loader goes.
+QCoro::Task<Attempt<>> runSharedVaultStory(QCoro::Task<> operation, std::string storyName, std::string logLine,
+                                           std::function<void()> successFirst = {})
 {
     errorReporter().addLog(logLine);
     showLoader();
     syncLoaderStart();
     Attempt<> done = co_await attempt(std::move(operation));
-    hideLoader();
-    if (done.succeeded()) {
-        syncLoaderSuccess();
-    } else {
-        syncLoaderFailure();
-        errorReporter().reportException(done.failure(), storyName);
+    if (done.failed()) {
+        endWithFailure(done.failure(), storyName);
+        co_return done;
     }
+    if (successFirst) successFirst();
+    hideLoader();
+    syncLoaderSuccess();
     co_return done;
 }
 
@@ -111,11 +214,7 @@ QCoro::Task<> runLeaveStory(LeaveSharedVaultRequest request, std::string storyNa
 {
     QCoro::Task<> leaving = leaveCurrentVaultsSharedVault(request.elementId);
     const Attempt<> done = co_await runSharedVaultStory(std::move(leaving), std::move(storyName), std::move(logLine));
-    if (done.succeeded()) {
-        request.onSuccess();
-    } else {
-        request.onError();
-    }
+    tellOutcome(request, done);
 }
 
 // After the guards: the confirmation, then the deletion.
@@ -132,12 +231,23 @@ QCoro::Task<> runDeleteStory(std::string elementId, DeleteSharedVaultRequest req
     }
 }
 
-QCoro::Task<> createPersoSharedFolder(std::shared_ptr<PersoVaultOrchestrator> vault, PersoSharedVaultForm form,
-                                      std::optional<std::string> parentID)
+// The current vault is read before the chooser, whose answer names the target.
+QCoro::Task<> runMoveStory(std::string elementId, ChooseFolder chooseFolder, SharedVaultStoryCallbacks callbacks,
+                           std::string storyName, std::function<std::string(const FolderForDisplay&)> logLineFor)
 {
-    // Named first: a converted temporary inside a co_await is destroyed twice by GCC 12.
-    std::optional<std::string> name = std::move(form.vaultName);
-    co_await vault->createSharedVault(std::move(name), std::move(form.myName), std::move(parentID));
+    CurrentVaultOrchestrator vault;
+    try {
+        vault = requireCurrentVaultOrchestrator();
+    } catch (...) {
+        endWithFailure(std::current_exception(), storyName);
+        callbacks.onError();
+        co_return;
+    }
+    const std::shared_ptr<const FolderForDisplay> chosen = co_await chooseFolder();
+    if (!chosen) co_return;
+    QCoro::Task<> moving = moveSharedVaultOf(std::move(vault), std::move(elementId), chosen->id());
+    const Attempt<> done = co_await runSharedVaultStory(std::move(moving), std::move(storyName), logLineFor(*chosen));
+    tellOutcome(callbacks, done);
 }
 
 }  // namespace
@@ -145,8 +255,7 @@ QCoro::Task<> createPersoSharedFolder(std::shared_ptr<PersoVaultOrchestrator> va
 QCoro::Task<> storyDeleteSharedCredential(std::shared_ptr<const CredentialElementState> element,
                                           DeleteSharedVaultRequest request)
 {
-    const auto* account = dynamic_cast<const InternetAccountState*>(element.get());
-    if (account && account->totp()) {
+    if (holdsOneTimePasswordKey(*element)) {
         request.onRefusedForTotp();
         co_return;
     }
@@ -186,6 +295,91 @@ QCoro::Task<> storyLeaveSharedCredential(LeaveSharedVaultRequest request)
     co_await runLeaveStory(std::move(request), std::move(storyName), std::move(logLine));
 }
 
+QCoro::Task<> storyRestoreSharedVault(std::shared_ptr<const CredentialElementState> element,
+                                      std::string targetFolderId, SharedVaultStoryCallbacks callbacks)
+{
+    if (currentAccessLevel(element->id()) != AccessLevel(AccessLevel::OwnerAccess)) co_return;
+    std::string logLine = "storyRestoreSharedVault: credential=" + element->name() + ", credentialId=" + element->id();
+    std::string storyName = "storyRestoreSharedVault";
+    QCoro::Task<> restoring = restoreCurrentVaultsSharedVault(element->id(), std::move(targetFolderId));
+    const Attempt<> done = co_await runSharedVaultStory(std::move(restoring), std::move(storyName), std::move(logLine));
+    tellOutcome(callbacks, done);
+}
+
+QCoro::Task<> storyMoveSharedVault(std::string folderId, std::string folderName, ChooseFolder chooseFolder,
+                                   SharedVaultStoryCallbacks callbacks)
+{
+    auto logLineFor = [folderId, folderName](const FolderForDisplay& target) {
+        return "storyMoveSharedVault: folderName=" + folderName + ", folderId=" + folderId +
+               ", targetFolderName=" + target.name() + ", targetFolderId=" + target.id();
+    };
+    std::string storyName = "storyMoveSharedVault";
+    co_await runMoveStory(std::move(folderId), std::move(chooseFolder), std::move(callbacks), std::move(storyName),
+                          std::move(logLineFor));
+}
+
+QCoro::Task<> storyMoveSharedCredential(std::shared_ptr<const CredentialElementState> element,
+                                        ChooseFolder chooseFolder, SharedVaultStoryCallbacks callbacks)
+{
+    auto logLineFor = [name = element->name()](const FolderForDisplay& target) {
+        return "storyMoveSharedCredential: credential=" + name + ", targetFolder=" + target.name();
+    };
+    std::string storyName = "storyMoveSharedCredential";
+    co_await runMoveStory(element->id(), std::move(chooseFolder), std::move(callbacks), std::move(storyName),
+                          std::move(logLineFor));
+}
+
+QCoro::Task<> storyPutSharedVaultInTrash(std::shared_ptr<const CredentialElementState> element,
+                                         PutSharedVaultInTrashRequest request)
+{
+    if (holdsOneTimePasswordKey(*element)) {
+        request.onRefusedForTotp();
+        co_return;
+    }
+    if (!co_await request.confirm()) co_return;
+    std::string logLine =
+        "storyPutSharedVaultInTrash: credential=" + element->name() + ", credentialId=" + element->id();
+    std::string storyName = "storyPutSharedVaultInTrash";
+    QCoro::Task<> trashing = trashCurrentVaultsSharedVault(element->id());
+    const Attempt<> done = co_await runSharedVaultStory(std::move(trashing), std::move(storyName), std::move(logLine));
+    tellOutcome(request, done);
+}
+
+QCoro::Task<> storyUnshareCredential(std::shared_ptr<const CredentialElementState> element,
+                                     UnshareCredentialRequest request)
+{
+    if (!co_await request.confirm()) co_return;
+    std::string logLine = "storyUnshareCredential: credential=" + element->name() + ", credentialId=" + element->id();
+    std::string storyName = "storyUnshareCredential";
+    QCoro::Task<> unsharing = unshareInCurrentVault(std::move(element));
+    const Attempt<> done = co_await runSharedVaultStory(std::move(unsharing), std::move(storyName), std::move(logLine));
+    if (done.succeeded()) {
+        request.onSuccess();
+    } else {
+        tellFailure(request, done);
+    }
+}
+
+QCoro::Task<> storyRenameSharedVault(std::string folderId, std::string newName, SharedVaultStoryCallbacks callbacks)
+{
+    std::string logLine = "storyRenameSharedVault: folderId=" + folderId + ", newName=" + newName;
+    std::string storyName = "storyRenameSharedVault";
+    QCoro::Task<> renaming = renameInCurrentVault(std::move(folderId), std::move(newName));
+    const Attempt<> done = co_await runSharedVaultStory(std::move(renaming), std::move(storyName), std::move(logLine));
+    tellOutcome(callbacks, done);
+}
+
+QCoro::Task<> storyCreateProSharedVaultFolder(CreateProSharedVaultFolderRequest request)
+{
+    std::string logLine = "storyCreateProSharedVaultFolder: folderName=" + request.name +
+                          ", parentID=" + request.parentID.value_or("");
+    std::string storyName = "storyCreateProSharedVaultFolder";
+    QCoro::Task<> creating = createProSharedFolder(request.name, request.parentID);
+    const Attempt<> done = co_await runSharedVaultStory(std::move(creating), std::move(storyName), std::move(logLine),
+                                                        request.onSuccess);
+    if (done.failed()) tellFailure(request, done);
+}
+
 QCoro::Task<> storyCreatePersoSharedVaultFolder(CreatePersoSharedVaultFolderRequest request)
 {
     const std::optional<CurrentVault> current = currentVault().value();
@@ -202,22 +396,10 @@ QCoro::Task<> storyCreatePersoSharedVaultFolder(CreatePersoSharedVaultFolderRequ
     std::string logLine = "storyCreatePersoSharedVaultFolder: vaultName=" + form->vaultName +
                           ", parentID=" + request.parentID.value_or("");
     std::string storyName = "storyCreatePersoSharedVaultFolder";
-    errorReporter().addLog(logLine);
-    showLoader();
-    syncLoaderStart();
     QCoro::Task<> creating = createPersoSharedFolder(vault, std::move(*form), request.parentID);
-    const Attempt<> done = co_await attempt(std::move(creating));
-    if (done.succeeded()) {
-        // The screen closes its form before the loader goes.
-        request.onSuccess();
-        hideLoader();
-        syncLoaderSuccess();
-        co_return;
-    }
-    hideLoader();
-    syncLoaderFailure();
-    errorReporter().reportException(done.failure(), storyName);
-    tellFailure(request, done);
+    const Attempt<> done = co_await runSharedVaultStory(std::move(creating), std::move(storyName), std::move(logLine),
+                                                        request.onSuccess);
+    if (done.failed()) tellFailure(request, done);
 }
 
 }  // namespace tessaly

@@ -23,6 +23,9 @@
 #include "vaults/shared/perso_shared_vault_orchestrator.h"
 #include "vaults/shared/perso_shared_vault_recipient_stories.h"
 #include "vaults/shared/shared_vault_stories.h"
+#include "vaults/shared/use_perso_shared_vault.h"
+#include "model/views/folder_state.h"
+#include "state/engine/subscriber.h"
 #include "model/views/internet_account_state.h"
 #include "state/app/sync_state.h"
 #include "state/vaults/current_vault.h"
@@ -51,6 +54,15 @@ std::vector<std::int64_t> recipientIndexes(const PersoSharedVaultOrchestrator& s
     std::vector<std::int64_t> indexes;
     for (const auto& recipient : sharedVault.recipients()) indexes.push_back(recipient.index);
     return indexes;
+}
+
+template <class View>
+std::shared_ptr<const View> viewWithId(const std::vector<std::shared_ptr<const View>>& views, const std::string& id)
+{
+    for (const auto& view : views) {
+        if (view->id() == id) return view;
+    }
+    return nullptr;
 }
 
 class PersoSharedVaultTest : public PersoVaultTest {
@@ -675,6 +687,104 @@ TEST_F(PersoSharedVaultRecipients, DeletingForEveryoneRefusesAnAccountWithAOneTi
     EXPECT_THAT(calls, ElementsAre("asked", "success"));
     EXPECT_THAT(recorder().logs, Contains("storyDeleteSharedFolder: folderName=" + root + ", folderId=" + root));
     EXPECT_TRUE(PersoVaultOrchestratorTestAccess::sharedVaults(*alice).empty());
+    runTask(bob->launchFullSynchro());
+    EXPECT_TRUE(PersoVaultOrchestratorTestAccess::sharedVaults(*bob).empty());
+}
+
+TEST_F(PersoSharedVaultRecipients, TheRecipientScreenReadsMyIndexAndTheSharedVaultOfTheCurrentVault)
+{
+    int changes = 0;
+    Subscriber screen([&] { ++changes; });
+    EXPECT_EQ(useMyRecipientIndex(root, screen), std::nullopt);
+    EXPECT_EQ(usePersoSharedVault(root, screen), std::nullopt);
+
+    setCurrentVault(alice->description().index, false);
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(useMyRecipientIndex(root, screen), 1);
+    const std::optional<SharedVaultDTO> shown = usePersoSharedVault(root, screen);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->name, "Family");
+    ASSERT_THAT(shown->recipients, SizeIs(1));
+    EXPECT_EQ(shown->recipients[0].name, "Alice");
+    EXPECT_FALSE(shown->deletedAt);
+
+    ASSERT_TRUE(runTask(alice->inviteConfirmedTrustedContactToShareVault(root, withBob)));
+    runTask(bob->launchFullSynchro());
+    const std::string bobsRoot = rootIn(*bob);
+    Subscriber bobsScreen([] {});
+    setCurrentVault(bob->description().index, false);
+    EXPECT_EQ(useMyRecipientIndex(bobsRoot, bobsScreen), 2);
+    EXPECT_THAT(usePersoSharedVault(bobsRoot, bobsScreen)->recipients, SizeIs(2));
+    // An element of the shared vault reads the same as its root.
+    EXPECT_EQ(useMyRecipientIndex(ElementIDX::parentSharedVaultID(bobsRoot) + "/1_1_0", bobsScreen), 2);
+
+    // Once Bob has left, the screen still open on it reads nothing.
+    runTask(bob->removeRecipientFromSharedVault(bobsRoot, 2));
+    EXPECT_EQ(useMyRecipientIndex(bobsRoot, bobsScreen), std::nullopt);
+    EXPECT_EQ(usePersoSharedVault(bobsRoot, bobsScreen), std::nullopt);
+
+    // A professional current vault has no personal shared vault.
+    currentVault().setValue(CurrentVault{alice->description().index, true});
+    EXPECT_EQ(useMyRecipientIndex(root, bobsScreen), std::nullopt);
+}
+
+TEST_F(PersoSharedVaultRecipients, TheSharedVaultStoriesRunThePersonalVaultsOwnOperations)
+{
+    ASSERT_TRUE(runTask(alice->inviteConfirmedTrustedContactToShareVault(root, withBob)));
+    runTask(bob->launchFullSynchro());
+    const std::string archive = runTask(alice->createFolder("Archive", "0_0"));
+    Subscriber screen([] {});
+    std::vector<std::string> calls;
+    const SharedVaultStoryCallbacks told{[&] { calls.push_back("error"); }, [&] { calls.push_back("success"); }};
+    const auto rootView = [this] { return viewWithId(alice->unlockedState()->folders(), root); };
+    setCurrentVault(alice->description().index, false);
+
+    runTask(storyPutSharedVaultInTrash(rootView(), {[&] { calls.push_back("refused"); },
+                                                    []() -> QCoro::Task<bool> { co_return true; }, told.onError,
+                                                    told.onSuccess}));
+    EXPECT_THAT(calls, ElementsAre("success"));
+    ASSERT_TRUE(usePersoSharedVault(root, screen)->deletedAt);
+    const auto trashedRoot = std::make_shared<FolderState>(FolderState::Fields{.id = root, .name = "Family"});
+
+    // Bob reads only: his restore ends before anything.
+    setCurrentVault(bob->description().index, false);
+    runTask(storyRestoreSharedVault(trashedRoot, "0_0", told));
+    EXPECT_THAT(calls, ElementsAre("success"));
+    EXPECT_THAT(recorder().logs, Not(Contains(::testing::StartsWith("storyRestoreSharedVault"))));
+
+    setCurrentVault(alice->description().index, false);
+    runTask(storyRestoreSharedVault(trashedRoot, archive, told));
+    EXPECT_THAT(calls, ElementsAre("success", "success"));
+    EXPECT_FALSE(usePersoSharedVault(root, screen)->deletedAt);
+    EXPECT_EQ(rootView()->parentID(), archive);
+
+    runTask(storyRenameSharedVault(root, "Kin", told));
+    EXPECT_EQ(usePersoSharedVault(root, screen)->name, "Kin");
+    runTask(bob->launchFullSynchro());
+    setCurrentVault(bob->description().index, false);
+    EXPECT_EQ(usePersoSharedVault(rootIn(*bob), screen)->name, "Kin");
+
+    setCurrentVault(alice->description().index, false);
+    const ChooseFolder toRoot = []() -> QCoro::Task<std::shared_ptr<const FolderForDisplay>> {
+        co_return std::make_shared<FolderForDisplay>(FolderForDisplay::Fields{.id = "0_0", .name = "Root"});
+    };
+    runTask(storyMoveSharedVault(root, "Kin", toRoot, told));
+    EXPECT_EQ(rootView()->parentID(), "0_0");
+    EXPECT_THAT(recorder().logs, Contains("storyMoveSharedVault: folderName=Kin, folderId=" + root +
+                                          ", targetFolderName=Root, targetFolderId=0_0"));
+
+    runTask(storyUnshareCredential(rootView(), {[]() -> QCoro::Task<bool> { co_return true; },
+                                                [&](const TessalyException&) { calls.push_back("user error"); },
+                                                told.onError, told.onSuccess}));
+    EXPECT_THAT(calls, ElementsAre("success", "success", "success", "success", "success"));
+    EXPECT_TRUE(PersoVaultOrchestratorTestAccess::sharedVaults(*alice).empty());
+    const auto state = alice->unlockedState();
+    const auto kin = std::find_if(state->folders().begin(), state->folders().end(),
+                                  [](const auto& folder) { return folder->name() == "Kin"; });
+    ASSERT_NE(kin, state->folders().end());
+    EXPECT_FALSE((*kin)->isShared());
+    ASSERT_THAT(state->internetAccounts(), SizeIs(1));
+    EXPECT_EQ(state->internetAccounts()[0]->parentID(), (*kin)->id());
     runTask(bob->launchFullSynchro());
     EXPECT_TRUE(PersoVaultOrchestratorTestAccess::sharedVaults(*bob).empty());
 }

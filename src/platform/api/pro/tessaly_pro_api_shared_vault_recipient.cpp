@@ -79,7 +79,13 @@ QCoro::Task<ProSharedVaultRecipientWithPublicKey> TessalyProApi::getRecipientPub
         co_await _postWithReauth("get-recipient-public-key", std::move(body));
     const std::optional<boost::json::object> reply = objectOrNothing(response);
     if (!reply) throwUnexpected(response);
-    co_return ProSharedVaultRecipientWithPublicKey::fromMap(*reply);
+    // A refusal such as an unknown address is the server's answer, not a broken reply: it fails
+    // that one invitation as the app's own error.
+    try {
+        co_return ProSharedVaultRecipientWithPublicKey::fromMap(*reply);
+    } catch (const JsonReadError&) {
+        throwUnexpected(response, errorOf(*reply));
+    }
 }
 
 QCoro::Task<> TessalyProApi::updateRecipientsRightsOnSharedVault(
