@@ -1,6 +1,5 @@
 #include "stories/credentials/credential_vault.h"
 
-#include <charconv>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -18,32 +17,6 @@
 namespace tessaly {
 
 namespace {
-
-// The server number of the professional shared vault that holds the element.
-std::int64_t holdingProSharedVault(const std::string& elementId)
-{
-    const std::string number = ElementIDX::parentSharedVaultID(elementId);
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error != std::errc() || end != number.data() + number.size()) {
-        throw StateError("Not an element of a professional shared vault: " + elementId);
-    }
-    return value;
-}
-
-// One professional shared vault holding only this element, placed in the element's folder: the
-// shared vault is created and synchronised, its placement queued, then the move into its root
-// uploads the element, the placement and the removal from the vault together.
-template <typename Move>
-QCoro::Task<> shareProElementAlone(std::shared_ptr<ProVaultOrchestrator> vault, std::string id, std::string parentID,
-                                   Move move)
-{
-    const std::int64_t sharedVaultId = co_await createProSharedVault(vault, std::nullopt);
-    co_await vault->_launchProSharedVaultSynchro(sharedVaultId);
-    const std::string root = ElementIDX::stateID(sharedVaultId, ElementIDX::rootFolderID);
-    co_await vault->moveSharedVaultIntoFolder(root, std::move(parentID), false);
-    co_await ((*vault).*move)(std::move(id), root, true, true);
-}
 
 // A vault's orchestrator, personal or professional: both name their operations alike; the few
 // that differ are told apart by kind. The synchronous edits queue at once.
@@ -250,8 +223,7 @@ public:
                                                             std::optional<std::string> myName) override
     {
         if constexpr (kPro) {
-            return shareProElementAlone(m_vault, std::move(id), std::move(parentID),
-                                        &ProVaultOrchestrator::moveInternetAccount);
+            return setupProSharedVaultWithUniqueInternetAccount(m_vault, std::move(id), std::move(parentID));
         } else {
             return m_vault->setupSharedVaultWithUniqueInternetAccount(std::move(id), std::move(parentID),
                                                                       std::move(myName).value_or(""));
@@ -261,8 +233,7 @@ public:
                                                        std::optional<std::string> myName) override
     {
         if constexpr (kPro) {
-            return shareProElementAlone(m_vault, std::move(id), std::move(parentID),
-                                        &ProVaultOrchestrator::moveSecureCode);
+            return setupProSharedVaultWithUniqueSecureCode(m_vault, std::move(id), std::move(parentID));
         } else {
             return m_vault->setupSharedVaultWithUniqueSecureCode(std::move(id), std::move(parentID),
                                                                  std::move(myName).value_or(""));
@@ -272,8 +243,7 @@ public:
                                                              std::optional<std::string> myName) override
     {
         if constexpr (kPro) {
-            return shareProElementAlone(m_vault, std::move(id), std::move(parentID),
-                                        &ProVaultOrchestrator::moveConnectorAccount);
+            return setupProSharedVaultWithUniqueConnectorAccount(m_vault, std::move(id), std::move(parentID));
         } else {
             return m_vault->setupSharedVaultWithUniqueConnectorAccount(std::move(id), std::move(parentID),
                                                                        std::move(myName).value_or(""));
@@ -346,7 +316,7 @@ public:
     QCoro::Task<> launchSharedVaultSynchroOf(std::string elementId) override
     {
         if constexpr (kPro) {
-            return m_vault->launchSharedVaultSynchro(holdingProSharedVault(elementId));
+            return m_vault->launchSharedVaultSynchro(proSharedVaultNumber(elementId));
         } else {
             return m_vault->launchSharedVaultSynchro(ElementIDX::parentSharedVaultID(elementId));
         }

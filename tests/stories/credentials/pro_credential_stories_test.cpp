@@ -51,13 +51,6 @@ protected:
         ProAccessTest::SetUp();
         savedHooks = proVaultOrchestrationHooks();
         installSharedVaultOrchestration();
-        // A shared folder is created on the organisation server, at the vault's root.
-        if (!proVaultOrchestrationHooks().createSharedFolder) {
-            proVaultOrchestrationHooks().createSharedFolder = [](std::shared_ptr<ProVaultOrchestrator> pro,
-                                                                 std::string name) {
-                return createProSharedVault(std::move(pro), std::optional<std::string>(std::move(name)));
-            };
-        }
         index = enrol(newEmail(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         ASSERT_TRUE(unlock(index, {}, kPassword));
         vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
