@@ -104,7 +104,7 @@ protected:
         auto vault = std::make_shared<MemoryVault>(std::move(folders), std::move(accounts));
         proVaults[index] = vault;
         descriptions.emplace_back(ProVaultPublicDescription(index, "device", std::move(email),
-                                                            ProVaultConfig{.bankName = std::move(bankName)},
+                                                            ProVaultConfig{.bankName = std::move(bankName), .preventUpdatePopup = std::nullopt, .ssoConfigs = std::nullopt},
                                                             "https://vault.example.org", ProVaultDeviceMetadata{}));
         return vault;
     }
@@ -265,7 +265,7 @@ TEST_F(ReadingRequestsTest, CredentialsCopyAndAddressOfAnAccountThatMaySeeSecret
     EXPECT_EQ(ask(R"({"request":"getHttpBasicAuthenticatedUrl","vaultId":0,"accountId":"0_1","url":"https://intranet.example/app?x=1#top"})"),
               json::parseObject(R"({"authenticatedUrl":"https://user%40corp:p%40ss%3Aword@intranet.example/app"})"));
 
-    for (const std::string& secret : {"p@ss:word", "r-secret", "p%40ss%3Aword"}) {
+    for (const char* secret : {"p@ss:word", "r-secret", "p%40ss%3Aword"}) {
         EXPECT_EQ(allLogsAndReports().find(secret), std::string::npos) << secret;
     }
 }
@@ -314,7 +314,7 @@ TEST_F(ReadingRequestsTest, RefusedReadsAnswerContractErrorAndAreReported)
         EXPECT_EQ(requestFailures(), ++reports) << c.why;
     }
     EXPECT_TRUE(copied.empty());
-    for (const std::string& secret : {"b-secret", "p@ss:word", "l-secret"}) {
+    for (const char* secret : {"b-secret", "p@ss:word", "l-secret"}) {
         EXPECT_EQ(allLogsAndReports().find(secret), std::string::npos) << secret;
     }
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <qcoroprocess.h>
@@ -159,6 +160,12 @@ QCoro::Task<ChildProcessResult> runChildProcess(std::string program, std::vector
     for (const std::string& argument : arguments) list << QString::fromStdString(argument);
     QProcess process;
     ChildProcessResult result;
+    // A missing program would otherwise only show once the start's whole timeout has passed.
+    const QString found = QStandardPaths::findExecutable(QString::fromStdString(program));
+    if (found.isEmpty() && !std::filesystem::path(program).is_absolute()) {
+        result.standardError = "No program " + program;
+        co_return result;
+    }
     const bool started = co_await qCoro(process).start(QString::fromStdString(program), list, QIODevice::ReadOnly, timeout);
     if (!started) {
         result.standardError = process.errorString().toStdString();

@@ -62,7 +62,7 @@ void throwIfBrowserDidNotOpen(BrowserApp browser, const ChildProcessResult& resu
 struct DesktopEntry {
     // The desktop file id: its path under an applications folder, "/" as "-" ("firefox.desktop").
     std::string id;
-    std::string exec;
+    std::string exec = {};
     // Hidden=true: removed by the user; it masks entries of the same id further down the path.
     bool hidden = false;
 };
