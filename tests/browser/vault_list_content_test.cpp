@@ -17,17 +17,17 @@ std::vector<std::string> names(const std::vector<ItemForBe>& items)
 {
     std::vector<std::string> result;
     for (const ItemForBe& item : items) {
-        std::visit([&](const auto& value) { result.push_back(value.name); }, item.item);
+        std::visit([&](const auto& value) { result.emplace_back(value.name); }, item.item);
     }
     return result;
 }
 
-ItemForBe folderItem(std::string name)
+ItemForBe folderItem(const char* name)
 {
     return {FolderForBE{.id = name, .name = name}};
 }
 
-ItemForBe accountItem(std::string name)
+ItemForBe accountItem(const char* name)
 {
     return {AccountForBE{.id = name, .name = name}};
 }

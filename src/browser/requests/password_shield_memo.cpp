@@ -11,12 +11,12 @@ namespace tessaly {
 
 namespace {
 
-void hashField(crypto_generichash_state& state, std::string_view text)
+void appendField(std::string& buffer, std::string_view text)
 {
     // Length-prefixed, so that moving characters between fields changes the digest.
     const std::uint64_t size = text.size();
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&size), sizeof size);
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    buffer.append(reinterpret_cast<const char*>(&size), sizeof size);
+    buffer.append(text);
 }
 
 }  // namespace
@@ -35,45 +35,45 @@ std::size_t PasswordShieldMemo::DigestHash::operator()(const Digest& digest) con
 
 PasswordShieldMemo::Digest PasswordShieldMemo::digestOf(const InternetAccountState& account) const
 {
-    crypto_generichash_state state;
-    crypto_generichash_init(&state, m_key.data(), m_key.size(), sizeof(Digest));
-    hashField(state, account.password());
-    hashField(state, account.login());
-    hashField(state, account.name());
-    for (const std::string& url : account.urls()) hashField(state, url);
+    static_assert(sizeof(Digest) == crypto_shorthash_siphashx24_BYTES);
+    // Reused: one allocation for all accounts, wiped after each use since it holds the password.
+    static thread_local std::string buffer;
+    std::size_t size = 3 * sizeof(std::uint64_t) + account.password().size() + account.login().size() + account.name().size();
+    for (const std::string& url : account.urls()) size += sizeof(std::uint64_t) + url.size();
+    // Grown before the password goes in, so that no reallocation leaves a copy behind.
+    buffer.reserve(size);
+    appendField(buffer, account.password());
+    appendField(buffer, account.login());
+    appendField(buffer, account.name());
+    for (const std::string& url : account.urls()) appendField(buffer, url);
     Digest digest;
-    crypto_generichash_final(&state, digest.data(), digest.size());
-    sodium_memzero(&state, sizeof state);
+    crypto_shorthash_siphashx24(digest.data(), reinterpret_cast<const unsigned char*>(buffer.data()), buffer.size(),
+                                m_key.data());
+    sodium_memzero(buffer.data(), buffer.size());
+    buffer.clear();
     return digest;
 }
 
 DetailedStrength PasswordShieldMemo::strengthOf(const InternetAccountState& account)
 {
-    const Digest digest = digestOf(account);
-    DetailedStrength strength;
-    if (const auto found = m_ratings.find(digest); found != m_ratings.end()) {
-        strength = found->second;
-    } else if (const auto used = m_used.find(digest); used != m_used.end()) {
-        return used->second;
-    } else {
-        strength = getAccountStatePasswordStrength(account);
-        if (!m_listing) m_ratings.emplace(digest, strength);
-    }
-    if (m_listing) m_used.emplace(digest, strength);
-    return strength;
+    const auto [entry, added] = m_ratings.try_emplace(digestOf(account));
+    if (added) entry->second.strength = getAccountStatePasswordStrength(account);
+    // Outside a listing an entry stays until the next listing, which keeps it if it uses it.
+    entry->second.listing = m_listing;
+    return entry->second.strength;
 }
 
 void PasswordShieldMemo::beginListing()
 {
-    m_listing = true;
-    m_used.clear();
+    m_inListing = true;
+    ++m_listing;
 }
 
 void PasswordShieldMemo::endListing()
 {
-    m_listing = false;
-    m_ratings = std::move(m_used);
-    m_used = Ratings();
+    if (!m_inListing) return;
+    m_inListing = false;
+    std::erase_if(m_ratings, [this](const auto& entry) { return entry.second.listing != m_listing; });
 }
 
 PasswordShieldMemo& passwordShieldMemo()

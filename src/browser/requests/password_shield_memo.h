@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 
 #include "model/strength/detailed_strength.h"
@@ -33,14 +34,18 @@ private:
     struct DigestHash {
         std::size_t operator()(const Digest& digest) const noexcept;
     };
-    using Ratings = std::unordered_map<Digest, DetailedStrength, DigestHash>;
+    struct Rating {
+        DetailedStrength strength;
+        // The listing that last used it.
+        std::uint64_t listing = 0;
+    };
 
     Digest digestOf(const InternetAccountState& account) const;
 
-    std::array<unsigned char, 32> m_key;
-    Ratings m_ratings;
-    Ratings m_used;
-    bool m_listing = false;
+    std::array<unsigned char, 16> m_key;
+    std::unordered_map<Digest, Rating, DigestHash> m_ratings;
+    std::uint64_t m_listing = 0;
+    bool m_inListing = false;
 };
 
 // The one memo of the extension requests.

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include <boost/json/array.hpp>
+#include <boost/json/monotonic_resource.hpp>
 
 #include "browser/requests/extension_vault.h"
 #include "browser/requests/password_shield_memo.h"
@@ -73,9 +74,9 @@ void addChildren(FolderForBE& folder, ChildrenByParent& children, const AccountR
     }
 }
 
-const std::string& nameOf(const ItemForBe& item)
+std::string_view nameOf(const ItemForBe& item)
 {
-    return std::visit([](const auto& value) -> const std::string& { return value.name; }, item.item);
+    return std::visit([](const auto& value) -> std::string_view { return value.name; }, item.item);
 }
 
 std::string boolText(bool value)
@@ -96,19 +97,73 @@ std::string listText(const Items& items, auto&& itemText)
     return text + "]";
 }
 
-boost::json::array childrenJson(std::vector<ItemForBe> children)
+boost::json::object accountJson(const AccountForBE& account, const boost::json::storage_ptr& storage)
+{
+    boost::json::array urls(storage);
+    urls.reserve(account.redirectUrls.size());
+    for (const std::string& url : account.redirectUrls) urls.emplace_back(url);
+    boost::json::object object(12, storage);
+    object.emplace("type", "account");
+    object.emplace("id", account.id);
+    object.emplace("name", account.name);
+    object.emplace("login", account.login);
+    object.emplace("redirectUrls", std::move(urls));
+    object.emplace("hasPassword", account.hasPassword);
+    object.emplace("pwdLength", account.pwdLength);
+    object.emplace("passwordShield", passwordShieldWord(account.passwordShield.agg));
+    object.emplace("hasTotp", account.hasTotp);
+    object.emplace("canSeeSecrets", account.canSeeSecrets);
+    object.emplace("canUpdateSecrets", account.canUpdateSecrets);
+    return object;
+}
+
+boost::json::array childrenJson(std::vector<ItemForBe> children, const boost::json::storage_ptr& storage);
+
+boost::json::object folderJson(FolderForBE folder, const boost::json::storage_ptr& storage)
+{
+    boost::json::object object(5, storage);
+    object.emplace("type", "folder");
+    object.emplace("id", folder.id);
+    object.emplace("name", folder.name);
+    object.emplace("isShared", folder.isShared);
+    object.emplace("children", childrenJson(std::move(folder.children), storage));
+    return object;
+}
+
+boost::json::array childrenJson(std::vector<ItemForBe> children, const boost::json::storage_ptr& storage)
 {
     sortItemsForBe(children);
-    boost::json::array array;
+    boost::json::array array(storage);
     array.reserve(children.size());
     for (ItemForBe& child : children) {
         if (auto* folder = std::get_if<FolderForBE>(&child.item)) {
-            array.emplace_back(toJson(std::move(*folder)));
+            array.emplace_back(folderJson(std::move(*folder), storage));
         } else {
-            array.emplace_back(toJson(std::get<AccountForBE>(child.item)));
+            array.emplace_back(accountJson(std::get<AccountForBE>(child.item), storage));
         }
     }
     return array;
+}
+
+boost::json::object persoVaultJson(PersoVaultForBE vault, const boost::json::storage_ptr& storage)
+{
+    boost::json::object object(4, storage);
+    object.emplace("id", vault.id);
+    object.emplace("name", vault.name);
+    object.emplace("isLocked", vault.isLocked);
+    object.emplace("children", childrenJson(std::move(vault.children), storage));
+    return object;
+}
+
+boost::json::object proVaultJson(ProVaultForBE vault, const boost::json::storage_ptr& storage)
+{
+    boost::json::object object(5, storage);
+    object.emplace("id", vault.id);
+    object.emplace("bankName", vault.bankName);
+    object.emplace("userEmail", vault.userEmail);
+    object.emplace("isLocked", vault.isLocked);
+    object.emplace("children", childrenJson(std::move(vault.children), storage));
+    return object;
 }
 
 AccountRating ratingIn(const ExtensionVault& vault)
@@ -202,55 +257,22 @@ void sortItemsForBe(std::vector<ItemForBe>& items)
 
 boost::json::object toJson(const AccountForBE& account)
 {
-    boost::json::array urls;
-    urls.reserve(account.redirectUrls.size());
-    for (const std::string& url : account.redirectUrls) urls.emplace_back(url);
-    boost::json::object object;
-    object.reserve(12);
-    object["type"] = "account";
-    object["id"] = account.id;
-    object["name"] = account.name;
-    object["login"] = account.login;
-    object["redirectUrls"] = std::move(urls);
-    object["hasPassword"] = account.hasPassword;
-    object["pwdLength"] = account.pwdLength;
-    object["passwordShield"] = passwordShieldWord(account.passwordShield.agg);
-    object["hasTotp"] = account.hasTotp;
-    object["canSeeSecrets"] = account.canSeeSecrets;
-    object["canUpdateSecrets"] = account.canUpdateSecrets;
-    return object;
+    return accountJson(account, {});
 }
 
 boost::json::object toJson(FolderForBE folder)
 {
-    boost::json::object object;
-    object["type"] = "folder";
-    object["id"] = folder.id;
-    object["name"] = folder.name;
-    object["isShared"] = folder.isShared;
-    object["children"] = childrenJson(std::move(folder.children));
-    return object;
+    return folderJson(std::move(folder), {});
 }
 
 boost::json::object toJson(PersoVaultForBE vault)
 {
-    boost::json::object object;
-    object["id"] = vault.id;
-    object["name"] = vault.name;
-    object["isLocked"] = vault.isLocked;
-    object["children"] = childrenJson(std::move(vault.children));
-    return object;
+    return persoVaultJson(std::move(vault), {});
 }
 
 boost::json::object toJson(ProVaultForBE vault)
 {
-    boost::json::object object;
-    object["id"] = vault.id;
-    object["bankName"] = vault.bankName;
-    object["userEmail"] = vault.userEmail;
-    object["isLocked"] = vault.isLocked;
-    object["children"] = childrenJson(std::move(vault.children));
-    return object;
+    return proVaultJson(std::move(vault), {});
 }
 
 std::string toString(const ItemForBe& item)
@@ -261,7 +283,8 @@ std::string toString(const ItemForBe& item)
                listText(folder->children, [](const ItemForBe& child) { return toString(child); }) + ")";
     }
     const auto& account = std::get<AccountForBE>(item.item);
-    return "_AccountForBE(id: " + account.id + ", name: " + account.name + ", login: " + account.login +
+    return "_AccountForBE(id: " + std::string(account.id) + ", name: " + std::string(account.name) +
+           ", login: " + std::string(account.login) +
            ", redirectUrls: " + listText(account.redirectUrls, [](const std::string& url) { return url; }) +
            ", hasPassword: " + boolText(account.hasPassword) + ", pwdLength: " + std::to_string(account.pwdLength) +
            " passwordShield: " + std::string(passwordShieldWord(account.passwordShield.agg)) +
@@ -273,27 +296,29 @@ boost::json::object getVaultListContent()
 {
     const ListingGuard listing;
     const ExtensionVaultLookup& lookup = extensionVaultLookup();
-    boost::json::array persoVaults;
-    boost::json::array proVaults;
+    // One arena for the whole answer: tens of thousands of small values, freed at once with it.
+    const boost::json::storage_ptr storage = boost::json::make_shared_resource<boost::json::monotonic_resource>();
+    boost::json::array persoVaults(storage);
+    boost::json::array proVaults(storage);
     for (const VaultPublicDescription& description : lookup.descriptions()) {
         if (const auto* pro = std::get_if<ProVaultPublicDescription>(&description)) {
             const auto vault = lookup.proVault(pro->index());
             if (!vault) throw std::runtime_error("No professional vault orchestrator for index " + std::to_string(pro->index()));
             ProVaultForBE record{.id = pro->index(), .bankName = pro->config().bankName, .userEmail = pro->email()};
             record.children = childrenOf(*vault, record.isLocked);
-            proVaults.emplace_back(toJson(std::move(record)));
+            proVaults.emplace_back(proVaultJson(std::move(record), storage));
         } else {
             const auto& perso = std::get<PersoVaultPublicDescription>(description);
             const auto vault = lookup.persoVault(perso.index);
             if (!vault) throw std::runtime_error("No personal vault orchestrator for index " + std::to_string(perso.index));
             PersoVaultForBE record{.id = perso.index, .name = perso.name};
             record.children = childrenOf(*vault, record.isLocked);
-            persoVaults.emplace_back(toJson(std::move(record)));
+            persoVaults.emplace_back(persoVaultJson(std::move(record), storage));
         }
     }
-    boost::json::object answer;
-    answer["persoVaults"] = std::move(persoVaults);
-    answer["proVaults"] = std::move(proVaults);
+    boost::json::object answer(2, storage);
+    answer.emplace("persoVaults", std::move(persoVaults));
+    answer.emplace("proVaults", std::move(proVaults));
     return answer;
 }
 

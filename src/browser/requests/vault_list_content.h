@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <string_view>
 #include <string>
 #include <variant>
 #include <vector>
@@ -15,12 +17,14 @@
 
 namespace tessaly {
 
-// What an extension is told of one internet account: no secret, only whether there is one.
+// What an extension is told of one internet account: no secret, only whether there is one. The
+// texts are borrowed from the account's state, which outlives the record (a listing of thousands
+// of accounts would otherwise copy each text twice).
 struct AccountForBE {
-    std::string id;
-    std::string name;
-    std::string login;
-    std::vector<std::string> redirectUrls;
+    std::string_view id;
+    std::string_view name;
+    std::string_view login;
+    std::span<const std::string> redirectUrls;
     bool hasPassword = false;
     // UTF-16 code units.
     std::int64_t pwdLength = 0;
