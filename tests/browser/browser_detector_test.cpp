@@ -148,6 +148,9 @@ TEST(WindowsOpening, EveryAmpersandIsEscapedForTheShell)
 {
     EXPECT_EQ(windowsOpenArguments(BrowserApp::googlechrome, "https://x.example/?a=1&b=2&&c"),
               (std::vector<std::string>{"/c", "start chrome https://x.example/?a=1^&b=2^&^&c"}));
+    // The shell's other operators too: none may end the command and start another.
+    EXPECT_EQ(windowsOpenArguments(BrowserApp::firefox, "https://x.example/?q=a|calc>out<in^"),
+              (std::vector<std::string>{"/c", "start firefox https://x.example/?q=a^|calc^>out^<in^^"}));
     EXPECT_EQ(windowsOpenArguments(BrowserApp::edge, "https://x.example/"),
               (std::vector<std::string>{"/c", "start msedge https://x.example/"}));
 }

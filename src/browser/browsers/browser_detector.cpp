@@ -264,7 +264,14 @@ std::vector<BrowserApp> detectWindowsBrowsers(
 std::vector<std::string> windowsOpenArguments(BrowserApp browser, std::string_view url)
 {
     const auto command = browserAppStartCommand(browser);
-    return {"/c", "start " + std::string(command.value_or("")) + " " + replaceAll(std::string(url), "&", "^&")};
+    // Not only "&": any of the shell's operators in an address would end the command there and
+    // run what follows, so each is escaped (the escape character itself first).
+    std::string escaped;
+    for (const char c : url) {
+        if (c == '^' || c == '&' || c == '|' || c == '<' || c == '>') escaped += '^';
+        escaped += c;
+    }
+    return {"/c", "start " + std::string(command.value_or("")) + " " + escaped};
 }
 
 void throwIfBrowserDidNotOpen(BrowserApp browser, const ChildProcessResult& result)

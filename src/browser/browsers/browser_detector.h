@@ -52,7 +52,8 @@ std::vector<BrowserApp> detectWindowsBrowsers(
     const std::vector<std::string>& clientNames, const std::function<bool(const std::string&)>& fileExists,
     const std::function<std::optional<std::string>(const std::string&)>& environment);
 
-// "cmd" is given "/c" and "start " + command + " " + the address with every "&" as "^&".
+// "cmd" is given "/c" and "start " + command + " " + the address with each of the shell's
+// operators "^", "&", "|", "<" and ">" escaped by a "^".
 std::vector<std::string> windowsOpenArguments(BrowserApp browser, std::string_view url);
 // CannotOpenBrowser for a non-zero exit with something on the error output.
 void throwIfBrowserDidNotOpen(BrowserApp browser, const ChildProcessResult& result);
