@@ -6,7 +6,10 @@
 #include <QTemporaryDir>
 
 #include "browser/browsers/browser_detector.h"
+#include "browser/pairing/setup_page_opener.h"
 #include "model/exceptions/app_exceptions.h"
+#include "support/data_folder_fixture.h"
+#include "support/local_personal_server.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 
@@ -210,27 +213,25 @@ TEST(LinuxDetection, ExecLinesBecomeArgumentLists)
     for (const Case& c : cases) EXPECT_EQ(desktopExecArguments(c.exec, url), c.arguments) << c.exec;
 }
 
-class LinuxDesktopTest : public ::testing::Test {
+// Desktop entries in the test's data home (the user's) and in a system folder of its own.
+class LinuxDesktopTest : public DataFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_home.isValid() && m_system.isValid());
-        home = std::filesystem::path(m_home.path().toStdString());
+        DataFolderTest::SetUp();
+        ASSERT_TRUE(m_system.isValid());
+        home = dataHome();
         system = std::filesystem::path(m_system.path().toStdString());
         std::filesystem::create_directories(home / "applications");
         std::filesystem::create_directories(system / "applications" / "sub");
-        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
-            if (const char* value = std::getenv(name)) m_saved[name] = value;
-        }
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        if (const char* value = std::getenv("XDG_DATA_DIRS")) m_savedDataDirs = value;
         setenv("XDG_DATA_DIRS", (system.string() + ":").c_str(), 1);
     }
     void TearDown() override
     {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
-            if (m_saved.contains(name)) setenv(name, m_saved[name].c_str(), 1);
-            else unsetenv(name);
-        }
+        if (m_savedDataDirs) setenv("XDG_DATA_DIRS", m_savedDataDirs->c_str(), 1);
+        else unsetenv("XDG_DATA_DIRS");
+        DataFolderTest::TearDown();
     }
 
     static void write(const std::filesystem::path& path, const std::string& text)
@@ -238,13 +239,32 @@ protected:
         std::ofstream(path) << text;
     }
 
+    // A browser whose entry runs a script that writes its arguments, one a line, to `received`.
+    void installRecordingBrowser(const std::string& desktopId)
+    {
+        const std::filesystem::path script = home / "browser.sh";
+        write(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + received().string() +
+                          ".part\"\nmv \"" + received().string() + ".part\" \"" + received().string() + "\"\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        write(home / "applications" / desktopId,
+              "[Desktop Entry]\nType=Application\nExec=\"" + script.string() + "\" --new-window %u\n");
+    }
+    std::filesystem::path received() const { return home / "received"; }
+    std::vector<std::string> receivedArguments() const
+    {
+        spinUntil([&] { return std::filesystem::exists(received()); });
+        std::ifstream in(received());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
     std::filesystem::path home;
     std::filesystem::path system;
 
 private:
-    QTemporaryDir m_home;
     QTemporaryDir m_system;
-    std::map<std::string, std::string> m_saved;
+    std::optional<std::string> m_savedDataDirs;
 };
 
 TEST_F(LinuxDesktopTest, InstalledBrowsersFromTheirEntries)
@@ -273,23 +293,12 @@ TEST_F(LinuxDesktopTest, InstalledBrowsersFromTheirEntries)
 
 TEST_F(LinuxDesktopTest, OpeningHandsTheAddressOverAsOneArgumentWithoutAShell)
 {
-    const std::filesystem::path received = home / "received";
-    const std::filesystem::path script = home / "browser.sh";
-    write(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + received.string() + ".part\"\nmv \"" +
-                      received.string() + ".part\" \"" + received.string() + "\"\n");
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    write(home / "applications" / "brave-browser.desktop",
-          "[Desktop Entry]\nType=Application\nExec=\"" + script.string() + "\" --new-window %u\n");
-
+    installRecordingBrowser("brave-browser.desktop");
     EXPECT_TRUE(canOpenBrowserDirectly(BrowserApp::brave));
     EXPECT_FALSE(canOpenBrowserDirectly(BrowserApp::edge));
     const std::string url = "https://x.example/?a=1&b=2;touch " + (home / "pwned").string() + " $(id) `id`";
     runTask(desktopOpenOrThrow(BrowserApp::brave, url));
-    spinUntil([&] { return std::filesystem::exists(received); });
-    std::ifstream in(received);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"--new-window", url}));
+    EXPECT_EQ(receivedArguments(), (std::vector<std::string>{"--new-window", url}));
     EXPECT_FALSE(std::filesystem::exists(home / "pwned"));
 
     try {
@@ -298,6 +307,21 @@ TEST_F(LinuxDesktopTest, OpeningHandsTheAddressOverAsOneArgumentWithoutAShell)
     } catch (const CannotOpenBrowser& error) {
         EXPECT_EQ(error.browser(), "Microsoft Edge");
     }
+}
+
+// The pairing's set-up address (it may carry a channel key) never reaches the command line: the
+// chosen browser is started on the forwarding page of the data folder.
+TEST_F(LinuxDesktopTest, TheSetUpAddressReachesTheChosenBrowserThroughItsForwardingPage)
+{
+    const PluginNativePath nativePath;
+    installRecordingBrowser("firefox.desktop");
+    const std::string address = "https://app.example/browser-channel-setup?sessionId=s&secret=K3Y";
+    runTask(openSetupAddressInBrowser(BrowserApp::firefox, address));
+    const std::vector<std::string> arguments = receivedArguments();
+    ASSERT_EQ(arguments.size(), 2u);
+    EXPECT_EQ(arguments[1].rfind("file://", 0), 0u) << arguments[1];
+    EXPECT_EQ(arguments[1].find("K3Y"), std::string::npos);
+    removeForwardingPages();
 }
 
 }  // namespace
