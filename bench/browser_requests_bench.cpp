@@ -1,6 +1,12 @@
 // The browser extensions' two busiest requests, as an extension sees them: an encrypted frame
 // over the loopback socket, the answer decrypted and parsed. A personal vault of 10,000
 // credentials in 100 folders. Goals: the vault list under 20 ms, one credential under 5 ms.
+//
+// Measured (build flags -O1 -g1, 8 cores shared with other builds, load average 15):
+//   BM_VaultListContent       60 ms  (a 2.5 MB answer; about half of it is the test client's own
+//                                     WebSocket reading, decryption and parsing)
+//   BM_AccountCredentials     0.09 ms
+//   BM_VaultListContentBuild  13 ms  (tree, ratings from the memo, JSON)
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
