@@ -486,6 +486,23 @@ TEST_F(WritingRequestsTest, AWriteShowsTheLoaderUntilItEnds)
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
 }
 
+TEST_F(WritingRequestsTest, WritesSideBySideKeepTheLoaderUntilTheLastEnds)
+{
+    Gate first;
+    Gate second;
+    perso->duringWrite = [&first] { return first.wait(); };
+    pro->duringWrite = [&second] { return second.wait(); };
+    send(json::parseObject(R"({"request":"createAccountInVault","vaultId":0,"url":"https://x.example"})"));
+    send(json::parseObject(R"({"request":"addUrlToAccount","vaultId":1,"accountId":"sv1/1","url":"https://y.example"})"));
+    spinUntil([&] { return first.waiting == 1 && second.waiting == 1; });
+    first.open();
+    EXPECT_EQ(nextAnswer(), json::parseObject(R"({"success":true})"));
+    EXPECT_TRUE(loadingStateNotifier().value().isLoading);
+    second.open();
+    EXPECT_EQ(nextAnswer(), json::parseObject(R"({"success":true})"));
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+}
+
 TEST_F(WritingRequestsTest, TheLoaderOfARunningSynchronisationStaysShown)
 {
     showLoader();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "browser/requests/extension_vault.h"
 #include "browser/requests/one_time_code.h"
@@ -69,30 +70,36 @@ boost::json::object lockedOrMissing()
     return answer({{"success", false}, {"error", "vault_locked_or_missing"}});
 }
 
-// Shows the global loader unless something else shows it, and hides only what it showed: a
-// request must not hide the loader of a synchronisation running beside it.
+// Shows the global loader unless something else shows it, and hides only what the requests
+// showed: a request must not hide the loader of a synchronisation running beside it. Requests
+// that write at the same time share one showing, hidden when the last of them ends.
 class RequestLoader {
 public:
     RequestLoader() = default;
     RequestLoader(const RequestLoader&) = delete;
     RequestLoader& operator=(const RequestLoader&) = delete;
-    ~RequestLoader() { hide(); }
+    ~RequestLoader() { release(); }
 
     void show()
     {
-        if (m_shown || loadingStateNotifier().value().isLoading) return;
-        showLoader();
-        m_shown = true;
+        if (m_holding) return;
+        m_holding = true;
+        if (s_holders++ == 0) {
+            s_showing = !loadingStateNotifier().value().isLoading;
+            if (s_showing) showLoader();
+        }
     }
-    void hide()
+    void release()
     {
-        if (!m_shown) return;
-        m_shown = false;
-        hideLoader();
+        if (!m_holding) return;
+        m_holding = false;
+        if (--s_holders == 0 && std::exchange(s_showing, false)) hideLoader();
     }
 
 private:
-    bool m_shown = false;
+    static inline int s_holders = 0;
+    static inline bool s_showing = false;
+    bool m_holding = false;
 };
 
 // Clears the app-wide unlock mark however the request ends.
