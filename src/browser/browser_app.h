@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,5 +23,14 @@ std::string_view browserAppName(BrowserApp browser);
 std::string_view browserAppDisplayName(BrowserApp browser);
 // The value of that exact name; unknown when none has it.
 BrowserApp browserAppFromName(std::string_view name);
+// "assets/icons/browsers/chrome.svg", ...
+std::string_view browserAppIcon(BrowserApp browser);
+// The Windows start command ("chrome", "msedge", ...); none for safari and unknown.
+std::optional<std::string_view> browserAppStartCommand(BrowserApp browser);
+// The Windows executable paths tried in order, with "%USERNAME%", "%PROGRAMFILES%" and
+// "%PROGRAMFILES(X86)%" still in them; none for safari and unknown.
+std::span<const std::string_view> browserAppExecutablePaths(BrowserApp browser);
+// "[BrowserApp.firefox, BrowserApp.edge]"
+std::string browserAppListText(std::span<const BrowserApp> browsers);
 
 }  // namespace tessaly

@@ -6,6 +6,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/navigator.h"
 #include "browser/pairing/browser_extension_config_stories.h"
+#include "browser/requests/extension_requests.h"
 #include "browser/server/socket_server.h"
 #include "core/exception_text.h"
 #include "platform/api/personal/personal_server_url.h"
@@ -31,9 +32,7 @@ namespace {
 QCoro::Task<> startSocketServerQuietly()
 {
     // Its own failure shows the socket-error banner; it never stops start-up.
-    // The extensions' request dispatcher comes with the browser requests; until then the server
-    // answers every request with its own "no dispatcher" error.
-    const SocketServer::Delegate dispatcher;
+    const SocketServer::Delegate dispatcher = handleBrowserExtensionMessages;
     const std::string context = "BrowserExtensionConfigStories.startServerSocket";
     auto start = BrowserExtensionConfigStories::startServerSocket(dispatcher);
     co_await attempt(std::move(start), context);

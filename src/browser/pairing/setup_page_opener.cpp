@@ -6,6 +6,7 @@
 
 #include <QUrl>
 
+#include "browser/browsers/browser_detector.h"
 #include "browser/server/bridge_clock.h"
 #include "core/error_reporter_interface.h"
 #include "core/uuid.h"
@@ -99,6 +100,9 @@ QCoro::Task<> openSetupAddressInBrowser(BrowserApp browser, std::string address)
     if (const BrowserLauncher start = launcher()) {
         auto launch = start(browser, pageUrl);
         co_await launch;
+    } else if (canOpenBrowserDirectly(browser)) {
+        auto open = desktopOpenOrThrow(browser, pageUrl);
+        co_await open;
     } else {
         auto open = serviceOpenUrl(pageUrl);
         co_await open;

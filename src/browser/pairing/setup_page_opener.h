@@ -10,7 +10,7 @@
 namespace tessaly {
 
 // Starts a browser on a local page; the page's address is all that appears on a command line.
-// The default hands it to the desktop's handler; the browser opening of the bridge replaces it.
+// By default the chosen browser itself when it can be started directly, else the desktop's handler.
 using BrowserLauncher = std::function<QCoro::Task<>(BrowserApp browser, std::string pageUrl)>;
 void setBrowserLauncher(BrowserLauncher launcher);
 

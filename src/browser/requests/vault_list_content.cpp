@@ -1,0 +1,325 @@
+#include "browser/requests/vault_list_content.h"
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <boost/json/array.hpp>
+#include <boost/json/monotonic_resource.hpp>
+
+#include "browser/requests/extension_vault.h"
+#include "browser/requests/password_shield_memo.h"
+#include "core/utf16.h"
+#include "state/text/lower_case.h"
+#include "state/text/natural_order.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::string_view kRootFolderId = "0_0";
+
+using Accounts = std::vector<std::shared_ptr<const InternetAccountState>>;
+using Folders = std::vector<std::shared_ptr<const FolderState>>;
+
+// The states of each parent, in state order; a parent's group is taken once per root subtree,
+// which is what keeps a folder listed as its own ancestor from looping.
+class ChildrenByParent {
+public:
+    ChildrenByParent(const Accounts& accounts, const Folders& folders)
+    {
+        for (const auto& folder : folders) m_folders[folder->parentID()].push_back(folder.get());
+        for (const auto& account : accounts) m_accounts[account->parentID()].push_back(account.get());
+    }
+
+    void startSubtree() { m_taken.clear(); }
+
+    // Nothing when the group was already taken in this subtree.
+    std::pair<const std::vector<const FolderState*>*, const std::vector<const InternetAccountState*>*> take(
+        const std::string& parentId)
+    {
+        if (!m_taken.insert(parentId).second) return {nullptr, nullptr};
+        const auto folders = m_folders.find(parentId);
+        const auto accounts = m_accounts.find(parentId);
+        return {folders == m_folders.end() ? nullptr : &folders->second,
+                accounts == m_accounts.end() ? nullptr : &accounts->second};
+    }
+
+private:
+    std::unordered_map<std::string, std::vector<const FolderState*>> m_folders;
+    std::unordered_map<std::string, std::vector<const InternetAccountState*>> m_accounts;
+    std::unordered_set<std::string> m_taken;
+};
+
+FolderForBE folderForBE(const FolderState& folder)
+{
+    return FolderForBE{.id = folder.id(), .name = folder.name(), .isShared = folder.isSharedVault(), .children = {}};
+}
+
+void addChildren(FolderForBE& folder, ChildrenByParent& children, const AccountRating& rating)
+{
+    if (folder.id == kRootFolderId) return;
+    const auto [childFolders, childAccounts] = children.take(folder.id);
+    if (childFolders) {
+        for (const FolderState* child : *childFolders) folder.children.push_back({folderForBE(*child)});
+    }
+    if (childAccounts) {
+        for (const InternetAccountState* child : *childAccounts) folder.children.push_back({accountForBE(*child, rating)});
+    }
+    for (ItemForBe& item : folder.children) {
+        if (auto* subfolder = std::get_if<FolderForBE>(&item.item)) addChildren(*subfolder, children, rating);
+    }
+}
+
+std::string_view nameOf(const ItemForBe& item)
+{
+    return std::visit([](const auto& value) -> std::string_view { return value.name; }, item.item);
+}
+
+std::string boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+template <class Items>
+std::string listText(const Items& items, auto&& itemText)
+{
+    std::string text = "[";
+    bool first = true;
+    for (const auto& item : items) {
+        if (!first) text += ", ";
+        first = false;
+        text += itemText(item);
+    }
+    return text + "]";
+}
+
+boost::json::object accountJson(const AccountForBE& account, const boost::json::storage_ptr& storage)
+{
+    boost::json::array urls(storage);
+    urls.reserve(account.redirectUrls.size());
+    for (const std::string& url : account.redirectUrls) urls.emplace_back(url);
+    boost::json::object object(12, storage);
+    object.emplace("type", "account");
+    object.emplace("id", account.id);
+    object.emplace("name", account.name);
+    object.emplace("login", account.login);
+    object.emplace("redirectUrls", std::move(urls));
+    object.emplace("hasPassword", account.hasPassword);
+    object.emplace("pwdLength", account.pwdLength);
+    object.emplace("passwordShield", passwordShieldWord(account.passwordShield.agg));
+    object.emplace("hasTotp", account.hasTotp);
+    object.emplace("canSeeSecrets", account.canSeeSecrets);
+    object.emplace("canUpdateSecrets", account.canUpdateSecrets);
+    return object;
+}
+
+boost::json::array childrenJson(std::vector<ItemForBe> children, const boost::json::storage_ptr& storage);
+
+boost::json::object folderJson(FolderForBE folder, const boost::json::storage_ptr& storage)
+{
+    boost::json::object object(5, storage);
+    object.emplace("type", "folder");
+    object.emplace("id", folder.id);
+    object.emplace("name", folder.name);
+    object.emplace("isShared", folder.isShared);
+    object.emplace("children", childrenJson(std::move(folder.children), storage));
+    return object;
+}
+
+boost::json::array childrenJson(std::vector<ItemForBe> children, const boost::json::storage_ptr& storage)
+{
+    sortItemsForBe(children);
+    boost::json::array array(storage);
+    array.reserve(children.size());
+    for (ItemForBe& child : children) {
+        if (auto* folder = std::get_if<FolderForBE>(&child.item)) {
+            array.emplace_back(folderJson(std::move(*folder), storage));
+        } else {
+            array.emplace_back(accountJson(std::get<AccountForBE>(child.item), storage));
+        }
+    }
+    return array;
+}
+
+boost::json::object persoVaultJson(PersoVaultForBE vault, const boost::json::storage_ptr& storage)
+{
+    boost::json::object object(4, storage);
+    object.emplace("id", vault.id);
+    object.emplace("name", vault.name);
+    object.emplace("isLocked", vault.isLocked);
+    object.emplace("children", childrenJson(std::move(vault.children), storage));
+    return object;
+}
+
+boost::json::object proVaultJson(ProVaultForBE vault, const boost::json::storage_ptr& storage)
+{
+    boost::json::object object(5, storage);
+    object.emplace("id", vault.id);
+    object.emplace("bankName", vault.bankName);
+    object.emplace("userEmail", vault.userEmail);
+    object.emplace("isLocked", vault.isLocked);
+    object.emplace("children", childrenJson(std::move(vault.children), storage));
+    return object;
+}
+
+AccountRating ratingIn(const ExtensionVault& vault)
+{
+    return AccountRating{
+        .accessLevel = [&vault](const InternetAccountState& account) { return vault.accessLevel(account.id()); },
+        .strength = [](const InternetAccountState& account) { return passwordShieldMemo().strengthOf(account); },
+    };
+}
+
+std::vector<ItemForBe> childrenOf(const ExtensionVault& vault, bool& isLocked)
+{
+    const auto elements = vault.unlockedElements();
+    isLocked = elements == nullptr;
+    if (!elements) return {};
+    return computeFoldersAndAccountsForBE(elements->internetAccounts(), elements->folders(), ratingIn(vault));
+}
+
+struct ListingGuard {
+    ListingGuard() { passwordShieldMemo().beginListing(); }
+    ~ListingGuard() { passwordShieldMemo().endListing(); }
+};
+
+}  // namespace
+
+std::string_view passwordShieldWord(AggStrength strength)
+{
+    switch (strength) {
+    case AggStrength::red: return "weak";
+    case AggStrength::orange: return "medium";
+    case AggStrength::green: return "strong";
+    case AggStrength::unknown: break;
+    }
+    return "unknown";
+}
+
+AccountForBE accountForBE(const InternetAccountState& account, const AccountRating& rating)
+{
+    const AccessLevel access = rating.accessLevel(account);
+    return AccountForBE{
+        .id = account.id(),
+        .name = account.name(),
+        .login = account.login(),
+        .redirectUrls = account.urls(),
+        .hasPassword = account.hasPassword(),
+        .pwdLength = static_cast<std::int64_t>(utf16Length(account.password())),
+        .passwordShield = access.canUpdateSecrets() ? rating.strength(account) : DetailedStrength{},
+        .hasTotp = account.totp().has_value(),
+        .canSeeSecrets = access.canSeeSecrets(),
+        .canUpdateSecrets = access.canUpdateSecrets(),
+    };
+}
+
+std::vector<ItemForBe> computeFoldersAndAccountsForBE(const Accounts& internetAccounts, const Folders& folders,
+                                                      const AccountRating& rating)
+{
+    ChildrenByParent children(internetAccounts, folders);
+    std::vector<ItemForBe> result;
+    for (const auto& folder : folders) {
+        if (folder->parentID() != kRootFolderId) continue;
+        FolderForBE item = folderForBE(*folder);
+        children.startSubtree();
+        addChildren(item, children, rating);
+        result.push_back({std::move(item)});
+    }
+    for (const auto& account : internetAccounts) {
+        if (account->parentID() == kRootFolderId) result.push_back({accountForBE(*account, rating)});
+    }
+    return result;
+}
+
+void sortItemsForBe(std::vector<ItemForBe>& items)
+{
+    // Lower-cased once per item, not once per comparison.
+    std::vector<std::u16string> keys;
+    keys.reserve(items.size());
+    for (const ItemForBe& item : items) keys.push_back(lowerCaseUtf16(nameOf(item)));
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const bool aIsAccount = std::holds_alternative<AccountForBE>(items[a].item);
+        const bool bIsAccount = std::holds_alternative<AccountForBE>(items[b].item);
+        if (aIsAccount != bIsAccount) return aIsAccount;
+        return naturalCompare(keys[a], keys[b]) == std::strong_ordering::less;
+    });
+    std::vector<ItemForBe> sorted;
+    sorted.reserve(items.size());
+    for (std::size_t index : order) sorted.push_back(std::move(items[index]));
+    items = std::move(sorted);
+}
+
+boost::json::object toJson(const AccountForBE& account)
+{
+    return accountJson(account, {});
+}
+
+boost::json::object toJson(FolderForBE folder)
+{
+    return folderJson(std::move(folder), {});
+}
+
+boost::json::object toJson(PersoVaultForBE vault)
+{
+    return persoVaultJson(std::move(vault), {});
+}
+
+boost::json::object toJson(ProVaultForBE vault)
+{
+    return proVaultJson(std::move(vault), {});
+}
+
+std::string toString(const ItemForBe& item)
+{
+    if (const auto* folder = std::get_if<FolderForBE>(&item.item)) {
+        return "_FolderForBE(id: " + folder->id + ", name: " + folder->name + ", isShared: " +
+               boolText(folder->isShared) + ", children: " +
+               listText(folder->children, [](const ItemForBe& child) { return toString(child); }) + ")";
+    }
+    const auto& account = std::get<AccountForBE>(item.item);
+    return "_AccountForBE(id: " + std::string(account.id) + ", name: " + std::string(account.name) +
+           ", login: " + std::string(account.login) +
+           ", redirectUrls: " + listText(account.redirectUrls, [](const std::string& url) { return url; }) +
+           ", hasPassword: " + boolText(account.hasPassword) + ", pwdLength: " + std::to_string(account.pwdLength) +
+           " passwordShield: " + std::string(passwordShieldWord(account.passwordShield.agg)) +
+           ", hasTotp: " + boolText(account.hasTotp) + ", canSeeSecrets: " + boolText(account.canSeeSecrets) +
+           ", canUpdateSecrets: " + boolText(account.canUpdateSecrets) + ")";
+}
+
+boost::json::object getVaultListContent()
+{
+    const ListingGuard listing;
+    const ExtensionVaultLookup& lookup = extensionVaultLookup();
+    // One arena for the whole answer: tens of thousands of small values, freed at once with it.
+    const boost::json::storage_ptr storage = boost::json::make_shared_resource<boost::json::monotonic_resource>();
+    boost::json::array persoVaults(storage);
+    boost::json::array proVaults(storage);
+    for (const VaultPublicDescription& description : lookup.descriptions()) {
+        if (const auto* pro = std::get_if<ProVaultPublicDescription>(&description)) {
+            const auto vault = lookup.proVault(pro->index());
+            if (!vault) throw std::runtime_error("No professional vault orchestrator for index " + std::to_string(pro->index()));
+            ProVaultForBE record{.id = pro->index(), .bankName = pro->config().bankName, .userEmail = pro->email()};
+            record.children = childrenOf(*vault, record.isLocked);
+            proVaults.emplace_back(proVaultJson(std::move(record), storage));
+        } else {
+            const auto& perso = std::get<PersoVaultPublicDescription>(description);
+            const auto vault = lookup.persoVault(perso.index);
+            if (!vault) throw std::runtime_error("No personal vault orchestrator for index " + std::to_string(perso.index));
+            PersoVaultForBE record{.id = perso.index, .name = perso.name};
+            record.children = childrenOf(*vault, record.isLocked);
+            persoVaults.emplace_back(persoVaultJson(std::move(record), storage));
+        }
+    }
+    boost::json::object answer(2, storage);
+    answer.emplace("persoVaults", std::move(persoVaults));
+    answer.emplace("proVaults", std::move(proVaults));
+    return answer;
+}
+
+}  // namespace tessaly
