@@ -230,6 +230,30 @@
         <source> (current)</source>
         <translation> (actuel)</translation>
     </message>
+    <message>
+        <source>Device actions</source>
+        <translation>Actions de l&apos;appareil</translation>
+    </message>
+    <message>
+        <source>Cannot revoke %1</source>
+        <translation>Impossible de révoquer %1</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <source>Type new device name</source>
+        <translation>Saisissez le nouveau nom de l&apos;appareil</translation>
+    </message>
+    <message>
+        <source>Cannot rename device : %1</source>
+        <translation>Impossible de renommer l&apos;appareil : %1</translation>
+    </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
 </context>
 <context>
     <name>DeviceRevocation</name>
@@ -705,6 +729,40 @@
     </message>
 </context>
 <context>
+    <name>FolderNameField</name>
+    <message>
+        <source>This field is required</source>
+        <translation>Ce champ est requis</translation>
+    </message>
+</context>
+<context>
+    <name>FolderPicker</name>
+    <message>
+        <source>Pick a folder</source>
+        <translation>Choisissez un dossier</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Pick folder &quot;%1&quot;?</source>
+        <translation>Choisir le dossier &quot;%1&quot; ?</translation>
+    </message>
+    <message>
+        <source>Create in folder</source>
+        <translation>Ajouter au dossier</translation>
+    </message>
+    <message>
+        <source>Folder name</source>
+        <translation>Nom du dossier</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+</context>
+<context>
     <name>ForgottenPasswordScreen</name>
     <message>
         <source>New password</source>
@@ -868,6 +926,25 @@
     <message>
         <source>Verifying %1...</source>
         <translation>Vérification de %1...</translation>
+    </message>
+</context>
+<context>
+    <name>SharedVaultCreationForm</name>
+    <message>
+        <source>Shared folder name</source>
+        <translation>Nom du dossier partagé</translation>
+    </message>
+    <message>
+        <source>Your name to display in the shared folder</source>
+        <translation>Votre nom pour ce dossier partagé</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Terminer</translation>
     </message>
 </context>
 <context>
@@ -1105,6 +1182,13 @@
     </message>
 </context>
 <context>
+    <name>tessaly::FolderTile</name>
+    <message>
+        <source>Cyclic tree!</source>
+        <translation>Arborescence circulaire&#xa0;!</translation>
+    </message>
+</context>
+<context>
     <name>tessaly::MigrationConfirmationOverlay</name>
     <message>
         <source>Windows Hello update</source>
@@ -1179,6 +1263,10 @@
         <source>DANGER! you have not synced your vault on any other device. If there is a problem with this device, your data will be lost forever.</source>
         <translation>DANGER&#xa0;! Vous n&apos;avez pas synchronisé votre coffre sur un autre appareil. En cas de problème avec cet appareil, vos données seront définitivement perdues.</translation>
     </message>
+    <message>
+        <source>Revoke device</source>
+        <translation>Révoquer l&apos;appareil</translation>
+    </message>
 </context>
 <context>
     <name>tessaly::ProDeviceListView</name>
@@ -1217,6 +1305,14 @@
     <message>
         <source>Added on: %1</source>
         <translation>Ajouté le&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Edit device name</source>
+        <translation>Modifier le nom de l&apos;appareil</translation>
+    </message>
+    <message>
+        <source>Revoke device</source>
+        <translation>Révoquer l&apos;appareil</translation>
     </message>
 </context>
 <context>
