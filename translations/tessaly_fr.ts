@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="en">
 <context>
+    <name>AppRatingPrompt</name>
+    <message>
+        <source>Tessaly is free.</source>
+        <translation>Tessaly est gratuit.</translation>
+    </message>
+    <message>
+        <source>Could you help us in return by rating the app?</source>
+        <translation>Pouvez-vous nous aider en retour en notant l&apos;application ?</translation>
+    </message>
+    <message>
+        <source>Help Tessaly to get known by rating the app?</source>
+        <translation>Aider Tessaly à se faire connaître en notant l&apos;application ?</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Plus tard</translation>
+    </message>
+    <message>
+        <source>Rate in Microsoft Store</source>
+        <translation>Noter dans le Microsoft Store</translation>
+    </message>
+</context>
+<context>
     <name>AppUpdateDialog</name>
     <message>
         <source>Downloading new version</source>
@@ -1343,6 +1366,21 @@
     <message>
         <source>Security alert</source>
         <translation>Alerte de sécurité</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::ShamirRequestsToApprove</name>
+    <message>
+        <source>Pending fallback procedure config changes</source>
+        <translation>Changement de configuration de procédure de secours en attente</translation>
+    </message>
+    <message>
+        <source>Fallback unlocking requests:</source>
+        <translation>Demandes de déverrouillage de secours :</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Consulter</translation>
     </message>
 </context>
 <context>

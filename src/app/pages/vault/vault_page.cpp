@@ -10,10 +10,12 @@
 #include <QVBoxLayout>
 
 #include "app/pages/master_password/create_master_password_page.h"
+#include "app/pages/vault/app_rating_prompt.h"
 #include "app/pages/vault/credential_search_footer.h"
 #include "app/pages/vault/devices/perso_device_list.h"
 #include "app/pages/vault/devices/pro_device_list.h"
 #include "app/pages/vault/page_app_bar.h"
+#include "app/pages/vault/shamir_requests_banner.h"
 #include "app/shell/navigator.h"
 #include "state/app/app_visibility_listener.h"
 #include "state/credentials/element_lists.h"
@@ -22,6 +24,7 @@
 #include "state/folder_tree/folded_folders.h"
 #include "state/vaults/biometry_flags.h"
 #include "state/vaults/current_vault_values.h"
+#include "stories/preferences/autolock_preferences.h"
 #include "ui/l10n/exception_messages.h"
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/assets.h"
@@ -29,6 +32,7 @@
 #include "ui/theme/palette.h"
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/text_styles.h"
+#include "ui/widgets/banners/notices.h"
 #include "ui/widgets/buttons/sync_button.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
@@ -133,6 +137,10 @@ VaultScreen::VaultScreen(bool shouldPromptPasswordSetup, bool, QWidget* parent)
     m_navSubscriber = new RebuildSubscriber(this, [this] {
         if (m_shownVault) rebuildNav(*m_shownVault);
     });
+    m_autolock = useAutolockWithTimer([] {
+        // The vault is locked already: only the navigation is left.
+        if (Navigator* navigator = Navigator::root()) navigator->popToRoot();
+    });
     m_vanishedWatch->setInterval(static_cast<int>(kVanishedVaultPeriodMs / vanishedVaultScale));
     connect(m_vanishedWatch, &QTimer::timeout, this, [this] {
         // While the window is hidden the page waits; it leaves at the first tick once shown.
@@ -141,6 +149,8 @@ VaultScreen::VaultScreen(bool shouldPromptPasswordSetup, bool, QWidget* parent)
     });
     rebuild();
 }
+
+VaultScreen::~VaultScreen() = default;
 
 void VaultScreen::setVanishedVaultTimeScale(double scale)
 {
@@ -247,6 +257,9 @@ void VaultScreen::rebuildBody(const CurrentVault& vault)
         auto* column = new QVBoxLayout(m_body);
         column->setContentsMargins(0, 4, 0, 0);
         column->setSpacing(4);
+        // The notices above the tabs take no room while they have nothing to say.
+        column->addWidget(new OfflineWarning(m_body));
+        column->addWidget(new ShamirRequestsToApprove(m_body));
         m_navHolder = new QWidget(m_body);
         auto* navColumn = new QVBoxLayout(m_navHolder);
         navColumn->setContentsMargins(0, 0, 0, 0);
@@ -319,13 +332,20 @@ void VaultScreen::showEvent(QShowEvent* event)
 void VaultScreen::runEntryEffects()
 {
     onForceSync();
+    // None of these is awaited; each reports its own errors.
     if (const std::optional<CurrentVault> vault = currentVault().value()) {
+        storyInitShouldAutolockWithSession();
         FoldedFolders::initForCurrentVault();
         initCredentialFilterPersistence(vault->index);
         isBiometryEnabledForVault(*vault);
         initWWebsiteList();
+        if (!vault->isPro) storyInitAutolockDelay();
     }
-    if (m_shouldPromptPasswordSetup) addPasswordPrompt();
+    if (m_shouldPromptPasswordSetup) {
+        addPasswordPrompt();
+    } else {
+        suggestAppRatingIfNeeded(this);
+    }
 }
 
 void VaultScreen::changeEvent(QEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include <QWidget>
@@ -12,6 +13,7 @@ class QTimer;
 
 namespace tessaly {
 
+class AutolockWithTimer;
 class RebuildSubscriber;
 class TabNav;
 
@@ -22,6 +24,7 @@ class VaultScreen : public QWidget {
     Q_OBJECT
 public:
     VaultScreen(bool shouldPromptPasswordSetup, bool shouldSuggestBiometry, QWidget* parent = nullptr);
+    ~VaultScreen() override;
 
     // The user's lock: nothing while the vault synchronises; else the vault list shows and the
     // vault locks (the app restarts).
@@ -53,6 +56,8 @@ private:
     RebuildSubscriber* m_subscriber;
     RebuildSubscriber* m_navSubscriber;
     QTimer* m_vanishedWatch;
+    // Armed while the window is hidden; its end cancels the vault's timer.
+    std::unique_ptr<AutolockWithTimer> m_autolock;
     QWidget* m_appBar = nullptr;
     QWidget* m_body = nullptr;
     QWidget* m_navHolder = nullptr;

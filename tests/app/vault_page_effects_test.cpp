@@ -1,0 +1,134 @@
+// What the vault page does by itself once open: the auto-lock while the window is hidden, the
+// rating question, and the notices above its tabs.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/pages/vault/shamir_requests_banner.h"
+#include "app/pages/vault/vault_page.h"
+#include "platform/settings/app_rating_persistor.h"
+#include "state/app/app_visibility_listener.h"
+#include "stories/preferences/autolock_preferences.h"
+#include "stories/support/app_rating.h"
+#include "ui/widgets/banners/notices.h"
+#include "vault_pages_fixture.h"
+
+namespace tessaly {
+namespace {
+
+using testing::runTask;
+using testing::spinUntil;
+using testing::VaultPagesTest;
+using namespace std::chrono_literals;
+
+class VaultPageEffectsTest : public VaultPagesTest {
+protected:
+    void TearDown() override
+    {
+        isAppVisibleNotifier().setValue(true);
+        AppRating::resetForTesting(defaultAppRatingPlatform());
+        VaultPagesTest::TearDown();
+    }
+
+    // A new vault's page, the password proposal answered "Later", its first synchronisation over.
+    void openNewVault()
+    {
+        createVault(QStringLiteral("Family"));
+        passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    }
+
+    // A run that asks for a rating: a store install, used for long enough.
+    std::shared_ptr<int> eligibleForRating()
+    {
+        auto storeOpenings = std::make_shared<int>(0);
+        AppRatingPlatform platform;
+        platform.canRateApp = [] { return true; };
+        platform.isReviewAvailable = []() -> QCoro::Task<bool> { co_return true; };
+        platform.openStoreListing = [storeOpenings]() -> QCoro::Task<> {
+            ++*storeOpenings;
+            co_return;
+        };
+        platform.now = [] { return DateTime::now(); };
+        AppRating::resetForTesting(platform);
+        const DateTime longAgo = DateTime::now() - std::chrono::days(90);
+        runTask(AppRatingPersistor::set(AppRatingPrefs{12, longAgo, longAgo}));
+        return storeOpenings;
+    }
+};
+
+TEST_F(VaultPageEffectsTest, HiddenLongerThanTheDelayTheVaultLocksAndTheVaultListShows)
+{
+    openNewVault();
+    const int before = *restarts;
+    autolockDelayNotifier().setValue(0);
+    // Shown: nothing is armed.
+    QTest::qWait(50);
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    EXPECT_EQ(*restarts, before);
+
+    isAppVisibleNotifier().setValue(false);
+    spinUntil([&] { return topPage() == QStringLiteral("vaultListPage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("vaultListPage"));
+    spinUntil([&] { return *restarts > before; });
+    EXPECT_EQ(*restarts, before + 1) << "the lock restarts the app";
+    EXPECT_FALSE(currentVault().value());
+    autolockDelayNotifier().setValue(platformDefaultDuration);
+}
+
+TEST_F(VaultPageEffectsTest, ShowingTheWindowAgainBeforeTheDelayKeepsTheVaultOpen)
+{
+    openNewVault();
+    const int before = *restarts;
+    autolockDelayNotifier().setValue(1);
+    isAppVisibleNotifier().setValue(false);
+    QTest::qWait(100);
+    isAppVisibleNotifier().setValue(true);
+    QTest::qWait(1300);
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    EXPECT_EQ(*restarts, before);
+    EXPECT_TRUE(currentVault().value());
+    autolockDelayNotifier().setValue(platformDefaultDuration);
+}
+
+TEST_F(VaultPageEffectsTest, AnOpenedVaultAsksForARatingOnceButANewVaultProposesItsPasswordInstead)
+{
+    auto storeOpenings = eligibleForRating();
+    openNewVault();
+    QTest::qWait(100);
+    EXPECT_EQ(find(QStringLiteral("appRatingDialog")), nullptr) << "the password proposal took its place";
+
+    lockAndRestart();
+    eligibleForRating().swap(storeOpenings);
+    click(QStringLiteral("vaultTile_%1").arg(onlyVault()));
+    auto* dialog = waitFor(QStringLiteral("appRatingDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(),
+              QStringLiteral("Tessaly is free.\nCould you help us in return by rating the app?"));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialog->isVisible()) << "only its buttons answer";
+    EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("laterButton"))->text(), QStringLiteral("Later"));
+    dialog->findChild<QPushButton*>(QStringLiteral("rateButton"))->click();
+    spinUntil([&] { return *storeOpenings == 1; });
+    EXPECT_EQ(*storeOpenings, 1);
+    EXPECT_FALSE(AppRating::shouldRequest()) << "asked once in this run";
+}
+
+TEST_F(VaultPageEffectsTest, APersonalVaultShowsNeitherTheOfflineNoticeNorTheFallbackBanner)
+{
+    openNewVault();
+    auto* page = find(QStringLiteral("vaultPage"));
+    auto* offline = page->findChild<OfflineWarning*>();
+    auto* banner = page->findChild<ShamirRequestsToApprove*>();
+    ASSERT_NE(offline, nullptr);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(offline->isVisible());
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_TRUE(banner->lines().isEmpty());
+}
+
+}  // namespace
+}  // namespace tessaly
