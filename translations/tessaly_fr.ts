@@ -9,11 +9,11 @@
     </message>
     <message>
         <source>Could you help us in return by rating the app?</source>
-        <translation>Pouvez-vous nous aider en retour en notant l&apos;application ?</translation>
+        <translation>Pouvez-vous nous aider en retour en notant l&apos;application&#xa0;?</translation>
     </message>
     <message>
         <source>Help Tessaly to get known by rating the app?</source>
-        <translation>Aider Tessaly à se faire connaître en notant l&apos;application ?</translation>
+        <translation>Aider Tessaly à se faire connaître en notant l&apos;application&#xa0;?</translation>
     </message>
     <message>
         <source>Later</source>
@@ -1190,6 +1190,103 @@
     </message>
 </context>
 <context>
+    <name>tessaly::CredentialFilters</name>
+    <message>
+        <source>Advanced search &amp; filters</source>
+        <translation>Recherche avancée &amp; filtres</translation>
+    </message>
+    <message>
+        <source>Only show items which are</source>
+        <translation>Afficher uniquement les éléments</translation>
+    </message>
+    <message>
+        <source>Only show items of type</source>
+        <translation>Afficher uniquement les éléments de type</translation>
+    </message>
+    <message>
+        <source>Search fields</source>
+        <translation>Champs de recherche</translation>
+    </message>
+    <message>
+        <source>Search by tree structure</source>
+        <translation>Recherche par arborescence</translation>
+    </message>
+    <message>
+        <source>When this option is enabled, the filters you apply to your searches will be automatically saved for your next sign-ins to Tessaly. You can modify or reset them at any time.</source>
+        <translation>Lorsque cette option est activée, les filtres que vous appliquez à vos recherches seront automatiquement conservés lors de vos prochaines connexions à Tessaly. Vous pourrez les modifier ou les réinitialiser à tout moment.</translation>
+    </message>
+    <message>
+        <source>Keep my search filters</source>
+        <translation>Conserver mes filtres de recherche</translation>
+    </message>
+    <message>
+        <source>Hide items located in the root folder</source>
+        <translation>Cacher les éléments du dossier racine</translation>
+    </message>
+    <message>
+        <source>not shared</source>
+        <translation>non-partagés</translation>
+    </message>
+    <message>
+        <source>shared</source>
+        <translation>partagés</translation>
+    </message>
+    <message>
+        <source>internet account</source>
+        <translation>comptes internet</translation>
+    </message>
+    <message>
+        <source>... with a registered TOTP</source>
+        <translation>... ayant un TOTP enregistré</translation>
+    </message>
+    <message>
+        <source>... having a weak password (%1)</source>
+        <translation>... ayant un mot de passe faible (%1)</translation>
+    </message>
+    <message>
+        <source>... having a very weak password  (%1)</source>
+        <translation>... ayant un mot de passe très faible (%1)</translation>
+    </message>
+    <message>
+        <source>secret code</source>
+        <translation>codes secrets</translation>
+    </message>
+    <message>
+        <source>Pseudo/email</source>
+        <translation>Pseudo/email</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Folder title</source>
+        <translation>Titre de dossier</translation>
+    </message>
+    <message>
+        <source>Credential title</source>
+        <translation>Titre d&apos;identifiant</translation>
+    </message>
+    <message>
+        <source>Url&apos;s domain name</source>
+        <translation>Nom de domaine d&apos;URL</translation>
+    </message>
+    <message>
+        <source>Scroll down</source>
+        <translation>Défilez vers le bas</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Réinitialiser</translation>
+    </message>
+    <message>
+        <source>Use / in the search to search a certain tree structure.
+For example, ‘/folder/subfolder/facebook’ searches for accounts or folders matching ‘facebook’ that are direct children of a folder matching ‘subfolder’, itself a direct child of a folder matching ‘folder’ at the root.</source>
+        <translation>Utilisez / dans la recherche pour chercher une certaine arborescence.
+Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou dossiers correspondants à &apos;facebook&apos; et qui sont directement enfants d&apos;un dossier correspondant à &apos;sous-dossier&apos; lui-même enfant direct d&apos;un dossier correspondant à &apos;dossier&apos; à la racine.</translation>
+    </message>
+</context>
+<context>
     <name>tessaly::EmergencyMessageBanner</name>
     <message>
         <source>The Tessaly team is currently working on the resolution of an incident.</source>
@@ -1376,7 +1473,7 @@
     </message>
     <message>
         <source>Fallback unlocking requests:</source>
-        <translation>Demandes de déverrouillage de secours :</translation>
+        <translation>Demandes de déverrouillage de secours&#xa0;:</translation>
     </message>
     <message>
         <source>Show</source>
