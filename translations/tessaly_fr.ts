@@ -1287,6 +1287,75 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
 </context>
 <context>
+    <name>tessaly::CredentialSelectionAppBar</name>
+    <message>
+        <source>Delete this item?</source>
+        <translation>Supprimer cet élément ?</translation>
+    </message>
+    <message>
+        <source>Delete these %1 items?</source>
+        <translation>Supprimer ces %1 éléments ?</translation>
+    </message>
+    <message>
+        <source>You cannot delete an internet account with a TOTP key. You must manually remove the TOTP key before.</source>
+        <translation>Vous ne pouvez pas supprimer un compte internet avec une clé TOTP. Vous devez auparavant supprimer manuellement la clé TOTP.</translation>
+    </message>
+    <message>
+        <source>Deletion forbidden</source>
+        <translation>Suppression interdite</translation>
+    </message>
+    <message>
+        <source>Exit selection mode</source>
+        <translation>Quitter le mode sélection</translation>
+    </message>
+    <message>
+        <source>Unselect all</source>
+        <translation>Tout désélectionner</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>Tout sélectionner</translation>
+    </message>
+    <message>
+        <source>Move to folder</source>
+        <translation>Déplacer dans un dossier</translation>
+    </message>
+    <message>
+        <source>Delete selected items</source>
+        <translation>Supprimer les éléments sélectionnés</translation>
+    </message>
+    <message>
+        <source>%1 selected</source>
+        <translation>%1 sélectionné(s)</translation>
+    </message>
+    <message>
+        <source>Items moved</source>
+        <translation>Éléments déplacés</translation>
+    </message>
+    <message>
+        <source>Cannot move selected item(s)</source>
+        <translation>Impossible de déplacer le(s) élément(s) sélectionné(s)</translation>
+    </message>
+    <message>
+        <source>You are not allowed to delete some of these shared items.</source>
+        <translation>Vous n&apos;êtes pas autorisé à supprimer certains de ces éléments partagés.</translation>
+    </message>
+    <message>
+        <source>Items deleted</source>
+        <translation>Éléments supprimés</translation>
+    </message>
+    <message>
+        <source>Cannot delete credential %1:
+%2</source>
+        <translation>Impossible de supprimer l&apos;élément %1 :
+%2</translation>
+    </message>
+    <message>
+        <source>Cannot delete selected item(s)</source>
+        <translation>Impossible de supprimer le(s) élément(s) sélectionné(s)</translation>
+    </message>
+</context>
+<context>
     <name>tessaly::EmergencyMessageBanner</name>
     <message>
         <source>The Tessaly team is currently working on the resolution of an incident.</source>

@@ -35,9 +35,7 @@ protected:
     void SetUp() override
     {
         VaultPagesTest::SetUp();
-        createVault(QStringLiteral("Family"));
-        passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
-        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+        openNewVault(QStringLiteral("Family"));
         resetFilter();
         opened.emplace(showCredentialFilterBottomSheet(window.get()));
         dialog = waitFor(QStringLiteral("credentialFiltersDialog"));

@@ -81,9 +81,7 @@ protected:
     void SetUp() override
     {
         VaultPagesTest::SetUp();
-        createVault(QStringLiteral("Family"));
-        passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
-        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+        openNewVault(QStringLiteral("Family"));
         setFolderSearch({});
     }
 

@@ -32,14 +32,6 @@ protected:
         VaultPagesTest::TearDown();
     }
 
-    // A new vault's page, the password proposal answered "Later", its first synchronisation over.
-    void openNewVault()
-    {
-        createVault(QStringLiteral("Family"));
-        passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
-        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
-    }
-
     // A run that asks for a rating: a store install, used for long enough.
     std::shared_ptr<int> eligibleForRating()
     {
@@ -61,7 +53,7 @@ protected:
 
 TEST_F(VaultPageEffectsTest, HiddenLongerThanTheDelayTheVaultLocksAndTheVaultListShows)
 {
-    openNewVault();
+    openNewVault(QStringLiteral("Family"));
     const int before = *restarts;
     autolockDelayNotifier().setValue(0);
     // Shown: nothing is armed.
@@ -80,7 +72,7 @@ TEST_F(VaultPageEffectsTest, HiddenLongerThanTheDelayTheVaultLocksAndTheVaultLis
 
 TEST_F(VaultPageEffectsTest, ShowingTheWindowAgainBeforeTheDelayKeepsTheVaultOpen)
 {
-    openNewVault();
+    openNewVault(QStringLiteral("Family"));
     const int before = *restarts;
     autolockDelayNotifier().setValue(1);
     isAppVisibleNotifier().setValue(false);
@@ -96,7 +88,7 @@ TEST_F(VaultPageEffectsTest, ShowingTheWindowAgainBeforeTheDelayKeepsTheVaultOpe
 TEST_F(VaultPageEffectsTest, AnOpenedVaultAsksForARatingOnceButANewVaultProposesItsPasswordInstead)
 {
     auto storeOpenings = eligibleForRating();
-    openNewVault();
+    openNewVault(QStringLiteral("Family"));
     QTest::qWait(100);
     EXPECT_EQ(find(QStringLiteral("appRatingDialog")), nullptr) << "the password proposal took its place";
 
@@ -119,7 +111,7 @@ TEST_F(VaultPageEffectsTest, AnOpenedVaultAsksForARatingOnceButANewVaultProposes
 
 TEST_F(VaultPageEffectsTest, APersonalVaultShowsNeitherTheOfflineNoticeNorTheFallbackBanner)
 {
-    openNewVault();
+    openNewVault(QStringLiteral("Family"));
     auto* page = find(QStringLiteral("vaultPage"));
     auto* offline = page->findChild<OfflineWarning*>();
     auto* banner = page->findChild<ShamirRequestsToApprove*>();

@@ -180,8 +180,7 @@ QCoro::Task<> showCredentialFilterBottomSheet(QWidget* context)
     auto* hint = new QWidget;
     auto* hintRow = new QHBoxLayout(hint);
     hintRow->setContentsMargins(0, 0, 16, 0);
-    const QPixmap arrow = materialIcon(MaterialGlyph::arrowBack, 16, palette::color(palette::kMutedSlate), dialog->devicePixelRatioF())
-                              .transformed(QTransform().rotate(-90));
+    const QPixmap arrow = materialIcon(MaterialGlyph::arrowDownward, 16, palette::color(palette::kMutedSlate), dialog->devicePixelRatioF());
     auto* left = new QLabel(hint);
     left->setPixmap(arrow);
     auto* text = plainLabel(CredentialFilters::tr("Scroll down"), QuorvelFont::hintRegular(), hint);

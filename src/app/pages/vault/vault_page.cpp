@@ -12,6 +12,7 @@
 #include "app/pages/master_password/create_master_password_page.h"
 #include "app/pages/vault/app_rating_prompt.h"
 #include "app/pages/vault/credential_search_footer.h"
+#include "app/pages/vault/credential_selection_app_bar.h"
 #include "app/pages/vault/devices/perso_device_list.h"
 #include "app/pages/vault/devices/pro_device_list.h"
 #include "app/pages/vault/page_app_bar.h"
@@ -22,6 +23,7 @@
 #include "state/credentials/search_state.h"
 #include "state/devices/pro_devices.h"
 #include "state/folder_tree/folded_folders.h"
+#include "state/folder_tree/selected_credentials.h"
 #include "state/vaults/biometry_flags.h"
 #include "state/vaults/current_vault_values.h"
 #include "stories/preferences/autolock_preferences.h"
@@ -182,6 +184,7 @@ void VaultScreen::rebuild()
     const std::optional<CurrentVault> current = useCurrentVault(&subscriber);
     subscriber.listen(currentVaultNameState());
     subscriber.listen(currentVaultDescriptionState());
+    subscriber.listen(SelectedCredentials::notifier());
     watchVanishedVault(!current);
     const std::string& name = currentVaultNameState().value();
     const std::optional<VaultPublicDescription>& description = currentVaultDescriptionState().value();
@@ -196,11 +199,25 @@ void VaultScreen::rebuild()
         title = QString::fromStdString(pro->config().bankName);
         subtitle = QString::fromStdString(pro->email());
     }
-    if (m_shownVault == current && title == m_shownTitle && subtitle == m_shownSubtitle && m_appBar) return;
+    const bool selecting = SelectedCredentials::notifier().value() != nullptr;
+    if (m_shownVault == current && title == m_shownTitle && subtitle == m_shownSubtitle && m_appBar &&
+        selecting == m_selectionBarShown)
+        return;
     if (m_shownVault != current) m_activeTab = VaultTab::credentials;
     delete m_appBar;
     m_shownTitle = title;
     m_shownSubtitle = subtitle;
+    m_selectionBarShown = selecting;
+    if (selecting) {
+        // The selection's own bar replaces the whole app bar.
+        m_appBar = new CredentialSelectionAppBar(this);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_appBar);
+        if (m_shownVault != current || !m_body) {
+            m_shownVault = current;
+            rebuildBody(*current);
+        }
+        return;
+    }
 
     auto* bar = new QWidget(this);
     m_appBar = bar;

@@ -68,6 +68,7 @@ private:
     VaultTab m_activeTab = VaultTab::credentials;
     bool m_shouldPromptPasswordSetup;
     bool m_entered = false;
+    bool m_selectionBarShown = false;
 };
 
 }  // namespace tessaly

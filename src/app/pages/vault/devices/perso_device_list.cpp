@@ -105,7 +105,7 @@ void PersoDeviceListView::fillRows(Subscriber& subscriber)
         // This device cannot be revoked from here.
         if (!isCurrent) {
             addDeviceMenu(tile, QStringLiteral("persoDeviceMenu_%1").arg(device.index()),
-                          {{tr("Revoke device"), materialButtonIcon(MaterialGlyph::delete_, 24, palette::color(palette::kErrorRed)),
+                          {{tr("Revoke device"), materialButtonIcon(MaterialGlyph::playlistRemove, 24, palette::color(palette::kErrorRed)),
                             QStringLiteral("revokeDeviceAction_%1").arg(device.index()),
                             [this, device] { revokePersoDevice(this, device); }}});
         }

@@ -120,7 +120,7 @@ void ProDeviceListView::fillRows(Subscriber& subscriber)
             addDeviceMenu(tile, QStringLiteral("proDeviceMenu_%1").arg(id),
                           {{tr("Edit device name"), materialButtonIcon(MaterialGlyph::edit, 24, palette::color(palette::kIconGrey)),
                             QStringLiteral("editDeviceNameAction_%1").arg(id), [this, device] { editProDeviceName(this, device); }},
-                           {tr("Revoke device"), materialButtonIcon(MaterialGlyph::delete_, 24, palette::color(palette::kErrorRed)),
+                           {tr("Revoke device"), materialButtonIcon(MaterialGlyph::playlistRemove, 24, palette::color(palette::kErrorRed)),
                             QStringLiteral("revokeDeviceAction_%1").arg(id),
                             [this, device, isCurrent, isOnlyDevice] { revokeProDevice(this, device, isCurrent, isOnlyDevice); }}});
             addTile(tile);
