@@ -66,6 +66,9 @@ TEST(FolderTileTest, ShowsTheNameTheCountAndTheCycleWarningAndADisabledRowIgnore
         tile.resize(400, 40);
         tile.show();
         EXPECT_EQ(tile.nameText(), QStringLiteral("Bank <b>")) << c.what;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tile.findChild<ElidedLabel*>(QStringLiteral("folderTileName"))->shownText(), QStringLiteral("Bank <b>"))
+            << c.what << ": drawn whole where there is room";
         EXPECT_EQ(tile.countText(), c.count) << c.what;
         EXPECT_EQ(tile.cycleText(), c.cycleText) << c.what;
         EXPECT_EQ(tile.height(), 40) << c.what;

@@ -47,7 +47,7 @@ void FoldChevron::paintEvent(QPaintEvent*)
     const QColor ink = palette::color(m_disabled ? palette::kDisabledGrey : palette::kNearBlack);
     // Drawn pointing right, then turned a quarter for an unfolded folder.
     painter.save();
-    painter.translate(12, 13);
+    painter.translate(12, 9);
     if (!m_folded) painter.rotate(90);
     QPainterPath chevron;
     chevron.moveTo(-2.5, -5);
@@ -83,6 +83,8 @@ FolderTile::FolderTile(const FolderForDisplay& folder, Options options, QWidget*
     m_name->setObjectName(QStringLiteral("folderTileName"));
     m_name->setFont(QuorvelFont::bodyNormal().font);
     m_name->setStyleSheet(colourStyle(ink));
+    // As wide as its text while there is room; the count and the warning follow it directly.
+    m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     line->addWidget(m_name, 0);
 
     m_count = plainLabel({}, QuorvelFont::bodyNormal(), row);
