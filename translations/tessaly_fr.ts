@@ -1290,11 +1290,11 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     <name>tessaly::CredentialSelectionAppBar</name>
     <message>
         <source>Delete this item?</source>
-        <translation>Supprimer cet élément ?</translation>
+        <translation>Supprimer cet élément&#xa0;?</translation>
     </message>
     <message>
         <source>Delete these %1 items?</source>
-        <translation>Supprimer ces %1 éléments ?</translation>
+        <translation>Supprimer ces %1 éléments&#xa0;?</translation>
     </message>
     <message>
         <source>You cannot delete an internet account with a TOTP key. You must manually remove the TOTP key before.</source>
@@ -1420,6 +1420,41 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     <message>
         <source>Your changes will NOT be saved if you lock your vault or quit the app before syncing.</source>
         <translation>Vos changements ne seront PAS enregistrés si vous verrouillez votre coffre ou si vous quittez l&apos;application avant de les avoir synchronisés.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::OnBoardBiometryView</name>
+    <message>
+        <source>Biometric authentication</source>
+        <translation>Authentification par biométrie</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Unlock with fingerprint or facial recognition</source>
+        <translation>Déverrouiller avec empreinte digitale ou reconnaissance faciale</translation>
+    </message>
+    <message>
+        <source>Unlock with password only</source>
+        <translation>Déverrouiller avec un mot de passe uniquement</translation>
+    </message>
+    <message>
+        <source>You will be able to change this setting later</source>
+        <translation>Vous pourrez modifier ce paramètre ultérieurement</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>Cannot activate biometry</source>
+        <translation>Impossible d&apos;activer la biométrie</translation>
+    </message>
+    <message>
+        <source>Biometry activated</source>
+        <translation>Biométrie activée</translation>
     </message>
 </context>
 <context>

@@ -4,12 +4,16 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
+#include "app/pages/vault/biometry_onboarding_sheet.h"
 #include "app/pages/vault/shamir_requests_banner.h"
 #include "app/pages/vault/vault_page.h"
 #include "platform/settings/app_rating_persistor.h"
+#include "state/app/app_flags.h"
 #include "state/app/app_visibility_listener.h"
+#include "state/vaults/biometry_flags.h"
 #include "stories/preferences/autolock_preferences.h"
 #include "stories/support/app_rating.h"
 #include "ui/widgets/banners/notices.h"
@@ -28,6 +32,7 @@ protected:
     void TearDown() override
     {
         isAppVisibleNotifier().setValue(true);
+        isBiometryAvailable = false;
         AppRating::resetForTesting(defaultAppRatingPlatform());
         VaultPagesTest::TearDown();
     }
@@ -120,6 +125,75 @@ TEST_F(VaultPageEffectsTest, APersonalVaultShowsNeitherTheOfflineNoticeNorTheFal
     EXPECT_FALSE(offline->isVisible());
     EXPECT_FALSE(banner->isVisible());
     EXPECT_TRUE(banner->lines().isEmpty());
+}
+
+// The page of the current vault opened again, as an opener asking for the biometry suggestion does.
+void reopenVaultPage(Navigator& navigator, bool shouldSuggestBiometry)
+{
+    navigator.popToRoot();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    navigator.push(new VaultScreen(false, shouldSuggestBiometry));
+}
+
+TEST_F(VaultPageEffectsTest, TheBiometrySheetOpensOnceAndOnlyWhereBiometryIsAvailable)
+{
+    for (const bool available : {false, true}) {
+        openNewVault(available ? QStringLiteral("Second") : QStringLiteral("First"));
+        isBiometryAvailable = available;
+        reopenVaultPage(navigator(), true);
+        int opened = 0;
+        for (int round = 0; round < 3; ++round) {
+            // Rebuilt by a change of language, hidden and shown again.
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(navigator().top(), &change);
+            navigator().top()->hide();
+            navigator().top()->show();
+            QTest::qWait(50);
+            if (auto* sheet = find<QDialog>(QStringLiteral("biometrySheet")); sheet && sheet->isVisible()) {
+                ++opened;
+                sheet->findChild<QAbstractButton*>(QStringLiteral("biometrySheetClose"))->click();
+                spinUntil([&] { return find(QStringLiteral("biometrySheet")) == nullptr; });
+            }
+        }
+        EXPECT_EQ(opened, available ? 1 : 0) << available;
+        navigator().popToRoot();
+    }
+}
+
+TEST_F(VaultPageEffectsTest, OnlyTheBiometryChoiceSetsAnythingUpAndItsOutcomeIsTold)
+{
+    openNewVault(QStringLiteral("Family"));
+    ToastHost::current()->clearAll();
+    struct Case {
+        const char* what;
+        std::vector<const char*> choices;
+        bool setsUp;
+    };
+    const Case cases[] = {
+        {"no choice", {}, false},
+        {"password only", {"passwordOnlyOption"}, false},
+        {"biometry, then password only", {"biometryOption", "passwordOnlyOption"}, false},
+        {"biometry", {"biometryOption"}, true},
+    };
+    for (const Case& c : cases) {
+        auto showing = showOnBoardBiometrySheet(window.get());
+        auto* sheet = waitFor<QDialog>(QStringLiteral("biometrySheet"));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_FALSE(sheet->findChild<QRadioButton*>(QStringLiteral("biometryOption"))->isChecked()) << c.what;
+        EXPECT_FALSE(sheet->findChild<QRadioButton*>(QStringLiteral("passwordOnlyOption"))->isChecked()) << c.what;
+        for (const char* choice : c.choices) QTest::mouseClick(sheet->findChild<QRadioButton*>(QString::fromLatin1(choice)), Qt::LeftButton, {}, QPoint(6, 6));
+        sheet->findChild<QAbstractButton*>(QStringLiteral("biometryContinueButton"))->click();
+        runTask(std::move(showing));
+        if (!c.setsUp) {
+            EXPECT_TRUE(toastTexts().isEmpty()) << c.what;
+            EXPECT_FALSE(biometryEnabledForCurrentVaultState().value()) << c.what;
+            continue;
+        }
+        spinUntil([&] { return !toastTexts().isEmpty(); }, std::chrono::seconds(60));
+        // Whether this machine's key store can hold it decides which; the toast says which.
+        const bool enabled = biometryEnabledForCurrentVaultState().value();
+        EXPECT_EQ(toastTexts(), QStringList{enabled ? QStringLiteral("Biometry activated") : QStringLiteral("Cannot activate biometry")});
+    }
 }
 
 }  // namespace

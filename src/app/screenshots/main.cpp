@@ -31,6 +31,7 @@
 #include "app/pages/unlock/password_dialog.h"
 #include "app/pages/folders/folder_picker.h"
 #include "app/pages/folders/shared_vault_creation_form.h"
+#include "app/pages/vault/biometry_onboarding_sheet.h"
 #include "app/pages/vault/credential_filters.h"
 #include "app/pages/vault/vault_page.h"
 #include "state/folder_tree/selected_credentials.h"
@@ -899,6 +900,7 @@ int renderVaultPages(const QString& outputFolder)
                         {QStringLiteral("dialog_credential_filters"), [&window] { showCredentialFilterBottomSheet(&window); }},
                         {QStringLiteral("dialog_folder_creation"), [&window] { showFolderCreationDialog(&window, true); }},
                         {QStringLiteral("dialog_folder_picker"), [&window] { showFolderPicker(&window, {}); }},
+                        {QStringLiteral("dialog_biometry_sheet"), [&window] { showOnBoardBiometrySheet(&window); }},
                         {QStringLiteral("dialog_shared_folder_creation"),
                          [&window] { showPersoSharedVaultCreationForm(&window, "Family"); }},
                     };

@@ -11,6 +11,7 @@
 
 #include "app/pages/master_password/create_master_password_page.h"
 #include "app/pages/vault/app_rating_prompt.h"
+#include "app/pages/vault/biometry_onboarding_sheet.h"
 #include "app/pages/vault/credential_search_footer.h"
 #include "app/pages/vault/credential_selection_app_bar.h"
 #include "app/pages/vault/devices/perso_device_list.h"
@@ -18,6 +19,7 @@
 #include "app/pages/vault/page_app_bar.h"
 #include "app/pages/vault/shamir_requests_banner.h"
 #include "app/shell/navigator.h"
+#include "state/app/app_flags.h"
 #include "state/app/app_visibility_listener.h"
 #include "state/credentials/element_lists.h"
 #include "state/credentials/search_state.h"
@@ -124,13 +126,14 @@ QWidget* builtInTabContent(VaultTab tab, bool isPro)
 
 }  // namespace
 
-VaultScreen::VaultScreen(bool shouldPromptPasswordSetup, bool, QWidget* parent)
+VaultScreen::VaultScreen(bool shouldPromptPasswordSetup, bool shouldSuggestBiometry, QWidget* parent)
     : QWidget(parent),
       m_subscriber(new RebuildSubscriber(this, [this] { rebuild(); })),
       m_vanishedWatch(new QTimer(this)),
       m_shouldPromptPasswordSetup(shouldPromptPasswordSetup)
 {
-    // Biometric unlock is not offered on this desktop: there is no suggestion to make.
+    // Decided once per page, on its first build; the sheet opens after the first frame.
+    if (shouldSuggestBiometry && !m_biometrySuggested && isBiometryAvailable) m_biometrySuggested = true;
     setObjectName(QStringLiteral("vaultPage"));
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
@@ -363,6 +366,7 @@ void VaultScreen::runEntryEffects()
     } else {
         suggestAppRatingIfNeeded(this);
     }
+    if (m_biometrySuggested) showOnBoardBiometrySheet(this);
 }
 
 void VaultScreen::changeEvent(QEvent* event)

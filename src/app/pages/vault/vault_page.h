@@ -69,6 +69,7 @@ private:
     bool m_shouldPromptPasswordSetup;
     bool m_entered = false;
     bool m_selectionBarShown = false;
+    bool m_biometrySuggested = false;
 };
 
 }  // namespace tessaly
