@@ -49,6 +49,52 @@ void setShamirApprovalPageFactory(std::function<QWidget*()> factory)
     approvalPageFactory() = std::move(factory);
 }
 
+QWidget* shamirBannerBox(const ShamirBannerContent& content, QWidget* parent)
+{
+    const bool pending = content.configChangesPending || !content.recoveries.empty();
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("shamirBannerBox"));
+    box->setStyleSheet(QStringLiteral("#shamirBannerBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                           .arg(palette::css(kBannerBackground), palette::css(palette::kErrorRed)));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    auto* disc = new QLabel(box);
+    disc->setFixedSize(32, 32);
+    disc->setAlignment(Qt::AlignCenter);
+    disc->setPixmap(materialIcon(MaterialGlyph::warning, 18, palette::color(palette::kErrorRed), box->devicePixelRatioF()));
+    disc->setStyleSheet(QStringLiteral("background: %1; border: none; border-radius: 16px;").arg(palette::css(kPinkDisc)));
+    row->addWidget(disc, 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    if (content.chainIntegrityBroken) texts->addWidget(new SecurityAlertText(SecurityAlertType::shamirConfigChainIntegrityBroken, box));
+    if (content.sharingPublicKeyChanged) texts->addWidget(new SecurityAlertText(SecurityAlertType::sharingPublicKeyChanged, box));
+    if (content.signingPublicKeyChanged) texts->addWidget(new SecurityAlertText(SecurityAlertType::signingPublicKeyChanged, box));
+    if (content.configChangesPending) texts->addWidget(bannerLine(ShamirRequestsToApprove::tr("Pending fallback procedure config changes"), QuorvelFont::bodySemiBold(), box, 3));
+    const QString heading = ShamirRequestsToApprove::tr("Fallback unlocking requests:");
+    if (content.recoveries.size() == 1) {
+        texts->addWidget(bannerLine(heading + QLatin1Char(' ') + requestText(content.recoveries.front()), QuorvelFont::bodySemiBold(), box));
+    } else if (!content.recoveries.empty()) {
+        texts->addWidget(bannerLine(heading, QuorvelFont::bodySemiBold(), box));
+        for (const auto& request : content.recoveries)
+            texts->addWidget(bannerLine(QStringLiteral(" \u2022 ") + requestText(request), QuorvelFont::bodyNormal(), box));
+    }
+    row->addLayout(texts, 1);
+    if (pending && approvalPageFactory()) {
+        row->addSpacing(8 - row->spacing());
+        auto* show = new FilledPurpleButton(
+            [] {
+                Navigator* navigator = Navigator::root();
+                if (navigator && approvalPageFactory()) navigator->push(approvalPageFactory()());
+            },
+            ShamirRequestsToApprove::tr("Show"), box);
+        show->setObjectName(QStringLiteral("shamirBannerShowButton"));
+        row->addWidget(show, 0, Qt::AlignVCenter);
+    }
+    return box;
+}
+
 ShamirRequestsToApprove::ShamirRequestsToApprove(QWidget* parent)
     : QWidget(parent), m_subscriber(new RebuildSubscriber(this, [this] { rebuild(); }))
 {
@@ -58,14 +104,19 @@ ShamirRequestsToApprove::ShamirRequestsToApprove(QWidget* parent)
     rebuild();
 }
 
-QStringList ShamirRequestsToApprove::lines() const
+QStringList shamirBannerLines(const QWidget* banner)
 {
     QStringList texts;
-    for (const QLabel* label : findChildren<QLabel*>()) {
+    for (const QLabel* label : banner->findChildren<QLabel*>()) {
         if (label->objectName() == QStringLiteral("shamirBannerLine") || qobject_cast<const SecurityAlertText*>(label))
             texts << label->text();
     }
     return texts;
+}
+
+QStringList ShamirRequestsToApprove::lines() const
+{
+    return shamirBannerLines(this);
 }
 
 void ShamirRequestsToApprove::changeEvent(QEvent* event)
@@ -88,53 +139,10 @@ void ShamirRequestsToApprove::rebuild()
         delete item->widget();
         delete item;
     }
-    const bool pending = !changes.empty() || !recoveries.empty();
-    if (!pending && !chainBroken && !sharingKeyChanged && !signingKeyChanged) {
-        setVisible(false);
-        return;
-    }
-    setVisible(true);
-
-    auto* box = new QFrame(this);
-    box->setObjectName(QStringLiteral("shamirBannerBox"));
-    box->setStyleSheet(QStringLiteral("#shamirBannerBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                           .arg(palette::css(kBannerBackground), palette::css(palette::kErrorRed)));
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(12);
-    auto* disc = new QLabel(box);
-    disc->setFixedSize(32, 32);
-    disc->setAlignment(Qt::AlignCenter);
-    disc->setPixmap(materialIcon(MaterialGlyph::warning, 18, palette::color(palette::kErrorRed), devicePixelRatioF()));
-    disc->setStyleSheet(QStringLiteral("background: %1; border: none; border-radius: 16px;").arg(palette::css(kPinkDisc)));
-    row->addWidget(disc, 0, Qt::AlignTop);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    if (chainBroken) texts->addWidget(new SecurityAlertText(SecurityAlertType::shamirConfigChainIntegrityBroken, box));
-    if (sharingKeyChanged) texts->addWidget(new SecurityAlertText(SecurityAlertType::sharingPublicKeyChanged, box));
-    if (signingKeyChanged) texts->addWidget(new SecurityAlertText(SecurityAlertType::signingPublicKeyChanged, box));
-    if (!changes.empty()) texts->addWidget(bannerLine(tr("Pending fallback procedure config changes"), QuorvelFont::bodySemiBold(), box, 3));
-    const QString heading = tr("Fallback unlocking requests:");
-    if (recoveries.size() == 1) {
-        texts->addWidget(bannerLine(heading + QLatin1Char(' ') + requestText(recoveries.front()), QuorvelFont::bodySemiBold(), box));
-    } else if (!recoveries.empty()) {
-        texts->addWidget(bannerLine(heading, QuorvelFont::bodySemiBold(), box));
-        for (const auto& request : recoveries)
-            texts->addWidget(bannerLine(QStringLiteral(" \u2022 ") + requestText(request), QuorvelFont::bodyNormal(), box));
-    }
-    row->addLayout(texts, 1);
-    if (pending && approvalPageFactory()) {
-        row->addSpacing(8 - row->spacing());
-        auto* show = new FilledPurpleButton(
-            [] {
-                Navigator* navigator = Navigator::root();
-                if (navigator && approvalPageFactory()) navigator->push(approvalPageFactory()());
-            },
-            tr("Show"), box);
-        show->setObjectName(QStringLiteral("shamirBannerShowButton"));
-        row->addWidget(show, 0, Qt::AlignVCenter);
-    }
+    ShamirBannerContent content{chainBroken, sharingKeyChanged, signingKeyChanged, !changes.empty(), recoveries};
+    setVisible(!content.isEmpty());
+    if (content.isEmpty()) return;
+    QWidget* box = shamirBannerBox(content, this);
     auto* outer = new QWidget(this);
     auto* margins = new QVBoxLayout(outer);
     margins->setContentsMargins(12, 12, 12, 12);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QWidget>
 
@@ -15,6 +16,29 @@ class RebuildSubscriber;
 // The page the banner's "Show" opens (the approval of the pending requests), registered by that
 // page; without one the banner shows no button.
 void setShamirApprovalPageFactory(std::function<QWidget*()> factory);
+
+// What the banner says.
+struct ShamirBannerContent {
+    bool chainIntegrityBroken = false;
+    bool sharingPublicKeyChanged = false;
+    bool signingPublicKeyChanged = false;
+    bool configChangesPending = false;
+    std::vector<ShamirRecoveryToApprove> recoveries;
+
+    bool isEmpty() const
+    {
+        return !chainIntegrityBroken && !sharingPublicKeyChanged && !signingPublicKeyChanged && !configChangesPending &&
+               recoveries.empty();
+    }
+};
+
+// The banner's box for that content: the alerts, the pending changes, the requests (one line for
+// a single one, a heading and a bullet per request otherwise) and "Show" while something waits
+// for a decision and the approval page is registered.
+QWidget* shamirBannerBox(const ShamirBannerContent& content, QWidget* parent = nullptr);
+
+// The lines of a banner or its box as the user reads them, top to bottom.
+QStringList shamirBannerLines(const QWidget* banner);
 
 // The light red box of the vault page announcing the security alerts and the fallback requests
 // and configuration changes waiting for this user; it takes no room when there is none.
