@@ -160,6 +160,20 @@ TEST_F(VaultPageEffectsTest, TheBiometrySheetOpensOnceAndOnlyWhereBiometryIsAvai
     }
 }
 
+TEST_F(VaultPageEffectsTest, DefiningAMasterPasswordThenProposesBiometryWhereItIsAvailable)
+{
+    isBiometryAvailable = true;
+    createVault(QStringLiteral("Family"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    spinUntil([&] { return topPage() == QStringLiteral("createMasterPasswordPage"); });
+    type(QStringLiteral("masterPasswordField"), QStringLiteral("correct horse battery"));
+    type(QStringLiteral("repeatPasswordField"), QStringLiteral("correct horse battery"));
+    QTest::keyClick(find(QStringLiteral("repeatPasswordField")), Qt::Key_Return);
+    spinUntil([&] { return find(QStringLiteral("biometrySheet")) != nullptr; }, std::chrono::seconds(120));
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("Password saved")));
+    find<QDialog>(QStringLiteral("biometrySheet"))->findChild<QAbstractButton*>(QStringLiteral("biometrySheetClose"))->click();
+}
+
 TEST_F(VaultPageEffectsTest, OnlyTheBiometryChoiceSetsAnythingUpAndItsOutcomeIsTold)
 {
     openNewVault(QStringLiteral("Family"));
