@@ -75,6 +75,17 @@ TEST_F(VaultPageEffectsTest, HiddenLongerThanTheDelayTheVaultLocksAndTheVaultLis
     autolockDelayNotifier().setValue(platformDefaultDuration);
 }
 
+TEST_F(VaultPageEffectsTest, TheBackActionLocksTheVaultInsteadOfLeavingThePage)
+{
+    openNewVault(QStringLiteral("Family"));
+    const int before = *restarts;
+    EXPECT_FALSE(navigator().maybePop()) << "the page refuses to be popped";
+    spinUntil([&] { return *restarts > before; });
+    EXPECT_EQ(*restarts, before + 1) << "locked, which restarts the app";
+    EXPECT_EQ(topPage(), QStringLiteral("vaultListPage"));
+    EXPECT_FALSE(currentVault().value());
+}
+
 TEST_F(VaultPageEffectsTest, ShowingTheWindowAgainBeforeTheDelayKeepsTheVaultOpen)
 {
     openNewVault(QStringLiteral("Family"));

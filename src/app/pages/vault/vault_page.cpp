@@ -146,6 +146,16 @@ VaultScreen::VaultScreen(bool shouldPromptPasswordSetup, bool shouldSuggestBiome
         // The vault is locked already: only the navigation is left.
         if (Navigator* navigator = Navigator::root()) navigator->popToRoot();
     });
+    // The back action never simply pops this page: it locks the vault, which leaves it.
+    if (Navigator* navigator = Navigator::root()) {
+        m_previousPopBlocker = navigator->popBlocker();
+        navigator->setPopBlocker([this, navigator] {
+            if (m_previousPopBlocker && m_previousPopBlocker()) return true;
+            if (navigator->top() != this) return false;
+            QTimer::singleShot(0, this, [this] { doLogout(); });
+            return true;
+        });
+    }
     m_vanishedWatch->setInterval(static_cast<int>(kVanishedVaultPeriodMs / vanishedVaultScale));
     connect(m_vanishedWatch, &QTimer::timeout, this, [this] {
         // While the window is hidden the page waits; it leaves at the first tick once shown.
@@ -155,7 +165,10 @@ VaultScreen::VaultScreen(bool shouldPromptPasswordSetup, bool shouldSuggestBiome
     rebuild();
 }
 
-VaultScreen::~VaultScreen() = default;
+VaultScreen::~VaultScreen()
+{
+    if (Navigator* navigator = Navigator::root()) navigator->setPopBlocker(std::move(m_previousPopBlocker));
+}
 
 void VaultScreen::setVanishedVaultTimeScale(double scale)
 {
