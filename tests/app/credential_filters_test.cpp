@@ -8,7 +8,9 @@
 #include <QTest>
 
 #include "app/pages/vault/credential_filters.h"
+#include "stories/strength/password_strength.h"
 #include "state/credentials/search_state.h"
+#include "stories/credentials/credential_stories.h"
 #include "vault_pages_fixture.h"
 
 namespace tessaly {
@@ -47,6 +49,7 @@ protected:
         if (dialog) dialog->findChild<QPushButton*>(QStringLiteral("filtersOkButton"))->click();
         if (opened) runTask(std::move(*opened));
         resetFilter(false);
+        setPasswordStrengthEstimator(nullptr);
         VaultPagesTest::TearDown();
     }
 
@@ -128,6 +131,25 @@ TEST_F(CredentialFiltersTest, ResetShowsWithAnyFilterAndRestoresTheDefaultSearch
     EXPECT_FALSE(credentialFilterState().value().hasFilters());
     EXPECT_FALSE(resetShown());
     ASSERT_TRUE(dialog->isVisible()) << "Reset does not close";
+}
+
+TEST_F(CredentialFiltersTest, ThePasswordBoxesCountTheOrangeAndTheRedAccounts)
+{
+    setPasswordStrengthEstimator(std::make_shared<ZxcvbnPasswordStrengthEstimator>());
+    // Strong passwords used twice are orange; a very weak one is red, reused or not.
+    const std::pair<const char*, const char*> accounts[] = {
+        {"Mail", "Xq7#vLp2!mZr9@Tb4$wK"}, {"Bank", "Xq7#vLp2!mZr9@Tb4$wK"},
+        {"Shop", "Gh3%nWq8&zYt6*Lm1^pD"}, {"Forum", "Gh3%nWq8&zYt6*Lm1^pD"},
+        {"Game", "123456"},               {"Chat", "password"},
+        {"Notes", "Rk5!cVb9#Jd2@Lq7$Hs4"},
+    };
+    for (const auto& [name, password] : accounts)
+        runTask(storyAddInternetAccount({.name = name, .login = "me", .password = password, .parentID = "0_0"}));
+    spinUntil([&] {
+        return box(QStringLiteral("filterShowWeakPasswords"))->text() == QStringLiteral("... having a weak password (4)");
+    });
+    EXPECT_EQ(box(QStringLiteral("filterShowWeakPasswords"))->text(), QStringLiteral("... having a weak password (4)"));
+    EXPECT_EQ(box(QStringLiteral("filterShowVeryWeakPasswords"))->text(), QStringLiteral("... having a very weak password  (2)"));
 }
 
 TEST_F(CredentialFiltersTest, TurningTheKeepSwitchOffLeavesTheFilterInForce)
