@@ -15,6 +15,7 @@
 #include "state/folder_tree/folder_trees.h"
 #include "stories/folders/folder_stories.h"
 #include "ui/theme/palette.h"
+#include "ui/widgets/tiles/depth_bars.h"
 #include "ui/widgets/inputs/freeze_safe_text_field.h"
 #include "ui/widgets/inputs/search_footer.h"
 #include "ui/widgets/labels/labels.h"
@@ -77,6 +78,28 @@ TEST(FolderTileTest, ShowsTheNameTheCountAndTheCycleWarningAndADisabledRowIgnore
         const QString nameStyle = tile.findChild<ElidedLabel*>(QStringLiteral("folderTileName"))->styleSheet();
         EXPECT_EQ(nameStyle.contains(palette::css(palette::kDisabledGrey)), c.disabled) << c.what;
     }
+}
+
+TEST(FolderTileTest, TrashDetailsStandUnderTheTileOneLevelDeeperAndEnterTaps)
+{
+    int taps = 0;
+    auto* details = new QLabel(QStringLiteral("Deleted on 01/02/2026"));
+    FolderTile::Options options;
+    options.depth = 2;
+    options.onTap = [&taps] { ++taps; };
+    options.trashDetails = details;
+    FolderTile tile(folderRow("Old", 0, false), std::move(options));
+    tile.resize(400, 80);
+    tile.show();
+    QCoreApplication::processEvents();
+    auto* bars = qobject_cast<FolderDepthBars*>(details->parentWidget()->parentWidget());
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->depth(), 3);
+    EXPECT_EQ(bars->lineHeight(), 18) << "the short form";
+    EXPECT_GE(details->mapTo(&tile, QPoint(0, 0)).y(), 40) << "under the 40-high row";
+    tile.setFocus();
+    QTest::keyClick(&tile, Qt::Key_Return);
+    EXPECT_EQ(taps, 1);
 }
 
 class FolderPagesTest : public VaultPagesTest {
