@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="en">
 <context>
+    <name>AppRatingPrompt</name>
+    <message>
+        <source>Tessaly is free.</source>
+        <translation>Tessaly est gratuit.</translation>
+    </message>
+    <message>
+        <source>Could you help us in return by rating the app?</source>
+        <translation>Pouvez-vous nous aider en retour en notant l&apos;application&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Help Tessaly to get known by rating the app?</source>
+        <translation>Aider Tessaly à se faire connaître en notant l&apos;application&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Plus tard</translation>
+    </message>
+    <message>
+        <source>Rate in Microsoft Store</source>
+        <translation>Noter dans le Microsoft Store</translation>
+    </message>
+</context>
+<context>
     <name>AppUpdateDialog</name>
     <message>
         <source>Downloading new version</source>
@@ -229,6 +252,30 @@
     <message>
         <source> (current)</source>
         <translation> (actuel)</translation>
+    </message>
+    <message>
+        <source>Device actions</source>
+        <translation>Actions de l&apos;appareil</translation>
+    </message>
+    <message>
+        <source>Cannot revoke %1</source>
+        <translation>Impossible de révoquer %1</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <source>Type new device name</source>
+        <translation>Saisissez le nouveau nom de l&apos;appareil</translation>
+    </message>
+    <message>
+        <source>Cannot rename device : %1</source>
+        <translation>Impossible de renommer l&apos;appareil : %1</translation>
+    </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
     </message>
 </context>
 <context>
@@ -705,6 +752,40 @@
     </message>
 </context>
 <context>
+    <name>FolderNameField</name>
+    <message>
+        <source>This field is required</source>
+        <translation>Ce champ est requis</translation>
+    </message>
+</context>
+<context>
+    <name>FolderPicker</name>
+    <message>
+        <source>Pick a folder</source>
+        <translation>Choisissez un dossier</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Pick folder &quot;%1&quot;?</source>
+        <translation>Choisir le dossier &quot;%1&quot; ?</translation>
+    </message>
+    <message>
+        <source>Create in folder</source>
+        <translation>Ajouter au dossier</translation>
+    </message>
+    <message>
+        <source>Folder name</source>
+        <translation>Nom du dossier</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+</context>
+<context>
     <name>ForgottenPasswordScreen</name>
     <message>
         <source>New password</source>
@@ -868,6 +949,25 @@
     <message>
         <source>Verifying %1...</source>
         <translation>Vérification de %1...</translation>
+    </message>
+</context>
+<context>
+    <name>SharedVaultCreationForm</name>
+    <message>
+        <source>Shared folder name</source>
+        <translation>Nom du dossier partagé</translation>
+    </message>
+    <message>
+        <source>Your name to display in the shared folder</source>
+        <translation>Votre nom pour ce dossier partagé</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Terminer</translation>
     </message>
 </context>
 <context>
@@ -1090,6 +1190,172 @@
     </message>
 </context>
 <context>
+    <name>tessaly::CredentialFilters</name>
+    <message>
+        <source>Advanced search &amp; filters</source>
+        <translation>Recherche avancée &amp; filtres</translation>
+    </message>
+    <message>
+        <source>Only show items which are</source>
+        <translation>Afficher uniquement les éléments</translation>
+    </message>
+    <message>
+        <source>Only show items of type</source>
+        <translation>Afficher uniquement les éléments de type</translation>
+    </message>
+    <message>
+        <source>Search fields</source>
+        <translation>Champs de recherche</translation>
+    </message>
+    <message>
+        <source>Search by tree structure</source>
+        <translation>Recherche par arborescence</translation>
+    </message>
+    <message>
+        <source>When this option is enabled, the filters you apply to your searches will be automatically saved for your next sign-ins to Tessaly. You can modify or reset them at any time.</source>
+        <translation>Lorsque cette option est activée, les filtres que vous appliquez à vos recherches seront automatiquement conservés lors de vos prochaines connexions à Tessaly. Vous pourrez les modifier ou les réinitialiser à tout moment.</translation>
+    </message>
+    <message>
+        <source>Keep my search filters</source>
+        <translation>Conserver mes filtres de recherche</translation>
+    </message>
+    <message>
+        <source>Hide items located in the root folder</source>
+        <translation>Cacher les éléments du dossier racine</translation>
+    </message>
+    <message>
+        <source>not shared</source>
+        <translation>non-partagés</translation>
+    </message>
+    <message>
+        <source>shared</source>
+        <translation>partagés</translation>
+    </message>
+    <message>
+        <source>internet account</source>
+        <translation>comptes internet</translation>
+    </message>
+    <message>
+        <source>... with a registered TOTP</source>
+        <translation>... ayant un TOTP enregistré</translation>
+    </message>
+    <message>
+        <source>... having a weak password (%1)</source>
+        <translation>... ayant un mot de passe faible (%1)</translation>
+    </message>
+    <message>
+        <source>... having a very weak password  (%1)</source>
+        <translation>... ayant un mot de passe très faible (%1)</translation>
+    </message>
+    <message>
+        <source>secret code</source>
+        <translation>codes secrets</translation>
+    </message>
+    <message>
+        <source>Pseudo/email</source>
+        <translation>Pseudo/email</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Folder title</source>
+        <translation>Titre de dossier</translation>
+    </message>
+    <message>
+        <source>Credential title</source>
+        <translation>Titre d&apos;identifiant</translation>
+    </message>
+    <message>
+        <source>Url&apos;s domain name</source>
+        <translation>Nom de domaine d&apos;URL</translation>
+    </message>
+    <message>
+        <source>Scroll down</source>
+        <translation>Défilez vers le bas</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Réinitialiser</translation>
+    </message>
+    <message>
+        <source>Use / in the search to search a certain tree structure.
+For example, ‘/folder/subfolder/facebook’ searches for accounts or folders matching ‘facebook’ that are direct children of a folder matching ‘subfolder’, itself a direct child of a folder matching ‘folder’ at the root.</source>
+        <translation>Utilisez / dans la recherche pour chercher une certaine arborescence.
+Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou dossiers correspondants à &apos;facebook&apos; et qui sont directement enfants d&apos;un dossier correspondant à &apos;sous-dossier&apos; lui-même enfant direct d&apos;un dossier correspondant à &apos;dossier&apos; à la racine.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::CredentialSelectionAppBar</name>
+    <message>
+        <source>Delete this item?</source>
+        <translation>Supprimer cet élément&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Delete these %1 items?</source>
+        <translation>Supprimer ces %1 éléments&#xa0;?</translation>
+    </message>
+    <message>
+        <source>You cannot delete an internet account with a TOTP key. You must manually remove the TOTP key before.</source>
+        <translation>Vous ne pouvez pas supprimer un compte internet avec une clé TOTP. Vous devez auparavant supprimer manuellement la clé TOTP.</translation>
+    </message>
+    <message>
+        <source>Deletion forbidden</source>
+        <translation>Suppression interdite</translation>
+    </message>
+    <message>
+        <source>Exit selection mode</source>
+        <translation>Quitter le mode sélection</translation>
+    </message>
+    <message>
+        <source>Unselect all</source>
+        <translation>Tout désélectionner</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>Tout sélectionner</translation>
+    </message>
+    <message>
+        <source>Move to folder</source>
+        <translation>Déplacer dans un dossier</translation>
+    </message>
+    <message>
+        <source>Delete selected items</source>
+        <translation>Supprimer les éléments sélectionnés</translation>
+    </message>
+    <message>
+        <source>%1 selected</source>
+        <translation>%1 sélectionné(s)</translation>
+    </message>
+    <message>
+        <source>Items moved</source>
+        <translation>Éléments déplacés</translation>
+    </message>
+    <message>
+        <source>Cannot move selected item(s)</source>
+        <translation>Impossible de déplacer le(s) élément(s) sélectionné(s)</translation>
+    </message>
+    <message>
+        <source>You are not allowed to delete some of these shared items.</source>
+        <translation>Vous n&apos;êtes pas autorisé à supprimer certains de ces éléments partagés.</translation>
+    </message>
+    <message>
+        <source>Items deleted</source>
+        <translation>Éléments supprimés</translation>
+    </message>
+    <message>
+        <source>Cannot delete credential %1:
+%2</source>
+        <translation>Impossible de supprimer l&apos;élément %1 :
+%2</translation>
+    </message>
+    <message>
+        <source>Cannot delete selected item(s)</source>
+        <translation>Impossible de supprimer le(s) élément(s) sélectionné(s)</translation>
+    </message>
+</context>
+<context>
     <name>tessaly::EmergencyMessageBanner</name>
     <message>
         <source>The Tessaly team is currently working on the resolution of an incident.</source>
@@ -1102,6 +1368,13 @@
     <message>
         <source>Urgent message</source>
         <translation>Message urgent</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::FolderTile</name>
+    <message>
+        <source>Cyclic tree!</source>
+        <translation>Arborescence circulaire&#xa0;!</translation>
     </message>
 </context>
 <context>
@@ -1150,6 +1423,41 @@
     </message>
 </context>
 <context>
+    <name>tessaly::OnBoardBiometryView</name>
+    <message>
+        <source>Biometric authentication</source>
+        <translation>Authentification par biométrie</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Unlock with fingerprint or facial recognition</source>
+        <translation>Déverrouiller avec empreinte digitale ou reconnaissance faciale</translation>
+    </message>
+    <message>
+        <source>Unlock with password only</source>
+        <translation>Déverrouiller avec un mot de passe uniquement</translation>
+    </message>
+    <message>
+        <source>You will be able to change this setting later</source>
+        <translation>Vous pourrez modifier ce paramètre ultérieurement</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>Cannot activate biometry</source>
+        <translation>Impossible d&apos;activer la biométrie</translation>
+    </message>
+    <message>
+        <source>Biometry activated</source>
+        <translation>Biométrie activée</translation>
+    </message>
+</context>
+<context>
     <name>tessaly::PersoDeviceListView</name>
     <message>
         <source>Connect a new device</source>
@@ -1178,6 +1486,10 @@
     <message>
         <source>DANGER! you have not synced your vault on any other device. If there is a problem with this device, your data will be lost forever.</source>
         <translation>DANGER&#xa0;! Vous n&apos;avez pas synchronisé votre coffre sur un autre appareil. En cas de problème avec cet appareil, vos données seront définitivement perdues.</translation>
+    </message>
+    <message>
+        <source>Revoke device</source>
+        <translation>Révoquer l&apos;appareil</translation>
     </message>
 </context>
 <context>
@@ -1218,6 +1530,14 @@
         <source>Added on: %1</source>
         <translation>Ajouté le&#xa0;: %1</translation>
     </message>
+    <message>
+        <source>Edit device name</source>
+        <translation>Modifier le nom de l&apos;appareil</translation>
+    </message>
+    <message>
+        <source>Revoke device</source>
+        <translation>Révoquer l&apos;appareil</translation>
+    </message>
 </context>
 <context>
     <name>tessaly::SearchFooter</name>
@@ -1247,6 +1567,21 @@
     <message>
         <source>Security alert</source>
         <translation>Alerte de sécurité</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::ShamirRequestsToApprove</name>
+    <message>
+        <source>Pending fallback procedure config changes</source>
+        <translation>Changement de configuration de procédure de secours en attente</translation>
+    </message>
+    <message>
+        <source>Fallback unlocking requests:</source>
+        <translation>Demandes de déverrouillage de secours&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Consulter</translation>
     </message>
 </context>
 <context>

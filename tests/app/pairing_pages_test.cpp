@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
 #include <QTest>
 
 #include "app/pages/creation/recover_vault_pages.h"
@@ -299,6 +302,82 @@ TEST_F(PairingPagesTest, AVaultIsRecoveredFromTheBackupATrustedContactHolds)
     EXPECT_TRUE(toastTexts().contains(QStringLiteral("Vault Bob again created"))) << toastTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(navigator().top()->findChild<ElidedLabel*>(QStringLiteral("vaultTitle"))->fullText(), QStringLiteral("Bob again"));
     EXPECT_EQ(vaultListOrchestrator().persoVaults().values().size(), 3u);
+}
+
+}  // namespace
+}  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+using testing::runTask;
+using testing::spinUntil;
+using namespace std::chrono_literals;
+
+class DeviceMenusTest : public PairingPagesTest {
+protected:
+    // The devices tab of the page shown.
+    QWidget* devicesTab()
+    {
+        QTest::mouseClick(navigator().top()->findChild<QWidget*>(QStringLiteral("vaultTab_devices")), Qt::LeftButton);
+        return waitFor(QStringLiteral("vaultTab_devicesContent"));
+    }
+
+    QStringList deviceNames(QWidget* list)
+    {
+        QStringList names;
+        for (auto* label : list->findChildren<QLabel*>(QStringLiteral("deviceName"))) names << label->text();
+        return names;
+    }
+};
+
+TEST_F(DeviceMenusTest, AnotherDeviceIsRevokedFromItsMenuAfterConfirmationAndThisOneHasNoMenu)
+{
+    const QString code = publishFromNewVault(QStringLiteral("Home"), "Sender-long-master-password");
+    navigator().popToRoot();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ToastHost::current()->clearAll();
+    openPairingPage();
+    typeOnTop(QStringLiteral("vaultNameField"), QStringLiteral("Laptop"));
+    typeOnTop(QStringLiteral("transferCodeField"), code);
+    QTest::mouseClick(navigator().top()->findChild<QAbstractButton*>(QStringLiteral("creationContinueButton")), Qt::LeftButton);
+    ASSERT_NE(waitFor<PasswordDialog>(QStringLiteral("passwordDialog")), nullptr);
+    type(QStringLiteral("passwordDialogField"), QStringLiteral("Sender-long-master-password"));
+    click(QStringLiteral("passwordDialogContinue"));
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); }, 120s);
+    ASSERT_EQ(topPage(), QStringLiteral("vaultPage"));
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    ToastHost::current()->clearAll();
+
+    QWidget* list = devicesTab();
+    spinUntil([&] { return deviceNames(list).size() == 2; });
+    ASSERT_EQ(deviceNames(list).size(), 2);
+    const auto menus = list->findChildren<QToolButton*>(QRegularExpression(QStringLiteral("^persoDeviceMenu_")));
+    ASSERT_EQ(menus.size(), 1) << "this device has no menu";
+    const auto actions = menus.front()->menu()->actions();
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions.front()->text(), QStringLiteral("Revoke device"));
+
+    // Cancelled: nothing changes and nothing is said.
+    actions.front()->trigger();
+    QWidget* question = waitFor(QStringLiteral("confirmationDialog"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Revoke test-pc"));
+    question->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    spinUntil([&] { return find(QStringLiteral("confirmationDialog")) == nullptr; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(toastTexts().isEmpty());
+    EXPECT_EQ(deviceNames(list).size(), 2);
+
+    actions.front()->trigger();
+    waitFor(QStringLiteral("confirmationDialog"))->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("Done")); }, 60s);
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Done")});
+    list = find(QStringLiteral("vaultTab_devicesContent"));
+    spinUntil([&] { return deviceNames(list).size() == 1; });
+    EXPECT_EQ(deviceNames(list).size(), 1);
+    EXPECT_NE(list->findChild<QLabel*>(QStringLiteral("currentDeviceMark")), nullptr) << "this device stays";
+    EXPECT_TRUE(list->findChildren<QToolButton*>(QRegularExpression(QStringLiteral("^persoDeviceMenu_"))).isEmpty());
 }
 
 }  // namespace

@@ -198,6 +198,15 @@ protected:
         EXPECT_EQ(navigator().depth(), 2) << "the home page and the vault page";
     }
 
+    // A new vault's page with the password proposal answered "Later" and its first
+    // synchronisation over.
+    void openNewVault(const QString& name)
+    {
+        createVault(name);
+        passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    }
+
     // The password proposal a new vault page makes.
     QWidget* passwordProposal() { return waitFor(QStringLiteral("confirmationDialog")); }
 

@@ -29,7 +29,12 @@
 #include "state/devices/pairing_code_state.h"
 #include "app/pages/master_password/create_master_password_page.h"
 #include "app/pages/unlock/password_dialog.h"
+#include "app/pages/folders/folder_picker.h"
+#include "app/pages/folders/shared_vault_creation_form.h"
+#include "app/pages/vault/biometry_onboarding_sheet.h"
+#include "app/pages/vault/credential_filters.h"
 #include "app/pages/vault/vault_page.h"
+#include "state/folder_tree/selected_credentials.h"
 #include "app/pages/vault_list/vault_list_page.h"
 #include "state/app/sync_state.h"
 #include "state/devices/pro_devices.h"
@@ -884,6 +889,27 @@ int renderVaultPages(const QString& outputFolder)
                 shot(QStringLiteral("vault_page_%1_search_failed_sync").arg(kind), window.grab().toImage());
                 synchronizationState().setValue(SyncState::success);
                 setSearch(std::string());
+                if (!isPro) {
+                    // Selection mode, then the folder and filter dialogs over the page.
+                    SelectedCredentials::selectAll({});
+                    settle();
+                    shot(QStringLiteral("vault_page_perso_selection"), window.grab().toImage());
+                    SelectedCredentials::reset();
+                    settle();
+                    const std::pair<QString, std::function<void()>> dialogs[] = {
+                        {QStringLiteral("dialog_credential_filters"), [&window] { showCredentialFilterBottomSheet(&window); }},
+                        {QStringLiteral("dialog_folder_creation"), [&window] { showFolderCreationDialog(&window, true); }},
+                        {QStringLiteral("dialog_folder_picker"), [&window] { showFolderPicker(&window, {}); }},
+                        {QStringLiteral("dialog_biometry_sheet"), [&window] { showOnBoardBiometrySheet(&window); }},
+                        {QStringLiteral("dialog_shared_folder_creation"),
+                         [&window] { showPersoSharedVaultCreationForm(&window, "Family"); }},
+                    };
+                    for (const auto& [name, open] : dialogs) {
+                        open();
+                        if (QDialog* dialog = openedDialog()) shot(name, withDialog(window, dialog));
+                        closeDialogs();
+                    }
+                }
                 if (isPro) {
                     // The devices the organisation server would list.
                     ProAuthorizedDevice laptop;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/pages/master_password/master_password_rules.h"
+#include "app/pages/vault/biometry_onboarding_sheet.h"
 #include "app/shell/navigator.h"
 #include "model/exceptions/tessaly_exception.h"
 #include "state/engine/value_notifier.h"
@@ -280,9 +281,10 @@ QCoro::Task<> onDefinePasswordPressed(std::function<void()> onDone)
         TessalyNotifications::success(QCoreApplication::translate("onDefinePasswordPressed", "Password saved"));
         if (onDone) onDone();
     };
-    // The biometric unlock proposal needs a biometric device, which this desktop does not offer:
-    // the story never asks for it here.
-    std::function<void()> offerBiometricUnlock = [] {};
+    // Asked by the story only where biometry is available and not yet used by the vault.
+    std::function<void()> offerBiometricUnlock = [] {
+        if (Navigator* navigator = Navigator::root(); navigator && navigator->top()) showOnBoardBiometrySheet(navigator->top());
+    };
     auto defining = storyDefineMasterPassword(std::move(onError), std::move(onSuccess), askNewMasterPassword,
                                               std::move(offerBiometricUnlock));
     co_await std::move(defining);

@@ -10,18 +10,25 @@
 #include <QVBoxLayout>
 
 #include "app/pages/master_password/create_master_password_page.h"
+#include "app/pages/vault/app_rating_prompt.h"
+#include "app/pages/vault/biometry_onboarding_sheet.h"
 #include "app/pages/vault/credential_search_footer.h"
+#include "app/pages/vault/credential_selection_app_bar.h"
 #include "app/pages/vault/devices/perso_device_list.h"
 #include "app/pages/vault/devices/pro_device_list.h"
 #include "app/pages/vault/page_app_bar.h"
+#include "app/pages/vault/shamir_requests_banner.h"
 #include "app/shell/navigator.h"
+#include "state/app/app_flags.h"
 #include "state/app/app_visibility_listener.h"
 #include "state/credentials/element_lists.h"
 #include "state/credentials/search_state.h"
 #include "state/devices/pro_devices.h"
 #include "state/folder_tree/folded_folders.h"
+#include "state/folder_tree/selected_credentials.h"
 #include "state/vaults/biometry_flags.h"
 #include "state/vaults/current_vault_values.h"
+#include "stories/preferences/autolock_preferences.h"
 #include "ui/l10n/exception_messages.h"
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/assets.h"
@@ -29,6 +36,7 @@
 #include "ui/theme/palette.h"
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/text_styles.h"
+#include "ui/widgets/banners/notices.h"
 #include "ui/widgets/buttons/sync_button.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
@@ -118,13 +126,14 @@ QWidget* builtInTabContent(VaultTab tab, bool isPro)
 
 }  // namespace
 
-VaultScreen::VaultScreen(bool shouldPromptPasswordSetup, bool, QWidget* parent)
+VaultScreen::VaultScreen(bool shouldPromptPasswordSetup, bool shouldSuggestBiometry, QWidget* parent)
     : QWidget(parent),
       m_subscriber(new RebuildSubscriber(this, [this] { rebuild(); })),
       m_vanishedWatch(new QTimer(this)),
       m_shouldPromptPasswordSetup(shouldPromptPasswordSetup)
 {
-    // Biometric unlock is not offered on this desktop: there is no suggestion to make.
+    // Decided once per page, on its first build; the sheet opens after the first frame.
+    if (shouldSuggestBiometry && !m_biometrySuggested && isBiometryAvailable) m_biometrySuggested = true;
     setObjectName(QStringLiteral("vaultPage"));
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
@@ -133,6 +142,20 @@ VaultScreen::VaultScreen(bool shouldPromptPasswordSetup, bool, QWidget* parent)
     m_navSubscriber = new RebuildSubscriber(this, [this] {
         if (m_shownVault) rebuildNav(*m_shownVault);
     });
+    m_autolock = useAutolockWithTimer([] {
+        // The vault is locked already: only the navigation is left.
+        if (Navigator* navigator = Navigator::root()) navigator->popToRoot();
+    });
+    // The back action never simply pops this page: it locks the vault, which leaves it.
+    if (Navigator* navigator = Navigator::root()) {
+        m_previousPopBlocker = navigator->popBlocker();
+        navigator->setPopBlocker([this, navigator] {
+            if (m_previousPopBlocker && m_previousPopBlocker()) return true;
+            if (navigator->top() != this) return false;
+            QTimer::singleShot(0, this, [this] { doLogout(); });
+            return true;
+        });
+    }
     m_vanishedWatch->setInterval(static_cast<int>(kVanishedVaultPeriodMs / vanishedVaultScale));
     connect(m_vanishedWatch, &QTimer::timeout, this, [this] {
         // While the window is hidden the page waits; it leaves at the first tick once shown.
@@ -140,6 +163,11 @@ VaultScreen::VaultScreen(bool shouldPromptPasswordSetup, bool, QWidget* parent)
         QTimer::singleShot(0, this, [page = QPointer<VaultScreen>(this)] { returnToVaultList(page); });
     });
     rebuild();
+}
+
+VaultScreen::~VaultScreen()
+{
+    if (Navigator* navigator = Navigator::root()) navigator->setPopBlocker(std::move(m_previousPopBlocker));
 }
 
 void VaultScreen::setVanishedVaultTimeScale(double scale)
@@ -172,6 +200,7 @@ void VaultScreen::rebuild()
     const std::optional<CurrentVault> current = useCurrentVault(&subscriber);
     subscriber.listen(currentVaultNameState());
     subscriber.listen(currentVaultDescriptionState());
+    subscriber.listen(SelectedCredentials::notifier());
     watchVanishedVault(!current);
     const std::string& name = currentVaultNameState().value();
     const std::optional<VaultPublicDescription>& description = currentVaultDescriptionState().value();
@@ -186,11 +215,25 @@ void VaultScreen::rebuild()
         title = QString::fromStdString(pro->config().bankName);
         subtitle = QString::fromStdString(pro->email());
     }
-    if (m_shownVault == current && title == m_shownTitle && subtitle == m_shownSubtitle && m_appBar) return;
+    const bool selecting = SelectedCredentials::notifier().value() != nullptr;
+    if (m_shownVault == current && title == m_shownTitle && subtitle == m_shownSubtitle && m_appBar &&
+        selecting == m_selectionBarShown)
+        return;
     if (m_shownVault != current) m_activeTab = VaultTab::credentials;
     delete m_appBar;
     m_shownTitle = title;
     m_shownSubtitle = subtitle;
+    m_selectionBarShown = selecting;
+    if (selecting) {
+        // The selection's own bar replaces the whole app bar.
+        m_appBar = new CredentialSelectionAppBar(this);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_appBar);
+        if (m_shownVault != current || !m_body) {
+            m_shownVault = current;
+            rebuildBody(*current);
+        }
+        return;
+    }
 
     auto* bar = new QWidget(this);
     m_appBar = bar;
@@ -247,6 +290,9 @@ void VaultScreen::rebuildBody(const CurrentVault& vault)
         auto* column = new QVBoxLayout(m_body);
         column->setContentsMargins(0, 4, 0, 0);
         column->setSpacing(4);
+        // The notices above the tabs take no room while they have nothing to say.
+        column->addWidget(new OfflineWarning(m_body));
+        column->addWidget(new ShamirRequestsToApprove(m_body));
         m_navHolder = new QWidget(m_body);
         auto* navColumn = new QVBoxLayout(m_navHolder);
         navColumn->setContentsMargins(0, 0, 0, 0);
@@ -319,13 +365,21 @@ void VaultScreen::showEvent(QShowEvent* event)
 void VaultScreen::runEntryEffects()
 {
     onForceSync();
+    // None of these is awaited; each reports its own errors.
     if (const std::optional<CurrentVault> vault = currentVault().value()) {
+        storyInitShouldAutolockWithSession();
         FoldedFolders::initForCurrentVault();
         initCredentialFilterPersistence(vault->index);
         isBiometryEnabledForVault(*vault);
         initWWebsiteList();
+        if (!vault->isPro) storyInitAutolockDelay();
     }
-    if (m_shouldPromptPasswordSetup) addPasswordPrompt();
+    if (m_shouldPromptPasswordSetup) {
+        addPasswordPrompt();
+    } else {
+        suggestAppRatingIfNeeded(this);
+    }
+    if (m_biometrySuggested) showOnBoardBiometrySheet(this);
 }
 
 void VaultScreen::changeEvent(QEvent* event)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <QWidget>
@@ -12,6 +14,7 @@ class QTimer;
 
 namespace tessaly {
 
+class AutolockWithTimer;
 class RebuildSubscriber;
 class TabNav;
 
@@ -22,6 +25,7 @@ class VaultScreen : public QWidget {
     Q_OBJECT
 public:
     VaultScreen(bool shouldPromptPasswordSetup, bool shouldSuggestBiometry, QWidget* parent = nullptr);
+    ~VaultScreen() override;
 
     // The user's lock: nothing while the vault synchronises; else the vault list shows and the
     // vault locks (the app restarts).
@@ -53,6 +57,10 @@ private:
     RebuildSubscriber* m_subscriber;
     RebuildSubscriber* m_navSubscriber;
     QTimer* m_vanishedWatch;
+    // Armed while the window is hidden; its end cancels the vault's timer.
+    std::unique_ptr<AutolockWithTimer> m_autolock;
+    // The navigator's blocker before this page put its own; given back when the page goes.
+    std::function<bool()> m_previousPopBlocker;
     QWidget* m_appBar = nullptr;
     QWidget* m_body = nullptr;
     QWidget* m_navHolder = nullptr;
@@ -63,6 +71,8 @@ private:
     VaultTab m_activeTab = VaultTab::credentials;
     bool m_shouldPromptPasswordSetup;
     bool m_entered = false;
+    bool m_selectionBarShown = false;
+    bool m_biometrySuggested = false;
 };
 
 }  // namespace tessaly

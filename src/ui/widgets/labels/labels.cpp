@@ -1,5 +1,7 @@
 #include "ui/widgets/labels/labels.h"
 
+#include <cmath>
+
 #include <QPainter>
 #include <QTextLayout>
 
@@ -121,7 +123,10 @@ QSize ElidedLabel::minimumSizeHint() const
 
 QSize ElidedLabel::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(m_fullText), fontMetrics().height()};
+    // Rounded up: a width rounded down cuts the last letter of a text that just fits.
+    const int width = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_fullText))) + 1;
+    const QMargins margins = contentsMargins();
+    return {width + margins.left() + margins.right(), fontMetrics().height()};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*)

@@ -4,11 +4,14 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/assets.h"
+#include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/text_styles.h"
@@ -59,6 +62,27 @@ QWidget* deviceTile(const QString& objectName, const QString& name, bool isCurre
     for (const QString& line : lines) texts->addWidget(deviceTextLine(line, QuorvelFont::hintRegular(), tile, linesColour));
     row->addLayout(texts, 1);
     return tile;
+}
+
+void addDeviceMenu(QWidget* tile, const QString& objectName, const std::vector<DeviceMenuEntry>& entries)
+{
+    auto* button = new QToolButton(tile);
+    button->setObjectName(objectName);
+    button->setAccessibleName(QCoreApplication::translate("DeviceList", "Device actions"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(materialButtonIcon(MaterialGlyph::moreVert, 24, palette::color(palette::kIconGrey)));
+    button->setIconSize(QSize(24, 24));
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
+    auto* menu = new QMenu(button);
+    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 16px; }"));
+    for (const DeviceMenuEntry& entry : entries) {
+        QAction* action = menu->addAction(entry.icon, entry.text);
+        action->setObjectName(entry.objectName);
+        QObject::connect(action, &QAction::triggered, tile, entry.onChosen);
+    }
+    button->setMenu(menu);
+    static_cast<QHBoxLayout*>(tile->layout())->addWidget(button, 0, Qt::AlignTop);
 }
 
 DeviceListFrame::DeviceListFrame(QWidget* parent)

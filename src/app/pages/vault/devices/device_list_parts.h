@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <vector>
+
+#include <QIcon>
 
 #include <QRgb>
 #include <QStringList>
@@ -17,6 +21,17 @@ class Subscriber;
 // lines of details, in one colour when given.
 QWidget* deviceTile(const QString& objectName, const QString& name, bool isCurrent, const QStringList& lines,
                     std::optional<QRgb> linesColour = std::nullopt);
+
+// One entry of a device's menu, 48 high.
+struct DeviceMenuEntry {
+    QString text;
+    QIcon icon;
+    QString objectName;
+    std::function<void()> onChosen;
+};
+
+// Puts the vertical-ellipsis menu with these entries at the right end of a device row.
+void addDeviceMenu(QWidget* tile, const QString& objectName, const std::vector<DeviceMenuEntry>& entries);
 
 // The scrolling body of a device list: the header text, the danger notice when asked, then the
 // device rows with a divider before each, and room below the last. Its rows are filled again

@@ -1,11 +1,14 @@
 #include "app/pages/vault/devices/perso_device_list.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QIcon>
 #include <QResizeEvent>
 #include <QTimer>
 
 #include "app/pages/pairing/pairing_pages.h"
+#include "app/pages/vault/devices/device_revocation_dialogs.h"
 #include "app/shell/navigator.h"
 #include "ui/theme/material_icon.h"
 
@@ -15,8 +18,33 @@
 #include "ui/l10n/display_formatters.h"
 #include "ui/l10n/language.h"
 #include "ui/theme/palette.h"
+#include "ui/widgets/toasts/tessaly_notifications.h"
+#include "vaults/pro/pro_device_stories.h"
 
 namespace tessaly {
+
+namespace {
+
+QCoro::Task<bool> confirmWhileShown(QPointer<QWidget> context, QString name)
+{
+    if (!context) co_return false;
+    QCoro::Task<bool> asking = confirmPersoDeviceRevocation(context, name);
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<> revokePersoDevice(QPointer<QWidget> context, PersoDeviceState device)
+{
+    ConfirmDeviceRevocation confirm = [context, name = QString::fromStdString(device.name())] {
+        return confirmWhileShown(context, name);
+    };
+    std::function<void(const std::string&)> onError = [](const std::string& deviceName) {
+        TessalyNotifications::error(QCoreApplication::translate("DeviceList", "Cannot revoke %1").arg(QString::fromStdString(deviceName)));
+    };
+    std::function<void()> onSuccess = [] { TessalyNotifications::success(QCoreApplication::translate("DeviceList", "Done")); };
+    co_await storyRevokePersoDevice(std::move(device), std::move(onError), std::move(onSuccess), std::move(confirm));
+}
+
+}  // namespace
 
 PersoDeviceListView::PersoDeviceListView(QWidget* parent)
     : DeviceListFrame(parent)
@@ -65,14 +93,23 @@ void PersoDeviceListView::fillRows(Subscriber& subscriber)
         const bool isCurrent = usePersoIsCurrentDevice(device.index(), subscriber);
         // The server's status, not the vault's own record of the device.
         const std::optional<DeviceStatus> status = usePersoDeviceStatus(device.index(), subscriber);
+        QWidget* tile = nullptr;
         if (!status) {
-            addTile(deviceTile(objectName, name, isCurrent, {tr("Missing status")}, palette::kWarningOrange));
-            continue;
+            tile = deviceTile(objectName, name, isCurrent, {tr("Missing status")}, palette::kWarningOrange);
+        } else {
+            const QString added = QString::fromStdString(getLocalizedYMDSlashDateString(status->createdAt, Language::localeName().toStdString()));
+            tile = deviceTile(objectName, name, isCurrent,
+                              {tr("Added on: %1").arg(added), tr("Last active %1").arg(formatTimeAgo(status->activeAt)),
+                               tr("Tessaly version: %1").arg(QString::fromStdString(status->appVersion))});
         }
-        const QString added = QString::fromStdString(getLocalizedYMDSlashDateString(status->createdAt, Language::localeName().toStdString()));
-        addTile(deviceTile(objectName, name, isCurrent,
-                           {tr("Added on: %1").arg(added), tr("Last active %1").arg(formatTimeAgo(status->activeAt)),
-                            tr("Tessaly version: %1").arg(QString::fromStdString(status->appVersion))}));
+        // This device cannot be revoked from here.
+        if (!isCurrent) {
+            addDeviceMenu(tile, QStringLiteral("persoDeviceMenu_%1").arg(device.index()),
+                          {{tr("Revoke device"), materialButtonIcon(MaterialGlyph::playlistRemove, 24, palette::color(palette::kErrorRed)),
+                            QStringLiteral("revokeDeviceAction_%1").arg(device.index()),
+                            [this, device] { revokePersoDevice(this, device); }}});
+        }
+        addTile(tile);
     }
 }
 
