@@ -20,7 +20,7 @@
 #include "stories/contacts/contact_protocol_links.h"
 #include "stories/contacts/trusted_contact_stories.h"
 #include "support/run_task.h"
-#include "tests/vaults/vaults_fixture.h"
+#include "tests/stories/contacts/two_perso_vaults_fixture.h"
 #include "vaults/setup/protocol_link.h"
 
 namespace tessaly::testing {
@@ -36,21 +36,12 @@ TrustedContactState contactNamed(const std::string& id, const std::string& name)
     return TrustedContactState({.id = id, .name = name});
 }
 
-class TrustedContactStories : public PersoVaultTest {
+class TrustedContactStories : public TwoPersoVaultsTest {
 protected:
-    void SetUp() override
-    {
-        PersoVaultTest::SetUp();
-        alice = createVault(0, "Alice's vault");
-        bob = createVault(1, "Bob's vault");
-        runTask(vaultListOrchestrator().addPersoVault(alice));
-        runTask(vaultListOrchestrator().addPersoVault(bob));
-        setCurrentVault(0, false);
-    }
     void TearDown() override
     {
         contactProtocolHooks() = {};
-        PersoVaultTest::TearDown();
+        TwoPersoVaultsTest::TearDown();
     }
 
     std::function<void()> record(std::string name)
@@ -107,8 +98,6 @@ protected:
     }
     void handle(const std::string& text) { runTask(handleContactProtocolLink(*Uri::parse(text))); }
 
-    std::shared_ptr<PersoVaultOrchestrator> alice;
-    std::shared_ptr<PersoVaultOrchestrator> bob;
     std::vector<std::string> calls;
     std::optional<TrustedContactData> received;
 };
