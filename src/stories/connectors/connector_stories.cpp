@@ -6,6 +6,7 @@
 
 #include "core/error_reporter_interface.h"
 #include "core/exception_text.h"
+#include "core/safe_uri.h"
 #include "core/state_error.h"
 #include "model/connectors/button_config.h"
 #include "model/connectors/imported_account_data.h"
@@ -40,12 +41,17 @@ std::vector<boost::json::object> toObjects(const std::vector<SharedFieldStructur
     return objects;
 }
 
-// The partner's one-time sign-in, opened in the external browser.
+// The partner's one-time sign-in, opened in the external browser. The address comes from the
+// partner's server: only a web page is handed to the desktop, never another scheme's handler.
 QCoro::Task<> connectAndOpen(std::string partnerUrl, std::string userId, std::string password,
                              std::optional<std::string> buttonId)
 {
     const connector_api::ConnectorConnectResult result =
         co_await connector_api::connect(partnerUrl, userId, std::move(password), std::move(buttonId));
+    const std::string scheme = parseUnsafeUri(result.redirectionUri).scheme();
+    if (scheme != "https" && scheme != "http") {
+        throw std::runtime_error("The partner's sign-in address is not a web address");
+    }
     QueryParameters query{{"userId", userId}, {"connectionToken", result.connectionToken}};
     co_await serviceOpenUrl(result.redirectionUri, std::move(query));
 }

@@ -450,7 +450,15 @@ TEST_F(ConnectorStoriesTest, ATileSignsInWithoutButton)
     runTask(ConnectorStories::connect("u-1", onError, "pw-1", partner.url()));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_THAT(errors[0], ::testing::HasSubstr("401"));
-    EXPECT_THAT(reportContexts(), ElementsAre("ConnectorStories.connect"));
+
+    // The desktop is handed web pages only.
+    for (const char* address : {"file:///etc/passwd", "ms-settings:privacy", "javascript:alert(1)"}) {
+        partner.answer("connect", 200, std::string(R"({"connectionToken":"t","redirectionUri":")") + address + "\"}");
+        runTask(ConnectorStories::connect("u-1", onError, "pw-1", partner.url()));
+    }
+    EXPECT_EQ(errors.size(), 4u);
+    EXPECT_EQ(browser.opened.size(), 1u);
+    EXPECT_THAT(reportContexts(), ::testing::Each(::testing::Eq("ConnectorStories.connect")));
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
 }
 
