@@ -1,9 +1,7 @@
 // The connector stories against a scripted partner server and the local personal server: which
 // way a connector link goes, what the partner is sent, what the vault keeps and what the browser
 // opens.
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,13 +11,10 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
-#include <QDesktopServices>
-#include <QObject>
-#include <QUrl>
-
 #include "core/uri.h"
 #include "core/uri_component.h"
 #include "model/exceptions/import_exceptions.h"
+#include "partner_site.h"
 #include "platform/http/proxied_request.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
@@ -27,7 +22,6 @@
 #include "state/credentials/search_state.h"
 #include "stories/connectors/connector_stories.h"
 #include "support/run_task.h"
-#include "support/test_http_server.h"
 #include "tests/stories/current_vault_fixture.h"
 #include "vaults/setup/protocol_link.h"
 
@@ -36,62 +30,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// Receives what the desktop would open.
-class BrowserCatcher : public QObject {
-    Q_OBJECT
-public:
-    std::vector<std::string> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.push_back(url.toString(QUrl::FullyEncoded).toStdString()); }
-};
-
-// A partner site: each route answers what the test set (200 {} by default) and every request is kept.
-class Partner {
-public:
-    Partner()
-        : m_server([this](const ReceivedRequest& request) {
-              std::lock_guard lock(m_mutex);
-              const std::string target = request.target.toStdString();
-              const std::string route = target.substr(0, target.find('?'));
-              const auto answer = m_answers.find(route);
-              if (answer == m_answers.end()) return TestHttpServer::reply(200, "{}");
-              return TestHttpServer::reply(answer->second.first, QByteArray::fromStdString(answer->second.second));
-          })
-    {}
-
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_server.port()) + "/partner"; }
-    void answer(const std::string& route, int status, const std::string& body)
-    {
-        std::lock_guard lock(m_mutex);
-        m_answers["/partner/" + route] = {status, body};
-    }
-    // The routes asked, in order ("connect", "button-config?buttonId=b1", ...).
-    std::vector<std::string> routes() const
-    {
-        std::vector<std::string> routes;
-        for (const auto& request : m_server.requests()) routes.push_back(request.target.toStdString().substr(9));
-        return routes;
-    }
-    // The body of the last request to that route.
-    boost::json::object body(const std::string& route) const
-    {
-        std::optional<boost::json::object> last;
-        for (const auto& request : m_server.requests()) {
-            if (request.target.toStdString() == "/partner/" + route) {
-                last = boost::json::parse(request.body.toStdString()).as_object();
-            }
-        }
-        if (!last) ADD_FAILURE() << "no request to " << route;
-        return last.value_or(boost::json::object{});
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::map<std::string, std::pair<int, std::string>> m_answers;
-    TestHttpServer m_server;
-};
 
 std::string dataText(const ConnectorAccountState& account)
 {
@@ -109,7 +47,6 @@ protected:
     void SetUp() override
     {
         CurrentPersoVaultTest::SetUp();
-        QDesktopServices::setUrlHandler("https", &browser, "open");
         partner.answer("button-config", 200, kButtonConfig);
         partner.answer("connect", 200,
                        R"({"connectionToken":"tok+1","redirectionUri":"https://partner.example/in?x=1"})");
@@ -145,7 +82,6 @@ protected:
     }
     void TearDown() override
     {
-        QDesktopServices::unsetUrlHandler("https");
         ConnectorStories::onRequestChooseVault = nullptr;
         ConnectorStories::onNotAPartnerError = nullptr;
         ConnectorStories::onRequestAccountNameForAutoImport = nullptr;
@@ -480,5 +416,3 @@ TEST(ConnectorEmails, SharedAddressesOnceInOrderOfFirstAppearance)
 
 }  // namespace
 }  // namespace tessaly::testing
-
-#include "connector_stories_test.moc"
