@@ -106,7 +106,8 @@ QCoro::Task<> storeImportedAccount(ImportedAccountData imported, std::string tit
 QCoro::Task<> importAccount(std::string url, std::string token, std::int64_t vaultIndex, bool isPro)
 {
     hideLoader();
-    const auto& askTitle =
+    // A copy: a prompt's coroutine lives on its function, which the hub may replace meanwhile.
+    const auto askTitle =
         requireSlot(ConnectorStories::onRequestAccountNameForAutoImport, "onRequestAccountNameForAutoImport");
     const std::optional<std::string> title = co_await askTitle(partnerHost(url));
     if (!title || title->empty()) co_return;
@@ -166,7 +167,8 @@ QCoro::Task<> followConnectorLink(Uri link, std::int64_t vaultIndex, bool isPro)
 
 QCoro::Task<std::pair<std::optional<std::int64_t>, bool>> chooseVault()
 {
-    co_return co_await requireSlot(ConnectorStories::onRequestChooseVault, "onRequestChooseVault")();
+    const auto choose = requireSlot(ConnectorStories::onRequestChooseVault, "onRequestChooseVault");
+    co_return co_await choose();
 }
 
 // The new addresses of the e-mail fields in the account's data; the other fields stay.

@@ -280,8 +280,8 @@ TEST_F(ConnectorStoriesTest, CreatingAnAccountSharesTheTypedFieldsStoresItAndSig
               R"({"type":"firstname","key":"First name","value":"Ann"}])");
     const std::string password(sent.at("password").as_string());
     EXPECT_EQ(password.size(), 18u);
-    EXPECT_EQ(boost::json::serialize(partner.body("connect")),
-              R"({"userId":"u-new","password":")" + password + R"(","buttonId":"b1"})");
+    EXPECT_EQ(partner.body("connect"),
+              (boost::json::object{{"userId", "u-new"}, {"password", password}, {"buttonId", "b1"}}));
     ASSERT_EQ(accounts().size(), 1u);
     EXPECT_EQ(accounts()[0]->password(), password);
     EXPECT_EQ(accounts()[0]->login(), "u-new");
