@@ -55,6 +55,17 @@ TEST_F(ConnectorApiTest, RequestsGoToTheRouteBelowThePartnerUrlWithoutFrame)
     EXPECT_EQ(sentTarget(), "/partner/button-config?buttonId=button-9");
 }
 
+TEST_F(ConnectorApiTest, AButtonIdFromALinkStaysOneQueryValueAndATileSendsNone)
+{
+    server.answer(200, R"({"fields":[],"generalConfigVersion":"1"})");
+    runTask(connector_api::getConnectorButtonConfig(partner(), "a&b c#d"));
+    EXPECT_EQ(sentTarget(), "/partner/button-config?buttonId=a%26b%20c%23d");
+
+    server.answer(200, R"({"connectionToken":"t","redirectionUri":"https://partner.example/"})");
+    runTask(connector_api::connect(partner(), "u", "pw", std::nullopt));
+    EXPECT_EQ(sentBody(), R"({"userId":"u","password":"pw","buttonId":null})");
+}
+
 TEST_F(ConnectorApiTest, ConnectAndExportRefusals)
 {
     server.answer(401, "");

@@ -58,6 +58,14 @@ def create_trusted_contact_relationship(ctx, db, body):
     return Reply(200, {"contactRelationshipId": relationship_id})
 
 
+def _new_invitation_id(db):
+    # The app takes an invitation code only as three parts of 8 characters each.
+    while True:
+        candidate = new_id()[:8]
+        if db.execute("SELECT 1 FROM invitations WHERE id = ?", (candidate,)).fetchone() is None:
+            return candidate
+
+
 @endpoint("api2", "generate-contact-invitation", checks_app_version=True)
 def generate_contact_invitation(ctx, db, body):
     vault_id = _caller(ctx, db, body)
@@ -68,7 +76,7 @@ def generate_contact_invitation(ctx, db, body):
         raise Refusal("revoked")
     now = ctx.clock.now()
     _wipe_expired_invitations(db, now)
-    invitation_id = new_id()
+    invitation_id = _new_invitation_id(db)
     expires_at = now + ctx.config.get("invitationLifetimeSeconds")
     db.execute("INSERT INTO invitations (id, relationship_id, auth_digest, data, expires_at)"
                " VALUES (?, ?, ?, ?, ?)", (invitation_id, row["id"], digest(code), data, expires_at))

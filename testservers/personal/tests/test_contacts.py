@@ -23,7 +23,7 @@ class InvitationTest(ServerTestCase):
     def test_the_handshake_binds_both_vaults(self):
         invitation = self.invite()
         self.assertEqual(list(invitation), ["invitationId", "expirationDate"])
-        self.assertNotIn("-", invitation["invitationId"])
+        self.assertRegex(invitation["invitationId"], "^[0-9a-f]{8}$")
         self.assertGreater(self.server.seconds_until(invitation["expirationDate"]), 0)
         self.assertRefused(self.inviter.contact_call("get-contact-vault-id", self.relationship), "pending_invitation")
         self.assertRefused(self.fetch(self.inviter, invitation["invitationId"]), "cannot_self_accept_invitation")

@@ -9,6 +9,7 @@
 #include "core/error_reporter_interface.h"
 #include "core/json_read.h"
 #include "core/safe_uri.h"
+#include "core/uri_component.h"
 #include "model/exceptions/import_exceptions.h"
 #include "model/exceptions/server_exceptions.h"
 #include "model/json_support/to_map_array.h"
@@ -36,10 +37,12 @@ QCoro::Task<TessalyApiResponse> partnerGet(const std::string& partnerUrl, const 
 }  // namespace
 
 QCoro::Task<ConnectorConnectResult> connect(std::string partnerUrl, std::string userId, std::string password,
-                                            std::string buttonId)
+                                            std::optional<std::string> buttonId)
 {
+    boost::json::value button = nullptr;
+    if (buttonId) button = boost::json::string(*buttonId);
     auto request =
-        partnerPost(partnerUrl, "connect", {{"userId", userId}, {"password", password}, {"buttonId", buttonId}});
+        partnerPost(partnerUrl, "connect", {{"userId", userId}, {"password", password}, {"buttonId", button}});
     const TessalyApiResponse response = co_await request;
     if (response.statusCode > 400) throw ConnectorAccountConnectionRefusedException(response.statusCode);
     const boost::json::object body = json::parseObject(response.body);
@@ -97,7 +100,7 @@ QCoro::Task<DeletionStatus> deleteAccountAndData(std::string partnerUrl, std::st
 
 QCoro::Task<ButtonConfig> getConnectorButtonConfig(std::string partnerUrl, std::string buttonId)
 {
-    auto request = partnerGet(partnerUrl, "button-config?buttonId=" + buttonId);
+    auto request = partnerGet(partnerUrl, "button-config?buttonId=" + encodeUriComponent(buttonId));
     const TessalyApiResponse response = co_await request;
     co_return ButtonConfig::fromJson(response.body);
 }

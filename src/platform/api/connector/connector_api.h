@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,17 +27,16 @@ struct ConnectorConnectResult {
     friend bool operator==(const ConnectorConnectResult&, const ConnectorConnectResult&) = default;
 };
 
-// POST "connect" {"userId", "password", "buttonId"}: a status above 400 raises
-// ConnectorAccountConnectionRefusedException with it; otherwise the body's "connectionToken" and
-// "redirectionUri".
-QCoro::Task<ConnectorConnectResult> connect(std::string partnerUrl, std::string userId,
-                                            std::string password, std::string buttonId);
+// POST "connect" {"userId", "password", "buttonId"} (null without button: a tile's sign-in): a
+// status above 400 raises ConnectorAccountConnectionRefusedException with it; otherwise the
+// body's "connectionToken" and "redirectionUri".
+QCoro::Task<ConnectorConnectResult> connect(std::string partnerUrl, std::string userId, std::string password,
+                                            std::optional<std::string> buttonId);
 
 // POST "export-account" {"connectionToken", "newPassword"}: 401 raises
 // ConnectorAccountConnectionRefusedException (401); 200 with a body gives the account read from
 // it; anything else raises UnexpectedApiResult with the detail "Empty response body".
-QCoro::Task<ImportedAccountData> exportAccountWithToken(std::string partnerUrl,
-                                                        std::string connectionToken,
+QCoro::Task<ImportedAccountData> exportAccountWithToken(std::string partnerUrl, std::string connectionToken,
                                                         std::string newPassword);
 
 // POST "create-account" {"password", "data"}: the body is decoded first; 403 raises
@@ -53,10 +53,10 @@ QCoro::Task<> updateData(std::string partnerUrl, std::string userId, std::string
 // recognise the user, so the account may still exist there) and 404 give `error`; otherwise the
 // body's "deletionStatus" ("PENDING", "DONE", ...). Any failure is reported with the context
 // "connector_api.deleteAccountAndData" and gives `error`.
-QCoro::Task<DeletionStatus> deleteAccountAndData(std::string partnerUrl, std::string userId,
-                                                 std::string password);
+QCoro::Task<DeletionStatus> deleteAccountAndData(std::string partnerUrl, std::string userId, std::string password);
 
-// GET "button-config?buttonId=" + the button id: the body read whatever the status.
+// GET "button-config?buttonId=" + the button id percent-encoded: the body read whatever the
+// status.
 QCoro::Task<ButtonConfig> getConnectorButtonConfig(std::string partnerUrl, std::string buttonId);
 
 }  // namespace tessaly::connector_api
