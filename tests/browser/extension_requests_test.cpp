@@ -13,7 +13,7 @@
 #include "browser/extension_vault_double.h"
 #include "browser/pairing/browser_extension_config_stories.h"
 #include "browser/requests/extension_requests.h"
-#include "browser/requests/one_time_code.h"
+#include "stories/totp/totp_stories.h"
 #include "browser/requests/vault_list_content.h"
 #include "browser/server/browser_ui_events.h"
 #include "core/json_read.h"
@@ -277,7 +277,7 @@ TEST_F(ReadingRequestsTest, OneTimeCodeOfTheCurrentWindow)
     const std::int64_t after = QDateTime::currentSecsSinceEpoch();
     const TotpUrlDescriptor totp = TotpUrlDescriptor::fromSecret(kRfcSecret);
     const std::string code = json::read<json::Text>(answer, "totp");
-    EXPECT_TRUE(code == oneTimeCodeAt(totp, before) || code == oneTimeCodeAt(totp, after)) << code;
+    EXPECT_TRUE(code == TotpStories::generateTotpAt(totp, before) || code == TotpStories::generateTotpAt(totp, after)) << code;
     const std::int64_t remaining = json::read<json::Integer>(answer, "remainingSeconds");
     EXPECT_GE(remaining, 1);
     EXPECT_LE(remaining, 30);

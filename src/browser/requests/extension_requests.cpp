@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "browser/requests/extension_vault.h"
-#include "browser/requests/one_time_code.h"
 #include "browser/requests/password_shield_memo.h"
 #include "browser/requests/vault_list_content.h"
 #include "browser/server/browser_ui_events.h"
@@ -20,6 +19,7 @@
 #include "state/app/loading_state.h"
 #include "stories/clipboard/clipboard_stories.h"
 #include "stories/generators/tessaly_password_generator.h"
+#include "stories/totp/totp_stories.h"
 #include "vaults/vault_app_hooks.h"
 
 // Requests, their arguments and their answers:
@@ -238,7 +238,7 @@ boost::json::object getAccountTotp(const boost::json::object& request)
     const FoundAccount found = findReadableAccount(request, "getAccountTotp");
     const auto& totp = found.account->totp();
     if (!totp) throw ProbableMultipleInstallationsException("No TOTP in account.");
-    return answer({{"totp", currentOneTimeCode(*totp)}, {"remainingSeconds", remainingOneTimeCodeSeconds()}});
+    return answer({{"totp", TotpStories::generateTotp(*totp)}, {"remainingSeconds", TotpStories::remainingTotpSeconds(*totp)}});
 }
 
 boost::json::object getHttpBasicAuthenticatedUrl(const boost::json::object& request)

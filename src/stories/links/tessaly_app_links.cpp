@@ -1,7 +1,6 @@
 #include "stories/links/tessaly_app_links.h"
 
 #include <utility>
-#include <vector>
 
 #include "core/error_reporter_interface.h"
 #include "core/safe_uri.h"
@@ -9,20 +8,16 @@
 #include "platform/async/attempt.h"
 #include "platform/native/app_window.h"
 #include "platform/sso/sso.h"
+#include "stories/connectors/connector_stories.h"
+#include "stories/contacts/contact_protocol_links.h"
 #include "stories/totp/totp_link_story.h"
 #include "stories/totp/totp_stories.h"
 #include "vaults/setup/perso_pairing_stories.h"
 #include "vaults/setup/pro_setup_story.h"
-#include "vaults/setup/protocol_link.h"
 
 namespace tessaly {
 
 namespace {
-
-bool hasParameter(const Uri& link, std::string_view name)
-{
-    return linkQueryParameter(link, name).has_value();
-}
 
 // The query carries codes, secrets and partner data: only the origin and the path are logged.
 void logLink(const char* prefix, const Uri& link)
@@ -81,7 +76,10 @@ AppLinkSource& TessalyAppLinks::_appLinksService()
 
 AppLinkHandlers& TessalyAppLinks::handlers()
 {
-    static AppLinkHandlers installedHandlers;
+    static AppLinkHandlers installedHandlers{
+        .handleContactProtocolLink = handleContactProtocolLink,
+        .handleConnectorLink = ConnectorStories::handleConnectorLink,
+    };
     return installedHandlers;
 }
 
@@ -93,15 +91,12 @@ QCoro::Task<> TessalyAppLinks::storyReadInitialAppLinkAndListen()
 
 bool TessalyAppLinks::isContactProcotol(const Uri& link)
 {
-    if (!hasParameter(link, "code")) return false;
-    if (link.scheme() == "tessaly") return link.host() == "contact-protocol";
-    return link.scheme() == "https" && link.host() == productWebHost() &&
-           link.pathSegments() == std::vector<std::string>{"contact-protocol"};
+    return tessaly::isContactProcotol(link);
 }
 
 bool TessalyAppLinks::isConnectorProcotolLink(const Uri& link)
 {
-    return link.host() == "protocol" && hasParameter(link, "url") && hasParameter(link, "buttonId");
+    return ConnectorStories::isConnectorProcotolLink(link);
 }
 
 bool TessalyAppLinks::isBrowserSetupLink(const Uri& link)

@@ -80,6 +80,7 @@ protected:
             .focusWindow = [this] { events.push_back("focus"); },
         };
         AppLinkHandlers& handlers = TessalyAppLinks::handlers();
+        savedHandlers = handlers;
         handlers.handleContactProtocolLink = [this](Uri link) { return slowHandler("contact", std::move(link)); };
         handlers.handleConnectorLink = [this](Uri link) { return slowHandler("connector", std::move(link)); };
         handlers.showBrowserExtensionSetupsDialog = nullptr;
@@ -92,7 +93,7 @@ protected:
     void TearDown() override
     {
         TessalyAppLinks::_appLinksService() = {};
-        TessalyAppLinks::handlers() = {};
+        TessalyAppLinks::handlers() = savedHandlers;
         TotpLinkStory::callbacks() = {};
     }
 
@@ -116,6 +117,7 @@ protected:
     std::optional<std::string> initial;
     std::function<void(std::string)> later;
     std::vector<std::string> events;
+    AppLinkHandlers savedHandlers;
     testing::ScopedRecordingReporter reporter;
 };
 
