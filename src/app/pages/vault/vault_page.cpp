@@ -13,6 +13,8 @@
 #include "app/pages/vault/credential_search_footer.h"
 #include "app/pages/vault/devices/perso_device_list.h"
 #include "app/pages/vault/devices/pro_device_list.h"
+#include "app/pages/settings/settings_rows.h"
+#include "app/pages/settings/vault_settings_page.h"
 #include "app/pages/vault/page_app_bar.h"
 #include "app/shell/navigator.h"
 #include "state/app/app_visibility_listener.h"
@@ -227,6 +229,9 @@ void VaultScreen::rebuild()
     lockGap->setObjectName(QStringLiteral("lockGap"));
     lockGap->setFixedWidth(8);
     row->addWidget(lockGap);
+    row->addWidget(pageIconButton("vaultSettingsButton", QCoreApplication::translate("VaultScreen", "Access settings"),
+                                  QIcon(settingsGlyph(SettingsGlyph::settings, 24, palette::color(palette::kIconGrey))),
+                                  [] { Navigator::root()->push(new VaultSettingsScreen); }, bar));
     row->addWidget(pageIconButton("lockVaultButton", QCoreApplication::translate("VaultScreen", "Lock vault"),
                                   svgButtonIcon(Assets::lock.path(), 24, palette::color(palette::kIconGrey)),
                                   [this] { doLogout(); }, bar));

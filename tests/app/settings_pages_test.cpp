@@ -1,0 +1,410 @@
+// The settings a user reaches from the vault page, offscreen against the local personal server
+// and the real stories: the master password, the auto-lock delay, the export, renaming, the
+// screen-capture switch and the support form.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QComboBox>
+#include <QVBoxLayout>
+#include <QDBusConnection>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+
+#include "app/pages/settings/session_and_capture_preferences.h"
+#include "app/pages/settings/global_settings.h"
+#include "app/pages/settings/settings_rows.h"
+#include "app/pages/settings/settings_rules.h"
+#include "app/pages/settings/vault_settings_page.h"
+#include "app/pages/support/contact_support_page.h"
+#include "host/engine_host.h"
+#include "host/host_platform_channel.h"
+#include "platform/native/tessaly_platform_channel.h"
+#include "stories/import/import_export_vault.h"
+#include "stories/preferences/autolock_preferences.h"
+#include "stories/preferences/security_preferences.h"
+#include "vault_pages_fixture.h"
+
+namespace tessaly {
+namespace {
+
+using testing::runTask;
+using testing::spinUntil;
+using namespace std::chrono_literals;
+
+class SettingsPagesTest : public testing::VaultPagesTest {
+protected:
+    // A new personal vault without master password, its page shown.
+    void createVaultWithoutPassword(const QString& name)
+    {
+        createVault(name);
+        passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        spinUntil([&] { return !find(QStringLiteral("confirmationDialog")); });
+        ToastHost::current()->clearAll();
+    }
+
+    void openVaultSettings()
+    {
+        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+        click(QStringLiteral("vaultSettingsButton"));
+        spinUntil([&] { return topPage() == QStringLiteral("vaultSettingsPage"); });
+        ASSERT_EQ(topPage(), QStringLiteral("vaultSettingsPage"));
+    }
+
+    void tap(const QString& name)
+    {
+        QWidget* row = waitFor(name);
+        ASSERT_NE(row, nullptr) << name.toStdString();
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, 8));
+    }
+
+    void openVaultPassword()
+    {
+        openVaultSettings();
+        tap(QStringLiteral("vaultPasswordRow"));
+        spinUntil([&] { return topPage() == QStringLiteral("vaultPasswordPage"); });
+        ASSERT_EQ(topPage(), QStringLiteral("vaultPasswordPage"));
+    }
+
+    void backToVaultPage()
+    {
+        while (navigator().depth() > 2) navigator().pop();
+        ASSERT_EQ(topPage(), QStringLiteral("vaultPage"));
+    }
+
+    bool shownOnTop(const QString& name) const
+    {
+        QWidget* page = navigator().top();
+        QWidget* widget = page ? page->findChild<QWidget*>(name) : nullptr;
+        return widget && widget->isVisible();
+    }
+
+    // The master password page, filled and submitted; waits for the toast.
+    void chooseMasterPassword(const QString& password)
+    {
+        spinUntil([&] { return topPage() == QStringLiteral("createMasterPasswordPage"); }, 60s);
+        ASSERT_EQ(topPage(), QStringLiteral("createMasterPasswordPage"));
+        // On the page shown: the page of an earlier definition may not be deleted yet.
+        QWidget* page = navigator().top();
+        for (const char* field : {"masterPasswordField", "repeatPasswordField"}) {
+            auto* edit = page->findChild<QLineEdit*>(QString::fromLatin1(field));
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            QTest::keyClicks(edit, password);
+        }
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("masterPasswordSubmit")), Qt::LeftButton);
+        spinUntil([&] { return toastTexts().contains(QStringLiteral("Password saved")); }, 120s);
+        ASSERT_TRUE(toastTexts().contains(QStringLiteral("Password saved")));
+        ToastHost::current()->clearAll();
+    }
+
+    // Answers an open password dialog and waits until it closes.
+    void answerPasswordDialog(const QString& password)
+    {
+        auto* dialog = waitFor<PasswordDialog>(QStringLiteral("passwordDialog"));
+        ASSERT_NE(dialog, nullptr);
+        type(QStringLiteral("passwordDialogField"), password);
+        QTest::keyClick(find(QStringLiteral("passwordDialogField")), Qt::Key_Return);
+        spinUntil([&] { return !find(QStringLiteral("passwordDialog")); }, 120s);
+    }
+
+    QPushButton* dialogButton(const char* dialog, const char* button)
+    {
+        QWidget* shown = waitFor(QString::fromLatin1(dialog));
+        return shown ? shown->findChild<QPushButton*>(QString::fromLatin1(button)) : nullptr;
+    }
+};
+
+TEST_F(SettingsPagesTest, DefineChangeAndRemoveTheMasterPasswordThenUnlockWithEachState)
+{
+    createVaultWithoutPassword(QStringLiteral("Home"));
+    openVaultPassword();
+    // Without a password: the explanation and the definition only.
+    EXPECT_TRUE(shownOnTop(QStringLiteral("defineMasterPasswordButton")));
+    for (const char* absent : {"editMasterPasswordButton", "removeMasterPasswordButton", "biometryRow", "forgottenPasswordConfig"})
+        EXPECT_FALSE(shownOnTop(QString::fromLatin1(absent))) << absent;
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("passwordExplanation"))->text().endsWith(
+        QStringLiteral("your data can only be read from your devices.")));
+
+    click(QStringLiteral("defineMasterPasswordButton"));
+    chooseMasterPassword(QStringLiteral("first secret phrase"));
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPasswordPage") && shownOnTop(QStringLiteral("removeMasterPasswordButton")); });
+    EXPECT_TRUE(shownOnTop(QStringLiteral("editMasterPasswordButton")));
+    EXPECT_FALSE(shownOnTop(QStringLiteral("defineMasterPasswordButton")));
+
+    // A change asks the current password first; the wrong one keeps the dialog open.
+    click(QStringLiteral("editMasterPasswordButton"));
+    auto* dialog = waitFor<PasswordDialog>(QStringLiteral("passwordDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("passwordDialogTitle"))->text(),
+              QStringLiteral("Type your master password to continue"));
+    type(QStringLiteral("passwordDialogField"), QStringLiteral("not the phrase"));
+    click(QStringLiteral("passwordDialogContinue"));
+    spinUntil([&] { return find<QLabel>(QStringLiteral("passwordDialogError"))->text() == QStringLiteral("Wrong password"); }, 120s);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("passwordDialogError"))->text(), QStringLiteral("Wrong password"));
+    answerPasswordDialog(QStringLiteral("first secret phrase"));
+    chooseMasterPassword(QStringLiteral("second secret phrase"));
+
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPasswordPage"); });
+    backToVaultPage();
+    lockAndRestart();
+    const std::int64_t index = onlyVault();
+    ASSERT_NE(openPasswordDialog(index), nullptr);
+    answerPasswordDialog(QStringLiteral("second secret phrase"));
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); }, 120s);
+    ASSERT_EQ(topPage(), QStringLiteral("vaultPage")) << "the changed password opens the vault";
+
+    // Removal: cancelling the warning does nothing; confirming asks the password.
+    openVaultPassword();
+    click(QStringLiteral("removeMasterPasswordButton"));
+    auto* warning = waitFor(QStringLiteral("confirmationDialog"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Warning"));
+    EXPECT_EQ(warning->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(), QStringLiteral("CONTINUE"));
+    warning->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    spinUntil([&] { return !find(QStringLiteral("confirmationDialog")); });
+    QTest::qWait(0);
+    EXPECT_EQ(find(QStringLiteral("passwordDialog")), nullptr);
+    EXPECT_TRUE(toastTexts().isEmpty());
+
+    click(QStringLiteral("removeMasterPasswordButton"));
+    dialogButton("confirmationDialog", "confirmButton")->click();
+    answerPasswordDialog(QStringLiteral("second secret phrase"));
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("Password removed")); }, 120s);
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Password removed")});
+    spinUntil([&] { return shownOnTop(QStringLiteral("defineMasterPasswordButton")); });
+    EXPECT_FALSE(shownOnTop(QStringLiteral("removeMasterPasswordButton")));
+
+    // Without a password the vault opens without asking one.
+    backToVaultPage();
+    lockAndRestart();
+    click(QStringLiteral("vaultTile_%1").arg(index));
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage") || find(QStringLiteral("passwordDialog")); }, 120s);
+    EXPECT_EQ(find(QStringLiteral("passwordDialog")), nullptr);
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    EXPECT_TRUE(reporter->reports.empty()) << reporter->reports.front().context;
+    for (const std::string& line : reporter->logs) EXPECT_EQ(line.find("secret phrase"), std::string::npos) << line;
+}
+
+TEST_F(SettingsPagesTest, AutolockChoicesAboveTheAllowedMaximumAreGreyedAndAChoiceIsStored)
+{
+    createVaultWithoutPassword(QStringLiteral("Desk"));
+    openVaultSettings();
+    // What a professional vault's organisation publishes: at most one hour.
+    _initAutolockDelayState(std::nullopt, 3600, std::nullopt);
+    spinUntil([&] {
+        auto* choice = find<QComboBox>(QStringLiteral("autolockDelayChoice"));
+        return choice && !static_cast<QStandardItemModel*>(choice->model())->item(choice->count() - 1)->isEnabled();
+    });
+    auto* choice = find<QComboBox>(QStringLiteral("autolockDelayChoice"));
+    ASSERT_NE(choice, nullptr);
+    auto* model = static_cast<QStandardItemModel*>(choice->model());
+    const std::vector<std::pair<QString, bool>> expected{
+        {"0s", true}, {"30s", true}, {"45s", true}, {"1min", true}, {"3min", true}, {"5min", true},
+        {"15min", true}, {"30min", true}, {"1h", true}, {"3h", false}, {"6h", false}, {"12h", false}};
+    ASSERT_EQ(choice->count(), static_cast<int>(expected.size()));
+    for (int row = 0; row < choice->count(); ++row) {
+        EXPECT_EQ(choice->itemText(row), expected[row].first);
+        EXPECT_EQ(model->item(row)->isEnabled(), expected[row].second) << expected[row].first.toStdString();
+        EXPECT_EQ(model->item(row)->data(Qt::FontRole).value<QFont>().weight() == QFont::DemiBold, row == 7)
+            << "only the default delay is semi-bold";
+    }
+    EXPECT_EQ(choice->currentText(), QStringLiteral("30min"));
+
+    // Choosing 5 minutes stores it for the vault: the next reading gives it back.
+    choice->activated(5);
+    spinUntil([] { return autolockDelayNotifier().value() == 300; });
+    EXPECT_EQ(autolockDelayNotifier().value(), 300);
+    autolockDelayNotifier().setValue(platformDefaultDuration);
+    runTask(storyInitAutolockDelay());
+    EXPECT_EQ(autolockDelayNotifier().value(), 300);
+    spinUntil([&] { return find<QComboBox>(QStringLiteral("autolockDelayChoice"))->currentText() == QStringLiteral("5min"); });
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("autolockDelayChoice"))->currentText(), QStringLiteral("5min"));
+}
+
+// What the export asks of a vault whose organisation forbids export.
+class ExportForbiddingVault : public ImportExportVault {
+public:
+    bool isPro() const override { return true; }
+    bool allowedToExport() const override { return false; }
+    QCoro::Task<std::int64_t> importDataFromFile(ImportDataHelper) override { co_return 0; }
+    QCoro::Task<> syncAfterImport() override { co_return; }
+    bool hasUnsentEvents() const override { return false; }
+    std::vector<ExportStructure> generateExport() const override { return {}; }
+};
+
+TEST_F(SettingsPagesTest, TheExportRefusalComesBeforeTheFormatQuestionAndCancellingStopsTheExport)
+{
+    createVaultWithoutPassword(QStringLiteral("Papers"));
+    const ImportExportHooks saved = importExportHooks();
+    int saveDialogs = 0;
+    importExportHooks().saveFile = [&saveDialogs](std::string, std::string, std::string) -> QCoro::Task<std::optional<std::string>> {
+        ++saveDialogs;
+        co_return std::nullopt;
+    };
+    openVaultSettings();
+
+    // The organisation forbids it: the refusal, and no format question.
+    importExportHooks().currentVault = [] { return std::make_shared<ExportForbiddingVault>(); };
+    tap(QStringLiteral("exportDataRow"));
+    auto* refusal = waitFor(QStringLiteral("informationDialog"));
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
+              QStringLiteral("You are not allowed to export data. Contact your administrator."));
+    EXPECT_EQ(find(QStringLiteral("exportFormatDialog")), nullptr);
+    refusal->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    spinUntil([&] { return !find(QStringLiteral("informationDialog")); });
+    importExportHooks().currentVault = saved.currentVault;
+
+    // A personal vault: cancelling the format stops everything; a cancelled save says so.
+    tap(QStringLiteral("exportDataRow"));
+    dialogButton("exportFormatDialog", "cancelButton")->click();
+    spinUntil([&] { return !find(QStringLiteral("exportFormatDialog")); });
+    QTest::qWait(0);
+    EXPECT_EQ(saveDialogs, 0);
+    EXPECT_TRUE(toastTexts().isEmpty());
+
+    tap(QStringLiteral("exportDataRow"));
+    QWidget* formats = waitFor(QStringLiteral("exportFormatDialog"));
+    ASSERT_NE(formats, nullptr);
+    EXPECT_EQ(formats->findChild<QWidget*>(QStringLiteral("exportFormatCsv"))->findChild<QLabel*>(QStringLiteral("settingsRowNote"))->text(),
+              QStringLiteral("(incompatible with Excel)"));
+    QTest::mouseClick(formats->findChild<QWidget*>(QStringLiteral("exportFormatCsv")), Qt::LeftButton, {}, QPoint(8, 8));
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("No file selected")); });
+    EXPECT_EQ(saveDialogs, 1);
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("No file selected")});
+    importExportHooks() = saved;
+}
+
+TEST_F(SettingsPagesTest, RenamingRefusesAnotherVaultsNameAndKeepsTheDialogSilentForTheSameName)
+{
+    createVaultWithoutPassword(QStringLiteral("Alpha"));
+    lockAndRestart();
+    createVaultWithoutPassword(QStringLiteral("Beta"));
+    openVaultSettings();
+    EXPECT_EQ(find<QLabel>(QStringLiteral("vaultSettingsHeading"))->text(), QStringLiteral("Settings for vault Beta"));
+
+    struct Case {
+        QString typed;
+        QString fieldError;  // empty: accepted
+        QString toast;       // empty: none
+        QString heading;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("Alpha"), QStringLiteral("Name \"Alpha\" is already used."), {}, QStringLiteral("Settings for vault Beta")},
+        {QStringLiteral("Beta"), {}, {}, QStringLiteral("Settings for vault Beta")},
+        {QStringLiteral("Gamma"), {}, QStringLiteral("Vault edited"), QStringLiteral("Settings for vault Gamma")},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.typed.toStdString());
+        tap(QStringLiteral("renameVaultRow"));
+        QWidget* dialog = waitFor(QStringLiteral("textEditionDialog"));
+        ASSERT_NE(dialog, nullptr);
+        auto* field = dialog->findChild<QLineEdit*>();
+        field->selectAll();
+        QTest::keyClicks(field, test.typed);
+        dialog->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+        if (!test.fieldError.isEmpty()) {
+            QTest::qWait(0);
+            ASSERT_NE(find(QStringLiteral("textEditionDialog")), nullptr) << "refused, the dialog stays";
+            EXPECT_EQ(dialog->findChild<FreezeSafeTextFormField*>()->errorText(), test.fieldError);
+            dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        }
+        spinUntil([&] { return !find(QStringLiteral("textEditionDialog")); });
+        if (!test.toast.isEmpty()) spinUntil([&] { return toastTexts().contains(test.toast); });
+        QTest::qWait(0);
+        EXPECT_EQ(toastTexts(), test.toast.isEmpty() ? QStringList() : QStringList{test.toast});
+        spinUntil([&] { return find<QLabel>(QStringLiteral("vaultSettingsHeading"))->text() == test.heading; });
+        EXPECT_EQ(find<QLabel>(QStringLiteral("vaultSettingsHeading"))->text(), test.heading);
+        ToastHost::current()->clearAll();
+    }
+}
+
+TEST_F(SettingsPagesTest, DeletingFromTheSettingsReturnsToTheVaultListWithoutTheVault)
+{
+    createVaultWithoutPassword(QStringLiteral("Old"));
+    openVaultSettings();
+    tap(QStringLiteral("deleteVaultRow"));
+    QWidget* confirmation = waitFor(QStringLiteral("confirmationDialog"));
+    ASSERT_NE(confirmation, nullptr);
+    EXPECT_EQ(confirmation->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Remove this vault?"));
+    confirmation->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("Vault and associated data deleted")); }, 60s);
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Vault and associated data deleted")});
+    EXPECT_EQ(topPage(), QStringLiteral("vaultListPage"));
+    spinUntil([&] { return tileNames().isEmpty(); });
+    EXPECT_TRUE(tileNames().isEmpty());
+}
+
+TEST_F(SettingsPagesTest, OnThisDesktopTheCaptureSwitchSaysProtectionIsNotAvailable)
+{
+    createVaultWithoutPassword(QStringLiteral("Screens"));
+    openVaultSettings();
+    auto* row = find<SettingsRow>(QStringLiteral("screenCaptureRow"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->title(), QStringLiteral("Prevent screenshots of Tessaly"));
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("settingsRowNote"))->text(),
+              QStringLiteral("Screen capture protection is not available on this system."));
+    auto* control = find<SettingsSwitch>(QStringLiteral("screenCaptureRowSwitch"));
+    EXPECT_FALSE(control->isEnabled());
+    EXPECT_FALSE(control->isOn()) << "it never shows a protection that does nothing";
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, 8));
+    QTest::qWait(0);
+    EXPECT_EQ(find(QStringLiteral("screenCaptureDurationPicker")), nullptr);
+}
+
+TEST_F(SettingsPagesTest, WhereCapturesCanBeBlockedAllowingThemAsksForHowLong)
+{
+    setScreenCaptureProtectionAvailableForTesting(true);
+    // The host executable of this build answers the protection requests.
+    EngineHost host;
+    HostPlatformChannel::Options options;
+    options.startDetached = [](const QString&, const QStringList&) { return false; };
+    options.quit = [] {};
+    options.systemBus = QDBusConnection(QStringLiteral("tessaly-no-bus"));
+    options.sessionBus = QDBusConnection(QStringLiteral("tessaly-no-bus"));
+    HostPlatformChannel hostChannel(host, options);
+    TessalyPlatformChannel::setMessenger(&host);
+    createVaultWithoutPassword(QStringLiteral("Screens"));
+    openVaultSettings();
+    auto isOn = [&] { return find<SettingsSwitch>(QStringLiteral("screenCaptureRowSwitch"))->isOn(); };
+    ASSERT_TRUE(isOn());
+
+    // Cancelled: still protected, no toast.
+    click(QStringLiteral("screenCaptureRowSwitch"));
+    auto* picker = waitFor(QStringLiteral("screenCaptureDurationPicker"));
+    ASSERT_NE(picker, nullptr);
+    auto* durations = picker->findChild<QComboBox*>(QStringLiteral("screenCaptureDurationChoice"));
+    EXPECT_EQ(durations->count(), 26);
+    EXPECT_EQ(durations->currentText(), QStringLiteral("1 hour"));
+    EXPECT_EQ(durations->itemText(0), QStringLiteral("5 minutes"));
+    EXPECT_EQ(durations->itemText(25), QStringLiteral("24 hours"));
+    picker->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    spinUntil([&] { return !find(QStringLiteral("screenCaptureDurationPicker")); });
+    QTest::qWait(0);
+    EXPECT_TRUE(isOn());
+    EXPECT_TRUE(toastTexts().isEmpty());
+
+    // Five minutes: allowed now; switching back ends the allowance at once.
+    click(QStringLiteral("screenCaptureRowSwitch"));
+    picker = waitFor(QStringLiteral("screenCaptureDurationPicker"));
+    durations = picker->findChild<QComboBox*>(QStringLiteral("screenCaptureDurationChoice"));
+    durations->setCurrentIndex(0);
+    picker->findChild<QPushButton*>(QStringLiteral("validateButton"))->click();
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("Screen capture temporarily allowed.")); });
+    spinUntil([&] { return !isOn(); });
+    EXPECT_FALSE(isOn());
+    EXPECT_TRUE(ScreenCaptureStories::isAllowanceRunning());
+    click(QStringLiteral("screenCaptureRowSwitch"));
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("Screen capture deactivated.")); });
+    spinUntil([&] { return isOn(); });
+    EXPECT_TRUE(isOn());
+    EXPECT_FALSE(ScreenCaptureStories::isAllowanceRunning());
+    EXPECT_TRUE(reporter->reports.empty()) << reporter->reports.front().context;
+    TessalyPlatformChannel::setMessenger(nullptr);
+    setScreenCaptureProtectionAvailableForTesting(std::nullopt);
+}
+
+}  // namespace
+}  // namespace tessaly
