@@ -141,11 +141,7 @@ ContactSupportForm::ContactSupportForm(QWidget* parent)
     column->addSpacing(16);
 
     // What leaves the computer with the request, told before it is sent.
-    auto* sent = new QLabel(ContactSupportTexts::tr("Sent with your request: the subject, your address and message, a description of this "
-                               "computer (system, name, type and version of the app, install type, device "
-                               "identifier), the organisation and server of a professional vault or the "
-                               "synchronisation identifier of a personal vault, and the app's most recent log files "
-                               "(at most 6 MiB)."));
+    auto* sent = new QLabel(ContactSupportTexts::tr("Sent with your request: the subject, your address and message, a description of this computer (system, name, type and version of the app, install type, device identifier), the organisation and server of a professional vault or the synchronisation identifier of a personal vault, and the app's most recent log files (at most 6 MiB)."));
     sent->setObjectName(QStringLiteral("supportSentContent"));
     sent->setWordWrap(true);
     sent->setFont(QuorvelFont::hintItalic().font);
