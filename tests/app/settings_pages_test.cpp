@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <boost/json.hpp>
+
 #include <QComboBox>
 #include <QVBoxLayout>
 #include <QDBusConnection>
@@ -18,8 +20,11 @@
 #include "app/pages/settings/settings_rules.h"
 #include "app/pages/settings/vault_settings_page.h"
 #include "app/pages/support/contact_support_page.h"
+#include "core/json_read.h"
+#include "core/uri.h"
 #include "host/engine_host.h"
 #include "host/host_platform_channel.h"
+#include "platform/http/proxied_request.h"
 #include "platform/native/tessaly_platform_channel.h"
 #include "stories/import/import_export_vault.h"
 #include "stories/preferences/autolock_preferences.h"
@@ -404,6 +409,99 @@ TEST_F(SettingsPagesTest, WhereCapturesCanBeBlockedAllowingThemAsksForHowLong)
     EXPECT_TRUE(reporter->reports.empty()) << reporter->reports.front().context;
     TessalyPlatformChannel::setMessenger(nullptr);
     setScreenCaptureProtectionAvailableForTesting(std::nullopt);
+}
+
+}  // namespace
+}  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+using testing::runTask;
+using testing::spinUntil;
+using namespace std::chrono_literals;
+
+class SupportPageTest : public SettingsPagesTest {
+protected:
+    boost::json::array received() const
+    {
+        const TessalyApiResponse reply = runTask(
+            ProxiedRequest::getForJSON(Uri::parse(server->baseUrl() + "/__test__/support-requests").value()));
+        return json::read<json::Array>(json::parseObject(reply.body), "requests");
+    }
+};
+
+TEST_F(SupportPageTest, TheFormValidatesThenSendsTheRequestWithTheNewestLogsWithinSixMebibytes)
+{
+    // Three days of big logs: together more than the request may carry.
+    const std::string bigLog(2'500'000, 'x');
+    for (const char* day : {"v6-local-2026-01-01.log", "v6-local-2026-01-02.log", "v6-local-2026-01-03.log"}) {
+        std::ofstream(stored(day), std::ios::binary) << bigLog;
+    }
+    createVaultWithoutPassword(QStringLiteral("Support"));
+    openVaultSettings();
+    tap(QStringLiteral("contactSupportRow"));
+    spinUntil([&] { return topPage() == QStringLiteral("contactSupportPage"); });
+    ASSERT_EQ(topPage(), QStringLiteral("contactSupportPage"));
+    auto* page = find<ContactSupportPage>(QStringLiteral("contactSupportPage"));
+    EXPECT_FALSE(find(QStringLiteral("supportVaultChoice"))->isVisible()) << "the current vault is the one concerned";
+    EXPECT_FALSE(find(QStringLiteral("supportSentContent"))->isHidden()) << "the form says what it sends";
+    window->resize(1000, 700);
+    spinUntil([&] { return page->isTwoColumns(); });
+    EXPECT_TRUE(page->isTwoColumns());
+    window->resize(800, 700);
+    spinUntil([&] { return !page->isTwoColumns(); });
+    EXPECT_FALSE(page->isTwoColumns());
+
+    auto* email = find<FreezeSafeTextFormField>(QStringLiteral("supportEmailField"));
+    auto* message = find<QPlainTextEdit>(QStringLiteral("supportMessageField"));
+    auto* messageError = find<QLabel>(QStringLiteral("supportMessageError"));
+    EXPECT_EQ(email->text(), QString()) << "a personal vault gives no reply address";
+    struct Case {
+        QString email;
+        QString message;
+        QString emailError;
+        QString messageError;
+    };
+    const std::vector<Case> refused{
+        {{}, {}, QStringLiteral("This field is required"), QStringLiteral("This field is required")},
+        {QStringLiteral("jane@"), QStringLiteral("It froze"), QStringLiteral("Invalid email"), {}},
+        {QStringLiteral("jane@example.org"), {}, {}, QStringLiteral("This field is required")},
+    };
+    for (const Case& test : refused) {
+        SCOPED_TRACE(test.email.toStdString());
+        email->setText(test.email);
+        message->setPlainText(test.message);
+        click(QStringLiteral("supportSubmitButton"));
+        EXPECT_EQ(email->errorText(), test.emailError);
+        EXPECT_EQ(messageError->isVisible() ? messageError->text() : QString(), test.messageError);
+    }
+    QTest::qWait(0);
+    EXPECT_TRUE(received().empty()) << "nothing leaves before the form is valid";
+
+    email->setText(QStringLiteral("jane@example.org"));
+    message->setPlainText(QStringLiteral("The vault does not open"));
+    find<QComboBox>(QStringLiteral("supportSubjectChoice"))->setCurrentIndex(1);
+    click(QStringLiteral("supportSubmitButton"));
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("Email sent.")); }, 60s);
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Email sent.")});
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage")) << "every page above the vault page closed";
+
+    const boost::json::array bodies = received();
+    ASSERT_EQ(bodies.size(), 1u);
+    const boost::json::object& body = bodies[0].as_object();
+    EXPECT_EQ(body.at("emailObject"), "feature_request");
+    EXPECT_EQ(body.at("emailAddress"), "jane@example.org");
+    EXPECT_EQ(body.at("emailMessage"), "The vault does not open");
+    std::size_t logBytes = 0;
+    std::size_t logFiles = 0;
+    // The files by name, each with its text.
+    for (const auto& file : body.at("logs").as_object()) {
+        ++logFiles;
+        logBytes += file.value().as_string().size();
+    }
+    EXPECT_GE(logFiles, 2u) << "the newest files that fit";
+    EXPECT_LE(logBytes, 6u * 1024 * 1024);
 }
 
 }  // namespace
