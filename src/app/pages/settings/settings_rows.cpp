@@ -1,5 +1,8 @@
 #include "app/pages/settings/settings_rows.h"
 
+#include <QEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "ui/theme/material_icon.h"
+#include "ui/widgets/labels/labels.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/text_styles.h"
 
@@ -17,6 +21,47 @@ namespace tessaly {
 QPixmap settingsGlyph(SettingsGlyph glyph, int size, QColor color)
 {
     return materialIcon(static_cast<MaterialGlyph>(glyph), size, color);
+}
+
+namespace {
+
+class FontShrinker : public QObject {
+public:
+    FontShrinker(QLabel* label, int minimumPixelSize)
+        : QObject(label), m_label(label), m_base(label->font()), m_minimum(minimumPixelSize)
+    {
+        label->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        QFont font = m_base;
+        int pixels = QFontInfo(font).pixelSize();
+        const auto* elided = qobject_cast<ElidedLabel*>(m_label);
+        const QString text = elided ? elided->fullText() : m_label->text();
+        while (pixels > m_minimum && QFontMetrics(font).horizontalAdvance(text) > m_label->width()) {
+            font.setPixelSize(--pixels);
+        }
+        if (font != m_label->font()) m_label->setFont(font);
+    }
+
+    QLabel* m_label;
+    QFont m_base;
+    int m_minimum;
+};
+
+}  // namespace
+
+void shrinkFontToFit(QLabel* label, int minimumPixelSize)
+{
+    new FontShrinker(label, minimumPixelSize);
 }
 
 QPixmap greySettingsGlyph(SettingsGlyph glyph)

@@ -307,6 +307,8 @@ void VaultPassword::rebuildContent()
     m_content = new QWidget(this);
     static_cast<QVBoxLayout*>(layout())->addWidget(m_content);
     QVBoxLayout* column = settingsPageColumn(m_content, VaultPasswordTexts::tr("Vault's password & biometry"), this);
+    // The title stays whole on one line: its font shrinks down to 12 pixels first.
+    if (auto* title = m_content->findChild<QLabel*>(QStringLiteral("pageTitle"))) shrinkFontToFit(title, 12);
     column->setContentsMargins(24, 24, 24, 128);
     column->setSpacing(0);
     const bool withPassword = hasPassword(*vault);
