@@ -57,6 +57,13 @@ protected:
         ASSERT_EQ(topPage(), QStringLiteral("vaultSettingsPage"));
     }
 
+    // Back to the vault page; the settings page is deleted as the event loop would.
+    void leaveSettings()
+    {
+        navigator().pop();
+        QTest::qWait(0);
+    }
+
     void tap(const QString& name)
     {
         QWidget* row = waitFor(name);
@@ -221,11 +228,25 @@ TEST_F(SettingsPagesTest, AutolockChoicesAboveTheAllowedMaximumAreGreyedAndAChoi
     choice->activated(5);
     spinUntil([] { return autolockDelayNotifier().value() == 300; });
     EXPECT_EQ(autolockDelayNotifier().value(), 300);
+    // Another opening of the settings shows what was stored.
     autolockDelayNotifier().setValue(platformDefaultDuration);
-    runTask(storyInitAutolockDelay());
+    leaveSettings();
+    openVaultSettings();
+    spinUntil([&] {
+        auto* shown = find<QComboBox>(QStringLiteral("autolockDelayChoice"));
+        return shown && shown->isVisible() && shown->currentText() == QStringLiteral("5min");
+    });
     EXPECT_EQ(autolockDelayNotifier().value(), 300);
-    spinUntil([&] { return find<QComboBox>(QStringLiteral("autolockDelayChoice"))->currentText() == QStringLiteral("5min"); });
-    EXPECT_EQ(find<QComboBox>(QStringLiteral("autolockDelayChoice"))->currentText(), QStringLiteral("5min"));
+
+    // The session switch is stored the same way.
+    click(QStringLiteral("autolockWithSessionRowSwitch"));
+    spinUntil([] { return shouldAutolockWithSessionState().value(); });
+    shouldAutolockWithSessionState().setValue(false);
+    leaveSettings();
+    openVaultSettings();
+    spinUntil([] { return shouldAutolockWithSessionState().value(); });
+    spinUntil([&] { return find<SettingsSwitch>(QStringLiteral("autolockWithSessionRowSwitch"))->isOn(); });
+    EXPECT_TRUE(find<SettingsSwitch>(QStringLiteral("autolockWithSessionRowSwitch"))->isOn());
 }
 
 // What the export asks of a vault whose organisation forbids export.

@@ -243,6 +243,9 @@ void VaultSettingsView::changeEvent(QEvent* event)
 VaultSettingsScreen::VaultSettingsScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("vaultSettingsPage"));
+    // The rows show what is stored for this vault, whoever loaded the preferences before.
+    storyInitAutolockDelay();
+    storyInitShouldAutolockWithSession();
     QVBoxLayout* column = settingsPageColumn(this, VaultSettingsTexts::tr("Settings"));
     column->addWidget(new VaultSettingsView);
     column->addSpacing(24);
