@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <QUrl>
+#include <QUrlQuery>
 
 #include "app/pages/browser_setup/browser_extension_statuses.h"
 #include "app/pages/browser_setup/browser_manual_setup_page.h"
@@ -16,6 +17,7 @@
 #include "browser/pairing/browser_setup_preferences.h"
 #include "browser/pairing/setup_page_opener.h"
 #include "browser/server/socket_server.h"
+#include "core/base64.h"
 #include "core/json_read.h"
 #include "support/test_http_server.h"
 #include "vault_pages_fixture.h"
@@ -209,6 +211,54 @@ TEST_F(BrowserSetupPagesTest, LeavingTheSetUpCancelsThePendingConnectionAndReope
     EXPECT_NE(second, first) << "a new set-up, a new code";
     EXPECT_EQ(Stories::authorizedBrowserChannelsNotifier().value().count(BrowserApp::firefox), 0u);
     navigator().maybePop();
+    waitFor(QStringLiteral("browserExtensionSetupsDialog"))->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+}
+
+std::string queryValue(const QString& url, const char* name)
+{
+    return QUrlQuery(QUrl(url)).queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded).toStdString();
+}
+
+TEST_F(BrowserSetupPagesTest, AnUnlistedBrowserGetsTheAddressToOpenAndCanBeDisconnectedOnceConnected)
+{
+    // Quick mode: only the address block, no code, no continue.
+    openSetupPageFromTheDialog(QStringLiteral("connectUnlistedBrowserButton"));
+    auto* address = waitFor<QLabel>(QStringLiteral("setupUrl"));
+    ASSERT_NE(address, nullptr);
+    EXPECT_TRUE(address->text().startsWith(QString::fromStdString(Stories::webAppBaseUrl() + "/browser-channel-setup?")));
+    EXPECT_EQ(find(QStringLiteral("setupCode")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("setupContinueButton")), nullptr);
+    EXPECT_TRUE(openedPages.empty()) << "the user opens it by hand";
+    click(QStringLiteral("copySetupUrlButton"));
+    spinUntil([&] { return !toastTexts().isEmpty(); });
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Url copied to clipboard")});
+
+    // The extension opened with that address: the page closes by itself, the browser is listed.
+    const std::string sessionId = queryValue(address->text(), "sessionId");
+    const Bytes key = base64Decode(queryValue(address->text(), "key"));
+    ExtensionClient extension(port, sessionId);
+    extension.send(ExtensionClient::requestFrame(sessionId, 1, json::parseObject(R"({"a":1})"), key));
+    EXPECT_TRUE(extension.nextFrame().contains("encryptedResponse"));
+    spinUntil([&] { return topPage() != QStringLiteral("BrowserManualSetupScreen"); });
+    EXPECT_EQ(topPage(), QStringLiteral("vaultListPage"));
+    auto* row = waitFor<SettingsRow>(QStringLiteral("unknownBrowserRow_0"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->title(), QStringLiteral("Unidentified browser"));
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("settingsRowNote"))->text(), QStringLiteral("Connected"));
+
+    // Disconnecting asks first; cancelling keeps it.
+    for (const char* answer : {"cancelButton", "disconnectButton"}) {
+        QTest::mouseClick(waitFor(QStringLiteral("unknownBrowserRow_0")), Qt::LeftButton, {}, QPoint(8, 8));
+        QWidget* confirmation = waitFor(QStringLiteral("disconnectBrowserDialog"));
+        ASSERT_NE(confirmation, nullptr);
+        EXPECT_EQ(confirmation->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
+                  QStringLiteral("Do you wish to disconnect the browser extension for Unidentified browser?"));
+        confirmation->findChild<QPushButton*>(QString::fromLatin1(answer))->click();
+        spinUntil([&] { return !find(QStringLiteral("disconnectBrowserDialog")); });
+    }
+    spinUntil([&] { return !find(QStringLiteral("unknownBrowserRow_0")); });
+    EXPECT_TRUE(Stories::authorizedUnknownChannelsNotifier().value().empty());
+    EXPECT_EQ(extension.waitForClose().first, 4002) << "the session is revoked";
     waitFor(QStringLiteral("browserExtensionSetupsDialog"))->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
 }
 
