@@ -525,5 +525,37 @@ TEST_F(SupportPageTest, TheFormValidatesThenSendsTheRequestWithTheNewestLogsWith
     EXPECT_LE(logBytes, 6u * 1024 * 1024);
 }
 
+TEST_F(SupportPageTest, WithoutACurrentVaultTheFormAsksWhichVaultAndTheReplyAddressFollowsIt)
+{
+    PersistableVaultList list = PersistableVaultList::defaultList();
+    list.persoVaultList = {{1, "Personal"}};
+    list.proVaultList = {ProVaultPublicDescription(3, "device-3", "ann@acme.example", ProVaultConfig{"Acme", false, std::nullopt},
+                                                   "https://pro.acme.example", ProVaultDeviceMetadata{})};
+    vaultListOrchestrator().setRawVaultList(list);
+    vaultListOrchestrator().recomputeState();
+    navigator().push(new ContactSupportPage);
+    auto* vaults = waitFor<QComboBox>(QStringLiteral("supportVaultChoice"));
+    ASSERT_NE(vaults, nullptr);
+    auto* email = find<FreezeSafeTextFormField>(QStringLiteral("supportEmailField"));
+    ASSERT_EQ(vaults->count(), 2);
+    EXPECT_EQ(vaults->itemText(0), QStringLiteral("Personal"));
+    EXPECT_EQ(vaults->itemText(1), QStringLiteral("Acme - ann@acme.example"));
+    EXPECT_EQ(find<ContactSupportForm>(QStringLiteral("contactSupportForm"))->selectedVault(), std::optional<std::int64_t>(1));
+
+    email->setText(QStringLiteral("typed@example.org"));
+    for (const auto& [row, address] : {std::pair{1, QStringLiteral("ann@acme.example")}, std::pair{0, QString()}}) {
+        vaults->setCurrentIndex(row);
+        vaults->activated(row);
+        EXPECT_EQ(email->text(), address);
+    }
+
+    // A single vault: nothing to ask.
+    list.proVaultList.clear();
+    vaultListOrchestrator().setRawVaultList(list);
+    vaultListOrchestrator().recomputeState();
+    spinUntil([&] { return !find(QStringLiteral("supportVaultChoice"))->isVisible(); });
+    EXPECT_FALSE(find(QStringLiteral("supportVaultChoice"))->isVisible());
+}
+
 }  // namespace
 }  // namespace tessaly
