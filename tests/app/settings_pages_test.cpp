@@ -18,6 +18,7 @@
 #include "app/pages/settings/global_settings.h"
 #include "app/pages/settings/settings_rows.h"
 #include "app/pages/settings/settings_rules.h"
+#include "app/pages/settings/vault_password_page.h"
 #include "app/pages/settings/vault_settings_page.h"
 #include "app/pages/support/contact_support_page.h"
 #include "core/json_read.h"
@@ -355,6 +356,8 @@ TEST_F(SettingsPagesTest, DeletingFromTheSettingsReturnsToTheVaultListWithoutThe
     QWidget* confirmation = waitFor(QStringLiteral("confirmationDialog"));
     ASSERT_NE(confirmation, nullptr);
     EXPECT_EQ(confirmation->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Remove this vault?"));
+    EXPECT_EQ(confirmation->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(),
+              QStringLiteral("Your data will be erased from this device. If you have not synced your vault on another device, your data will be lost forever."));
     confirmation->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
     spinUntil([&] { return toastTexts().contains(QStringLiteral("Vault and associated data deleted")); }, 60s);
     EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Vault and associated data deleted")});
@@ -555,6 +558,54 @@ TEST_F(SupportPageTest, WithoutACurrentVaultTheFormAsksWhichVaultAndTheReplyAddr
     vaultListOrchestrator().recomputeState();
     spinUntil([&] { return !find(QStringLiteral("supportVaultChoice"))->isVisible(); });
     EXPECT_FALSE(find(QStringLiteral("supportVaultChoice"))->isVisible());
+}
+
+TEST_F(SettingsPagesTest, AProfessionalVaultCannotBeRenamedAndItsPasswordCanOnlyBeChanged)
+{
+    // The vaults as the vault list describes them; none is opened.
+    PersistableVaultList list = PersistableVaultList::defaultList();
+    list.persoVaultList = {{1, "Personal"}};
+    list.proVaultList = {ProVaultPublicDescription(3, "device-3", "ann@acme.example", ProVaultConfig{"Acme", false, std::nullopt},
+                                                   "https://pro.acme.example", ProVaultDeviceMetadata{})};
+    vaultListOrchestrator().setRawVaultList(list);
+    vaultListOrchestrator().recomputeState();
+
+    struct Case {
+        CurrentVault vault;
+        QString heading;
+        bool renamable;
+    };
+    const Case cases[] = {
+        {{1, false}, QStringLiteral("Settings for vault Personal"), true},
+        {{3, true}, QStringLiteral("Settings for vault Acme - ann@acme.example"), false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.heading.toStdString());
+        setCurrentVault(test.vault.index, test.vault.isPro);
+        navigator().push(new VaultSettingsScreen);
+        spinUntil([&] { return shownOnTop(QStringLiteral("vaultSettingsHeading")); });
+        EXPECT_EQ(find<QLabel>(QStringLiteral("vaultSettingsHeading"))->text(), test.heading);
+        EXPECT_EQ(shownOnTop(QStringLiteral("renameVaultRow")), test.renamable);
+        for (const char* row : {"vaultPasswordRow", "autolockDelayRow", "autolockWithSessionRow", "secureClipboardRow",
+                                "exportDataRow", "deleteVaultRow", "screenCaptureRow", "contactSupportRow", "releaseNotesRow"})
+            EXPECT_TRUE(shownOnTop(QString::fromLatin1(row))) << row;
+        EXPECT_FALSE(shownOnTop(QStringLiteral("shamirRequestsRow"))) << "not a holder of the fallback protocol";
+        leaveSettings();
+    }
+
+    setCurrentVault(3, true);
+    navigator().push(new VaultPassword);
+    spinUntil([&] { return shownOnTop(QStringLiteral("editMasterPasswordButton")); });
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("passwordExplanation"))->text().startsWith(QStringLiteral("Your master password is used")));
+    for (const char* absent : {"removeMasterPasswordButton", "defineMasterPasswordButton", "differentPasswordWarning",
+                               "forgottenPasswordConfig"})
+        EXPECT_FALSE(shownOnTop(QString::fromLatin1(absent))) << absent;
+
+    // Without a current vault the page shows nothing, not even its bar.
+    currentVault().setValue(std::nullopt);
+    spinUntil([&] { return !shownOnTop(QStringLiteral("pageTitle")); });
+    EXPECT_FALSE(shownOnTop(QStringLiteral("pageTitle")));
+    EXPECT_FALSE(shownOnTop(QStringLiteral("editMasterPasswordButton")));
 }
 
 }  // namespace
