@@ -16,6 +16,7 @@
 
 #include "app/pages/settings/session_and_capture_preferences.h"
 #include "app/pages/settings/global_settings.h"
+#include "app/pages/settings/global_settings.h"
 #include "app/pages/settings/settings_rows.h"
 #include "app/pages/settings/settings_rules.h"
 #include "app/pages/settings/vault_password_page.h"
@@ -26,6 +27,7 @@
 #include "host/engine_host.h"
 #include "host/host_platform_channel.h"
 #include "platform/http/proxied_request.h"
+#include "platform/native/tessaly_platform.h"
 #include "platform/native/tessaly_platform_channel.h"
 #include "stories/import/import_export_vault.h"
 #include "stories/preferences/autolock_preferences.h"
@@ -139,6 +141,18 @@ TEST_F(SettingsPagesTest, DefineChangeAndRemoveTheMasterPasswordThenUnlockWithEa
         EXPECT_FALSE(shownOnTop(QString::fromLatin1(absent))) << absent;
     EXPECT_TRUE(find<QLabel>(QStringLiteral("passwordExplanation"))->text().endsWith(
         QStringLiteral("your data can only be read from your devices.")));
+    // The French reassurance says the same, not the opposite.
+    Language::install(QStringLiteral("fr"));
+    spinUntil([&] {
+        auto* text = navigator().top()->findChild<QLabel*>(QStringLiteral("passwordExplanation"));
+        return text && text->text().startsWith(QStringLiteral("Pour renforcer"));
+    });
+    EXPECT_TRUE(navigator().top()->findChild<QLabel*>(QStringLiteral("passwordExplanation"))->text().endsWith(
+        QStringLiteral("vos données ne peuvent être lues que sur vos appareils.")));
+    Language::install(QStringLiteral("en"));
+    spinUntil([&] { return shownOnTop(QStringLiteral("defineMasterPasswordButton")) &&
+                           navigator().top()->findChild<QPushButton*>(QStringLiteral("defineMasterPasswordButton"))->text() ==
+                               QStringLiteral("Define a master password"); });
 
     click(QStringLiteral("defineMasterPasswordButton"));
     chooseMasterPassword(QStringLiteral("first secret phrase"));
@@ -606,6 +620,40 @@ TEST_F(SettingsPagesTest, AProfessionalVaultCannotBeRenamedAndItsPasswordCanOnly
     spinUntil([&] { return !shownOnTop(QStringLiteral("pageTitle")); });
     EXPECT_FALSE(shownOnTop(QStringLiteral("pageTitle")));
     EXPECT_FALSE(shownOnTop(QStringLiteral("editMasterPasswordButton")));
+}
+
+TEST_F(SettingsPagesTest, AnInstallerInstallOffersTheUpdateSearchWhoseFailureIsTold)
+{
+    ASSERT_FALSE(TessalyPlatform::isStoreApp());
+    navigator().push(new SettingsScreen);
+    spinUntil([&] { return shownOnTop(QStringLiteral("checkForUpdatesRow")); });
+    EXPECT_TRUE(shownOnTop(QStringLiteral("checkForUpdatesRow")));
+    EXPECT_FALSE(shownOnTop(QStringLiteral("rateAppRow"))) << "rating is for store installs";
+    EXPECT_EQ(find<QLabel>(QStringLiteral("pageTitle"))->text(), QStringLiteral("Global settings"));
+
+    // Without the host executable the check cannot run: the user is told.
+    tap(QStringLiteral("checkForUpdatesRow"));
+    spinUntil([&] { return !toastTexts().isEmpty(); });
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("The app update has failed.")});
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+    ToastHost::current()->clearAll();
+
+    // With it, the installer's check runs and nothing is said.
+    EngineHost host;
+    HostPlatformChannel::Options options;
+    options.startDetached = [](const QString&, const QStringList&) { return false; };
+    options.quit = [] {};
+    options.systemBus = QDBusConnection(QStringLiteral("tessaly-no-bus"));
+    options.sessionBus = QDBusConnection(QStringLiteral("tessaly-no-bus"));
+    HostPlatformChannel hostChannel(host, options);
+    TessalyPlatformChannel::setMessenger(&host);
+    const std::size_t reportsBefore = reporter->reports.size();
+    tap(QStringLiteral("checkForUpdatesRow"));
+    spinUntil([] { return !loadingStateNotifier().value().isLoading; });
+    QTest::qWait(50);
+    EXPECT_TRUE(toastTexts().isEmpty());
+    EXPECT_EQ(reporter->reports.size(), reportsBefore);
+    TessalyPlatformChannel::setMessenger(nullptr);
 }
 
 }  // namespace
