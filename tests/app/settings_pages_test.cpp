@@ -41,6 +41,42 @@ using testing::runTask;
 using testing::spinUntil;
 using namespace std::chrono_literals;
 
+// The host executable of this build answering the app's host channel, without session buses,
+// for as long as it lives.
+struct HostExecutable {
+    static HostPlatformChannel::Options options()
+    {
+        HostPlatformChannel::Options options;
+        options.startDetached = [](const QString&, const QStringList&) { return false; };
+        options.quit = [] {};
+        options.systemBus = QDBusConnection(QStringLiteral("tessaly-no-bus"));
+        options.sessionBus = QDBusConnection(QStringLiteral("tessaly-no-bus"));
+        return options;
+    }
+
+    HostExecutable() { TessalyPlatformChannel::setMessenger(&host); }
+    ~HostExecutable() { TessalyPlatformChannel::setMessenger(nullptr); }
+
+    EngineHost host;
+    HostPlatformChannel channel{host, options()};
+};
+
+// A personal vault and a professional one as the vault list describes them; none is opened.
+PersistableVaultList personalAndProfessionalVaults()
+{
+    PersistableVaultList list = PersistableVaultList::defaultList();
+    list.persoVaultList = {{1, "Personal"}};
+    list.proVaultList = {ProVaultPublicDescription(3, "device-3", "ann@acme.example", ProVaultConfig{"Acme", false, std::nullopt},
+                                                   "https://pro.acme.example", ProVaultDeviceMetadata{})};
+    return list;
+}
+
+void describeVaults(const PersistableVaultList& list)
+{
+    vaultListOrchestrator().setRawVaultList(list);
+    vaultListOrchestrator().recomputeState();
+}
+
 class SettingsPagesTest : public testing::VaultPagesTest {
 protected:
     // A new personal vault without master password, its page shown.
@@ -401,14 +437,7 @@ TEST_F(SettingsPagesTest, WhereCapturesCanBeBlockedAllowingThemAsksForHowLong)
 {
     setScreenCaptureProtectionAvailableForTesting(true);
     // The host executable of this build answers the protection requests.
-    EngineHost host;
-    HostPlatformChannel::Options options;
-    options.startDetached = [](const QString&, const QStringList&) { return false; };
-    options.quit = [] {};
-    options.systemBus = QDBusConnection(QStringLiteral("tessaly-no-bus"));
-    options.sessionBus = QDBusConnection(QStringLiteral("tessaly-no-bus"));
-    HostPlatformChannel hostChannel(host, options);
-    TessalyPlatformChannel::setMessenger(&host);
+    HostExecutable hostExecutable;
     createVaultWithoutPassword(QStringLiteral("Screens"));
     openVaultSettings();
     auto isOn = [&] { return find<SettingsSwitch>(QStringLiteral("screenCaptureRowSwitch"))->isOn(); };
@@ -445,7 +474,6 @@ TEST_F(SettingsPagesTest, WhereCapturesCanBeBlockedAllowingThemAsksForHowLong)
     EXPECT_TRUE(isOn());
     EXPECT_FALSE(ScreenCaptureStories::isAllowanceRunning());
     EXPECT_TRUE(reporter->reports.empty()) << reporter->reports.front().context;
-    TessalyPlatformChannel::setMessenger(nullptr);
     setScreenCaptureProtectionAvailableForTesting(std::nullopt);
 }
 
@@ -544,12 +572,8 @@ TEST_F(SupportPageTest, TheFormValidatesThenSendsTheRequestWithTheNewestLogsWith
 
 TEST_F(SupportPageTest, WithoutACurrentVaultTheFormAsksWhichVaultAndTheReplyAddressFollowsIt)
 {
-    PersistableVaultList list = PersistableVaultList::defaultList();
-    list.persoVaultList = {{1, "Personal"}};
-    list.proVaultList = {ProVaultPublicDescription(3, "device-3", "ann@acme.example", ProVaultConfig{"Acme", false, std::nullopt},
-                                                   "https://pro.acme.example", ProVaultDeviceMetadata{})};
-    vaultListOrchestrator().setRawVaultList(list);
-    vaultListOrchestrator().recomputeState();
+    PersistableVaultList list = personalAndProfessionalVaults();
+    describeVaults(list);
     navigator().push(new ContactSupportPage);
     auto* vaults = waitFor<QComboBox>(QStringLiteral("supportVaultChoice"));
     ASSERT_NE(vaults, nullptr);
@@ -568,21 +592,14 @@ TEST_F(SupportPageTest, WithoutACurrentVaultTheFormAsksWhichVaultAndTheReplyAddr
 
     // A single vault: nothing to ask.
     list.proVaultList.clear();
-    vaultListOrchestrator().setRawVaultList(list);
-    vaultListOrchestrator().recomputeState();
+    describeVaults(list);
     spinUntil([&] { return !find(QStringLiteral("supportVaultChoice"))->isVisible(); });
     EXPECT_FALSE(find(QStringLiteral("supportVaultChoice"))->isVisible());
 }
 
 TEST_F(SettingsPagesTest, AProfessionalVaultCannotBeRenamedAndItsPasswordCanOnlyBeChanged)
 {
-    // The vaults as the vault list describes them; none is opened.
-    PersistableVaultList list = PersistableVaultList::defaultList();
-    list.persoVaultList = {{1, "Personal"}};
-    list.proVaultList = {ProVaultPublicDescription(3, "device-3", "ann@acme.example", ProVaultConfig{"Acme", false, std::nullopt},
-                                                   "https://pro.acme.example", ProVaultDeviceMetadata{})};
-    vaultListOrchestrator().setRawVaultList(list);
-    vaultListOrchestrator().recomputeState();
+    describeVaults(personalAndProfessionalVaults());
 
     struct Case {
         CurrentVault vault;
@@ -639,21 +656,13 @@ TEST_F(SettingsPagesTest, AnInstallerInstallOffersTheUpdateSearchWhoseFailureIsT
     ToastHost::current()->clearAll();
 
     // With it, the installer's check runs and nothing is said.
-    EngineHost host;
-    HostPlatformChannel::Options options;
-    options.startDetached = [](const QString&, const QStringList&) { return false; };
-    options.quit = [] {};
-    options.systemBus = QDBusConnection(QStringLiteral("tessaly-no-bus"));
-    options.sessionBus = QDBusConnection(QStringLiteral("tessaly-no-bus"));
-    HostPlatformChannel hostChannel(host, options);
-    TessalyPlatformChannel::setMessenger(&host);
+    HostExecutable hostExecutable;
     const std::size_t reportsBefore = reporter->reports.size();
     tap(QStringLiteral("checkForUpdatesRow"));
     spinUntil([] { return !loadingStateNotifier().value().isLoading; });
     QTest::qWait(50);
     EXPECT_TRUE(toastTexts().isEmpty());
     EXPECT_EQ(reporter->reports.size(), reportsBefore);
-    TessalyPlatformChannel::setMessenger(nullptr);
 }
 
 }  // namespace
