@@ -27,6 +27,7 @@
 #include "host/engine_host.h"
 #include "host/host_platform_channel.h"
 #include "platform/http/proxied_request.h"
+#include "state/app/app_flags.h"
 #include "platform/native/tessaly_platform.h"
 #include "platform/native/tessaly_platform_channel.h"
 #include "stories/import/import_export_vault.h"
@@ -663,6 +664,52 @@ TEST_F(SettingsPagesTest, AnInstallerInstallOffersTheUpdateSearchWhoseFailureIsT
     QTest::qWait(50);
     EXPECT_TRUE(toastTexts().isEmpty());
     EXPECT_EQ(reporter->reports.size(), reportsBefore);
+}
+
+TEST_F(SettingsPagesTest, WithBiometricUnlockTheRemovalAsksNoPasswordAndTakesTheBiometryAway)
+{
+    // This desktop's stand-in for the biometric device, for this test only.
+    struct SoftwareBiometry {
+        SoftwareBiometry()
+        {
+            qputenv("TESSALY_SOFTWARE_BIOMETRY", "1");
+            isBiometryAvailable = true;
+        }
+        ~SoftwareBiometry()
+        {
+            isBiometryAvailable = before;
+            qunsetenv("TESSALY_SOFTWARE_BIOMETRY");
+        }
+        bool before = isBiometryAvailable;
+    } biometry;
+    createVaultWithoutPassword(QStringLiteral("Finger"));
+    openVaultPassword();
+    EXPECT_FALSE(shownOnTop(QStringLiteral("biometryRow"))) << "no biometry without a password";
+    click(QStringLiteral("defineMasterPasswordButton"));
+    chooseMasterPassword(QStringLiteral("finger secret phrase"));
+    // The definition may offer biometric unlock in a sheet: declined here.
+    QTest::qWait(50);
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPasswordPage") && shownOnTop(QStringLiteral("biometryRow")); });
+    auto* control = navigator().top()->findChild<SettingsSwitch*>(QStringLiteral("biometryRowSwitch"));
+    ASSERT_NE(control, nullptr);
+    EXPECT_FALSE(control->isOn());
+
+    click(QStringLiteral("biometryRowSwitch"));
+    spinUntil([&] { return !toastTexts().isEmpty(); }, 60s);
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Biometry activated")});
+    spinUntil([&] {
+        auto* shown = navigator().top()->findChild<SettingsSwitch*>(QStringLiteral("biometryRowSwitch"));
+        return shown && shown->isOn();
+    });
+    ToastHost::current()->clearAll();
+
+    click(QStringLiteral("removeMasterPasswordButton"));
+    dialogButton("confirmationDialog", "confirmButton")->click();
+    spinUntil([&] { return !toastTexts().isEmpty() || find(QStringLiteral("passwordDialog")); }, 120s);
+    EXPECT_EQ(find(QStringLiteral("passwordDialog")), nullptr) << "the biometric check is enough";
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Password removed")});
+    spinUntil([&] { return shownOnTop(QStringLiteral("defineMasterPasswordButton")); });
+    EXPECT_FALSE(shownOnTop(QStringLiteral("biometryRow")));
 }
 
 }  // namespace
