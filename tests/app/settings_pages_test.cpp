@@ -712,5 +712,36 @@ TEST_F(SettingsPagesTest, WithBiometricUnlockTheRemovalAsksNoPasswordAndTakesThe
     EXPECT_FALSE(shownOnTop(QStringLiteral("biometryRow")));
 }
 
+TEST_F(SettingsPagesTest, TheForgottenPasswordSectionNeedsAPasswordAndAnAcceptedContact)
+{
+    // The procedure's stories as installed by the layer that holds them; none runs here.
+    int calls = 0;
+    ForgottenPasswordProcedureStories stories;
+    stories.activate = [&calls](ForgottenPasswordProcedureStories::OnError, std::function<void()>,
+                                std::function<QCoro::Task<std::optional<std::string>>()>) -> QCoro::Task<> {
+        ++calls;
+        co_return;
+    };
+    stories.deactivate = [&calls](std::string, ForgottenPasswordProcedureStories::OnError, std::function<void()>,
+                                  std::function<QCoro::Task<bool>()>) -> QCoro::Task<> {
+        ++calls;
+        co_return;
+    };
+    setForgottenPasswordProcedureStories(stories);
+    createVaultWithoutPassword(QStringLiteral("Contacts"));
+    openVaultPassword();
+    EXPECT_FALSE(shownOnTop(QStringLiteral("forgottenPasswordConfig"))) << "nothing to back up without a password";
+
+    click(QStringLiteral("defineMasterPasswordButton"));
+    chooseMasterPassword(QStringLiteral("contact secret phrase"));
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPasswordPage") && shownOnTop(QStringLiteral("forgottenPasswordConfig")); });
+    ASSERT_TRUE(shownOnTop(QStringLiteral("forgottenPasswordConfig")));
+    EXPECT_EQ(navigator().top()->findChild<QLabel*>(QStringLiteral("forgottenPasswordState"))->text(),
+              QStringLiteral("You cannot activate the password forgotten procedure because you don't have any trusted contact yet."));
+    EXPECT_FALSE(shownOnTop(QStringLiteral("activateForgottenPasswordButton"))) << "no contact to give the backup to";
+    EXPECT_EQ(calls, 0);
+    setForgottenPasswordProcedureStories({});
+}
+
 }  // namespace
 }  // namespace tessaly
