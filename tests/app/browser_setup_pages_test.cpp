@@ -262,5 +262,34 @@ TEST_F(BrowserSetupPagesTest, AnUnlistedBrowserGetsTheAddressToOpenAndCanBeDisco
     waitFor(QStringLiteral("browserExtensionSetupsDialog"))->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
 }
 
+TEST_F(BrowserSetupPagesTest, TheStrengthenedModeSwitchIsTheUsersWithoutProfessionalVaultsElseOneMustBeOpen)
+{
+    showBrowserExtensionSetupsDialog(window.get());
+    auto isOn = [&] { return find<SettingsSwitch>(QStringLiteral("strengthenedSecuritySwitch"))->isOn(); };
+    ASSERT_NE(waitFor(QStringLiteral("strengthenedSecuritySwitch")), nullptr);
+    EXPECT_FALSE(isOn());
+
+    // No professional vault: the choice is this computer's.
+    click(QStringLiteral("strengthenedSecuritySwitch"));
+    spinUntil([&] { return useUnsafeBrowserSetupStatus(nullptr).userUseSafeBrowserSetup; });
+    spinUntil([&] { return isOn(); });
+    EXPECT_TRUE(isOn());
+    EXPECT_TRUE(toastTexts().isEmpty());
+
+    // A professional vault that is not open: the user is asked to open one, nothing changes.
+    PersistableVaultList list = PersistableVaultList::defaultList();
+    list.proVaultList = {ProVaultPublicDescription(3, "device-3", "ann@acme.example", ProVaultConfig{"Acme", false, std::nullopt},
+                                                   "https://pro.acme.example", ProVaultDeviceMetadata{})};
+    vaultListOrchestrator().setRawVaultList(list);
+    vaultListOrchestrator().recomputeState();
+    setBrowserSetupPreferences(kLocalPreferencesIndex, BrowserSetupPreferences{false, false});
+    spinUntil([&] { return !isOn(); });
+    click(QStringLiteral("strengthenedSecuritySwitch"));
+    spinUntil([&] { return !toastTexts().isEmpty(); });
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("First open a PRO vault.")});
+    EXPECT_FALSE(isOn());
+    waitFor(QStringLiteral("browserExtensionSetupsDialog"))->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+}
+
 }  // namespace
 }  // namespace tessaly
