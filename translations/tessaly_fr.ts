@@ -80,6 +80,96 @@
     </message>
 </context>
 <context>
+    <name>BrowserExtensionStatuses</name>
+    <message>
+        <source>notified</source>
+        <translation>notifié</translation>
+    </message>
+    <message>
+        <source>not notified</source>
+        <translation>non notifié</translation>
+    </message>
+</context>
+<context>
+    <name>BrowserStatusTexts</name>
+    <message>
+        <source>Unidentified browser</source>
+        <translation>Navigateur non identifié</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Connecté</translation>
+    </message>
+    <message>
+        <source>Authorized but disconnected</source>
+        <translation>Autorisé mais non connecté</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>Non supporté</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Déconnecté</translation>
+    </message>
+    <message>
+        <source>Do you wish to disconnect the browser extension for %1?</source>
+        <translation>Voulez-vous déconnecter l&apos;extension de navigateur de %1&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Déconnecter</translation>
+    </message>
+    <message>
+        <source>Failed to setup socket server. Browser extension communication will not work. Try to restart your computer.</source>
+        <translation>Échec de la configuration du serveur socket. La communication avec l&apos;extension de navigateur ne fonctionnera pas. Essayez de redémarrer votre ordinateur.</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Erreur inconnue</translation>
+    </message>
+    <message>
+        <source>First open a PRO vault.</source>
+        <translation>Ouvrez d&apos;abord un coffre-fort PRO.</translation>
+    </message>
+    <message>
+        <source>First open the vault %1 - %2.</source>
+        <translation>Ouvrez d&apos;abord le coffre-fort %1 - %2.</translation>
+    </message>
+    <message>
+        <source>Browser detection failed.</source>
+        <translation>Échec de la détection des navigateurs.</translation>
+    </message>
+    <message>
+        <source>Connect an unlisted browser</source>
+        <translation>Connecter un navigateur non listé</translation>
+    </message>
+    <message>
+        <source>Strengthened security mode</source>
+        <translation>Mode sécurité renforcée</translation>
+    </message>
+    <message>
+        <source>The administrator of your pro vault has made the strengtened security mode mandatory to authorize browser extensions.</source>
+        <translation>L&apos;administrateur de votre coffre-fort pro a rendu obligatoire le mode de sécurité renforcée pour l&apos;autorisation des extensions de navigateur.</translation>
+    </message>
+    <message>
+        <source>This reinforces the application&apos;s resilience against potential viruses present on your machine.</source>
+        <translation>Cela renforce la résistance de l&apos;application contre d&apos;éventuels virus présents sur votre machine.</translation>
+    </message>
+    <message>
+        <source>Your installed browsers</source>
+        <translation>Vos navigateurs installés</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+</context>
+<context>
     <name>ConnectNewDeviceScreen</name>
     <message>
         <source>Code</source>
@@ -128,6 +218,91 @@
     <message>
         <source>Generate a device synchronization code</source>
         <translation>Générer un code de synchronisation</translation>
+    </message>
+</context>
+<context>
+    <name>ContactSupportForm</name>
+    <message>
+        <source>Technical issue</source>
+        <translation>Problème technique</translation>
+    </message>
+    <message>
+        <source>Experience feedback, improvement request</source>
+        <translation>Retour d&apos;expérience, demande d&apos;amélioration</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Autre</translation>
+    </message>
+</context>
+<context>
+    <name>ContactSupportPage</name>
+    <message>
+        <source>Contact your Tessaly by Quorvel support team</source>
+        <translation>Écrivez à votre équipe support Tessaly by Quorvel</translation>
+    </message>
+    <message>
+        <source>Have you checked our help center?</source>
+        <translation>Avez-vous consulté notre centre d’aide&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Very often the answer to a problem is already there!</source>
+        <translation>Très souvent la réponse à un problème s’y trouve déjà&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Help center</source>
+        <translation>Centre d’aide</translation>
+    </message>
+    <message>
+        <source>Need to be recontacted?</source>
+        <translation>Besoin d’être recontacté&#xa0;?</translation>
+    </message>
+</context>
+<context>
+    <name>ContactSupportTexts</name>
+    <message>
+        <source>Which vault are you having an issue with?</source>
+        <translation>Avec quel coffre-fort rencontrez-vous un problème&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Object</source>
+        <translation>Objet</translation>
+    </message>
+    <message>
+        <source>Please enter your email address</source>
+        <translation>Veuillez renseigner votre adresse mail</translation>
+    </message>
+    <message>
+        <source>ex: </source>
+        <translation>ex : </translation>
+    </message>
+    <message>
+        <source>jane.doe@example.com</source>
+        <translation>marie.dupont@exemple.fr</translation>
+    </message>
+    <message>
+        <source>You can describe your problem here</source>
+        <translation>Vous pouvez décrire votre problème juste ici</translation>
+    </message>
+    <message>
+        <source>I am having an issue with...</source>
+        <translation>Je rencontre un problème avec...</translation>
+    </message>
+    <message>
+        <source>Sent with your request: the subject, your address and message, a description of this computer (system, name, type and version of the app, install type, device identifier), the organisation and server of a professional vault or the synchronisation identifier of a personal vault, and the app&apos;s most recent log files (at most 6 MiB).</source>
+        <translation>Envoyés avec votre demande&#xa0;: l&apos;objet, votre adresse et votre message, une description de cet ordinateur (système, nom, type et version de l&apos;application, type d&apos;installation, identifiant de l&apos;appareil), l&apos;organisation et le serveur d&apos;un coffre-fort pro ou l&apos;identifiant de synchronisation d&apos;un coffre-fort personnel, et les fichiers journaux les plus récents de l&apos;application (6 Mio au plus).</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Soumettre</translation>
+    </message>
+    <message>
+        <source>Error sending support email.</source>
+        <translation>Erreur lors de l&apos;envoi de l&apos;email de support.</translation>
+    </message>
+    <message>
+        <source>Email sent.</source>
+        <translation>Email envoyé.</translation>
     </message>
 </context>
 <context>
@@ -805,6 +980,175 @@
     </message>
 </context>
 <context>
+    <name>ForgottenPasswordTexts</name>
+    <message>
+        <source>Choose a trusted contact</source>
+        <translation>Choisissez un contact de confiance</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Cannot activate forgotten password procedure: </source>
+        <translation>Impossible d&apos;activer la procédure de mot de passe oublié : </translation>
+    </message>
+    <message>
+        <source>Forgotten password procedure activated</source>
+        <translation>Procédure de mot de passe oublié activée</translation>
+    </message>
+    <message>
+        <source>Proceed</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>You will not be able to recover your master password from </source>
+        <translation>Vous ne pourrez pas récupérer votre mot de passe principal auprès de </translation>
+    </message>
+    <message>
+        <source> Do you want to proceed?</source>
+        <translation> Voulez-vous continuer&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Forgotten password procedure deactivation</source>
+        <translation>Désactivation de la procédure de mot de passe oublié</translation>
+    </message>
+    <message>
+        <source>Cannot deactivate forgotten password procedure: </source>
+        <translation>Impossible de désactiver la procédure de mot de passe oublié : </translation>
+    </message>
+    <message>
+        <source>Forgotten password procedure deactivated</source>
+        <translation>Procédure de mot de passe oublié désactivée</translation>
+    </message>
+    <message>
+        <source>Forgotten password (with a trusted contact)</source>
+        <translation>Mot de passe oublié (avec un contact de confiance)</translation>
+    </message>
+    <message>
+        <source>You cannot activate the password forgotten procedure because you don&apos;t have any trusted contact yet.</source>
+        <translation>Vous ne pouvez pas activer la procédure de mot de passe oublié car vous n&apos;avez pas encore de contact de confiance.</translation>
+    </message>
+    <message>
+        <source>You have not activated the password forgotten procedure on any of your devices.</source>
+        <translation>Vous n&apos;avez pas activé la procédure de mot de passe oublié sur l&apos;un de vos appareils.</translation>
+    </message>
+    <message>
+        <source>Activate forgotten password procedure</source>
+        <translation>Activer la procédure de mot de passe oublié</translation>
+    </message>
+    <message>
+        <source>You have activated the password forgotten procedure with the following contact:</source>
+        <translation>Vous avez activé la procédure de mot de passe oublié avec le contact suivant&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Deactivate forgotten password procedure</source>
+        <translation>Désactiver la procédure de mot de passe oublié</translation>
+    </message>
+    <message>
+        <source>Add another contact</source>
+        <translation>Ajouter un autre contact</translation>
+    </message>
+</context>
+<context>
+    <name>GlobalSettingsTexts</name>
+    <message>
+        <source>The app update has failed.</source>
+        <translation>La mise à jour de l&apos;application a échoué</translation>
+    </message>
+    <message>
+        <source>Rate the application</source>
+        <translation>Noter l&apos;application</translation>
+    </message>
+    <message>
+        <source>Need to be recontacted?</source>
+        <translation>Besoin d’être recontacté&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Release notes</source>
+        <translation>Notes de version</translation>
+    </message>
+    <message>
+        <source>Search for updates</source>
+        <translation>Rechercher des mises à jour</translation>
+    </message>
+    <message>
+        <source>Privacy policy</source>
+        <translation>Charte de données personnelles</translation>
+    </message>
+    <message>
+        <source>Terms and Conditions of Use</source>
+        <translation>Conditions Générales d&apos;Utilisation</translation>
+    </message>
+</context>
+<context>
+    <name>ManualSetupTexts</name>
+    <message>
+        <source>Failed to setup socket server. Browser extension communication will not work. Try to restart your computer.</source>
+        <translation>Échec de la configuration du serveur socket. La communication avec l&apos;extension de navigateur ne fonctionnera pas. Essayez de redémarrer votre ordinateur.</translation>
+    </message>
+    <message>
+        <source>Generating secrets...</source>
+        <translation>Génération des secrets...</translation>
+    </message>
+    <message>
+        <source>Waiting for browser extension to open the channel...</source>
+        <translation>En attente de l&apos;ouverture du canal par l&apos;extension...</translation>
+    </message>
+    <message>
+        <source>Secret encryption...</source>
+        <translation>Chiffrement du secret...</translation>
+    </message>
+    <message>
+        <source>Waiting for the key decryption in the browser extension...</source>
+        <translation>En attente du déchiffrement de la clé dans l&apos;extension...</translation>
+    </message>
+    <message>
+        <source>Verification of the extension...</source>
+        <translation>Vérification de l&apos;extension...</translation>
+    </message>
+    <message>
+        <source>The configuration delay has expired.</source>
+        <translation>Le délai de configuration a expiré.</translation>
+    </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue.</translation>
+    </message>
+    <message>
+        <source>Hack attempt detected!</source>
+        <translation>Tentative de piratage détectée !</translation>
+    </message>
+    <message>
+        <source>Url</source>
+        <translation>URL</translation>
+    </message>
+    <message>
+        <source>Browser setup</source>
+        <translation>Configuration d&apos;un navigateur</translation>
+    </message>
+    <message>
+        <source>Communication established with %1</source>
+        <translation>Communication établie avec %1</translation>
+    </message>
+    <message>
+        <source> copied to clipboard</source>
+        <translation> copié dans le presse-papier</translation>
+    </message>
+    <message>
+        <source>Memorize this code.</source>
+        <translation>Mémorisez ce code.</translation>
+    </message>
+    <message>
+        <source>Activate code and continue in browser</source>
+        <translation>Activer le code et continuer dans le navigateur</translation>
+    </message>
+    <message>
+        <source>This authorization will have to be performed each time the app or the browser restarts.</source>
+        <translation>Cette autorisation doit être refaite chaque fois que l&apos;application ou le navigateur redémarre.</translation>
+    </message>
+</context>
+<context>
     <name>MasterPasswordStrengthWidget</name>
     <message>
         <source>Weak</source>
@@ -907,6 +1251,63 @@
     <message>
         <source>Ask one of your trusted contacts to whom you have entrusted a backup of your data to generate a recovery code for you.</source>
         <translation>Demandez à l&apos;un de vos contacts de confiance à qui vous avez confié votre sauvegarde de vous générer un code de récupération.</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenCaptureDurationPicker</name>
+    <message>
+        <source>%1 minutes</source>
+        <translation>%1 minutes</translation>
+    </message>
+    <message>
+        <source>1 hour</source>
+        <translation>1 heure</translation>
+    </message>
+    <message>
+        <source>%1 hours</source>
+        <translation>%1 heures</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsCaptureTexts</name>
+    <message>
+        <source>Screen capture temporarily allowed.</source>
+        <translation>Capture d&apos;écran autorisée temporairement.</translation>
+    </message>
+    <message>
+        <source>Screen capture deactivated.</source>
+        <translation>Capture d&apos;écran désactivée.</translation>
+    </message>
+    <message>
+        <source>Automatically lock vault when session gets locked</source>
+        <translation>Verrouiller le coffre-fort automatiquement lorsque la session est verrouillée</translation>
+    </message>
+    <message>
+        <source>Prevent screenshots of Tessaly</source>
+        <translation>Empêcher les captures d&apos;écran de Tessaly</translation>
+    </message>
+    <message>
+        <source>Screen capture protection is not available on this system.</source>
+        <translation>La protection contre les captures d&apos;écran n&apos;est pas disponible sur ce système.</translation>
+    </message>
+    <message>
+        <source>Allow screenshots of Tessaly during:</source>
+        <translation>Autoriser les captures d&apos;écran de Tessaly pendant&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Validate</source>
+        <translation>Valider</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsScreen</name>
+    <message>
+        <source>Global settings</source>
+        <translation>Paramètres Généraux</translation>
     </message>
 </context>
 <context>
@@ -1042,6 +1443,97 @@
     </message>
 </context>
 <context>
+    <name>VaultPasswordTexts</name>
+    <message>
+        <source>Type your master password to continue</source>
+        <translation>Saisissez votre mot de passe maître pour continuer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>You are about to remove the password that is used to encrypt your data.</source>
+        <translation>Vous allez supprimer le mot de passe utilisé pour chiffrer vos données.</translation>
+    </message>
+    <message>
+        <source>This decreases the protection of your data if your device is lost or stolen.</source>
+        <translation>Cela diminue la protection de vos données si votre appareil est perdu ou volé.</translation>
+    </message>
+    <message>
+        <source>You should not do that if your device is not itself protected by a password.</source>
+        <translation>Vous ne devriez pas faire cela si votre appareil n&apos;est pas lui-même protégé par un mot de passe.</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Avertissement</translation>
+    </message>
+    <message>
+        <source>Cannot remove password</source>
+        <translation>Impossible de supprimer le mot de passe</translation>
+    </message>
+    <message>
+        <source>Password removed</source>
+        <translation>Mot de passe supprimé</translation>
+    </message>
+    <message>
+        <source>Vault&apos;s password &amp; biometry</source>
+        <translation>Mot de passe de votre coffre &amp; biométrie</translation>
+    </message>
+    <message>
+        <source>Your master password is used to encrypt your data. The stronger your master password, the safer your data will be.</source>
+        <translation>Votre mot de passe maître permet de chiffrer vos données. Plus il est fort, plus vos données seront en sécurité.</translation>
+    </message>
+    <message>
+        <source>Edit master password</source>
+        <translation>Modifier le mot de passe maître</translation>
+    </message>
+    <message>
+        <source>To strengthen the security of your vault, we recommand you restrict its access by setting a password.</source>
+        <translation>Pour renforcer la sécurité de votre coffre-fort, nous vous recommandons d&apos;en restreindre l&apos;accès en définissant un mot de passe.</translation>
+    </message>
+    <message>
+        <source>As a reminder, Tessaly is already very secure by the simple fact that your data can only be read from your devices.</source>
+        <translation>Pour rappel, Tessaly est déjà très sécurisé du simple fait que vos données ne peuvent être lues que sur vos appareils.</translation>
+    </message>
+    <message>
+        <source>Warning: the following devices use a different master password to that of this device! (When you change your master password, the change is not automatically applied to the other devices. This constraint stems from the Tessaly security model.)</source>
+        <translation>Attention, les appareils suivants utilisent un autre mot de passe maître que celui de cet appareil&#xa0;! (Lorsque vous modifiez votre mot de passe maître, ce changement n&apos;est pas appliqué automatiquement aux autres appareils. Cette contrainte découle du modèle de sécurité de Tessaly.)</translation>
+    </message>
+    <message>
+        <source>Remove password locking</source>
+        <translation>Supprimer le verrouillage par mot de passe</translation>
+    </message>
+    <message>
+        <source>Define a master password</source>
+        <translation>Définir un mot de passe maître</translation>
+    </message>
+    <message>
+        <source>Biometric authentication</source>
+        <translation>Authentification par biométrie</translation>
+    </message>
+    <message>
+        <source>Cannot activate biometry</source>
+        <translation>Impossible d&apos;activer la biométrie</translation>
+    </message>
+    <message>
+        <source>Biometry activated</source>
+        <translation>Biométrie activée</translation>
+    </message>
+    <message>
+        <source>Cannot disable biometry</source>
+        <translation>Impossible de désactiver la biométrie</translation>
+    </message>
+    <message>
+        <source>Biometry disabled</source>
+        <translation>Biométrie désactivée</translation>
+    </message>
+</context>
+<context>
     <name>VaultScreen</name>
     <message>
         <source>Later</source>
@@ -1086,6 +1578,124 @@
     <message>
         <source>Trash</source>
         <translation>Corbeille</translation>
+    </message>
+    <message>
+        <source>Access settings</source>
+        <translation>Accéder aux paramètres</translation>
+    </message>
+</context>
+<context>
+    <name>VaultSettingsScreen</name>
+    <message>
+        <source>Settings for vault %1</source>
+        <translation>Paramètres du coffre-fort %1</translation>
+    </message>
+</context>
+<context>
+    <name>VaultSettingsTexts</name>
+    <message>
+        <source>Auto-lock delay</source>
+        <translation>Délai de verrouillage automatique</translation>
+    </message>
+    <message>
+        <source>New name of the vault</source>
+        <translation>Nouveau nom du coffre-fort</translation>
+    </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+    <message>
+        <source>Vault edited</source>
+        <translation>Coffre-fort modifié</translation>
+    </message>
+    <message>
+        <source>Tessaly CSV export</source>
+        <translation>Export CSV Tessaly</translation>
+    </message>
+    <message>
+        <source>No file selected</source>
+        <translation>Aucun fichier sélectionné</translation>
+    </message>
+    <message>
+        <source>Cannot generate export</source>
+        <translation>Impossible de générer l&apos;export</translation>
+    </message>
+    <message>
+        <source>You are not authorized to export the data. Contact your administrator.</source>
+        <translation>Vous n’êtes pas autorisés à exporter les données. Contactez votre administrateur.</translation>
+    </message>
+    <message>
+        <source>You are not allowed to export data. Contact your administrator.</source>
+        <translation>Export impossible</translation>
+    </message>
+    <message>
+        <source>You will loose the ability to use the password forgotten procedure if this is your last authorized device.</source>
+        <translation>Vous perdrez la faculté d&apos;utiliser la procédure de mot de passe oublié s&apos;il s&apos;agit de votre dernier appareil autorisé.</translation>
+    </message>
+    <message>
+        <source>Your data will be erased from this device. If you have not synced your vault on another device, your data will be lost forever.</source>
+        <translation>Vos données seront effacées sur cet appareil. Si vous n&apos;avez pas synchronisé votre coffre-fort sur un autre appareil, toutes vos données seront définitivement perdues&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Remove this vault?</source>
+        <translation>Supprimer ce coffre-fort&#xa0;?</translation>
+    </message>
+    <message>
+        <source>The vault deletion failed</source>
+        <translation>La suppression du coffre a échoué</translation>
+    </message>
+    <message>
+        <source>Vault and associated data deleted</source>
+        <translation>Coffre-fort et données associées supprimées</translation>
+    </message>
+    <message>
+        <source>Vault&apos;s password &amp; biometry</source>
+        <translation>Mot de passe de votre coffre &amp; biométrie</translation>
+    </message>
+    <message>
+        <source>(Activated when the app window is minimized or closed. This delay is reset with each action in the browser extensions.)</source>
+        <translation>(Actif lorsque la fenêtre de l&apos;application est réduite ou fermée. Délai réinitialisé à chaque action dans les extensions de navigateur.)</translation>
+    </message>
+    <message>
+        <source>Automatically clear clipboard 45 seconds after a copy</source>
+        <translation>Effacer automatiquement le presse-papier 45 secondes après une copie</translation>
+    </message>
+    <message>
+        <source>Rename vault</source>
+        <translation>Renommer le coffre-fort</translation>
+    </message>
+    <message>
+        <source>Export data</source>
+        <translation>Exporter les données</translation>
+    </message>
+    <message>
+        <source>Fallback unlocking requests</source>
+        <translation>Demandes de déverrouillage de secours</translation>
+    </message>
+    <message>
+        <source>Delete vault on this device</source>
+        <translation>Supprimer le coffre-fort sur cet appareil</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Global settings</source>
+        <translation>Paramètres généraux</translation>
+    </message>
+    <message>
+        <source>Choose an export format</source>
+        <translation>Choisissez un format d&apos;export</translation>
+    </message>
+    <message>
+        <source>(incompatible with Excel)</source>
+        <translation>(incompatible avec Excel)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
     </message>
 </context>
 <context>

@@ -43,6 +43,12 @@
 #include "app/shell/navigator.h"
 #include "model/vault_list/persistable_vault_list.h"
 #include "state/vaults/vault_list_orchestrator.h"
+#include "app/pages/browser_setup/browser_extension_statuses.h"
+#include "app/pages/settings/global_settings.h"
+#include "app/pages/settings/session_and_capture_preferences.h"
+#include "app/pages/settings/vault_password_page.h"
+#include "app/pages/settings/vault_settings_page.h"
+#include "app/pages/support/contact_support_page.h"
 #include "app/shell/app_start_error.h"
 #include "app/shell/main_window.h"
 #include "browser/pairing/browser_extension_config_stories.h"
@@ -940,6 +946,73 @@ int renderVaultPages(const QString& outputFolder)
     return 0;
 }
 
+// The settings, support and browser set-up screens over the sample vaults (none is opened).
+int renderSettingsPages(const QString& outputFolder)
+{
+    ValueNotifier<std::vector<BrowserApp>> detected(
+        std::vector<BrowserApp>{BrowserApp::googlechrome, BrowserApp::firefox, BrowserApp::tor});
+    setBrowserDetectionHooks({[&detected](Subscriber* subscriber) {
+                                  if (subscriber) subscriber->listen(detected);
+                                  return detected.value();
+                              },
+                              {}});
+    BrowserExtensionConfigStories::authorizedBrowserChannelsNotifier().setValue({{BrowserApp::firefox, "session-1"}});
+    BrowserExtensionConfigStories::authorizedUnknownChannelsNotifier().setValue({"session-2"});
+    BrowserExtensionConfigStories::openSessions().setValue({"session-2"});
+    BrowserExtensionConfigStories::activeSocketPort().setValue(49231);
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
+        Language::install(language);
+        for (const auto& [size, width] : {std::pair{QStringLiteral("narrow"), 420}, std::pair{QStringLiteral("wide"), 1100}}) {
+            const QString suffix = QStringLiteral("%1_%2.png").arg(language, size);
+            auto shot = [&](const QString& name, const QImage& image) {
+                return saveShot(image, QStringLiteral("%1/%2_%3").arg(outputFolder, name, suffix));
+            };
+            showSampleVaults(true);
+            MainWindow window;
+            window.resize(width, 900);
+            window.showApp(new VaultListScreen);
+            window.show();
+            settle();
+            Navigator& navigator = *window.navigator();
+            navigator.push(new SettingsScreen);
+            settle();
+            if (!shot(QStringLiteral("global_settings"), window.grab().toImage())) return 1;
+            navigator.push(new ContactSupportPage);
+            settle();
+            settle();
+            shot(QStringLiteral("contact_support"), window.grab().toImage());
+            navigator.popToRoot();
+
+            setCurrentVault(2, false);
+            navigator.push(new VaultSettingsScreen);
+            settle();
+            shot(QStringLiteral("vault_settings"), window.grab().toImage());
+            showScreenCaptureDurationPicker(&window);
+            if (QDialog* dialog = openedDialog()) shot(QStringLiteral("screen_capture_picker"), withDialog(window, dialog));
+            closeDialogs();
+            showExportFormatDialog(&window);
+            if (QDialog* dialog = openedDialog()) shot(QStringLiteral("export_format"), withDialog(window, dialog));
+            closeDialogs();
+            navigator.popToRoot();
+            setCurrentVault(3, true);
+            navigator.push(new VaultPassword);
+            settle();
+            shot(QStringLiteral("vault_password_pro"), window.grab().toImage());
+            navigator.popToRoot();
+            currentVault().setValue(std::nullopt);
+
+            showBrowserExtensionSetupsDialog(&window);
+            if (QDialog* dialog = openedDialog()) shot(QStringLiteral("browser_statuses"), withDialog(window, dialog));
+            closeDialogs();
+            settle();
+            showSampleVaults(false);
+        }
+    }
+    setBrowserDetectionHooks({});
+    Language::install(QStringLiteral("en"));
+    return 0;
+}
+
 int renderArt(const QString& artFolder, const QString& assetsFolder)
 {
     QSvgRenderer illustration(artFolder + "/welcome-illu.svg");
@@ -977,5 +1050,6 @@ int main(int argc, char* argv[])
     const QString output = args.size() > 1 ? args[1] : QStringLiteral("screenshots");
     if (const int failed = renderGallery(output)) return failed;
     if (const int failed = renderShell(output)) return failed;
-    return renderVaultPages(output);
+    if (const int failed = renderVaultPages(output)) return failed;
+    return renderSettingsPages(output);
 }

@@ -16,6 +16,8 @@
 #include "app/pages/vault/credential_selection_app_bar.h"
 #include "app/pages/vault/devices/perso_device_list.h"
 #include "app/pages/vault/devices/pro_device_list.h"
+#include "app/pages/settings/settings_rows.h"
+#include "app/pages/settings/vault_settings_page.h"
 #include "app/pages/vault/page_app_bar.h"
 #include "app/pages/vault/shamir_requests_banner.h"
 #include "app/shell/navigator.h"
@@ -270,6 +272,9 @@ void VaultScreen::rebuild()
     lockGap->setObjectName(QStringLiteral("lockGap"));
     lockGap->setFixedWidth(8);
     row->addWidget(lockGap);
+    row->addWidget(pageIconButton("vaultSettingsButton", QCoreApplication::translate("VaultScreen", "Access settings"),
+                                  QIcon(settingsGlyph(SettingsGlyph::settings, 24, palette::color(palette::kIconGrey))),
+                                  [] { Navigator::root()->push(new VaultSettingsScreen); }, bar));
     row->addWidget(pageIconButton("lockVaultButton", QCoreApplication::translate("VaultScreen", "Lock vault"),
                                   svgButtonIcon(Assets::lock.path(), 24, palette::color(palette::kIconGrey)),
                                   [this] { doLogout(); }, bar));
