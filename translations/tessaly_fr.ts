@@ -1412,6 +1412,14 @@
         <source>Add a vault</source>
         <translation>Ajouter un coffre-fort</translation>
     </message>
+    <message>
+        <source>Browser extension setups</source>
+        <translation>Configurations d&apos;extension de navigateur</translation>
+    </message>
+    <message>
+        <source>Access global settings</source>
+        <translation>Accéder aux paramètres généraux</translation>
+    </message>
 </context>
 <context>
     <name>VaultPairingScreen</name>
@@ -1582,6 +1590,10 @@
     <message>
         <source>Access settings</source>
         <translation>Accéder aux paramètres</translation>
+    </message>
+    <message>
+        <source>Browser extension setups</source>
+        <translation>Configurations d&apos;extension de navigateur</translation>
     </message>
 </context>
 <context>

@@ -6,7 +6,14 @@
 
 #include <QString>
 
+#include "app/pages/browser_setup/browser_extension_statuses.h"
+#include "app/pages/settings/vault_password_page.h"
 #include "app/services/app_services_wrapper.h"
+#include "app/shell/navigator.h"
+#include "browser/browsers/browser_detector.h"
+#include "state/engine/subscriber.h"
+#include "stories/links/tessaly_app_links.h"
+#include "stories/recovery/forgotten_password_procedure_stories.h"
 #include "stories/messages/emergency_message_stories.h"
 #include "stories/preferences/autolock_preferences.h"
 #include "stories/preferences/security_preferences.h"
@@ -34,6 +41,32 @@ void installAppStoryHooks()
         // Follows the current vault for the rest of the run.
         static std::unique_ptr<VaultClipboardPreference> follower;
         follower = useVaultClipboardPreference();
+    };
+    setBrowserDetectionHooks({
+        .useAvailableBrowsers =
+            [](Subscriber* subscriber) {
+                if (subscriber) subscriber->listen(availableBrowserListNotifier());
+                return availableBrowserListNotifier().value();
+            },
+        .loadAvailableBrowsers = [] { return storyLoadAvailableBrowsers(); },
+    });
+    setForgottenPasswordProcedureStories({
+        .activate =
+            [](ForgottenPasswordProcedureStories::OnError onError, std::function<void()> onSuccess,
+               std::function<QCoro::Task<std::optional<std::string>>()> chooseContact) {
+                return storyActivatForgottenPasswordProcedure(
+                    {std::move(onError), std::move(onSuccess), std::move(chooseContact)});
+            },
+        .deactivate =
+            [](std::string contactRelationshipID, ForgottenPasswordProcedureStories::OnError onError,
+               std::function<void()> onSuccess, std::function<QCoro::Task<bool>()> confirm) {
+                return storyDeactivatForgottenPasswordProcedure({std::move(contactRelationshipID), std::move(onError),
+                                                                 std::move(onSuccess), std::move(confirm)});
+            },
+    });
+    // A browser set-up link opens the dialog over the current page.
+    TessalyAppLinks::handlers().showBrowserExtensionSetupsDialog = [] {
+        if (Navigator* navigator = Navigator::root()) auto showing = showBrowserExtensionSetupsDialog(navigator->top());
     };
     setAppUpdateRunner([](std::function<void()> onStarted, std::function<void(UpdateEndStatus)> onEnd) {
         return AppUpdateStories::doUpdate(std::move(onEnd), std::move(onStarted));

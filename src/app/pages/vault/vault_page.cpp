@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/pages/browser_setup/browser_extension_statuses.h"
 #include "app/pages/master_password/create_master_password_page.h"
 #include "app/pages/vault/app_rating_prompt.h"
 #include "app/pages/vault/biometry_onboarding_sheet.h"
@@ -268,13 +269,19 @@ void VaultScreen::rebuild()
     row->addLayout(titles, 1);
     row->addSpacing(8);
     row->addWidget(new SyncButton([this] { onForceSync(); }, bar));
+    row->addSpacing(8);
+    row->addWidget(pageIconButton(
+        "browserExtensionsButton", QCoreApplication::translate("VaultScreen", "Browser extension setups"),
+        QIcon(settingsGlyph(SettingsGlyph::extension, 24, palette::color(palette::kIconGrey))),
+        [this] { auto showing = showBrowserExtensionSetupsDialog(this); }, bar));
+    row->addSpacing(8);
+    row->addWidget(pageIconButton("vaultSettingsButton", QCoreApplication::translate("VaultScreen", "Access settings"),
+                                  QIcon(settingsGlyph(SettingsGlyph::settings, 24, palette::color(palette::kIconGrey))),
+                                  [] { Navigator::root()->push(new VaultSettingsScreen); }, bar));
     auto* lockGap = new QWidget(bar);
     lockGap->setObjectName(QStringLiteral("lockGap"));
     lockGap->setFixedWidth(8);
     row->addWidget(lockGap);
-    row->addWidget(pageIconButton("vaultSettingsButton", QCoreApplication::translate("VaultScreen", "Access settings"),
-                                  QIcon(settingsGlyph(SettingsGlyph::settings, 24, palette::color(palette::kIconGrey))),
-                                  [] { Navigator::root()->push(new VaultSettingsScreen); }, bar));
     row->addWidget(pageIconButton("lockVaultButton", QCoreApplication::translate("VaultScreen", "Lock vault"),
                                   svgButtonIcon(Assets::lock.path(), 24, palette::color(palette::kIconGrey)),
                                   [this] { doLogout(); }, bar));

@@ -8,13 +8,18 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/pages/browser_setup/browser_extension_statuses.h"
 #include "app/pages/creation/create_vault_pages.h"
 #include "app/pages/pairing/pairing_pages.h"
+#include "app/pages/settings/global_settings.h"
+#include "app/pages/settings/settings_rows.h"
 #include "app/pages/unlock/select_vault_to_unlock.h"
+#include "app/pages/vault/page_app_bar.h"
 #include "app/pages/vault/vault_page.h"
 #include "app/shell/navigator.h"
 #include "state/vaults/vault_list_orchestrator.h"
@@ -283,6 +288,39 @@ VaultListScreen::VaultListScreen(QWidget* parent) : QWidget(parent)
     column->addWidget(add, 0, Qt::AlignHCenter);
     column->addWidget(new WelcomeIlustration, 1);
     scroll->setWidget(body);
+
+    // Floats above the scrolling content, 12 px from the top and right edges.
+    m_toolRow = new QWidget(this);
+    m_toolRow->setObjectName(QStringLiteral("vaultListToolRow"));
+    auto* tools = new QHBoxLayout(m_toolRow);
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->setSpacing(12);
+    const QColor grey = palette::color(palette::kIconGrey);
+    tools->addWidget(pageIconButton(
+        "browserExtensionsButton", QCoreApplication::translate("VaultListScreen", "Browser extension setups"),
+        QIcon(settingsGlyph(SettingsGlyph::extension, 24, grey)),
+        [this] { auto showing = showBrowserExtensionSetupsDialog(this); }, m_toolRow));
+    tools->addWidget(pageIconButton("globalSettingsButton",
+                                    QCoreApplication::translate("VaultListScreen", "Access global settings"),
+                                    QIcon(settingsGlyph(SettingsGlyph::settings, 24, grey)),
+                                    [] {
+                                        if (Navigator* navigator = Navigator::root()) navigator->push(new SettingsScreen);
+                                    },
+                                    m_toolRow));
+    placeToolRow();
+}
+
+void VaultListScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeToolRow();
+}
+
+void VaultListScreen::placeToolRow()
+{
+    m_toolRow->adjustSize();
+    m_toolRow->move(width() - m_toolRow->width() - 12, 12);
+    m_toolRow->raise();
 }
 
 void VaultListScreen::changeEvent(QEvent* event)

@@ -50,9 +50,13 @@ public:
 protected:
     // The page stays for the whole run: it follows a change of language.
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeToolRow();
+
     QPushButton* m_add;
+    QWidget* m_toolRow;
 };
 
 // Opens the page of the current vault above the vault list (also after a browser's unlock).
