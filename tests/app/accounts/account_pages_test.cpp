@@ -1,0 +1,253 @@
+// The account and code pages against the local personal server: create, edit, history and
+// restore, the Enter key, a failed save.
+#include <QPlainTextEdit>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include "../vault_pages_fixture.h"
+#include "app/pages/accounts/internet_account_form.h"
+#include "app/pages/accounts/internet_account_pages.h"
+#include "app/pages/accounts/internet_account_tile_content.h"
+#include "app/pages/accounts/password_history_page.h"
+#include "app/pages/codes/secure_code_pages.h"
+#include "stories/strength/password_strength.h"
+#include "ui/widgets/buttons/icon_buttons.h"
+
+namespace tessaly::testing {
+namespace {
+
+class AccountPagesTest : public VaultPagesTest {
+protected:
+    void SetUp() override
+    {
+        VaultPagesTest::SetUp();
+        // As the program does at start-up: the account list rates every password.
+        setPasswordStrengthEstimator(std::make_shared<ZxcvbnPasswordStrengthEstimator>());
+        setCopyToClipboard([copies = copies](std::optional<std::string> text, bool sensitive, std::function<void()>,
+                                             std::function<void()> onSuccess) -> QCoro::Task<> {
+            if (!text) co_return;
+            copies->push_back(*text);
+            (void)sensitive;
+            onSuccess();
+        });
+        // Focus moves are read on the active window.
+        QApplication::setActiveWindow(window.get());
+        createVault(QStringLiteral("Home"));
+        click(QStringLiteral("cancelButton"));
+        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    }
+
+    void TearDown() override
+    {
+        setCopyToClipboard({});
+        VaultPagesTest::TearDown();
+        setPasswordStrengthEstimator(nullptr);
+    }
+
+    // Sends one request to the server's test endpoint.
+    void serverFaults(const QByteArray& method, const QByteArray& body = {})
+    {
+        QTcpSocket socket;
+        const QUrl url(QString::fromStdString(server->baseUrl()));
+        socket.connectToHost(url.host(), static_cast<quint16>(url.port()));
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(method + " /__test__/faults HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        while (socket.waitForReadyRead(5000)) socket.readAll();
+    }
+
+    std::vector<std::shared_ptr<const InternetAccountState>> accounts() const
+    {
+        const auto& list = internetAccountListState().value();
+        return list ? std::vector<std::shared_ptr<const InternetAccountState>>(list->begin(), list->end())
+                    : std::vector<std::shared_ptr<const InternetAccountState>>{};
+    }
+
+    void waitForToast(const QString& text)
+    {
+        spinUntil([&] { return toastTexts().contains(text); }, 60s);
+        EXPECT_TRUE(toastTexts().contains(text)) << text.toStdString() << " among " << toastTexts().join(QLatin1Char('|')).toStdString();
+    }
+
+    QLineEdit* input(const char* name) const { return navigator().top()->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    bool focused(const char* name) const { return window->focusWidget() && window->focusWidget() == input(name); }
+
+    void press(const char* name, Qt::Key key = Qt::Key_Return)
+    {
+        QLineEdit* field = input(name);
+        ASSERT_NE(field, nullptr) << name;
+        field->setFocus();
+        QTest::keyClick(field, key);
+    }
+
+    void typeIn(const char* name, const QString& text)
+    {
+        QLineEdit* field = input(name);
+        ASSERT_NE(field, nullptr) << name;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+
+    std::shared_ptr<std::vector<std::string>> copies = std::make_shared<std::vector<std::string>>();
+};
+
+TEST_F(AccountPagesTest, AddEditThenRestoreAnOlderPasswordFromTheHistory)
+{
+    openInternetAccountCreation();
+    ASSERT_EQ(topPage(), QStringLiteral("internetAccountCreationPage"));
+    spinUntil([&] { return focused("titleFieldInput"); });
+    EXPECT_TRUE(focused("titleFieldInput")) << "the title takes the focus";
+    EXPECT_EQ(navigator().top()->findChildren<FreezeSafeTextFormField*>(QRegularExpression(QStringLiteral("^urlField_"))).size(), 1);
+    EXPECT_FALSE(find(QStringLiteral("folderField"))->isVisible()) << "a vault without folders";
+
+    typeIn("titleFieldInput", QStringLiteral("Forum"));
+    press("titleFieldInput");
+    EXPECT_TRUE(focused("loginFieldInput")) << "Enter moves on in a creation";
+    EXPECT_EQ(topPage(), QStringLiteral("internetAccountCreationPage"));
+    typeIn("loginFieldInput", QStringLiteral("me@example.com"));
+    press("loginFieldInput");
+    EXPECT_TRUE(focused("passwordFieldInput"));
+    typeIn("passwordFieldInput", QStringLiteral("first-Secret-1"));
+    press("passwordFieldInput");
+    EXPECT_TRUE(focused("urlFieldInput_0"));
+    typeIn("urlFieldInput_0", QStringLiteral("https://forum.example"));
+    press("urlFieldInput_0");
+    EXPECT_EQ(topPage(), QStringLiteral("internetAccountCreationPage")) << "Enter never submits a creation";
+
+    click(QStringLiteral("formSaveButton"));
+    waitForToast(QStringLiteral("Account created"));
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    spinUntil([&] { return accounts().size() == 1; });
+    ASSERT_EQ(accounts().size(), 1u);
+    const std::string id = accounts().front()->id();
+    EXPECT_EQ(accounts().front()->name(), "Forum");
+    EXPECT_EQ(accounts().front()->login(), "me@example.com");
+    EXPECT_EQ(accounts().front()->password(), "first-Secret-1");
+    EXPECT_EQ(accounts().front()->urls(), std::vector<std::string>{"https://forum.example"});
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+
+    openInternetAccountEdition(id);
+    ASSERT_EQ(topPage(), QStringLiteral("internetAccountEditionPage"));
+    EXPECT_EQ(input("titleFieldInput")->text(), QStringLiteral("Forum"));
+    EXPECT_EQ(input("passwordFieldInput")->echoMode(), QLineEdit::Password);
+    typeIn("passwordFieldInput", QStringLiteral("second-Secret-2"));
+    press("titleFieldInput");
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage")) << "Enter submits an edition";
+    waitForToast(QStringLiteral("Account edited"));
+    spinUntil([&] { return !accounts().empty() && accounts().front()->password() == "second-Secret-2"; });
+    ASSERT_EQ(accounts().front()->password(), "second-Secret-2");
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+
+    // The opened tile: the password hidden, its history with the old one first.
+    auto* tile = new InternetAccountTileContent(id, currentVault().value()->index, navigator().top());
+    tile->show();
+    spinUntil([&] { return tile->findChild<QLabel*>(QStringLiteral("passwordText")) != nullptr; });
+    EXPECT_EQ(tile->findChild<QLabel*>(QStringLiteral("passwordText"))->text(), QString(15, QChar(0x2022)));
+    QTest::mouseClick(tile->findChild<QToolButton*>(QStringLiteral("passwordHistoryButton")), Qt::LeftButton);
+    ASSERT_EQ(topPage(), QStringLiteral("passwordHistoryPage"));
+    QList<PasswordHistoryTile*> history = navigator().top()->findChildren<PasswordHistoryTile*>();
+    ASSERT_EQ(history.size(), 2);
+    QTest::mouseClick(history[0]->findChild<QToolButton*>(QStringLiteral("historyEye")), Qt::LeftButton);
+    QTest::mouseClick(history[1]->findChild<QToolButton*>(QStringLiteral("historyEye")), Qt::LeftButton);
+    EXPECT_EQ(history[0]->shownPassword(), QStringLiteral("first-Secret-1"));
+    EXPECT_EQ(history[1]->shownPassword(), QStringLiteral("second-Secret-2"));
+    EXPECT_FALSE(history[1]->findChild<QToolButton*>(QStringLiteral("historyRestore"))->isEnabled()) << "the current password";
+    QTest::mouseClick(history[0]->findChild<QToolButton*>(QStringLiteral("historyRestore")), Qt::LeftButton);
+    waitForToast(QStringLiteral("Account edited"));
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage")) << "the history page closes after the restore";
+    EXPECT_EQ(tile->displayedPassword(), QStringLiteral("first-Secret-1"));
+    spinUntil([&] { return !accounts().empty() && accounts().front()->password() == "first-Secret-1"; });
+    EXPECT_EQ(accounts().front()->password(), "first-Secret-1");
+
+    QTest::mouseClick(tile->findChild<QPushButton*>(QStringLiteral("copyPasswordButton")), Qt::LeftButton);
+    spinUntil([&] { return !copies->empty(); });
+    EXPECT_EQ(*copies, std::vector<std::string>{"first-Secret-1"});
+    for (const std::string& line : reporter->logs) {
+        EXPECT_EQ(line.find("first-Secret-1"), std::string::npos) << line;
+        EXPECT_EQ(line.find("second-Secret-2"), std::string::npos) << line;
+    }
+}
+
+TEST_F(AccountPagesTest, AFailedCreationKeepsEveryValueAndSaveWorksAgain)
+{
+    openInternetAccountCreation();
+    auto* form = navigator().top()->findChild<InternetAccountForm*>();
+    typeIn("titleFieldInput", QStringLiteral("Shop"));
+    typeIn("passwordFieldInput", QStringLiteral("pw-Shop-77"));
+    auto* addField = navigator().top()->findChild<AddFieldButton*>();
+    addField->entriesMenu()->aboutToShow();
+    for (QAction* action : addField->entriesMenu()->actions())
+        if (action->objectName() == QLatin1String("addUrlEntry")) action->trigger();
+    ASSERT_EQ(form->urlFieldCount(), 2);
+    typeIn("urlFieldInput_0", QStringLiteral("shop.example"));
+
+    // The second address left empty: refused on submit only, under that field.
+    click(QStringLiteral("formSaveButton"));
+    auto* second = navigator().top()->findChild<FreezeSafeTextFormField*>(QStringLiteral("urlField_1"));
+    EXPECT_EQ(second->errorText(), QStringLiteral("Cannot have several empty urls."));
+    typeIn("urlFieldInput_1", QStringLiteral("https://shop.example/account"));
+
+    serverFaults("POST", R"({"action":"error","status":500,"times":0})");
+    click(QStringLiteral("formSaveButton"));
+    waitForToast(QStringLiteral("An error occured."));
+    spinUntil([&] { return find<QPushButton>(QStringLiteral("formSaveButton"))->isEnabled(); });
+    EXPECT_EQ(topPage(), QStringLiteral("internetAccountCreationPage"));
+    const InternetAccountFormValues kept = form->values();
+    EXPECT_EQ(kept.name, "Shop");
+    EXPECT_EQ(kept.password, "pw-Shop-77");
+    EXPECT_EQ(kept.urls, (std::vector<std::string>{"shop.example", "https://shop.example/account"}));
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("formSaveButton"))->isEnabled());
+
+    serverFaults("DELETE");
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    click(QStringLiteral("formSaveButton"));
+    waitForToast(QStringLiteral("Account created"));
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    ASSERT_FALSE(accounts().empty());
+    EXPECT_EQ(accounts().back()->name(), "Shop");
+    // The story completes an address without a scheme.
+    EXPECT_EQ(accounts().back()->urls(), (std::vector<std::string>{"https://shop.example", "https://shop.example/account"}));
+}
+
+TEST_F(AccountPagesTest, SecureCodeCreationAndAnUnchangedEditionThatShowsNoToast)
+{
+    openSecureCodeCreation();
+    ASSERT_EQ(topPage(), QStringLiteral("secureCodeCreationPage"));
+    click(QStringLiteral("formSaveButton"));
+    EXPECT_EQ(navigator().top()->findChild<FreezeSafeTextFormField*>(QStringLiteral("codeTitleField"))->errorText(),
+              QStringLiteral("This field is required"));
+    EXPECT_EQ(navigator().top()->findChild<FreezeSafeTextFormField*>(QStringLiteral("codeField"))->errorText(),
+              QStringLiteral("This field is required"));
+    typeIn("codeTitleFieldInput", QStringLiteral("   "));
+    press("codeTitleFieldInput");
+    EXPECT_TRUE(focused("codeFieldInput"));
+    typeIn("codeFieldInput", QStringLiteral("0042"));
+    click(QStringLiteral("formSaveButton"));
+    waitForToast(QStringLiteral("Code created"));
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    spinUntil([] {
+        const auto& codes = secureCodeListState().value();
+        return codes && codes->size() == 1;
+    });
+    const auto codes = secureCodeListState().value();
+    ASSERT_TRUE(codes && codes->size() == 1);
+    EXPECT_EQ((*codes)[0]->name(), "   ") << "blanks pass: only an empty title fails";
+    EXPECT_EQ((*codes)[0]->code(), "0042");
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+
+    ToastHost::current()->clearAll();
+    openSecureCodeEdition((*codes)[0]->id());
+    ASSERT_EQ(topPage(), QStringLiteral("secureCodeEditionPage"));
+    EXPECT_EQ(input("codeFieldInput")->text(), QStringLiteral("0042"));
+    press("codeFieldInput");
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    EXPECT_FALSE(toastTexts().contains(QStringLiteral("Code edited")));
+}
+
+}  // namespace
+}  // namespace tessaly::testing
