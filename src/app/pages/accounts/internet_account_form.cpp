@@ -32,15 +32,6 @@
 
 namespace tessaly {
 
-namespace {
-
-QString trForm(const char* text)
-{
-    return QCoreApplication::translate("InternetAccountForm", text);
-}
-
-}  // namespace
-
 InternetAccountForm::InternetAccountForm(Settings settings, std::function<void(InternetAccountFormValues)> onSubmit,
                                          QWidget* parent)
     : QWidget(parent),
@@ -67,9 +58,9 @@ InternetAccountForm::InternetAccountForm(Settings settings, std::function<void(I
         m_column->addWidget(m_websites);
     }
 
-    m_title = singleLineField("titleField", trForm("Account title"), trForm("Website name"));
+    m_title = singleLineField("titleField", QCoreApplication::translate("InternetAccountForm", "Account title"), QCoreApplication::translate("InternetAccountForm", "Website name"));
     m_column->addWidget(m_title);
-    m_login = singleLineField("loginField", trForm("Login/email for this website"), trForm("name@example.com"));
+    m_login = singleLineField("loginField", QCoreApplication::translate("InternetAccountForm", "Login/email for this website"), QCoreApplication::translate("InternetAccountForm", "name@example.com"));
     m_login->lineEdit()->setInputMethodHints(m_login->lineEdit()->inputMethodHints() | Qt::ImhEmailCharactersOnly);
     m_column->addWidget(m_login);
     m_loginSuggestions = new LoginSuggestionRow([this](const QString& login) {
@@ -78,12 +69,12 @@ InternetAccountForm::InternetAccountForm(Settings settings, std::function<void(I
     });
     m_column->addWidget(m_loginSuggestions);
 
-    m_password = singleLineField("passwordField", trForm("Password for this website"), {});
+    m_password = singleLineField("passwordField", QCoreApplication::translate("InternetAccountForm", "Password for this website"), {});
     m_password->setObscured(true);
     {
         auto* eye = new ObscureTextButton(*m_obscurePassword);
         eye->setObjectName(QStringLiteral("passwordEye"));
-        QToolButton* generator = cardIconButton("generatePasswordButton", MaterialGlyph::password, trForm("Generate password"),
+        QToolButton* generator = cardIconButton("generatePasswordButton", MaterialGlyph::password, QCoreApplication::translate("InternetAccountForm", "Generate password"),
                                                 [this] { pickGeneratedPassword(); }, 24);
         auto* row = new QWidget;
         auto* rowLayout = new QHBoxLayout(row);
@@ -198,7 +189,7 @@ void InternetAccountForm::onEnter(QWidget* field)
 
 void InternetAccountForm::addUrlField(const QString& text)
 {
-    FreezeSafeTextFormField* field = singleLineField("urlField", urlFieldLabel(1, 1), trForm("https://www.example.com"));
+    FreezeSafeTextFormField* field = singleLineField("urlField", urlFieldLabel(1, 1), QCoreApplication::translate("InternetAccountForm", "https://www.example.com"));
     field->lineEdit()->setInputMethodHints(field->lineEdit()->inputMethodHints() | Qt::ImhUrlCharactersOnly);
     field->setText(text);
     auto* row = new QWidget;
@@ -206,7 +197,7 @@ void InternetAccountForm::addUrlField(const QString& text)
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->addWidget(field, 1);
     if (!m_urls.empty()) {
-        QToolButton* remove = cardIconButton("removeUrlButton", MaterialGlyph::removeCircleOutline, trForm("Remove"),
+        QToolButton* remove = cardIconButton("removeUrlButton", MaterialGlyph::removeCircleOutline, QCoreApplication::translate("InternetAccountForm", "Remove"),
                                              [this, row] { removeUrlField(row); }, 24);
         rowLayout->addWidget(remove, 0, Qt::AlignVCenter);
     }
@@ -246,11 +237,11 @@ void InternetAccountForm::relabelUrlFields()
 void InternetAccountForm::rebuildAddMenu()
 {
     m_addMenu->clear();
-    QAction* url = m_addMenu->addAction(materialButtonIcon(MaterialGlyph::link, 20, palette::color(palette::kIconGrey)), trForm("Url"));
+    QAction* url = m_addMenu->addAction(materialButtonIcon(MaterialGlyph::link, 20, palette::color(palette::kIconGrey)), QCoreApplication::translate("InternetAccountForm", "Url"));
     url->setObjectName(QStringLiteral("addUrlEntry"));
     connect(url, &QAction::triggered, this, [this] { addUrlField({}); });
     if (!m_noteBox->isVisible()) {
-        QAction* note = m_addMenu->addAction(materialButtonIcon(MaterialGlyph::description, 20, palette::color(palette::kIconGrey)), trForm("Note"));
+        QAction* note = m_addMenu->addAction(materialButtonIcon(MaterialGlyph::description, 20, palette::color(palette::kIconGrey)), QCoreApplication::translate("InternetAccountForm", "Note"));
         note->setObjectName(QStringLiteral("addNoteEntry"));
         connect(note, &QAction::triggered, this, [this] {
             m_noteBox->show();
@@ -258,7 +249,7 @@ void InternetAccountForm::rebuildAddMenu()
         });
     }
     if (!m_totp) {
-        QAction* totp = m_addMenu->addAction(materialButtonIcon(MaterialGlyph::qrCodeScanner, 20, palette::color(palette::kIconGrey)), trForm("TOTP"));
+        QAction* totp = m_addMenu->addAction(materialButtonIcon(MaterialGlyph::qrCodeScanner, 20, palette::color(palette::kIconGrey)), QCoreApplication::translate("InternetAccountForm", "TOTP"));
         totp->setObjectName(QStringLiteral("addTotpEntry"));
         connect(totp, &QAction::triggered, this, [this] { addTotpKey(); });
     }
@@ -278,13 +269,13 @@ void InternetAccountForm::rebuildTotpField()
     m_totpRow->setVisible(m_totp.has_value());
     if (!m_totp) return;
     FreezeSafeTextFormField::Options options;
-    options.label = trForm("TOTP code") + QStringLiteral(" - ") + QString::fromStdString(m_totp->secret);
+    options.label = QCoreApplication::translate("InternetAccountForm", "TOTP code") + QStringLiteral(" - ") + QString::fromStdString(m_totp->secret);
     options.canRequestFocus = false;
     m_totpField = new FreezeSafeTextFormField(options);
     m_totpField->setObjectName(QStringLiteral("totpField"));
     m_totpField->lineEdit()->setReadOnly(true);
     m_totpField->lineEdit()->setFocusPolicy(Qt::NoFocus);
-    QToolButton* remove = cardIconButton("deleteTotpButton", MaterialGlyph::delete_, trForm("Delete"), [this] { deleteTotpKey(); }, 24);
+    QToolButton* remove = cardIconButton("deleteTotpButton", MaterialGlyph::delete_, QCoreApplication::translate("InternetAccountForm", "Delete"), [this] { deleteTotpKey(); }, 24);
     layout->addWidget(m_totpField);
     layout->addWidget(remove);
     m_totpField->show();
@@ -304,9 +295,9 @@ void InternetAccountForm::addTotpKey()
 void InternetAccountForm::deleteTotpKey()
 {
     [](QPointer<InternetAccountForm> form) -> QCoro::Task<> {
-        const QString message = trForm(
+        const QString message = QCoreApplication::translate("InternetAccountForm",
             "You are about to delete a TOTP key. If you continue, you may be locked out of your account forever. You should first remove the second factor TOTP authentication in this website account preferences. Deleting a TOTP key cannot be undone.");
-        const QString title = trForm("Warning");
+        const QString title = QCoreApplication::translate("InternetAccountForm", "Warning");
         auto asking = showDeletionConfirmationDialog(form, message, title);
         const bool confirmed = co_await std::move(asking);
         if (!form || !confirmed) co_return;

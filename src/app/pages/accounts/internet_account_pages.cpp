@@ -18,11 +18,6 @@ namespace tessaly {
 
 namespace {
 
-QString trPages(const char* text)
-{
-    return QCoreApplication::translate("InternetAccountPages", text);
-}
-
 // The fields both account stories take, as the form gave them.
 template <class Request>
 void fillAccountRequest(Request& request, InternetAccountFormValues& values)
@@ -42,11 +37,11 @@ QCoro::Task<> addAccount(QPointer<InternetAccountCreationScreen> page, std::func
     fillAccountRequest(request, values);
     request.parentID = std::move(values.parentID);
     request.callbacks.onError = [page, setCanSubmit] {
-        TessalyNotifications::error(trPages("An error occured."));
+        TessalyNotifications::error(QCoreApplication::translate("InternetAccountPages", "An error occured."));
         if (page) setCanSubmit(true);
     };
     request.callbacks.onSuccess = [] {
-        TessalyNotifications::success(trPages("Account created"));
+        TessalyNotifications::success(QCoreApplication::translate("InternetAccountPages", "Account created"));
         popToVaultScreen();
     };
     co_await storyAddInternetAccount(std::move(request));
@@ -60,10 +55,10 @@ QCoro::Task<> editAccount(QPointer<InternetAccountEditionScreen> page, std::func
     fillAccountRequest(request, values);
     request.leaveScreen = [] { popToVaultScreen(); };
     request.callbacks.onSuccess = [](bool hasChange) {
-        if (hasChange) TessalyNotifications::success(trPages("Account edited"));
+        if (hasChange) TessalyNotifications::success(QCoreApplication::translate("InternetAccountPages", "Account edited"));
     };
     request.callbacks.onError = [page, setCanSubmit] {
-        TessalyNotifications::error(trPages("An error occured."));
+        TessalyNotifications::error(QCoreApplication::translate("InternetAccountPages", "An error occured."));
         if (page) setCanSubmit(true);
     };
     co_await storyEditInternetAccount(std::move(request));
@@ -98,7 +93,7 @@ InternetAccountCreationScreen::InternetAccountCreationScreen(std::optional<std::
         self->setCanSubmit(false);
         addAccount(self, [self](bool can) { if (self) self->setCanSubmit(can); }, std::move(values));
     });
-    framePage(this, trPages("New account"), m_form);
+    framePage(this, QCoreApplication::translate("InternetAccountPages", "New account"), m_form);
 }
 
 void InternetAccountCreationScreen::setCanSubmit(bool canSubmit)
@@ -122,7 +117,7 @@ InternetAccountEditionScreen::InternetAccountEditionScreen(std::string internetA
         self->setCanSubmit(false);
         editAccount(self, [self](bool can) { if (self) self->setCanSubmit(can); }, self->m_id, std::move(values));
     });
-    framePage(this, trPages("Account edition"), m_form);
+    framePage(this, QCoreApplication::translate("InternetAccountPages", "Account edition"), m_form);
 }
 
 void InternetAccountEditionScreen::setCanSubmit(bool canSubmit)

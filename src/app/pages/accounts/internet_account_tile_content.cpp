@@ -33,11 +33,6 @@ namespace tessaly {
 
 namespace {
 
-QString trTile(const char* text)
-{
-    return QCoreApplication::translate("InternetAccountTileContent", text);
-}
-
 QRgb strengthColor(AggStrength strength)
 {
     switch (strength) {
@@ -70,31 +65,31 @@ private:
 
 QCoro::Task<bool> confirmInsecureLink(QPointer<QWidget> context)
 {
-    const DialogLabel cancel{dialogButtonText(trTile("Cancel"))};
-    const DialogLabel proceed{dialogButtonText(trTile("Proceed")), palette::color(palette::kWarningOrange)};
-    const QString message = trTile("You are about to open a web address containing sensitive information with an insecure protocol. Do you want to continue ?");
-    auto asking = showConfirmationDialog(context, cancel, message, proceed, trTile("Warning"));
+    const DialogLabel cancel{dialogButtonText(QCoreApplication::translate("InternetAccountTileContent", "Cancel"))};
+    const DialogLabel proceed{dialogButtonText(QCoreApplication::translate("InternetAccountTileContent", "Proceed")), palette::color(palette::kWarningOrange)};
+    const QString message = QCoreApplication::translate("InternetAccountTileContent", "You are about to open a web address containing sensitive information with an insecure protocol. Do you want to continue ?");
+    auto asking = showConfirmationDialog(context, cancel, message, proceed, QCoreApplication::translate("InternetAccountTileContent", "Warning"));
     co_return co_await std::move(asking);
 }
 
 QCoro::Task<bool> confirmHttpBasic(QPointer<QWidget> context, std::string host)
 {
-    const DialogLabel cancel{dialogButtonText(trTile("Cancel"))};
-    const DialogLabel proceed{dialogButtonText(trTile("Proceed")), palette::color(palette::kWarningOrange)};
+    const DialogLabel cancel{dialogButtonText(QCoreApplication::translate("InternetAccountTileContent", "Cancel"))};
+    const DialogLabel proceed{dialogButtonText(QCoreApplication::translate("InternetAccountTileContent", "Proceed")), palette::color(palette::kWarningOrange)};
     const QString message =
-        trTile("%1 asks for your login and password. They will be written in the address given to the browser, which may keep it in its history. Do you want to continue ?")
+        QCoreApplication::translate("InternetAccountTileContent", "%1 asks for your login and password. They will be written in the address given to the browser, which may keep it in its history. Do you want to continue ?")
             .arg(QString::fromStdString(host));
-    auto asking = showConfirmationDialog(context, cancel, message, proceed, trTile("Warning"));
+    auto asking = showConfirmationDialog(context, cancel, message, proceed, QCoreApplication::translate("InternetAccountTileContent", "Warning"));
     co_return co_await std::move(asking);
 }
 
 QCoro::Task<bool> confirmOtherScheme(QPointer<QWidget> context, std::string address)
 {
-    const DialogLabel cancel{dialogButtonText(trTile("Cancel"))};
-    const DialogLabel proceed{dialogButtonText(trTile("Proceed")), palette::color(palette::kWarningOrange)};
-    const QString message = trTile("This address is not a web page and will be handed to another program:\n%1\nDo you want to continue ?")
+    const DialogLabel cancel{dialogButtonText(QCoreApplication::translate("InternetAccountTileContent", "Cancel"))};
+    const DialogLabel proceed{dialogButtonText(QCoreApplication::translate("InternetAccountTileContent", "Proceed")), palette::color(palette::kWarningOrange)};
+    const QString message = QCoreApplication::translate("InternetAccountTileContent", "This address is not a web page and will be handed to another program:\n%1\nDo you want to continue ?")
                                 .arg(QString::fromStdString(address));
-    auto asking = showConfirmationDialog(context, cancel, message, proceed, trTile("Warning"));
+    auto asking = showConfirmationDialog(context, cancel, message, proceed, QCoreApplication::translate("InternetAccountTileContent", "Warning"));
     co_return co_await std::move(asking);
 }
 
@@ -103,7 +98,7 @@ QCoro::Task<> openLink(QPointer<QWidget> context, std::shared_ptr<const Internet
     OpenAccountLinkRequest request;
     request.account = std::move(account);
     request.url = std::move(url);
-    request.onError = [] { TessalyNotifications::error(trTile("An error occured.")); };
+    request.onError = [] { TessalyNotifications::error(QCoreApplication::translate("InternetAccountTileContent", "An error occured.")); };
     request.confirmInsecureLink = [context] { return confirmInsecureLink(context); };
     request.confirmHttpBasic = [context](std::string host) { return confirmHttpBasic(context, std::move(host)); };
     request.confirmOtherScheme = [context](std::string address) { return confirmOtherScheme(context, std::move(address)); };
@@ -197,7 +192,7 @@ void InternetAccountTileContent::showAccount(std::shared_ptr<const InternetAccou
     }
     if (!shown.login().empty()) {
         const QString login = QString::fromStdString(shown.login());
-        const QString title = trTile("Login/email for this website");
+        const QString title = QCoreApplication::translate("InternetAccountTileContent", "Login/email for this website");
         auto* copy = new ClipboardButton(login, title, true);
         copy->setObjectName(QStringLiteral("copyLoginButton"));
         auto* card = new TileCard(title, TileCardTextSubtitle(login), [login, title] { copyValueWithToast(login, title, true); }, {copy});
@@ -205,7 +200,7 @@ void InternetAccountTileContent::showAccount(std::shared_ptr<const InternetAccou
         m_column->addWidget(card);
     }
     if (!shown.password().empty()) {
-        m_column->addWidget(m_hasAccess ? passwordCard(shown) : new NoAccessContentCard(trTile("Password")));
+        m_column->addWidget(m_hasAccess ? passwordCard(shown) : new NoAccessContentCard(QCoreApplication::translate("InternetAccountTileContent", "Password")));
         if (QWidget* advice = passwordAdvice(shown)) m_column->addWidget(advice);
     }
     if (shown.totp()) m_column->addWidget(new TotpCard(*shown.totp(), m_hasAccess));
@@ -220,12 +215,12 @@ void InternetAccountTileContent::showAccount(std::shared_ptr<const InternetAccou
 
 QWidget* InternetAccountTileContent::passwordCard(const InternetAccountState&)
 {
-    const QString title = trTile("Password");
+    const QString title = QCoreApplication::translate("InternetAccountTileContent", "Password");
     auto* text = TileCardTextSubtitle(m_obscured->value() ? obscuredText(m_displayedPassword) : m_displayedPassword);
     text->setObjectName(QStringLiteral("passwordText"));
     m_passwordText = text;
-    QToolButton* history = cardIconButton("passwordHistoryButton", MaterialGlyph::history, trTile("Password history"), [this] { openHistory(); });
-    auto* eye = new ObscureTextButton(*m_obscured, std::nullopt, trTile("password"));
+    QToolButton* history = cardIconButton("passwordHistoryButton", MaterialGlyph::history, QCoreApplication::translate("InternetAccountTileContent", "Password history"), [this] { openHistory(); });
+    auto* eye = new ObscureTextButton(*m_obscured, std::nullopt, QCoreApplication::translate("InternetAccountTileContent", "password"));
     eye->setObjectName(QStringLiteral("passwordEyeButton"));
     auto* copy = new ClipboardButton(m_displayedPassword, title, true);
     copy->setObjectName(QStringLiteral("copyPasswordButton"));
@@ -252,10 +247,10 @@ QWidget* InternetAccountTileContent::passwordAdvice(const InternetAccountState& 
 
 QWidget* InternetAccountTileContent::linkCard(const InternetAccountState&, int index, const std::string& url)
 {
-    const QString title = trTile("Url");
+    const QString title = QCoreApplication::translate("InternetAccountTileContent", "Url");
     const QString address = QString::fromStdString(url);
     auto open = [this, url] { openLink(this, m_account, url); };
-    QToolButton* launch = cardIconButton("openUrlButton", MaterialGlyph::launch, trTile("Open this url in browser"), open);
+    QToolButton* launch = cardIconButton("openUrlButton", MaterialGlyph::launch, QCoreApplication::translate("InternetAccountTileContent", "Open this url in browser"), open);
     auto* copy = new ClipboardButton(address, title, false);
     copy->setObjectName(QStringLiteral("copyUrlButton"));
     auto* card = new TileCard(title, TileCardUrlSubtitle(address), open, {launch, copy});
@@ -270,7 +265,7 @@ void InternetAccountTileContent::openHistory()
         entries = storyGetPasswordHistory(m_accountId);
     } catch (...) {
         errorReporter().reportException(std::current_exception(), "storyGetPasswordHistory");
-        TessalyNotifications::error(trTile("An error occured."));
+        TessalyNotifications::error(QCoreApplication::translate("InternetAccountTileContent", "An error occured."));
         return;
     }
     QPointer<InternetAccountTileContent> self(this);
@@ -288,7 +283,7 @@ void InternetAccountTileContent::restorePassword(QString password)
     request.accountId = m_accountId;
     request.password = password.toStdString();
     request.onSuccess = [self, history, password] {
-        TessalyNotifications::success(trTile("Account edited"));
+        TessalyNotifications::success(QCoreApplication::translate("InternetAccountTileContent", "Account edited"));
         if (self) {
             self->m_displayedPassword = password;
             if (auto* label = qobject_cast<QLabel*>(self->m_passwordText))
@@ -298,7 +293,7 @@ void InternetAccountTileContent::restorePassword(QString password)
         Navigator* navigator = Navigator::root();
         if (history && navigator && navigator->top() == history) navigator->pop();
     };
-    request.onError = [] { TessalyNotifications::error(trTile("An error occured.")); };
+    request.onError = [] { TessalyNotifications::error(QCoreApplication::translate("InternetAccountTileContent", "An error occured.")); };
     storyRestoreAccountPassword(std::move(request));
 }
 

@@ -18,15 +18,6 @@
 
 namespace tessaly {
 
-namespace {
-
-QString trScan(const char* text)
-{
-    return QCoreApplication::translate("NewTotpScanScreen", text);
-}
-
-}  // namespace
-
 NewTotpScanScreen::NewTotpScanScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("newTotpScanPage"));
@@ -41,7 +32,7 @@ NewTotpScanScreen::NewTotpScanScreen(QWidget* parent) : QWidget(parent)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    QLabel* heading = plainLabel(trScan("Type or scan a new TOTP setup link"), QuorvelFont::subTitle());
+    QLabel* heading = plainLabel(QCoreApplication::translate("NewTotpScanScreen", "Type or scan a new TOTP setup link"), QuorvelFont::subTitle());
     QFont font = heading->font();
     font.setPixelSize(20);
     heading->setFont(font);
@@ -56,7 +47,7 @@ NewTotpScanScreen::NewTotpScanScreen(QWidget* parent) : QWidget(parent)
     row->setSpacing(12);
     row->addWidget(new QrScanButton, 0, Qt::AlignTop);
     FreezeSafeTextFormField::Options options;
-    options.label = trScan("TOTP code");
+    options.label = QCoreApplication::translate("NewTotpScanScreen", "TOTP code");
     options.hint = QStringLiteral("XXXX XXXX XXXX XXXX XXXX XXXX XXXX XXXX");
     options.autocorrect = false;
     options.suggestions = false;
@@ -72,7 +63,7 @@ NewTotpScanScreen::NewTotpScanScreen(QWidget* parent) : QWidget(parent)
     m_key->lineEdit()->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid black; border-radius: 6px; padding: 6px; }"));
     row->addWidget(m_key, 1);
     column->addLayout(row);
-    auto* submit = new ElevatedButton([this] { validate(); }, trScan("Validate"));
+    auto* submit = new ElevatedButton([this] { validate(); }, QCoreApplication::translate("NewTotpScanScreen", "Validate"));
     submit->setObjectName(QStringLiteral("validateTotpButton"));
     submit->setAccessibleName(submit->text());
     column->addWidget(submit);

@@ -24,11 +24,6 @@ namespace tessaly {
 
 namespace {
 
-QString trGenerator(const char* text)
-{
-    return QCoreApplication::translate("PasswordGenerator", text);
-}
-
 QFrame* divider()
 {
     auto* line = new QFrame;
@@ -44,23 +39,23 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(QWidget* context)
 {
     setObjectName(QStringLiteral("passwordGeneratorSheet"));
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(trGenerator("Password generator"));
+    setWindowTitle(QCoreApplication::translate("PasswordGenerator", "Password generator"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 16);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(cardIconButton("regenerateButton", MaterialGlyph::autorenew, trGenerator("Regenerate"), [this] { regenerate(); }, 24));
-    QLabel* title = plainLabel(trGenerator("Password generator"), QuorvelFont::bodyExtraBold());
+    header->addWidget(cardIconButton("regenerateButton", MaterialGlyph::autorenew, QCoreApplication::translate("PasswordGenerator", "Regenerate"), [this] { regenerate(); }, 24));
+    QLabel* title = plainLabel(QCoreApplication::translate("PasswordGenerator", "Password generator"), QuorvelFont::bodyExtraBold());
     title->setAlignment(Qt::AlignCenter);
     header->addWidget(title, 1);
-    header->addWidget(cardIconButton("closeGeneratorButton", MaterialGlyph::close, trGenerator("Close"), [this] { reject(); }, 24));
+    header->addWidget(cardIconButton("closeGeneratorButton", MaterialGlyph::close, QCoreApplication::translate("PasswordGenerator", "Close"), [this] { reject(); }, 24));
     column->addLayout(header);
 
     const std::array<std::pair<QString, QString>, 4> rows{{
-        {trGenerator("With special characters"), trGenerator("12 characters minimum recommended")},
-        {trGenerator("Without special characters"), trGenerator("13 characters minimum recommended")},
-        {trGenerator("Numeric pin"), QString()},
-        {trGenerator("Easy to remember"), trGenerator("6 words minimum recommended (length 10 on the slider)")},
+        {QCoreApplication::translate("PasswordGenerator", "With special characters"), QCoreApplication::translate("PasswordGenerator", "12 characters minimum recommended")},
+        {QCoreApplication::translate("PasswordGenerator", "Without special characters"), QCoreApplication::translate("PasswordGenerator", "13 characters minimum recommended")},
+        {QCoreApplication::translate("PasswordGenerator", "Numeric pin"), QString()},
+        {QCoreApplication::translate("PasswordGenerator", "Easy to remember"), QCoreApplication::translate("PasswordGenerator", "6 words minimum recommended (length 10 on the slider)")},
     }};
     static constexpr std::array<const char*, 4> names{"generatedWithSpecials", "generatedWithoutSpecials", "generatedPin",
                                                       "generatedPassphrase"};
@@ -97,20 +92,20 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(QWidget* context)
 
     column->addWidget(divider());
     auto* lengthRow = new QHBoxLayout;
-    lengthRow->addWidget(plainLabel(trGenerator("Customize length"), QuorvelFont::bodySemiBold()));
+    lengthRow->addWidget(plainLabel(QCoreApplication::translate("PasswordGenerator", "Customize length"), QuorvelFont::bodySemiBold()));
     m_lengthLabel = plainLabel({}, QuorvelFont::bodySemiBold());
     m_lengthLabel->setObjectName(QStringLiteral("generatorLength"));
     lengthRow->addWidget(m_lengthLabel);
-    lengthRow->addWidget(cardIconButton("lengthMinusButton", MaterialGlyph::remove, trGenerator("Shorter"), [this] {
+    lengthRow->addWidget(cardIconButton("lengthMinusButton", MaterialGlyph::remove, QCoreApplication::translate("PasswordGenerator", "Shorter"), [this] {
         setLength(stepGeneratorLength(m_length, -1));
     }));
     m_slider = new QSlider(Qt::Horizontal);
     m_slider->setObjectName(QStringLiteral("lengthSlider"));
-    m_slider->setAccessibleName(trGenerator("Customize length"));
+    m_slider->setAccessibleName(QCoreApplication::translate("PasswordGenerator", "Customize length"));
     m_slider->setRange(0, kGeneratorSliderSteps);
     m_slider->setPageStep(1);
     lengthRow->addWidget(m_slider, 1);
-    lengthRow->addWidget(cardIconButton("lengthPlusButton", MaterialGlyph::add, trGenerator("Longer"), [this] {
+    lengthRow->addWidget(cardIconButton("lengthPlusButton", MaterialGlyph::add, QCoreApplication::translate("PasswordGenerator", "Longer"), [this] {
         setLength(stepGeneratorLength(m_length, +1));
     }));
     column->addLayout(lengthRow);
@@ -148,7 +143,7 @@ void PasswordGeneratorSheet::choose(int row)
     m_chosen = m_values[static_cast<std::size_t>(row)];
     // Closed first: the toast then shows over the window, not over the closing sheet.
     accept();
-    copyValueWithToast(m_chosen, trGenerator("Password"), true);
+    copyValueWithToast(m_chosen, QCoreApplication::translate("PasswordGenerator", "Password"), true);
 }
 
 QCoro::Task<std::optional<QString>> showPasswordGeneratorBottomSheet(QWidget* context)

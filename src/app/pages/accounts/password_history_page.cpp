@@ -21,15 +21,6 @@
 
 namespace tessaly {
 
-namespace {
-
-QString trHistory(const char* text)
-{
-    return QCoreApplication::translate("PasswordHistory", text);
-}
-
-}  // namespace
-
 PasswordHistoryTile::PasswordHistoryTile(PasswordHistoryEntry entry, bool isLast,
                                          std::function<void(QString)> onRestorePassword, QWidget* parent)
     : QWidget(parent), m_entry(std::move(entry)), m_obscured(std::make_unique<ValueNotifier<bool>>(true))
@@ -41,12 +32,12 @@ PasswordHistoryTile::PasswordHistoryTile(PasswordHistoryEntry entry, bool isLast
         getLocalizedYMDHmDateTimeString(m_entry.date, Language::locale().name().toStdString()));
     m_password = TileCardTextSubtitle({});
     m_password->setObjectName(QStringLiteral("historyPassword"));
-    auto* eye = new ObscureTextButton(*m_obscured, 20, trHistory("password"));
+    auto* eye = new ObscureTextButton(*m_obscured, 20, QCoreApplication::translate("PasswordHistory", "password"));
     eye->setObjectName(QStringLiteral("historyEye"));
-    auto* copy = new ClipboardButton(QString::fromStdString(m_entry.password), trHistory("Password"), true);
+    auto* copy = new ClipboardButton(QString::fromStdString(m_entry.password), QCoreApplication::translate("PasswordHistory", "Password"), true);
     copy->setObjectName(QStringLiteral("historyCopy"));
     const QString password = QString::fromStdString(m_entry.password);
-    QToolButton* restore = cardIconButton("historyRestore", MaterialGlyph::restore, trHistory("Restore password"),
+    QToolButton* restore = cardIconButton("historyRestore", MaterialGlyph::restore, QCoreApplication::translate("PasswordHistory", "Restore password"),
                                           [onRestorePassword, password] { onRestorePassword(password); });
     restore->setEnabled(!isLast);
     auto* card = new TileCard(date, m_password, [this] { m_obscured->setValue(!m_obscured->value()); }, {eye, copy, restore});
@@ -82,7 +73,7 @@ PasswordHistory::PasswordHistory(std::vector<PasswordHistoryEntry> entries, std:
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new PageAppBar(trHistory("Password history"), [this] {
+    outer->addWidget(new PageAppBar(QCoreApplication::translate("PasswordHistory", "Password history"), [this] {
         if (Navigator* navigator = Navigator::root(); navigator && navigator->top() == this) navigator->maybePop();
     }));
     auto* scroll = new QScrollArea;

@@ -27,11 +27,6 @@ namespace {
 
 constexpr int kRingSize = 24;
 
-QString trTotp(const char* text)
-{
-    return QCoreApplication::translate("TotpCard", text);
-}
-
 int scaledMs(std::int64_t ms)
 {
     return static_cast<int>(std::max<double>(0, static_cast<double>(ms) / totpTiming().timeScale));
@@ -99,7 +94,7 @@ TotpCard::TotpCard(TotpUrlDescriptor totp, bool hasAccess, QWidget* parent)
     setObjectName(QStringLiteral("totpCard"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const QString title = trTotp("TOTP code");
+    const QString title = QCoreApplication::translate("TotpCard", "TOTP code");
     if (!hasAccess) {
         layout->addWidget(new NoAccessContentCard(title));
         return;
@@ -117,14 +112,14 @@ TotpCard::TotpCard(TotpUrlDescriptor totp, bool hasAccess, QWidget* parent)
     row->addWidget(m_ring);
     row->addStretch();
     connect(m_ring, &CountdownRing::finished, this, [this] { makeCode(); });
-    m_generate = cardIconButton("generateTotpButton", MaterialGlyph::restartAlt, trTotp("Generate a TOTP code"), [this] { makeCode(); });
+    m_generate = cardIconButton("generateTotpButton", MaterialGlyph::restartAlt, QCoreApplication::translate("TotpCard", "Generate a TOTP code"), [this] { makeCode(); });
     m_copy = new ClipboardButton(std::nullopt, title, true);
     m_copy->setObjectName(QStringLiteral("copyTotpButton"));
     auto* card = new TileCard(title, m_content, [this] {
         if (m_shownCode.isEmpty()) {
             makeCode();
         } else {
-            copyValueWithToast(m_shownCode, trTotp("TOTP code"), true);
+            copyValueWithToast(m_shownCode, QCoreApplication::translate("TotpCard", "TOTP code"), true);
         }
     }, {m_generate, m_copy});
     card->textArea()->setObjectName(QStringLiteral("totpCardText"));

@@ -18,15 +18,6 @@
 
 namespace tessaly {
 
-namespace {
-
-QString trCodeForm(const char* text)
-{
-    return QCoreApplication::translate("SecureCodeForm", text);
-}
-
-}  // namespace
-
 SecureCodeForm::SecureCodeForm(Settings settings, std::function<void(SecureCodeFormValues)> onSubmit, QWidget* parent)
     : QWidget(parent), m_settings(std::move(settings)), m_onSubmit(std::move(onSubmit))
 {
@@ -37,16 +28,16 @@ SecureCodeForm::SecureCodeForm(Settings settings, std::function<void(SecureCodeF
     m_save = frame.saveButton;
     QVBoxLayout* column = frame.column;
 
-    QLabel* intro = plainLabel(trCodeForm("You can save a secret code : bike padlock, parking digicode, wifi code..."), QuorvelFont::bodyNormal());
+    QLabel* intro = plainLabel(QCoreApplication::translate("SecureCodeForm", "You can save a secret code : bike padlock, parking digicode, wifi code..."), QuorvelFont::bodyNormal());
     intro->setWordWrap(true);
     column->addWidget(intro);
 
     const auto field = [this](const char* name, const QString& label, const QString& hint, bool sentences) {
         return formTextField(name, label, hint, true, sentences, [this](FreezeSafeTextFormField* made) { onEnter(made); });
     };
-    m_title = field("codeTitleField", trCodeForm("Code title"), trCodeForm("Bike padlock"), true);
+    m_title = field("codeTitleField", QCoreApplication::translate("SecureCodeForm", "Code title"), QCoreApplication::translate("SecureCodeForm", "Bike padlock"), true);
     column->addWidget(m_title);
-    m_code = field("codeField", trCodeForm("Code"), QStringLiteral("1234"), false);
+    m_code = field("codeField", QCoreApplication::translate("SecureCodeForm", "Code"), QStringLiteral("1234"), false);
     column->addWidget(m_code);
 
     m_folder = new FolderField(m_folderId, [this](std::string id) { m_folderId = std::move(id); });
@@ -58,7 +49,7 @@ SecureCodeForm::SecureCodeForm(Settings settings, std::function<void(SecureCodeF
     m_note = note.edit;
     column->addWidget(m_noteBox);
 
-    auto* noteEntry = new QAction(materialButtonIcon(MaterialGlyph::description, 20, palette::color(palette::kIconGrey)), trCodeForm("Note"));
+    auto* noteEntry = new QAction(materialButtonIcon(MaterialGlyph::description, 20, palette::color(palette::kIconGrey)), QCoreApplication::translate("SecureCodeForm", "Note"));
     noteEntry->setObjectName(QStringLiteral("addNoteEntry"));
     auto* addField = new AddFieldButton({noteEntry});
     m_addField = addField;

@@ -23,11 +23,6 @@ namespace tessaly {
 
 namespace {
 
-QString trCodePages(const char* text)
-{
-    return QCoreApplication::translate("SecureCodePages", text);
-}
-
 std::optional<std::string> noteOrNone(std::string note)
 {
     if (note.empty()) return std::nullopt;
@@ -42,10 +37,10 @@ QCoro::Task<> addCode(QPointer<SecureCodeForm> form, SecureCodeFormValues values
     request.note = noteOrNone(std::move(values.note));
     request.parentID = std::move(values.parentID);
     request.callbacks.onSuccess = [] {
-        TessalyNotifications::success(trCodePages("Code created"));
+        TessalyNotifications::success(QCoreApplication::translate("SecureCodePages", "Code created"));
         popToVaultScreen();
     };
-    request.callbacks.onError = [] { TessalyNotifications::error(trCodePages("An error occured.")); };
+    request.callbacks.onError = [] { TessalyNotifications::error(QCoreApplication::translate("SecureCodePages", "An error occured.")); };
     co_await storyAddSecureCode(std::move(request));
     if (form) form->setCanSubmit(true);
 }
@@ -58,11 +53,11 @@ QCoro::Task<> editCode(QPointer<SecureCodeForm> form, std::string id, SecureCode
     request.name = std::move(values.name);
     request.note = noteOrNone(std::move(values.note));
     request.callbacks.onSuccess = [](bool hasChange) {
-        if (hasChange) TessalyNotifications::success(trCodePages("Code edited"));
+        if (hasChange) TessalyNotifications::success(QCoreApplication::translate("SecureCodePages", "Code edited"));
         popToVaultScreen();
     };
     request.callbacks.onError = [form] {
-        TessalyNotifications::error(trCodePages("An error occured."));
+        TessalyNotifications::error(QCoreApplication::translate("SecureCodePages", "An error occured."));
         if (form) form->setCanSubmit(true);
     };
     co_await storyEditSecureCode(std::move(request));
@@ -89,7 +84,7 @@ SecureCodeCreationScreen::SecureCodeCreationScreen(std::optional<std::string> in
         self->m_form->setCanSubmit(false);
         addCode(self->m_form, std::move(values));
     });
-    framePage(this, trCodePages("New Code"), m_form);
+    framePage(this, QCoreApplication::translate("SecureCodePages", "New Code"), m_form);
 }
 
 SecureCodeEditionScreen::SecureCodeEditionScreen(std::string secureCodeId, QWidget* parent)
@@ -106,7 +101,7 @@ SecureCodeEditionScreen::SecureCodeEditionScreen(std::string secureCodeId, QWidg
         self->m_form->setCanSubmit(false);
         editCode(self->m_form, self->m_id, std::move(values));
     });
-    framePage(this, trCodePages("Code edition"), m_form);
+    framePage(this, QCoreApplication::translate("SecureCodePages", "Code edition"), m_form);
 }
 
 SecureCodeTileContent::SecureCodeTileContent(std::string codeId, std::int64_t vaultIndex, QWidget* parent)
@@ -151,7 +146,7 @@ void SecureCodeTileContent::showCode(const SecureCodeState* code, bool hasAccess
         delete item;
     }
     if (!code) return;
-    const QString title = trCodePages("Code");
+    const QString title = QCoreApplication::translate("SecureCodePages", "Code");
     if (!hasAccess) {
         m_column->addWidget(new NoAccessContentCard(title));
     } else {
