@@ -8,10 +8,13 @@
 #include "app/pages/accounts/internet_account_form.h"
 #include "app/pages/accounts/internet_account_pages.h"
 #include "app/pages/accounts/internet_account_tile_content.h"
+#include "app/pages/accounts/password_generator_sheet.h"
 #include "app/pages/accounts/password_history_page.h"
+#include "app/pages/accounts/suggestion_chips.h"
 #include "app/pages/codes/secure_code_pages.h"
 #include "stories/strength/password_strength.h"
 #include "ui/widgets/buttons/icon_buttons.h"
+#include "ui/widgets/tiles/clickable_area.h"
 
 namespace tessaly::testing {
 namespace {
@@ -90,6 +93,30 @@ protected:
         QTest::keyClicks(field, text);
     }
 
+    // The entries the add-field menu offers now, by object name.
+    QStringList addFieldEntries() const
+    {
+        auto* addField = navigator().top()->findChild<AddFieldButton*>();
+        emit addField->entriesMenu()->aboutToShow();
+        QStringList names;
+        for (QAction* action : addField->entriesMenu()->actions()) names << action->objectName();
+        return names;
+    }
+
+    void chooseAddFieldEntry(const QString& name) const
+    {
+        auto* addField = navigator().top()->findChild<AddFieldButton*>();
+        emit addField->entriesMenu()->aboutToShow();
+        for (QAction* action : addField->entriesMenu()->actions())
+            if (action->objectName() == name) action->trigger();
+    }
+
+    QStringList chips(const char* row) const
+    {
+        auto* chipRow = navigator().top()->findChild<SuggestionChipRow*>(QString::fromLatin1(row));
+        return chipRow && chipRow->isVisible() ? chipRow->chipTexts() : QStringList();
+    }
+
     std::shared_ptr<std::vector<std::string>> copies = std::make_shared<std::vector<std::string>>();
 };
 
@@ -142,7 +169,9 @@ TEST_F(AccountPagesTest, AddEditThenRestoreAnOlderPasswordFromTheHistory)
     spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
 
     // The opened tile: the password hidden, its history with the old one first.
-    auto* tile = new InternetAccountTileContent(id, currentVault().value()->index, navigator().top());
+    auto tileWindow = std::make_unique<InternetAccountTileContent>(id, currentVault().value()->index);
+    InternetAccountTileContent* tile = tileWindow.get();
+    tile->resize(700, 500);
     tile->show();
     spinUntil([&] { return tile->findChild<QLabel*>(QStringLiteral("passwordText")) != nullptr; });
     EXPECT_EQ(tile->findChild<QLabel*>(QStringLiteral("passwordText"))->text(), QString(15, QChar(0x2022)));
@@ -211,6 +240,98 @@ TEST_F(AccountPagesTest, AFailedCreationKeepsEveryValueAndSaveWorksAgain)
     EXPECT_EQ(accounts().back()->name(), "Shop");
     // The story completes an address without a scheme.
     EXPECT_EQ(accounts().back()->urls(), (std::vector<std::string>{"https://shop.example", "https://shop.example/account"}));
+}
+
+TEST_F(AccountPagesTest, SuggestionsGeneratorKeyAndNoteHelpFillTheForm)
+{
+    openInternetAccountCreation();
+    typeIn("titleFieldInput", QStringLiteral("Mail"));
+    typeIn("loginFieldInput", QStringLiteral("ann@example.com"));
+    click(QStringLiteral("formSaveButton"));
+    waitForToast(QStringLiteral("Account created"));
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    spinUntil([] { return !loginSuggestionsState().value().empty(); });
+
+    openInternetAccountCreation();
+    spinUntil([&] { return !chips("websiteSuggestions").isEmpty(); });
+    EXPECT_EQ(chips("websiteSuggestions").size(), static_cast<qsizetype>(websiteListState().value().size()))
+        << "every known site for an empty title";
+    typeIn("titleFieldInput", QStringLiteral("GO"));
+    spinUntil([&] { return chips("websiteSuggestions").size() < static_cast<qsizetype>(websiteListState().value().size()); });
+    const QStringList matching = chips("websiteSuggestions");
+    ASSERT_FALSE(matching.isEmpty());
+    for (const QString& name : matching) EXPECT_TRUE(name.toLower().contains(QStringLiteral("go"))) << name.toStdString();
+    typeIn("titleFieldInput", QStringLiteral("zzqx nothing"));
+    spinUntil([&] { return chips("websiteSuggestions").isEmpty(); });
+    EXPECT_FALSE(navigator().top()->findChild<SuggestionChipRow*>(QStringLiteral("websiteSuggestions"))->isVisible());
+    typeIn("titleFieldInput", QStringLiteral("GO"));
+    spinUntil([&] { return !chips("websiteSuggestions").isEmpty(); });
+    QTest::mouseClick(navigator().top()->findChild<QPushButton*>(QStringLiteral("websiteChip_0")), Qt::LeftButton);
+    const WebsiteConfig chosen = websitesMatching(websiteListState().value(), "go").front();
+    EXPECT_EQ(input("titleFieldInput")->text().toStdString(), chosen.name);
+    EXPECT_EQ(input("urlFieldInput_0")->text().toStdString(), chosen.url);
+
+    // Logins: the vault's e-mail addresses, without one typed exactly (case counts).
+    EXPECT_EQ(chips("loginSuggestions"), QStringList{QStringLiteral("ann@example.com")});
+    typeIn("loginFieldInput", QStringLiteral("ann@example.com"));
+    spinUntil([&] { return chips("loginSuggestions").isEmpty(); });
+    typeIn("loginFieldInput", QStringLiteral("ANN@example.com"));
+    spinUntil([&] { return !chips("loginSuggestions").isEmpty(); });
+    QTest::mouseClick(navigator().top()->findChild<QPushButton*>(QStringLiteral("loginChip_0")), Qt::LeftButton);
+    EXPECT_EQ(input("loginFieldInput")->text(), QStringLiteral("ann@example.com"));
+
+    // A generated password goes into the field in clear, and the warning follows it.
+    typeIn("passwordFieldInput", QStringLiteral("password"));
+    auto* warning = navigator().top()->findChild<QLabel*>(QStringLiteral("passwordWarning"));
+    EXPECT_FALSE(warning->text().isEmpty());
+    QTest::mouseClick(navigator().top()->findChild<QToolButton*>(QStringLiteral("generatePasswordButton")), Qt::LeftButton);
+    auto* sheet = waitFor<PasswordGeneratorSheet>(QStringLiteral("passwordGeneratorSheet"));
+    ASSERT_NE(sheet, nullptr);
+    const QString generated = sheet->value(0);
+    QTest::mouseClick(sheet->findChild<ClickableArea*>(QStringLiteral("generatorRow_0")), Qt::LeftButton);
+    spinUntil([&] { return input("passwordFieldInput")->text() == generated; });
+    EXPECT_EQ(input("passwordFieldInput")->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(warning->text(), QString()) << "a strong password has no warning";
+    EXPECT_EQ(*copies, std::vector<std::string>{generated.toStdString()});
+
+    // The key: typed on its own page, shown on the form, removed only once confirmed.
+    EXPECT_EQ(addFieldEntries(), (QStringList{QStringLiteral("addUrlEntry"), QStringLiteral("addNoteEntry"), QStringLiteral("addTotpEntry")}));
+    chooseAddFieldEntry(QStringLiteral("addTotpEntry"));
+    spinUntil([&] { return topPage() == QStringLiteral("newTotpScanPage"); });
+    click(QStringLiteral("validateTotpButton"));
+    EXPECT_EQ(navigator().top()->findChild<FreezeSafeTextFormField*>(QStringLiteral("totpKeyField"))->errorText(),
+              QStringLiteral("This field is required"));
+    QLineEdit* key = input("totpKeyInput");
+    key->setFocus();
+    QTest::keyClicks(key, QStringLiteral("jbsw-y3dp EHPK 3pxp"));
+    EXPECT_EQ(key->text(), QStringLiteral("jbsw y3dp EHPK 3pxp"));
+    QTest::keyClick(key, Qt::Key_Return);
+    spinUntil([&] { return topPage() == QStringLiteral("internetAccountCreationPage"); });
+    auto* form = navigator().top()->findChild<InternetAccountForm*>();
+    spinUntil([&] { return form->values().totp.has_value(); });
+    ASSERT_TRUE(form->values().totp);
+    EXPECT_EQ(form->values().totp->secret, "jbswy3dpEHPK3pxp");
+    EXPECT_FALSE(addFieldEntries().contains(QStringLiteral("addTotpEntry")));
+    click(QStringLiteral("deleteTotpButton"));
+    waitFor(QStringLiteral("confirmationDialog"));
+    click(QStringLiteral("cancelButton"));
+    spinUntil([&] { return !find(QStringLiteral("confirmationDialog")) || !find(QStringLiteral("confirmationDialog"))->isVisible(); });
+    EXPECT_TRUE(form->values().totp) << "cancelling keeps the key";
+    click(QStringLiteral("deleteTotpButton"));
+    waitFor(QStringLiteral("confirmationDialog"));
+    click(QStringLiteral("confirmButton"));
+    spinUntil([&] { return !form->values().totp; });
+    EXPECT_TRUE(addFieldEntries().contains(QStringLiteral("addTotpEntry")));
+
+    chooseAddFieldEntry(QStringLiteral("addNoteEntry"));
+    EXPECT_EQ(addFieldEntries(), (QStringList{QStringLiteral("addUrlEntry"), QStringLiteral("addTotpEntry")}));
+    chooseAddFieldEntry(QStringLiteral("addUrlEntry"));
+    EXPECT_EQ(form->urlFieldCount(), 2);
+    EXPECT_EQ(navigator().top()->findChild<QLineEdit*>(QStringLiteral("urlFieldInput_1"))->accessibleName(),
+              QStringLiteral("Website address (URL) 2"));
+    QTest::mouseClick(navigator().top()->findChild<QToolButton*>(QStringLiteral("removeUrlButton")), Qt::LeftButton);
+    EXPECT_EQ(form->urlFieldCount(), 1);
+    EXPECT_EQ(form->values().urls, std::vector<std::string>{chosen.url});
 }
 
 TEST_F(AccountPagesTest, SecureCodeCreationAndAnUnchangedEditionThatShowsNoToast)

@@ -282,10 +282,10 @@ TEST_F(AccountWidgetsTest, ABlindRecipientSeesForbiddenCardsInsteadOfSecrets)
                          card->findChild<QLabel*>(QStringLiteral("noAccessText"))->text();
     EXPECT_EQ(forbidden, (QStringList{QStringLiteral("Password:Forbidden access."), QStringLiteral("TOTP code:Forbidden access."),
                                       QStringLiteral("Note:Forbidden access.")}));
-    EXPECT_NE(blind.findChild<QWidget*>(QStringLiteral("loginCard")), nullptr);
-    EXPECT_NE(blind.findChild<QWidget*>(QStringLiteral("urlCard_0")), nullptr);
-    EXPECT_EQ(blind.findChild<QWidget*>(QStringLiteral("urlCard_1")), nullptr) << "an empty address has no card";
-    EXPECT_NE(blind.findChild<QWidget*>(QStringLiteral("urlCard_2")), nullptr);
+    EXPECT_NE(blind.findChild<QWidget*>(QStringLiteral("loginCardText")), nullptr);
+    EXPECT_NE(blind.findChild<QWidget*>(QStringLiteral("urlCardText_0")), nullptr);
+    EXPECT_EQ(blind.findChild<QWidget*>(QStringLiteral("urlCardText_1")), nullptr) << "an empty address has no card";
+    EXPECT_NE(blind.findChild<QWidget*>(QStringLiteral("urlCardText_2")), nullptr);
     EXPECT_EQ(blind.findChild<QWidget*>(QStringLiteral("passwordAdvice")), nullptr);
     for (QLabel* text : blind.findChildren<QLabel*>()) {
         EXPECT_FALSE(text->text().contains(QStringLiteral("hunter2")));
@@ -304,7 +304,7 @@ TEST_F(AccountWidgetsTest, ABlindRecipientSeesForbiddenCardsInsteadOfSecrets)
     code.note = "back door";
     SecureCodeTileContent blindCode(SecureCodeState(code), false, &window);
     EXPECT_EQ(blindCode.findChildren<QWidget*>(QStringLiteral("noAccessCard")).size(), 2);
-    EXPECT_EQ(blindCode.findChild<QWidget*>(QStringLiteral("codeCard")), nullptr);
+    EXPECT_EQ(blindCode.findChild<QWidget*>(QStringLiteral("codeCardText")), nullptr);
 }
 
 TEST_F(AccountWidgetsTest, AnAccountWithOnlyATitleShowsNoCard)

@@ -55,6 +55,21 @@ void copyValueWithToast(const QString& value, const QString& label, bool sensiti
                       [success] { TessalyNotifications::success(success); });
 }
 
+void discardWidget(QWidget* widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+void discardLayoutWidgets(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) discardWidget(widget);
+        delete item;
+    }
+}
+
 void popToVaultScreen()
 {
     Navigator* navigator = Navigator::root();

@@ -10,6 +10,7 @@
 #include "ui/theme/material_icon.h"
 
 class QComboBox;
+class QLayout;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
@@ -27,6 +28,12 @@ QToolButton* cardIconButton(const char* objectName, MaterialGlyph glyph, const Q
 
 // Copies a value as the card taps do: "<label> copied to clipboard", or the copy-failure toast.
 void copyValueWithToast(const QString& value, const QString& label, bool sensitive);
+
+// Takes a widget out of its window at once and deletes it later: it may be the one whose signal
+// is being handled, and lookups by name must not find it meanwhile.
+void discardWidget(QWidget* widget);
+// Discards every widget of the layout.
+void discardLayoutWidgets(QLayout* layout);
 
 // Back to the vault page, closing every page above it (or to the top page when none is a vault
 // page).

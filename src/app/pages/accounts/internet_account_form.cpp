@@ -213,8 +213,7 @@ void InternetAccountForm::removeUrlField(QWidget* row)
     for (auto it = m_urls.begin(); it != m_urls.end(); ++it) {
         if (it->row != row) continue;
         m_urls.erase(it);
-        row->hide();
-        row->deleteLater();
+        discardWidget(row);
         break;
     }
     relabelUrlFields();
@@ -258,13 +257,7 @@ void InternetAccountForm::rebuildAddMenu()
 void InternetAccountForm::rebuildTotpField()
 {
     QLayout* layout = m_totpRow->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutWidgets(layout);
     m_totpField = nullptr;
     m_totpRow->setVisible(m_totp.has_value());
     if (!m_totp) return;

@@ -162,13 +162,7 @@ void InternetAccountTileContent::clearCards()
 {
     m_passwordText = nullptr;
     qDeleteAll(findChildren<ObscureTextButton*>());
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutWidgets(m_column);
 }
 
 void InternetAccountTileContent::showAccount(std::shared_ptr<const InternetAccountState> account, bool hasAccess)
@@ -196,7 +190,7 @@ void InternetAccountTileContent::showAccount(std::shared_ptr<const InternetAccou
         auto* copy = new ClipboardButton(login, title, true);
         copy->setObjectName(QStringLiteral("copyLoginButton"));
         auto* card = new TileCard(title, TileCardTextSubtitle(login), [login, title] { copyValueWithToast(login, title, true); }, {copy});
-        card->setObjectName(QStringLiteral("loginCard"));
+        card->textArea()->setObjectName(QStringLiteral("loginCardText"));
         m_column->addWidget(card);
     }
     if (!shown.password().empty()) {
@@ -225,7 +219,7 @@ QWidget* InternetAccountTileContent::passwordCard(const InternetAccountState&)
     auto* copy = new ClipboardButton(m_displayedPassword, title, true);
     copy->setObjectName(QStringLiteral("copyPasswordButton"));
     auto* card = new TileCard(title, text, [this, title] { copyValueWithToast(m_displayedPassword, title, true); }, {history, eye, copy});
-    card->setObjectName(QStringLiteral("passwordCard"));
+    card->textArea()->setObjectName(QStringLiteral("passwordCardText"));
     return card;
 }
 
@@ -254,7 +248,7 @@ QWidget* InternetAccountTileContent::linkCard(const InternetAccountState&, int i
     auto* copy = new ClipboardButton(address, title, false);
     copy->setObjectName(QStringLiteral("copyUrlButton"));
     auto* card = new TileCard(title, TileCardUrlSubtitle(address), open, {launch, copy});
-    card->setObjectName(QStringLiteral("urlCard_%1").arg(index));
+    card->textArea()->setObjectName(QStringLiteral("urlCardText_%1").arg(index));
     return card;
 }
 

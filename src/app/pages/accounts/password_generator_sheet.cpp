@@ -65,19 +65,22 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(QWidget* context)
         auto* rowLayout = new QHBoxLayout(content);
         rowLayout->setContentsMargins(0, 4, 0, 4);
         auto* texts = new QVBoxLayout;
-        auto* heading = new QHBoxLayout;
-        heading->addWidget(plainLabel(rows[static_cast<std::size_t>(i)].first, QuorvelFont::bodySemiBold()));
+        QLabel* heading = plainLabel(rows[static_cast<std::size_t>(i)].first, QuorvelFont::bodySemiBold());
+        heading->setWordWrap(true);
+        texts->addWidget(heading);
         if (!rows[static_cast<std::size_t>(i)].second.isEmpty()) {
             QLabel* hint = plainLabel(rows[static_cast<std::size_t>(i)].second, QuorvelFont::hintItalic());
             hint->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kMutedSlate)));
-            heading->addWidget(hint);
+            hint->setWordWrap(true);
+            texts->addWidget(hint);
         }
-        heading->addStretch();
-        texts->addLayout(heading);
         QLabel* value = plainLabel({}, QuorvelFont::subTitle());
         value->setObjectName(QString::fromLatin1(names[static_cast<std::size_t>(i)]));
         value->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kBrightBlue)));
+        // A password has no place to break: it never widens the sheet beyond its window.
         value->setWordWrap(true);
+        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        value->setMinimumHeight(value->fontMetrics().height());
         texts->addWidget(value);
         m_labels[static_cast<std::size_t>(i)] = value;
         rowLayout->addLayout(texts, 1);
@@ -91,8 +94,8 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(QWidget* context)
     }
 
     column->addWidget(divider());
+    column->addWidget(plainLabel(QCoreApplication::translate("PasswordGenerator", "Customize length"), QuorvelFont::bodySemiBold()));
     auto* lengthRow = new QHBoxLayout;
-    lengthRow->addWidget(plainLabel(QCoreApplication::translate("PasswordGenerator", "Customize length"), QuorvelFont::bodySemiBold()));
     m_lengthLabel = plainLabel({}, QuorvelFont::bodySemiBold());
     m_lengthLabel->setObjectName(QStringLiteral("generatorLength"));
     lengthRow->addWidget(m_lengthLabel);
@@ -111,7 +114,18 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(QWidget* context)
     column->addLayout(lengthRow);
     connect(m_slider, &QSlider::valueChanged, this, [this](int position) { setLength(lengthForSliderPosition(position)); });
     regenerate();
-    if (context) setMinimumWidth(std::min(560, context->window()->width() - 16));
+}
+
+void PasswordGeneratorSheet::showEvent(QShowEvent* event)
+{
+    // A sheet along the bottom edge of its window, as wide as the window allows.
+    if (QWidget* window = parentWidget()) {
+        const QRect frame = window->geometry();
+        const int width = std::min(640, frame.width());
+        resize(width, sizeHint().height());
+        move(frame.x() + (frame.width() - width) / 2, frame.y() + std::max(0, frame.height() - height()));
+    }
+    QDialog::showEvent(event);
 }
 
 void PasswordGeneratorSheet::setLength(int length)

@@ -28,6 +28,9 @@ public:
     void regenerate();
     void choose(int row);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showValues();
 

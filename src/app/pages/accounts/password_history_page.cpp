@@ -26,6 +26,7 @@ PasswordHistoryTile::PasswordHistoryTile(PasswordHistoryEntry entry, bool isLast
     : QWidget(parent), m_entry(std::move(entry)), m_obscured(std::make_unique<ValueNotifier<bool>>(true))
 {
     setObjectName(QStringLiteral("passwordHistoryTile"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const QString date = QString::fromStdString(

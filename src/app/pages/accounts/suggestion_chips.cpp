@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "app/pages/accounts/account_widgets.h"
 #include "state/credentials/element_lists.h"
 #include "stories/websites/perso_websites.h"
 #include "ui/rebuild/rebuild_subscriber.h"
@@ -37,8 +38,7 @@ void SuggestionChipRow::setChips(const QStringList& texts, std::function<void(in
     while (m_row->count() > 1) {
         QLayoutItem* item = m_row->takeAt(0);
         // The chip being pressed may be the one that asked for this rebuild.
-        item->widget()->hide();
-        item->widget()->deleteLater();
+        discardWidget(item->widget());
         delete item;
     }
     for (int i = 0; i < texts.size(); ++i) {

@@ -138,13 +138,7 @@ void SecureCodeTileContent::follow()
 
 void SecureCodeTileContent::showCode(const SecureCodeState* code, bool hasAccess)
 {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutWidgets(m_column);
     if (!code) return;
     const QString title = QCoreApplication::translate("SecureCodePages", "Code");
     if (!hasAccess) {
@@ -156,7 +150,6 @@ void SecureCodeTileContent::showCode(const SecureCodeState* code, bool hasAccess
         auto* subtitle = TileCardTextSubtitle(value);
         subtitle->setObjectName(QStringLiteral("codeText"));
         auto* card = new TileCard(title, subtitle, [value, title] { copyValueWithToast(value, title, true); }, {copy});
-        card->setObjectName(QStringLiteral("codeCard"));
         card->textArea()->setObjectName(QStringLiteral("codeCardText"));
         m_column->addWidget(card);
     }
