@@ -1,6 +1,8 @@
 // The account and code pages against the local personal server: create, edit, history and
 // restore, the Enter key, a failed save.
+#include <QComboBox>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -12,6 +14,9 @@
 #include "app/pages/accounts/password_history_page.h"
 #include "app/pages/accounts/suggestion_chips.h"
 #include "app/pages/codes/secure_code_pages.h"
+#include "stories/clipboard/clipboard_stories.h"
+#include "stories/folders/folder_stories.h"
+#include "state/folder_tree/folder_trees.h"
 #include "stories/strength/password_strength.h"
 #include "ui/widgets/buttons/icon_buttons.h"
 #include "ui/widgets/tiles/clickable_area.h"
@@ -38,6 +43,8 @@ protected:
         createVault(QStringLiteral("Home"));
         click(QStringLiteral("cancelButton"));
         spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+        // The dialog took the activation with it.
+        QApplication::setActiveWindow(window.get());
     }
 
     void TearDown() override
@@ -332,6 +339,114 @@ TEST_F(AccountPagesTest, SuggestionsGeneratorKeyAndNoteHelpFillTheForm)
     QTest::mouseClick(navigator().top()->findChild<QToolButton*>(QStringLiteral("removeUrlButton")), Qt::LeftButton);
     EXPECT_EQ(form->urlFieldCount(), 1);
     EXPECT_EQ(form->values().urls, std::vector<std::string>{chosen.url});
+}
+
+TEST_F(AccountPagesTest, TheStrengthSuggestionsShowOnlyWhileThePasswordHasTheFocus)
+{
+    openInternetAccountCreation();
+    typeIn("passwordFieldInput", QStringLiteral("password"));
+    auto* suggestions = navigator().top()->findChild<QLabel*>(QStringLiteral("passwordSuggestions"));
+    auto* warning = navigator().top()->findChild<QLabel*>(QStringLiteral("passwordWarning"));
+    spinUntil([&] { return suggestions->isVisible(); });
+    EXPECT_TRUE(suggestions->text().startsWith(QStringLiteral("Suggestions :\n- "))) << suggestions->text().toStdString();
+    EXPECT_EQ(warning->text(), QStringLiteral("This is a very common password."));
+    input("titleFieldInput")->setFocus();
+    spinUntil([&] { return !suggestions->isVisible(); });
+    EXPECT_FALSE(suggestions->isVisible());
+    EXPECT_TRUE(warning->isVisible()) << "the warning stays";
+}
+
+TEST_F(AccountPagesTest, TheFolderFieldShowsOnlyWithFoldersAndStartsOnTheFolderGiven)
+{
+    openInternetAccountCreation();
+    EXPECT_FALSE(navigator().top()->findChild<QWidget*>(QStringLiteral("folderField"))->isVisible());
+    navigator().pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bool created = false;
+    CreateFolderRequest folder;
+    folder.folderName = "Work";
+    folder.parentID = "0_0";
+    folder.onSuccess = [&created] { created = true; };
+    runTask(storyCreateFolder(std::move(folder)), 60s);
+    ASSERT_TRUE(created);
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    const FlatRows rows = flatFolderListState().value();
+    ASSERT_TRUE(rows && rows->size() == 2);
+    const std::string workId = (*rows)[1].element().id();
+
+    openInternetAccountCreation(workId);
+    auto* combo = navigator().top()->findChild<QComboBox*>(QStringLiteral("folderCombo"));
+    spinUntil([&] { return navigator().top()->findChild<QWidget*>(QStringLiteral("folderField"))->isVisible(); });
+    EXPECT_EQ(combo->currentText(), QStringLiteral("/Work"));
+    typeIn("titleFieldInput", QStringLiteral("In a folder"));
+    click(QStringLiteral("formSaveButton"));
+    waitForToast(QStringLiteral("Account created"));
+    spinUntil([&] { return accounts().size() == 1; });
+    ASSERT_EQ(accounts().size(), 1u);
+    EXPECT_EQ(accounts().front()->parentID(), workId);
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+
+    openSecureCodeCreation();
+    combo = navigator().top()->findChild<QComboBox*>(QStringLiteral("folderCombo"));
+    spinUntil([&] { return combo->isVisible(); });
+    EXPECT_EQ(combo->currentData().toString(), QStringLiteral("0_0")) << "from the list: the root";
+}
+
+TEST_F(AccountPagesTest, OpeningAnAddressThatWouldExposeCredentialsAsksFirst)
+{
+    const ClipboardStoryHooks saved = clipboardStoryHooks();
+    auto opened = std::make_shared<std::vector<std::string>>();
+    clipboardStoryHooks().openExternally = [opened](std::string address) -> QCoro::Task<> {
+        opened->push_back(std::move(address));
+        co_return;
+    };
+    clipboardStoryHooks().isHttpBasicUrl = [](std::string) -> QCoro::Task<bool> { co_return true; };
+
+    openInternetAccountCreation();
+    typeIn("titleFieldInput", QStringLiteral("Router"));
+    typeIn("loginFieldInput", QStringLiteral("admin"));
+    typeIn("passwordFieldInput", QStringLiteral("router-Pass-9"));
+    chooseAddFieldEntry(QStringLiteral("addUrlEntry"));
+    typeIn("urlFieldInput_0", QStringLiteral("https://router.example/admin"));
+    typeIn("urlFieldInput_1", QStringLiteral("http://admin:router-Pass-9@router.example/"));
+    click(QStringLiteral("formSaveButton"));
+    waitForToast(QStringLiteral("Account created"));
+    spinUntil([&] { return accounts().size() == 1; });
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+
+    // The tile on a page of the window, as the credential list shows it.
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tilePage"));
+    auto* tile = new InternetAccountTileContent(accounts().front()->id(), currentVault().value()->index);
+    (new QVBoxLayout(page))->addWidget(tile);
+    navigator().push(page);
+    spinUntil([&] { return tile->findChild<ClickableArea*>(QStringLiteral("urlCardText_1")) != nullptr; });
+    const auto open = [&](const char* card) {
+        QTest::mouseClick(tile->findChild<ClickableArea*>(QString::fromLatin1(card)), Qt::LeftButton);
+        return waitFor(QStringLiteral("confirmationDialog"));
+    };
+
+    // HTTP Basic: the login and password would go into the address handed to the browser.
+    QWidget* dialog = open("urlCardText_0");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text().startsWith(QStringLiteral("router.example asks")));
+    click(QStringLiteral("cancelButton"));
+    spinUntil([&] { return !opened->empty(); });
+    EXPECT_EQ(*opened, std::vector<std::string>{"https://router.example/admin"}) << "declined: opened without credentials";
+
+    // An http address carrying credentials: the Part's own warning; cancelling opens nothing.
+    dialog = open("urlCardText_1");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(),
+              QStringLiteral("You are about to open a web address containing sensitive information with an insecure protocol. Do you want to continue ?"));
+    click(QStringLiteral("cancelButton"));
+    QTest::qWait(50);
+    EXPECT_EQ(opened->size(), 1u);
+    open("urlCardText_1");
+    click(QStringLiteral("confirmButton"));
+    spinUntil([&] { return opened->size() == 2; });
+    EXPECT_EQ(opened->back(), "http://admin:router-Pass-9@router.example/");
+    clipboardStoryHooks() = saved;
 }
 
 TEST_F(AccountPagesTest, SecureCodeCreationAndAnUnchangedEditionThatShowsNoToast)

@@ -18,7 +18,9 @@ class QVBoxLayout;
 
 namespace tessaly {
 
+class FreezeSafeTextFormField;
 class RebuildSubscriber;
+class Subscriber;
 template <class T>
 class ValueNotifier;
 
@@ -100,12 +102,10 @@ NoteField buildNoteField();
 
 // A single-line field of a form as typed: no correction, suggestions or learning; with a
 // validator, "This field is required" for an empty text. Enter calls onEnter with the field.
-class FreezeSafeTextFormField;
 FreezeSafeTextFormField* formTextField(const char* name, const QString& label, const QString& hint, bool required,
                                        bool capitaliseSentences, std::function<void(FreezeSafeTextFormField*)> onEnter);
 
 // The current vault has a folder besides its root (the form's folder field shows).
-class Subscriber;
 bool vaultHasFolders(Subscriber& subscriber);
 
 }  // namespace tessaly
