@@ -2,13 +2,17 @@
 // password history, tile contents without access.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
 
 #include "app/pages/accounts/account_form_rules.h"
+#include "app/pages/accounts/internet_account_form.h"
+#include "app/pages/accounts/internet_account_pages.h"
 #include "app/pages/accounts/internet_account_tile_content.h"
 #include "app/pages/accounts/password_generator_sheet.h"
 #include "app/pages/accounts/password_history_page.h"
@@ -17,6 +21,7 @@
 #include "app/pages/codes/secure_code_pages.h"
 #include "support/run_task.h"
 #include "ui/widgets/buttons/icon_buttons.h"
+#include "ui/widgets/inputs/freeze_safe_text_field.h"
 #include "ui/widgets/tiles/clickable_area.h"
 #include "ui/widgets/toasts/toast_host.h"
 
@@ -331,6 +336,47 @@ TEST_F(AccountWidgetsTest, SecureCodeTileCopiesTheCodeOnATap)
     EXPECT_EQ(copies->front().text, "0042");
     EXPECT_TRUE(copies->front().sensitive);
     EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Code copied to clipboard")});
+}
+
+TEST_F(AccountWidgetsTest, AOneTimePasswordLinkPrefillsTheCreationPage)
+{
+    AccountCreationPrefill link{"Forge", "dev@example.com", TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP")};
+    InternetAccountCreationScreen page(std::nullopt, link);
+    page.show();
+    const InternetAccountFormValues values = page.form()->values();
+    EXPECT_EQ(values.name, "Forge");
+    EXPECT_EQ(values.login, "dev@example.com");
+    EXPECT_EQ(values.password, "");
+    EXPECT_EQ(values.urls, std::vector<std::string>{""}) << "one empty address field";
+    EXPECT_EQ(values.parentID, "0_0");
+    ASSERT_TRUE(values.totp);
+    EXPECT_EQ(values.totp->secret, "JBSWY3DPEHPK3PXP");
+    auto* key = page.findChild<FreezeSafeTextFormField*>(QStringLiteral("totpField"));
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->isVisible());
+    EXPECT_EQ(key->lineEdit()->focusPolicy(), Qt::NoFocus) << "display only";
+    EXPECT_EQ(page.findChild<QLineEdit*>(QStringLiteral("urlFieldInput_0"))->accessibleName(), QStringLiteral("Website address (URL)"));
+}
+
+TEST_F(AccountWidgetsTest, TheNoteOpensInADialogAndNeverShowsOnTheCard)
+{
+    InternetAccountState::Fields fields;
+    fields.id = "1";
+    fields.name = "Bank";
+    fields.note = "pin in the drawer";
+    InternetAccountTileContent content(InternetAccountState(fields), true, &window);
+    content.show();
+    for (QLabel* label : content.findChildren<QLabel*>()) EXPECT_FALSE(label->text().contains(QStringLiteral("drawer")));
+    QTest::mouseClick(content.findChild<QToolButton*>(QStringLiteral("seeNoteButton")), Qt::LeftButton);
+    spinUntil([&] { return window.findChild<QDialog*>(QStringLiteral("noteDialog")) != nullptr; });
+    auto* dialog = window.findChild<QDialog*>(QStringLiteral("noteDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("noteDialogText"))->text(), QStringLiteral("pin in the drawer"));
+    EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("noteDialogText"))->textInteractionFlags() & Qt::TextSelectableByMouse);
+    auto* close = dialog->findChild<QPushButton*>(QStringLiteral("noteDialogClose"));
+    EXPECT_EQ(close->text(), QStringLiteral("CLOSE"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    spinUntil([&] { return !dialog->isVisible(); });
 }
 
 }  // namespace

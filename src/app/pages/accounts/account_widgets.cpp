@@ -231,7 +231,13 @@ NoteField buildNoteField()
     return {box, edit};
 }
 
-FreezeSafeTextFormField* formTextField(const char* name, const QString& label, const QString& hint, bool required,
+std::optional<QString> requiredFieldError(const QString& text)
+{
+    if (text.isEmpty()) return QCoreApplication::translate("InternetAccountForm", "This field is required");
+    return std::nullopt;
+}
+
+FreezeSafeTextFormField* formTextField(const char* name, const QString& label, const QString& hint, FieldValidator validator,
                                        bool capitaliseSentences, std::function<void(FreezeSafeTextFormField*)> onEnter)
 {
     FreezeSafeTextFormField::Options options;
@@ -242,12 +248,7 @@ FreezeSafeTextFormField* formTextField(const char* name, const QString& label, c
     options.personalisedLearning = false;
     options.spellCheck = false;
     if (capitaliseSentences) options.capitalization = FreezeSafeTextFormField::Capitalization::sentences;
-    if (required) {
-        options.validator = [](const QString& text) -> std::optional<QString> {
-            if (text.isEmpty()) return QCoreApplication::translate("InternetAccountForm", "This field is required");
-            return std::nullopt;
-        };
-    }
+    options.validator = std::move(validator);
     auto* field = new FreezeSafeTextFormField(options);
     field->setObjectName(QString::fromLatin1(name));
     field->lineEdit()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Input"));

@@ -100,9 +100,13 @@ struct NoteField {
 };
 NoteField buildNoteField();
 
-// A single-line field of a form as typed: no correction, suggestions or learning; with a
-// validator, "This field is required" for an empty text. Enter calls onEnter with the field.
-FreezeSafeTextFormField* formTextField(const char* name, const QString& label, const QString& hint, bool required,
+// "This field is required" for an empty text (blanks pass).
+std::optional<QString> requiredFieldError(const QString& text);
+
+// A single-line field of a form as typed: no correction, suggestions or learning; its validator
+// runs on submit. Enter calls onEnter with the field.
+using FieldValidator = std::function<std::optional<QString>(const QString&)>;
+FreezeSafeTextFormField* formTextField(const char* name, const QString& label, const QString& hint, FieldValidator validator,
                                        bool capitaliseSentences, std::function<void(FreezeSafeTextFormField*)> onEnter);
 
 // The current vault has a folder besides its root (the form's folder field shows).

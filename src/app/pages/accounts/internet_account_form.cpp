@@ -58,7 +58,8 @@ InternetAccountForm::InternetAccountForm(Settings settings, std::function<void(I
         m_column->addWidget(m_websites);
     }
 
-    m_title = singleLineField("titleField", QCoreApplication::translate("InternetAccountForm", "Account title"), QCoreApplication::translate("InternetAccountForm", "Website name"));
+    m_title = singleLineField("titleField", QCoreApplication::translate("InternetAccountForm", "Account title"),
+                              QCoreApplication::translate("InternetAccountForm", "Website name"), requiredFieldError, true);
     m_column->addWidget(m_title);
     m_login = singleLineField("loginField", QCoreApplication::translate("InternetAccountForm", "Login/email for this website"), QCoreApplication::translate("InternetAccountForm", "name@example.com"));
     m_login->lineEdit()->setInputMethodHints(m_login->lineEdit()->inputMethodHints() | Qt::ImhEmailCharactersOnly);
@@ -161,10 +162,12 @@ InternetAccountForm::~InternetAccountForm()
     qDeleteAll(findChildren<ObscureTextButton*>());
 }
 
-FreezeSafeTextFormField* InternetAccountForm::singleLineField(const char* name, const QString& label, const QString& hint)
+FreezeSafeTextFormField* InternetAccountForm::singleLineField(const char* name, const QString& label, const QString& hint,
+                                                              std::function<std::optional<QString>(const QString&)> validator,
+                                                              bool capitaliseSentences)
 {
-    const bool isTitle = qstrcmp(name, "titleField") == 0;
-    return formTextField(name, label, hint, isTitle, isTitle, [this](FreezeSafeTextFormField* field) { onEnter(field); });
+    return formTextField(name, label, hint, std::move(validator), capitaliseSentences,
+                         [this](FreezeSafeTextFormField* field) { onEnter(field); });
 }
 
 void InternetAccountForm::onEnter(QWidget* field)
@@ -189,7 +192,10 @@ void InternetAccountForm::onEnter(QWidget* field)
 
 void InternetAccountForm::addUrlField(const QString& text)
 {
-    FreezeSafeTextFormField* field = singleLineField("urlField", urlFieldLabel(1, 1), QCoreApplication::translate("InternetAccountForm", "https://www.example.com"));
+    // The rule needs the number of fields at the time of the submit.
+    FreezeSafeTextFormField* field =
+        singleLineField("urlField", urlFieldLabel(1, 1), QCoreApplication::translate("InternetAccountForm", "https://www.example.com"),
+                        [this](const QString& text) { return urlFieldError(text, static_cast<int>(m_urls.size())); });
     field->lineEdit()->setInputMethodHints(field->lineEdit()->inputMethodHints() | Qt::ImhUrlCharactersOnly);
     field->setText(text);
     auto* row = new QWidget;
@@ -227,8 +233,7 @@ void InternetAccountForm::relabelUrlFields()
         field->setObjectName(QStringLiteral("urlField_%1").arg(i));
         field->lineEdit()->setObjectName(QStringLiteral("urlFieldInput_%1").arg(i));
         const QString label = urlFieldLabel(i + 1, count);
-        if (auto* text = field->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly); text && text->objectName().isEmpty())
-            text->setText(label);
+        field->setLabelText(label);
         field->lineEdit()->setAccessibleName(label);
     }
 }
@@ -348,16 +353,7 @@ void InternetAccountForm::setShowFolderField(bool show)
 bool InternetAccountForm::validate()
 {
     bool valid = m_title->validate();
-    const int count = static_cast<int>(m_urls.size());
-    for (const UrlField& url : m_urls) {
-        FreezeSafeTextFormField* field = url.field;
-        // The field's own validator only knows its text: the rule needs the number of fields.
-        const std::optional<QString> error = urlFieldError(field->text(), count);
-        auto* message = field->findChild<QLabel*>(QStringLiteral("fieldError"));
-        message->setText(error.value_or(QString()));
-        message->setVisible(error.has_value());
-        valid = valid && !error;
-    }
+    for (const UrlField& url : m_urls) valid = url.field->validate() && valid;
     return valid;
 }
 

@@ -83,7 +83,9 @@ private:
     void pickGeneratedPassword();
     void addTotpKey();
     void deleteTotpKey();
-    FreezeSafeTextFormField* singleLineField(const char* name, const QString& label, const QString& hint);
+    FreezeSafeTextFormField* singleLineField(const char* name, const QString& label, const QString& hint,
+                                             std::function<std::optional<QString>(const QString&)> validator = {},
+                                             bool capitaliseSentences = false);
 
     Settings m_settings;
     std::function<void(InternetAccountFormValues)> m_onSubmit;

@@ -33,7 +33,7 @@ SecureCodeForm::SecureCodeForm(Settings settings, std::function<void(SecureCodeF
     column->addWidget(intro);
 
     const auto field = [this](const char* name, const QString& label, const QString& hint, bool sentences) {
-        return formTextField(name, label, hint, true, sentences, [this](FreezeSafeTextFormField* made) { onEnter(made); });
+        return formTextField(name, label, hint, requiredFieldError, sentences, [this](FreezeSafeTextFormField* made) { onEnter(made); });
     };
     m_title = field("codeTitleField", QCoreApplication::translate("SecureCodeForm", "Code title"), QCoreApplication::translate("SecureCodeForm", "Bike padlock"), true);
     column->addWidget(m_title);
