@@ -25,6 +25,7 @@ SuggestionChipRow::SuggestionChipRow(const char* chipPrefix, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFixedHeight(kRowHeight);
     m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setAlignment(Qt::AlignTop);
     m_row->setSpacing(4);
     m_row->addStretch();
     setWidget(m_strip);
@@ -46,6 +47,9 @@ void SuggestionChipRow::setChips(const QStringList& texts, std::function<void(in
         chip->setObjectName(m_prefix + QString::number(i));
         chip->setAccessibleName(texts[i]);
         chip->setFocusPolicy(Qt::NoFocus);
+        // Room under the chips for the sideways scrollbar within the row's 48 pixels.
+        chip->setFixedHeight(32);
+        chip->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 12px; }"));
         m_row->insertWidget(i, chip);
         chip->show();
     }
