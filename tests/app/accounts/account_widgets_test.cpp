@@ -20,6 +20,7 @@
 #include "app/pages/accounts/totp_code.h"
 #include "app/pages/codes/secure_code_pages.h"
 #include "support/run_task.h"
+#include "ui/l10n/language.h"
 #include "ui/widgets/buttons/icon_buttons.h"
 #include "ui/widgets/inputs/freeze_safe_text_field.h"
 #include "ui/widgets/tiles/clickable_area.h"
@@ -377,6 +378,34 @@ TEST_F(AccountWidgetsTest, TheNoteOpensInADialogAndNeverShowsOnTheCard)
     EXPECT_EQ(close->text(), QStringLiteral("CLOSE"));
     QTest::mouseClick(close, Qt::LeftButton);
     spinUntil([&] { return !dialog->isVisible(); });
+}
+
+TEST_F(AccountWidgetsTest, SpeaksFrench)
+{
+    Language::install(QStringLiteral("fr"));
+    struct English {
+        ~English() { Language::install(QStringLiteral("en")); }
+    } restore;
+    PasswordHistory page({{"a", "old123", DateTime::now()}}, [](QString) {});
+    auto* tile = page.findChild<PasswordHistoryTile*>();
+    EXPECT_EQ(tile->findChild<QToolButton*>(QStringLiteral("historyEye"))->toolTip(), QStringLiteral("Montrer le mot de passe"));
+    EXPECT_EQ(tile->findChild<QPushButton*>(QStringLiteral("historyCopy"))->toolTip(), QStringLiteral("Copier le Mot de passe"));
+    EXPECT_EQ(tile->findChild<QToolButton*>(QStringLiteral("historyRestore"))->toolTip(), QStringLiteral("Restaurer le mot de passe"));
+
+    auto shown = showPasswordGeneratorBottomSheet(&window);
+    spinUntil([&] { return window.findChild<PasswordGeneratorSheet*>() != nullptr; });
+    QTest::mouseClick(window.findChild<ClickableArea*>(QStringLiteral("generatorRow_3")), Qt::LeftButton);
+    const std::optional<QString> passphrase = runTask(std::move(shown));
+    ASSERT_TRUE(passphrase);
+    EXPECT_EQ(passphrase->split(QLatin1Char('-')).size(), 10);
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Mot de passe copié dans le presse-papier")}) << "the same text for every row";
+
+    InternetAccountState::Fields fields;
+    fields.id = "1";
+    fields.password = "x";
+    fields.note = "n";
+    InternetAccountTileContent blind(InternetAccountState(fields), false, &window);
+    EXPECT_EQ(blind.findChild<QLabel*>(QStringLiteral("noAccessText"))->text(), QStringLiteral("Accès non autorisé."));
 }
 
 }  // namespace
