@@ -1082,6 +1082,175 @@
     </message>
 </context>
 <context>
+    <name>InternetAccountForm</name>
+    <message>
+        <source>Cannot have several empty urls.</source>
+        <translation>Impossible d&apos;avoir plusieurs URL vides.</translation>
+    </message>
+    <message>
+        <source>Invalid url</source>
+        <translation>URL invalide</translation>
+    </message>
+    <message>
+        <source>Website address (URL)</source>
+        <translation>Adresse du site (URL)</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>This field is required</source>
+        <translation>Ce champ est requis</translation>
+    </message>
+    <message>
+        <source>Account title</source>
+        <translation>Titre du compte</translation>
+    </message>
+    <message>
+        <source>Website name</source>
+        <translation>Nom du site</translation>
+    </message>
+    <message>
+        <source>Login/email for this website</source>
+        <translation>Pseudo/email pour ce compte</translation>
+    </message>
+    <message>
+        <source>name@example.com</source>
+        <translation>nom@exemple.fr</translation>
+    </message>
+    <message>
+        <source>Password for this website</source>
+        <translation>Mot de passe pour ce site</translation>
+    </message>
+    <message>
+        <source>Generate password</source>
+        <translation>Générer un mot de passe</translation>
+    </message>
+    <message>
+        <source>https://www.example.com</source>
+        <translation>https://www.exemple.fr</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Retirer</translation>
+    </message>
+    <message>
+        <source>Url</source>
+        <translation>URL</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>TOTP</source>
+        <translation>TOTP</translation>
+    </message>
+    <message>
+        <source>TOTP code</source>
+        <translation>Code TOTP</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>You are about to delete a TOTP key. If you continue, you may be locked out of your account forever. You should first remove the second factor TOTP authentication in this website account preferences. Deleting a TOTP key cannot be undone.</source>
+        <translation>Vous allez supprimer une clé TOTP. Si vous continuez, vous pourriez ne plus jamais pouvoir vous connecter à votre compte. Vous devez préalablement supprimer la double authentification TOTP depuis les préférences de ce site. La suppression d&apos;une clé TOTP est irréversible.</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Avertissement</translation>
+    </message>
+</context>
+<context>
+    <name>InternetAccountPages</name>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+    <message>
+        <source>Account created</source>
+        <translation>Compte créé</translation>
+    </message>
+    <message>
+        <source>Account edited</source>
+        <translation>Compte modifié</translation>
+    </message>
+    <message>
+        <source>New account</source>
+        <translation>Nouveau compte</translation>
+    </message>
+    <message>
+        <source>Account edition</source>
+        <translation>Modification du compte</translation>
+    </message>
+</context>
+<context>
+    <name>InternetAccountTileContent</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Proceed</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>You are about to open a web address containing sensitive information with an insecure protocol. Do you want to continue ?</source>
+        <translation>Vous êtes sur le point d&apos;ouvrir une adresse web contenant des informations sensibles avec un protocole non sécurisé. Voulez-vous continuer ?</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Avertissement</translation>
+    </message>
+    <message>
+        <source>%1 asks for your login and password. They will be written in the address given to the browser, which may keep it in its history. Do you want to continue ?</source>
+        <translation>%1 demande votre identifiant et votre mot de passe. Ils seront écrits dans l&apos;adresse donnée au navigateur, qui peut la garder dans son historique. Voulez-vous continuer&#xa0;?</translation>
+    </message>
+    <message>
+        <source>This address is not a web page and will be handed to another program:
+%1
+Do you want to continue ?</source>
+        <translation>Cette adresse n&apos;est pas une page web et sera confiée à un autre programme&#xa0;:
+%1
+Voulez-vous continuer&#xa0;?</translation>
+    </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+    <message>
+        <source>Login/email for this website</source>
+        <translation>Pseudo/email pour ce compte</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>Password history</source>
+        <translation>Historique des mots de passe</translation>
+    </message>
+    <message>
+        <source>password</source>
+        <translation>mot de passe</translation>
+    </message>
+    <message>
+        <source>Url</source>
+        <translation>URL</translation>
+    </message>
+    <message>
+        <source>Open this url in browser</source>
+        <translation>Ouvrir cette URL dans le navigateur</translation>
+    </message>
+    <message>
+        <source>Account edited</source>
+        <translation>Compte modifié</translation>
+    </message>
+</context>
+<context>
     <name>ManualSetupTexts</name>
     <message>
         <source>Failed to setup socket server. Browser extension communication will not work. Try to restart your computer.</source>
@@ -1164,10 +1333,55 @@
     </message>
 </context>
 <context>
+    <name>NewTotpScanScreen</name>
+    <message>
+        <source>This field is required</source>
+        <translation>Ce champ est requis</translation>
+    </message>
+    <message>
+        <source>Invalid format</source>
+        <translation>Format incorrect</translation>
+    </message>
+    <message>
+        <source>Type or scan a new TOTP setup link</source>
+        <translation>Saisissez ou scannez un lien de configuration d&apos;une nouvelle clé TOTP</translation>
+    </message>
+    <message>
+        <source>TOTP code</source>
+        <translation>Code TOTP</translation>
+    </message>
+    <message>
+        <source>Validate</source>
+        <translation>Valider</translation>
+    </message>
+</context>
+<context>
     <name>NextRetryTimer</name>
     <message>
         <source>Too many attempts, retry in </source>
         <translation>Trop de tentatives erronées, réessayez dans </translation>
+    </message>
+</context>
+<context>
+    <name>NoAccessContentCard</name>
+    <message>
+        <source>Forbidden access.</source>
+        <translation>Accès non autorisé.</translation>
+    </message>
+</context>
+<context>
+    <name>NoteCard</name>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>See the note</source>
+        <translation>Voir la note</translation>
     </message>
 </context>
 <context>
@@ -1210,6 +1424,84 @@
     <message>
         <source>An error occured.</source>
         <translation>Une erreur est survenue</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordGenerator</name>
+    <message>
+        <source>Password generator</source>
+        <translation>Générateur de mot de passe</translation>
+    </message>
+    <message>
+        <source>Regenerate</source>
+        <translation>Régénérer</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>With special characters</source>
+        <translation>Avec des caractères spéciaux</translation>
+    </message>
+    <message>
+        <source>12 characters minimum recommended</source>
+        <translation>12 caractères minimum recommandés</translation>
+    </message>
+    <message>
+        <source>Without special characters</source>
+        <translation>Sans caractères spéciaux</translation>
+    </message>
+    <message>
+        <source>13 characters minimum recommended</source>
+        <translation>13 caractères minimum recommandés</translation>
+    </message>
+    <message>
+        <source>Numeric pin</source>
+        <translation>Code PIN numérique</translation>
+    </message>
+    <message>
+        <source>Easy to remember</source>
+        <translation>Facile à retenir</translation>
+    </message>
+    <message>
+        <source>6 words minimum recommended (length 10 on the slider)</source>
+        <translation>6 mots minimum recommandés (longueur 10 sur la réglette)</translation>
+    </message>
+    <message>
+        <source>Customize length</source>
+        <translation>Personnaliser la longueur</translation>
+    </message>
+    <message>
+        <source>Shorter</source>
+        <translation>Plus court</translation>
+    </message>
+    <message>
+        <source>Longer</source>
+        <translation>Plus long</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordHistory</name>
+    <message>
+        <source>password</source>
+        <translation>mot de passe</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>Restore password</source>
+        <translation>Restaurer le mot de passe</translation>
+    </message>
+    <message>
+        <source>Password history</source>
+        <translation>Historique des mots de passe</translation>
     </message>
 </context>
 <context>
@@ -1266,6 +1558,56 @@
     <message>
         <source>%1 hours</source>
         <translation>%1 heures</translation>
+    </message>
+</context>
+<context>
+    <name>SecureCodeForm</name>
+    <message>
+        <source>You can save a secret code : bike padlock, parking digicode, wifi code...</source>
+        <translation>Vous pouvez enregistrer un code secret : cadenas de vélo, digicode de parking, code wifi...</translation>
+    </message>
+    <message>
+        <source>Code title</source>
+        <translation>Titre du code</translation>
+    </message>
+    <message>
+        <source>Bike padlock</source>
+        <translation>Cadenas de vélo</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+</context>
+<context>
+    <name>SecureCodePages</name>
+    <message>
+        <source>Code created</source>
+        <translation>Code créé</translation>
+    </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+    <message>
+        <source>Code edited</source>
+        <translation>Code modifié</translation>
+    </message>
+    <message>
+        <source>New Code</source>
+        <translation>Nouveau code</translation>
+    </message>
+    <message>
+        <source>Code edition</source>
+        <translation>Modification du code</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
     </message>
 </context>
 <context>
@@ -1376,6 +1718,21 @@
     <message>
         <source>Could not copy content to clipboard.</source>
         <translation>La copie dans le presse-papier a échoué.</translation>
+    </message>
+</context>
+<context>
+    <name>TotpCard</name>
+    <message>
+        <source>TOTP code</source>
+        <translation>Code TOTP</translation>
+    </message>
+    <message>
+        <source>Generate a TOTP code</source>
+        <translation>Générer un code TOTP</translation>
+    </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
     </message>
 </context>
 <context>
@@ -1594,6 +1951,10 @@
     <message>
         <source>Browser extension setups</source>
         <translation>Configurations d&apos;extension de navigateur</translation>
+    </message>
+    <message>
+        <source>Generate password</source>
+        <translation>Générer un mot de passe</translation>
     </message>
 </context>
 <context>

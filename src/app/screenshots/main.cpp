@@ -23,9 +23,19 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
+#include "app/pages/accounts/account_widgets.h"
+#include "app/pages/accounts/internet_account_form.h"
+#include "app/pages/accounts/internet_account_pages.h"
+#include "app/pages/accounts/internet_account_tile_content.h"
+#include "app/pages/accounts/new_totp_scan_page.h"
+#include "app/pages/accounts/password_generator_sheet.h"
+#include "app/pages/accounts/password_history_page.h"
+#include "app/pages/accounts/totp_card.h"
+#include "app/pages/codes/secure_code_pages.h"
 #include "app/pages/creation/create_vault_pages.h"
 #include "app/pages/creation/recover_vault_pages.h"
 #include "app/pages/pairing/pairing_pages.h"
+#include "state/credentials/element_lists.h"
 #include "state/devices/pairing_code_state.h"
 #include "app/pages/master_password/create_master_password_page.h"
 #include "app/pages/unlock/password_dialog.h"
@@ -61,6 +71,7 @@
 #include "model/views/internet_account_state.h"
 #include "model/views/secure_code_state.h"
 #include "platform/app_version/app_version.h"
+#include "stories/websites/perso_websites.h"
 #include "ui/l10n/display_formatters.h"
 #include "ui/l10n/exception_messages.h"
 #include "ui/l10n/language.h"
@@ -1013,6 +1024,108 @@ int renderSettingsPages(const QString& outputFolder)
     return 0;
 }
 
+// The account and code screens with sample values: no vault is opened, so the pages that save
+// are shown before any save.
+int renderAccountPages(const QString& outputFolder)
+{
+    websiteListState().setValue(persoWebsites());
+    InternetAccountState::Fields fields;
+    fields.id = "sample";
+    fields.name = "Forum";
+    fields.login = "ann@example.com";
+    fields.password = "correct-Horse-7";
+    fields.urls = {"https://forum.example.com/login", "http://old.forum.example.com"};
+    fields.note = "Security question: first pet";
+    fields.totp = TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP");
+    fields.strength = DetailedStrength{AggStrength::orange, 2, EntropicStrength::strong};
+    const InternetAccountState account(fields);
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
+        Language::install(language);
+        for (const auto& [size, width] : {std::pair{QStringLiteral("narrow"), 420}, std::pair{QStringLiteral("wide"), 1100}}) {
+            const QString suffix = QStringLiteral("%1_%2.png").arg(language, size);
+            auto shot = [&](const QString& name, const QImage& image) {
+                return saveShot(image, QStringLiteral("%1/%2_%3").arg(outputFolder, name, suffix));
+            };
+            MainWindow window;
+            window.resize(width, 760);
+            window.showApp(samplePage());
+            window.show();
+            Navigator& navigator = *window.navigator();
+            settle();
+
+            navigator.push(new InternetAccountCreationScreen);
+            settle();
+            shot(QStringLiteral("account_creation"), window.grab().toImage());
+            auto* title = navigator.top()->findChild<QLineEdit*>(QStringLiteral("titleFieldInput"));
+            QTest::keyClicks(title, QStringLiteral("go"));
+            QTest::keyClicks(navigator.top()->findChild<QLineEdit*>(QStringLiteral("passwordFieldInput")), QStringLiteral("password1"));
+            navigator.top()->findChild<QLineEdit*>(QStringLiteral("passwordFieldInput"))->setFocus();
+            settle();
+            shot(QStringLiteral("account_creation_typed"), window.grab().toImage());
+            navigator.top()->findChild<InternetAccountForm*>()->submit();
+            settle();
+            shot(QStringLiteral("account_creation_saved_without_vault"), window.grab().toImage());
+            ToastHost::current()->clearAll();
+            navigator.popToRoot();
+
+            auto* edition = new QWidget;
+            edition->setObjectName(QStringLiteral("sampleEdition"));
+            InternetAccountForm::Settings settings;
+            settings.initialAccount.emplace(account);
+            framePage(edition, QCoreApplication::translate("InternetAccountPages", "Account edition"),
+                      new InternetAccountForm(std::move(settings), {}));
+            navigator.push(edition);
+            settle();
+            shot(QStringLiteral("account_edition_with_key"), window.grab().toImage());
+            navigator.popToRoot();
+
+            auto generated = showPasswordGeneratorBottomSheet(&window);
+            if (QDialog* dialog = openedDialog()) shot(QStringLiteral("password_generator"), withDialog(window, dialog));
+            closeDialogs();
+
+            navigator.push(new NewTotpScanScreen);
+            settle();
+            QTest::keyClicks(navigator.top()->findChild<QLineEdit*>(QStringLiteral("totpKeyInput")), QStringLiteral("jbsw-y3dp ehpk-3pxp"));
+            settle();
+            shot(QStringLiteral("totp_key_entry"), window.grab().toImage());
+            navigator.popToRoot();
+
+            const DateTime now = DateTime::now();
+            navigator.push(new PasswordHistory({{"sample", "first-Horse-1", now}, {"sample", "correct-Horse-7", now}}, [](QString) {}));
+            settle();
+            shot(QStringLiteral("password_history"), window.grab().toImage());
+            navigator.popToRoot();
+
+            for (const bool access : {true, false}) {
+                auto* page = new QWidget;
+                page->setObjectName(QStringLiteral("sampleTile"));
+                page->setAutoFillBackground(true);
+                auto* column = new QVBoxLayout(page);
+                auto* content = new InternetAccountTileContent(account, access);
+                column->addWidget(content);
+                auto* code = new SecureCodeTileContent(SecureCodeState({.id = "c", .name = "Bike", .code = "4321", .note = "Back wheel"}), access);
+                column->addWidget(code);
+                column->addStretch();
+                navigator.push(page);
+                settle();
+                if (auto* generate = content->findChild<QToolButton*>(QStringLiteral("generateTotpButton"))) generate->click();
+                settle();
+                shot(access ? QStringLiteral("account_tile") : QStringLiteral("account_tile_blind"), window.grab().toImage());
+                navigator.popToRoot();
+            }
+
+            navigator.push(new SecureCodeCreationScreen);
+            settle();
+            shot(QStringLiteral("code_creation"), window.grab().toImage());
+            navigator.popToRoot();
+            settle();
+        }
+    }
+    Language::install(QStringLiteral("en"));
+    websiteListState().setValue({});
+    return 0;
+}
+
 int renderArt(const QString& artFolder, const QString& assetsFolder)
 {
     QSvgRenderer illustration(artFolder + "/welcome-illu.svg");
@@ -1051,5 +1164,6 @@ int main(int argc, char* argv[])
     if (const int failed = renderGallery(output)) return failed;
     if (const int failed = renderShell(output)) return failed;
     if (const int failed = renderVaultPages(output)) return failed;
-    return renderSettingsPages(output);
+    if (const int failed = renderSettingsPages(output)) return failed;
+    return renderAccountPages(output);
 }

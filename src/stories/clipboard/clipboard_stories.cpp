@@ -77,12 +77,20 @@ bool isOwnHttpsSite(const InternetAccountState& account, const Uri& uri)
 QCoro::Task<std::optional<std::string>> addressToOpen(const OpenAccountLinkRequest* request, Uri uri)
 {
     if (!isWebScheme(uri)) co_return uri.toString();
-    if (isOwnHttpsSite(*request->account, uri) && co_await clipboardStoryHooks().isHttpBasicUrl(uri.toString()) &&
-        co_await request->confirmHttpBasic(uri.host())) {
-        uri = buildHttpBasicUrl(uri, request->account->login(), request->account->password());
+    // One co_await per statement: GCC 12 resumes a dead frame when an answer that really waits
+    // (a dialog) comes back inside a && chain.
+    if (isOwnHttpsSite(*request->account, uri)) {
+        const std::string address = uri.toString();
+        const bool asksForCredentials = co_await clipboardStoryHooks().isHttpBasicUrl(address);
+        if (asksForCredentials) {
+            const std::string host = uri.host();
+            const bool confirmed = co_await request->confirmHttpBasic(host);
+            if (confirmed) uri = buildHttpBasicUrl(uri, request->account->login(), request->account->password());
+        }
     }
-    if (uri.scheme() == "http" && !uri.userInfo().empty() && !co_await request->confirmInsecureLink()) {
-        co_return std::nullopt;
+    if (uri.scheme() == "http" && !uri.userInfo().empty()) {
+        const bool confirmed = co_await request->confirmInsecureLink();
+        if (!confirmed) co_return std::nullopt;
     }
     co_return uri.toString();
 }
@@ -129,7 +137,11 @@ QCoro::Task<> storyOpenAccountLink(OpenAccountLinkRequest request)
     // Only the host: the path, query and any credentials in the address stay out of the log.
     errorReporter().addLog("storyOpenAccountLink: url=" + uri->host());
     // Asked before the loader, so that a refusal never shows it.
-    if (!isWebScheme(*uri) && !co_await request.confirmOtherScheme(uri->toString())) co_return;
+    if (!isWebScheme(*uri)) {
+        const std::string address = uri->toString();
+        const bool confirmed = co_await request.confirmOtherScheme(address);
+        if (!confirmed) co_return;
+    }
     showLoader();
     syncLoaderStart();
     const auto opened = co_await attempt(openAccountLink(&request, std::move(*uri)));

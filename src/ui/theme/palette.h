@@ -12,6 +12,7 @@ inline constexpr QRgb kErrorRed = 0xFFE53E3E;
 inline constexpr QRgb kNearBlack = 0xFF111111;
 inline constexpr QRgb kIconGrey = 0xFF323232;
 inline constexpr QRgb kTeal = 0xFF38B2AC;
+inline constexpr QRgb kDarkTeal = 0xFF1D4044;
 inline constexpr QRgb kWarningOrange = 0xFFDD6B20;
 inline constexpr QRgb kLightBlue = 0xFF8DABFF;
 inline constexpr QRgb kLightGrey = 0xFFEEEEEE;

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/pages/accounts/password_generator_sheet.h"
 #include "app/pages/browser_setup/browser_extension_statuses.h"
 #include "app/pages/master_password/create_master_password_page.h"
 #include "app/pages/vault/app_rating_prompt.h"
@@ -267,6 +268,10 @@ void VaultScreen::rebuild()
         titles->addWidget(email);
     }
     row->addLayout(titles, 1);
+    row->addSpacing(8);
+    row->addWidget(pageIconButton("passwordGeneratorButton", QCoreApplication::translate("VaultScreen", "Generate password"),
+                                  svgButtonIcon(Assets::pwdGenerator.path(), 24, palette::color(palette::kIconGrey)),
+                                  [this] { auto generating = showPasswordGeneratorBottomSheet(this); }, bar));
     row->addSpacing(8);
     row->addWidget(new SyncButton([this] { onForceSync(); }, bar));
     row->addSpacing(8);

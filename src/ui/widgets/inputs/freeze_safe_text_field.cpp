@@ -173,6 +173,12 @@ QString FreezeSafeTextFormField::errorText() const
     return m_error->isVisible() ? m_error->text() : QString();
 }
 
+void FreezeSafeTextFormField::setLabelText(const QString& label)
+{
+    m_options.label = label;
+    if (m_label) m_label->setText(label);
+}
+
 void FreezeSafeTextFormField::setObscured(bool obscured)
 {
     m_edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);

@@ -74,6 +74,8 @@ public:
     bool validate();
     QString errorText() const;
     void setObscured(bool obscured);
+    // A field built with a label: its text changes (a numbered list of fields renumbers).
+    void setLabelText(const QString& label);
 
 private:
     Options m_options;

@@ -1,0 +1,231 @@
+#include "app/pages/accounts/account_widgets.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/pages/vault/page_app_bar.h"
+#include "app/shell/navigator.h"
+#include "model/views/credential_element_with_depth_and_fold_state.h"
+#include "model/views/folder_for_display.h"
+#include "state/folder_tree/folder_trees.h"
+#include "state/vaults/current_vault.h"
+#include "stories/credentials/credential_vault.h"
+#include "ui/rebuild/rebuild_subscriber.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
+#include "ui/theme/text_styles.h"
+#include "ui/widgets/buttons/basic_buttons.h"
+#include "ui/widgets/buttons/icon_buttons.h"
+#include "ui/widgets/dialogs/alert_dialog.h"
+#include "ui/widgets/inputs/freeze_safe_text_field.h"
+#include "ui/widgets/labels/labels.h"
+#include "ui/widgets/tiles/tile_card.h"
+#include "ui/widgets/toasts/tessaly_notifications.h"
+
+namespace tessaly {
+
+QToolButton* cardIconButton(const char* objectName, MaterialGlyph glyph, const QString& tooltip,
+                            std::function<void()> onPressed, int iconSize)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(materialButtonIcon(glyph, iconSize, palette::color(palette::kIconGrey)));
+    button->setIconSize(QSize(iconSize, iconSize));
+    QObject::connect(button, &QToolButton::clicked, button, [onPressed = std::move(onPressed)] { onPressed(); });
+    return button;
+}
+
+void copyValueWithToast(const QString& value, const QString& label, bool sensitive)
+{
+    const QString success = QCoreApplication::translate("tessaly::ClipboardButton", "%1 copied to clipboard").arg(label);
+    copyToClipboard()(value.toStdString(), sensitive, [] { TessalyNotifications::copyFailed(); },
+                      [success] { TessalyNotifications::success(success); });
+}
+
+void discardWidget(QWidget* widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+void discardLayoutWidgets(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) discardWidget(widget);
+        delete item;
+    }
+}
+
+void popToVaultScreen()
+{
+    Navigator* navigator = Navigator::root();
+    if (!navigator) return;
+    while (navigator->depth() > 1 && navigator->top() && navigator->top()->objectName() != QLatin1String("vaultPage"))
+        navigator->pop();
+}
+
+NoAccessContentCard::NoAccessContentCard(const QString& title, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("noAccessCard"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QFrame#noAccessCard { background: white; border-radius: 8px; }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 8);
+    QLabel* heading = plainLabel(title, QuorvelFont::bodyNormal());
+    heading->setObjectName(QStringLiteral("noAccessTitle"));
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kMutedSlate)));
+    column->addWidget(heading);
+    QLabel* forbidden = plainLabel(QCoreApplication::translate("NoAccessContentCard", "Forbidden access."), QuorvelFont::bodyItalic());
+    forbidden->setObjectName(QStringLiteral("noAccessText"));
+    column->addWidget(forbidden);
+}
+
+void showNoteDialog(QWidget* context, const QString& note)
+{
+    auto* dialog = new AlertDialog(context, true);
+    dialog->setObjectName(QStringLiteral("noteDialog"));
+    dialog->setTitle(QCoreApplication::translate("NoteCard", "Note"));
+    QLabel* text = plainLabel(note, QuorvelFont::bodyNormal());
+    text->setObjectName(QStringLiteral("noteDialogText"));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    dialog->content()->addWidget(text);
+    dialog->addAction(dialogButtonText(QCoreApplication::translate("NoteCard", "Close")), [dialog] { dialog->accept(); },
+                      QStringLiteral("noteDialogClose"));
+    [](QDialog* shown) -> QCoro::Task<> { co_await execDialog(shown); }(dialog);
+}
+
+NoteCard::NoteCard(QString note, bool hasAccess, QWidget* parent) : QWidget(parent), m_note(std::move(note))
+{
+    setObjectName(QStringLiteral("noteCard"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QString title = QCoreApplication::translate("NoteCard", "Note");
+    if (!hasAccess) {
+        layout->addWidget(new NoAccessContentCard(title));
+        return;
+    }
+    auto open = [this] { showNoteDialog(this, m_note); };
+    QToolButton* eye = cardIconButton("seeNoteButton", MaterialGlyph::visibility,
+                                      QCoreApplication::translate("NoteCard", "See the note"), open);
+    layout->addWidget(new TileCard(title, nullptr, open, {eye}));
+}
+
+bool hasAccessToSecrets(const std::string& elementId)
+{
+    if (!currentVault().value()) return false;
+    try {
+        const std::shared_ptr<CredentialVault> vault = credentialStoryHooks().currentVault ? credentialStoryHooks().currentVault() : nullptr;
+        return vault && vault->accessLevel(elementId).canSeeSecrets();
+    } catch (...) {
+        return false;
+    }
+}
+
+
+FormFrame buildFormFrame(QWidget* page, std::function<void()> onSave)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 96);
+    column->setSpacing(12);
+    scroll->setWidget(body);
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(scroll, 1);
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("saveBar"));
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(16, 8, 16, 16);
+    auto* save = new ElevatedButton(std::move(onSave), QCoreApplication::translate("InternetAccountForm", "Save"));
+    save->setObjectName(QStringLiteral("formSaveButton"));
+    save->setAccessibleName(save->text());
+    save->setIcon(materialButtonIcon(MaterialGlyph::check, 20, Qt::white));
+    barRow->addStretch();
+    barRow->addWidget(save);
+    barRow->addStretch();
+    outer->addWidget(bar);
+    return {page, column, save};
+}
+
+void framePage(QWidget* page, const QString& title, QWidget* form)
+{
+    page->setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new PageAppBar(title, [page] {
+        if (Navigator* navigator = Navigator::root(); navigator && navigator->top() == page) navigator->maybePop();
+    }));
+    outer->addWidget(form, 1);
+}
+
+NoteField buildNoteField()
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    const QString label = QCoreApplication::translate("NoteCard", "Note");
+    column->addWidget(plainLabel(label, QuorvelFont::hintMedium()));
+    auto* edit = new QPlainTextEdit;
+    edit->setObjectName(QStringLiteral("noteField"));
+    edit->setAccessibleName(label);
+    edit->setTabChangesFocus(true);
+    edit->setMinimumHeight(96);
+    column->addWidget(edit);
+    return {box, edit};
+}
+
+std::optional<QString> requiredFieldError(const QString& text)
+{
+    if (text.isEmpty()) return QCoreApplication::translate("InternetAccountForm", "This field is required");
+    return std::nullopt;
+}
+
+FreezeSafeTextFormField* formTextField(const char* name, const QString& label, const QString& hint, FieldValidator validator,
+                                       bool capitaliseSentences, std::function<void(FreezeSafeTextFormField*)> onEnter)
+{
+    FreezeSafeTextFormField::Options options;
+    options.label = label;
+    options.hint = hint;
+    options.autocorrect = false;
+    options.suggestions = false;
+    options.personalisedLearning = false;
+    options.spellCheck = false;
+    if (capitaliseSentences) options.capitalization = FreezeSafeTextFormField::Capitalization::sentences;
+    options.validator = std::move(validator);
+    auto* field = new FreezeSafeTextFormField(options);
+    field->setObjectName(QString::fromLatin1(name));
+    field->lineEdit()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Input"));
+    field->lineEdit()->setAccessibleName(label);
+    QObject::connect(field->lineEdit(), &QLineEdit::returnPressed, field, [field, onEnter = std::move(onEnter)] {
+        if (onEnter) onEnter(field);
+    });
+    return field;
+}
+
+bool vaultHasFolders(Subscriber& subscriber)
+{
+    subscriber.listen(flatFolderListState());
+    const FlatRows rows = flatFolderListState().value();
+    return rows && rows->size() > 1;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,491 @@
+// The account and code pages against the local personal server: create, edit, history and
+// restore, the Enter key, a failed save.
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include "../vault_pages_fixture.h"
+#include "app/pages/accounts/internet_account_form.h"
+#include "app/pages/accounts/internet_account_pages.h"
+#include "app/pages/accounts/internet_account_tile_content.h"
+#include "app/pages/accounts/password_generator_sheet.h"
+#include "app/pages/accounts/password_history_page.h"
+#include "app/pages/accounts/suggestion_chips.h"
+#include "app/pages/codes/secure_code_pages.h"
+#include "app/pages/folders/folder_picker.h"
+#include "stories/clipboard/clipboard_stories.h"
+#include "stories/folders/folder_stories.h"
+#include "state/folder_tree/folder_trees.h"
+#include "stories/strength/password_strength.h"
+#include "ui/widgets/buttons/icon_buttons.h"
+#include "ui/widgets/tiles/clickable_area.h"
+
+namespace tessaly::testing {
+namespace {
+
+class AccountPagesTest : public VaultPagesTest {
+protected:
+    void SetUp() override
+    {
+        VaultPagesTest::SetUp();
+        // As the program does at start-up: the account list rates every password.
+        setPasswordStrengthEstimator(std::make_shared<ZxcvbnPasswordStrengthEstimator>());
+        setCopyToClipboard([copies = copies](std::optional<std::string> text, bool sensitive, std::function<void()>,
+                                             std::function<void()> onSuccess) -> QCoro::Task<> {
+            if (!text) co_return;
+            copies->push_back(*text);
+            (void)sensitive;
+            onSuccess();
+        });
+        // Focus moves are read on the active window.
+        QApplication::setActiveWindow(window.get());
+        createVault(QStringLiteral("Home"));
+        click(QStringLiteral("cancelButton"));
+        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+        // The dialog took the activation with it.
+        QApplication::setActiveWindow(window.get());
+    }
+
+    void TearDown() override
+    {
+        setCopyToClipboard({});
+        VaultPagesTest::TearDown();
+        setPasswordStrengthEstimator(nullptr);
+    }
+
+    // Sends one request to the server's test endpoint.
+    void serverFaults(const QByteArray& method, const QByteArray& body = {})
+    {
+        QTcpSocket socket;
+        const QUrl url(QString::fromStdString(server->baseUrl()));
+        socket.connectToHost(url.host(), static_cast<quint16>(url.port()));
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(method + " /__test__/faults HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        while (socket.waitForReadyRead(5000)) socket.readAll();
+    }
+
+    std::vector<std::shared_ptr<const InternetAccountState>> accounts() const
+    {
+        const auto& list = internetAccountListState().value();
+        return list ? std::vector<std::shared_ptr<const InternetAccountState>>(list->begin(), list->end())
+                    : std::vector<std::shared_ptr<const InternetAccountState>>{};
+    }
+
+    void waitForToast(const QString& text)
+    {
+        spinUntil([&] { return toastTexts().contains(text); }, 60s);
+        EXPECT_TRUE(toastTexts().contains(text)) << text.toStdString() << " among " << toastTexts().join(QLatin1Char('|')).toStdString();
+    }
+
+    QLineEdit* input(const char* name) const { return navigator().top()->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    bool focused(const char* name) const { return window->focusWidget() && window->focusWidget() == input(name); }
+
+    void press(const char* name, Qt::Key key = Qt::Key_Return)
+    {
+        QLineEdit* field = input(name);
+        ASSERT_NE(field, nullptr) << name;
+        field->setFocus();
+        QTest::keyClick(field, key);
+    }
+
+    void typeIn(const char* name, const QString& text)
+    {
+        QLineEdit* field = input(name);
+        ASSERT_NE(field, nullptr) << name;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+
+    // The entries the add-field menu offers now, by object name.
+    QStringList addFieldEntries() const
+    {
+        auto* addField = navigator().top()->findChild<AddFieldButton*>();
+        emit addField->entriesMenu()->aboutToShow();
+        QStringList names;
+        for (QAction* action : addField->entriesMenu()->actions()) names << action->objectName();
+        return names;
+    }
+
+    void chooseAddFieldEntry(const QString& name) const
+    {
+        auto* addField = navigator().top()->findChild<AddFieldButton*>();
+        emit addField->entriesMenu()->aboutToShow();
+        for (QAction* action : addField->entriesMenu()->actions())
+            if (action->objectName() == name) action->trigger();
+    }
+
+    QStringList chips(const char* row) const
+    {
+        auto* chipRow = navigator().top()->findChild<SuggestionChipRow*>(QString::fromLatin1(row));
+        return chipRow && chipRow->isVisible() ? chipRow->chipTexts() : QStringList();
+    }
+
+    std::shared_ptr<std::vector<std::string>> copies = std::make_shared<std::vector<std::string>>();
+};
+
+TEST_F(AccountPagesTest, AddEditThenRestoreAnOlderPasswordFromTheHistory)
+{
+    openInternetAccountCreation();
+    ASSERT_EQ(topPage(), QStringLiteral("internetAccountCreationPage"));
+    spinUntil([&] { return focused("titleFieldInput"); });
+    EXPECT_TRUE(focused("titleFieldInput")) << "the title takes the focus";
+    EXPECT_EQ(navigator().top()->findChildren<FreezeSafeTextFormField*>(QRegularExpression(QStringLiteral("^urlField_"))).size(), 1);
+    EXPECT_FALSE(find(QStringLiteral("folderField"))->isVisible()) << "a vault without folders";
+
+    typeIn("titleFieldInput", QStringLiteral("Forum"));
+    press("titleFieldInput");
+    EXPECT_TRUE(focused("loginFieldInput")) << "Enter moves on in a creation";
+    EXPECT_EQ(topPage(), QStringLiteral("internetAccountCreationPage"));
+    typeIn("loginFieldInput", QStringLiteral("me@example.com"));
+    press("loginFieldInput");
+    EXPECT_TRUE(focused("passwordFieldInput"));
+    typeIn("passwordFieldInput", QStringLiteral("first-Secret-1"));
+    press("passwordFieldInput");
+    EXPECT_TRUE(focused("urlFieldInput_0"));
+    typeIn("urlFieldInput_0", QStringLiteral("https://forum.example"));
+    press("urlFieldInput_0");
+    EXPECT_EQ(topPage(), QStringLiteral("internetAccountCreationPage")) << "Enter never submits a creation";
+
+    click(QStringLiteral("formSaveButton"));
+    waitForToast(QStringLiteral("Account created"));
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    spinUntil([&] { return accounts().size() == 1; });
+    ASSERT_EQ(accounts().size(), 1u);
+    const std::string id = accounts().front()->id();
+    EXPECT_EQ(accounts().front()->name(), "Forum");
+    EXPECT_EQ(accounts().front()->login(), "me@example.com");
+    EXPECT_EQ(accounts().front()->password(), "first-Secret-1");
+    EXPECT_EQ(accounts().front()->urls(), std::vector<std::string>{"https://forum.example"});
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+
+    openInternetAccountEdition(id);
+    ASSERT_EQ(topPage(), QStringLiteral("internetAccountEditionPage"));
+    EXPECT_EQ(input("titleFieldInput")->text(), QStringLiteral("Forum"));
+    EXPECT_EQ(input("passwordFieldInput")->echoMode(), QLineEdit::Password);
+    typeIn("passwordFieldInput", QStringLiteral("second-Secret-2"));
+    press("titleFieldInput");
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage")) << "Enter submits an edition";
+    waitForToast(QStringLiteral("Account edited"));
+    spinUntil([&] { return !accounts().empty() && accounts().front()->password() == "second-Secret-2"; });
+    ASSERT_EQ(accounts().front()->password(), "second-Secret-2");
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+
+    // The opened tile: the password hidden, its history with the old one first.
+    auto tileWindow = std::make_unique<InternetAccountTileContent>(id, currentVault().value()->index);
+    InternetAccountTileContent* tile = tileWindow.get();
+    tile->resize(700, 500);
+    tile->show();
+    spinUntil([&] { return tile->findChild<QLabel*>(QStringLiteral("passwordText")) != nullptr; });
+    EXPECT_EQ(tile->findChild<QLabel*>(QStringLiteral("passwordText"))->text(), QString(15, QChar(0x2022)));
+    QTest::mouseClick(tile->findChild<QToolButton*>(QStringLiteral("passwordHistoryButton")), Qt::LeftButton);
+    ASSERT_EQ(topPage(), QStringLiteral("passwordHistoryPage"));
+    QList<PasswordHistoryTile*> history = navigator().top()->findChildren<PasswordHistoryTile*>();
+    ASSERT_EQ(history.size(), 2);
+    QTest::mouseClick(history[0]->findChild<QToolButton*>(QStringLiteral("historyEye")), Qt::LeftButton);
+    QTest::mouseClick(history[1]->findChild<QToolButton*>(QStringLiteral("historyEye")), Qt::LeftButton);
+    EXPECT_EQ(history[0]->shownPassword(), QStringLiteral("first-Secret-1"));
+    EXPECT_EQ(history[1]->shownPassword(), QStringLiteral("second-Secret-2"));
+    EXPECT_FALSE(history[1]->findChild<QToolButton*>(QStringLiteral("historyRestore"))->isEnabled()) << "the current password";
+    QTest::mouseClick(history[0]->findChild<QToolButton*>(QStringLiteral("historyRestore")), Qt::LeftButton);
+    waitForToast(QStringLiteral("Account edited"));
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage")) << "the history page closes after the restore";
+    EXPECT_EQ(tile->displayedPassword(), QStringLiteral("first-Secret-1"));
+    spinUntil([&] { return !accounts().empty() && accounts().front()->password() == "first-Secret-1"; });
+    EXPECT_EQ(accounts().front()->password(), "first-Secret-1");
+
+    QTest::mouseClick(tile->findChild<QPushButton*>(QStringLiteral("copyPasswordButton")), Qt::LeftButton);
+    spinUntil([&] { return !copies->empty(); });
+    EXPECT_EQ(*copies, std::vector<std::string>{"first-Secret-1"});
+    for (const std::string& line : reporter->logs) {
+        EXPECT_EQ(line.find("first-Secret-1"), std::string::npos) << line;
+        EXPECT_EQ(line.find("second-Secret-2"), std::string::npos) << line;
+    }
+}
+
+TEST_F(AccountPagesTest, AFailedCreationKeepsEveryValueAndSaveWorksAgain)
+{
+    openInternetAccountCreation();
+    auto* form = navigator().top()->findChild<InternetAccountForm*>();
+    typeIn("titleFieldInput", QStringLiteral("Shop"));
+    typeIn("passwordFieldInput", QStringLiteral("pw-Shop-77"));
+    auto* addField = navigator().top()->findChild<AddFieldButton*>();
+    addField->entriesMenu()->aboutToShow();
+    for (QAction* action : addField->entriesMenu()->actions())
+        if (action->objectName() == QLatin1String("addUrlEntry")) action->trigger();
+    ASSERT_EQ(form->urlFieldCount(), 2);
+    typeIn("urlFieldInput_0", QStringLiteral("shop.example"));
+
+    // The second address left empty: refused on submit only, under that field.
+    click(QStringLiteral("formSaveButton"));
+    auto* second = navigator().top()->findChild<FreezeSafeTextFormField*>(QStringLiteral("urlField_1"));
+    EXPECT_EQ(second->errorText(), QStringLiteral("Cannot have several empty urls."));
+    typeIn("urlFieldInput_1", QStringLiteral("https://shop.example/account"));
+
+    serverFaults("POST", R"({"action":"error","status":500,"times":0})");
+    click(QStringLiteral("formSaveButton"));
+    waitForToast(QStringLiteral("An error occured."));
+    spinUntil([&] { return find<QPushButton>(QStringLiteral("formSaveButton"))->isEnabled(); });
+    EXPECT_EQ(topPage(), QStringLiteral("internetAccountCreationPage"));
+    const InternetAccountFormValues kept = form->values();
+    EXPECT_EQ(kept.name, "Shop");
+    EXPECT_EQ(kept.password, "pw-Shop-77");
+    EXPECT_EQ(kept.urls, (std::vector<std::string>{"shop.example", "https://shop.example/account"}));
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("formSaveButton"))->isEnabled());
+
+    serverFaults("DELETE");
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    click(QStringLiteral("formSaveButton"));
+    waitForToast(QStringLiteral("Account created"));
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    ASSERT_FALSE(accounts().empty());
+    EXPECT_EQ(accounts().back()->name(), "Shop");
+    // The story completes an address without a scheme.
+    EXPECT_EQ(accounts().back()->urls(), (std::vector<std::string>{"https://shop.example", "https://shop.example/account"}));
+}
+
+TEST_F(AccountPagesTest, SuggestionsGeneratorKeyAndNoteHelpFillTheForm)
+{
+    openInternetAccountCreation();
+    typeIn("titleFieldInput", QStringLiteral("Mail"));
+    typeIn("loginFieldInput", QStringLiteral("ann@example.com"));
+    click(QStringLiteral("formSaveButton"));
+    waitForToast(QStringLiteral("Account created"));
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    spinUntil([] { return !loginSuggestionsState().value().empty(); });
+
+    openInternetAccountCreation();
+    spinUntil([&] { return !chips("websiteSuggestions").isEmpty(); });
+    EXPECT_EQ(chips("websiteSuggestions").size(), static_cast<qsizetype>(websiteListState().value().size()))
+        << "every known site for an empty title";
+    typeIn("titleFieldInput", QStringLiteral("GO"));
+    spinUntil([&] { return chips("websiteSuggestions").size() < static_cast<qsizetype>(websiteListState().value().size()); });
+    const QStringList matching = chips("websiteSuggestions");
+    ASSERT_FALSE(matching.isEmpty());
+    for (const QString& name : matching) EXPECT_TRUE(name.toLower().contains(QStringLiteral("go"))) << name.toStdString();
+    typeIn("titleFieldInput", QStringLiteral("zzqx nothing"));
+    spinUntil([&] { return chips("websiteSuggestions").isEmpty(); });
+    EXPECT_FALSE(navigator().top()->findChild<SuggestionChipRow*>(QStringLiteral("websiteSuggestions"))->isVisible());
+    typeIn("titleFieldInput", QStringLiteral("GO"));
+    spinUntil([&] { return !chips("websiteSuggestions").isEmpty(); });
+    QTest::mouseClick(navigator().top()->findChild<QPushButton*>(QStringLiteral("websiteChip_0")), Qt::LeftButton);
+    const WebsiteConfig chosen = websitesMatching(websiteListState().value(), "go").front();
+    EXPECT_EQ(input("titleFieldInput")->text().toStdString(), chosen.name);
+    EXPECT_EQ(input("urlFieldInput_0")->text().toStdString(), chosen.url);
+
+    // Logins: the vault's e-mail addresses, without one typed exactly (case counts).
+    EXPECT_EQ(chips("loginSuggestions"), QStringList{QStringLiteral("ann@example.com")});
+    typeIn("loginFieldInput", QStringLiteral("ann@example.com"));
+    spinUntil([&] { return chips("loginSuggestions").isEmpty(); });
+    typeIn("loginFieldInput", QStringLiteral("ANN@example.com"));
+    spinUntil([&] { return !chips("loginSuggestions").isEmpty(); });
+    QTest::mouseClick(navigator().top()->findChild<QPushButton*>(QStringLiteral("loginChip_0")), Qt::LeftButton);
+    EXPECT_EQ(input("loginFieldInput")->text(), QStringLiteral("ann@example.com"));
+
+    // A generated password goes into the field in clear, and the warning follows it.
+    typeIn("passwordFieldInput", QStringLiteral("password"));
+    auto* warning = navigator().top()->findChild<QLabel*>(QStringLiteral("passwordWarning"));
+    EXPECT_FALSE(warning->text().isEmpty());
+    QTest::mouseClick(navigator().top()->findChild<QToolButton*>(QStringLiteral("generatePasswordButton")), Qt::LeftButton);
+    auto* sheet = waitFor<PasswordGeneratorSheet>(QStringLiteral("passwordGeneratorSheet"));
+    ASSERT_NE(sheet, nullptr);
+    const QString generated = sheet->value(0);
+    QTest::mouseClick(sheet->findChild<ClickableArea*>(QStringLiteral("generatorRow_0")), Qt::LeftButton);
+    spinUntil([&] { return input("passwordFieldInput")->text() == generated; });
+    EXPECT_EQ(input("passwordFieldInput")->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(warning->text(), QString()) << "a strong password has no warning";
+    EXPECT_EQ(*copies, std::vector<std::string>{generated.toStdString()});
+
+    // The key: typed on its own page, shown on the form, removed only once confirmed.
+    EXPECT_EQ(addFieldEntries(), (QStringList{QStringLiteral("addUrlEntry"), QStringLiteral("addNoteEntry"), QStringLiteral("addTotpEntry")}));
+    chooseAddFieldEntry(QStringLiteral("addTotpEntry"));
+    spinUntil([&] { return topPage() == QStringLiteral("newTotpScanPage"); });
+    click(QStringLiteral("validateTotpButton"));
+    EXPECT_EQ(navigator().top()->findChild<FreezeSafeTextFormField*>(QStringLiteral("totpKeyField"))->errorText(),
+              QStringLiteral("This field is required"));
+    QLineEdit* key = input("totpKeyInput");
+    key->setFocus();
+    QTest::keyClicks(key, QStringLiteral("jbsw-y3dp EHPK 3pxp"));
+    EXPECT_EQ(key->text(), QStringLiteral("jbsw y3dp EHPK 3pxp"));
+    QTest::keyClick(key, Qt::Key_Return);
+    spinUntil([&] { return topPage() == QStringLiteral("internetAccountCreationPage"); });
+    auto* form = navigator().top()->findChild<InternetAccountForm*>();
+    spinUntil([&] { return form->values().totp.has_value(); });
+    ASSERT_TRUE(form->values().totp);
+    EXPECT_EQ(form->values().totp->secret, "jbswy3dpEHPK3pxp");
+    EXPECT_FALSE(addFieldEntries().contains(QStringLiteral("addTotpEntry")));
+    click(QStringLiteral("deleteTotpButton"));
+    waitFor(QStringLiteral("confirmationDialog"));
+    click(QStringLiteral("cancelButton"));
+    spinUntil([&] { return !find(QStringLiteral("confirmationDialog")) || !find(QStringLiteral("confirmationDialog"))->isVisible(); });
+    EXPECT_TRUE(form->values().totp) << "cancelling keeps the key";
+    click(QStringLiteral("deleteTotpButton"));
+    waitFor(QStringLiteral("confirmationDialog"));
+    click(QStringLiteral("confirmButton"));
+    spinUntil([&] { return !form->values().totp; });
+    EXPECT_TRUE(addFieldEntries().contains(QStringLiteral("addTotpEntry")));
+
+    chooseAddFieldEntry(QStringLiteral("addNoteEntry"));
+    EXPECT_EQ(addFieldEntries(), (QStringList{QStringLiteral("addUrlEntry"), QStringLiteral("addTotpEntry")}));
+    chooseAddFieldEntry(QStringLiteral("addUrlEntry"));
+    EXPECT_EQ(form->urlFieldCount(), 2);
+    EXPECT_EQ(navigator().top()->findChild<QLineEdit*>(QStringLiteral("urlFieldInput_1"))->accessibleName(),
+              QStringLiteral("Website address (URL) 2"));
+    QTest::mouseClick(navigator().top()->findChild<QToolButton*>(QStringLiteral("removeUrlButton")), Qt::LeftButton);
+    EXPECT_EQ(form->urlFieldCount(), 1);
+    EXPECT_EQ(form->values().urls, std::vector<std::string>{chosen.url});
+}
+
+TEST_F(AccountPagesTest, TheStrengthSuggestionsShowOnlyWhileThePasswordHasTheFocus)
+{
+    openInternetAccountCreation();
+    typeIn("passwordFieldInput", QStringLiteral("password"));
+    auto* suggestions = navigator().top()->findChild<QLabel*>(QStringLiteral("passwordSuggestions"));
+    auto* warning = navigator().top()->findChild<QLabel*>(QStringLiteral("passwordWarning"));
+    spinUntil([&] { return suggestions->isVisible(); });
+    EXPECT_TRUE(suggestions->text().startsWith(QStringLiteral("Suggestions :\n- "))) << suggestions->text().toStdString();
+    EXPECT_EQ(warning->text(), QStringLiteral("This is a very common password."));
+    input("titleFieldInput")->setFocus();
+    spinUntil([&] { return !suggestions->isVisible(); });
+    EXPECT_FALSE(suggestions->isVisible());
+    EXPECT_TRUE(warning->isVisible()) << "the warning stays";
+}
+
+TEST_F(AccountPagesTest, TheFolderFieldShowsOnlyWithFoldersAndStartsOnTheFolderGiven)
+{
+    openInternetAccountCreation();
+    EXPECT_FALSE(navigator().top()->findChild<QWidget*>(QStringLiteral("folderField"))->isVisible());
+    navigator().pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bool created = false;
+    CreateFolderRequest folder;
+    folder.folderName = "Work";
+    folder.parentID = "0_0";
+    folder.onSuccess = [&created] { created = true; };
+    runTask(storyCreateFolder(std::move(folder)), 60s);
+    ASSERT_TRUE(created);
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    const FlatRows rows = flatFolderListState().value();
+    ASSERT_TRUE(rows && rows->size() == 2);
+    const std::string workId = (*rows)[1].element().id();
+
+    openInternetAccountCreation(workId);
+    auto* field = navigator().top()->findChild<FolderPickerFormField*>(QStringLiteral("folderField"));
+    spinUntil([&] { return field->isVisible(); });
+    EXPECT_EQ(field->selectedFolderId(), workId);
+    EXPECT_EQ(field->field()->text(), QStringLiteral("Work"));
+    typeIn("titleFieldInput", QStringLiteral("In a folder"));
+    click(QStringLiteral("formSaveButton"));
+    waitForToast(QStringLiteral("Account created"));
+    spinUntil([&] { return accounts().size() == 1; });
+    ASSERT_EQ(accounts().size(), 1u);
+    EXPECT_EQ(accounts().front()->parentID(), workId);
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+
+    openSecureCodeCreation();
+    field = navigator().top()->findChild<FolderPickerFormField*>(QStringLiteral("folderField"));
+    spinUntil([&] { return field->isVisible(); });
+    EXPECT_EQ(field->selectedFolderId(), "0_0") << "from the list: the root";
+}
+
+TEST_F(AccountPagesTest, OpeningAnAddressThatWouldExposeCredentialsAsksFirst)
+{
+    const ClipboardStoryHooks saved = clipboardStoryHooks();
+    auto opened = std::make_shared<std::vector<std::string>>();
+    clipboardStoryHooks().openExternally = [opened](std::string address) -> QCoro::Task<> {
+        opened->push_back(std::move(address));
+        co_return;
+    };
+    clipboardStoryHooks().isHttpBasicUrl = [](std::string) -> QCoro::Task<bool> { co_return true; };
+
+    openInternetAccountCreation();
+    typeIn("titleFieldInput", QStringLiteral("Router"));
+    typeIn("loginFieldInput", QStringLiteral("admin"));
+    typeIn("passwordFieldInput", QStringLiteral("router-Pass-9"));
+    chooseAddFieldEntry(QStringLiteral("addUrlEntry"));
+    typeIn("urlFieldInput_0", QStringLiteral("https://router.example/admin"));
+    typeIn("urlFieldInput_1", QStringLiteral("http://admin:router-Pass-9@router.example/"));
+    click(QStringLiteral("formSaveButton"));
+    waitForToast(QStringLiteral("Account created"));
+    spinUntil([&] { return accounts().size() == 1; });
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+
+    // The tile on a page of the window, as the credential list shows it.
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tilePage"));
+    auto* tile = new InternetAccountTileContent(accounts().front()->id(), currentVault().value()->index);
+    (new QVBoxLayout(page))->addWidget(tile);
+    navigator().push(page);
+    spinUntil([&] { return tile->findChild<ClickableArea*>(QStringLiteral("urlCardText_1")) != nullptr; });
+    const auto open = [&](const char* card) {
+        QTest::mouseClick(tile->findChild<ClickableArea*>(QString::fromLatin1(card)), Qt::LeftButton);
+        return waitFor(QStringLiteral("confirmationDialog"));
+    };
+
+    // HTTP Basic: the login and password would go into the address handed to the browser.
+    QWidget* dialog = open("urlCardText_0");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text().startsWith(QStringLiteral("router.example asks")));
+    click(QStringLiteral("cancelButton"));
+    spinUntil([&] { return !opened->empty(); });
+    EXPECT_EQ(*opened, std::vector<std::string>{"https://router.example/admin"}) << "declined: opened without credentials";
+
+    // An http address carrying credentials: the Part's own warning; cancelling opens nothing.
+    dialog = open("urlCardText_1");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(),
+              QStringLiteral("You are about to open a web address containing sensitive information with an insecure protocol. Do you want to continue ?"));
+    click(QStringLiteral("cancelButton"));
+    QTest::qWait(50);
+    EXPECT_EQ(opened->size(), 1u);
+    open("urlCardText_1");
+    click(QStringLiteral("confirmButton"));
+    spinUntil([&] { return opened->size() == 2; });
+    EXPECT_EQ(opened->back(), "http://admin:router-Pass-9@router.example/");
+    clipboardStoryHooks() = saved;
+}
+
+TEST_F(AccountPagesTest, SecureCodeCreationAndAnUnchangedEditionThatShowsNoToast)
+{
+    openSecureCodeCreation();
+    ASSERT_EQ(topPage(), QStringLiteral("secureCodeCreationPage"));
+    click(QStringLiteral("formSaveButton"));
+    EXPECT_EQ(navigator().top()->findChild<FreezeSafeTextFormField*>(QStringLiteral("codeTitleField"))->errorText(),
+              QStringLiteral("This field is required"));
+    EXPECT_EQ(navigator().top()->findChild<FreezeSafeTextFormField*>(QStringLiteral("codeField"))->errorText(),
+              QStringLiteral("This field is required"));
+    typeIn("codeTitleFieldInput", QStringLiteral("   "));
+    press("codeTitleFieldInput");
+    EXPECT_TRUE(focused("codeFieldInput"));
+    typeIn("codeFieldInput", QStringLiteral("0042"));
+    click(QStringLiteral("formSaveButton"));
+    waitForToast(QStringLiteral("Code created"));
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    spinUntil([] {
+        const auto& codes = secureCodeListState().value();
+        return codes && codes->size() == 1;
+    });
+    const auto codes = secureCodeListState().value();
+    ASSERT_TRUE(codes && codes->size() == 1);
+    EXPECT_EQ((*codes)[0]->name(), "   ") << "blanks pass: only an empty title fails";
+    EXPECT_EQ((*codes)[0]->code(), "0042");
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+
+    ToastHost::current()->clearAll();
+    openSecureCodeEdition((*codes)[0]->id());
+    ASSERT_EQ(topPage(), QStringLiteral("secureCodeEditionPage"));
+    EXPECT_EQ(input("codeFieldInput")->text(), QStringLiteral("0042"));
+    press("codeFieldInput");
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    EXPECT_FALSE(toastTexts().contains(QStringLiteral("Code edited")));
+}
+
+}  // namespace
+}  // namespace tessaly::testing
