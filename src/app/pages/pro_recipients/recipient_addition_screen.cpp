@@ -215,7 +215,11 @@ void ProSharedVaultRecipientAdditionScreen::rebuild()
 {
     m_subscriber->clear();
     while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        if (QWidget* widget = item->widget()) {
+            // Later: the rebuild may run from a click of one of these rows.
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     m_clear->setVisible(!m_searchText.empty());

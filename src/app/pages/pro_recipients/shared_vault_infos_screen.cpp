@@ -256,7 +256,11 @@ void ProSharedVaultInfosScreen::rebuild()
 {
     m_subscriber->clear();
     while (QLayoutItem* item = m_body->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        if (QWidget* widget = item->widget()) {
+            // Later: the rebuild may run from a click of one of these rows.
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     m_addButton->hide();
