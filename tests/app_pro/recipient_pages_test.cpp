@@ -13,6 +13,8 @@
 #include "pro_pages_fixture.h"
 #include "state/app/loading_state.h"
 #include "state/vaults/current_vault.h"
+#include "ui/l10n/language.h"
+#include "ui/widgets/labels/labels.h"
 #include "vaults/shared/pro_shared_vault_methods.h"
 
 namespace tessaly::testing {
@@ -308,6 +310,41 @@ TEST_F(RecipientPagesTest, AFullySuccessfulAdditionClosesThePageAndTheRecipients
     spinUntil([&] { return topPage() == QStringLiteral("proSharedVaultInfosPage"); });
     lineOf(*carol, "blindGroup");
     EXPECT_EQ(levelOnServer(*carol), AccessLevel(AccessLevel::BlindAccess));
+}
+
+}  // namespace
+}  // namespace tessaly::testing
+
+namespace tessaly::testing {
+namespace {
+
+TEST_F(RecipientPagesTest, SpeaksFrenchWithTheCountedFormsAndTheNoBreakSpaceOfTheQuestions)
+{
+    const auto carol = unlockedColleague("carol");
+    setCurrentVault(alice->description().index(), true);
+    runTask(inviteRecipientToProSharedVault(alice, sharedVaultId, carol->description().email()));
+    Language::install(QStringLiteral("fr"));
+    struct BackToEnglish {
+        ~BackToEnglish() { Language::install(QStringLiteral("en")); }
+    } restore;
+    openInfos();
+    EXPECT_EQ(waitFor<ElidedLabel>(QStringLiteral("pageTitle"))->fullText(), QStringLiteral("Accès de Team"));
+    EXPECT_EQ(waitFor<QPushButton>(QStringLiteral("leaveSharedVaultButton"))->text(), QStringLiteral(" Quitter le dossier partagé"));
+    toggle(lineOf(*bob, "blindGroup"));
+    EXPECT_EQ(waitFor<QPushButton>(QStringLiteral("editRecipientsButton"))->text(), QStringLiteral("Modifier 1 destinataire"));
+    toggle(lineOf(*carol, "blindGroup"));
+    spinUntil([&] {
+        auto* edit = window->findChild<QPushButton*>(QStringLiteral("editRecipientsButton"));
+        return edit && edit->isVisible() && edit->text() == QStringLiteral("Modifier 2 destinataires");
+    });
+    click(QStringLiteral("editRecipientsButton"));
+    click(waitFor(QStringLiteral("accessLevelDialog"))->findChild<QAbstractButton*>(QStringLiteral("ownerChoice")));
+    QWidget* dialog = waitFor(QStringLiteral("confirmationDialog"));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(),
+              QStringLiteral("Donner les droits d'administration à ces destinataires\u00a0?"));
+    EXPECT_EQ(dialog->findChild<QAbstractButton*>(QStringLiteral("confirmButton"))->text(),
+              QStringLiteral("DONNER LES DROITS D'ADMINISTRATION"));
+    answerConfirmation(false);
 }
 
 }  // namespace

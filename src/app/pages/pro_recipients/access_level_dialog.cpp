@@ -14,11 +14,6 @@
 namespace tessaly {
 namespace {
 
-QString levelText(const char* text)
-{
-    return QCoreApplication::translate("ProSharedVaultInfosScreen", text);
-}
-
 // Choices close with 1 to 5: 0 (Rejected) is what a dialog that died answers.
 constexpr int kCancelled = -1;
 
@@ -43,11 +38,11 @@ QPushButton* accessLevelEditChoice(const QString& label, const QString& descript
 QString accessGroupTitle(EditAccessLevelResult level)
 {
     switch (level) {
-    case EditAccessLevelResult::owner: return levelText("Owners");
-    case EditAccessLevelResult::editor: return levelText("Editors");
-    case EditAccessLevelResult::reader: return levelText("Readers");
-    case EditAccessLevelResult::blind: return levelText("Blind");
-    case EditAccessLevelResult::exclude: return levelText(" Exclude from shared vault");
+    case EditAccessLevelResult::owner: return QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Owners");
+    case EditAccessLevelResult::editor: return QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Editors");
+    case EditAccessLevelResult::reader: return QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Readers");
+    case EditAccessLevelResult::blind: return QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Blind");
+    case EditAccessLevelResult::exclude: return QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", " Exclude from shared vault");
     }
     return {};
 }
@@ -55,10 +50,10 @@ QString accessGroupTitle(EditAccessLevelResult level)
 QString accessGroupDescription(EditAccessLevelResult level)
 {
     switch (level) {
-    case EditAccessLevelResult::owner: return levelText("Editor + Management of recipients + Account deletion + Export");
-    case EditAccessLevelResult::editor: return levelText("Reader + Addition, edition of accounts");
-    case EditAccessLevelResult::reader: return levelText("Blind + Display and copy of passwords");
-    case EditAccessLevelResult::blind: return levelText("Usage only with autofill");
+    case EditAccessLevelResult::owner: return QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Editor + Management of recipients + Account deletion + Export");
+    case EditAccessLevelResult::editor: return QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Reader + Addition, edition of accounts");
+    case EditAccessLevelResult::reader: return QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Blind + Display and copy of passwords");
+    case EditAccessLevelResult::blind: return QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Usage only with autofill");
     case EditAccessLevelResult::exclude: return {};
     }
     return {};
@@ -68,9 +63,9 @@ QCoro::Task<std::optional<EditAccessLevelResult>> requestAccessLevelInput(QWidge
 {
     QPointer<AlertDialog> dialog = new AlertDialog(context, true, kCancelled);
     dialog->setObjectName(QStringLiteral("accessLevelDialog"));
-    dialog->setTitle(levelText("Change access level"));
-    const QString whom = count == 1 ? levelText("this recipient") : levelText("these %1 recipients").arg(count);
-    QLabel* prompt = plainLabel(levelText("Chose the access level to give to %1.").arg(whom), QuorvelFont::bodyNormal());
+    dialog->setTitle(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Change access level"));
+    const QString whom = count == 1 ? QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "this recipient") : QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "these %1 recipients").arg(count);
+    QLabel* prompt = plainLabel(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Chose the access level to give to %1.").arg(whom), QuorvelFont::bodyNormal());
     prompt->setObjectName(QStringLiteral("accessLevelPrompt"));
     prompt->setWordWrap(true);
     dialog->content()->addWidget(prompt);
@@ -84,7 +79,7 @@ QCoro::Task<std::optional<EditAccessLevelResult>> requestAccessLevelInput(QWidge
         dialog->content()->addSpacing(8);
         dialog->content()->addWidget(choice);
     }
-    dialog->addAction(dialogButtonText(levelText("Cancel")), [dialog] { dialog->done(kCancelled); },
+    dialog->addAction(dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Cancel")), [dialog] { dialog->done(kCancelled); },
                       QStringLiteral("cancelButton"));
     const int result = co_await execDialog(dialog);
     if (result < 1 || result > 5) co_return std::nullopt;

@@ -38,11 +38,6 @@ namespace {
 
 constexpr int kDebounceMs = 200;
 
-QString additionText(const char* text)
-{
-    return QCoreApplication::translate("ProSharedVaultRecipientAdditionScreen", text);
-}
-
 QFrame* thinDivider()
 {
     auto* line = new QFrame;
@@ -77,7 +72,7 @@ QString accessProposal(const QString& name, const std::vector<std::string>& emai
 {
     QStringList lines;
     for (const std::string& email : emails) lines << QString::fromStdString(email);
-    return additionText("You are about to give %1 access to %2. Proceed?")
+    return QCoreApplication::translate("tessaly::ProSharedVaultRecipientAdditionScreen", "You are about to give %1 access to %2. Proceed?")
         .arg(QStringLiteral(":\n\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n"), name);
 }
 
@@ -85,21 +80,21 @@ QCoro::Task<> submitAddition(QPointer<ProSharedVaultRecipientAdditionScreen> pag
                              std::int64_t sharedVaultId, std::vector<std::string> selection,
                              std::function<void()> refresh)
 {
-    DialogLabel cancel{additionText("Cancel").toUpper()};
-    DialogLabel proceed{additionText("Proceed").toUpper()};
+    DialogLabel cancel{QCoreApplication::translate("tessaly::ProSharedVaultRecipientAdditionScreen", "Cancel").toUpper()};
+    DialogLabel proceed{QCoreApplication::translate("tessaly::ProSharedVaultRecipientAdditionScreen", "Proceed").toUpper()};
     QCoro::Task<bool> asking = showConfirmationDialog(page, std::move(cancel), accessProposal(name, selection),
-                                                      std::move(proceed), additionText("Warning"));
+                                                      std::move(proceed), QCoreApplication::translate("tessaly::ProSharedVaultRecipientAdditionScreen", "Warning"));
     if (!co_await std::move(asking) || !page) co_return;
 
     ProSharedVaultAddRecipientsRequest request;
     request.sharedVaultId = sharedVaultId;
     request.emailAddresses = {selection.begin(), selection.end()};
     request.onRecipientAdded = [](const std::string& email) {
-        TessalyNotifications::success(additionText("Access granted to %1").arg(QString::fromStdString(email)));
+        TessalyNotifications::success(QCoreApplication::translate("tessaly::ProSharedVaultRecipientAdditionScreen", "Access granted to %1").arg(QString::fromStdString(email)));
     };
     request.onRecipientError = [name](const std::string& email, const TessalyException&) {
         TessalyNotifications::error(
-            additionText("Cannot give access to %1 : %2").arg(QString::fromStdString(email), name));
+            QCoreApplication::translate("tessaly::ProSharedVaultRecipientAdditionScreen", "Cannot give access to %1 : %2").arg(QString::fromStdString(email), name));
     };
     request.onError = [] { TessalyNotifications::error(genericErrorMessage()); };
     request.onDone = [page, refresh] {

@@ -41,11 +41,6 @@
 namespace tessaly {
 namespace {
 
-QString infosText(const char* text)
-{
-    return QCoreApplication::translate("ProSharedVaultInfosScreen", text);
-}
-
 constexpr AccessLevel::Kind kGroupLevels[] = {AccessLevel::OwnerAccess, AccessLevel::EditorAccess,
                                               AccessLevel::ReaderAccess, AccessLevel::BlindAccess};
 
@@ -69,18 +64,18 @@ struct RecipientMenuEntry {
     std::optional<AccessLevel::Kind> level;
 };
 constexpr RecipientMenuEntry kMenuEntries[] = {
-    {"makeOwnerAction", "Make owner", AccessLevel::OwnerAccess},
-    {"makeEditorAction", "Make editor", AccessLevel::EditorAccess},
-    {"makeReaderAction", "Make reader", AccessLevel::ReaderAccess},
-    {"makeBlindAction", "Make blind", AccessLevel::BlindAccess},
-    {"excludeAction", "Delete", std::nullopt},
+    {"makeOwnerAction", QT_TRANSLATE_NOOP("tessaly::ProSharedVaultInfosScreen", "Make owner"), AccessLevel::OwnerAccess},
+    {"makeEditorAction", QT_TRANSLATE_NOOP("tessaly::ProSharedVaultInfosScreen", "Make editor"), AccessLevel::EditorAccess},
+    {"makeReaderAction", QT_TRANSLATE_NOOP("tessaly::ProSharedVaultInfosScreen", "Make reader"), AccessLevel::ReaderAccess},
+    {"makeBlindAction", QT_TRANSLATE_NOOP("tessaly::ProSharedVaultInfosScreen", "Make blind"), AccessLevel::BlindAccess},
+    {"excludeAction", QT_TRANSLATE_NOOP("tessaly::ProSharedVaultInfosScreen", "Delete"), std::nullopt},
 };
 
 QCoro::Task<bool> confirmRecipientChange(QPointer<QWidget> page, std::optional<QString> title, QString message,
                                          QString confirm, QRgb colour)
 {
     if (!page) co_return false;
-    DialogLabel cancel{dialogButtonText(infosText("Cancel"))};
+    DialogLabel cancel{dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Cancel"))};
     DialogLabel accept{std::move(confirm), QColor::fromRgba(colour)};
     QCoro::Task<bool> asking =
         showConfirmationDialog(page, std::move(cancel), std::move(message), std::move(accept), std::move(title));
@@ -89,9 +84,9 @@ QCoro::Task<bool> confirmRecipientChange(QPointer<QWidget> page, std::optional<Q
 
 QCoro::Task<bool> confirmExclusion(QPointer<QWidget> page)
 {
-    co_return co_await confirmRecipientChange(page, infosText("Exclude these recipients from shared vault?"),
-                                              infosText("This action cannot be undone."),
-                                              dialogButtonText(infosText("Exclude")), palette::kErrorRed);
+    co_return co_await confirmRecipientChange(page, QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Exclude these recipients from shared vault?"),
+                                              QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "This action cannot be undone."),
+                                              dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Exclude")), palette::kErrorRed);
 }
 
 QCoro::Task<> excludeAfterConfirmation(QPointer<ProSharedVaultInfosScreen> page, std::int64_t sharedVaultId,
@@ -101,9 +96,9 @@ QCoro::Task<> excludeAfterConfirmation(QPointer<ProSharedVaultInfosScreen> page,
     ProSharedVaultExcludeRecipientsRequest request;
     request.sharedVaultId = sharedVaultId;
     request.recipientIds = std::move(ids);
-    request.onError = [] { TessalyNotifications::error(infosText("The recipients exclusion failed.")); };
+    request.onError = [] { TessalyNotifications::error(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "The recipients exclusion failed.")); };
     request.onSuccess = [onSuccess] {
-        TessalyNotifications::success(infosText("Contact exluded"));
+        TessalyNotifications::success(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Contact exluded"));
         onSuccess();
     };
     co_await storyProSharedVaultExcludeRecipients(std::move(request));
@@ -118,7 +113,7 @@ QCoro::Task<> changeAccess(std::int64_t sharedVaultId, AccessLevel level, std::v
     request.accessLevel = level;
     request.onError = [](const TessalyException*) { TessalyNotifications::error(genericErrorMessage()); };
     request.onSuccess = [onSuccess] {
-        TessalyNotifications::success(infosText("Done"));
+        TessalyNotifications::success(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Done"));
         onSuccess();
     };
     co_await storyProSharedVaultUpdateRecipientsAccessLevel(std::move(request));
@@ -134,14 +129,14 @@ QCoro::Task<> editSelection(QPointer<ProSharedVaultInfosScreen> page, std::int64
     const QPointer<QWidget> context(page.data());
     switch (*choice) {
     case EditAccessLevelResult::owner:
-        if (!co_await confirmRecipientChange(context, std::nullopt, infosText("Give owner access level to these recipients?"),
-                                             dialogButtonText(infosText("Make owner")), palette::kWarningOrange))
+        if (!co_await confirmRecipientChange(context, std::nullopt, QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Give owner access level to these recipients?"),
+                                             dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Make owner", "confirmation")), palette::kWarningOrange))
             co_return;
         co_await changeAccess(sharedVaultId, AccessLevel::OwnerAccess, std::move(ids), onSuccess);
         break;
     case EditAccessLevelResult::editor:
-        if (!co_await confirmRecipientChange(context, std::nullopt, infosText("Give editor access level to these recipients?"),
-                                             dialogButtonText(infosText("Make editor")), palette::kWarningOrange))
+        if (!co_await confirmRecipientChange(context, std::nullopt, QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Give editor access level to these recipients?"),
+                                             dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Make editor", "confirmation")), palette::kWarningOrange))
             co_return;
         co_await changeAccess(sharedVaultId, AccessLevel::EditorAccess, std::move(ids), onSuccess);
         break;
@@ -160,8 +155,8 @@ QCoro::Task<> editSelection(QPointer<ProSharedVaultInfosScreen> page, std::int64
 QCoro::Task<> leaveAfterConfirmation(QPointer<ProSharedVaultInfosScreen> page, std::int64_t sharedVaultId,
                                      std::int64_t ownRecipientId)
 {
-    if (!co_await confirmRecipientChange(QPointer<QWidget>(page.data()), infosText("Leave this shared vault?"),
-                                         infosText("You will not be able to access it anymore."), infosText("Leave"),
+    if (!co_await confirmRecipientChange(QPointer<QWidget>(page.data()), QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Leave this shared vault?"),
+                                         QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "You will not be able to access it anymore."), QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Leave"),
                                          palette::kErrorRed))
         co_return;
     Navigator* navigator = Navigator::root();
@@ -169,9 +164,9 @@ QCoro::Task<> leaveAfterConfirmation(QPointer<ProSharedVaultInfosScreen> page, s
     ProSharedVaultLeaveRequest request;
     request.sharedVaultId = sharedVaultId;
     request.myRecipientId = ownRecipientId;
-    request.onError = [] { TessalyNotifications::error(infosText("Cannot leave shared vault")); };
+    request.onError = [] { TessalyNotifications::error(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Cannot leave shared vault")); };
     request.onSuccess = [page] {
-        TessalyNotifications::success(infosText("Shared vault left"));
+        TessalyNotifications::success(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Shared vault left"));
         Navigator* navigator = Navigator::root();
         if (page && navigator && navigator->top() == page) navigator->pop();
     };
@@ -405,10 +400,10 @@ void ProSharedVaultInfosScreen::rebuild()
                 auto* menu = new QMenu(more);
                 menu->setObjectName(QStringLiteral("recipientMenu"));
                 for (const RecipientMenuEntry& entry : kMenuEntries) {
-                    QAction* action = entry.level ? menu->addAction(infosText(entry.text))
+                    QAction* action = entry.level ? menu->addAction(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", entry.text))
                                                   : menu->addAction(materialButtonIcon(MaterialGlyph::delete_, 24,
                                                                                        palette::color(palette::kErrorRed)),
-                                                                    infosText(entry.text));
+                                                                    QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", entry.text));
                     action->setObjectName(QString::fromLatin1(entry.objectName));
                     if (entry.level) {
                         const AccessLevel level(*entry.level);
