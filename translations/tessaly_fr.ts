@@ -1713,14 +1713,15 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
         <source>You are the last owner of this shared vault.</source>
         <translation>Vous êtes le dernier propriétaire de ce coffre-fort partagé.</translation>
     </message>
+</context>
+<context>
+    <name>tessaly::ProSharedVaultLevelConfirmation</name>
     <message>
         <source>Make owner</source>
-        <comment>confirmation</comment>
         <translation>Donner les droits d&apos;administration</translation>
     </message>
     <message>
         <source>Make editor</source>
-        <comment>confirmation</comment>
         <translation>Donner les droits d&apos;édition</translation>
     </message>
 </context>

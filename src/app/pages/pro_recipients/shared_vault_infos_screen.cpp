@@ -130,13 +130,13 @@ QCoro::Task<> editSelection(QPointer<ProSharedVaultInfosScreen> page, std::int64
     switch (*choice) {
     case EditAccessLevelResult::owner:
         if (!co_await confirmRecipientChange(context, std::nullopt, QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Give owner access level to these recipients?"),
-                                             dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Make owner", "confirmation")), palette::kWarningOrange))
+                                             dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultLevelConfirmation", "Make owner")), palette::kWarningOrange))
             co_return;
         co_await changeAccess(sharedVaultId, AccessLevel::OwnerAccess, std::move(ids), onSuccess);
         break;
     case EditAccessLevelResult::editor:
         if (!co_await confirmRecipientChange(context, std::nullopt, QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Give editor access level to these recipients?"),
-                                             dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Make editor", "confirmation")), palette::kWarningOrange))
+                                             dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultLevelConfirmation", "Make editor")), palette::kWarningOrange))
             co_return;
         co_await changeAccess(sharedVaultId, AccessLevel::EditorAccess, std::move(ids), onSuccess);
         break;
