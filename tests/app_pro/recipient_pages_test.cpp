@@ -295,6 +295,47 @@ TEST_F(RecipientPagesTest, AddingThreeWithTheSecondRefusedKeepsThePageAndTheWhol
     EXPECT_EQ(visibleRows("candidateRow"), QStringList{daveEmail});
 }
 
+TEST_F(RecipientPagesTest, AFailedLoadOffersRetryAndNoCurrentVaultShowsNothing)
+{
+    addOrganisationFault({{"action", "error"}, {"endpoint", "get-recipients-for-shared-vault"}, {"status", 500}});
+    openProSharedVaultInfosScreen(QString::fromStdString(rootOf(sharedVaultId)), QStringLiteral("Team"));
+    EXPECT_EQ(waitFor<QLabel>(QStringLiteral("recipientListError"))->text(), QStringLiteral("An error occured."));
+    click(QStringLiteral("recipientListRetryButton"));
+    lineOf(*bob, "blindGroup");
+
+    currentVault().setValue(std::nullopt);
+    spinUntil([&] { return !window->findChild<QWidget*>(QStringLiteral("pageAppBar"))->isVisible(); });
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("ownersGroup")), nullptr);
+    EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("addRecipientsFab"))->isVisible());
+}
+
+TEST_F(RecipientPagesTest, AFailedSearchOffersRetryAndKeepsTheSelection)
+{
+    const auto carol = unlockedColleague("carol");
+    const auto dave = unlockedColleague("dave");
+    setCurrentVault(alice->description().index(), true);
+    openInfos();
+    click(QStringLiteral("addRecipientsFab"));
+    auto* page = qobject_cast<ProSharedVaultRecipientAdditionScreen*>(navigator().top());
+    auto* search = waitFor<QLineEdit>(QStringLiteral("recipientSearchField"));
+    type(search, QString::fromStdString(carol->description().email()));
+    click(waitFor<QPushButton>(QStringLiteral("candidateRow")));
+    ASSERT_EQ(page->selection().size(), 1u);
+
+    addOrganisationFault({{"action", "error"}, {"endpoint", "get-matching-email-addresses-for-sharing"}, {"status", 500}});
+    const QString daveEmail = QString::fromStdString(dave->description().email());
+    type(search, daveEmail);
+    EXPECT_EQ(waitFor<QLabel>(QStringLiteral("candidateError"))->text(), QStringLiteral("An error occured."));
+    click(QStringLiteral("candidateRetryButton"));
+    spinUntil([&] {
+        for (auto* row : window->findChildren<QPushButton*>(QStringLiteral("candidateRow")))
+            if (row->isVisible() && row->text() == daveEmail) return true;
+        return false;
+    });
+    EXPECT_EQ(page->selection(), std::vector<std::string>{carol->description().email()});
+    EXPECT_EQ(page->searchText(), daveEmail.toStdString());
+}
+
 TEST_F(RecipientPagesTest, AFullySuccessfulAdditionClosesThePageAndTheRecipientsShowTheNewcomer)
 {
     const auto carol = unlockedColleague("carol");
