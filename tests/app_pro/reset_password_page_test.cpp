@@ -2,6 +2,8 @@
 // the new password, and the vault page at the end; the failures the user can meet.
 #include <gtest/gtest.h>
 
+#include <boost/json/serialize.hpp>
+
 #include <QLabel>
 #include <QLineEdit>
 
@@ -52,6 +54,21 @@ protected:
         click(QStringLiteral("masterPasswordSubmit"));
     }
 
+    // Whether a log line, a report or a toast holds one of the texts.
+    bool anyTraceHolds(const std::vector<std::string>& secrets)
+    {
+        std::vector<std::string> traces = (*reporter)->logs;
+        for (const auto& report : (*reporter)->reports) {
+            traces.push_back(report.message);
+            traces.push_back(boost::json::serialize(report.hints));
+        }
+        for (const QString& toast : toastsShown.texts) traces.push_back(toast.toStdString());
+        for (const std::string& trace : traces)
+            for (const std::string& secret : secrets)
+                if (trace.find(secret) != std::string::npos) return true;
+        return false;
+    }
+
     std::int64_t index = 0;
     std::string email;
     FreezeSafeTextFormField* codeField = nullptr;
@@ -74,9 +91,11 @@ TEST_F(ResetPasswordPageTest, TheMailedCodeAndANewPasswordOpenTheVaultPage)
     requestReset(QStringLiteral("Email sent."));
     EXPECT_TRUE(codeField->text().isEmpty()) << "a request clears the code";
 
-    typeCodeAndEnter(QString::fromStdString(mailedToken()));
+    const std::string token = mailedToken();
+    typeCodeAndEnter(QString::fromStdString(token));
     chooseNewPassword();
     waitForToast(QStringLiteral("Password saved"));
+    EXPECT_FALSE(anyTraceHolds({token, kNewPassword}));
     spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
     EXPECT_EQ(navigator().depth(), 2) << "the vault list, then the vault page";
     ASSERT_TRUE(currentVault().value());
@@ -104,7 +123,8 @@ TEST_F(ResetPasswordPageTest, NothingIsSavedWhileTheNewVaultCannotBeUploaded)
 {
     requestReset(QStringLiteral("Email sent."));
     addOrganisationFault({{"action", "error"}, {"endpoint", "update-vault-data"}, {"status", 500}, {"times", 0}});
-    typeCodeAndEnter(QString::fromStdString(mailedToken()));
+    const std::string token = mailedToken();
+    typeCodeAndEnter(QString::fromStdString(token));
     chooseNewPassword();
     spinUntil([&] {
         return std::any_of(toastsShown.texts.begin(), toastsShown.texts.end(), [](const QString& text) {
@@ -113,6 +133,7 @@ TEST_F(ResetPasswordPageTest, NothingIsSavedWhileTheNewVaultCannotBeUploaded)
     });
     settle();
     EXPECT_FALSE(toastsShown.texts.contains(QStringLiteral("Password saved")));
+    EXPECT_FALSE(anyTraceHolds({token, kNewPassword}));
     EXPECT_NE(topPage(), QStringLiteral("vaultPage"));
     EXPECT_FALSE(currentVault().value());
 }
