@@ -2523,6 +2523,306 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
 </context>
 <context>
+    <name>tessaly::ProSharedVaultInfosScreen</name>
+    <message>
+        <source>Owners</source>
+        <translation>Propriétaires</translation>
+    </message>
+    <message>
+        <source>Editors</source>
+        <translation>Éditeurs</translation>
+    </message>
+    <message>
+        <source>Readers</source>
+        <translation>Lecteurs</translation>
+    </message>
+    <message>
+        <source>Blind</source>
+        <translation>Aveugle</translation>
+    </message>
+    <message>
+        <source> Exclude from shared vault</source>
+        <translation> Exclure du dossier partagé</translation>
+    </message>
+    <message>
+        <source>Editor + Management of recipients + Account deletion + Export</source>
+        <translation>Éditeur + Gestion des destinataires + Suppression des comptes + Export</translation>
+    </message>
+    <message>
+        <source>Reader + Addition, edition of accounts</source>
+        <translation>Lecteur + Ajout, modification</translation>
+    </message>
+    <message>
+        <source>Blind + Display and copy of passwords</source>
+        <translation>Aveugle + Affichage et copie des mots de passe</translation>
+    </message>
+    <message>
+        <source>Usage only with autofill</source>
+        <translation>Utilisation uniquement via remplissage automatique</translation>
+    </message>
+    <message>
+        <source>Change access level</source>
+        <translation>Modifier le niveau d&apos;accès</translation>
+    </message>
+    <message>
+        <source>this recipient</source>
+        <translation>ce destinataire</translation>
+    </message>
+    <message>
+        <source>these %1 recipients</source>
+        <translation>ces %1 destinataires</translation>
+    </message>
+    <message>
+        <source>Chose the access level to give to %1.</source>
+        <translation>Choisissez le niveau d&apos;accès à donner à %1.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Make owner</source>
+        <translation>Rendre propriétaire</translation>
+    </message>
+    <message>
+        <source>Make editor</source>
+        <translation>Rendre éditeur</translation>
+    </message>
+    <message>
+        <source>Make reader</source>
+        <translation>Rendre lecteur</translation>
+    </message>
+    <message>
+        <source>Make blind</source>
+        <translation>Rendre aveugle</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Exclude these recipients from shared vault?</source>
+        <translation>Exclure ces destinataires du dossier partagé&#xa0;?</translation>
+    </message>
+    <message>
+        <source>This action cannot be undone.</source>
+        <translation>Cette action est définitive.</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Exclure</translation>
+    </message>
+    <message>
+        <source>The recipients exclusion failed.</source>
+        <translation>Échec de l&apos;exclusion des destinataires.</translation>
+    </message>
+    <message>
+        <source>Contact exluded</source>
+        <translation>Contact exclu</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <source>Give owner access level to these recipients?</source>
+        <translation>Donner les droits d&apos;administration à ces destinataires&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Give editor access level to these recipients?</source>
+        <translation>Donner les droits d&apos;édition à ces destinataires&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Leave this shared vault?</source>
+        <translation>Quitter ce coffre-fort partagé&#xa0;?</translation>
+    </message>
+    <message>
+        <source>You will not be able to access it anymore.</source>
+        <translation>Vous ne pourrez plus y accéder.</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Cannot leave shared vault</source>
+        <translation>Impossible de quitter le coffre-fort partagé</translation>
+    </message>
+    <message>
+        <source>Shared vault left</source>
+        <translation>Coffre-fort partagé quitté</translation>
+    </message>
+    <message>
+        <source>%1 accesses</source>
+        <translation>Accès de %1</translation>
+    </message>
+    <message>
+        <source> Add recipients</source>
+        <translation> Ajouter des destinataires</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Erreur inconnue</translation>
+    </message>
+    <message>
+        <source> Leave shared vault</source>
+        <translation> Quitter le dossier partagé</translation>
+    </message>
+    <message>
+        <source>Edit %1</source>
+        <translation>Modifier %1</translation>
+    </message>
+    <message>
+        <source>1 recipient</source>
+        <translation>1 destinataire</translation>
+    </message>
+    <message>
+        <source>%1 recipients</source>
+        <translation>%1 destinataires</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucun</translation>
+    </message>
+    <message>
+        <source>You cannot select all the owners.</source>
+        <translation>Vous ne pouvez pas sélectionner tous les propriétaires.</translation>
+    </message>
+    <message>
+        <source>You are the last owner of this shared vault.</source>
+        <translation>Vous êtes le dernier propriétaire de ce coffre-fort partagé.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::ProSharedVaultLevelConfirmation</name>
+    <message>
+        <source>Make owner</source>
+        <translation>Donner les droits d&apos;administration</translation>
+    </message>
+    <message>
+        <source>Make editor</source>
+        <translation>Donner les droits d&apos;édition</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::ProSharedVaultRecipientAdditionScreen</name>
+    <message>
+        <source>You are about to give %1 access to %2. Proceed?</source>
+        <translation>Vous êtes sur le point d&apos;autoriser %1 à accéder à %2. Continuer ?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Proceed</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Avertissement</translation>
+    </message>
+    <message>
+        <source>Access granted to %1</source>
+        <translation>Accès donné à %1</translation>
+    </message>
+    <message>
+        <source>Cannot give access to %1 : %2</source>
+        <translation>Impossible de donner l&apos;accès à %1 : %2</translation>
+    </message>
+    <message>
+        <source>Type an email</source>
+        <translation>Saisir un email</translation>
+    </message>
+    <message>
+        <source>Clear search</source>
+        <translation>Effacer la recherche</translation>
+    </message>
+    <message>
+        <source>You can only add people that have created a Tessaly PRO vault in the same bank as yours.</source>
+        <translation>Vous ne pouvez ajouter que des personnes qui ont créé un coffre-fort Tessaly PRO dans la même banque que la vôtre.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>No result.</source>
+        <translation>Aucun résultat.</translation>
+    </message>
+    <message>
+        <source>Please type more than 3 characters</source>
+        <translation>Saisir plus de 3 caractères.</translation>
+    </message>
+    <message>
+        <source>Add %1</source>
+        <translation>Ajouter %1</translation>
+    </message>
+    <message>
+        <source>1 user</source>
+        <translation>1 utilisateur</translation>
+    </message>
+    <message>
+        <source>%1 users</source>
+        <translation>%1 utilisateurs</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::ProVaultResetPasswordScreen</name>
+    <message>
+        <source>Tessaly PRO password reset</source>
+        <translation>Réinitialisation du mot de passe Tessaly PRO</translation>
+    </message>
+    <message>
+        <source>1. Ask for a password reset</source>
+        <translation>1. Demander une réinitialisation du mot de passe</translation>
+    </message>
+    <message>
+        <source>Request reset</source>
+        <translation>Demander une réinitialisation</translation>
+    </message>
+    <message>
+        <source>An administrator will have to accept your request, then you will receive a reset code by email.</source>
+        <translation>Un administrateur devra accepter votre demande, puis vous recevrez un code de réinitialisation par email.</translation>
+    </message>
+    <message>
+        <source>2. Type your reset code</source>
+        <translation>2. Saisir votre code de réinitialisation</translation>
+    </message>
+    <message>
+        <source>Reset code received by email</source>
+        <translation>Code de réinitialisation reçu par email</translation>
+    </message>
+    <message>
+        <source>This field is required</source>
+        <translation>Ce champ est requis</translation>
+    </message>
+    <message>
+        <source>Verify code</source>
+        <translation>Vérifier le code</translation>
+    </message>
+    <message>
+        <source>Email sent.</source>
+        <translation>Email envoyé.</translation>
+    </message>
+    <message>
+        <source>Request sent to admin.</source>
+        <translation>Demande envoyée à l&apos;administrateur.</translation>
+    </message>
+    <message>
+        <source>Cannot verify reset token : </source>
+        <translation>Impossible de vérifier le jeton de réinitialisation : </translation>
+    </message>
+    <message>
+        <source>Password saved</source>
+        <translation>Mot de passe enregistré</translation>
+    </message>
+</context>
+<context>
     <name>tessaly::SearchFooter</name>
     <message>
         <source>Search a credential</source>

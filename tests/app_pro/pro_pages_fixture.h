@@ -1,0 +1,107 @@
+#pragma once
+
+// Professional colleagues of one organisation with the app's window on top: its navigator, its
+// toasts recorded as they show, and helpers that click and type as a user would.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include "app/shell/main_window.h"
+#include "app/shell/navigator.h"
+#include "app/shell/startup.h"
+#include "../app/app_test_support.h"
+#include "pro_shared_vaults_fixture.h"
+#include "state/app/loading_state.h"
+#include "support/run_task.h"
+#include "ui/widgets/toasts/toast_host.h"
+
+namespace tessaly::testing {
+
+// Every toast's text, in the order they show (a new single toast hides the previous one).
+class ToastRecorder : public QObject {
+public:
+    ToastRecorder() { qApp->installEventFilter(this); }
+    ~ToastRecorder() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* toast = dynamic_cast<ToastWidget*>(watched)) texts << toast->text();
+        }
+        return false;
+    }
+};
+
+class ProPagesTest : public ProSharedVaultsTest {
+protected:
+    void SetUp() override
+    {
+        ProSharedVaultsTest::SetUp();
+        window = std::make_unique<MainWindow>();
+        window->resize(700, 800);
+        window->show();
+        ASSERT_TRUE(runTask(runStartup(window.get(), shellOnlyStartup())));
+        ToastHost::current()->setTimeScale(1000);
+    }
+    void TearDown() override
+    {
+        spinUntil([] { return !loadingStateNotifier().value().isLoading; });
+        window.reset();
+        ProSharedVaultsTest::TearDown();
+    }
+
+    Navigator& navigator() const { return *window->navigator(); }
+    QString topPage() const { return navigator().top() ? navigator().top()->objectName() : QString(); }
+
+    template <class T = QWidget>
+    T* waitFor(const QString& name)
+    {
+        spinUntil([&] {
+            T* widget = window->findChild<T*>(name);
+            return widget && widget->isVisible();
+        });
+        return window->findChild<T*>(name);
+    }
+    void click(QAbstractButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void click(const QString& name) { click(waitFor<QAbstractButton>(name)); }
+    void type(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+    // Answers the confirmation dialog on screen with its confirm or cancel button; its message.
+    QString answerConfirmation(bool confirm)
+    {
+        QWidget* dialog = waitFor(QStringLiteral("confirmationDialog"));
+        const QString message = dialog->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text();
+        dialog->findChild<QAbstractButton*>(confirm ? QStringLiteral("confirmButton") : QStringLiteral("cancelButton"))->click();
+        spinUntil([&] { return window->findChild<QWidget*>(QStringLiteral("confirmationDialog")) == nullptr; });
+        return message;
+    }
+    void waitForToast(const QString& text)
+    {
+        spinUntil([&] { return toastsShown.texts.contains(text); });
+    }
+    void settle()
+    {
+        spinUntil([] { return !loadingStateNotifier().value().isLoading; });
+        QTest::qWait(0);
+    }
+
+    std::unique_ptr<MainWindow> window;
+    ToastRecorder toastsShown;
+};
+
+}  // namespace tessaly::testing
