@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/pages/vault/credentials/credentials_view.h"
 #include "app/pages/creation/create_vault_pages.h"
 #include "app/pages/pairing/pairing_pages.h"
 #include "app/pages/unlock/select_vault_to_unlock.h"
@@ -315,6 +316,7 @@ QCoro::Task<> browserUnlockFlow(std::int64_t index, std::function<void()> onUnlo
 
 void installVaultPages()
 {
+    installCredentialPages();
     setBrowserUnlockFlow(browserUnlockFlow);
     setBrowserUnlockedVaultPage([](std::int64_t) { pushVaultPage(false, false); });
     setPasswordDialogCloser(closePasswordDialogIfShownNow);

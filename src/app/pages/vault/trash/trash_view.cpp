@@ -1,0 +1,129 @@
+#include "app/pages/vault/trash/trash_view.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "app/pages/vault/credential_search_footer.h"
+#include "app/pages/vault/credentials/credential_actions.h"
+#include "app/pages/vault/credentials/credential_list_folded.h"
+#include "app/pages/vault/credentials/credentials_view.h"
+#include "state/credentials/search_state.h"
+#include "state/folder_tree/folder_trees.h"
+#include "stories/trash/trash_stories.h"
+#include "ui/rebuild/rebuild_subscriber.h"
+#include "ui/theme/material_icon.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/text_styles.h"
+#include "ui/widgets/dialogs/shared_dialogs.h"
+#include "ui/widgets/labels/labels.h"
+#include "ui/widgets/toasts/tessaly_notifications.h"
+
+namespace tessaly {
+namespace {
+
+QCoro::Task<bool> askEmptyTrash(QPointer<QWidget> context)
+{
+    auto asking = showDeletionConfirmationDialog(
+        context ? context->window() : nullptr,
+        CredentialList::tr("Permanently delete all items in the trash?\nThis action cannot be undone."));
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<> emptyTrash(QPointer<QWidget> context)
+{
+    EmptyTrashRequest request;
+    request.requestConfirmation = [context] { return askEmptyTrash(context); };
+    request.onSuccess = [] { TessalyNotifications::success(CredentialList::tr("The trash has been emptied")); };
+    request.onError = [] { TessalyNotifications::error(CredentialList::tr("Failed to empty the trash")); };
+    return storyEmptyTrash(std::move(request));
+}
+
+}  // namespace
+
+EmptyTrashButton::EmptyTrashButton(QWidget* parent) : QPushButton(parent)
+{
+    setObjectName(QStringLiteral("emptyTrashButton"));
+    setText(CredentialList::tr("Empty trash"));
+    setIcon(QIcon(materialIcon(MaterialGlyph::close, 20, QColor(Qt::white))));
+    QFont font = QuorvelFont::bodySemiBold().font;
+    font.setPixelSize(16);
+    setFont(font);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
+                                 "padding: 8px 16px; }")
+                      .arg(palette::css(palette::kErrorRed)));
+    connect(this, &QPushButton::clicked, this, [this] { emptyTrash(QPointer<QWidget>(this)); });
+}
+
+TrashView::TrashView(QWidget* parent)
+    : QWidget(parent),
+      m_subscriber(new RebuildSubscriber(this, [this] { rebuild(); })),
+      m_body(new QWidget(this)),
+      m_bodyColumn(new QVBoxLayout(m_body)),
+      m_fold(new BulkFoldingStateButton(true, this)),
+      m_empty(new EmptyTrashButton(this))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_bodyColumn->setContentsMargins(8, 50, 8, 0);
+    column->addWidget(m_body, 1);
+    // One footer for the view's whole life: what is typed and the focus stay while rows come and go.
+    QWidget* footer = credentialSearchFooter(this);
+    footer->setObjectName(QStringLiteral("search-footer"));
+    column->addWidget(footer);
+    rebuild();
+}
+
+void TrashView::rebuild()
+{
+    m_subscriber->clear();
+    Subscriber& subscriber = m_subscriber->subscriber();
+    subscriber.listen(filteredTrash());
+    subscriber.listen(searchState());
+    subscriber.listen(credentialFilterState());
+    const SharedFolderTree tree = filteredTrash().value();
+    const bool hasRows = tree && tree->listItemCount() > 0;
+    const bool narrowed = !searchState().value().empty() || credentialFilterState().value().hasFilters();
+    if (hasRows && !m_list) {
+        delete m_text;
+        m_text = nullptr;
+        m_list = new CredentialListFolded(true, m_body);
+        m_bodyColumn->addWidget(m_list, 1);
+    }
+    if (!hasRows) {
+        delete m_list;
+        m_list = nullptr;
+        const QString text =
+            narrowed ? CredentialList::tr("No element matches your search") : CredentialList::tr("Trash is empty");
+        if (!m_text) {
+            m_text = plainLabel(text, narrowed ? QuorvelFont::bodyNormal() : QuorvelFont::bodyItalic(), m_body);
+            m_text->setWordWrap(true);
+            m_bodyColumn->addWidget(m_text, 1);
+        }
+        m_text->setText(text);
+        m_text->setFont(narrowed ? QuorvelFont::bodyNormal().font : QuorvelFont::bodyItalic().font);
+        m_text->setObjectName(narrowed ? QStringLiteral("noMatchText") : QStringLiteral("trashEmptyText"));
+        m_text->setAlignment(narrowed ? Qt::AlignCenter : Qt::AlignTop | Qt::AlignHCenter);
+    }
+    m_empty->setVisible(hasRows);
+    place();
+}
+
+void TrashView::place()
+{
+    m_fold->move(8, 0);
+    m_fold->raise();
+    m_empty->adjustSize();
+    m_empty->move(width() - m_empty->width() - 24, 12);
+    m_empty->raise();
+}
+
+void TrashView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+}  // namespace tessaly
