@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,6 +49,16 @@ constexpr int kMenuWidth = 40;
 constexpr QRgb kClosedCard = 0xFFEEEEEE;
 constexpr QRgb kClosedBorder = 0xFFEAEBEF;
 constexpr QRgb kOpenCard = 0x264E549F;
+
+// The glyphs every row draws, rendered once: rendering a glyph costs more than drawing a row.
+const QPixmap& glyph(MaterialGlyph which, int size, QRgb color)
+{
+    static QHash<quint64, QPixmap> cache;
+    const quint64 key = (quint64(static_cast<char16_t>(which)) << 40) | (quint64(size) << 32) | color;
+    auto found = cache.find(key);
+    if (found == cache.end()) found = cache.insert(key, materialIcon(which, size, QColor::fromRgba(color)));
+    return *found;
+}
 
 bool inSelectionMode()
 {
@@ -112,12 +123,21 @@ void paintHeaderControl(QPainter& painter, const CredentialListRow& row, const Q
         painter.setBrush(palette::color(kClosedCard));
         painter.drawRoundedRect(box, 2, 2);
         if (isSelected(*row.element)) {
-            painter.drawPixmap(box, materialIcon(MaterialGlyph::check, 18, palette::color(palette::kPrimaryPurple)));
+            painter.drawPixmap(box, glyph(MaterialGlyph::check, 18, palette::kPrimaryPurple));
         }
         return;
     }
-    const QPixmap more = materialIcon(MaterialGlyph::moreVert, 24, palette::color(palette::kIconGrey));
+    const QPixmap& more = glyph(MaterialGlyph::moreVert, 24, palette::kIconGrey);
     painter.drawPixmap(control.center().x() - 12, control.center().y() - 12, more);
+}
+
+// The metrics of each text style, made once: each new QFontMetrics looks its font up again.
+const QFontMetrics& metricsOf(const TextStyle& style)
+{
+    static QHash<const TextStyle*, QFontMetrics> cache;
+    auto found = cache.find(&style);
+    if (found == cache.end()) found = cache.insert(&style, QFontMetrics(style.font));
+    return *found;
 }
 
 void paintText(QPainter& painter, const QRect& rect, const QString& text, const TextStyle& style, QRgb color,
@@ -125,7 +145,7 @@ void paintText(QPainter& painter, const QRect& rect, const QString& text, const 
 {
     painter.setFont(style.font);
     painter.setPen(palette::color(color));
-    const QString shown = QFontMetrics(style.font).elidedText(text, Qt::ElideRight, rect.width());
+    const QString shown = metricsOf(style).elidedText(text, Qt::ElideRight, rect.width());
     painter.drawText(rect, static_cast<int>(alignment), shown);
 }
 
@@ -197,15 +217,15 @@ private:
         x += 32;
         const QRect control = headerControlRect(row, rect);
         const QString count = QStringLiteral(" (%1)").arg(folder.elementCount());
-        const QFontMetrics countMetrics(QuorvelFont::hintRegular().font);
+        const QFontMetrics& countMetrics = metricsOf(QuorvelFont::hintRegular());
         int right = control.left() - 4 - countMetrics.horizontalAdvance(count);
         if (folder.hasCycle()) right -= 96;
         const QRect name(x, rect.top(), std::max(0, right - x), kFolderRowHeight);
         paintText(painter, name, QString::fromStdString(folder.name()), QuorvelFont::bodySemiBold(),
                   palette::kNearBlack);
-        const int nameWidth = std::min(
-            name.width(),
-            QFontMetrics(QuorvelFont::bodySemiBold().font).horizontalAdvance(QString::fromStdString(folder.name())));
+        const int nameWidth =
+            std::min(name.width(),
+                     metricsOf(QuorvelFont::bodySemiBold()).horizontalAdvance(QString::fromStdString(folder.name())));
         QRect after(x + nameWidth, rect.top(), control.left() - x - nameWidth, kFolderRowHeight);
         paintText(painter, after, count, QuorvelFont::hintRegular(), palette::kMutedSlate);
         if (folder.hasCycle()) {
@@ -227,8 +247,7 @@ private:
         if (const auto* account = dynamic_cast<const InternetAccountState*>(row.element.get());
             account && account->hasPassword() && account->strength()) {
             const StrengthIcon strength = strengthIconForList(*account->strength());
-            painter.drawPixmap(left + 3, rect.top() + 4 + 12,
-                               materialIcon(strength.glyph, 24, QColor::fromRgba(strength.color)));
+            painter.drawPixmap(left + 3, rect.top() + 4 + 12, glyph(strength.glyph, 24, strength.color));
         }
         const QRect card(left + kStrengthWidth, rect.top() + 4, rect.right() - left - kStrengthWidth,
                          rect.height() - 8);
@@ -244,8 +263,7 @@ private:
         if (row.element->isShared()) {
             right -= 24;
             painter.setOpacity(0.5);
-            painter.drawPixmap(right, middle - 10,
-                               materialIcon(MaterialGlyph::share, 20, palette::color(palette::kNearBlack)));
+            painter.drawPixmap(right, middle - 10, glyph(MaterialGlyph::share, 20, palette::kNearBlack));
             painter.setOpacity(1.0);
         }
         paintText(painter, QRect(x, card.top(), std::max(0, right - x - 4), 48),
