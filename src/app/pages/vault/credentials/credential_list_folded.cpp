@@ -18,6 +18,7 @@
 #include "app/pages/vault/credentials/credential_routes.h"
 #include "model/views/folder_for_display.h"
 #include "model/views/internet_account_state.h"
+#include "state/credentials/credential_filter.h"
 #include "state/credentials/search_state.h"
 #include "state/folder_tree/folded_folders.h"
 #include "state/folder_tree/folder_trees.h"
@@ -544,6 +545,57 @@ QRect CredentialListFolded::rowMenuRect(int row) const
     if (!hasHeaderControl(r)) return {};
     const QRect rect = m_view->visualRect(m_model->index(row)).adjusted(0, 0, -8, 0);
     return headerControlRect(r, rect);
+}
+
+CredentialListArea::CredentialListArea(bool isInTrash, QString emptyText, QString emptyName,
+                                       Qt::Alignment emptyAlignment, QWidget* parent)
+    : QWidget(parent),
+      m_isInTrash(isInTrash),
+      m_emptyText(std::move(emptyText)),
+      m_emptyName(std::move(emptyName)),
+      m_emptyAlignment(emptyAlignment),
+      m_subscriber(new RebuildSubscriber(this, [this] { rebuild(); })),
+      m_column(new QVBoxLayout(this))
+{
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    rebuild();
+}
+
+void CredentialListArea::rebuild()
+{
+    m_subscriber->clear();
+    Subscriber& subscriber = m_subscriber->subscriber();
+    auto& treeValue = m_isInTrash ? filteredTrash() : filteredCredentials();
+    subscriber.listen(treeValue);
+    subscriber.listen(searchState());
+    subscriber.listen(credentialFilterState());
+    const SharedFolderTree tree = treeValue.value();
+    m_hasRows = tree && tree->listItemCount() > 0;
+    if (m_hasRows) {
+        delete m_text;
+        m_text = nullptr;
+        if (!m_list) {
+            m_list = new CredentialListFolded(m_isInTrash, this);
+            m_column->addWidget(m_list, 1);
+        }
+    } else {
+        // The open tile is forgotten with the list.
+        delete m_list;
+        m_list = nullptr;
+        const bool narrowed = !searchState().value().empty() || credentialFilterState().value().hasFilters();
+        if (!m_text) {
+            m_text = new QLabel(this);
+            m_text->setTextFormat(Qt::PlainText);
+            m_text->setWordWrap(true);
+            m_column->addWidget(m_text, 1);
+        }
+        m_text->setText(narrowed ? CredentialList::tr("No element matches your search") : m_emptyText);
+        m_text->setFont(narrowed ? QuorvelFont::bodyNormal().font : QuorvelFont::bodyItalic().font);
+        m_text->setObjectName(narrowed ? QStringLiteral("noMatchText") : m_emptyName);
+        m_text->setAlignment(narrowed ? Qt::AlignCenter : m_emptyAlignment);
+    }
+    emit rebuilt();
 }
 
 }  // namespace tessaly

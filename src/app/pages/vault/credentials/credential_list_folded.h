@@ -6,6 +6,9 @@
 #include <QListView>
 #include <QWidget>
 
+class QLabel;
+class QVBoxLayout;
+
 namespace tessaly {
 
 class CredentialListModel;
@@ -42,6 +45,37 @@ private:
     QListView* m_view;
     CredentialListModel* m_model;
     RebuildSubscriber* m_subscriber;
+};
+
+// What a tab shows of its tree: the folded list while the tree has a row; else `emptyText`, or
+// while a search or a filter narrows the tree, "No element matches your search". Follows the tree,
+// the search and the filter, and tells its owner after each rebuild.
+class CredentialListArea : public QWidget {
+    Q_OBJECT
+public:
+    // `emptyText` is shown italic, with that object name and alignment.
+    CredentialListArea(bool isInTrash, QString emptyText, QString emptyName, Qt::Alignment emptyAlignment,
+                       QWidget* parent = nullptr);
+
+    CredentialListFolded* list() const { return m_list; }
+    QVBoxLayout* column() const { return m_column; }
+    bool hasRows() const noexcept { return m_hasRows; }
+
+signals:
+    void rebuilt();
+
+private:
+    void rebuild();
+
+    bool m_isInTrash;
+    QString m_emptyText;
+    QString m_emptyName;
+    Qt::Alignment m_emptyAlignment;
+    RebuildSubscriber* m_subscriber;
+    QVBoxLayout* m_column;
+    CredentialListFolded* m_list = nullptr;
+    QLabel* m_text = nullptr;
+    bool m_hasRows = false;
 };
 
 }  // namespace tessaly

@@ -63,15 +63,6 @@ QIcon filterIcon(bool badge)
     return QIcon(pixmap);
 }
 
-QLabel* centredText(const QString& text, const TextStyle& style, const char* name, QWidget* parent)
-{
-    QLabel* label = plainLabel(text, style, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
 }  // namespace
 
 std::array<int, 3> shieldFlexFactors(std::int64_t weak, std::int64_t medium, std::int64_t strong)
@@ -201,9 +192,13 @@ void BulkFoldingStateButton::rebuild()
 
 CredentialsView::CredentialsView(QWidget* parent)
     : QWidget(parent),
-      m_subscriber(new RebuildSubscriber(this, [this] { rebuild(); })),
-      m_body(new QWidget(this)),
-      m_bodyColumn(new QVBoxLayout(m_body)),
+      m_area(new CredentialListArea(
+          false,
+          CredentialList::tr(
+              "Save your credentials for each website: internet address of the website as well as the corresponding "
+              "identifier and password ; easily access them as many times as you need without ever getting it "
+              "wrong again."),
+          QStringLiteral("credentialListEmpty"), Qt::AlignCenter, this)),
       m_shield(new ShieldStatistics(this)),
       m_fold(new BulkFoldingStateButton(false, this)),
       m_footer(new QWidget(this)),
@@ -213,9 +208,9 @@ CredentialsView::CredentialsView(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(m_body, 1);
+    column->addWidget(m_area, 1);
     column->addWidget(m_footer);
-    m_bodyColumn->setSpacing(0);
+    connect(m_area, &CredentialListArea::rebuilt, this, [this] { rebuild(); });
 
     auto* footerRow = new QHBoxLayout(m_footer);
     footerRow->setContentsMargins(0, 0, 8, 0);
@@ -283,53 +278,16 @@ void CredentialsView::setAddMenuOpen(bool open)
     place();
 }
 
+CredentialListFolded* CredentialsView::list() const
+{
+    return m_area->list();
+}
+
 void CredentialsView::rebuild()
 {
-    m_subscriber->clear();
-    Subscriber& subscriber = m_subscriber->subscriber();
-    subscriber.listen(filteredCredentials());
-    subscriber.listen(searchState());
-    subscriber.listen(credentialFilterState());
     const SharedFolderTree tree = filteredCredentials().value();
-    const bool hasRows = tree && tree->listItemCount() > 0;
-    const bool narrowed = !searchState().value().empty() || credentialFilterState().value().hasFilters();
-    const bool hasPassword = tree && tree->hasAtLeastOnePassword();
-    m_bodyColumn->setContentsMargins(8, hasPassword ? 12 : 0, 8, 0);
+    m_area->column()->setContentsMargins(8, tree && tree->hasAtLeastOnePassword() ? 12 : 0, 8, 0);
     if (m_filterButton) m_filterButton->setIcon(filterIcon(credentialFilterState().value().hasFilters()));
-    if (hasRows) {
-        if (!m_list) {
-            m_list = new CredentialListFolded(false, m_body);
-            m_bodyColumn->addWidget(m_list, 1);
-        }
-        m_list->show();
-    } else if (m_list) {
-        // The open tile is forgotten with the list.
-        delete m_list;
-        m_list = nullptr;
-    }
-    if (!hasRows && !narrowed) {
-        if (!m_emptyHelp) {
-            const QString help = CredentialList::tr(
-                "Save your credentials for each website: internet address of the website as well as the corresponding "
-                "identifier and password ; easily access them as many times as you need without ever getting it "
-                "wrong again.");
-            m_emptyHelp = centredText(help, QuorvelFont::bodyItalic(), "credentialListEmpty", m_body);
-            m_bodyColumn->addWidget(m_emptyHelp, 1);
-        }
-    } else {
-        delete m_emptyHelp;
-        m_emptyHelp = nullptr;
-    }
-    if (!hasRows && narrowed) {
-        if (!m_noMatch) {
-            m_noMatch = centredText(CredentialList::tr("No element matches your search"), QuorvelFont::bodyNormal(),
-                                    "noMatchText", m_body);
-            m_bodyColumn->addWidget(m_noMatch, 1);
-        }
-    } else {
-        delete m_noMatch;
-        m_noMatch = nullptr;
-    }
     place();
 }
 

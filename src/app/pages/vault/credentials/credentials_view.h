@@ -6,11 +6,9 @@
 #include <QToolButton>
 #include <QWidget>
 
-class QLabel;
-class QVBoxLayout;
-
 namespace tessaly {
 
+class CredentialListArea;
 class CredentialListFolded;
 class RebuildSubscriber;
 
@@ -64,7 +62,7 @@ class CredentialsView : public QWidget {
 public:
     explicit CredentialsView(QWidget* parent = nullptr);
 
-    CredentialListFolded* list() const { return m_list; }
+    CredentialListFolded* list() const;
     bool isAddMenuOpen() const noexcept { return m_speedDialOpen; }
     void setAddMenuOpen(bool open);
 
@@ -75,12 +73,7 @@ private:
     void rebuild();
     void place();
 
-    RebuildSubscriber* m_subscriber;
-    QWidget* m_body;
-    QVBoxLayout* m_bodyColumn;
-    CredentialListFolded* m_list = nullptr;
-    QLabel* m_emptyHelp = nullptr;
-    QLabel* m_noMatch = nullptr;
+    CredentialListArea* m_area;
     ShieldStatistics* m_shield;
     BulkFoldingStateButton* m_fold;
     QWidget* m_footer;

@@ -58,57 +58,30 @@ EmptyTrashButton::EmptyTrashButton(QWidget* parent) : QPushButton(parent)
 
 TrashView::TrashView(QWidget* parent)
     : QWidget(parent),
-      m_subscriber(new RebuildSubscriber(this, [this] { rebuild(); })),
-      m_body(new QWidget(this)),
-      m_bodyColumn(new QVBoxLayout(m_body)),
+      m_area(new CredentialListArea(true, CredentialList::tr("Trash is empty"), QStringLiteral("trashEmptyText"),
+                                    Qt::AlignTop | Qt::AlignHCenter, this)),
       m_fold(new BulkFoldingStateButton(true, this)),
       m_empty(new EmptyTrashButton(this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_bodyColumn->setContentsMargins(8, 50, 8, 0);
-    column->addWidget(m_body, 1);
+    m_area->column()->setContentsMargins(8, 50, 8, 0);
+    column->addWidget(m_area, 1);
     // One footer for the view's whole life: what is typed and the focus stay while rows come and go.
     QWidget* footer = credentialSearchFooter(this);
     footer->setObjectName(QStringLiteral("search-footer"));
     column->addWidget(footer);
-    rebuild();
+    connect(m_area, &CredentialListArea::rebuilt, this, [this] {
+        m_empty->setVisible(m_area->hasRows());
+        place();
+    });
+    m_empty->setVisible(m_area->hasRows());
 }
 
-void TrashView::rebuild()
+CredentialListFolded* TrashView::list() const
 {
-    m_subscriber->clear();
-    Subscriber& subscriber = m_subscriber->subscriber();
-    subscriber.listen(filteredTrash());
-    subscriber.listen(searchState());
-    subscriber.listen(credentialFilterState());
-    const SharedFolderTree tree = filteredTrash().value();
-    const bool hasRows = tree && tree->listItemCount() > 0;
-    const bool narrowed = !searchState().value().empty() || credentialFilterState().value().hasFilters();
-    if (hasRows && !m_list) {
-        delete m_text;
-        m_text = nullptr;
-        m_list = new CredentialListFolded(true, m_body);
-        m_bodyColumn->addWidget(m_list, 1);
-    }
-    if (!hasRows) {
-        delete m_list;
-        m_list = nullptr;
-        const QString text =
-            narrowed ? CredentialList::tr("No element matches your search") : CredentialList::tr("Trash is empty");
-        if (!m_text) {
-            m_text = plainLabel(text, narrowed ? QuorvelFont::bodyNormal() : QuorvelFont::bodyItalic(), m_body);
-            m_text->setWordWrap(true);
-            m_bodyColumn->addWidget(m_text, 1);
-        }
-        m_text->setText(text);
-        m_text->setFont(narrowed ? QuorvelFont::bodyNormal().font : QuorvelFont::bodyItalic().font);
-        m_text->setObjectName(narrowed ? QStringLiteral("noMatchText") : QStringLiteral("trashEmptyText"));
-        m_text->setAlignment(narrowed ? Qt::AlignCenter : Qt::AlignTop | Qt::AlignHCenter);
-    }
-    m_empty->setVisible(hasRows);
-    place();
+    return m_area->list();
 }
 
 void TrashView::place()

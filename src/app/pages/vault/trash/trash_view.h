@@ -3,14 +3,11 @@
 #include <QPushButton>
 #include <QWidget>
 
-class QLabel;
-class QVBoxLayout;
-
 namespace tessaly {
 
 class BulkFoldingStateButton;
+class CredentialListArea;
 class CredentialListFolded;
-class RebuildSubscriber;
 
 // Deletes everything in the trash for good, after a confirmation.
 class EmptyTrashButton : public QPushButton {
@@ -26,20 +23,15 @@ class TrashView : public QWidget {
 public:
     explicit TrashView(QWidget* parent = nullptr);
 
-    CredentialListFolded* list() const { return m_list; }
+    CredentialListFolded* list() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void rebuild();
     void place();
 
-    RebuildSubscriber* m_subscriber;
-    QWidget* m_body;
-    QVBoxLayout* m_bodyColumn;
-    CredentialListFolded* m_list = nullptr;
-    QLabel* m_text = nullptr;
+    CredentialListArea* m_area;
     BulkFoldingStateButton* m_fold;
     EmptyTrashButton* m_empty;
 };
