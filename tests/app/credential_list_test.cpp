@@ -315,8 +315,22 @@ TEST_F(CredentialListTest, MoveThroughThePickerTrashAndRestoreToTheFirstValidPar
 
     showTab("vaultTab_trash");
     spinUntil([&] { return list() && rows().contains(QStringLiteral("Tweet@0")); });
-    EXPECT_TRUE(rows().contains(QStringLiteral("Social@0")));
-    EXPECT_TRUE(rows().contains(QStringLiteral("Tweet@0")));
+    EXPECT_EQ(rows(), (QStringList{"Tweet@0", "Social@0", "Games@1", "Chess@2"}))
+        << rows().join(QLatin1Char(' ')).toStdString();
+    // Top-level rows tell when they were deleted and where they came from; the others do not.
+    const auto details = [&](const QString& name) { return list()->model()->row(rowOf(name)).trashDetails; };
+    EXPECT_TRUE(details(QStringLiteral("Tweet")).startsWith(QStringLiteral("Deleted on: ")));
+    EXPECT_TRUE(details(QStringLiteral("Tweet")).endsWith(QStringLiteral(" - /Social")));
+    EXPECT_TRUE(details(QStringLiteral("Social")).endsWith(QStringLiteral(" - /")));
+    EXPECT_TRUE(details(QStringLiteral("Games")).isEmpty());
+    // The fold button of the trash folds the trash's own folders.
+    auto* fold = waitFor<QToolButton>(QStringLiteral("bulkFoldingButton"));
+    ASSERT_NE(fold, nullptr);
+    fold->click();
+    spinUntil([&] { return rows().size() == 2; });
+    EXPECT_EQ(rows(), (QStringList{"Tweet@0", "Social@0-"}));
+    fold->click();
+    spinUntil([&] { return rows().size() == 4; });
     EXPECT_EQ(menuEntries(QStringLiteral("Tweet")),
               (QStringList{QStringLiteral("Restore"), QStringLiteral("--"), QStringLiteral("Delete permanently")}));
     ASSERT_TRUE(chooseInMenu(QStringLiteral("Tweet"), QStringLiteral("restore")));

@@ -243,6 +243,19 @@ TEST(CredentialRows, OnlyTheExpandedOrForcedCredentialIsOpen)
     for (const auto& row : none) EXPECT_TRUE(row.trashDetails.isEmpty());
 }
 
+TEST(AccessesEntry, TheBadgeWarnsOfALoneRecipientAndTheCountNamesTheOthers)
+{
+    struct Case {
+        std::optional<std::int64_t> count;
+        AccessesDecoration expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, {false, {}}},        {0, {true, {}}}, {1, {true, {}}}, {2, {false, QStringLiteral("+1")}},
+        {4, {false, QStringLiteral("+3")}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(accessesDecoration(c.count), c.expected) << (c.count ? *c.count : -1);
+}
+
 TEST(ShieldStatistics, SegmentsAreHundredthsOfTheTotalWithRemaindersDropped)
 {
     struct Case {

@@ -383,7 +383,7 @@ QIcon pictureIcon(const SvgGenImage& image)
 QIcon accessesIcon(std::optional<std::int64_t> count)
 {
     QPixmap pixmap = materialIcon(MaterialGlyph::supervisorAccount, 24, palette::color(palette::kIconGrey));
-    if (count && *count < 2 && !pixmap.isNull()) {
+    if (accessesDecoration(count).badge && !pixmap.isNull()) {
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -403,8 +403,8 @@ QIcon accessesIcon(std::optional<std::int64_t> count)
 QString accessesText(std::optional<std::int64_t> count)
 {
     const QString manage = CredentialList::tr("Manage access");
-    if (count && *count > 1) return QStringLiteral("+%1   %2").arg(*count - 1).arg(manage);
-    return manage;
+    const QString others = accessesDecoration(count).others;
+    return others.isEmpty() ? manage : others + QStringLiteral("   ") + manage;
 }
 
 template <class Action>
@@ -592,6 +592,12 @@ QIcon iconOf(FolderAction action)
 }
 
 }  // namespace
+
+AccessesDecoration accessesDecoration(std::optional<std::int64_t> recipientCount)
+{
+    if (!recipientCount) return {};
+    return {*recipientCount<2, *recipientCount> 1 ? QStringLiteral("+%1").arg(*recipientCount - 1) : QString()};
+}
 
 AccessLevel accessLevelOf(const std::string& elementId)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +58,17 @@ struct SharedVaultMenuStories {
         createProSharedVaultFolder;
 };
 SharedVaultMenuStories& sharedVaultMenuStories();
+
+// What the access-management entry adds to its icon for the recipients of the shared vault: the
+// " ! " badge while fewer than two receive it, "+" and the number of the others beyond one.
+// Nothing while the count is unknown.
+struct AccessesDecoration {
+    bool badge = false;
+    QString others;
+
+    friend bool operator==(const AccessesDecoration&, const AccessesDecoration&) = default;
+};
+AccessesDecoration accessesDecoration(std::optional<std::int64_t> recipientCount);
 
 // The entries' texts, in the current language.
 QString menuEntryText(CredentialAction action);
