@@ -248,7 +248,7 @@
     </message>
     <message>
         <source>Do you want to force the deletion of this item in your vault anyway? Your account will not be deleted on the website itself.</source>
-        <translation>Voulez-vous forcer la suppression de cet élément dans votre coffre-fort malgré tout ? Votre compte ne sera pas supprimé sur le site lui-même.</translation>
+        <translation>Voulez-vous forcer la suppression de cet élément dans votre coffre-fort malgré tout&#xa0;? Votre compte ne sera pas supprimé sur le site lui-même.</translation>
     </message>
     <message>
         <source>Force deletion</source>
@@ -320,7 +320,7 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>Put this shared item in the trash?</source>
-        <translation>Mettre cet élément partagé à la corbeille ?</translation>
+        <translation>Mettre cet élément partagé à la corbeille&#xa0;?</translation>
     </message>
     <message>
         <source>It will be deleted for all recipients</source>
@@ -340,7 +340,7 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>Delete this item?</source>
-        <translation>Supprimer cet élément ?</translation>
+        <translation>Supprimer cet élément&#xa0;?</translation>
     </message>
     <message>
         <source>Credential deleted</source>
@@ -384,7 +384,7 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>Leave this shared vault?</source>
-        <translation>Quitter ce coffre-fort partagé ?</translation>
+        <translation>Quitter ce coffre-fort partagé&#xa0;?</translation>
     </message>
     <message>
         <source>Cannot leave shared vault</source>
@@ -478,7 +478,7 @@ cet élément</translation>
     </message>
     <message>
         <source>Are you sure you want to share this credential?</source>
-        <translation>Êtes-vous sûr de vouloir partager cet identifiant ?</translation>
+        <translation>Êtes-vous sûr de vouloir partager cet identifiant&#xa0;?</translation>
     </message>
     <message>
         <source>Your name to display for this shared credential</source>
@@ -538,7 +538,7 @@ cet élément</translation>
     </message>
     <message>
         <source>Delete this folder?</source>
-        <translation>Supprimer ce dossier ?</translation>
+        <translation>Supprimer ce dossier&#xa0;?</translation>
     </message>
     <message>
         <source>Folder and associated data deleted</source>
@@ -550,7 +550,7 @@ cet élément</translation>
     </message>
     <message>
         <source>Cannot delete shared folder: </source>
-        <translation>Impossible de supprimer le dossier partagé : </translation>
+        <translation>Impossible de supprimer le dossier partagé&#xa0;: </translation>
     </message>
     <message>
         <source>Change target folder</source>
@@ -574,7 +574,7 @@ cet élément</translation>
     </message>
     <message>
         <source>Delete these %1 items?</source>
-        <translation>Supprimer ces %1 éléments ?</translation>
+        <translation>Supprimer ces %1 éléments&#xa0;?</translation>
     </message>
     <message>
         <source>The following items already in the trash also belong to this shared folder and will be permanently deleted too:</source>
@@ -604,7 +604,7 @@ cet élément</translation>
     </message>
     <message>
         <source>Cyclic tree!</source>
-        <translation>Arborescence circulaire !</translation>
+        <translation>Arborescence circulaire&#xa0;!</translation>
     </message>
     <message>
         <source>Shared</source>
@@ -680,7 +680,7 @@ cet élément</translation>
     </message>
     <message>
         <source>Save your credentials for each website: internet address of the website as well as the corresponding identifier and password ; easily access them as many times as you need without ever getting it wrong again.</source>
-        <translation>Enregistrez vos informations d&apos;identification pour chaque site Web : adresse Internet du site Web ainsi que l&apos;identifiant et le mot de passe correspondants ; accédez-y facilement autant de fois que nécessaire sans jamais vous tromper.</translation>
+        <translation>Enregistrez vos informations d&apos;identification pour chaque site Web&#xa0;: adresse Internet du site Web ainsi que l&apos;identifiant et le mot de passe correspondants ; accédez-y facilement autant de fois que nécessaire sans jamais vous tromper.</translation>
     </message>
     <message>
         <source>No element matches your search</source>

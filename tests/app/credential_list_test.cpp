@@ -16,6 +16,7 @@
 #include "stories/credentials/credential_stories.h"
 #include "stories/folders/folder_stories.h"
 #include "stories/strength/password_strength.h"
+#include "ui/widgets/buttons/speed_dial_child.h"
 #include "ui/widgets/nav/tab_nav.h"
 #include "vault_pages_fixture.h"
 
@@ -240,7 +241,20 @@ TEST_F(CredentialListTest, AnEmptyVaultShowsTheHelpTextAndASearchWithoutMatchSay
     spinUntil([&] { return find(QStringLiteral("noMatchText")) != nullptr; });
     EXPECT_EQ(find<QLabel>(QStringLiteral("noMatchText"))->text(), QStringLiteral("No element matches your search"));
     EXPECT_EQ(find(QStringLiteral("credentialListEmpty")), nullptr);
+    // The texts follow the language.
+    Language::install(QStringLiteral("fr"));
+    spinUntil([&] {
+        return find<QLabel>(QStringLiteral("noMatchText"))->text() ==
+               QStringLiteral("Aucun élément ne correspond à votre recherche");
+    });
     setSearch("");
+    auto* french = waitFor<QLabel>(QStringLiteral("credentialListEmpty"));
+    ASSERT_NE(french, nullptr);
+    EXPECT_TRUE(french->text().startsWith(QStringLiteral("Enregistrez vos informations d'identification")));
+    auto* add = find<TessalySpeedDialChild>(QStringLiteral("addFolderEntry"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->bubble()->text(), QStringLiteral("Ajouter un dossier"));
+    Language::install(QStringLiteral("en"));
 }
 
 TEST_F(CredentialListTest, FoldersFoldAndUnfoldOneAtATimeOrAllTogether)
@@ -275,6 +289,30 @@ TEST_F(CredentialListTest, FoldersFoldAndUnfoldOneAtATimeOrAllTogether)
     setSearch("");
     spinUntil([&] { return rows().size() == 6; });
     EXPECT_TRUE(rows().contains(QStringLiteral("Banks@0-")));
+}
+
+TEST_F(CredentialListTest, RenamingAFolderToItsOwnNameRunsNoStoryAndANewNameRenamesIt)
+{
+    seed();
+    const auto rename = [&](const QString& name) {
+        ASSERT_TRUE(chooseInMenu(QStringLiteral("Banks"), QStringLiteral("rename")));
+        auto* form = waitFor<FreezeSafeTextFormField>(QStringLiteral("textEditionField"));
+        ASSERT_NE(form, nullptr);
+        QLineEdit* field = form->lineEdit();
+        EXPECT_EQ(field->text(), QStringLiteral("Banks")) << "the current name first";
+        field->selectAll();
+        QTest::keyClicks(field, name);
+        find(QStringLiteral("textEditionDialog"))->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+        spinUntil([&] { return find(QStringLiteral("textEditionDialog")) == nullptr; });
+    };
+    ToastHost::current()->clearAll();
+    rename(QStringLiteral("Banks"));
+    QTest::qWait(100);
+    EXPECT_TRUE(toastTexts().isEmpty()) << toastTexts().join(QLatin1Char('|')).toStdString();
+    rename(QStringLiteral("Money"));
+    waitForToast(QStringLiteral("Folder edited"));
+    spinUntil([&] { return rows().contains(QStringLiteral("Money@0")); });
+    EXPECT_FALSE(rows().contains(QStringLiteral("Banks@0")));
 }
 
 TEST_F(CredentialListTest, OnlyOneTileIsOpenAtATime)

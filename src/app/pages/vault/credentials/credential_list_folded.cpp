@@ -547,7 +547,7 @@ QRect CredentialListFolded::rowMenuRect(int row) const
     return headerControlRect(r, rect);
 }
 
-CredentialListArea::CredentialListArea(bool isInTrash, QString emptyText, QString emptyName,
+CredentialListArea::CredentialListArea(bool isInTrash, std::function<QString()> emptyText, QString emptyName,
                                        Qt::Alignment emptyAlignment, QWidget* parent)
     : QWidget(parent),
       m_isInTrash(isInTrash),
@@ -590,12 +590,25 @@ void CredentialListArea::rebuild()
             m_text->setWordWrap(true);
             m_column->addWidget(m_text, 1);
         }
-        m_text->setText(narrowed ? CredentialList::tr("No element matches your search") : m_emptyText);
+        m_text->setText(narrowed ? CredentialList::tr("No element matches your search") : m_emptyText());
         m_text->setFont(narrowed ? QuorvelFont::bodyNormal().font : QuorvelFont::bodyItalic().font);
         m_text->setObjectName(narrowed ? QStringLiteral("noMatchText") : m_emptyName);
         m_text->setAlignment(narrowed ? Qt::AlignCenter : m_emptyAlignment);
     }
     emit rebuilt();
+}
+
+void CredentialListArea::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) rebuild();
+}
+
+void CredentialListFolded::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Trash details and the open tile hold texts; the painted rows read theirs as they paint.
+    if (event->type() == QEvent::LanguageChange) rebuild();
 }
 
 }  // namespace tessaly

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,9 @@ public:
     // Rebuilds at once rather than at the next turn.
     void rebuild();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void showOpenTile();
 
@@ -53,9 +57,9 @@ private:
 class CredentialListArea : public QWidget {
     Q_OBJECT
 public:
-    // `emptyText` is shown italic, with that object name and alignment.
-    CredentialListArea(bool isInTrash, QString emptyText, QString emptyName, Qt::Alignment emptyAlignment,
-                       QWidget* parent = nullptr);
+    // `emptyText` (in the current language) is shown italic, with that object name and alignment.
+    CredentialListArea(bool isInTrash, std::function<QString()> emptyText, QString emptyName,
+                       Qt::Alignment emptyAlignment, QWidget* parent = nullptr);
 
     CredentialListFolded* list() const { return m_list; }
     QVBoxLayout* column() const { return m_column; }
@@ -64,11 +68,14 @@ public:
 signals:
     void rebuilt();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuild();
 
     bool m_isInTrash;
-    QString m_emptyText;
+    std::function<QString()> m_emptyText;
     QString m_emptyName;
     Qt::Alignment m_emptyAlignment;
     RebuildSubscriber* m_subscriber;

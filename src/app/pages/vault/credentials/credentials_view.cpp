@@ -166,6 +166,12 @@ BulkFoldingStateButton::BulkFoldingStateButton(bool isInTrash, QWidget* parent)
     rebuild();
 }
 
+void BulkFoldingStateButton::changeEvent(QEvent* event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) rebuild();
+}
+
 void BulkFoldingStateButton::rebuild()
 {
     m_subscriber->clear();
@@ -194,10 +200,12 @@ CredentialsView::CredentialsView(QWidget* parent)
     : QWidget(parent),
       m_area(new CredentialListArea(
           false,
-          CredentialList::tr(
-              "Save your credentials for each website: internet address of the website as well as the corresponding "
-              "identifier and password ; easily access them as many times as you need without ever getting it "
-              "wrong again."),
+          [] {
+              return CredentialList::tr(
+                  "Save your credentials for each website: internet address of the website as well as the "
+                  "corresponding identifier and password ; easily access them as many times as you need without "
+                  "ever getting it wrong again.");
+          },
           QStringLiteral("credentialListEmpty"), Qt::AlignCenter, this)),
       m_shield(new ShieldStatistics(this)),
       m_fold(new BulkFoldingStateButton(false, this)),
@@ -220,14 +228,11 @@ CredentialsView::CredentialsView(QWidget* parent)
         m_filterButton->setObjectName(QStringLiteral("filterButton"));
         m_filterButton->setAutoRaise(true);
         m_filterButton->setIconSize(QSize(32, 32));
-        m_filterButton->setToolTip(CredentialList::tr("Advanced search & filters"));
-        m_filterButton->setAccessibleName(m_filterButton->toolTip());
         connect(m_filterButton, &QToolButton::clicked, this,
                 [this] { credentialDialogHooks().showFilterDialog(window()); });
         footerRow->addWidget(m_filterButton);
     }
     m_addButton->setObjectName(QStringLiteral("addMenuButton"));
-    m_addButton->setAccessibleName(CredentialList::tr("Add"));
     m_addButton->setFixedSize(48, 48);
     m_addButton->setIconSize(QSize(28, 28));
     m_addButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 24px; }")
@@ -239,6 +244,24 @@ CredentialsView::CredentialsView(QWidget* parent)
     auto* dial = new QVBoxLayout(m_speedDial);
     dial->setContentsMargins(0, 0, 0, 0);
     dial->setSpacing(8);
+    retranslate();
+    m_speedDial->hide();
+    setAddMenuOpen(false);
+    rebuild();
+}
+
+void CredentialsView::retranslate()
+{
+    m_addButton->setAccessibleName(CredentialList::tr("Add"));
+    if (m_filterButton) {
+        m_filterButton->setToolTip(CredentialList::tr("Advanced search & filters"));
+        m_filterButton->setAccessibleName(m_filterButton->toolTip());
+    }
+    auto* dial = static_cast<QVBoxLayout*>(m_speedDial->layout());
+    while (QLayoutItem* item = dial->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
     const QColor white(Qt::white);
     const auto entry = [this, dial](const char* name, const QIcon& icon, const QString& label,
                                     std::function<void()> action) {
@@ -264,9 +287,12 @@ CredentialsView::CredentialsView(QWidget* parent)
     entry("importEntry", QIcon(materialIcon(MaterialGlyph::saveAlt, 24, white)),
           CredentialList::tr("Import a list of credentials (.csv, .xml)"),
           [] { emit CredentialRoutes::instance().importRequested(); });
-    m_speedDial->hide();
-    setAddMenuOpen(false);
-    rebuild();
+}
+
+void CredentialsView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
 void CredentialsView::setAddMenuOpen(bool open)

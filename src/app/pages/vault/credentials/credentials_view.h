@@ -46,6 +46,9 @@ class BulkFoldingStateButton : public QToolButton {
 public:
     explicit BulkFoldingStateButton(bool isInTrash, QWidget* parent = nullptr);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuild();
 
@@ -68,10 +71,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();
     void place();
+    // The texts of the add menu and the buttons in the current language.
+    void retranslate();
 
     CredentialListArea* m_area;
     ShieldStatistics* m_shield;

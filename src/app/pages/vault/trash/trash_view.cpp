@@ -44,7 +44,7 @@ QCoro::Task<> emptyTrash(QPointer<QWidget> context)
 EmptyTrashButton::EmptyTrashButton(QWidget* parent) : QPushButton(parent)
 {
     setObjectName(QStringLiteral("emptyTrashButton"));
-    setText(CredentialList::tr("Empty trash"));
+    retranslate();
     setIcon(QIcon(materialIcon(MaterialGlyph::close, 20, QColor(Qt::white))));
     QFont font = QuorvelFont::bodySemiBold().font;
     font.setPixelSize(16);
@@ -56,10 +56,22 @@ EmptyTrashButton::EmptyTrashButton(QWidget* parent) : QPushButton(parent)
     connect(this, &QPushButton::clicked, this, [this] { emptyTrash(QPointer<QWidget>(this)); });
 }
 
+void EmptyTrashButton::retranslate()
+{
+    setText(CredentialList::tr("Empty trash"));
+}
+
+void EmptyTrashButton::changeEvent(QEvent* event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
 TrashView::TrashView(QWidget* parent)
     : QWidget(parent),
-      m_area(new CredentialListArea(true, CredentialList::tr("Trash is empty"), QStringLiteral("trashEmptyText"),
-                                    Qt::AlignTop | Qt::AlignHCenter, this)),
+      m_area(new CredentialListArea(
+          true, [] { return CredentialList::tr("Trash is empty"); }, QStringLiteral("trashEmptyText"),
+          Qt::AlignTop | Qt::AlignHCenter, this)),
       m_fold(new BulkFoldingStateButton(true, this)),
       m_empty(new EmptyTrashButton(this))
 {

@@ -14,6 +14,12 @@ class EmptyTrashButton : public QPushButton {
     Q_OBJECT
 public:
     explicit EmptyTrashButton(QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
 };
 
 // The body of the trash tab: the trashed folders and credentials in the folded list, each
