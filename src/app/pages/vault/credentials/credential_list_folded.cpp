@@ -52,12 +52,15 @@ constexpr QRgb kClosedBorder = 0xFFEAEBEF;
 constexpr QRgb kOpenCard = 0x264E549F;
 
 // The glyphs every row draws, rendered once: rendering a glyph costs more than drawing a row.
-const QPixmap& glyph(MaterialGlyph which, int size, QRgb color)
+// At the painter's pixel ratio, so that glyphs stay sharp on HiDPI screens.
+const QPixmap& glyph(QPainter& painter, MaterialGlyph which, int size, QRgb color)
 {
     static QHash<quint64, QPixmap> cache;
-    const quint64 key = (quint64(static_cast<char16_t>(which)) << 40) | (quint64(size) << 32) | color;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const quint64 key = (quint64(static_cast<char16_t>(which)) << 48) | (quint64(size & 0xff) << 40) |
+                        (quint64(qRound(ratio * 32) & 0xff) << 32) | color;
     auto found = cache.find(key);
-    if (found == cache.end()) found = cache.insert(key, materialIcon(which, size, QColor::fromRgba(color)));
+    if (found == cache.end()) found = cache.insert(key, materialIcon(which, size, QColor::fromRgba(color), ratio));
     return *found;
 }
 
@@ -110,9 +113,9 @@ void paintGuides(QPainter& painter, const QRect& rect, int depth, int lineHeight
                          palette::color(palette::kDepthBar));
 }
 
-QPixmap kindPicture(const CredentialElementState& element, int size)
+QPixmap kindPicture(const CredentialElementState& element, int size, qreal ratio)
 {
-    return SvgIcon(elementIconPath(element), QSize(size, size), palette::color(palette::kIconGrey));
+    return SvgIcon(elementIconPath(element), QSize(size, size), palette::color(palette::kIconGrey), ratio);
 }
 
 void paintHeaderControl(QPainter& painter, const CredentialListRow& row, const QRect& control)
@@ -124,11 +127,11 @@ void paintHeaderControl(QPainter& painter, const CredentialListRow& row, const Q
         painter.setBrush(palette::color(kClosedCard));
         painter.drawRoundedRect(box, 2, 2);
         if (isSelected(*row.element)) {
-            painter.drawPixmap(box, glyph(MaterialGlyph::check, 18, palette::kPrimaryPurple));
+            painter.drawPixmap(box, glyph(painter, MaterialGlyph::check, 18, palette::kPrimaryPurple));
         }
         return;
     }
-    const QPixmap& more = glyph(MaterialGlyph::moreVert, 24, palette::kIconGrey);
+    const QPixmap& more = glyph(painter, MaterialGlyph::moreVert, 24, palette::kIconGrey);
     painter.drawPixmap(control.center().x() - 12, control.center().y() - 12, more);
 }
 
@@ -212,8 +215,9 @@ private:
         painter.fillPath(
             mark, row.isForcedUnfolded ? palette::color(palette::kDisabledGrey) : palette::color(palette::kIconGrey));
         x += 16;
-        const QPixmap icon = SvgIcon(folder.isSharedVault() ? Assets::folderShared.path() : Assets::folder.path(),
-                                     QSize(24, 24), palette::color(palette::kIconGrey));
+        const QPixmap icon =
+            SvgIcon(folder.isSharedVault() ? Assets::folderShared.path() : Assets::folder.path(), QSize(24, 24),
+                    palette::color(palette::kIconGrey), painter.device()->devicePixelRatioF());
         painter.drawPixmap(x, middle - 12, icon);
         x += 32;
         const QRect control = headerControlRect(row, rect);
@@ -248,7 +252,7 @@ private:
         if (const auto* account = dynamic_cast<const InternetAccountState*>(row.element.get());
             account && account->hasPassword() && account->strength()) {
             const StrengthIcon strength = strengthIconForList(*account->strength());
-            painter.drawPixmap(left + 3, rect.top() + 4 + 12, glyph(strength.glyph, 24, strength.color));
+            painter.drawPixmap(left + 3, rect.top() + 4 + 12, glyph(painter, strength.glyph, 24, strength.color));
         }
         const QRect card(left + kStrengthWidth, rect.top() + 4, rect.right() - left - kStrengthWidth,
                          rect.height() - 8);
@@ -257,14 +261,14 @@ private:
         painter.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         int x = card.left() + 8;
         const int middle = card.top() + 24;
-        painter.drawPixmap(x, middle - 12, kindPicture(*row.element, 24));
+        painter.drawPixmap(x, middle - 12, kindPicture(*row.element, 24, painter.device()->devicePixelRatioF()));
         x += 32;
         QRect control = headerControlRect(row, rect);
         int right = control.left() - 4;
         if (row.element->isShared()) {
             right -= 24;
             painter.setOpacity(0.5);
-            painter.drawPixmap(right, middle - 10, glyph(MaterialGlyph::share, 20, palette::kNearBlack));
+            painter.drawPixmap(right, middle - 10, glyph(painter, MaterialGlyph::share, 20, palette::kNearBlack));
             painter.setOpacity(1.0);
         }
         paintText(painter, QRect(x, card.top(), std::max(0, right - x - 4), 48),
@@ -381,7 +385,7 @@ QWidget* openTile(CredentialListFolded* list, const CredentialListRow& row, int 
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(8);
     auto* kind = new QLabel(title);
-    kind->setPixmap(kindPicture(*row.element, 24));
+    kind->setPixmap(kindPicture(*row.element, 24, list->devicePixelRatioF()));
     titleRow->addWidget(kind);
     auto* name = new ElidedLabel(QString::fromStdString(row.element->name()), title);
     name->setObjectName(QStringLiteral("openCredentialName"));
