@@ -36,6 +36,9 @@ protected:
     {
         setPasswordStrengthEstimator(nullptr);
         SelectedCredentials::reset();
+        // The search and the filter are the whole app's: none leaks into the next test.
+        setSearch("");
+        resetFilter(false);
         VaultPagesTest::TearDown();
     }
 
@@ -255,6 +258,27 @@ TEST_F(CredentialListTest, AnEmptyVaultShowsTheHelpTextAndASearchWithoutMatchSay
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->bubble()->text(), QStringLiteral("Ajouter un dossier"));
     Language::install(QStringLiteral("en"));
+}
+
+TEST_F(CredentialListTest, AnEmptyTrashUnderAFilterSaysNothingMatchesAndClearResetsTheFilter)
+{
+    createVault(QStringLiteral("Home"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    showTab("vaultTab_trash");
+    auto* empty = waitFor<QLabel>(QStringLiteral("trashEmptyText"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), QStringLiteral("Trash is empty"));
+    EXPECT_FALSE(find<QPushButton>(QStringLiteral("emptyTrashButton"))->isVisible());
+    EXPECT_FALSE(find<QToolButton>(QStringLiteral("bulkFoldingButton"))->isVisible());
+
+    setFilter(CredentialFilterChanges{.showSecureCodes = true});
+    spinUntil([&] { return find(QStringLiteral("noMatchText")) != nullptr; });
+    EXPECT_EQ(find<QLabel>(QStringLiteral("noMatchText"))->text(), QStringLiteral("No element matches your search"));
+    auto* clear = find<QPushButton>(QStringLiteral("searchClearButton"));
+    spinUntil([&] { return clear->isEnabled(); });
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_FALSE(credentialFilterState().value().hasFilters()) << "Clear also resets the filter";
+    spinUntil([&] { return find(QStringLiteral("trashEmptyText")) != nullptr; });
 }
 
 TEST_F(CredentialListTest, FoldersFoldAndUnfoldOneAtATimeOrAllTogether)
