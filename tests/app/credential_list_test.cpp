@@ -354,6 +354,16 @@ TEST_F(CredentialListTest, OnlyOneTileIsOpenAtATime)
     clickRow(QStringLiteral("Chess"));
     spinUntil([&] { return rows().filter(QStringLiteral("+")).isEmpty(); });
     EXPECT_TRUE(rows().filter(QStringLiteral("+")).isEmpty()) << "a tap on the open tile closes it";
+
+    // From the keyboard: Enter on the current row opens its tile, and on a folder folds it.
+    QListView* view = list()->view();
+    view->setFocus();
+    view->setCurrentIndex(list()->model()->index(rowOf(QStringLiteral("Bank1"))));
+    QTest::keyClick(view, Qt::Key_Return);
+    spinUntil([&] { return rows().contains(QStringLiteral("Bank1@1+")); });
+    view->setCurrentIndex(list()->model()->index(rowOf(QStringLiteral("Social"))));
+    QTest::keyClick(view, Qt::Key_Return);
+    spinUntil([&] { return rows().contains(QStringLiteral("Social@0-")); });
 }
 
 TEST_F(CredentialListTest, MoveThroughThePickerTrashAndRestoreToTheFirstValidParentThenEmptyTheTrash)

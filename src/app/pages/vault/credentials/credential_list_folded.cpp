@@ -184,6 +184,12 @@ public:
         case Kind::folder: paintFolder(*painter, row, rect); break;
         case Kind::credential: paintCredential(*painter, row, rect); break;
         }
+        // The row the keyboard is on, while the list has the focus.
+        if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active)) {
+            painter->setPen(QPen(palette::color(palette::kPrimaryPurple), 1));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        }
         painter->restore();
     }
 
