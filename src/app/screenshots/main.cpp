@@ -29,6 +29,7 @@
 #include "state/devices/pairing_code_state.h"
 #include "app/pages/master_password/create_master_password_page.h"
 #include "app/pages/unlock/password_dialog.h"
+#include "app/pages/vault/credentials/credentials_view.h"
 #include "app/pages/vault/vault_page.h"
 #include "app/pages/vault_list/vault_list_page.h"
 #include "state/app/sync_state.h"
@@ -862,6 +863,7 @@ int renderVaultPages(const QString& outputFolder)
 
             // The vault page of either kind, as the vault would show once synchronised (no vault
             // is opened here: the failed synchronisation and its toast are put aside).
+            installCredentialPages();
             for (const auto& [kind, index, isPro] : {std::tuple{QStringLiteral("perso"), 2, false},
                                                      std::tuple{QStringLiteral("pro"), 3, true}}) {
                 setCurrentVault(index, isPro);
