@@ -19,6 +19,7 @@
 #include "ui/widgets/buttons/speed_dial_child.h"
 #include "ui/widgets/nav/tab_nav.h"
 #include "vault_pages_fixture.h"
+#include "vaults/shared/shared_vault_orchestration.h"
 
 namespace tessaly::testing {
 namespace {
@@ -29,6 +30,7 @@ protected:
     {
         // As the program does: the list rates every password.
         setPasswordStrengthEstimator(std::make_shared<ZxcvbnPasswordStrengthEstimator>());
+        installSharedVaultOrchestration();
         VaultPagesTest::SetUp();
     }
 
@@ -451,6 +453,30 @@ TEST_F(CredentialListTest, MoveThroughThePickerTrashAndRestoreToTheFirstValidPar
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), QStringLiteral("Trash is empty"));
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("emptyTrashButton"))->isVisible());
+}
+
+TEST_F(CredentialListTest, ASharedCredentialCarriesTheSharedMarkAndTheSharedCredentialMenu)
+{
+    seed();
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Alpha"), QStringLiteral("share")));
+    EXPECT_EQ(answer("confirmButton"), QStringLiteral("Are you sure you want to share this credential?"));
+    auto* form = waitFor<FreezeSafeTextFormField>(QStringLiteral("textEditionField"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->lineEdit()->text(), QStringLiteral("Home")) << "the vault's name first";
+    find(QStringLiteral("textEditionDialog"))->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+    waitForToast(QStringLiteral("Credential successfully shared"));
+    spinUntil([&] { return list() && list()->model()->row(rowOf(QStringLiteral("Alpha"))).element->isShared(); });
+    const CredentialListRow& row = list()->model()->row(rowOf(QStringLiteral("Alpha")));
+    EXPECT_TRUE(row.element->isOneElementSharedVault());
+    EXPECT_EQ(row.credentialMenu, CredentialRowMenu::sharedCredential);
+    // The owner edits, selects and manages who receives it; the entries whose shared-vault story
+    // is not installed are not offered.
+    const QStringList entries = menuEntries(QStringLiteral("Alpha"));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Edit")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Select")));
+    EXPECT_TRUE(entries.filter(QStringLiteral("Manage access")).size() == 1) << entries.join('|').toStdString();
+    EXPECT_FALSE(entries.contains(QStringLiteral("Share")));
+    EXPECT_FALSE(entries.contains(QStringLiteral("No longer receive\nthis item")));
 }
 
 TEST_F(CredentialListTest, BulkDeletionAsksForTheCountAndAOneTimePasswordBlocksIt)
