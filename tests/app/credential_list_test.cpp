@@ -6,6 +6,7 @@
 #include "app/pages/vault/credentials/credential_list_folded.h"
 #include "app/pages/vault/credentials/credential_list_model.h"
 #include "app/pages/vault/credentials/credential_selection_bar.h"
+#include "app/pages/vault/credentials/credentials_view.h"
 #include "app/pages/vault/trash/trash_view.h"
 #include "app/pages/vault/vault_page.h"
 #include "model/elements/totp_url_descriptor.h"
@@ -315,6 +316,18 @@ TEST_F(CredentialListTest, FoldersFoldAndUnfoldOneAtATimeOrAllTogether)
     setSearch("");
     spinUntil([&] { return rows().size() == 6; });
     EXPECT_TRUE(rows().contains(QStringLiteral("Banks@0-")));
+    // The strength bar counts the vault's passwords, whatever the search, while the list shows one.
+    auto* shield = waitFor<ShieldStatistics>(QStringLiteral("shieldStatistics"));
+    ASSERT_NE(shield, nullptr);
+    EXPECT_EQ(shield->counts(), (std::array<std::int64_t, 3>{0, 0, 4}));
+    EXPECT_EQ(shield->tooltipAt(QPoint(shield->width() / 2, 2)), QStringLiteral("4 strong passwords"));
+    setSearch("bank1");
+    spinUntil([&] { return rows().size() == 2; });
+    EXPECT_TRUE(shield->isVisible());
+    EXPECT_EQ(shield->counts(), (std::array<std::int64_t, 3>{0, 0, 4}));
+    setSearch("nothing at all");
+    spinUntil([&] { return !shield->isVisible(); });
+    setSearch("");
 }
 
 TEST_F(CredentialListTest, RenamingAFolderToItsOwnNameRunsNoStoryAndANewNameRenamesIt)

@@ -83,13 +83,19 @@ ShieldStatistics::ShieldStatistics(QWidget* parent)
     rebuild();
 }
 
+void ShieldStatistics::setShown(bool shown)
+{
+    m_shown = shown;
+    setVisible(m_shown && m_counts[0] + m_counts[1] + m_counts[2] > 0);
+}
+
 void ShieldStatistics::rebuild()
 {
     m_subscriber->clear();
     Subscriber& subscriber = m_subscriber->subscriber();
     m_counts = {useAccountCount(AggStrength::red, subscriber), useAccountCount(AggStrength::orange, subscriber),
                 useAccountCount(AggStrength::green, subscriber)};
-    setVisible(m_counts[0] + m_counts[1] + m_counts[2] > 0);
+    setVisible(m_shown && m_counts[0] + m_counts[1] + m_counts[2] > 0);
     update();
 }
 
@@ -312,7 +318,10 @@ CredentialListFolded* CredentialsView::list() const
 void CredentialsView::rebuild()
 {
     const SharedFolderTree tree = filteredCredentials().value();
-    m_area->column()->setContentsMargins(8, tree && tree->hasAtLeastOnePassword() ? 12 : 0, 8, 0);
+    // The bar and its room show while what the list shows holds a password.
+    const bool hasPassword = tree && tree->hasAtLeastOnePassword();
+    m_area->column()->setContentsMargins(8, hasPassword ? 12 : 0, 8, 0);
+    m_shield->setShown(hasPassword);
     if (m_filterButton) m_filterButton->setIcon(filterIcon(credentialFilterState().value().hasFilters()));
     place();
 }

@@ -24,6 +24,8 @@ public:
     explicit ShieldStatistics(QWidget* parent = nullptr);
 
     const std::array<std::int64_t, 3>& counts() const noexcept { return m_counts; }
+    // Whether its owner wants it at all; it still hides while no account has a password.
+    void setShown(bool shown);
     // The tooltip of the segment under that point, or nothing.
     QString tooltipAt(const QPoint& position) const;
 
@@ -37,6 +39,7 @@ private:
 
     RebuildSubscriber* m_subscriber;
     std::array<std::int64_t, 3> m_counts{};
+    bool m_shown = true;
 };
 
 // Folds every folder of the tree, or unfolds them all when all are folded; absent while the tree
