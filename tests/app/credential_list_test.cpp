@@ -313,6 +313,12 @@ TEST_F(CredentialListTest, FoldersFoldAndUnfoldOneAtATimeOrAllTogether)
     setSearch("bank1");
     spinUntil([&] { return rows() == QStringList{"Banks@0", "Bank1@1+"}; });
     EXPECT_EQ(rows(), (QStringList{"Banks@0", "Bank1@1+"})) << "the only match opens on its own";
+    // Forced open: neither the folder on the way nor the tile reacts to a tap.
+    clickRow(QStringLiteral("Banks"));
+    clickRow(QStringLiteral("Bank1"));
+    QTest::qWait(50);
+    EXPECT_EQ(rows(), (QStringList{"Banks@0", "Bank1@1+"}));
+    EXPECT_TRUE(FoldedFolders::notifier().value().contains(folderId("Banks"))) << "the stored folding is kept";
     setSearch("");
     spinUntil([&] { return rows().size() == 6; });
     EXPECT_TRUE(rows().contains(QStringLiteral("Banks@0-")));
