@@ -548,8 +548,7 @@ bool installed(SharedFolderAction action)
 
 bool installed(FolderAction action)
 {
-    return action != FolderAction::addSharedFolder || !currentVaultIsPro() ||
-           static_cast<bool>(sharedVaultMenuStories().createProSharedVaultFolder);
+    return action != FolderAction::addSharedFolder || canCreateSharedFolder(currentVaultIsPro());
 }
 
 template <class A>
@@ -609,6 +608,11 @@ AccessLevel accessLevelOf(const std::string& elementId)
     } catch (const std::exception&) {
         return AccessLevel::BlindAccess;
     }
+}
+
+bool canCreateSharedFolder(bool isPro)
+{
+    return !isPro || static_cast<bool>(sharedVaultMenuStories().createProSharedVaultFolder);
 }
 
 SharedVaultMenuStories& sharedVaultMenuStories()
@@ -877,6 +881,7 @@ QCoro::Task<> addSharedFolder(QWidget* contextWidget, std::optional<std::string>
     const auto onSuccess = successToast(CredentialList::tr("Shared vault created"));
     const auto onUserError = [](const TessalyException& error) { TessalyNotifications::error(userErrorText(error)); };
     if (vault->isPro) {
+        if (!canCreateSharedFolder(true)) co_return;
         auto asking = askText(context, CredentialList::tr("Shared folder name"), std::nullopt);
         const std::optional<std::string> name = co_await std::move(asking);
         // A name given after the list went away is dropped.

@@ -58,6 +58,8 @@ struct SharedVaultMenuStories {
         createProSharedVaultFolder;
 };
 SharedVaultMenuStories& sharedVaultMenuStories();
+// A personal vault shares folders through its own story; a professional one needs its story set.
+bool canCreateSharedFolder(bool isPro);
 
 // What the access-management entry adds to its icon for the recipients of the shared vault: the
 // " ! " badge while fewer than two receive it, "+" and the number of the others beyond one.

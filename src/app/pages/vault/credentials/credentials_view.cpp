@@ -202,8 +202,9 @@ void BulkFoldingStateButton::rebuild()
     show();
 }
 
-CredentialsView::CredentialsView(QWidget* parent)
+CredentialsView::CredentialsView(bool isPro, QWidget* parent)
     : QWidget(parent),
+      m_isPro(isPro),
       m_area(new CredentialListArea(
           false,
           [] {
@@ -288,8 +289,9 @@ void CredentialsView::retranslate()
           [] { emit CredentialRoutes::instance().secureCodeCreationRequested(std::nullopt); });
     entry("addFolderEntry", svgButtonIcon(Assets::folder.path(), 24, white), CredentialList::tr("Add a folder"),
           [this] { addFolder(this, std::nullopt); });
-    entry("addSharedFolderEntry", svgButtonIcon(Assets::folderShared.path(), 24, white),
-          CredentialList::tr("Create a shared folder"), [this] { addSharedFolder(this, std::nullopt); });
+    if (canCreateSharedFolder(m_isPro))
+        entry("addSharedFolderEntry", svgButtonIcon(Assets::folderShared.path(), 24, white),
+              CredentialList::tr("Create a shared folder"), [this] { addSharedFolder(this, std::nullopt); });
     entry("importEntry", QIcon(materialIcon(MaterialGlyph::saveAlt, 24, white)),
           CredentialList::tr("Import a list of credentials (.csv, .xml)"),
           [] { emit CredentialRoutes::instance().importRequested(); });
@@ -346,7 +348,8 @@ void CredentialsView::resizeEvent(QResizeEvent* event)
 
 void installCredentialPages()
 {
-    registerVaultTabContent(VaultTab::credentials, [](bool) { return static_cast<QWidget*>(new CredentialsView); });
+    registerVaultTabContent(VaultTab::credentials,
+                            [](bool isPro) { return static_cast<QWidget*>(new CredentialsView(isPro)); });
     registerVaultTabContent(VaultTab::trash, [](bool) { return static_cast<QWidget*>(new TrashView); });
 }
 

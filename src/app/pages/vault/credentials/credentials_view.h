@@ -66,7 +66,8 @@ private:
 class CredentialsView : public QWidget {
     Q_OBJECT
 public:
-    explicit CredentialsView(QWidget* parent = nullptr);
+    // `isPro`: the current vault's kind, which decides how shared folders are created.
+    explicit CredentialsView(bool isPro, QWidget* parent = nullptr);
 
     CredentialListFolded* list() const;
     bool isAddMenuOpen() const noexcept { return m_speedDialOpen; }
@@ -82,6 +83,7 @@ private:
     // The texts of the add menu and the buttons in the current language.
     void retranslate();
 
+    bool m_isPro;
     CredentialListArea* m_area;
     ShieldStatistics* m_shield;
     BulkFoldingStateButton* m_fold;
