@@ -498,6 +498,44 @@ TEST_F(CredentialListTest, ASharedCredentialCarriesTheSharedMarkAndTheSharedCred
     EXPECT_FALSE(entries.contains(QStringLiteral("No longer receive\nthis item")));
 }
 
+TEST_F(CredentialListTest, TheAddMenuCreatesASharedFolderWhoseMenuAddsInsideIt)
+{
+    seed();
+    const auto save = [&](const QString& text) {
+        auto* form = waitFor<FreezeSafeTextFormField>(QStringLiteral("textEditionField"));
+        ASSERT_NE(form, nullptr);
+        if (!text.isEmpty()) QTest::keyClicks(form->lineEdit(), text);
+        auto* dialog = find(QStringLiteral("textEditionDialog"));
+        dialog->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+        spinUntil([&] { return find(QStringLiteral("textEditionDialog")) != dialog; });
+    };
+    click(QStringLiteral("addMenuButton"));
+    auto* entry = waitFor<TessalySpeedDialChild>(QStringLiteral("addSharedFolderEntry"));
+    ASSERT_NE(entry, nullptr);
+    QTest::mouseClick(entry->iconButton(), Qt::LeftButton);
+    EXPECT_FALSE(find(QStringLiteral("addMenu"))->isVisible()) << "an entry closes the menu";
+    save(QStringLiteral("Family"));
+    save(QString());  // the name the others see: the vault's, as proposed
+    waitForToast(QStringLiteral("Shared vault created"));
+    spinUntil([&] { return rows().contains(QStringLiteral("Family@0")); });
+    const CredentialListRow& row = list()->model()->row(rowOf(QStringLiteral("Family")));
+    EXPECT_EQ(row.folderMenu, FolderRowMenu::sharedFolder);
+    EXPECT_TRUE(row.element->isShared());
+    const QStringList entries = menuEntries(QStringLiteral("Family"));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Add a folder"))) << entries.join('|').toStdString();
+    EXPECT_FALSE(entries.contains(QStringLiteral("Leave shared vault"))) << "its owner does not leave it";
+
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Family"), QStringLiteral("addFolder")));
+    save(QStringLiteral("Kids"));
+    waitForToast(QStringLiteral("Folder created"));
+    spinUntil([&] { return rows().contains(QStringLiteral("Kids@1")); });
+    const CredentialListRow& kids = list()->model()->row(rowOf(QStringLiteral("Kids")));
+    EXPECT_TRUE(kids.element->isShared()) << "inside the shared vault";
+    EXPECT_EQ(kids.folderMenu, FolderRowMenu::folder);
+    EXPECT_FALSE(menuEntries(QStringLiteral("Kids")).contains(QStringLiteral("Create a shared folder")))
+        << "no shared folder inside a shared folder";
+}
+
 TEST_F(CredentialListTest, BulkDeletionAsksForTheCountAndAOneTimePasswordBlocksIt)
 {
     seed();
