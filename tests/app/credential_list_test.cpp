@@ -571,6 +571,21 @@ TEST_F(CredentialListTest, BulkDeletionAsksForTheCountAndAOneTimePasswordBlocksI
                              "TOTP key before."));
     EXPECT_EQ(find(QStringLiteral("confirmationDialog")), nullptr) << "no confirmation";
     EXPECT_EQ(internetAccountListState().value()->size(), 2u) << "nothing is deleted, not even the other item";
+    info->findChild<QPushButton*>()->click();
+    spinUntil([&] { return find(QStringLiteral("informationDialog")) == nullptr; });
+
+    // Nothing selected: the bar still asks, for 0 items, and says it could not.
+    bar.findChild<QToolButton*>(QStringLiteral("unselectAllButton"))->click();
+    spinUntil([&] {
+        return bar.findChild<QLabel*>(QStringLiteral("selectionTitle"))->text() == QStringLiteral("0 selected");
+    });
+    EXPECT_FALSE(bar.findChild<QToolButton*>(QStringLiteral("moveSelectedButton"))->isEnabled());
+    EXPECT_FALSE(bar.findChild<QToolButton*>(QStringLiteral("unselectAllButton"))->isEnabled());
+    bar.findChild<QToolButton*>(QStringLiteral("deleteSelectedButton"))->click();
+    EXPECT_EQ(answer("confirmButton"), QStringLiteral("Delete these 0 items?"));
+    waitForToast(QStringLiteral("Cannot delete selected item(s)"));
+    bar.findChild<QToolButton*>(QStringLiteral("exitSelectionButton"))->click();
+    EXPECT_FALSE(SelectedCredentials::notifier().value()) << "the cross ends selection mode";
 }
 
 }  // namespace
