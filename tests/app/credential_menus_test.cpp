@@ -9,6 +9,7 @@
 #include "app/pages/vault/credentials/credential_menus.h"
 #include "app/pages/vault/credentials/credentials_view.h"
 #include "model/views/empty_list_element_state.h"
+#include "ui/l10n/language.h"
 #include "model/views/folder_for_display.h"
 #include "model/views/internet_account_state.h"
 
@@ -275,6 +276,15 @@ TEST(SelectionDeletion, TheQuestionCountsTheItems)
     EXPECT_EQ(deleteSelectionQuestion(1), QStringLiteral("Delete this item?"));
     EXPECT_EQ(deleteSelectionQuestion(3), QStringLiteral("Delete these 3 items?"));
     EXPECT_EQ(deleteSelectionQuestion(0), QStringLiteral("Delete these 0 items?"));
+}
+
+TEST(SelectionDeletion, SpeaksFrenchWithItsNoBreakSpaces)
+{
+    Language::install(QStringLiteral("fr"));
+    EXPECT_EQ(deleteSelectionQuestion(1), QStringLiteral("Supprimer cet élément\u00a0?"));
+    EXPECT_EQ(deleteSelectionQuestion(3), QStringLiteral("Supprimer ces 3 éléments\u00a0?"));
+    EXPECT_EQ(menuEntryText(SharedCredentialAction::leave), QStringLiteral("Ne plus recevoir\ncet élément"));
+    Language::install(QStringLiteral("en"));
 }
 
 TEST(SharedFolderDeletion, TheMessageListsWhatTheTrashAlsoHolds)
