@@ -423,6 +423,495 @@
     </message>
 </context>
 <context>
+    <name>CredentialList</name>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Deletion forbidden</source>
+        <translation>Suppression interdite</translation>
+    </message>
+    <message>
+        <source>You cannot delete an internet account with a TOTP key. You must manually remove the TOTP key before.</source>
+        <translation>Vous ne pouvez pas supprimer un compte internet avec une clé TOTP. Vous devez auparavant supprimer manuellement la clé TOTP.</translation>
+    </message>
+    <message>
+        <source>The account deletion on the website failed.</source>
+        <translation>La suppression du compte sur le site a échoué.</translation>
+    </message>
+    <message>
+        <source>Do you want to force the deletion of this item in your vault anyway? Your account will not be deleted on the website itself.</source>
+        <translation>Voulez-vous forcer la suppression de cet élément dans votre coffre-fort malgré tout&#xa0;? Votre compte ne sera pas supprimé sur le site lui-même.</translation>
+    </message>
+    <message>
+        <source>Force deletion</source>
+        <translation>Forcer la suppression</translation>
+    </message>
+    <message>
+        <source>Do not delete</source>
+        <translation>Ne pas supprimer</translation>
+    </message>
+    <message>
+        <source>Secure code moved</source>
+        <translation>Code déplacé</translation>
+    </message>
+    <message>
+        <source>Account moved</source>
+        <translation>Compte déplacé</translation>
+    </message>
+    <message>
+        <source>Cannot move code</source>
+        <translation>Impossible de déplacer le code</translation>
+    </message>
+    <message>
+        <source>Cannot move account</source>
+        <translation>Impossible de déplacer le compte</translation>
+    </message>
+    <message>
+        <source>You do not have write access to this shared vault</source>
+        <translation>Vous n&apos;avez pas les droits d&apos;écriture sur ce dossier partagé</translation>
+    </message>
+    <message>
+        <source>Permanently delete this item?
+This action cannot be undone.</source>
+        <translation>Supprimer définitivement cet élément ?
+Cette action est irréversible.</translation>
+    </message>
+    <message>
+        <source>This item and all its content will be permanently deleted for all recipients.
+This action cannot be undone.</source>
+        <translation>Cet élément et tout son contenu seront définitivement supprimés pour tous les destinataires.
+Cette action est irréversible.</translation>
+    </message>
+    <message>
+        <source>Failed to restore item</source>
+        <translation>Impossible de restaurer cet élément</translation>
+    </message>
+    <message>
+        <source>Item restored</source>
+        <translation>Élément restauré</translation>
+    </message>
+    <message>
+        <source>Failed to permanently delete item</source>
+        <translation>Impossible de supprimer définitivement cet élément</translation>
+    </message>
+    <message>
+        <source>Item permanently deleted</source>
+        <translation>Élément supprimé définitivement</translation>
+    </message>
+    <message>
+        <source>Cannot move this shared item to trash</source>
+        <translation>Impossible de mettre cet élément partagé à la corbeille</translation>
+    </message>
+    <message>
+        <source>Shared item moved to trash</source>
+        <translation>Élément partagé déplacé dans la corbeille</translation>
+    </message>
+    <message>
+        <source>It will be moved to the trash for all recipients.</source>
+        <translation>Il sera déplacé dans la corbeille pour tous les destinataires.</translation>
+    </message>
+    <message>
+        <source>Put this shared item in the trash?</source>
+        <translation>Mettre cet élément partagé à la corbeille&#xa0;?</translation>
+    </message>
+    <message>
+        <source>It will be deleted for all recipients</source>
+        <translation>Il sera supprimé pour tous ses destinataires</translation>
+    </message>
+    <message>
+        <source>Unshare this credential?</source>
+        <translation>Annuler le partage de cet élément ?</translation>
+    </message>
+    <message>
+        <source>Credential unshared</source>
+        <translation>Partage de l&apos;élément annulé</translation>
+    </message>
+    <message>
+        <source>Cannot unshare credential: </source>
+        <translation>Impossible d&apos;annuler le partage : </translation>
+    </message>
+    <message>
+        <source>Delete this item?</source>
+        <translation>Supprimer cet élément&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Credential deleted</source>
+        <translation>Identifiant supprimé</translation>
+    </message>
+    <message>
+        <source>Cannot delete this credential</source>
+        <translation>Impossible de supprimer cet identifiant</translation>
+    </message>
+    <message>
+        <source>The account deletion on the website is in process. This item will be deleted from you vault soon.</source>
+        <translation>La suppression du compte sur le site est en cours. Cet élément sera supprimé de votre coffre-fort prochainement.</translation>
+    </message>
+    <message>
+        <source>The account deletion on the website was refused. Please contact your site administrator.</source>
+        <translation>La suppression du compte sur le site a été refusée. Veuillez prendre contact avec l&apos;éditeur du site.</translation>
+    </message>
+    <message>
+        <source>The account deletion on the website was cancelled. Please contact your site administrator.</source>
+        <translation>La suppression du compte sur le site a été annulée. Veuillez prendre contact avec l&apos;éditeur du site.</translation>
+    </message>
+    <message>
+        <source>No longer receive this item?</source>
+        <translation>Ne plus recevoir cet élément ?</translation>
+    </message>
+    <message>
+        <source>Cannot unsubscribe</source>
+        <translation>Impossible de vous désinscrire</translation>
+    </message>
+    <message>
+        <source>You no longer receive this item</source>
+        <translation>Vous ne recevez plus cet élément</translation>
+    </message>
+    <message>
+        <source>You will not be able to access it anymore.</source>
+        <translation>Vous ne pourrez plus y accéder.</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Leave this shared vault?</source>
+        <translation>Quitter ce coffre-fort partagé&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Cannot leave shared vault</source>
+        <translation>Impossible de quitter le coffre-fort partagé</translation>
+    </message>
+    <message>
+        <source>Shared vault left</source>
+        <translation>Coffre-fort partagé quitté</translation>
+    </message>
+    <message>
+        <source>Folder name</source>
+        <translation>Nom du dossier</translation>
+    </message>
+    <message>
+        <source>Cannot rename this folder</source>
+        <translation>Impossible de renommer ce dossier</translation>
+    </message>
+    <message>
+        <source>Folder edited</source>
+        <translation>Dossier modifié</translation>
+    </message>
+    <message>
+        <source>Manage access</source>
+        <translation>Gérer les accès</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Modifier</translation>
+    </message>
+    <message>
+        <source>Move to folder</source>
+        <translation>Déplacer dans un dossier</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Sélectionner</translation>
+    </message>
+    <message>
+        <source>Unselect</source>
+        <translation>Désélectionner</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Partager</translation>
+    </message>
+    <message>
+        <source>Put to trash</source>
+        <translation>Mettre dans la corbeille</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurer</translation>
+    </message>
+    <message>
+        <source>Delete permanently</source>
+        <translation>Supprimer définitivement</translation>
+    </message>
+    <message>
+        <source>Unshare</source>
+        <translation>Annuler le partage</translation>
+    </message>
+    <message>
+        <source>No longer receive
+this item</source>
+        <translation>Ne plus recevoir
+cet élément</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <source>Add a password</source>
+        <translation>Ajouter un mot de passe</translation>
+    </message>
+    <message>
+        <source>Add a secure code</source>
+        <translation>Ajouter un code sécurisé</translation>
+    </message>
+    <message>
+        <source>Add a folder</source>
+        <translation>Ajouter un dossier</translation>
+    </message>
+    <message>
+        <source>Create a shared folder</source>
+        <translation>Ajouter un dossier partagé</translation>
+    </message>
+    <message>
+        <source>Leave shared vault</source>
+        <translation>Quitter le dossier partagé</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to share this credential?</source>
+        <translation>Êtes-vous sûr de vouloir partager cet identifiant&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Your name to display for this shared credential</source>
+        <translation>Votre nom à afficher pour cet élément partagé</translation>
+    </message>
+    <message>
+        <source>Cannot delete this shared credential: </source>
+        <translation>Impossible de supprimer cet élément partagé : </translation>
+    </message>
+    <message>
+        <source>Cannot create folder</source>
+        <translation>Impossible de créer ce dossier</translation>
+    </message>
+    <message>
+        <source>Folder created</source>
+        <translation>Dossier créé</translation>
+    </message>
+    <message>
+        <source>Shared vault created</source>
+        <translation>Dossier partagé créé</translation>
+    </message>
+    <message>
+        <source>Shared folder name</source>
+        <translation>Nom du dossier partagé</translation>
+    </message>
+    <message>
+        <source>You cannot move elements out of this this shared vault</source>
+        <translation>Vous ne pouvez pas déplacer d&apos;éléments en dehors de ce dossier partagé</translation>
+    </message>
+    <message>
+        <source>Folder moved</source>
+        <translation>Dossier déplacé</translation>
+    </message>
+    <message>
+        <source>Cannot move this folder</source>
+        <translation>Impossible de déplacer ce dossier</translation>
+    </message>
+    <message>
+        <source>Share folder &quot;%1&quot;?</source>
+        <translation>Partager le dossier &quot;%1&quot; ?</translation>
+    </message>
+    <message>
+        <source>Your name to display in the shared folder</source>
+        <translation>Votre nom pour ce dossier partagé</translation>
+    </message>
+    <message>
+        <source>Folder is now shareable</source>
+        <translation>Le dossier est maintenant partageable</translation>
+    </message>
+    <message>
+        <source>This folder contains an internet account with a TOTP key, which you cannot delete. You must manually remove the TOTP key before.</source>
+        <translation>Ce dossier contient un compte internet avec une clé TOTP, que vous ne pouvez pas supprimer. Vous devez auparavant supprimer manuellement la clé TOTP.</translation>
+    </message>
+    <message>
+        <source>All the associated data will be deleted forever</source>
+        <translation>Toutes les données associées seront définitivement supprimées</translation>
+    </message>
+    <message>
+        <source>Delete this folder?</source>
+        <translation>Supprimer ce dossier&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Folder and associated data deleted</source>
+        <translation>Dossier et données associées supprimés</translation>
+    </message>
+    <message>
+        <source>Cannot delete this folder</source>
+        <translation>Impossible de supprimer ce dossier</translation>
+    </message>
+    <message>
+        <source>Cannot delete shared folder: </source>
+        <translation>Impossible de supprimer le dossier partagé&#xa0;: </translation>
+    </message>
+    <message>
+        <source>Change target folder</source>
+        <translation>Changer de dossier cible</translation>
+    </message>
+    <message>
+        <source>This item cannot be restored because its folder is in the trash. Restore the folder first.</source>
+        <translation>Cet élément ne peut pas être restauré car son dossier est dans la corbeille. Restaurez d&apos;abord le dossier.</translation>
+    </message>
+    <message>
+        <source>The item will be restored in folder: </source>
+        <translation>L&apos;élément sera restauré dans le dossier : </translation>
+    </message>
+    <message>
+        <source>Items moved</source>
+        <translation>Éléments déplacés</translation>
+    </message>
+    <message>
+        <source>Cannot move selected item(s)</source>
+        <translation>Impossible de déplacer le(s) élément(s) sélectionné(s)</translation>
+    </message>
+    <message>
+        <source>Delete these %1 items?</source>
+        <translation>Supprimer ces %1 éléments&#xa0;?</translation>
+    </message>
+    <message>
+        <source>The following items already in the trash also belong to this shared folder and will be permanently deleted too:</source>
+        <translation>Les éléments suivants, déjà présents dans la corbeille, sont également rattachés à ce dossier partagé et seront eux aussi supprimés définitivement :</translation>
+    </message>
+    <message>
+        <source>You are not allowed to delete some of these shared items.</source>
+        <translation>Vous n&apos;êtes pas autorisé à supprimer certains de ces éléments partagés.</translation>
+    </message>
+    <message>
+        <source>Items deleted</source>
+        <translation>Éléments supprimés</translation>
+    </message>
+    <message>
+        <source>Cannot delete credential %1:
+%2</source>
+        <translation>Impossible de supprimer l&apos;élément %1 :
+%2</translation>
+    </message>
+    <message>
+        <source>Cannot delete selected item(s)</source>
+        <translation>Impossible de supprimer le(s) élément(s) sélectionné(s)</translation>
+    </message>
+    <message>
+        <source>No element</source>
+        <translation>Aucun élément</translation>
+    </message>
+    <message>
+        <source>Cyclic tree!</source>
+        <translation>Arborescence circulaire&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Shared</source>
+        <translation>Partagé</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Plus</translation>
+    </message>
+    <message>
+        <source>Trash</source>
+        <translation>Corbeille</translation>
+    </message>
+    <message>
+        <source>Credentials</source>
+        <translation>Identifiants</translation>
+    </message>
+    <message>
+        <source>Deleted on: </source>
+        <translation>Supprimé le : </translation>
+    </message>
+    <message>
+        <source>No weak password</source>
+        <translation>Pas de mot de passe faible</translation>
+    </message>
+    <message>
+        <source>No medium password</source>
+        <translation>Pas de mot de passe moyen</translation>
+    </message>
+    <message>
+        <source>No strong password</source>
+        <translation>Pas de mot de passe fort</translation>
+    </message>
+    <message>
+        <source>Expand all</source>
+        <translation>Tout déplier</translation>
+    </message>
+    <message>
+        <source>Collapse all</source>
+        <translation>Tout replier</translation>
+    </message>
+    <message>
+        <source>Advanced search &amp; filters</source>
+        <translation>Recherche avancée &amp; filtres</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Import a list of credentials (.csv, .xml)</source>
+        <translation>Importer une liste d&apos;identifiants (.csv, .xml)</translation>
+    </message>
+    <message>
+        <source>Save your credentials for each website: internet address of the website as well as the corresponding identifier and password ; easily access them as many times as you need without ever getting it wrong again.</source>
+        <translation>Enregistrez vos informations d&apos;identification pour chaque site Web&#xa0;: adresse Internet du site Web ainsi que l&apos;identifiant et le mot de passe correspondants ; accédez-y facilement autant de fois que nécessaire sans jamais vous tromper.</translation>
+    </message>
+    <message>
+        <source>No element matches your search</source>
+        <translation>Aucun élément ne correspond à votre recherche</translation>
+    </message>
+    <message>
+        <source>Permanently delete all items in the trash?
+This action cannot be undone.</source>
+        <translation>Supprimer définitivement tous les éléments de la corbeille ?
+Cette action est irréversible.</translation>
+    </message>
+    <message>
+        <source>The trash has been emptied</source>
+        <translation>La corbeille a été vidée</translation>
+    </message>
+    <message>
+        <source>Failed to empty the trash</source>
+        <translation>Impossible de vider la corbeille</translation>
+    </message>
+    <message>
+        <source>Empty trash</source>
+        <translation>Vider la corbeille</translation>
+    </message>
+    <message>
+        <source>Trash is empty</source>
+        <translation>La corbeille est vide</translation>
+    </message>
+    <message>
+        <source>1 weak password</source>
+        <translation>1 mot de passe faible</translation>
+    </message>
+    <message>
+        <source>%1 weak passwords</source>
+        <translation>%1 mots de passe faibles</translation>
+    </message>
+    <message>
+        <source>1 medium password</source>
+        <translation>1 mot de passe moyen</translation>
+    </message>
+    <message>
+        <source>%1 medium passwords</source>
+        <translation>%1 mots de passe moyens</translation>
+    </message>
+    <message>
+        <source>1 strong password</source>
+        <translation>1 mot de passe fort</translation>
+    </message>
+    <message>
+        <source>%1 strong passwords</source>
+        <translation>%1 mots de passe forts</translation>
+    </message>
+</context>
+<context>
     <name>DeviceList</name>
     <message>
         <source> (current)</source>

@@ -43,6 +43,7 @@
 #include "app/pages/folders/shared_vault_creation_form.h"
 #include "app/pages/vault/biometry_onboarding_sheet.h"
 #include "app/pages/vault/credential_filters.h"
+#include "app/pages/vault/credentials/credentials_view.h"
 #include "app/pages/vault/vault_page.h"
 #include "state/folder_tree/selected_credentials.h"
 #include "app/pages/vault_list/vault_list_page.h"
@@ -884,6 +885,7 @@ int renderVaultPages(const QString& outputFolder)
 
             // The vault page of either kind, as the vault would show once synchronised (no vault
             // is opened here: the failed synchronisation and its toast are put aside).
+            installCredentialPages();
             for (const auto& [kind, index, isPro] : {std::tuple{QStringLiteral("perso"), 2, false},
                                                      std::tuple{QStringLiteral("pro"), 3, true}}) {
                 setCurrentVault(index, isPro);

@@ -11,7 +11,11 @@ QWidget* credentialSearchFooter(QWidget* parent)
     auto* footer = new SearchFooter(
         QString::fromStdString(searchState().value()),
         [](const QString& text) { setSearch(text.toStdString()); },
-        [] { setSearch(std::string()); }, {}, parent);
+        [] {
+            setSearch(std::string());
+            resetFilter();
+        },
+        {}, parent);
     auto follow = std::make_shared<std::function<void()>>();
     auto* subscriber = new RebuildSubscriber(footer, [follow] { (*follow)(); });
     *follow = [footer, subscriber] {

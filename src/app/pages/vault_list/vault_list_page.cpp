@@ -19,6 +19,7 @@
 #include "app/pages/settings/global_settings.h"
 #include "app/pages/settings/settings_rows.h"
 #include "app/pages/unlock/select_vault_to_unlock.h"
+#include "app/pages/vault/credentials/credentials_view.h"
 #include "app/pages/vault/page_app_bar.h"
 #include "app/pages/vault/vault_page.h"
 #include "app/shell/navigator.h"
@@ -353,6 +354,7 @@ QCoro::Task<> browserUnlockFlow(std::int64_t index, std::function<void()> onUnlo
 
 void installVaultPages()
 {
+    installCredentialPages();
     setBrowserUnlockFlow(browserUnlockFlow);
     setBrowserUnlockedVaultPage([](std::int64_t) { pushVaultPage(false, false); });
     setPasswordDialogCloser(closePasswordDialogIfShownNow);

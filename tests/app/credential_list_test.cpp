@@ -1,0 +1,592 @@
+// The credential list and the trash of a seeded vault, clicked through offscreen against the local
+// personal server and the real stories.
+#include <QApplication>
+#include <QListWidget>
+
+#include "app/pages/vault/credentials/credential_list_folded.h"
+#include "app/pages/vault/credentials/credential_list_model.h"
+#include "app/pages/vault/credential_selection_app_bar.h"
+#include "app/pages/vault/credentials/credentials_view.h"
+#include "app/pages/vault/trash/trash_view.h"
+#include "app/pages/vault/vault_page.h"
+#include "model/elements/totp_url_descriptor.h"
+#include "state/credentials/search_state.h"
+#include "state/folder_tree/folded_folders.h"
+#include "state/folder_tree/folder_trees.h"
+#include "state/folder_tree/selected_credentials.h"
+#include "stories/credentials/credential_stories.h"
+#include "stories/folders/folder_stories.h"
+#include "stories/strength/password_strength.h"
+#include "ui/widgets/buttons/speed_dial_child.h"
+#include "ui/widgets/nav/tab_nav.h"
+#include "vault_pages_fixture.h"
+#include "vaults/shared/shared_vault_orchestration.h"
+
+namespace tessaly::testing {
+namespace {
+
+class CredentialListTest : public VaultPagesTest {
+protected:
+    void SetUp() override
+    {
+        // As the program does: the list rates every password.
+        setPasswordStrengthEstimator(std::make_shared<ZxcvbnPasswordStrengthEstimator>());
+        installSharedVaultOrchestration();
+        VaultPagesTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        setPasswordStrengthEstimator(nullptr);
+        SelectedCredentials::reset();
+        // The search and the filter are the whole app's: none leaks into the next test.
+        setSearch("");
+        resetFilter(false);
+        VaultPagesTest::TearDown();
+    }
+
+    // A vault holding, in name order:
+    //   Alpha (root)
+    //   Banks/ Bank1
+    //   Social/ Tweet, Games/ Chess
+    void seed()
+    {
+        createVault(QStringLiteral("Home"));
+        passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+        addFolder("Banks", "0_0");
+        addFolder("Social", "0_0");
+        addFolder("Games", folderId("Social"));
+        addAccount("Alpha", "0_0");
+        addAccount("Bank1", folderId("Banks"));
+        addAccount("Tweet", folderId("Social"));
+        addAccount("Chess", folderId("Games"));
+        spinUntil([this] { return list() && rows().size() == 7; });
+    }
+
+    static void addFolder(const std::string& name, const std::string& parent)
+    {
+        CreateFolderRequest request;
+        request.folderName = name;
+        request.parentID = parent;
+        bool created = false;
+        request.onSuccess = [&created] { created = true; };
+        runTask(storyCreateFolder(std::move(request)));
+        ASSERT_TRUE(created) << name;
+    }
+
+    static void addAccount(const std::string& name, const std::string& parent,
+                           std::optional<TotpUrlDescriptor> totp = std::nullopt)
+    {
+        AddInternetAccountRequest request;
+        request.name = name;
+        request.login = name + "@example.org";
+        request.password = "correct horse battery " + name;
+        request.urls = {"https://" + name + ".example.org"};
+        request.parentID = parent;
+        request.totp = std::move(totp);
+        bool created = false;
+        request.callbacks.onSuccess = [&created] { created = true; };
+        runTask(storyAddInternetAccount(std::move(request)));
+        ASSERT_TRUE(created) << name;
+    }
+
+    static std::string folderId(const std::string& name)
+    {
+        const FlatRows flat = flatFolderListState().value();
+        for (const auto& row : *flat)
+            if (row.element().name() == name) return row.element().id();
+        ADD_FAILURE() << "no folder " << name;
+        return {};
+    }
+
+    CredentialListFolded* list() const
+    {
+        for (auto* candidate : window->findChildren<CredentialListFolded*>(QStringLiteral("credentialList")))
+            if (candidate->isVisible()) return candidate;
+        return nullptr;
+    }
+
+    // "name@depth" per row, "+" after an open tile and "-" after a folded folder.
+    QStringList rows() const
+    {
+        QStringList shown;
+        CredentialListFolded* l = list();
+        if (!l) return shown;
+        for (int i = 0; i < l->model()->rowCount(); ++i) {
+            const CredentialListRow& row = l->model()->row(i);
+            QString text = l->model()->data(l->model()->index(i), Qt::DisplayRole).toString() +
+                           QStringLiteral("@%1").arg(row.depth);
+            if (row.isOpen) text += QLatin1Char('+');
+            if (row.kind == CredentialListRow::Kind::folder && row.isFolded) text += QLatin1Char('-');
+            shown << text;
+        }
+        return shown;
+    }
+
+    int rowOf(const QString& name) const
+    {
+        CredentialListFolded* l = list();
+        for (int i = 0; i < l->model()->rowCount(); ++i)
+            if (l->model()->data(l->model()->index(i), Qt::DisplayRole).toString() == name) return i;
+        ADD_FAILURE() << "no row " << name.toStdString();
+        return -1;
+    }
+
+    // A click on the row's name, as a user taps a folder or a tile.
+    void clickRow(const QString& name)
+    {
+        CredentialListFolded* l = list();
+        const int row = rowOf(name);
+        QWidget* tile = l->view()->indexWidget(l->model()->index(row));
+        if (tile) {
+            QWidget* title = tile->findChild<QWidget*>(QStringLiteral("openCredentialName"));
+            QTest::mouseClick(title, Qt::LeftButton);
+        } else {
+            const QRect rect = l->view()->visualRect(l->model()->index(row));
+            QTest::mouseClick(l->view()->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 120, rect.center().y()));
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Opens the row's menu by its button and chooses an entry; false when the entry is absent.
+    bool chooseInMenu(const QString& name, const QString& entry)
+    {
+        CredentialListFolded* l = list();
+        const int row = rowOf(name);
+        l->view()->scrollTo(l->model()->index(row));
+        const QRect button = l->rowMenuRect(row);
+        if (button.isEmpty()) return false;
+        QTest::mouseClick(l->view()->viewport(), Qt::LeftButton, {}, button.center());
+        spinUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return false;
+        auto* action = menu->findChild<QAction*>(QStringLiteral("menuEntry_") + entry);
+        const bool found = action && action->isEnabled();
+        if (found)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        else
+            menu->close();
+        spinUntil([] { return QApplication::activePopupWidget() == nullptr; });
+        QCoreApplication::processEvents();
+        return found;
+    }
+
+    // In selection mode: the row's checkbox.
+    void tick(const QString& name)
+    {
+        CredentialListFolded* l = list();
+        QTest::mouseClick(l->view()->viewport(), Qt::LeftButton, {}, l->rowMenuRect(rowOf(name)).center());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a checkbox, not a menu";
+    }
+
+    QStringList menuEntries(const QString& name)
+    {
+        CredentialListFolded* l = list();
+        QTest::mouseClick(l->view()->viewport(), Qt::LeftButton, {}, l->rowMenuRect(rowOf(name)).center());
+        spinUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+        QStringList texts;
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return texts;
+        for (QAction* action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
+        menu->close();
+        spinUntil([] { return QApplication::activePopupWidget() == nullptr; });
+        return texts;
+    }
+
+    // Answers the open confirmation dialog and returns its message.
+    QString answer(const char* button)
+    {
+        auto* dialog = waitFor(QStringLiteral("confirmationDialog"));
+        if (!dialog) return {};
+        const QString message = dialog->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text();
+        dialog->findChild<QPushButton*>(QLatin1String(button))->click();
+        spinUntil([&] { return find(QStringLiteral("confirmationDialog")) == nullptr; });
+        return message;
+    }
+
+    void pickFolder(const QString& name)
+    {
+        auto* picker = waitFor<QListWidget>(QStringLiteral("folderPickerList"));
+        ASSERT_NE(picker, nullptr);
+        const auto items = picker->findItems(name, Qt::MatchEndsWith);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        picker->itemClicked(items.front());
+    }
+
+    void waitForToast(const QString& text)
+    {
+        spinUntil([&] { return toastTexts().contains(text); });
+        EXPECT_TRUE(toastTexts().contains(text))
+            << text.toStdString() << " among " << toastTexts().join(QLatin1Char('|')).toStdString();
+    }
+
+    void showTab(const char* tab)
+    {
+        QTest::mouseClick(find<NavTab>(QLatin1String(tab)), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    static std::string parentOf(const std::string& name)
+    {
+        for (const auto& account : *internetAccountListState().value())
+            if (account->name() == name) return account->parentID();
+        return "(none)";
+    }
+};
+
+TEST_F(CredentialListTest, AnEmptyVaultShowsTheHelpTextAndASearchWithoutMatchSaysSo)
+{
+    createVault(QStringLiteral("Home"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    auto* help = waitFor<QLabel>(QStringLiteral("credentialListEmpty"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->text().startsWith(QStringLiteral("Save your credentials for each website: internet address")));
+    setSearch("nothing");
+    spinUntil([&] { return find(QStringLiteral("noMatchText")) != nullptr; });
+    EXPECT_EQ(find<QLabel>(QStringLiteral("noMatchText"))->text(), QStringLiteral("No element matches your search"));
+    EXPECT_EQ(find(QStringLiteral("credentialListEmpty")), nullptr);
+    // The texts follow the language.
+    Language::install(QStringLiteral("fr"));
+    spinUntil([&] {
+        return find<QLabel>(QStringLiteral("noMatchText"))->text() ==
+               QStringLiteral("Aucun élément ne correspond à votre recherche");
+    });
+    setSearch("");
+    auto* french = waitFor<QLabel>(QStringLiteral("credentialListEmpty"));
+    ASSERT_NE(french, nullptr);
+    EXPECT_TRUE(french->text().startsWith(QStringLiteral("Enregistrez vos informations d'identification")));
+    auto* add = find<TessalySpeedDialChild>(QStringLiteral("addFolderEntry"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->bubble()->text(), QStringLiteral("Ajouter un dossier"));
+    Language::install(QStringLiteral("en"));
+}
+
+TEST_F(CredentialListTest, AnEmptyTrashUnderAFilterSaysNothingMatchesAndClearResetsTheFilter)
+{
+    createVault(QStringLiteral("Home"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    showTab("vaultTab_trash");
+    auto* empty = waitFor<QLabel>(QStringLiteral("trashEmptyText"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), QStringLiteral("Trash is empty"));
+    EXPECT_FALSE(find<QPushButton>(QStringLiteral("emptyTrashButton"))->isVisible());
+    EXPECT_FALSE(find<QToolButton>(QStringLiteral("bulkFoldingButton"))->isVisible());
+
+    setFilter(CredentialFilterChanges{.showSecureCodes = true});
+    spinUntil([&] { return find(QStringLiteral("noMatchText")) != nullptr; });
+    EXPECT_EQ(find<QLabel>(QStringLiteral("noMatchText"))->text(), QStringLiteral("No element matches your search"));
+    auto* clear = find<QPushButton>(QStringLiteral("searchClearButton"));
+    spinUntil([&] { return clear->isEnabled(); });
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_FALSE(credentialFilterState().value().hasFilters()) << "Clear also resets the filter";
+    spinUntil([&] { return find(QStringLiteral("trashEmptyText")) != nullptr; });
+}
+
+TEST_F(CredentialListTest, FoldersFoldAndUnfoldOneAtATimeOrAllTogether)
+{
+    seed();
+    EXPECT_EQ(rows(), (QStringList{"Alpha@0", "Banks@0", "Bank1@1", "Social@0", "Tweet@1", "Games@1", "Chess@2"}))
+        << rows().join(QLatin1Char(' ')).toStdString();
+    clickRow(QStringLiteral("Social"));
+    spinUntil([&] { return rows().size() == 4; });
+    EXPECT_EQ(rows(), (QStringList{"Alpha@0", "Banks@0", "Bank1@1", "Social@0-"}));
+    EXPECT_TRUE(FoldedFolders::notifier().value().contains(folderId("Social"))) << "the folding is the vault's";
+    clickRow(QStringLiteral("Social"));
+    spinUntil([&] { return rows().size() == 7; });
+
+    auto* fold = waitFor<QToolButton>(QStringLiteral("bulkFoldingButton"));
+    ASSERT_NE(fold, nullptr);
+    EXPECT_EQ(fold->toolTip(), QStringLiteral("Collapse all"));
+    fold->click();
+    spinUntil([&] { return rows().size() == 3; });
+    EXPECT_EQ(rows(), (QStringList{"Alpha@0", "Banks@0-", "Social@0-"}));
+    EXPECT_EQ(fold->toolTip(), QStringLiteral("Expand all")) << "every folder is folded";
+    fold->click();
+    spinUntil([&] { return rows().size() == 7; });
+    EXPECT_EQ(FoldedFolders::notifier().value().size(), 0u);
+
+    // A search shows every folder open, and clearing it brings the stored folding back.
+    clickRow(QStringLiteral("Banks"));
+    spinUntil([&] { return rows().size() == 6; });
+    setSearch("bank1");
+    spinUntil([&] { return rows() == QStringList{"Banks@0", "Bank1@1+"}; });
+    EXPECT_EQ(rows(), (QStringList{"Banks@0", "Bank1@1+"})) << "the only match opens on its own";
+    // Forced open: neither the folder on the way nor the tile reacts to a tap.
+    clickRow(QStringLiteral("Banks"));
+    clickRow(QStringLiteral("Bank1"));
+    QTest::qWait(50);
+    EXPECT_EQ(rows(), (QStringList{"Banks@0", "Bank1@1+"}));
+    EXPECT_TRUE(FoldedFolders::notifier().value().contains(folderId("Banks"))) << "the stored folding is kept";
+    setSearch("");
+    spinUntil([&] { return rows().size() == 6; });
+    EXPECT_TRUE(rows().contains(QStringLiteral("Banks@0-")));
+    // The strength bar counts the vault's passwords, whatever the search, while the list shows one.
+    auto* shield = waitFor<ShieldStatistics>(QStringLiteral("shieldStatistics"));
+    ASSERT_NE(shield, nullptr);
+    EXPECT_EQ(shield->counts(), (std::array<std::int64_t, 3>{0, 0, 4}));
+    EXPECT_EQ(shield->tooltipAt(QPoint(shield->width() / 2, 2)), QStringLiteral("4 strong passwords"));
+    setSearch("bank1");
+    spinUntil([&] { return rows().size() == 2; });
+    EXPECT_TRUE(shield->isVisible());
+    EXPECT_EQ(shield->counts(), (std::array<std::int64_t, 3>{0, 0, 4}));
+    setSearch("nothing at all");
+    spinUntil([&] { return !shield->isVisible(); });
+    setSearch("");
+}
+
+TEST_F(CredentialListTest, RenamingAFolderToItsOwnNameRunsNoStoryAndANewNameRenamesIt)
+{
+    seed();
+    const auto rename = [&](const QString& name) {
+        ASSERT_TRUE(chooseInMenu(QStringLiteral("Banks"), QStringLiteral("rename")));
+        auto* form = waitFor<FreezeSafeTextFormField>(QStringLiteral("textEditionField"));
+        ASSERT_NE(form, nullptr);
+        QLineEdit* field = form->lineEdit();
+        EXPECT_EQ(field->text(), QStringLiteral("Banks")) << "the current name first";
+        field->selectAll();
+        QTest::keyClicks(field, name);
+        find(QStringLiteral("textEditionDialog"))->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+        spinUntil([&] { return find(QStringLiteral("textEditionDialog")) == nullptr; });
+    };
+    ToastHost::current()->clearAll();
+    rename(QStringLiteral("Banks"));
+    QTest::qWait(100);
+    EXPECT_TRUE(toastTexts().isEmpty()) << toastTexts().join(QLatin1Char('|')).toStdString();
+    rename(QStringLiteral("Money"));
+    waitForToast(QStringLiteral("Folder edited"));
+    spinUntil([&] { return rows().contains(QStringLiteral("Money@0")); });
+    EXPECT_FALSE(rows().contains(QStringLiteral("Banks@0")));
+}
+
+TEST_F(CredentialListTest, OnlyOneTileIsOpenAtATime)
+{
+    seed();
+    clickRow(QStringLiteral("Alpha"));
+    spinUntil([&] { return rows().contains(QStringLiteral("Alpha@0+")); });
+    auto* tile = list()->view()->indexWidget(list()->model()->index(rowOf(QStringLiteral("Alpha"))));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_NE(tile->findChild<QLabel*>(), nullptr);
+    clickRow(QStringLiteral("Chess"));
+    spinUntil([&] { return rows().contains(QStringLiteral("Chess@2+")); });
+    EXPECT_TRUE(rows().contains(QStringLiteral("Alpha@0"))) << "opening a tile closes the other";
+    EXPECT_EQ(rows().filter(QStringLiteral("+")).size(), 1);
+    clickRow(QStringLiteral("Chess"));
+    spinUntil([&] { return rows().filter(QStringLiteral("+")).isEmpty(); });
+    EXPECT_TRUE(rows().filter(QStringLiteral("+")).isEmpty()) << "a tap on the open tile closes it";
+
+    // From the keyboard: Enter on the current row opens its tile, and on a folder folds it.
+    QListView* view = list()->view();
+    view->setFocus();
+    view->setCurrentIndex(list()->model()->index(rowOf(QStringLiteral("Bank1"))));
+    QTest::keyClick(view, Qt::Key_Return);
+    spinUntil([&] { return rows().contains(QStringLiteral("Bank1@1+")); });
+    view->setCurrentIndex(list()->model()->index(rowOf(QStringLiteral("Social"))));
+    QTest::keyClick(view, Qt::Key_Return);
+    spinUntil([&] { return rows().contains(QStringLiteral("Social@0-")); });
+}
+
+TEST_F(CredentialListTest, MoveThroughThePickerTrashAndRestoreToTheFirstValidParentThenEmptyTheTrash)
+{
+    seed();
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Alpha"), QStringLiteral("move")));
+    pickFolder(QStringLiteral("Banks"));
+    waitForToast(QStringLiteral("Account moved"));
+    EXPECT_EQ(parentOf("Alpha"), folderId("Banks"));
+    spinUntil([&] { return rows().first() == QStringLiteral("Banks@0"); });
+    EXPECT_EQ(rows().mid(0, 3), (QStringList{"Banks@0", "Alpha@1", "Bank1@1"}));
+
+    // Tweet goes to the trash, then its folder: its former folder no longer stands.
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Tweet"), QStringLiteral("delete")));
+    EXPECT_EQ(answer("confirmButton"), QStringLiteral("Delete this item?"));
+    waitForToast(QStringLiteral("Credential deleted"));
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Social"), QStringLiteral("delete")));
+    EXPECT_EQ(answer("confirmButton"), QStringLiteral("All the associated data will be deleted forever"));
+    waitForToast(QStringLiteral("Folder and associated data deleted"));
+    spinUntil([&] { return !rows().contains(QStringLiteral("Social@0")); });
+
+    showTab("vaultTab_trash");
+    spinUntil([&] { return list() && rows().contains(QStringLiteral("Tweet@0")); });
+    EXPECT_EQ(rows(), (QStringList{"Tweet@0", "Social@0", "Games@1", "Chess@2"}))
+        << rows().join(QLatin1Char(' ')).toStdString();
+    // Top-level rows tell when they were deleted and where they came from; the others do not.
+    const auto details = [&](const QString& name) { return list()->model()->row(rowOf(name)).trashDetails; };
+    EXPECT_TRUE(details(QStringLiteral("Tweet")).startsWith(QStringLiteral("Deleted on: ")));
+    EXPECT_TRUE(details(QStringLiteral("Tweet")).endsWith(QStringLiteral(" - /Social")));
+    EXPECT_TRUE(details(QStringLiteral("Social")).endsWith(QStringLiteral(" - /")));
+    EXPECT_TRUE(details(QStringLiteral("Games")).isEmpty());
+    // The fold button of the trash folds the trash's own folders.
+    auto* fold = waitFor<QToolButton>(QStringLiteral("bulkFoldingButton"));
+    ASSERT_NE(fold, nullptr);
+    fold->click();
+    spinUntil([&] { return rows().size() == 2; });
+    EXPECT_EQ(rows(), (QStringList{"Tweet@0", "Social@0-"}));
+    fold->click();
+    spinUntil([&] { return rows().size() == 4; });
+    EXPECT_EQ(menuEntries(QStringLiteral("Tweet")),
+              (QStringList{QStringLiteral("Restore"), QStringLiteral("--"), QStringLiteral("Delete permanently")}));
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Tweet"), QStringLiteral("restore")));
+    auto* dialog = waitFor(QStringLiteral("restoreTargetDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(
+        dialog->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(),
+        QStringLiteral("The item will be restored in folder: ") + QString::fromStdString(folderPathString("0_0")));
+    dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    waitForToast(QStringLiteral("Item restored"));
+    EXPECT_EQ(parentOf("Tweet"), "0_0") << "the root of the vault, its folder being in the trash";
+
+    // Bank1, whose folder stands, goes back into it once the user changes nothing.
+    showTab("vaultTab_credentials");
+    spinUntil([&] { return list() && rows().contains(QStringLiteral("Bank1@1")); });
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Bank1"), QStringLiteral("delete")));
+    answer("confirmButton");
+    waitForToast(QStringLiteral("Credential deleted"));
+    showTab("vaultTab_trash");
+    spinUntil([&] { return list() && rows().contains(QStringLiteral("Bank1@0")); });
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Bank1"), QStringLiteral("restore")));
+    dialog = waitFor(QStringLiteral("restoreTargetDialog"));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(),
+              QStringLiteral("The item will be restored in folder: /Banks"));
+    // Another target through the picker, then closing the picker keeps the chosen one.
+    dialog->findChild<QPushButton*>(QStringLiteral("changeTargetButton"))->click();
+    pickFolder(QString::fromStdString(rootFolderName()));
+    dialog = waitFor(QStringLiteral("restoreTargetDialog"));
+    EXPECT_EQ(
+        dialog->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(),
+        QStringLiteral("The item will be restored in folder: ") + QString::fromStdString(folderPathString("0_0")));
+    dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    spinUntil([&] { return find(QStringLiteral("restoreTargetDialog")) == nullptr; });
+    EXPECT_EQ(parentOf("Bank1"), "(none)") << "cancelled: still in the trash";
+
+    auto* empty = waitFor<QPushButton>(QStringLiteral("emptyTrashButton"));
+    ASSERT_NE(empty, nullptr);
+    empty->click();
+    EXPECT_EQ(answer("cancelButton"),
+              QStringLiteral("Permanently delete all items in the trash?\nThis action cannot be undone."));
+    EXPECT_TRUE(rows().contains(QStringLiteral("Bank1@0"))) << "cancelled: nothing changes";
+    empty->click();
+    answer("confirmButton");
+    waitForToast(QStringLiteral("The trash has been emptied"));
+    auto* text = waitFor<QLabel>(QStringLiteral("trashEmptyText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Trash is empty"));
+    EXPECT_FALSE(find<QPushButton>(QStringLiteral("emptyTrashButton"))->isVisible());
+}
+
+TEST_F(CredentialListTest, ASharedCredentialCarriesTheSharedMarkAndTheSharedCredentialMenu)
+{
+    seed();
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Alpha"), QStringLiteral("share")));
+    EXPECT_EQ(answer("confirmButton"), QStringLiteral("Are you sure you want to share this credential?"));
+    auto* form = waitFor<FreezeSafeTextFormField>(QStringLiteral("textEditionField"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->lineEdit()->text(), QStringLiteral("Home")) << "the vault's name first";
+    find(QStringLiteral("textEditionDialog"))->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+    waitForToast(QStringLiteral("Credential successfully shared"));
+    spinUntil([&] { return list() && list()->model()->row(rowOf(QStringLiteral("Alpha"))).element->isShared(); });
+    const CredentialListRow& row = list()->model()->row(rowOf(QStringLiteral("Alpha")));
+    EXPECT_TRUE(row.element->isOneElementSharedVault());
+    EXPECT_EQ(row.credentialMenu, CredentialRowMenu::sharedCredential);
+    // The owner edits, selects and manages who receives it; the entries whose shared-vault story
+    // is not installed are not offered.
+    const QStringList entries = menuEntries(QStringLiteral("Alpha"));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Edit")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Select")));
+    EXPECT_TRUE(entries.filter(QStringLiteral("Manage access")).size() == 1) << entries.join('|').toStdString();
+    EXPECT_FALSE(entries.contains(QStringLiteral("Share")));
+    EXPECT_FALSE(entries.contains(QStringLiteral("No longer receive\nthis item")));
+}
+
+TEST_F(CredentialListTest, TheAddMenuCreatesASharedFolderWhoseMenuAddsInsideIt)
+{
+    seed();
+    const auto save = [&](const QString& text) {
+        auto* form = waitFor<FreezeSafeTextFormField>(QStringLiteral("textEditionField"));
+        ASSERT_NE(form, nullptr);
+        if (!text.isEmpty()) QTest::keyClicks(form->lineEdit(), text);
+        auto* dialog = find(QStringLiteral("textEditionDialog"));
+        dialog->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+        spinUntil([&] { return find(QStringLiteral("textEditionDialog")) != dialog; });
+    };
+    click(QStringLiteral("addMenuButton"));
+    auto* entry = waitFor<TessalySpeedDialChild>(QStringLiteral("addSharedFolderEntry"));
+    ASSERT_NE(entry, nullptr);
+    QTest::mouseClick(entry->iconButton(), Qt::LeftButton);
+    EXPECT_FALSE(find(QStringLiteral("addMenu"))->isVisible()) << "an entry closes the menu";
+    save(QStringLiteral("Family"));
+    save(QString());  // the name the others see: the vault's, as proposed
+    waitForToast(QStringLiteral("Shared vault created"));
+    spinUntil([&] { return rows().contains(QStringLiteral("Family@0")); });
+    const CredentialListRow& row = list()->model()->row(rowOf(QStringLiteral("Family")));
+    EXPECT_EQ(row.folderMenu, FolderRowMenu::sharedFolder);
+    EXPECT_TRUE(row.element->isShared());
+    const QStringList entries = menuEntries(QStringLiteral("Family"));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Add a folder"))) << entries.join('|').toStdString();
+    EXPECT_FALSE(entries.contains(QStringLiteral("Leave shared vault"))) << "its owner does not leave it";
+
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Family"), QStringLiteral("addFolder")));
+    save(QStringLiteral("Kids"));
+    waitForToast(QStringLiteral("Folder created"));
+    spinUntil([&] { return rows().contains(QStringLiteral("Kids@1")); });
+    const CredentialListRow& kids = list()->model()->row(rowOf(QStringLiteral("Kids")));
+    EXPECT_TRUE(kids.element->isShared()) << "inside the shared vault";
+    EXPECT_EQ(kids.folderMenu, FolderRowMenu::folder);
+    EXPECT_FALSE(menuEntries(QStringLiteral("Kids")).contains(QStringLiteral("Create a shared folder")))
+        << "no shared folder inside a shared folder";
+}
+
+TEST_F(CredentialListTest, BulkDeletionAsksForTheCountAndAOneTimePasswordBlocksIt)
+{
+    seed();
+    // Where the vault page shows it: in the window, over the page.
+    auto& bar = *new CredentialSelectionAppBar(window.get());
+    bar.show();
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Alpha"), QStringLiteral("select")));
+    EXPECT_EQ(bar.findChild<QLabel*>(QStringLiteral("selectionTitle"))->text(), QStringLiteral("1 selected"));
+    // In selection mode the row's control is a checkbox.
+    tick(QStringLiteral("Bank1"));
+    tick(QStringLiteral("Chess"));
+    spinUntil([&] {
+        return bar.findChild<QLabel*>(QStringLiteral("selectionTitle"))->text() == QStringLiteral("3 selected");
+    });
+    bar.findChild<QToolButton*>(QStringLiteral("deleteSelectionButton"))->click();
+    EXPECT_EQ(answer("cancelButton"), QStringLiteral("Delete these 3 items?"));
+    EXPECT_EQ(internetAccountListState().value()->size(), 4u) << "cancelled";
+    bar.findChild<QToolButton*>(QStringLiteral("deleteSelectionButton"))->click();
+    answer("confirmButton");
+    spinUntil([] { return internetAccountListState().value()->size() == 1; });
+    EXPECT_EQ(parentOf("Tweet"), folderId("Social"));
+    spinUntil([] { return !SelectedCredentials::notifier().value(); });  // selection mode ends
+
+    addAccount("Authenticator", "0_0", TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP"));
+    spinUntil([&] { return rows().contains(QStringLiteral("Authenticator@0")); });
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Authenticator"), QStringLiteral("select")));
+    tick(QStringLiteral("Tweet"));
+    bar.findChild<QToolButton*>(QStringLiteral("deleteSelectionButton"))->click();
+    auto* info = waitFor(QStringLiteral("informationDialog"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(),
+              QStringLiteral("You cannot delete an internet account with a TOTP key. You must manually remove the "
+                             "TOTP key before."));
+    EXPECT_EQ(find(QStringLiteral("confirmationDialog")), nullptr) << "no confirmation";
+    EXPECT_EQ(internetAccountListState().value()->size(), 2u) << "nothing is deleted, not even the other item";
+    info->findChild<QPushButton*>()->click();
+    spinUntil([&] { return find(QStringLiteral("informationDialog")) == nullptr; });
+
+    // Nothing selected: the bar still asks, for 0 items, and says it could not.
+    bar.findChild<QToolButton*>(QStringLiteral("unselectAllButton"))->click();
+    spinUntil([&] {
+        return bar.findChild<QLabel*>(QStringLiteral("selectionTitle"))->text() == QStringLiteral("0 selected");
+    });
+    EXPECT_FALSE(bar.findChild<QToolButton*>(QStringLiteral("moveSelectionButton"))->isEnabled());
+    EXPECT_FALSE(bar.findChild<QToolButton*>(QStringLiteral("unselectAllButton"))->isEnabled());
+    bar.findChild<QToolButton*>(QStringLiteral("deleteSelectionButton"))->click();
+    EXPECT_EQ(answer("confirmButton"), QStringLiteral("Delete these 0 items?"));
+    waitForToast(QStringLiteral("Cannot delete selected item(s)"));
+    bar.findChild<QToolButton*>(QStringLiteral("exitSelectionButton"))->click();
+    EXPECT_FALSE(SelectedCredentials::notifier().value()) << "the cross ends selection mode";
+}
+
+}  // namespace
+}  // namespace tessaly::testing
