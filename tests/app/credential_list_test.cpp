@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QListWidget>
 
+#include "app/pages/folders/folder_tile.h"
 #include "app/pages/vault/credentials/credential_list_folded.h"
 #include "app/pages/vault/credentials/credential_list_model.h"
 #include "app/pages/vault/credential_selection_app_bar.h"
@@ -18,6 +19,7 @@
 #include "stories/folders/folder_stories.h"
 #include "stories/strength/password_strength.h"
 #include "ui/widgets/buttons/speed_dial_child.h"
+#include "ui/widgets/labels/labels.h"
 #include "ui/widgets/nav/tab_nav.h"
 #include "vault_pages_fixture.h"
 #include "vaults/shared/shared_vault_orchestration.h"
@@ -206,13 +208,22 @@ protected:
         return message;
     }
 
+    // A tap on the folder's row, then OK to the question.
     void pickFolder(const QString& name)
     {
-        auto* picker = waitFor<QListWidget>(QStringLiteral("folderPickerList"));
+        QWidget* picker = waitFor(QStringLiteral("folderPicker"));
         ASSERT_NE(picker, nullptr);
-        const auto items = picker->findItems(name, Qt::MatchEndsWith);
-        ASSERT_EQ(items.size(), 1) << name.toStdString();
-        picker->itemClicked(items.front());
+        FolderTile* row = nullptr;
+        for (auto* tile : picker->findChildren<FolderTile*>()) {
+            for (auto* label : tile->findChildren<ElidedLabel*>()) {
+                if (label->fullText() == name) row = tile;
+            }
+        }
+        ASSERT_NE(row, nullptr) << name.toStdString();
+        QTest::mouseClick(row, Qt::LeftButton);
+        QWidget* question = waitFor(QStringLiteral("confirmationDialog"));
+        ASSERT_NE(question, nullptr);
+        question->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
     }
 
     void waitForToast(const QString& text)
@@ -501,21 +512,21 @@ TEST_F(CredentialListTest, ASharedCredentialCarriesTheSharedMarkAndTheSharedCred
 TEST_F(CredentialListTest, TheAddMenuCreatesASharedFolderWhoseMenuAddsInsideIt)
 {
     seed();
-    const auto save = [&](const QString& text) {
-        auto* form = waitFor<FreezeSafeTextFormField>(QStringLiteral("textEditionField"));
-        ASSERT_NE(form, nullptr);
-        if (!text.isEmpty()) QTest::keyClicks(form->lineEdit(), text);
-        auto* dialog = find(QStringLiteral("textEditionDialog"));
-        dialog->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
-        spinUntil([&] { return find(QStringLiteral("textEditionDialog")) != dialog; });
+    // Fills the dialog's name field and saves.
+    const auto fill = [&](const char* dialogName, const char* fieldName, const char* button, const QString& text) {
+        QWidget* dialog = waitFor(QLatin1String(dialogName));
+        ASSERT_NE(dialog, nullptr) << dialogName;
+        if (!text.isEmpty()) dialog->findChild<FreezeSafeTextFormField*>(QLatin1String(fieldName))->setText(text);
+        dialog->findChild<QPushButton*>(QLatin1String(button))->click();
+        spinUntil([&] { return find(QLatin1String(dialogName)) == nullptr; });
     };
     click(QStringLiteral("addMenuButton"));
     auto* entry = waitFor<TessalySpeedDialChild>(QStringLiteral("addSharedFolderEntry"));
     ASSERT_NE(entry, nullptr);
     QTest::mouseClick(entry->iconButton(), Qt::LeftButton);
     EXPECT_FALSE(find(QStringLiteral("addMenu"))->isVisible()) << "an entry closes the menu";
-    save(QStringLiteral("Family"));
-    save(QString());  // the name the others see: the vault's, as proposed
+    // The name the others see: the vault's, as proposed.
+    fill("sharedVaultCreationForm", "sharedFolderNameField", "finishButton", QStringLiteral("Family"));
     waitForToast(QStringLiteral("Shared vault created"));
     spinUntil([&] { return rows().contains(QStringLiteral("Family@0")); });
     const CredentialListRow& row = list()->model()->row(rowOf(QStringLiteral("Family")));
@@ -526,7 +537,7 @@ TEST_F(CredentialListTest, TheAddMenuCreatesASharedFolderWhoseMenuAddsInsideIt)
     EXPECT_FALSE(entries.contains(QStringLiteral("Leave shared vault"))) << "its owner does not leave it";
 
     ASSERT_TRUE(chooseInMenu(QStringLiteral("Family"), QStringLiteral("addFolder")));
-    save(QStringLiteral("Kids"));
+    fill("folderCreationDialog", "folderNameField", "saveButton", QStringLiteral("Kids"));
     waitForToast(QStringLiteral("Folder created"));
     spinUntil([&] { return rows().contains(QStringLiteral("Kids@1")); });
     const CredentialListRow& kids = list()->model()->row(rowOf(QStringLiteral("Kids")));

@@ -11,6 +11,7 @@
 #include "app/pages/vault/credentials/credential_routes.h"
 #include "model/elements/element_id.h"
 #include "model/views/folder_for_display.h"
+#include "model/views/folder_state.h"
 #include "model/views/internet_account_state.h"
 #include "model/views/secure_code_state.h"
 #include "state/folder_tree/folder_trees.h"
@@ -617,7 +618,45 @@ bool canCreateSharedFolder(bool isPro)
 
 SharedVaultMenuStories& sharedVaultMenuStories()
 {
-    static SharedVaultMenuStories stories;
+    static SharedVaultMenuStories stories{
+        .moveSharedVault =
+            [](Element element, FolderPicker chooseTarget, SharedMenuCallbacks callbacks) {
+                SharedVaultStoryCallbacks outcome{std::move(callbacks.onError), std::move(callbacks.onSuccess)};
+                if (dynamic_cast<const FolderState*>(element.get())) {
+                    return storyMoveSharedVault(element->id(), element->name(), std::move(chooseTarget),
+                                                std::move(outcome));
+                }
+                return storyMoveSharedCredential(std::move(element), std::move(chooseTarget), std::move(outcome));
+            },
+        .unshare =
+            [](Element element, SharedMenuCallbacks callbacks) {
+                return storyUnshareCredential(std::move(element),
+                                              {std::move(callbacks.confirm), std::move(callbacks.onUserError),
+                                               std::move(callbacks.onError), std::move(callbacks.onSuccess)});
+            },
+        .renameSharedVault =
+            [](std::string folderId, std::string newName, SharedMenuCallbacks callbacks) {
+                return storyRenameSharedVault(std::move(folderId), std::move(newName),
+                                              {std::move(callbacks.onError), std::move(callbacks.onSuccess)});
+            },
+        .putSharedVaultInTrash =
+            [](Element element, SharedMenuCallbacks callbacks) {
+                return storyPutSharedVaultInTrash(std::move(element),
+                                                  {std::move(callbacks.onHasTotp), std::move(callbacks.confirm),
+                                                   std::move(callbacks.onError), std::move(callbacks.onSuccess)});
+            },
+        .restoreSharedVault =
+            [](Element element, std::string targetFolderId, SharedMenuCallbacks callbacks) {
+                return storyRestoreSharedVault(std::move(element), std::move(targetFolderId),
+                                               {std::move(callbacks.onError), std::move(callbacks.onSuccess)});
+            },
+        .createProSharedVaultFolder =
+            [](std::string name, std::optional<std::string> parentId, SharedMenuCallbacks callbacks) {
+                return storyCreateProSharedVaultFolder({std::move(name), std::move(parentId),
+                                                        std::move(callbacks.onUserError), std::move(callbacks.onError),
+                                                        std::move(callbacks.onSuccess)});
+            },
+    };
     return stories;
 }
 

@@ -1,3 +1,6 @@
+#include "app/pages/accounts/internet_account_pages.h"
+#include "app/pages/codes/secure_code_pages.h"
+#include "app/pages/pro_recipients/shared_vault_infos_screen.h"
 #include "app/pages/vault/credentials/credentials_view.h"
 
 #include <QEvent>
@@ -15,6 +18,8 @@
 #include "app/pages/vault/credentials/credential_routes.h"
 #include "app/pages/vault/trash/trash_view.h"
 #include "app/pages/vault/vault_tabs.h"
+#include "model/views/internet_account_state.h"
+#include "model/views/secure_code_state.h"
 #include "state/credentials/element_lookups.h"
 #include "state/credentials/search_state.h"
 #include "state/folder_tree/folded_folders.h"
@@ -351,6 +356,31 @@ void installCredentialPages()
     registerVaultTabContent(VaultTab::credentials,
                             [](bool isPro) { return static_cast<QWidget*>(new CredentialsView(isPro)); });
     registerVaultTabContent(VaultTab::trash, [](bool) { return static_cast<QWidget*>(new TrashView); });
+
+    // Once: every opening of the list shares these routes.
+    static bool connected = false;
+    if (connected) return;
+    connected = true;
+    CredentialRoutes& routes = CredentialRoutes::instance();
+    QObject::connect(&routes, &CredentialRoutes::internetAccountCreationRequested,
+                     [](std::optional<std::string> parentID) { openInternetAccountCreation(std::move(parentID)); });
+    QObject::connect(&routes, &CredentialRoutes::secureCodeCreationRequested,
+                     [](std::optional<std::string> parentID) { openSecureCodeCreation(std::move(parentID)); });
+    QObject::connect(&routes, &CredentialRoutes::editionRequested,
+                     [](std::shared_ptr<const CredentialElementState> element) {
+                         if (dynamic_cast<const InternetAccountState*>(element.get())) {
+                             openInternetAccountEdition(element->id());
+                         } else if (dynamic_cast<const SecureCodeState*>(element.get())) {
+                             openSecureCodeEdition(element->id());
+                         }
+                     });
+    QObject::connect(&routes, &CredentialRoutes::sharedVaultAccessesRequested,
+                     [](bool isPro, std::string elementId, std::string elementName) {
+                         if (isPro) {
+                             openProSharedVaultInfosScreen(QString::fromStdString(elementId),
+                                                           QString::fromStdString(elementName));
+                         }
+                     });
 }
 
 }  // namespace tessaly
