@@ -225,6 +225,57 @@
     </message>
 </context>
 <context>
+    <name>CreditCardPages</name>
+    <message>
+        <source>Credit card saved</source>
+        <translation>Carte de crédit enregistrée</translation>
+    </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+    <message>
+        <source>Card title</source>
+        <translation>Titre de la carte</translation>
+    </message>
+    <message>
+        <source>My Visa card</source>
+        <translation>Ma carte Visa</translation>
+    </message>
+    <message>
+        <source>Card number</source>
+        <translation>Numéro de carte</translation>
+    </message>
+    <message>
+        <source>Name on card</source>
+        <translation>Nom sur la carte</translation>
+    </message>
+    <message>
+        <source>M DOE JOHN</source>
+        <translation>M DUPONT JEAN</translation>
+    </message>
+    <message>
+        <source>Expiry date (MM/YY)</source>
+        <translation>Date d&apos;expiration (MM/YY)</translation>
+    </message>
+    <message>
+        <source>Postal code (optional)</source>
+        <translation>Code postal (optionnel)</translation>
+    </message>
+    <message>
+        <source>New credit card</source>
+        <translation>Nouvelle carte de crédit</translation>
+    </message>
+    <message>
+        <source>This credit card is no longer in the vault.</source>
+        <translation>Cette carte de crédit n&apos;est plus dans le coffre-fort.</translation>
+    </message>
+    <message>
+        <source>Credit card edition</source>
+        <translation>Modification de carte</translation>
+    </message>
+</context>
+<context>
     <name>DeviceList</name>
     <message>
         <source> (current)</source>
@@ -724,6 +775,49 @@
     </message>
 </context>
 <context>
+    <name>IbanPages</name>
+    <message>
+        <source>optional</source>
+        <translation>optionnel</translation>
+    </message>
+    <message>
+        <source>IBAN created</source>
+        <translation>IBAN créé</translation>
+    </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+    <message>
+        <source>IBAN saved</source>
+        <translation>IBAN enregistré</translation>
+    </message>
+    <message>
+        <source>IBAN title</source>
+        <translation>Titre de l&apos;IBAN</translation>
+    </message>
+    <message>
+        <source>My bank account</source>
+        <translation>Mon compte bancaire</translation>
+    </message>
+    <message>
+        <source>Account holder name</source>
+        <translation>Nom du titulaire</translation>
+    </message>
+    <message>
+        <source>New IBAN</source>
+        <translation>Nouvel IBAN</translation>
+    </message>
+    <message>
+        <source>IBAN edition</source>
+        <translation>Modification d&apos;IBAN</translation>
+    </message>
+    <message>
+        <source>This IBAN is no longer in the vault.</source>
+        <translation>Cet IBAN n&apos;est plus dans le coffre-fort.</translation>
+    </message>
+</context>
+<context>
     <name>MasterPasswordStrengthWidget</name>
     <message>
         <source>Weak</source>
@@ -788,6 +882,66 @@
     </message>
 </context>
 <context>
+    <name>PaymentActionMenu</name>
+    <message>
+        <source>Delete this item?</source>
+        <translation>Supprimer cet élément ?</translation>
+    </message>
+    <message>
+        <source>Credit card deleted</source>
+        <translation>Carte supprimée</translation>
+    </message>
+    <message>
+        <source>IBAN deleted</source>
+        <translation>IBAN supprimé</translation>
+    </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Modifier</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+</context>
+<context>
+    <name>PaymentForm</name>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+</context>
+<context>
+    <name>PaymentListEmpty</name>
+    <message>
+        <source>Add your first element</source>
+        <translation>Ajouter votre premier élément</translation>
+    </message>
+</context>
+<context>
+    <name>PaymentsView</name>
+    <message>
+        <source>Add a credit card</source>
+        <translation>Ajouter une carte de crédit</translation>
+    </message>
+    <message>
+        <source>Add an IBAN</source>
+        <translation>Ajouter un IBAN</translation>
+    </message>
+    <message>
+        <source>No element matches your search</source>
+        <translation>Aucun élément ne correspond à votre recherche</translation>
+    </message>
+</context>
+<context>
     <name>PhysicalDataTransferCodeInput</name>
     <message>
         <source>This field is required</source>
@@ -826,6 +980,18 @@
     <message>
         <source>Ask one of your trusted contacts to whom you have entrusted a backup of your data to generate a recovery code for you.</source>
         <translation>Demandez à l&apos;un de vos contacts de confiance à qui vous avez confié votre sauvegarde de vous générer un code de récupération.</translation>
+    </message>
+</context>
+<context>
+    <name>SafetyHintTile</name>
+    <message>
+        <source>Is it safe to keep my bank information here?</source>
+        <translation>Est-il sécurisé de conserver mes informations bancaires ici ?</translation>
+    </message>
+    <message>
+        <source>As with the rest of your data, your bank card data can be accessed by you only.
+To be able to read it, one must first have access to your device, unlock it, then type your Tessaly password (it would be easier to steal your bank card 😅).</source>
+        <translation>Comme pour le reste de vos données, les données de votre carte bancaire ne sont accessibles que par vous. Pour pouvoir les lire, il faudrait d&apos;abord avoir accès à votre appareil, le déverrouiller, puis saisir votre mot de passe Tessaly (il serait plus simple de voler votre carte bancaire 😅).</translation>
     </message>
 </context>
 <context>
@@ -1254,6 +1420,17 @@
     <message>
         <source>Failed to setup socket server. Browser extension communication will not work. Try to restart your computer.</source>
         <translation>Échec de la configuration du serveur socket. La communication avec l&apos;extension de navigateur ne fonctionnera pas. Essayez de redémarrer votre ordinateur.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::SpeedDial</name>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
     </message>
 </context>
 <context>

@@ -296,6 +296,7 @@ void VaultListScreen::changeEvent(QEvent* event)
 
 }  // namespace tessaly
 
+#include "app/pages/payments/payments_view.h"
 #include "app/pages/unlock/password_dialog.h"
 #include "app/services/browser_ui_events.h"
 #include "state/vaults/vault_lookups.h"
@@ -318,6 +319,7 @@ void installVaultPages()
     setBrowserUnlockFlow(browserUnlockFlow);
     setBrowserUnlockedVaultPage([](std::int64_t) { pushVaultPage(false, false); });
     setPasswordDialogCloser(closePasswordDialogIfShownNow);
+    installPaymentsTab();
     PersoPairingStories::goToPairing = [](const std::string& code) {
         if (Navigator* navigator = Navigator::root()) navigator->push(new VaultPairingScreen(QString::fromStdString(code)));
     };
