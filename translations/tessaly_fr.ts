@@ -818,6 +818,145 @@
     </message>
 </context>
 <context>
+    <name>ImportCredentialsScreen</name>
+    <message>
+        <source>Choose an XLSX, CSV, JSON file (or XML for KeePass)</source>
+        <translation>Choisir un fichier XLSX, CSV, JSON (ou XML pour KeePass)</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Lien</translation>
+    </message>
+    <message>
+        <source>Export your passwords from the menu at the top of the password list with this icon :</source>
+        <translation>Exportez vos mots de passe depuis le menu en haut de la liste des mots de passe avec cette icône :</translation>
+    </message>
+    <message>
+        <source>optional</source>
+        <translation>optionnel</translation>
+    </message>
+    <message>
+        <source>DO NOT DELETE FILE</source>
+        <translation>NE PAS SUPPRIMER LE FICHIER</translation>
+    </message>
+    <message>
+        <source>DELETE FILE</source>
+        <translation>SUPPRIMER LE FICHIER</translation>
+    </message>
+    <message>
+        <source>Delete imported file?</source>
+        <translation>Supprimer le fichier importé ?</translation>
+    </message>
+    <message>
+        <source>No file selected</source>
+        <translation>Aucun fichier sélectionné</translation>
+    </message>
+    <message>
+        <source>Your data were read correctly but the synchronization of your vault failed. If you close your vault or the app, these data will not be saved.</source>
+        <translation>Vos données ont été lues correctement mais la synchronisation de votre coffre-fort a échouée. Si vous fermez votre application ou votre coffre-fort, ces données ne seront pas sauvegardées.</translation>
+    </message>
+    <message>
+        <source>%1 imported elements</source>
+        <translation>%1 éléments importés</translation>
+    </message>
+    <message>
+        <source>For the computer version of Chrome, copy and paste this address into the address bar:</source>
+        <translation>Pour la version pour ordinateur de Chrome, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+    </message>
+    <message>
+        <source>Export your passwords from the parameter &apos;Export passwords&apos; by clicking on the button &apos;Download file&apos;.</source>
+        <translation>Exportez vos mots de passe depuis le paramètre &apos;Exporter des mots de passe&apos; en cliquant sur le bouton &apos;Télécharger le fichier&apos;.</translation>
+    </message>
+    <message>
+        <source>For the mobile version of Chrome, open menu &gt; Settings &gt; Passwords.</source>
+        <translation>Pour la version mobile de Chrome, ouvrez le menu &gt; Paramètres &gt; Mots de passe.</translation>
+    </message>
+    <message>
+        <source>For Brave, copy and paste this address into the address bar:</source>
+        <translation>Pour Brave, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+    </message>
+    <message>
+        <source>On Safari 15+ (MacOS only), menu File &gt; Export &gt; Passwords.</source>
+        <translation>Sur Safari 15+ (MacOS uniquement), menu Fichier &gt; Exporter &gt; Mots de passe.</translation>
+    </message>
+    <message>
+        <source>For Firefox, copy and paste this address into the address bar:</source>
+        <translation>Pour Firefox, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+    </message>
+    <message>
+        <source>For Edge, copy and paste this address into the address bar:</source>
+        <translation>Pour Edge, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+    </message>
+    <message>
+        <source>For Opera, copy and paste this address into the address bar:</source>
+        <translation>Pour Opera, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+    </message>
+    <message>
+        <source>The file could not be opened. Check that it still exists and that you may read it.</source>
+        <translation>Le fichier n&apos;a pas pu être ouvert. Vérifiez qu&apos;il existe toujours et que vous pouvez le lire.</translation>
+    </message>
+    <message>
+        <source>The file could not be read to the end.</source>
+        <translation>Le fichier n&apos;a pas pu être lu jusqu&apos;au bout.</translation>
+    </message>
+    <message>
+        <source>The imported file could not be deleted.</source>
+        <translation>Le fichier importé n&apos;a pas pu être supprimé.</translation>
+    </message>
+    <message>
+        <source>How to export my passwords?</source>
+        <translation>Comment exporter mes mots de passe ?</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Import my credentials</source>
+        <translation>Importer mes identifiants</translation>
+    </message>
+    <message>
+        <source>Tessaly can import CSV, or XLSX files generated by most password managers as well as XML files exported by KeePass.</source>
+        <translation>Tessaly peut importer les fichiers CSV ou XLSX générés par la plupart des gestionnaires de mots de passe, ainsi que les fichiers XML exportés par KeePass.</translation>
+    </message>
+    <message>
+        <source>How to export my credentials in CSV format?</source>
+        <translation>Comment exporter mes identifiants au format CSV ?</translation>
+    </message>
+    <message>
+        <source>Here are the procedures for exporting your identifiers for a few standard browsers.</source>
+        <translation>Voici les procédures d&apos;export de vos identifiants pour quelques navigateurs classiques.</translation>
+    </message>
+    <message>
+        <source>The import does not work?</source>
+        <translation>L&apos;import ne fonctionne pas ?</translation>
+    </message>
+    <message>
+        <source>If the import does not work, manually modify your CSV/XLSX file using the following column names (in any order):</source>
+        <translation>Si l&apos;import ne fonctionne pas modifiez manuellement votre fichier CSV/XLSX en utilisant les noms de colonnes suivants (dans n&apos;importe quel ordre) :</translation>
+    </message>
+    <message>
+        <source>List of urls separated by &apos; - &apos; (space dash space) or a comma</source>
+        <translation>Liste d&apos;URLs séparées par &apos; - &apos; (espace tiret espace) ou une virgule.</translation>
+    </message>
+    <message>
+        <source>For instance ADMINISTRATIVE/sub-folder/sub-sub-folder</source>
+        <translation>Par exemple ADMINISTRATIF/sous-dossier/sous-sous-dossier</translation>
+    </message>
+    <message>
+        <source>otpauth://totp/... URL</source>
+        <translation>URL du type otpauth://totp/...</translation>
+    </message>
+    <message>
+        <source>Beware, if you use Excel to modify your file, import your data using the XLSX format because Excel by default does not produce valid CSV files.</source>
+        <translation>Attention, si vous utilisez Excel pour modifier votre fichier, importez vos données au format XLSX car Excel ne génère pas par défaut des CSV corrects.</translation>
+    </message>
+    <message>
+        <source>KeePass: in order to recover your vault&apos;s tree structure, use only the XML format.</source>
+        <translation>KeePass : pour pouvoir récupérer l&apos;arborescence de votre coffre-fort KeePass, utilisez uniquement le format XML.</translation>
+    </message>
+</context>
+<context>
     <name>MasterPasswordStrengthWidget</name>
     <message>
         <source>Weak</source>
@@ -885,7 +1024,7 @@
     <name>PaymentActionMenu</name>
     <message>
         <source>Delete this item?</source>
-        <translation>Supprimer cet élément ?</translation>
+        <translation>Supprimer cet élément&#xa0;?</translation>
     </message>
     <message>
         <source>Credit card deleted</source>
@@ -986,7 +1125,7 @@
     <name>SafetyHintTile</name>
     <message>
         <source>Is it safe to keep my bank information here?</source>
-        <translation>Est-il sécurisé de conserver mes informations bancaires ici ?</translation>
+        <translation>Est-il sécurisé de conserver mes informations bancaires ici&#xa0;?</translation>
     </message>
     <message>
         <source>As with the rest of your data, your bank card data can be accessed by you only.

@@ -42,7 +42,8 @@ QCoro::Task<> addCard(QPointer<CreditCardForm> form, CreditCardFormValues values
         TessalyNotifications::error(QCoreApplication::translate("CreditCardPages", "An error occured."));
         if (form) form->setSubmitEnabled(true);
     };
-    co_await storyAddCreditCard(std::move(request));
+    auto run = storyAddCreditCard(std::move(request));
+    co_await std::move(run);
 }
 
 QCoro::Task<> editCard(QPointer<CreditCardForm> form, std::shared_ptr<const CreditCardState> card,
@@ -69,7 +70,8 @@ QCoro::Task<> editCard(QPointer<CreditCardForm> form, std::shared_ptr<const Cred
         TessalyNotifications::error(QCoreApplication::translate("CreditCardPages", "An error occured."));
         if (form) form->setSubmitEnabled(true);
     };
-    co_await storyEditCreditCard(std::move(request));
+    auto run = storyEditCreditCard(std::move(request));
+    co_await std::move(run);
 }
 
 // A card of the open tile: title, the value hidden or shown, then the eye and the copy button.

@@ -44,7 +44,8 @@ QCoro::Task<> addIban(QPointer<IbanForm> form, IbanFormValues values)
         if (form) form->setSubmitEnabled(true);
         TessalyNotifications::error(QCoreApplication::translate("IbanPages", "An error occured."));
     };
-    co_await storyAddIban(std::move(request));
+    auto run = storyAddIban(std::move(request));
+    co_await std::move(run);
 }
 
 QCoro::Task<> editIban(QPointer<IbanForm> form, std::string id, IbanFormValues values)
@@ -63,7 +64,8 @@ QCoro::Task<> editIban(QPointer<IbanForm> form, std::string id, IbanFormValues v
         TessalyNotifications::error(QCoreApplication::translate("IbanPages", "An error occured."));
         if (form) form->setSubmitEnabled(true);
     };
-    co_await storyEditIban(std::move(request));
+    auto run = storyEditIban(std::move(request));
+    co_await std::move(run);
 }
 
 // A card of the open tile that copies `value` on a tap and with its button.

@@ -68,8 +68,10 @@ QCoro::Task<> deletePayment(QPointer<QWidget> context, std::shared_ptr<const Pay
     DeletePaymentSecretRequest request;
     request.payment = element;
     request.requestConfirmation = [context]() -> QCoro::Task<bool> {
-        co_return co_await showDeletionConfirmationDialog(
-            context, QCoreApplication::translate("PaymentActionMenu", "Delete this item?"));
+        // Named first: GCC destroys temporaries built inside a co_await expression twice.
+        QString message = QCoreApplication::translate("PaymentActionMenu", "Delete this item?");
+        auto question = showDeletionConfirmationDialog(context, std::move(message));
+        co_return co_await std::move(question);
     };
     request.callbacks.onSuccess = [card] {
         TessalyNotifications::success(card ? QCoreApplication::translate("PaymentActionMenu", "Credit card deleted")
@@ -78,7 +80,8 @@ QCoro::Task<> deletePayment(QPointer<QWidget> context, std::shared_ptr<const Pay
     request.callbacks.onError = [] {
         TessalyNotifications::error(QCoreApplication::translate("PaymentActionMenu", "An error occured."));
     };
-    co_await storyDeletePaymentSecret(std::move(request));
+    auto run = storyDeletePaymentSecret(std::move(request));
+    co_await std::move(run);
 }
 
 // Called from queued rebuilds only: no widget removed here is inside one of its own handlers.
