@@ -829,7 +829,7 @@
     </message>
     <message>
         <source>Export your passwords from the menu at the top of the password list with this icon :</source>
-        <translation>Exportez vos mots de passe depuis le menu en haut de la liste des mots de passe avec cette icône :</translation>
+        <translation>Exportez vos mots de passe depuis le menu en haut de la liste des mots de passe avec cette icône&#xa0;:</translation>
     </message>
     <message>
         <source>optional</source>
@@ -845,7 +845,7 @@
     </message>
     <message>
         <source>Delete imported file?</source>
-        <translation>Supprimer le fichier importé ?</translation>
+        <translation>Supprimer le fichier importé&#xa0;?</translation>
     </message>
     <message>
         <source>No file selected</source>
@@ -861,7 +861,7 @@
     </message>
     <message>
         <source>For the computer version of Chrome, copy and paste this address into the address bar:</source>
-        <translation>Pour la version pour ordinateur de Chrome, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+        <translation>Pour la version pour ordinateur de Chrome, copiez-collez cette adresse dans la barre d&apos;adresse&#xa0;:</translation>
     </message>
     <message>
         <source>Export your passwords from the parameter &apos;Export passwords&apos; by clicking on the button &apos;Download file&apos;.</source>
@@ -873,7 +873,7 @@
     </message>
     <message>
         <source>For Brave, copy and paste this address into the address bar:</source>
-        <translation>Pour Brave, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+        <translation>Pour Brave, copiez-collez cette adresse dans la barre d&apos;adresse&#xa0;:</translation>
     </message>
     <message>
         <source>On Safari 15+ (MacOS only), menu File &gt; Export &gt; Passwords.</source>
@@ -881,15 +881,15 @@
     </message>
     <message>
         <source>For Firefox, copy and paste this address into the address bar:</source>
-        <translation>Pour Firefox, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+        <translation>Pour Firefox, copiez-collez cette adresse dans la barre d&apos;adresse&#xa0;:</translation>
     </message>
     <message>
         <source>For Edge, copy and paste this address into the address bar:</source>
-        <translation>Pour Edge, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+        <translation>Pour Edge, copiez-collez cette adresse dans la barre d&apos;adresse&#xa0;:</translation>
     </message>
     <message>
         <source>For Opera, copy and paste this address into the address bar:</source>
-        <translation>Pour Opera, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+        <translation>Pour Opera, copiez-collez cette adresse dans la barre d&apos;adresse&#xa0;:</translation>
     </message>
     <message>
         <source>The file could not be opened. Check that it still exists and that you may read it.</source>
@@ -905,7 +905,7 @@
     </message>
     <message>
         <source>How to export my passwords?</source>
-        <translation>Comment exporter mes mots de passe ?</translation>
+        <translation>Comment exporter mes mots de passe&#xa0;?</translation>
     </message>
     <message>
         <source>Close</source>
@@ -921,7 +921,7 @@
     </message>
     <message>
         <source>How to export my credentials in CSV format?</source>
-        <translation>Comment exporter mes identifiants au format CSV ?</translation>
+        <translation>Comment exporter mes identifiants au format CSV&#xa0;?</translation>
     </message>
     <message>
         <source>Here are the procedures for exporting your identifiers for a few standard browsers.</source>
@@ -929,11 +929,11 @@
     </message>
     <message>
         <source>The import does not work?</source>
-        <translation>L&apos;import ne fonctionne pas ?</translation>
+        <translation>L&apos;import ne fonctionne pas&#xa0;?</translation>
     </message>
     <message>
         <source>If the import does not work, manually modify your CSV/XLSX file using the following column names (in any order):</source>
-        <translation>Si l&apos;import ne fonctionne pas modifiez manuellement votre fichier CSV/XLSX en utilisant les noms de colonnes suivants (dans n&apos;importe quel ordre) :</translation>
+        <translation>Si l&apos;import ne fonctionne pas modifiez manuellement votre fichier CSV/XLSX en utilisant les noms de colonnes suivants (dans n&apos;importe quel ordre)&#xa0;:</translation>
     </message>
     <message>
         <source>List of urls separated by &apos; - &apos; (space dash space) or a comma</source>
@@ -953,7 +953,7 @@
     </message>
     <message>
         <source>KeePass: in order to recover your vault&apos;s tree structure, use only the XML format.</source>
-        <translation>KeePass : pour pouvoir récupérer l&apos;arborescence de votre coffre-fort KeePass, utilisez uniquement le format XML.</translation>
+        <translation>KeePass&#xa0;: pour pouvoir récupérer l&apos;arborescence de votre coffre-fort KeePass, utilisez uniquement le format XML.</translation>
     </message>
 </context>
 <context>
@@ -1119,6 +1119,53 @@
     <message>
         <source>Ask one of your trusted contacts to whom you have entrusted a backup of your data to generate a recovery code for you.</source>
         <translation>Demandez à l&apos;un de vos contacts de confiance à qui vous avez confié votre sauvegarde de vous générer un code de récupération.</translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryRequestSummaryBlock</name>
+    <message>
+        <source>Request refused by trusted persons</source>
+        <translation>Demande refusée par les personnes de confiance</translation>
+    </message>
+    <message>
+        <source>Password recovery request expired</source>
+        <translation>Demande de récupération de mot de passe expirée</translation>
+    </message>
+    <message>
+        <source>Password recovery approved</source>
+        <translation>Demande de récupération de mot de passe approuvée</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Erreur inconnue</translation>
+    </message>
+    <message>
+        <source>Password recovery request pending</source>
+        <translation>Demande de récupération de mot de passe en attente</translation>
+    </message>
+    <message>
+        <source>Last status update: </source>
+        <translation>Dernière mise à jour du statut : </translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Rafraîchir</translation>
+    </message>
+    <message>
+        <source>Request date</source>
+        <translation>Date de la demande</translation>
+    </message>
+    <message>
+        <source>Expiry date</source>
+        <translation>Date d&apos;expiration</translation>
+    </message>
+    <message>
+        <source>For any question or follow-up, you can write to this email address:</source>
+        <translation>Pour toute question ou relance, vous pouvez envoyer un message à cette adresse mail :</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Consulter</translation>
     </message>
 </context>
 <context>

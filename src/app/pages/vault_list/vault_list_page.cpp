@@ -16,6 +16,7 @@
 #include "app/pages/pairing/pairing_pages.h"
 #include "app/pages/unlock/select_vault_to_unlock.h"
 #include "app/pages/vault/vault_page.h"
+#include "app/pages/vault_list/recovery_request_summary.h"
 #include "app/shell/navigator.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "ui/rebuild/rebuild_subscriber.h"
@@ -273,6 +274,7 @@ VaultListScreen::VaultListScreen(QWidget* parent) : QWidget(parent)
     logo->setPixmap(Assets::logo.svg(250, 50, std::nullopt, devicePixelRatioF()));
     logo->setAlignment(Qt::AlignHCenter);
     column->addWidget(logo);
+    column->addWidget(new ProVaultShamirRecoveries);
     column->addWidget(new VaultListView);
     auto* add = m_add = new FilledPurpleButton([] {
         if (Navigator* navigator = Navigator::root()) navigator->push(new CreateVaultScreen);
