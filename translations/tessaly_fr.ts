@@ -57,6 +57,29 @@
     </message>
 </context>
 <context>
+    <name>BrowserSetupDialog</name>
+    <message>
+        <source>Your installed browsers</source>
+        <translation>Vos navigateurs installés</translation>
+    </message>
+    <message>
+        <source>Page already opened</source>
+        <translation>Page déjà ouverte</translation>
+    </message>
+    <message>
+        <source>Then open this URL in the targetted browser or click it to open it into your default browser.</source>
+        <translation>Puis ouvrez cette URL dans le navigateur ciblé ou cliquez dessus pour l&apos;ouvrir dans votre navigateur par défaut.</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Url</source>
+        <translation>URL</translation>
+    </message>
+</context>
+<context>
     <name>ConnectNewDeviceScreen</name>
     <message>
         <source>Code</source>
@@ -1145,7 +1168,7 @@
     </message>
     <message>
         <source>Last status update: </source>
-        <translation>Dernière mise à jour du statut : </translation>
+        <translation>Dernière mise à jour du statut&#xa0;: </translation>
     </message>
     <message>
         <source>Refresh</source>
@@ -1161,7 +1184,7 @@
     </message>
     <message>
         <source>For any question or follow-up, you can write to this email address:</source>
-        <translation>Pour toute question ou relance, vous pouvez envoyer un message à cette adresse mail :</translation>
+        <translation>Pour toute question ou relance, vous pouvez envoyer un message à cette adresse mail&#xa0;:</translation>
     </message>
     <message>
         <source>View</source>

@@ -298,6 +298,7 @@ void VaultListScreen::changeEvent(QEvent* event)
 
 }  // namespace tessaly
 
+#include "app/pages/import/browser_setup_dialog.h"
 #include "app/pages/payments/payments_view.h"
 #include "app/pages/unlock/password_dialog.h"
 #include "app/services/browser_ui_events.h"
@@ -322,6 +323,7 @@ void installVaultPages()
     setBrowserUnlockedVaultPage([](std::int64_t) { pushVaultPage(false, false); });
     setPasswordDialogCloser(closePasswordDialogIfShownNow);
     installPaymentsTab();
+    installBrowserSetupDialogHook();
     PersoPairingStories::goToPairing = [](const std::string& code) {
         if (Navigator* navigator = Navigator::root()) navigator->push(new VaultPairingScreen(QString::fromStdString(code)));
     };
