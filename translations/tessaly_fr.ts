@@ -1454,6 +1454,13 @@ To be able to read it, one must first have access to your device, unlock it, the
     </message>
 </context>
 <context>
+    <name>tessaly::ChooseVaultToUnlock</name>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+</context>
+<context>
     <name>tessaly::ClipboardButton</name>
     <message>
         <source>Copy %1</source>
