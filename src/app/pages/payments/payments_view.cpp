@@ -240,7 +240,7 @@ PaymentsList::PaymentsList(QWidget* parent)
     scroll->setWidgetResizable(true);
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(16, 8, 16, 8);
+    bodyColumn->setContentsMargins(0, 0, 0, 8);
     m_column = new QVBoxLayout;
     m_column->setSpacing(4);
     bodyColumn->addLayout(m_column);
@@ -275,7 +275,7 @@ PaymentsView::PaymentsView(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     m_content = new QVBoxLayout;
-    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setContentsMargins(16, 8, 16, 0);
     column->addLayout(m_content, 1);
     std::vector<SpeedDialEntry> entries;
     entries.push_back({materialButtonIcon(MaterialGlyph::creditCard, 24, Qt::white),
@@ -304,6 +304,7 @@ void PaymentsView::rebuild()
     const bool showHint = !vault || !vault->isPro;
     if (showHint && !m_hint) {
         m_hint = new SafetyHintTile;
+        m_hint->setContentsMargins(0, 0, 0, 0);
         m_content->insertWidget(0, m_hint);
     } else if (!showHint && m_hint) {
         delete m_hint;

@@ -137,14 +137,14 @@ void ChooseVaultToUnlock::rebuild()
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 12, 0, 12);
         auto* slot = new QWidget;
-        slot->setFixedWidth(70);
+        slot->setMinimumWidth(70);
         auto* slotLayout = new QHBoxLayout(slot);
         slotLayout->setContentsMargins(0, 0, 0, 0);
         slotLayout->addWidget(new VaultKindLabel(isPro, false), 0, Qt::AlignLeft | Qt::AlignVCenter);
         layout->addWidget(slot);
         auto* name = new ClampedTextLabel(chooserRowText(vault), 3);
         name->setObjectName(QStringLiteral("chooserRowText"));
-        layout->addWidget(name, 1);
+        layout->addWidget(name, 1, Qt::AlignVCenter);
         auto* chevron = new QLabel;
         chevron->setPixmap(materialIcon(MaterialGlyph::chevronRight, 24, palette::color(palette::kIconGrey), devicePixelRatioF()));
         layout->addWidget(chevron);

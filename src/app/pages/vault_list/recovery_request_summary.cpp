@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "app/pages/unlock/password_dialog.h"
+#include "core/error_reporter_interface.h"
+#include "core/state_error.h"
 #include "state/sharing/pending_shamir_status.h"
 #include "stories/export/date_formatters.h"
 #include "ui/l10n/display_formatters.h"
@@ -167,7 +169,14 @@ void ProVaultShamirRecoveries::rebuild()
         delete item->widget();
         delete item;
     }
-    const std::vector<PendingShamirStatus> pending = usePendingShamirRecoveryRequests(*m_subscriber);
+    std::vector<PendingShamirStatus> pending;
+    try {
+        pending = usePendingShamirRecoveryRequests(*m_subscriber);
+    } catch (const StateError&) {
+        // A professional vault listed before its orchestrator is registered: shown at the next
+        // change of the list, and the home page stays up meanwhile.
+        errorReporter().reportException(std::current_exception(), "ProVaultShamirRecoveries");
+    }
     for (const PendingShamirStatus& entry : pending) {
         const std::int64_t index = entry.vaultIndex;
         m_column->addWidget(new RecoveryRequestSummaryBlock({
