@@ -5,6 +5,8 @@
 #include <QMimeData>
 
 #include "../vault_pages_fixture.h"
+#include "app/pages/payments/credit_card_pages.h"
+#include "app/pages/payments/iban_pages.h"
 #include "app/pages/payments/payments_view.h"
 #include "app/pages/vault/vault_tabs.h"
 #include "state/credentials/element_lists.h"
@@ -177,6 +179,24 @@ TEST_F(PaymentPagesTest, ACardIsAddedMaskedCopiedInClearEditedThenDeletedAfterAC
     EXPECT_TRUE(items().empty());
     EXPECT_TRUE(toastTexts().contains(QStringLiteral("Credit card deleted")));
     EXPECT_NE(waitFor(QStringLiteral("addFirstPaymentButton")), nullptr) << "the empty state again";
+
+    // The card's secrets never reached the log or a report.
+    for (const std::string& line : reporter->logs) {
+        EXPECT_EQ(line.find("4111111111111111"), std::string::npos) << line;
+        EXPECT_EQ(line.find("4111 1111"), std::string::npos) << line;
+    }
+    for (const auto& report : reporter->reports) EXPECT_EQ(report.message.find("4111"), std::string::npos) << report.message;
+}
+
+TEST_F(PaymentPagesTest, AnEditionPageWhoseItemLeftTheVaultSaysSoInsteadOfAForm)
+{
+    for (QWidget* page : std::vector<QWidget*>{new CreditCardEditionScreen("gone-card"), new IbanEditionScreen("gone-iban")}) {
+        navigator().push(page);
+        spinUntil([&] { return topPage() == page->objectName(); });
+        EXPECT_NE(page->findChild<QLabel*>(QStringLiteral("paymentGoneText")), nullptr) << page->objectName().toStdString();
+        EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("paymentSaveButton")), nullptr);
+        navigator().pop();
+    }
 }
 
 TEST_F(PaymentPagesTest, AnEditionWithoutChangeMakesNoToastAndReturnsToTheVaultPage)
