@@ -4,9 +4,15 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "app/pages/vault_list/recovery_request_summary.h"
 #include "app/pages/vault_list/status_tag.h"
+#include "model/vault_list/persistable_vault_list.h"
+#include "state/sharing/pending_shamir_status.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "support/pro_vault_without_access.h"
+#include "support/run_task.h"
 #include "ui/l10n/language.h"
 
 namespace tessaly {
@@ -117,6 +123,83 @@ TEST_F(SummaryBlock, APendingRequestPastItsExpiryTurnsExpiredAndSaysSo)
     const RecoveryRequestSummaryBlock block(fields(statusExpiring(DateTime::now().subtract(std::chrono::seconds(1))), false, true));
     EXPECT_EQ(labelText(block, "statusTag"), QStringLiteral("PASSWORD RECOVERY REQUEST EXPIRED"));
     EXPECT_EQ(labelText(block, "remainingTime"), QStringLiteral(" (expired)"));
+}
+
+}  // namespace
+}  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// A professional vault of the list that only describes itself and holds a recovery status.
+class RecoveringProVault final : public testing::ProVaultWithoutAccess {
+public:
+    explicit RecoveringProVault(ProVaultPublicDescription description) : m_description(std::move(description)) {}
+    ProVaultPublicDescription description() const override { return m_description; }
+
+private:
+    ProVaultPublicDescription m_description;
+};
+
+class RecoveriesBlock : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        auto& list = vaultListOrchestrator();
+        for (const auto& vault : list.proVaults().values()) list.removeProVault(vault->vaultIndex());
+        list.setRawVaultList(PersistableVaultList::defaultList());
+        list.recomputeState();
+    }
+
+    std::shared_ptr<RecoveringProVault> addProVault(std::int64_t index, const char* organisation, const char* email)
+    {
+        auto vault = std::make_shared<RecoveringProVault>(ProVaultPublicDescription(
+            index, "device-1", email, ProVaultConfig{organisation, false, std::nullopt}, "https://pro.example.test",
+            ProVaultDeviceMetadata{}));
+        auto& list = vaultListOrchestrator();
+        auto pro = list.rawVaultList().proVaultList;
+        pro.push_back(vault->description());
+        list.setRawVaultList(list.rawVaultList().copyWith(std::nullopt, std::nullopt, std::move(pro)));
+        list.registerProVault(vault);
+        list.recomputeState();
+        return vault;
+    }
+
+    static void bumpSummaries()
+    {
+        auto& counter = shamirRecoveryRequestsSummaryBuildCounterNotifier();
+        counter.setValue(counter.value() + 1);
+    }
+};
+
+TEST_F(RecoveriesBlock, OneSummaryPerVaultInRecoveryAndNoSpaceWithoutAny)
+{
+    auto acme = addProVault(3, "Acme", "me@acme.test");
+    auto beta = addProVault(4, "Beta", "me@beta.test");
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto& block = *new ProVaultShamirRecoveries;
+    column->addWidget(&block);
+    page.show();
+    EXPECT_TRUE(block.isHidden()) << "no recovery yet";
+
+    MissingShares refused;
+    refused.isRefused = true;
+    acme->shamirRecoveryStatusNotifier.setValue(refused);
+    beta->shamirRecoveryStatusNotifier.setValue(RecoveryReady{});
+    bumpSummaries();
+    testing::spinUntil([&] { return block.findChildren<RecoveryRequestSummaryBlock*>().size() == 2; });
+    QStringList tags;
+    for (auto* summary : block.findChildren<RecoveryRequestSummaryBlock*>())
+        tags << summary->findChild<QLabel*>(QStringLiteral("statusTag"))->text();
+    EXPECT_EQ(tags, (QStringList{QStringLiteral("REQUEST REFUSED BY TRUSTED PERSONS"), QStringLiteral("PASSWORD RECOVERY APPROVED")}));
+    EXPECT_FALSE(block.isHidden());
+
+    acme->shamirRecoveryStatusNotifier.setValue(RecoveryNotStarted{});
+    beta->shamirRecoveryStatusNotifier.setValue(RecoveryNotStarted{});
+    bumpSummaries();
+    testing::spinUntil([&] { return block.isHidden(); });
+    EXPECT_TRUE(block.findChildren<RecoveryRequestSummaryBlock*>().empty());
 }
 
 }  // namespace
