@@ -204,9 +204,27 @@ TEST_F(PaymentPagesTest, AnEditionWithoutChangeMakesNoToastAndReturnsToTheVaultP
     addCard(QStringLiteral("Visa"), QStringLiteral("4111111111111111"));
     ToastHost::current()->clearAll();
     menuAction(items().front()->id(), "paymentEditAction");
-    save();
+    ASSERT_EQ(topPage(), QStringLiteral("creditCardEditionPage"));
+    // In an edition form, Enter in the title saves.
+    QTest::keyClick(waitFor<QLineEdit>(QStringLiteral("cardTitleFieldInput")), Qt::Key_Return);
+    waitIdle();
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
     EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
     EXPECT_TRUE(toastTexts().isEmpty());
+    EXPECT_EQ(items().size(), 1u);
+}
+
+TEST_F(PaymentPagesTest, EnterInACreationFormMovesToTheNextFieldAndSubmitsNothing)
+{
+    openAddMenuEntry(QStringLiteral("addCreditCardEntry"));
+    auto* title = waitFor<QLineEdit>(QStringLiteral("cardTitleFieldInput"));
+    // The add menu's popup took the activation with it: focus moves are read on the active window.
+    QApplication::setActiveWindow(window.get());
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_Return);
+    EXPECT_TRUE(find<QLineEdit>(QStringLiteral("cardNumberFieldInput"))->hasFocus());
+    EXPECT_EQ(fieldError("cardTitleField"), QString()) << "nothing was validated";
+    EXPECT_EQ(topPage(), QStringLiteral("creditCardCreationPage"));
 }
 
 TEST_F(PaymentPagesTest, TheCardFormRefusesWhatTheRulesRefuse)
