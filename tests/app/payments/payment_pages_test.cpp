@@ -8,6 +8,7 @@
 #include "app/pages/payments/credit_card_pages.h"
 #include "app/pages/payments/iban_pages.h"
 #include "app/pages/payments/payments_view.h"
+#include "stories/credentials/credential_stories.h"
 #include "app/pages/vault/vault_tabs.h"
 #include "state/credentials/element_lists.h"
 #include "state/credentials/payment_search.h"
@@ -214,6 +215,30 @@ TEST_F(PaymentPagesTest, AnEditionWithoutChangeMakesNoToastAndReturnsToTheVaultP
     EXPECT_EQ(items().size(), 1u);
 }
 
+QCoro::Task<bool> agree()
+{
+    co_return true;
+}
+
+TEST_F(PaymentPagesTest, AnEditionPageWhoseCardIsDeletedMeanwhileShowsTheNoticeInsteadOfItsForm)
+{
+    addCard(QStringLiteral("Visa"), QStringLiteral("4111111111111111"));
+    const auto card = items().front();
+    menuAction(card->id(), "paymentEditAction");
+    auto* page = find(QStringLiteral("creditCardEditionPage"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->findChild<QPushButton*>(QStringLiteral("paymentSaveButton")), nullptr);
+    DeletePaymentSecretRequest request;
+    request.payment = card;
+    request.requestConfirmation = agree;
+    runTask(storyDeletePaymentSecret(std::move(request)));
+    spinUntil([&] { return page->findChild<QLabel*>(QStringLiteral("paymentGoneText")) != nullptr; });
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("paymentGoneText"))->text(),
+              QStringLiteral("This credit card is no longer in the vault."));
+    spinUntil([&] { return page->findChild<QPushButton*>(QStringLiteral("paymentSaveButton")) == nullptr; });
+    EXPECT_EQ(topPage(), QStringLiteral("creditCardEditionPage"));
+}
+
 TEST_F(PaymentPagesTest, EnterInACreationFormMovesToTheNextFieldAndSubmitsNothing)
 {
     openAddMenuEntry(QStringLiteral("addCreditCardEntry"));
@@ -337,9 +362,12 @@ TEST_F(PaymentPagesTest, SearchLooksAtTitlesOnlyAndCardsComeBeforeIbans)
         QTest::keyClicks(footer->field(), c.query);
         spinUntil([&] { return paymentSearchQueryState().value() == c.query.toStdString() && !footer->debouncePending(); });
         EXPECT_EQ(items().size(), c.count) << c.query.toStdString();
-        spinUntil([&] { return find(QStringLiteral("paymentNoMatchText")) != nullptr || c.count > 0; });
-        auto* noMatch = find<QLabel>(QStringLiteral("paymentNoMatchText"));
-        EXPECT_EQ(noMatch != nullptr && noMatch->isVisible(), c.count == 0) << c.query.toStdString();
+        const auto noMatchShown = [&] {
+            auto* noMatch = find<QLabel>(QStringLiteral("paymentNoMatchText"));
+            return noMatch != nullptr && noMatch->isVisible();
+        };
+        spinUntil([&] { return noMatchShown() == (c.count == 0); });
+        EXPECT_EQ(noMatchShown(), c.count == 0) << c.query.toStdString();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/pages/payments/payment_widgets.h"
@@ -188,7 +189,11 @@ CreditCardEditionScreen::CreditCardEditionScreen(std::string cardId, QWidget* pa
         self->m_form->setSubmitEnabled(false);
         editCard(self->m_form, card, std::move(values));
     }, false);
-    framePaymentPage(this, QCoreApplication::translate("CreditCardPages", "Credit card edition"), m_form);
+    QScrollArea* body = framePaymentPage(this, QCoreApplication::translate("CreditCardPages", "Credit card edition"), m_form);
+    replaceWhenGone(
+        this, body,
+        stillInVault(m_id, [](const std::string& id, Subscriber* subscriber) { return useCreditCard(id, subscriber); }),
+        QCoreApplication::translate("CreditCardPages", "This credit card is no longer in the vault."));
 }
 
 CreditCardTileContent::CreditCardTileContent(std::shared_ptr<const CreditCardState> card, QWidget* parent)

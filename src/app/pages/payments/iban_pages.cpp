@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/pages/payments/payment_widgets.h"
@@ -163,7 +164,11 @@ IbanEditionScreen::IbanEditionScreen(std::string ibanId, QWidget* parent) : QWid
         self->m_form->setSubmitEnabled(false);
         editIban(self->m_form, self->m_id, std::move(values));
     }, false);
-    framePaymentPage(this, title, m_form);
+    QScrollArea* body = framePaymentPage(this, title, m_form);
+    replaceWhenGone(
+        this, body,
+        stillInVault(m_id, [](const std::string& id, Subscriber* subscriber) { return useIban(id, subscriber); }),
+        QCoreApplication::translate("IbanPages", "This IBAN is no longer in the vault."));
 }
 
 IbanTileContent::IbanTileContent(std::shared_ptr<const IbanState> iban, QWidget* parent)

@@ -10,6 +10,7 @@
 
 #include "app/pages/vault/page_app_bar.h"
 #include "app/shell/navigator.h"
+#include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/material_icon.h"
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/buttons/icon_buttons.h"
@@ -118,7 +119,7 @@ QWidget* paymentGoneNotice(const QString& text)
     return gone;
 }
 
-void framePaymentPage(QWidget* page, const QString& title, QWidget* body)
+QScrollArea* framePaymentPage(QWidget* page, const QString& title, QWidget* body)
 {
     page->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(page);
@@ -132,6 +133,20 @@ void framePaymentPage(QWidget* page, const QString& title, QWidget* body)
     scroll->setWidgetResizable(true);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
+    return scroll;
+}
+
+void replaceWhenGone(QWidget* page, QScrollArea* body, std::function<bool(Subscriber&)> isPresent, QString notice)
+{
+    auto check = std::make_shared<std::function<void()>>();
+    auto* subscriber = new RebuildSubscriber(page, [check] { (*check)(); });
+    *check = [subscriber, body, isPresent = std::move(isPresent), notice = std::move(notice)] {
+        subscriber->clear();
+        if (isPresent(subscriber->subscriber())) return;
+        // Queued rebuild: the form is inside none of its own handlers here.
+        body->setWidget(paymentGoneNotice(notice));
+    };
+    (*check)();
 }
 
 }  // namespace tessaly

@@ -2,15 +2,19 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <QString>
 #include <QWidget>
 
 #include "app/pages/payments/payment_rules.h"
+#include "state/engine/subscriber.h"
 #include "ui/widgets/inputs/freeze_safe_text_field.h"
 
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tessaly {
@@ -68,7 +72,25 @@ private:
 // What an edition page shows once its item left the vault (deleted from another device, say).
 QWidget* paymentGoneNotice(const QString& text);
 
-// A payment page: the title bar with its back arrow over the scrolling form.
-void framePaymentPage(QWidget* page, const QString& title, QWidget* body);
+// A payment page: the title bar with its back arrow over the scrolling form (the scroll area
+// returned holds the body).
+QScrollArea* framePaymentPage(QWidget* page, const QString& title, QWidget* body);
+
+// Follows the edited item in the vault: once `isPresent` says it left (deleted from another
+// device, say), the page's body becomes the notice. The check subscribes to what it reads.
+void replaceWhenGone(QWidget* page, QScrollArea* body, std::function<bool(Subscriber&)> isPresent, QString notice);
+
+// Whether the lookup (useCreditCard, useIban) still finds the item; a failed lookup finds nothing.
+template <class Lookup>
+std::function<bool(Subscriber&)> stillInVault(std::string id, Lookup lookup)
+{
+    return [id = std::move(id), lookup](Subscriber& subscriber) {
+        try {
+            return lookup(id, &subscriber) != nullptr;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+}
 
 }  // namespace tessaly
