@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -990,6 +991,18 @@ int renderPaymentAndImportPages(const QString& outputFolder)
             navigator.push(tiles);
             settle();
             shot(QStringLiteral("payment_tiles"), window.grab().toImage());
+            if (auto* menuButton = tiles->findChild<PaymentActionMenu*>()) {
+                QMenu* menu = menuButton->menu();
+                menu->popup(menuButton->mapToGlobal(QPoint(menuButton->width() - 160, menuButton->height())));
+                settle();
+                QImage image = window.grab().toImage();
+                QPainter painter(&image);
+                painter.drawPixmap(menu->geometry().topLeft() - window.geometry().topLeft(), menu->grab());
+                painter.end();
+                shot(QStringLiteral("payment_menu"), image);
+                menu->close();
+                settle();
+            }
             navigator.popToRoot();
 
             navigator.push(new CreditCardCreationScreen);

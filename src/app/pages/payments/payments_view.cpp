@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QPushButton>
+#include <QWidgetAction>
 #include <QVBoxLayout>
 
 #include "app/pages/payments/credit_card_pages.h"
@@ -85,6 +87,29 @@ QCoro::Task<> deletePayment(QPointer<QWidget> context, std::shared_ptr<const Pay
 }
 
 // Called from queued rebuilds only: no widget removed here is inside one of its own handlers.
+// A menu entry drawn in the theme's error red (the menu's own entries take the style sheet's
+// colour): a widget row that triggers its action and closes the menu.
+QWidgetAction* redMenuEntry(QMenu* menu, const QIcon& icon, const QString& text)
+{
+    auto* action = new QWidgetAction(menu);
+    action->setText(text);
+    auto* row = new QPushButton(icon, text);
+    row->setObjectName(QStringLiteral("redMenuEntry"));
+    row->setFlat(true);
+    row->setCursor(Qt::PointingHandCursor);
+    row->setMinimumHeight(40);
+    row->setFont(menu->font());
+    row->setStyleSheet(QStringLiteral("QPushButton#redMenuEntry { color: %1; text-align: left; padding: 0 16px; border: none; }"
+                                      "QPushButton#redMenuEntry:hover { background: %2; }")
+                           .arg(palette::css(palette::kErrorRed), palette::css(palette::kBubble)));
+    QObject::connect(row, &QPushButton::clicked, action, [action, menu] {
+        menu->close();
+        action->trigger();
+    });
+    action->setDefaultWidget(row);
+    return action;
+}
+
 void clearColumn(QVBoxLayout* column)
 {
     while (QLayoutItem* item = column->takeAt(0)) {
@@ -116,9 +141,10 @@ PaymentActionMenu::PaymentActionMenu(std::shared_ptr<const PaymentElement> eleme
         edit->setObjectName(QStringLiteral("paymentEditAction"));
         connect(edit, &QAction::triggered, this, [this] { run(PaymentAction::edit); });
         menu->addSeparator();
-        QAction* remove = menu->addAction(materialButtonIcon(MaterialGlyph::delete_, 24, palette::color(palette::kErrorRed)),
-                                          QCoreApplication::translate("PaymentActionMenu", "Delete"));
+        QAction* remove = redMenuEntry(menu, materialButtonIcon(MaterialGlyph::delete_, 24, palette::color(palette::kErrorRed)),
+                                       QCoreApplication::translate("PaymentActionMenu", "Delete"));
         remove->setObjectName(QStringLiteral("paymentDeleteAction"));
+        menu->addAction(remove);
         connect(remove, &QAction::triggered, this, [this] { run(PaymentAction::delete_); });
     });
     menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 40px; padding: 0 16px; }"));
