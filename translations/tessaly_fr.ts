@@ -91,6 +91,33 @@
     </message>
 </context>
 <context>
+    <name>BrowserSetupDialog</name>
+    <message>
+        <source>Your installed browsers</source>
+        <translation>Vos navigateurs installés</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Page already opened</source>
+        <translation>Page déjà ouverte</translation>
+    </message>
+    <message>
+        <source>Then open this URL in the targetted browser or click it to open it into your default browser.</source>
+        <translation>Puis ouvrez cette URL dans le navigateur ciblé ou cliquez dessus pour l&apos;ouvrir dans votre navigateur par défaut.</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Url</source>
+        <translation>URL</translation>
+    </message>
+</context>
+<context>
     <name>BrowserStatusTexts</name>
     <message>
         <source>Unidentified browser</source>
@@ -159,14 +186,6 @@
     <message>
         <source>This reinforces the application&apos;s resilience against potential viruses present on your machine.</source>
         <translation>Cela renforce la résistance de l&apos;application contre d&apos;éventuels virus présents sur votre machine.</translation>
-    </message>
-    <message>
-        <source>Your installed browsers</source>
-        <translation>Vos navigateurs installés</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Fermer</translation>
     </message>
 </context>
 <context>
@@ -912,6 +931,57 @@ Cette action est irréversible.</translation>
     </message>
 </context>
 <context>
+    <name>CreditCardPages</name>
+    <message>
+        <source>Credit card saved</source>
+        <translation>Carte de crédit enregistrée</translation>
+    </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+    <message>
+        <source>Card title</source>
+        <translation>Titre de la carte</translation>
+    </message>
+    <message>
+        <source>My Visa card</source>
+        <translation>Ma carte Visa</translation>
+    </message>
+    <message>
+        <source>Card number</source>
+        <translation>Numéro de carte</translation>
+    </message>
+    <message>
+        <source>Name on card</source>
+        <translation>Nom sur la carte</translation>
+    </message>
+    <message>
+        <source>M DOE JOHN</source>
+        <translation>M DUPONT JEAN</translation>
+    </message>
+    <message>
+        <source>Expiry date (MM/YY)</source>
+        <translation>Date d&apos;expiration (MM/YY)</translation>
+    </message>
+    <message>
+        <source>Postal code (optional)</source>
+        <translation>Code postal (optionnel)</translation>
+    </message>
+    <message>
+        <source>New credit card</source>
+        <translation>Nouvelle carte de crédit</translation>
+    </message>
+    <message>
+        <source>Credit card edition</source>
+        <translation>Modification de carte</translation>
+    </message>
+    <message>
+        <source>This credit card is no longer in the vault.</source>
+        <translation>Cette carte de crédit n&apos;est plus dans le coffre-fort.</translation>
+    </message>
+</context>
+<context>
     <name>DeviceList</name>
     <message>
         <source> (current)</source>
@@ -1571,6 +1641,188 @@ Cette action est irréversible.</translation>
     </message>
 </context>
 <context>
+    <name>IbanPages</name>
+    <message>
+        <source>optional</source>
+        <translation>optionnel</translation>
+    </message>
+    <message>
+        <source>IBAN created</source>
+        <translation>IBAN créé</translation>
+    </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+    <message>
+        <source>IBAN saved</source>
+        <translation>IBAN enregistré</translation>
+    </message>
+    <message>
+        <source>IBAN title</source>
+        <translation>Titre de l&apos;IBAN</translation>
+    </message>
+    <message>
+        <source>My bank account</source>
+        <translation>Mon compte bancaire</translation>
+    </message>
+    <message>
+        <source>Account holder name</source>
+        <translation>Nom du titulaire</translation>
+    </message>
+    <message>
+        <source>New IBAN</source>
+        <translation>Nouvel IBAN</translation>
+    </message>
+    <message>
+        <source>IBAN edition</source>
+        <translation>Modification d&apos;IBAN</translation>
+    </message>
+    <message>
+        <source>This IBAN is no longer in the vault.</source>
+        <translation>Cet IBAN n&apos;est plus dans le coffre-fort.</translation>
+    </message>
+</context>
+<context>
+    <name>ImportCredentialsScreen</name>
+    <message>
+        <source>Choose an XLSX, CSV, JSON file (or XML for KeePass)</source>
+        <translation>Choisir un fichier XLSX, CSV, JSON (ou XML pour KeePass)</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Lien</translation>
+    </message>
+    <message>
+        <source>Export your passwords from the menu at the top of the password list with this icon :</source>
+        <translation>Exportez vos mots de passe depuis le menu en haut de la liste des mots de passe avec cette icône :</translation>
+    </message>
+    <message>
+        <source>optional</source>
+        <translation>optionnel</translation>
+    </message>
+    <message>
+        <source>DO NOT DELETE FILE</source>
+        <translation>NE PAS SUPPRIMER LE FICHIER</translation>
+    </message>
+    <message>
+        <source>DELETE FILE</source>
+        <translation>SUPPRIMER LE FICHIER</translation>
+    </message>
+    <message>
+        <source>Delete imported file?</source>
+        <translation>Supprimer le fichier importé ?</translation>
+    </message>
+    <message>
+        <source>No file selected</source>
+        <translation>Aucun fichier sélectionné</translation>
+    </message>
+    <message>
+        <source>Your data were read correctly but the synchronization of your vault failed. If you close your vault or the app, these data will not be saved.</source>
+        <translation>Vos données ont été lues correctement mais la synchronisation de votre coffre-fort a échouée. Si vous fermez votre application ou votre coffre-fort, ces données ne seront pas sauvegardées.</translation>
+    </message>
+    <message>
+        <source>%1 imported elements</source>
+        <translation>%1 éléments importés</translation>
+    </message>
+    <message>
+        <source>For the computer version of Chrome, copy and paste this address into the address bar:</source>
+        <translation>Pour la version pour ordinateur de Chrome, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+    </message>
+    <message>
+        <source>Export your passwords from the parameter &apos;Export passwords&apos; by clicking on the button &apos;Download file&apos;.</source>
+        <translation>Exportez vos mots de passe depuis le paramètre &apos;Exporter des mots de passe&apos; en cliquant sur le bouton &apos;Télécharger le fichier&apos;.</translation>
+    </message>
+    <message>
+        <source>For the mobile version of Chrome, open menu &gt; Settings &gt; Passwords.</source>
+        <translation>Pour la version mobile de Chrome, ouvrez le menu &gt; Paramètres &gt; Mots de passe.</translation>
+    </message>
+    <message>
+        <source>For Brave, copy and paste this address into the address bar:</source>
+        <translation>Pour Brave, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+    </message>
+    <message>
+        <source>On Safari 15+ (MacOS only), menu File &gt; Export &gt; Passwords.</source>
+        <translation>Sur Safari 15+ (MacOS uniquement), menu Fichier &gt; Exporter &gt; Mots de passe.</translation>
+    </message>
+    <message>
+        <source>For Firefox, copy and paste this address into the address bar:</source>
+        <translation>Pour Firefox, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+    </message>
+    <message>
+        <source>For Edge, copy and paste this address into the address bar:</source>
+        <translation>Pour Edge, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+    </message>
+    <message>
+        <source>For Opera, copy and paste this address into the address bar:</source>
+        <translation>Pour Opera, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+    </message>
+    <message>
+        <source>The file could not be opened. Check that it still exists and that you may read it.</source>
+        <translation>Le fichier n&apos;a pas pu être ouvert. Vérifiez qu&apos;il existe toujours et que vous pouvez le lire.</translation>
+    </message>
+    <message>
+        <source>The file could not be read to the end.</source>
+        <translation>Le fichier n&apos;a pas pu être lu jusqu&apos;au bout.</translation>
+    </message>
+    <message>
+        <source>The imported file could not be deleted.</source>
+        <translation>Le fichier importé n&apos;a pas pu être supprimé.</translation>
+    </message>
+    <message>
+        <source>How to export my passwords?</source>
+        <translation>Comment exporter mes mots de passe ?</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Import my credentials</source>
+        <translation>Importer mes identifiants</translation>
+    </message>
+    <message>
+        <source>Tessaly can import CSV, or XLSX files generated by most password managers as well as XML files exported by KeePass.</source>
+        <translation>Tessaly peut importer les fichiers CSV ou XLSX générés par la plupart des gestionnaires de mots de passe, ainsi que les fichiers XML exportés par KeePass.</translation>
+    </message>
+    <message>
+        <source>How to export my credentials in CSV format?</source>
+        <translation>Comment exporter mes identifiants au format CSV ?</translation>
+    </message>
+    <message>
+        <source>Here are the procedures for exporting your identifiers for a few standard browsers.</source>
+        <translation>Voici les procédures d&apos;export de vos identifiants pour quelques navigateurs classiques.</translation>
+    </message>
+    <message>
+        <source>The import does not work?</source>
+        <translation>L&apos;import ne fonctionne pas ?</translation>
+    </message>
+    <message>
+        <source>If the import does not work, manually modify your CSV/XLSX file using the following column names (in any order):</source>
+        <translation>Si l&apos;import ne fonctionne pas modifiez manuellement votre fichier CSV/XLSX en utilisant les noms de colonnes suivants (dans n&apos;importe quel ordre) :</translation>
+    </message>
+    <message>
+        <source>List of urls separated by &apos; - &apos; (space dash space) or a comma</source>
+        <translation>Liste d&apos;URLs séparées par &apos; - &apos; (espace tiret espace) ou une virgule.</translation>
+    </message>
+    <message>
+        <source>For instance ADMINISTRATIVE/sub-folder/sub-sub-folder</source>
+        <translation>Par exemple ADMINISTRATIF/sous-dossier/sous-sous-dossier</translation>
+    </message>
+    <message>
+        <source>otpauth://totp/... URL</source>
+        <translation>URL du type otpauth://totp/...</translation>
+    </message>
+    <message>
+        <source>Beware, if you use Excel to modify your file, import your data using the XLSX format because Excel by default does not produce valid CSV files.</source>
+        <translation>Attention, si vous utilisez Excel pour modifier votre fichier, importez vos données au format XLSX car Excel ne génère pas par défaut des CSV corrects.</translation>
+    </message>
+    <message>
+        <source>KeePass: in order to recover your vault&apos;s tree structure, use only the XML format.</source>
+        <translation>KeePass : pour pouvoir récupérer l&apos;arborescence de votre coffre-fort KeePass, utilisez uniquement le format XML.</translation>
+    </message>
+</context>
+<context>
     <name>InternetAccountForm</name>
     <message>
         <source>Cannot have several empty urls.</source>
@@ -1994,6 +2246,66 @@ Voulez-vous continuer&#xa0;?</translation>
     </message>
 </context>
 <context>
+    <name>PaymentActionMenu</name>
+    <message>
+        <source>Delete this item?</source>
+        <translation>Supprimer cet élément ?</translation>
+    </message>
+    <message>
+        <source>Credit card deleted</source>
+        <translation>Carte supprimée</translation>
+    </message>
+    <message>
+        <source>IBAN deleted</source>
+        <translation>IBAN supprimé</translation>
+    </message>
+    <message>
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Modifier</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+</context>
+<context>
+    <name>PaymentForm</name>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+</context>
+<context>
+    <name>PaymentListEmpty</name>
+    <message>
+        <source>Add your first element</source>
+        <translation>Ajouter votre premier élément</translation>
+    </message>
+</context>
+<context>
+    <name>PaymentsView</name>
+    <message>
+        <source>Add a credit card</source>
+        <translation>Ajouter une carte de crédit</translation>
+    </message>
+    <message>
+        <source>Add an IBAN</source>
+        <translation>Ajouter un IBAN</translation>
+    </message>
+    <message>
+        <source>No element matches your search</source>
+        <translation>Aucun élément ne correspond à votre recherche</translation>
+    </message>
+</context>
+<context>
     <name>PhysicalDataTransferCodeInput</name>
     <message>
         <source>This field is required</source>
@@ -2032,6 +2344,65 @@ Voulez-vous continuer&#xa0;?</translation>
     <message>
         <source>Ask one of your trusted contacts to whom you have entrusted a backup of your data to generate a recovery code for you.</source>
         <translation>Demandez à l&apos;un de vos contacts de confiance à qui vous avez confié votre sauvegarde de vous générer un code de récupération.</translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryRequestSummaryBlock</name>
+    <message>
+        <source>Request refused by trusted persons</source>
+        <translation>Demande refusée par les personnes de confiance</translation>
+    </message>
+    <message>
+        <source>Password recovery request expired</source>
+        <translation>Demande de récupération de mot de passe expirée</translation>
+    </message>
+    <message>
+        <source>Password recovery approved</source>
+        <translation>Demande de récupération de mot de passe approuvée</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Erreur inconnue</translation>
+    </message>
+    <message>
+        <source>Password recovery request pending</source>
+        <translation>Demande de récupération de mot de passe en attente</translation>
+    </message>
+    <message>
+        <source>Last status update: </source>
+        <translation>Dernière mise à jour du statut : </translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Rafraîchir</translation>
+    </message>
+    <message>
+        <source>Request date</source>
+        <translation>Date de la demande</translation>
+    </message>
+    <message>
+        <source>Expiry date</source>
+        <translation>Date d&apos;expiration</translation>
+    </message>
+    <message>
+        <source>For any question or follow-up, you can write to this email address:</source>
+        <translation>Pour toute question ou relance, vous pouvez envoyer un message à cette adresse mail :</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Consulter</translation>
+    </message>
+</context>
+<context>
+    <name>SafetyHintTile</name>
+    <message>
+        <source>Is it safe to keep my bank information here?</source>
+        <translation>Est-il sécurisé de conserver mes informations bancaires ici ?</translation>
+    </message>
+    <message>
+        <source>As with the rest of your data, your bank card data can be accessed by you only.
+To be able to read it, one must first have access to your device, unlock it, then type your Tessaly password (it would be easier to steal your bank card 😅).</source>
+        <translation>Comme pour le reste de vos données, les données de votre carte bancaire ne sont accessibles que par vous. Pour pouvoir les lire, il faudrait d&apos;abord avoir accès à votre appareil, le déverrouiller, puis saisir votre mot de passe Tessaly (il serait plus simple de voler votre carte bancaire 😅).</translation>
     </message>
 </context>
 <context>
@@ -2648,6 +3019,13 @@ Voulez-vous continuer&#xa0;?</translation>
     <message>
         <source>Write to %1.</source>
         <translation>Écrivez à %1.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::ChooseVaultToUnlock</name>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
     </message>
 </context>
 <context>
@@ -3361,6 +3739,17 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     <message>
         <source>Failed to setup socket server. Browser extension communication will not work. Try to restart your computer.</source>
         <translation>Échec de la configuration du serveur socket. La communication avec l&apos;extension de navigateur ne fonctionnera pas. Essayez de redémarrer votre ordinateur.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::SpeedDial</name>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
     </message>
 </context>
 <context>

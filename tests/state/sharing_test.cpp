@@ -80,8 +80,12 @@ TEST_F(SharingTest, PendingShamirRecoveriesListWaitingAndReadyVaultsInListOrder)
     EXPECT_EQ(pending[0].statusInfo.supportEmail, "help@acme.test");
     EXPECT_EQ(pending[0].lastCheck, DateTime::utc(2024, 3, 1));
     EXPECT_EQ(pending[0].vaultLabel, (std::array<std::string, 2>{"Acme", "me@acme.test"}));
+    EXPECT_TRUE(pending[0].isReady);
+    EXPECT_FALSE(pending[0].isRefused);
     EXPECT_EQ(pending[1].vaultIndex, 5);
     EXPECT_EQ(pending[1].lastCheck, std::nullopt);
+    EXPECT_TRUE(pending[1].isRefused) << "a refusal stays a refusal on the summary";
+    EXPECT_FALSE(pending[1].isReady);
 
     auto& counter = shamirRecoveryRequestsSummaryBuildCounterNotifier();
     counter.setValue(counter.value() + 1);

@@ -32,7 +32,7 @@ protected:
     {
         ImportStoryRequest r;
         r.onNoFileSelected = [this] { calls.push_back("no file"); };
-        r.onFileSystemError = [this] { calls.push_back("file system"); };
+        r.onFileSystemError = [this](ImportFileProblem) { calls.push_back("file system"); };
         r.onError = [this](std::exception_ptr) { calls.push_back("error"); };
         r.onProSyncFailed = [this] { calls.push_back("pro sync failed"); };
         r.onImported = [this](std::int64_t count) { calls.push_back("imported " + std::to_string(count)); };

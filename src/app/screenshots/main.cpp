@@ -9,7 +9,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QApplication>
 #include <QDir>
@@ -34,7 +37,14 @@
 #include "app/pages/codes/secure_code_pages.h"
 #include "app/pages/creation/create_vault_pages.h"
 #include "app/pages/creation/recover_vault_pages.h"
+#include "app/pages/browser_setup/browser_setup_dialog.h"
+#include "app/pages/import/import_credentials_screen.h"
 #include "app/pages/pairing/pairing_pages.h"
+#include "app/pages/payments/credit_card_pages.h"
+#include "app/pages/payments/iban_pages.h"
+#include "app/pages/payments/payments_view.h"
+#include "app/pages/vault_chooser/choose_vault_to_unlock.h"
+#include "app/pages/vault_list/recovery_request_summary.h"
 #include "state/credentials/element_lists.h"
 #include "state/devices/pairing_code_state.h"
 #include "app/pages/master_password/create_master_password_page.h"
@@ -84,6 +94,7 @@
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/buttons/icon_buttons.h"
+#include "ui/widgets/buttons/speed_dial.h"
 #include "ui/widgets/buttons/speed_dial_child.h"
 #include "ui/widgets/banners/advice_tile.h"
 #include "ui/widgets/banners/loading_overlay.h"
@@ -1128,6 +1139,158 @@ int renderAccountPages(const QString& outputFolder)
     return 0;
 }
 
+// The payment tab, its forms and tiles, the import page and its help, the installed-browsers
+// dialog, the vault chooser and the recovery summaries (sample data: no vault is opened).
+int renderPaymentAndImportPages(const QString& outputFolder)
+{
+    installPaymentsTab();
+    const auto card = std::make_shared<const CreditCardState>(CreditCardState::Fields{
+        .id = "card-1", .cardTitle = "Ma carte Visa", .cardNumber = "4111111111111111", .nameOnCard = "M DOE JOHN",
+        .expiryDate = DateTime::local(2030, 12, 1), .cvv = std::string("123"), .postalCode = "75001"});
+    const auto iban = std::make_shared<const IbanState>(IbanState::Fields{
+        .id = "iban-1", .ibanTitle = "Compte <b>courant</b>", .ibanNumber = "FR7630006000011234567890189",
+        .bic = "AGRIFRPP882", .holderName = "JEAN DUPONT"});
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
+        Language::install(language);
+        for (const auto& [size, width] : {std::pair{QStringLiteral("narrow"), 420}, std::pair{QStringLiteral("wide"), 1100}}) {
+            const QString suffix = QStringLiteral("%1_%2.png").arg(language, size);
+            auto shot = [&](const QString& name, const QImage& image) {
+                return saveShot(image, QStringLiteral("%1/%2_%3").arg(outputFolder, name, suffix));
+            };
+            showSampleVaults(true);
+            MainWindow window;
+            window.resize(width, 760);
+            window.showApp(new VaultListScreen);
+            window.show();
+            settle();
+            Navigator& navigator = *window.navigator();
+
+            setCurrentVault(2, false);
+            navigator.push(new VaultScreen(false, false));
+            settle();
+            if (auto* tab = window.findChild<QAbstractButton*>(QStringLiteral("vaultTab_payment"))) tab->click();
+            settle();
+            ToastHost::current()->clearAll();
+            synchronizationState().setValue(SyncState::success);
+            settle();
+            shot(QStringLiteral("payments_empty"), window.grab().toImage());
+            if (auto* hint = window.findChild<SafetyHintTile*>()) {
+                QTest::mouseClick(hint, Qt::LeftButton, {}, QPoint(8, 8));
+                settle();
+                shot(QStringLiteral("payments_hint_open"), window.grab().toImage());
+            }
+            if (auto* view = window.findChild<PaymentsView*>()) {
+                view->addMenuOpen().setValue(true);
+                settle();
+                QImage image = window.grab().toImage();
+                if (auto* dial = window.findChild<SpeedDial*>(); dial && dial->menu()) {
+                    QPainter painter(&image);
+                    painter.drawPixmap(dial->menu()->geometry().topLeft() - window.geometry().topLeft(), dial->menu()->grab());
+                }
+                shot(QStringLiteral("payments_add_menu"), image);
+                view->addMenuOpen().setValue(false);
+                settle();
+            }
+            currentVault().setValue(std::nullopt);
+            navigator.popToRoot();
+            settle();
+
+            auto* tiles = new QWidget;
+            tiles->setAutoFillBackground(true);
+            auto* tileColumn = new QVBoxLayout(tiles);
+            tileColumn->addWidget(new PaymentTile(card, true, [] {}));
+            tileColumn->addWidget(new PaymentTile(iban, true, [] {}));
+            tileColumn->addWidget(new PaymentTile(iban, false, [] {}));
+            tileColumn->addStretch(1);
+            navigator.push(tiles);
+            settle();
+            shot(QStringLiteral("payment_tiles"), window.grab().toImage());
+            if (auto* menuButton = tiles->findChild<PaymentActionMenu*>()) {
+                QMenu* menu = menuButton->menu();
+                menu->popup(menuButton->mapToGlobal(QPoint(menuButton->width() - 160, menuButton->height())));
+                settle();
+                QImage image = window.grab().toImage();
+                QPainter painter(&image);
+                painter.drawPixmap(menu->geometry().topLeft() - window.geometry().topLeft(), menu->grab());
+                painter.end();
+                shot(QStringLiteral("payment_menu"), image);
+                menu->close();
+                settle();
+            }
+            navigator.popToRoot();
+
+            navigator.push(new CreditCardCreationScreen);
+            settle();
+            if (auto* save = window.findChild<QPushButton*>(QStringLiteral("paymentSaveButton"))) save->click();
+            settle();
+            shot(QStringLiteral("credit_card_form_errors"), window.grab().toImage());
+            navigator.popToRoot();
+            navigator.push(new IbanCreationScreen);
+            settle();
+            if (auto* field = window.findChild<QLineEdit*>(QStringLiteral("ibanFieldInput"))) field->setText(QStringLiteral("FR76 3000 6000 0112 3456 7890 188"));
+            if (auto* field = window.findChild<QLineEdit*>(QStringLiteral("bicFieldInput"))) field->setText(QStringLiteral("AGRIFRPP8"));
+            if (auto* save = window.findChild<QPushButton*>(QStringLiteral("paymentSaveButton"))) save->click();
+            settle();
+            shot(QStringLiteral("iban_form_errors"), window.grab().toImage());
+            navigator.popToRoot();
+
+            navigator.push(new ImportCredentialsScreen);
+            settle();
+            shot(QStringLiteral("import_page"), window.grab().toImage());
+            if (auto* scroll = navigator.top()->findChild<QScrollArea*>()) {
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                settle();
+                shot(QStringLiteral("import_page_bottom"), window.grab().toImage());
+            }
+            for (const auto& [manager, data] : getPasswordManagersMap()) {
+                if (manager != PasswordManager::firefox && manager != PasswordManager::chromeDesktop) continue;
+                showExportPasswordFromAnotherManagerDialog(&window, data.instructions);
+                if (QDialog* dialog = openedDialog())
+                    shot(QStringLiteral("import_instructions_%1").arg(static_cast<int>(manager)), withDialog(window, dialog));
+                closeDialogs();
+            }
+            navigator.popToRoot();
+
+            showBrowserExtensionSetupsDialog(&window);
+            if (QDialog* dialog = openedDialog()) shot(QStringLiteral("installed_browsers"), withDialog(window, dialog));
+            closeDialogs();
+
+            showChooseVaultToUnlockPage(&window, [] {}, [](std::int64_t, bool) {}, false,
+                                        QStringLiteral("Choose the vault in which to add this TOTP code."));
+            settle();
+            shot(QStringLiteral("vault_chooser"), window.grab().toImage());
+            navigator.popToRoot();
+            settle();
+
+            auto* recoveries = new QWidget;
+            recoveries->setAutoFillBackground(true);
+            auto* recoveryColumn = new QVBoxLayout(recoveries);
+            ShamirRecoveryStatusCommonInfo pending;
+            pending.createdAt = DateTime::now().subtract(std::chrono::hours(30));
+            pending.expiryDate = DateTime::now().add(std::chrono::hours(50));
+            pending.supportEmail = "help@acme.example";
+            const std::vector<QString> names{QStringLiteral("Acme"), QStringLiteral("me@acme.example")};
+            recoveryColumn->addWidget(new RecoveryRequestSummaryBlock(
+                {.reload = [] {}, .vaultIndex = 3, .status = pending, .lastFetch = DateTime::now(), .names = names}));
+            recoveryColumn->addWidget(new RecoveryRequestSummaryBlock(
+                {.reload = [] {}, .vaultIndex = 4, .status = pending, .isRefused = true, .names = names}));
+            recoveryColumn->addWidget(new RecoveryRequestSummaryBlock(
+                {.reload = [] {}, .vaultIndex = 5, .status = pending, .isReady = true, .names = names, .summaryMode = false}));
+            recoveryColumn->addStretch(1);
+            auto* scrollRecoveries = new QScrollArea;
+            scrollRecoveries->setWidgetResizable(true);
+            scrollRecoveries->setWidget(recoveries);
+            navigator.push(scrollRecoveries);
+            settle();
+            shot(QStringLiteral("recovery_summaries"), window.grab().toImage());
+            navigator.popToRoot();
+            showSampleVaults(false);
+        }
+    }
+    Language::install(QStringLiteral("en"));
+    return 0;
+}
+
 int renderArt(const QString& artFolder, const QString& assetsFolder)
 {
     QSvgRenderer illustration(artFolder + "/welcome-illu.svg");
@@ -1167,5 +1330,6 @@ int main(int argc, char* argv[])
     if (const int failed = renderShell(output)) return failed;
     if (const int failed = renderVaultPages(output)) return failed;
     if (const int failed = renderSettingsPages(output)) return failed;
-    return renderAccountPages(output);
+    if (const int failed = renderAccountPages(output)) return failed;
+    return renderPaymentAndImportPages(output);
 }

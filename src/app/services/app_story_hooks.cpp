@@ -9,10 +9,8 @@
 #include "app/pages/browser_setup/browser_extension_statuses.h"
 #include "app/pages/settings/vault_password_page.h"
 #include "app/services/app_services_wrapper.h"
-#include "app/shell/navigator.h"
 #include "browser/browsers/browser_detector.h"
 #include "state/engine/subscriber.h"
-#include "stories/links/tessaly_app_links.h"
 #include "stories/recovery/forgotten_password_procedure_stories.h"
 #include "stories/messages/emergency_message_stories.h"
 #include "stories/preferences/autolock_preferences.h"
@@ -64,10 +62,6 @@ void installAppStoryHooks()
                                                                  std::move(onSuccess), std::move(confirm)});
             },
     });
-    // A browser set-up link opens the dialog over the current page.
-    TessalyAppLinks::handlers().showBrowserExtensionSetupsDialog = [] {
-        if (Navigator* navigator = Navigator::root()) auto showing = showBrowserExtensionSetupsDialog(navigator->top());
-    };
     setAppUpdateRunner([](std::function<void()> onStarted, std::function<void(UpdateEndStatus)> onEnd) {
         return AppUpdateStories::doUpdate(std::move(onEnd), std::move(onStarted));
     });

@@ -25,11 +25,15 @@ std::vector<PendingShamirStatus> usePendingShamirRecoveryRequests(Subscriber& su
         const auto& status = orchestrator->shamirRecoveryStatusNotifier.value();
         if (!status) continue;
         const ShamirRecoveryStatusCommonInfo* info = nullptr;
-        if (const auto* ready = std::get_if<RecoveryReady>(&*status)) info = ready;
-        if (const auto* missing = std::get_if<MissingShares>(&*status)) info = missing;
+        const auto* ready = std::get_if<RecoveryReady>(&*status);
+        const auto* missing = std::get_if<MissingShares>(&*status);
+        if (ready) info = ready;
+        if (missing) info = missing;
         if (!info) continue;
         pending.push_back(PendingShamirStatus{
             *info,
+            missing && missing->isRefused,
+            ready != nullptr,
             orchestrator->lastShamirRecoveryStatusCheckNotifier.value(),
             pro->index(),
             {pro->config().bankName, pro->email()},

@@ -16,6 +16,9 @@ namespace tessaly {
 // A professional vault whose Shamir recovery waits for approvals or is ready.
 struct PendingShamirStatus {
     ShamirRecoveryStatusCommonInfo statusInfo;
+    // What the common part alone cannot tell: the trusted persons refused, or enough approved.
+    bool isRefused = false;
+    bool isReady = false;
     // When the vault's orchestrator last fetched the status.
     std::optional<DateTime> lastCheck;
     std::int64_t vaultIndex = 0;

@@ -22,22 +22,26 @@ namespace {
 
 constexpr const char* kImportStory = "storyOnImportPressed";
 
-// The file could not be read or deleted.
+// The file could not be opened, read or deleted.
 class ImportFileSystemError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    ImportFileSystemError(ImportFileProblem problem, const char* text) : std::runtime_error(text), m_problem(problem) {}
+    ImportFileProblem problem() const noexcept { return m_problem; }
+
+private:
+    ImportFileProblem m_problem;
 };
 
 std::string readWholeFile(const std::string& path, const std::string& subject)
 {
     QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) throw ImportFileSystemError("The import file cannot be opened");
+    if (!file.open(QIODevice::ReadOnly)) throw ImportFileSystemError(ImportFileProblem::cannotOpen, "The import file cannot be opened");
     if (static_cast<std::size_t>(file.size()) > kMaxImportFileBytes) {
         throw ImportFileException(subject, "is larger than the " + std::to_string(kMaxImportFileBytes / (1024 * 1024)) +
                                                " MB an import reads");
     }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw ImportFileSystemError("The import file cannot be read");
+    if (file.error() != QFileDevice::NoError) throw ImportFileSystemError(ImportFileProblem::cannotRead, "The import file cannot be read");
     return bytes.toStdString();
 }
 
@@ -88,7 +92,7 @@ QCoro::Task<> importPickedFile(const ImportStoryRequest* request, std::string pa
     }
     if (co_await request->confirmDeleteImportedFile()) {
         if (!QFile::remove(QString::fromStdString(path))) {
-            throw ImportFileSystemError("The import file cannot be deleted");
+            throw ImportFileSystemError(ImportFileProblem::cannotDelete, "The import file cannot be deleted");
         }
     }
 }
@@ -114,8 +118,8 @@ QCoro::Task<> storyOnImportPressed(ImportStoryRequest request)
     if (!failure) co_return;
     hideLoader();
     syncLoaderFailure();
-    if (failureAs<ImportFileSystemError>(failure)) {
-        request.onFileSystemError();
+    if (const auto* fileError = failureAs<ImportFileSystemError>(failure)) {
+        request.onFileSystemError(fileError->problem());
         co_return;
     }
     errorReporter().reportException(failure, kImportStory);

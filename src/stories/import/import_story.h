@@ -15,11 +15,14 @@ struct PickFileResult {
     std::string path;
 };
 
+// What went wrong with the import file itself.
+enum class ImportFileProblem { cannotOpen, cannotRead, cannotDelete };
+
 // What the import screen gives the import story.
 struct ImportStoryRequest {
     std::function<void()> onNoFileSelected;
-    // The file could not be read or deleted (a missing file included).
-    std::function<void()> onFileSystemError;
+    // The file could not be opened (a missing file included), read or deleted.
+    std::function<void(ImportFileProblem)> onFileSystemError;
     // The failure when it is one of the app's own exceptions, else null.
     std::function<void(std::exception_ptr)> onError;
     // A professional vault whose synchronisation after the import failed: the data were read

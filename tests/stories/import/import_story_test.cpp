@@ -51,7 +51,9 @@ protected:
     {
         ImportStoryRequest r;
         r.onNoFileSelected = [this] { calls.calls.push_back("no file"); };
-        r.onFileSystemError = [this] { calls.calls.push_back("file system"); };
+        r.onFileSystemError = [this](ImportFileProblem problem) {
+            calls.calls.push_back(problem == ImportFileProblem::cannotOpen ? "file system: open" : "file system: other");
+        };
         r.onError = [this](std::exception_ptr error) {
             calls.calls.push_back("error");
             calls.error = error;
@@ -127,7 +129,7 @@ TEST_F(ImportStory, FileKindComesFromTheName)
 TEST_F(ImportStory, MissingFileIsAFileSystemError)
 {
     runTask(storyOnImportPressed(request(folder.filePath("gone.csv").toStdString())));
-    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "file system"}));
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "file system: open"}));
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
     EXPECT_EQ(synchronizationState().value(), SyncState::failure);
     EXPECT_TRUE(reporter->reports.empty());

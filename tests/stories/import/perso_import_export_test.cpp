@@ -54,7 +54,7 @@ protected:
         std::int64_t count = -1;
         ImportStoryRequest request;
         request.onNoFileSelected = [] { ADD_FAILURE() << "no file"; };
-        request.onFileSystemError = [] { ADD_FAILURE() << "file system"; };
+        request.onFileSystemError = [](ImportFileProblem) { ADD_FAILURE() << "file system"; };
         request.onError = [](std::exception_ptr) { ADD_FAILURE() << "error"; };
         request.onProSyncFailed = [] { ADD_FAILURE() << "pro sync failed"; };
         request.onImported = [&count](std::int64_t n) { count = n; };
@@ -131,7 +131,7 @@ TEST_F(PersoImportExport, MalformedFileLeavesTheVaultAndServerUntouched)
     int errors = 0;
     ImportStoryRequest request;
     request.onNoFileSelected = [] {};
-    request.onFileSystemError = [] {};
+    request.onFileSystemError = [](ImportFileProblem) {};
     request.onError = [&errors](std::exception_ptr error) { errors += error ? 1 : 100; };
     request.onProSyncFailed = [] {};
     request.onImported = [](std::int64_t) { ADD_FAILURE() << "imported"; };

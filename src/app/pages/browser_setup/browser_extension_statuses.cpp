@@ -291,23 +291,4 @@ void BrowserExtensionStatuses::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) rebuild();
 }
 
-QCoro::Task<> showBrowserExtensionSetupsDialog(QWidget* context)
-{
-    if (Navigator* navigator = Navigator::root()) {
-        // One set-up at a time: a set-up page under the dialog would outlive its purpose.
-        for (QWidget* page = navigator->top(); page && page->objectName() == QLatin1String("BrowserManualSetupScreen");
-             page = navigator->top()) {
-            navigator->removePage(page);
-        }
-    }
-    auto* dialog = new AlertDialog(context, true, 0);
-    dialog->setObjectName(QStringLiteral("browserExtensionSetupsDialog"));
-    dialog->setTitle(BrowserStatusTexts::tr("Your installed browsers"));
-    auto* statuses = new BrowserExtensionStatuses;
-    dialog->content()->addWidget(statuses);
-    dialog->addAction(dialogButtonText(BrowserStatusTexts::tr("Close")), [dialog] { dialog->done(0); }, QStringLiteral("closeButton"));
-    auto shown = execDialog(dialog);
-    co_await std::move(shown);
-}
-
 }  // namespace tessaly

@@ -44,8 +44,4 @@ private:
     bool m_detectionStarted = false;
 };
 
-// "Your installed browsers": the statuses in a dialog; a manual set-up page on top is removed
-// first.
-QCoro::Task<> showBrowserExtensionSetupsDialog(QWidget* context);
-
 }  // namespace tessaly

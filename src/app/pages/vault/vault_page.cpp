@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/pages/accounts/password_generator_sheet.h"
-#include "app/pages/browser_setup/browser_extension_statuses.h"
+#include "app/pages/browser_setup/browser_setup_dialog.h"
 #include "app/pages/master_password/create_master_password_page.h"
 #include "app/pages/vault/app_rating_prompt.h"
 #include "app/pages/vault/biometry_onboarding_sheet.h"

@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/pages/browser_setup/browser_extension_statuses.h"
+#include "app/pages/browser_setup/browser_setup_dialog.h"
 #include "app/pages/creation/create_vault_pages.h"
 #include "app/pages/pairing/pairing_pages.h"
 #include "app/pages/settings/global_settings.h"
@@ -22,6 +22,7 @@
 #include "app/pages/vault/credentials/credentials_view.h"
 #include "app/pages/vault/page_app_bar.h"
 #include "app/pages/vault/vault_page.h"
+#include "app/pages/vault_list/recovery_request_summary.h"
 #include "app/shell/navigator.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "ui/rebuild/rebuild_subscriber.h"
@@ -279,6 +280,7 @@ VaultListScreen::VaultListScreen(QWidget* parent) : QWidget(parent)
     logo->setPixmap(Assets::logo.svg(250, 50, std::nullopt, devicePixelRatioF()));
     logo->setAlignment(Qt::AlignHCenter);
     column->addWidget(logo);
+    column->addWidget(new ProVaultShamirRecoveries);
     column->addWidget(new VaultListView);
     auto* add = m_add = new FilledPurpleButton([] {
         if (Navigator* navigator = Navigator::root()) navigator->push(new CreateVaultScreen);
@@ -335,6 +337,7 @@ void VaultListScreen::changeEvent(QEvent* event)
 
 }  // namespace tessaly
 
+#include "app/pages/payments/payments_view.h"
 #include "app/pages/unlock/password_dialog.h"
 #include "app/services/browser_ui_events.h"
 #include "state/vaults/vault_lookups.h"
@@ -358,6 +361,8 @@ void installVaultPages()
     setBrowserUnlockFlow(browserUnlockFlow);
     setBrowserUnlockedVaultPage([](std::int64_t) { pushVaultPage(false, false); });
     setPasswordDialogCloser(closePasswordDialogIfShownNow);
+    installPaymentsTab();
+    installBrowserSetupDialogHook();
     PersoPairingStories::goToPairing = [](const std::string& code) {
         if (Navigator* navigator = Navigator::root()) navigator->push(new VaultPairingScreen(QString::fromStdString(code)));
     };

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QFrame>
+#include <QString>
+#include <QWidget>
+#include <qcorotask.h>
+
+#include "stories/import/import_story.h"
+
+namespace tessaly {
+
+// The managers and browsers whose export the import page explains, in the page's order.
+enum class PasswordManager { chromeDesktop, chromeMobile, brave, safariDesktop, firefox, edge, opera };
+
+// One piece of export instructions: a sentence, a copyable internal address, or the sentence
+// pointing at the list's menu with the menu's icon.
+struct InstructionBlock {
+    enum class Kind { text, link, menu };
+    Kind kind = Kind::text;
+    // The sentence, the address, or the icon's asset path.
+    QString value;
+};
+
+struct PasswordManagerData {
+    QString name;
+    QString logoPath;
+    std::vector<InstructionBlock> instructions;
+};
+
+// In the loaded language, one entry per manager in the page's order.
+std::vector<std::pair<PasswordManager, PasswordManagerData>> getPasswordManagersMap();
+
+// The toast's text for a problem with the import file.
+QString importFileProblemText(ImportFileProblem problem);
+
+// A flat light-grey card: the logo and the name; a tap anywhere calls onTap.
+class PasswordManagerCard : public QFrame {
+    Q_OBJECT
+public:
+    PasswordManagerCard(const QString& logoPath, const QString& name, std::function<void()> onTap,
+                        QWidget* parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> m_onTap;
+};
+
+// "How to export my passwords?" with the instructions in order and "CLOSE".
+QCoro::Task<> showExportPasswordFromAnotherManagerDialog(QWidget* context, std::vector<InstructionBlock> instructions);
+
+// The file the user picks for an import; the desktop's open-file dialog unless replaced (tests).
+using ImportFilePicker = std::function<QCoro::Task<std::optional<PickFileResult>>(QWidget* context)>;
+void setImportFilePicker(ImportFilePicker picker);
+
+// "Import my credentials": the formats, the import button, the export help cards and the columns
+// to use when the automatic import fails.
+class ImportCredentialsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImportCredentialsScreen(QWidget* parent = nullptr);
+
+    // Runs the import story with the page's callbacks.
+    QCoro::Task<> onImportPressed();
+};
+
+void openImportCredentialsScreen();
+
+}  // namespace tessaly

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+#include "app/pages/payments/payment_rules.h"
+#include "state/engine/subscriber.h"
+#include "ui/widgets/inputs/freeze_safe_text_field.h"
+
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tessaly {
+
+// Back to the vault page, closing every page above it.
+void returnToVaultScreen();
+
+// Copies a payment value as a tap on its card does: the given success text, or the shared
+// copy-failure toast. Always through the sensitive path.
+void copyPaymentValue(const QString& value, const QString& successText);
+
+// A single-line field of a payment form: no spell checking, correction or learning. The input is
+// named `<name>Input`.
+struct PaymentFieldSpec {
+    const char* name;
+    QString label;
+    QString hint;
+    FieldValidator validator = {};
+    std::vector<TextFormatter> formatters = {};
+    std::optional<int> maxLength = std::nullopt;
+    FreezeSafeTextFormField::Capitalization capitalization = FreezeSafeTextFormField::Capitalization::none;
+    Qt::InputMethodHints keyboard = Qt::ImhNone;
+    bool autofocus = false;
+};
+FreezeSafeTextFormField* paymentField(const PaymentFieldSpec& spec);
+
+// The payment forms' behaviour: the fields in order, Enter moving to the next field in a creation
+// form and submitting in an edition form (the last field always submits), the centred "Save"
+// button, active only while the form is enabled, and submission that validates every field.
+class PaymentForm : public QWidget {
+    Q_OBJECT
+public:
+    PaymentForm(bool isCreation, std::function<void()> onValid, QWidget* parent = nullptr);
+
+    // The fields in screen order; a row holds several side by side. finish() adds the button.
+    void addRow(const std::vector<FreezeSafeTextFormField*>& fields);
+    void finish();
+
+    void setEnabled(bool enabled);
+    bool isSubmitEnabled() const { return m_enabled; }
+    void submit();
+    QPushButton* saveButton() const { return m_save; }
+
+private:
+    void onEnter(FreezeSafeTextFormField* field);
+
+    bool m_isCreation;
+    bool m_enabled = true;
+    std::function<void()> m_onValid;
+    std::vector<FreezeSafeTextFormField*> m_fields;
+    QVBoxLayout* m_column;
+    QPushButton* m_save = nullptr;
+};
+
+// What an edition page shows once its item left the vault (deleted from another device, say).
+QWidget* paymentGoneNotice(const QString& text);
+
+// A payment page: the title bar with its back arrow over the scrolling form (the scroll area
+// returned holds the body).
+QScrollArea* framePaymentPage(QWidget* page, const QString& title, QWidget* body);
+
+// Follows the edited item in the vault: once `isPresent` says it left (deleted from another
+// device, say), the page's body becomes the notice. The check subscribes to what it reads.
+void replaceWhenGone(QWidget* page, QScrollArea* body, std::function<bool(Subscriber&)> isPresent, QString notice);
+
+// Whether the lookup (useCreditCard, useIban) still finds the item; a failed lookup finds nothing.
+template <class Lookup>
+std::function<bool(Subscriber&)> stillInVault(std::string id, Lookup lookup)
+{
+    return [id = std::move(id), lookup](Subscriber& subscriber) {
+        try {
+            return lookup(id, &subscriber) != nullptr;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+}
+
+}  // namespace tessaly

@@ -1,0 +1,166 @@
+// The import page against the local personal server and the real import story: a browser's CSV
+// export becomes accounts, the page closes, the file stays unless the user deletes it; the file
+// problems and a cancelled choice each say what happened.
+#include <set>
+
+#include <QFile>
+
+#include "../vault_pages_fixture.h"
+#include "app/pages/import/import_credentials_screen.h"
+#include "model/views/internet_account_state.h"
+#include "stories/strength/password_strength.h"
+#include "support/source_dir.h"
+#include "ui/widgets/dialogs/alert_dialog.h"
+
+namespace tessaly::testing {
+namespace {
+
+QCoro::Task<std::optional<PickFileResult>> pickPath(std::optional<std::string> path)
+{
+    if (!path) co_return std::nullopt;
+    co_return PickFileResult{*path};
+}
+
+class ImportPageTest : public VaultPagesTest {
+protected:
+    void SetUp() override
+    {
+        VaultPagesTest::SetUp();
+        // As the program does at start-up: the account list rates every password.
+        setPasswordStrengthEstimator(std::make_shared<ZxcvbnPasswordStrengthEstimator>());
+        QApplication::setActiveWindow(window.get());
+        createVault(QStringLiteral("Home"));
+        click(QStringLiteral("cancelButton"));
+        waitIdle();
+        openImportCredentialsScreen();
+        ASSERT_EQ(topPage(), QStringLiteral("importCredentialsPage"));
+    }
+
+    void TearDown() override
+    {
+        setImportFilePicker({});
+        VaultPagesTest::TearDown();
+        setPasswordStrengthEstimator(nullptr);
+    }
+
+    void waitIdle()
+    {
+        spinUntil([] { return synchronizationState().value() != SyncState::syncing && !loadingStateNotifier().value().isLoading; });
+    }
+
+    void pick(std::optional<std::string> path)
+    {
+        setImportFilePicker([path](QWidget*) { return pickPath(path); });
+    }
+
+    std::string copySample(const char* name)
+    {
+        const QString target = QString::fromStdString((dataFolder() / name).string());
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(QString::fromStdString((sourceDir() / ".." / "shared" / "import-samples" / name).string()), target));
+        return target.toStdString();
+    }
+
+    std::filesystem::path dataFolder() const { return dataHome(); }
+
+    std::set<std::pair<std::string, std::string>> accounts() const
+    {
+        std::set<std::pair<std::string, std::string>> found;
+        if (const auto& list = internetAccountListState().value())
+            for (const auto& account : *list) found.emplace(account->name(), account->login());
+        return found;
+    }
+};
+
+TEST_F(ImportPageTest, ABrowserCsvBecomesAccountsThePageClosesAndTheFileIsKeptWhenTheUserSaysSo)
+{
+    const std::string path = copySample("pi-chrome.csv");
+    pick(path);
+    click(QStringLiteral("chooseImportFileButton"));
+    auto* question = waitFor(QStringLiteral("confirmationDialog"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("12 imported elements")));
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage")) << "the page closed before the question";
+    const std::set<std::pair<std::string, std::string>> expected{
+        {"mastodon.social", "ostqxi"},
+        {"twitter.com", "ostqxi"},
+        {"https://news.ycombinator.com", "ostqxi"},
+        {"ovh.com", "jsdkyvbwjn"},
+        {"ovh.com", "bynbyjhqjz"},
+        {"aib", "dpbx@fner.ws"},
+        {"dpbx@afoqwdr.tx", "dpbx"},
+        {"dpbx@klivak.xb", "dpbx"},
+        {"dpbx@mnyfymt.ws", "dpbx"},
+        {"dpbx@fner.ws", "dpbx"},
+        {"space title", "vkeelpbu"},
+        {"empty password", "vkeelpbu"},
+    };
+    EXPECT_EQ(accounts(), expected);
+    QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+    waitIdle();
+    spinUntil([&] { return find(QStringLiteral("confirmationDialog")) == nullptr; });
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+}
+
+TEST_F(ImportPageTest, TheDeleteAnswerRemovesTheImportedFile)
+{
+    const std::string path = copySample("pi-firefox.csv");
+    pick(path);
+    click(QStringLiteral("chooseImportFileButton"));
+    click(QStringLiteral("confirmButton"));
+    spinUntil([&] { return !QFile::exists(QString::fromStdString(path)); });
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    EXPECT_EQ(accounts().size(), 14u);
+}
+
+TEST_F(ImportPageTest, NoChoiceAndAMissingFileSayWhatHappenedAndKeepThePage)
+{
+    struct Case {
+        std::optional<std::string> path;
+        QString toast;
+    };
+    const std::vector<Case> cases{
+        {std::nullopt, QStringLiteral("No file selected")},
+        {(dataFolder() / "gone.csv").string(),
+         QStringLiteral("The file could not be opened. Check that it still exists and that you may read it.")},
+    };
+    for (const Case& c : cases) {
+        ToastHost::current()->clearAll();
+        pick(c.path);
+        click(QStringLiteral("chooseImportFileButton"));
+        spinUntil([&] { return !toastTexts().isEmpty(); });
+        EXPECT_EQ(toastTexts(), QStringList{c.toast});
+        EXPECT_FALSE(toastTexts().contains(QStringLiteral("Your CSV file needs to be UTF-8 encoded.")));
+        EXPECT_EQ(topPage(), QStringLiteral("importCredentialsPage"));
+        EXPECT_TRUE(accounts().empty());
+    }
+}
+
+TEST_F(ImportPageTest, TheHelpShowsTheSevenManagersInOrderAndTheirInstructions)
+{
+    const QStringList expected{QStringLiteral("Chrome (Desktop)"), QStringLiteral("Chrome (Mobile)"), QStringLiteral("Brave"),
+                               QStringLiteral("Safari (MacOS)"),   QStringLiteral("Firefox"),         QStringLiteral("Edge"),
+                               QStringLiteral("Opera")};
+    QStringList names;
+    for (int i = 0; i < 7; ++i) {
+        auto* card = find<PasswordManagerCard>(QStringLiteral("passwordManagerCard_%1").arg(i));
+        ASSERT_NE(card, nullptr);
+        names << card->findChild<QLabel*>(QStringLiteral("passwordManagerName"))->text();
+    }
+    EXPECT_EQ(names, expected);
+
+    QTest::mouseClick(find(QStringLiteral("passwordManagerCard_4")), Qt::LeftButton);
+    auto* dialog = waitFor<AlertDialog>(QStringLiteral("exportInstructionsDialog"));
+    ASSERT_NE(dialog, nullptr);
+    auto* link = dialog->findChild<QPushButton*>(QStringLiteral("instructionLink"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), QStringLiteral("about:logins"));
+    auto* icon = dialog->findChild<QLabel*>(QStringLiteral("instructionMenuIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->property("iconPath").toString(), QStringLiteral("assets/icons/more_horiz.svg"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
+    spinUntil([&] { return find(QStringLiteral("exportInstructionsDialog")) == nullptr; });
+}
+
+}  // namespace
+}  // namespace tessaly::testing
