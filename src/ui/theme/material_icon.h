@@ -28,7 +28,9 @@ enum class MaterialGlyph : char16_t {
     gppGood = 0xf013,
     gppMaybe = 0xf014,
     info = 0xe88e,
+    mail = 0xe158,
     moreVert = 0xe5d4,
+    openInNew = 0xe89e,
     people = 0xe7fb,
     playlistRemove = 0xeb80,
     removeDone = 0xe9d3,
@@ -39,6 +41,7 @@ enum class MaterialGlyph : char16_t {
     visibility = 0xe8f4,
     visibilityOff = 0xe8f5,
     warning = 0xe002,
+    webAsset = 0xe069,
 };
 
 // The glyph drawn in `color`, `size` pixels square, at the device pixel ratio. A null pixmap when

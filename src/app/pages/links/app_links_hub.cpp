@@ -1,0 +1,253 @@
+#include "app/pages/links/app_links_hub.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/pages/pairing/pairing_pages.h"
+#include "app/pages/pro_setup/pro_setup_pages.h"
+#include "app/pages/unlock/select_vault_to_unlock.h"
+#include "app/pages/vault_list/vault_list_page.h"
+#include "app/shell/main_window.h"
+#include "app/shell/navigator.h"
+#include "core/error_reporter_interface.h"
+#include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "state/vaults/vault_lookups.h"
+#include "stories/connectors/connector_stories.h"
+#include "stories/contacts/contact_protocol_links.h"
+#include "stories/links/tessaly_app_links.h"
+#include "ui/l10n/exception_messages.h"
+#include "ui/widgets/dialogs/alert_dialog.h"
+#include "ui/widgets/dialogs/shared_dialogs.h"
+#include "ui/widgets/labels/labels.h"
+#include "ui/theme/text_styles.h"
+#include "ui/widgets/toasts/tessaly_notifications.h"
+#include "vaults/setup/perso_pairing_stories.h"
+#include "vaults/setup/pro_setup_story.h"
+
+namespace tessaly {
+namespace {
+
+QString linkText(const char* text) { return QCoreApplication::translate("AppLinks", text); }
+
+QWidget* navigatorContext()
+{
+    Navigator* navigator = Navigator::root();
+    return navigator ? navigator->window() : nullptr;
+}
+
+bool isVaultPro(const VaultPublicDescription& vault) { return std::holds_alternative<ProVaultPublicDescription>(vault); }
+
+// Until the vault chooser page exists: a dialog with one button per vault.
+QCoro::Task<std::optional<VaultPublicDescription>> pickVault(QString message, bool personalOnly)
+{
+    std::vector<VaultPublicDescription> candidates;
+    for (const VaultPublicDescription& vault : vaultListOrchestrator().value()) {
+        if (!personalOnly || !isVaultPro(vault)) candidates.push_back(vault);
+    }
+    auto* dialog = new AlertDialog(navigatorContext(), true);
+    dialog->setObjectName(QStringLiteral("linkVaultChooser"));
+    QLabel* text = plainLabel(message, QuorvelFont::bodyNormal());
+    text->setWordWrap(true);
+    dialog->content()->addWidget(text);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const QString name = QString::fromStdString(vaultDisplayName(candidates[i]));
+        auto* button = new QPushButton(name);
+        button->setObjectName(QStringLiteral("linkVaultChoice_%1").arg(vaultIndex(candidates[i])));
+        button->setAccessibleName(name);
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, i] { dialog->done(QDialog::Accepted + 1 + static_cast<int>(i)); });
+        dialog->content()->addWidget(button);
+    }
+    dialog->addAction(dialogButtonText(QCoreApplication::translate("AppLinks", "Cancel")), [dialog] { dialog->reject(); },
+                      QStringLiteral("linkVaultChooserCancel"));
+    const int result = co_await execDialog(dialog);
+    const int position = result - QDialog::Accepted - 1;
+    if (position < 0 || position >= static_cast<int>(candidates.size())) co_return std::nullopt;
+    co_return candidates[static_cast<std::size_t>(position)];
+}
+
+QCoro::Task<ChosenVault> chooseAndUnlockVault(QString message, bool personalOnly)
+{
+    const std::optional<VaultPublicDescription> picked = co_await pickVault(std::move(message), personalOnly);
+    if (!picked) co_return ChosenVault{};
+    const CurrentVault wanted{vaultIndex(*picked), isVaultPro(*picked)};
+    if (currentVault().value() != wanted) {
+        auto unlocked = std::make_shared<bool>(false);
+        co_await selectVaultToUnlock(*picked, [unlocked] { *unlocked = true; });
+        if (!*unlocked) co_return ChosenVault{};
+    }
+    co_return ChosenVault{wanted.index, wanted.isPro};
+}
+
+// Until the pages of these links exist, they show the vault the link went into.
+void showVaultOfLink()
+{
+    Navigator* navigator = Navigator::root();
+    if (!navigator || !currentVault().value()) return;
+    if (navigator->top() && navigator->top()->objectName() == QStringLiteral("vaultPage")) return;
+    pushVaultPage(false, false);
+}
+
+QCoro::Task<> openNewContactForNow(TrustedContactData)
+{
+    showVaultOfLink();
+    co_return;
+}
+
+QCoro::Task<std::optional<std::string>> askTitleForNow(std::optional<std::string> host)
+{
+    const std::optional<QString> title = co_await showTextEditionDialog(
+        navigatorContext(), linkText("Account name"),
+        host ? std::optional<QString>(QString::fromStdString(*host)) : std::nullopt);
+    if (!title) co_return std::nullopt;
+    co_return title->toStdString();
+}
+
+QCoro::Task<bool> confirm(QString message)
+{
+    co_return co_await showConfirmationDialog(navigatorContext(), DialogLabel{dialogButtonText(linkText("Cancel"))},
+                                              std::move(message), DialogLabel{dialogButtonText(linkText("OK"))});
+}
+
+QString linesOf(const std::string& text) { return QString::fromStdString(text); }
+
+void installConnectorCallbacks()
+{
+    ConnectorStories::onRequestChooseVault = []() -> QCoro::Task<std::pair<std::optional<std::int64_t>, bool>> {
+        const ChosenVault chosen = co_await appLinkPages().chooseVault(
+            linkText("Choose the vault associated with this connection / in which to import this connection."), false);
+        if (!chosen.index) co_return std::pair<std::optional<std::int64_t>, bool>{std::nullopt, false};
+        co_return std::pair<std::optional<std::int64_t>, bool>{chosen.index, chosen.isPro};
+    };
+    ConnectorStories::onNotAPartnerError = [] {
+        TessalyNotifications::info(linkText("This url does not belongs to one of Tessaly registered partners."));
+    };
+    ConnectorStories::onRequestAccountNameForAutoImport = [](std::optional<std::string> host) {
+        return appLinkPages().askConnectorAccountTitle(std::move(host));
+    };
+    ConnectorStories::onImportDataError = [](const std::string& error) {
+        TessalyNotifications::error(linkText("Cannot import data : ") + linesOf(error));
+    };
+    ConnectorStories::onAccountCreationError = [](const std::string& error) {
+        TessalyNotifications::error(linkText("Cannot create account with imported data : ") + linesOf(error));
+    };
+    ConnectorStories::onAccountCreationSuccess = [](const std::string& title) {
+        TessalyNotifications::success(linkText("Account %1 imported").arg(QString::fromStdString(title)));
+    };
+    ConnectorStories::onGoToCreateConnectorAccount = [](const std::string& url, const std::string& buttonId,
+                                                        const std::vector<ButtonFieldDeclaration>& fields) {
+        if (!Navigator::root()) return;
+        appLinkPages().openConnectorAccountCreation(url, buttonId, fields);
+    };
+    ConnectorStories::onConnectError = [](const std::string& error) {
+        TessalyNotifications::error(linkText("Cannot connect: ") + linesOf(error));
+    };
+    ConnectorStories::onLinkStoryError = [](const TessalyException* error) {
+        const std::optional<QString> message = error ? exceptionMessage(*error) : std::nullopt;
+        TessalyNotifications::error(message ? *message : genericErrorMessage());
+    };
+}
+
+void installContactCallbacks()
+{
+    ContactProtocolHooks& hooks = contactProtocolHooks();
+    hooks.requestChooseVaultToUnlock = []() -> QCoro::Task<std::optional<std::int64_t>> {
+        const ChosenVault chosen =
+            co_await appLinkPages().chooseVault(linkText("Choose the vault in which to add this contact."), true);
+        co_return chosen.index;
+    };
+    hooks.onSuccess = [](const TrustedContactData& data) {
+        // The naming page runs on by itself; the story does not wait for it.
+        [](TrustedContactData contact) -> QCoro::Task<> { co_await appLinkPages().openNewContact(std::move(contact)); }(data);
+    };
+    hooks.onBadFormat = [] { TessalyNotifications::error(linkText("Invalid format")); };
+    hooks.onSelfInvitationError = [] {
+        TessalyNotifications::error(linkText("You cannot be a trusted contact for yourself."));
+    };
+    hooks.onInvitationRevokedError = [] { TessalyNotifications::error(linkText("This invitation has been cancelled.")); };
+    hooks.onBadCodeError = [] { TessalyNotifications::error(linkText("Invalid code")); };
+}
+
+void installTotpCallbacks()
+{
+    TotpLinkCallbacks& callbacks = TotpLinkStory::callbacks();
+    callbacks.requestChooseVault = [] {
+        return appLinkPages().chooseVault(linkText("Choose the vault in which to add this TOTP code."), false);
+    };
+    callbacks.onRequestConfirmationToEditAnExistingAccount = [](std::string matchList) {
+        return confirm(totpSeveralAccountsMessage(QString::fromStdString(matchList)));
+    };
+    callbacks.onRequestToPickAnAccount =
+        [](std::vector<std::shared_ptr<const InternetAccountState>> matches) -> QCoro::Task<std::optional<std::string>> {
+        std::vector<InternetAccountState> accounts;
+        for (const auto& match : matches) accounts.push_back(*match);
+        co_return co_await showInternetAccountPicker(navigatorContext(), std::move(accounts));
+    };
+    callbacks.requestConfirmationToEditAccount = [](std::string name, std::string login) -> QCoro::Task<bool> {
+        if (!Navigator::root()) co_return false;
+        co_return co_await confirm(totpOneAccountMessage(QString::fromStdString(name), QString::fromStdString(login)));
+    };
+    callbacks.requestConfirmationToCreateAccount = []() -> QCoro::Task<bool> {
+        if (!Navigator::root()) co_return false;
+        co_return co_await confirm(linkText("Do you want to create a new account for this TOTP key?"));
+    };
+    callbacks.onStartInternetAccountCreation = [](TotpInitialData data) {
+        appLinkPages().openInternetAccountCreation(std::move(data));
+    };
+    callbacks.onAccountEdited = [](std::string) { TessalyNotifications::success(linkText("Account edited")); };
+    callbacks.onAccountUpdateError = [] { TessalyNotifications::error(linkText("Data update error: ")); };
+}
+
+}  // namespace
+
+AppLinkPages& appLinkPages()
+{
+    static AppLinkPages pages{
+        .chooseVault = chooseAndUnlockVault,
+        .openNewContact = openNewContactForNow,
+        .askConnectorAccountTitle = askTitleForNow,
+        .openConnectorAccountCreation = [](std::string, std::string, std::vector<ButtonFieldDeclaration>) { showVaultOfLink(); },
+        .openInternetAccountCreation = [](TotpInitialData) { showVaultOfLink(); },
+    };
+    return pages;
+}
+
+QString totpSeveralAccountsMessage(const QString& accountList)
+{
+    return linkText("We found some existing accounts which matches some information provided in the link :") +
+           QStringLiteral("\n\n") + accountList + QStringLiteral("\n\n") +
+           linkText("Do you want to add this TOTP key to an existing account?");
+}
+
+QString totpOneAccountMessage(const QString& name, const QString& login)
+{
+    return linkText("We found an existing account which matches some information provided in the link :") +
+           QStringLiteral("\n\n") + linkText("Account name : ") + name + QLatin1Char('\n') + linkText("Login : ") +
+           login + QStringLiteral("\n\n") + linkText("Do you want to add this TOTP key to this account?");
+}
+
+void useAppLinks(MainWindow* window)
+{
+    PersoPairingStories::goToPairing = [](const std::string& code) {
+        if (Navigator* navigator = Navigator::root()) navigator->push(new VaultPairingScreen(QString::fromStdString(code)));
+    };
+    installConnectorCallbacks();
+    // After the first frame: a link that launched the app opens its page over a drawn window.
+    QTimer::singleShot(0, window, [] {
+        installContactCallbacks();
+        ProSetupStory::onLinkParseSuccess = [](std::string serverUrl) {
+            if (Navigator* navigator = Navigator::root()) {
+                navigator->push(new CreateProVaultScreen(QString::fromStdString(serverUrl)));
+            }
+        };
+        installTotpCallbacks();
+        // Runs on by itself; its failures are reported.
+        TessalyAppLinks::storyReadInitialAppLinkAndListen();
+    });
+}
+
+}  // namespace tessaly
