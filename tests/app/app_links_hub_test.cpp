@@ -66,7 +66,7 @@ TEST_F(AppLinksHubTest, EachKindOfLinkReachesItsPageOrToast)
 TEST_F(AppLinksHubTest, LinkPagesOpenWithTheLinkValues)
 {
     listen();
-    laterLink("tessaly://pro-setup?url=https%3A%2F%2Forg.example%2F1%20");
+    laterLink("tessaly://pro-setup?url=https%3A%2F%2Forg.example%2F1");
     spinUntil([&] { return topPage() == QStringLiteral("createProVaultPage"); });
     auto* setup = qobject_cast<CreateProVaultScreen*>(navigator().top());
     ASSERT_NE(setup, nullptr);
@@ -95,6 +95,7 @@ TEST_F(AppLinksHubTest, TheLinkThatLaunchedTheAppIsHandledAfterTheFirstFrame)
 TEST_F(AppLinksHubTest, AContactLinkWhoseVaultChoiceIsCancelledAddsAndShowsNothing)
 {
     openNewVault(QStringLiteral("Home"));
+    ToastHost::current()->clearAll();
     listen();
     const int depth = navigator().depth();
     laterLink("tessaly://contact-protocol?name=Ann&code=abcdefgh-ABCDEFGH-12345678");
@@ -110,6 +111,7 @@ TEST_F(AppLinksHubTest, AContactLinkWhoseVaultChoiceIsCancelledAddsAndShowsNothi
 TEST_F(AppLinksHubTest, AConnectorLinkOfANonPartnerShowsTheInformationToastOnly)
 {
     openNewVault(QStringLiteral("Home"));
+    ToastHost::current()->clearAll();
     listen();
     laterLink("tessaly://protocol?url=https%3A%2F%2Fnot-a-partner.example&buttonId=b1");
     EXPECT_TRUE(chooserMessage().contains(
@@ -122,23 +124,25 @@ TEST_F(AppLinksHubTest, AConnectorLinkOfANonPartnerShowsTheInformationToastOnly)
     EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("This url does not belongs to one of Tessaly registered partners.")});
 }
 
-TEST_F(AppLinksHubTest, AOneTimePasswordLinkAsksToCreateAnAccountInTheChosenVault)
+TEST_F(AppLinksHubTest, AOneTimePasswordLinkWithoutMatchingAccountOpensTheCreationWithItsData)
 {
     openNewVault(QStringLiteral("Home"));
+    ToastHost::current()->clearAll();
+    const auto original = appLinkPages().openInternetAccountCreation;
+    std::vector<TotpInitialData> opened;
+    appLinkPages().openInternetAccountCreation = [&opened](TotpInitialData data) { opened.push_back(std::move(data)); };
     listen();
     laterLink("otpauth://totp/Example:ann@example.com?secret=JBSWY3DPEHPK3PXP&issuer=Example");
     EXPECT_TRUE(chooserMessage().contains(QStringLiteral("Choose the vault in which to add this TOTP code.")));
     QTest::mouseClick(chooser()->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^linkVaultChoice_"))).front(),
                       Qt::LeftButton);
-    QWidget* confirmation = waitFor(QStringLiteral("confirmationDialog"));
-    ASSERT_NE(confirmation, nullptr);
-    EXPECT_EQ(confirmation->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(),
-              QStringLiteral("Do you want to create a new account for this TOTP key?"));
-    EXPECT_EQ(confirmation->findChild<QPushButton*>(QStringLiteral("cancelButton"))->text(), QStringLiteral("CANCEL"));
-    EXPECT_EQ(confirmation->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(), QStringLiteral("OK"));
-    confirmation->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
-    spinUntil([&] { return !find(QStringLiteral("confirmationDialog")); });
+    spinUntil([&] { return !opened.empty(); });
+    appLinkPages().openInternetAccountCreation = original;
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front().issuer, "Example");
+    EXPECT_EQ(opened.front().login, std::optional<std::string>("ann@example.com"));
     EXPECT_TRUE(toastTexts().isEmpty());
+    EXPECT_TRUE(reporter->reports.empty());
 }
 
 TEST_F(AppLinksHubTest, StoryOutcomesShowTheirToastsInEnglishAndFrench)

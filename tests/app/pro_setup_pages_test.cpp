@@ -172,7 +172,7 @@ TEST_F(ProSetupPagesTest, AnUnknownOrganisationIsARedTextUnderTheField)
     spinUntil([&] { return !errorOnTop().isEmpty(); }, 30s);
     EXPECT_FALSE(errorOnTop().isEmpty());
     EXPECT_EQ(topPage(), QStringLiteral("createProVaultPage"));
-    EXPECT_EQ(onTop<CreateProVaultScreen>(QString()) ? QString() : qobject_cast<CreateProVaultScreen*>(navigator().top())->urlText(),
+    EXPECT_EQ(qobject_cast<CreateProVaultScreen*>(navigator().top())->urlText(),
               QString::fromStdString(organisation->baseUrl() + "/404"))
         << "the field keeps its text";
 }
@@ -250,7 +250,7 @@ TEST_F(ProSetupPagesTest, SingleSignOnEnrolsTheVaultAndContinueOpensIt)
     ASSERT_EQ(vaultListOrchestrator().proVaults().values().size(), 1u);
     const std::int64_t index = vaultListOrchestrator().proVaults().values().front()->vaultIndex();
     clickOnTop(QStringLiteral("creationContinueButton"));
-    EXPECT_EQ(navigator().depth() == 1 || topPage() != QStringLiteral("proVaultSsoOrMailPage"), true);
+    EXPECT_EQ(navigator().depth(), 1) << "every creation page closed";
     EXPECT_EQ(initialProVaultIndexNotifier().value(), std::optional<std::int64_t>(index));
 }
 

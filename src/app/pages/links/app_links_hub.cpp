@@ -101,7 +101,7 @@ QCoro::Task<> openNewContactForNow(TrustedContactData)
 QCoro::Task<std::optional<std::string>> askTitleForNow(std::optional<std::string> host)
 {
     const std::optional<QString> title = co_await showTextEditionDialog(
-        navigatorContext(), linkText("Account name"),
+        navigatorContext(), linkText(QT_TRANSLATE_NOOP("AppLinks", "Account name")),
         host ? std::optional<QString>(QString::fromStdString(*host)) : std::nullopt);
     if (!title) co_return std::nullopt;
     co_return title->toStdString();
@@ -109,8 +109,8 @@ QCoro::Task<std::optional<std::string>> askTitleForNow(std::optional<std::string
 
 QCoro::Task<bool> confirm(QString message)
 {
-    co_return co_await showConfirmationDialog(navigatorContext(), DialogLabel{dialogButtonText(linkText("Cancel"))},
-                                              std::move(message), DialogLabel{dialogButtonText(linkText("OK"))});
+    co_return co_await showConfirmationDialog(navigatorContext(), DialogLabel{dialogButtonText(linkText(QT_TRANSLATE_NOOP("AppLinks", "Cancel")))},
+                                              std::move(message), DialogLabel{dialogButtonText(linkText(QT_TRANSLATE_NOOP("AppLinks", "OK")))});
 }
 
 QString linesOf(const std::string& text) { return QString::fromStdString(text); }
@@ -119,24 +119,24 @@ void installConnectorCallbacks()
 {
     ConnectorStories::onRequestChooseVault = []() -> QCoro::Task<std::pair<std::optional<std::int64_t>, bool>> {
         const ChosenVault chosen = co_await appLinkPages().chooseVault(
-            linkText("Choose the vault associated with this connection / in which to import this connection."), false);
+            linkText(QT_TRANSLATE_NOOP("AppLinks", "Choose the vault associated with this connection / in which to import this connection.")), false);
         if (!chosen.index) co_return std::pair<std::optional<std::int64_t>, bool>{std::nullopt, false};
         co_return std::pair<std::optional<std::int64_t>, bool>{chosen.index, chosen.isPro};
     };
     ConnectorStories::onNotAPartnerError = [] {
-        TessalyNotifications::info(linkText("This url does not belongs to one of Tessaly registered partners."));
+        TessalyNotifications::info(linkText(QT_TRANSLATE_NOOP("AppLinks", "This url does not belongs to one of Tessaly registered partners.")));
     };
     ConnectorStories::onRequestAccountNameForAutoImport = [](std::optional<std::string> host) {
         return appLinkPages().askConnectorAccountTitle(std::move(host));
     };
     ConnectorStories::onImportDataError = [](const std::string& error) {
-        TessalyNotifications::error(linkText("Cannot import data : ") + linesOf(error));
+        TessalyNotifications::error(linkText(QT_TRANSLATE_NOOP("AppLinks", "Cannot import data : ")) + linesOf(error));
     };
     ConnectorStories::onAccountCreationError = [](const std::string& error) {
-        TessalyNotifications::error(linkText("Cannot create account with imported data : ") + linesOf(error));
+        TessalyNotifications::error(linkText(QT_TRANSLATE_NOOP("AppLinks", "Cannot create account with imported data : ")) + linesOf(error));
     };
     ConnectorStories::onAccountCreationSuccess = [](const std::string& title) {
-        TessalyNotifications::success(linkText("Account %1 imported").arg(QString::fromStdString(title)));
+        TessalyNotifications::success(linkText(QT_TRANSLATE_NOOP("AppLinks", "Account %1 imported")).arg(QString::fromStdString(title)));
     };
     ConnectorStories::onGoToCreateConnectorAccount = [](const std::string& url, const std::string& buttonId,
                                                         const std::vector<ButtonFieldDeclaration>& fields) {
@@ -144,7 +144,7 @@ void installConnectorCallbacks()
         appLinkPages().openConnectorAccountCreation(url, buttonId, fields);
     };
     ConnectorStories::onConnectError = [](const std::string& error) {
-        TessalyNotifications::error(linkText("Cannot connect: ") + linesOf(error));
+        TessalyNotifications::error(linkText(QT_TRANSLATE_NOOP("AppLinks", "Cannot connect: ")) + linesOf(error));
     };
     ConnectorStories::onLinkStoryError = [](const TessalyException* error) {
         const std::optional<QString> message = error ? exceptionMessage(*error) : std::nullopt;
@@ -157,26 +157,26 @@ void installContactCallbacks()
     ContactProtocolHooks& hooks = contactProtocolHooks();
     hooks.requestChooseVaultToUnlock = []() -> QCoro::Task<std::optional<std::int64_t>> {
         const ChosenVault chosen =
-            co_await appLinkPages().chooseVault(linkText("Choose the vault in which to add this contact."), true);
+            co_await appLinkPages().chooseVault(linkText(QT_TRANSLATE_NOOP("AppLinks", "Choose the vault in which to add this contact.")), true);
         co_return chosen.index;
     };
     hooks.onSuccess = [](const TrustedContactData& data) {
         // The naming page runs on by itself; the story does not wait for it.
         [](TrustedContactData contact) -> QCoro::Task<> { co_await appLinkPages().openNewContact(std::move(contact)); }(data);
     };
-    hooks.onBadFormat = [] { TessalyNotifications::error(linkText("Invalid format")); };
+    hooks.onBadFormat = [] { TessalyNotifications::error(linkText(QT_TRANSLATE_NOOP("AppLinks", "Invalid format"))); };
     hooks.onSelfInvitationError = [] {
-        TessalyNotifications::error(linkText("You cannot be a trusted contact for yourself."));
+        TessalyNotifications::error(linkText(QT_TRANSLATE_NOOP("AppLinks", "You cannot be a trusted contact for yourself.")));
     };
-    hooks.onInvitationRevokedError = [] { TessalyNotifications::error(linkText("This invitation has been cancelled.")); };
-    hooks.onBadCodeError = [] { TessalyNotifications::error(linkText("Invalid code")); };
+    hooks.onInvitationRevokedError = [] { TessalyNotifications::error(linkText(QT_TRANSLATE_NOOP("AppLinks", "This invitation has been cancelled."))); };
+    hooks.onBadCodeError = [] { TessalyNotifications::error(linkText(QT_TRANSLATE_NOOP("AppLinks", "Invalid code"))); };
 }
 
 void installTotpCallbacks()
 {
     TotpLinkCallbacks& callbacks = TotpLinkStory::callbacks();
     callbacks.requestChooseVault = [] {
-        return appLinkPages().chooseVault(linkText("Choose the vault in which to add this TOTP code."), false);
+        return appLinkPages().chooseVault(linkText(QT_TRANSLATE_NOOP("AppLinks", "Choose the vault in which to add this TOTP code.")), false);
     };
     callbacks.onRequestConfirmationToEditAnExistingAccount = [](std::string matchList) {
         return confirm(totpSeveralAccountsMessage(QString::fromStdString(matchList)));
@@ -193,13 +193,13 @@ void installTotpCallbacks()
     };
     callbacks.requestConfirmationToCreateAccount = []() -> QCoro::Task<bool> {
         if (!Navigator::root()) co_return false;
-        co_return co_await confirm(linkText("Do you want to create a new account for this TOTP key?"));
+        co_return co_await confirm(linkText(QT_TRANSLATE_NOOP("AppLinks", "Do you want to create a new account for this TOTP key?")));
     };
     callbacks.onStartInternetAccountCreation = [](TotpInitialData data) {
         appLinkPages().openInternetAccountCreation(std::move(data));
     };
-    callbacks.onAccountEdited = [](std::string) { TessalyNotifications::success(linkText("Account edited")); };
-    callbacks.onAccountUpdateError = [] { TessalyNotifications::error(linkText("Data update error: ")); };
+    callbacks.onAccountEdited = [](std::string) { TessalyNotifications::success(linkText(QT_TRANSLATE_NOOP("AppLinks", "Account edited"))); };
+    callbacks.onAccountUpdateError = [] { TessalyNotifications::error(linkText(QT_TRANSLATE_NOOP("AppLinks", "Data update error: "))); };
 }
 
 }  // namespace
@@ -218,16 +218,16 @@ AppLinkPages& appLinkPages()
 
 QString totpSeveralAccountsMessage(const QString& accountList)
 {
-    return linkText("We found some existing accounts which matches some information provided in the link :") +
+    return linkText(QT_TRANSLATE_NOOP("AppLinks", "We found some existing accounts which matches some information provided in the link :")) +
            QStringLiteral("\n\n") + accountList + QStringLiteral("\n\n") +
-           linkText("Do you want to add this TOTP key to an existing account?");
+           linkText(QT_TRANSLATE_NOOP("AppLinks", "Do you want to add this TOTP key to an existing account?"));
 }
 
 QString totpOneAccountMessage(const QString& name, const QString& login)
 {
-    return linkText("We found an existing account which matches some information provided in the link :") +
-           QStringLiteral("\n\n") + linkText("Account name : ") + name + QLatin1Char('\n') + linkText("Login : ") +
-           login + QStringLiteral("\n\n") + linkText("Do you want to add this TOTP key to this account?");
+    return linkText(QT_TRANSLATE_NOOP("AppLinks", "We found an existing account which matches some information provided in the link :")) +
+           QStringLiteral("\n\n") + linkText(QT_TRANSLATE_NOOP("AppLinks", "Account name : ")) + name + QLatin1Char('\n') + linkText(QT_TRANSLATE_NOOP("AppLinks", "Login : ")) +
+           login + QStringLiteral("\n\n") + linkText(QT_TRANSLATE_NOOP("AppLinks", "Do you want to add this TOTP key to this account?"));
 }
 
 void useAppLinks(MainWindow* window)

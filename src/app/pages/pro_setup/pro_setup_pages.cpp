@@ -31,21 +31,21 @@ namespace {
 
 QString setupText(const char* text) { return QCoreApplication::translate("ProSetup", text); }
 
-QLabel* wrapped(const QString& text, const TextStyle& style)
+// A one-line enrolment field without spelling help; Enter submits the page.
+FreezeSafeTextFormField* enrolmentField(FreezeSafeTextFormField::Options options, const char* name,
+                                        std::function<void()> submit)
 {
-    QLabel* label = plainLabel(text, style);
-    label->setWordWrap(true);
-    return label;
+    options.onSubmitted = [submit = std::move(submit)](const QString&) { submit(); };
+    auto* field = new FreezeSafeTextFormField(options);
+    field->setObjectName(QStringLiteral("%1FormField").arg(QLatin1String(name)));
+    field->lineEdit()->setObjectName(QStringLiteral("%1Field").arg(QLatin1String(name)));
+    field->lineEdit()->setAccessibleName(options.label);
+    return field;
 }
 
 void popEnrolmentToHome()
 {
     if (Navigator* navigator = Navigator::root()) navigator->popToRoot();
-}
-
-void popIfTop(QWidget* page)
-{
-    if (Navigator* navigator = Navigator::root(); navigator && navigator->top() == page) navigator->maybePop();
 }
 
 void pushPage(QWidget* page)
@@ -72,11 +72,11 @@ QCoro::Task<> verifyOrganisation(QPointer<CreateProVaultScreen> page, QPointer<Q
     ProVaultCreationCallbacks callbacks;
     callbacks.onServerNotFound = [show](const ProServerNotFoundException& notFound) { show(userMessage(notFound)); };
     callbacks.onOtherError = [show] {
-        show(setupText("An error occured. Are you sure this is the URL of a Tessaly PRO server?"));
+        show(setupText(QT_TRANSLATE_NOOP("ProSetup", "An error occured. Are you sure this is the URL of a Tessaly PRO server?")));
     };
-    callbacks.onDnsFailure = [show] { show(setupText("This URL cannot be resolved (failed DNS lookup).")); };
+    callbacks.onDnsFailure = [show] { show(setupText(QT_TRANSLATE_NOOP("ProSetup", "This URL cannot be resolved (failed DNS lookup)."))); };
     callbacks.onMissingPreconfig = [show] {
-        show(setupText("An error occured. Are you sure this is the URL of a Tessaly PRO server?"));
+        show(setupText(QT_TRANSLATE_NOOP("ProSetup", "An error occured. Are you sure this is the URL of a Tessaly PRO server?")));
     };
     callbacks.onConfigReady = [page, error](ProVaultConfig config, std::string url) {
         if (!page) return;
@@ -123,7 +123,7 @@ QCoro::Task<> resendEmail(QPointer<QLabel> error, QPointer<FreezeSafeTextFormFie
             code->setText(QString());
             code->lineEdit()->setFocus();
         }
-        TessalyNotifications::success(setupText("Email sent"));
+        TessalyNotifications::success(setupText(QT_TRANSLATE_NOOP("ProSetup", "Email sent")));
     };
     co_await ProSetupStory::onResendEmail(std::move(callbacks), vaultIndex);
 }
@@ -139,15 +139,22 @@ std::optional<ProVaultPublicDescription> proVaultWithIndex(std::int64_t index)
 
 }  // namespace
 
+QLabel* enrolmentText(const QString& text, const TextStyle& style)
+{
+    QLabel* label = plainLabel(text, style);
+    label->setWordWrap(true);
+    return label;
+}
+
 std::optional<QString> proSetupUrlValidator(const QString& text)
 {
-    if (text.isEmpty()) return setupText("This field is required");
+    if (text.isEmpty()) return setupText(QT_TRANSLATE_NOOP("ProSetup", "This field is required"));
     const QUrl url(text, QUrl::TolerantMode);
     if (!url.isValid() || url.host().isEmpty() || !url.scheme().contains(QStringLiteral("http"))) {
-        return setupText("Invalid url");
+        return setupText(QT_TRANSLATE_NOOP("ProSetup", "Invalid url"));
     }
     if (!isAcceptableProServerMove(ProSetupStory::extractServerUrlFromSetupUrl(text.toStdString()))) {
-        return setupText("Invalid url");
+        return setupText(QT_TRANSLATE_NOOP("ProSetup", "Invalid url"));
     }
     return std::nullopt;
 }
@@ -180,24 +187,17 @@ void setEnrolmentError(QLabel* label, const std::optional<QString>& text)
 }
 
 CreateProVaultScreen::CreateProVaultScreen(const QString& setupUrl, QWidget* parent)
-    : CreateVaultScaffold(setupText("Back"), [this] { popIfTop(this); }, setupText("Continue"), parent)
+    : CreateVaultScaffold(setupText(QT_TRANSLATE_NOOP("ProSetup", "Back")), [this] { popPageIfTop(this); }, setupText(QT_TRANSLATE_NOOP("ProSetup", "Continue")), parent)
 {
     setObjectName(QStringLiteral("createProVaultPage"));
     body()->addSpacing(48);
-    body()->addWidget(wrapped(setupText("Scan or type your PRO setup URL:"), QuorvelFont::bodyMedium()));
+    body()->addWidget(enrolmentText(setupText(QT_TRANSLATE_NOOP("ProSetup", "Scan or type your PRO setup URL:")), QuorvelFont::bodyMedium()));
     FreezeSafeTextFormField::Options options;
-    options.label = setupText("PRO setup URL");
+    options.label = setupText(QT_TRANSLATE_NOOP("ProSetup", "PRO setup URL"));
     options.hint = QStringLiteral("https://%1/pro-setup?url=...").arg(QString::fromStdString(productWebHost()));
     options.keyboardType = Qt::ImhUrlCharactersOnly;
-    options.autocorrect = false;
-    options.suggestions = false;
-    options.personalisedLearning = false;
     options.validator = proSetupUrlValidator;
-    options.onSubmitted = [this](const QString&) { submit(); };
-    m_url = new FreezeSafeTextFormField(options);
-    m_url->setObjectName(QStringLiteral("proSetupUrlFormField"));
-    m_url->lineEdit()->setObjectName(QStringLiteral("proSetupUrlField"));
-    m_url->lineEdit()->setAccessibleName(options.label);
+    m_url = enrolmentField(options, "proSetupUrl", [this] { submit(); });
     m_url->setText(setupUrl);
     body()->addWidget(m_url);
     m_error = enrolmentErrorLabel();
@@ -218,24 +218,21 @@ void CreateProVaultScreen::submit()
 void CreateProVaultScreen::onContinuePressed() { verifyOrganisation(this, m_error, m_url->text()); }
 
 ProVaultEmailSetupScreen::ProVaultEmailSetupScreen(ProVaultConfig config, QString serverUrl, QWidget* parent)
-    : CreateVaultScaffold(setupText("Back"), [this] { popIfTop(this); }, setupText("Continue"), parent),
+    : CreateVaultScaffold(setupText(QT_TRANSLATE_NOOP("ProSetup", "Back")), [this] { popPageIfTop(this); }, setupText(QT_TRANSLATE_NOOP("ProSetup", "Continue")), parent),
       m_config(std::move(config)), m_serverUrl(std::move(serverUrl))
 {
     setObjectName(QStringLiteral("proVaultEmailSetupPage"));
     auto* logo = new QLabel;
     logo->setPixmap(Assets::logo.svg(160, 40, std::nullopt, devicePixelRatioF()));
     body()->addWidget(logo, 0, Qt::AlignLeft);
-    body()->addWidget(wrapped(setupText("PRO vault setup"), QuorvelFont::subTitle()));
-    QLabel* organisation = wrapped(QString::fromStdString(m_config.bankName), QuorvelFont::bodyExtraBold());
+    body()->addWidget(enrolmentText(setupText(QT_TRANSLATE_NOOP("ProSetup", "PRO vault setup")), QuorvelFont::subTitle()));
+    QLabel* organisation = enrolmentText(QString::fromStdString(m_config.bankName), QuorvelFont::bodyExtraBold());
     organisation->setObjectName(QStringLiteral("organisationName"));
     body()->addWidget(organisation);
     FreezeSafeTextFormField::Options options;
-    options.label = setupText("Type your pro email");
+    options.label = setupText(QT_TRANSLATE_NOOP("ProSetup", "Type your pro email"));
     options.hint = QStringLiteral("jane.doe@company.com");
     options.keyboardType = Qt::ImhEmailCharactersOnly;
-    options.autocorrect = false;
-    options.suggestions = false;
-    options.personalisedLearning = false;
     options.validator = [](const QString& text) -> std::optional<QString> {
         const std::string typed = text.toStdString();
         const std::optional<std::string> error =
@@ -243,13 +240,9 @@ ProVaultEmailSetupScreen::ProVaultEmailSetupScreen(ProVaultConfig config, QStrin
         if (!error) return std::nullopt;
         return QString::fromStdString(*error);
     };
-    options.onSubmitted = [this](const QString&) { submit(); };
-    m_email = new FreezeSafeTextFormField(options);
-    m_email->setObjectName(QStringLiteral("proEmailFormField"));
-    m_email->lineEdit()->setObjectName(QStringLiteral("proEmailField"));
-    m_email->lineEdit()->setAccessibleName(options.label);
+    m_email = enrolmentField(options, "proEmail", [this] { submit(); });
     body()->addWidget(m_email);
-    body()->addWidget(wrapped(setupText("An e-mail will be sent to this address to confirm this device activation."),
+    body()->addWidget(enrolmentText(setupText(QT_TRANSLATE_NOOP("ProSetup", "An e-mail will be sent to this address to confirm this device activation.")),
                               QuorvelFont::bodyNormal()));
     m_error = enrolmentErrorLabel();
     body()->addWidget(m_error);
@@ -271,38 +264,34 @@ EmailConfirmationScreen::EmailConfirmationScreen(std::int64_t vaultIndex, QWidge
     setObjectName(QStringLiteral("emailConfirmationPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageAppBar(setupText("Email verification"), [this] { popIfTop(this); }));
+    layout->addWidget(new PageAppBar(setupText(QT_TRANSLATE_NOOP("ProSetup", "Email verification")), [this] { popPageIfTop(this); }));
     auto* body = new QVBoxLayout;
     body->setContentsMargins(24, 24, 24, 24);
     layout->addLayout(body, 1);
-    m_organisation = wrapped(QString(), QuorvelFont::bodyNormal());
+    m_organisation = enrolmentText(QString(), QuorvelFont::bodyNormal());
     m_organisation->setObjectName(QStringLiteral("organisationName"));
     body->addWidget(m_organisation);
-    m_email = wrapped(QString(), QuorvelFont::bodyExtraBold());
+    m_email = enrolmentText(QString(), QuorvelFont::bodyExtraBold());
     m_email->setObjectName(QStringLiteral("vaultEmail"));
     body->addWidget(m_email);
-    m_prompt = wrapped(QString(), QuorvelFont::bodyNormal());
+    m_prompt = enrolmentText(QString(), QuorvelFont::bodyNormal());
     m_prompt->setAlignment(Qt::AlignLeft);
     body->addWidget(m_prompt);
     FreezeSafeTextFormField::Options options;
-    options.label = setupText("Verification code");
+    options.label = setupText(QT_TRANSLATE_NOOP("ProSetup", "Verification code"));
     options.hint = QStringLiteral("xxxxxxxx");
     options.autocorrect = false;
     options.suggestions = false;
     options.personalisedLearning = false;
-    options.onSubmitted = [this](const QString&) { submit(); };
-    m_code = new FreezeSafeTextFormField(options);
-    m_code->setObjectName(QStringLiteral("verificationCodeFormField"));
-    m_code->lineEdit()->setObjectName(QStringLiteral("verificationCodeField"));
-    m_code->lineEdit()->setAccessibleName(options.label);
+    m_code = enrolmentField(options, "verificationCode", [this] { submit(); });
     body->addWidget(m_code);
     m_error = enrolmentErrorLabel();
     body->addWidget(m_error);
-    auto* validate = new ElevatedButton([this] { submit(); }, setupText("Validate"));
+    auto* validate = new ElevatedButton([this] { submit(); }, setupText(QT_TRANSLATE_NOOP("ProSetup", "Validate")));
     validate->setObjectName(QStringLiteral("validateCodeButton"));
     body->addWidget(validate);
     body->addStretch(1);
-    auto* resend = new OutlinedButton([this] { onResendEmailPressed(); }, setupText("Send me another email"));
+    auto* resend = new OutlinedButton([this] { onResendEmailPressed(); }, setupText(QT_TRANSLATE_NOOP("ProSetup", "Send me another email")));
     resend->setObjectName(QStringLiteral("resendEmailButton"));
     body->addWidget(resend);
     rebuild();
@@ -318,7 +307,7 @@ void EmailConfirmationScreen::rebuild()
     const QString email = QString::fromStdString(vault->email());
     m_organisation->setText(QString::fromStdString(vault->config().bankName));
     m_email->setText(email);
-    m_prompt->setText(setupText("Type here the code you received by email at ") + email);
+    m_prompt->setText(setupText(QT_TRANSLATE_NOOP("ProSetup", "Type here the code you received by email at ")) + email);
 }
 
 void EmailConfirmationScreen::submit()

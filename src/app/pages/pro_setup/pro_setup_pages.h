@@ -26,6 +26,10 @@ std::optional<QString> proSetupUrlValidator(const QString& text);
 // single sign-on, else the e-mail page.
 void pushProSetupNextPage(const ProVaultConfig& config, const QString& serverUrl);
 
+struct TextStyle;
+
+// A wrapping plain text of the enrolment pages.
+QLabel* enrolmentText(const QString& text, const TextStyle& style);
 // The red text under an enrolment form; hidden while empty.
 QLabel* enrolmentErrorLabel();
 void setEnrolmentError(QLabel* label, const std::optional<QString>& text);

@@ -24,13 +24,6 @@ namespace {
 
 QString ssoText(const char* text) { return QCoreApplication::translate("ProVaultSsoOrMailConfigScreen", text); }
 
-QLabel* ssoLabel(const QString& text, const TextStyle& style)
-{
-    QLabel* label = plainLabel(text, style);
-    label->setWordWrap(true);
-    return label;
-}
-
 QLabel* iconLabel(MaterialGlyph glyph, int size, QRgb color)
 {
     auto* icon = new QLabel;
@@ -49,8 +42,8 @@ QWidget* cardRow(QLabel* icon, const QString& title, const QString& explanation,
     layout->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(ssoLabel(title, QuorvelFont::bodySemiBold()));
-    texts->addWidget(ssoLabel(explanation, QuorvelFont::hintRegular()));
+    texts->addWidget(enrolmentText(title, QuorvelFont::bodySemiBold()));
+    texts->addWidget(enrolmentText(explanation, QuorvelFont::hintRegular()));
     layout->addLayout(texts, 1);
     if (trailing) layout->addWidget(trailing, 0, Qt::AlignVCenter);
     return row;
@@ -58,10 +51,10 @@ QWidget* cardRow(QLabel* icon, const QString& title, const QString& explanation,
 
 QWidget* emailChoiceContent()
 {
-    auto* content = cardRow(iconLabel(MaterialGlyph::mail, 30, palette::kNearBlack), ssoText("E-mail address"),
-                            ssoText("You must enter your e-mail address to receive a validation link. You will then need to click on this link to confirm your identity and finalize the association of your vault with your device."),
+    auto* content = cardRow(iconLabel(MaterialGlyph::mail, 30, palette::kNearBlack), ssoText(QT_TRANSLATE_NOOP("ProVaultSsoOrMailConfigScreen", "E-mail address")),
+                            ssoText(QT_TRANSLATE_NOOP("ProVaultSsoOrMailConfigScreen", "You must enter your e-mail address to receive a validation link. You will then need to click on this link to confirm your identity and finalize the association of your vault with your device.")),
                             nullptr);
-    content->setAccessibleName(ssoText("E-mail address"));
+    content->setAccessibleName(ssoText(QT_TRANSLATE_NOOP("ProVaultSsoOrMailConfigScreen", "E-mail address")));
     return content;
 }
 
@@ -73,7 +66,7 @@ QWidget* ssoChoiceContent(bool successState)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    QLabel* tag = plainLabel(ssoText("Authentication method available for this vault").toUpper(), QuorvelFont::tag());
+    QLabel* tag = plainLabel(ssoText(QT_TRANSLATE_NOOP("ProVaultSsoOrMailConfigScreen", "Authentication method available for this vault")).toUpper(), QuorvelFont::tag());
     tag->setObjectName(QStringLiteral("ssoTag"));
     tag->setStyleSheet(QStringLiteral("#ssoTag { background: %1; color: %2; border-radius: 4px; padding: 4px 8px; }")
                            .arg(palette::css(0x3338B2AC), palette::css(palette::kNearBlack)));
@@ -81,10 +74,10 @@ QWidget* ssoChoiceContent(bool successState)
     QLabel* trailing = successState ? iconLabel(MaterialGlyph::checkCircle, 30, palette::kTeal)
                                     : iconLabel(MaterialGlyph::openInNew, 24, palette::kNearBlack);
     trailing->setObjectName(successState ? QStringLiteral("ssoSuccessCheck") : QStringLiteral("ssoOpenIcon"));
-    column->addWidget(cardRow(iconLabel(MaterialGlyph::webAsset, 30, palette::kNearBlack), ssoText("SSO"),
-                              ssoText("SSO (Single-Sign-On) is activated via the administrator console: it automatically links your vault to your business user account, without the need for e-mail or manual steps."),
+    column->addWidget(cardRow(iconLabel(MaterialGlyph::webAsset, 30, palette::kNearBlack), ssoText(QT_TRANSLATE_NOOP("ProVaultSsoOrMailConfigScreen", "SSO")),
+                              ssoText(QT_TRANSLATE_NOOP("ProVaultSsoOrMailConfigScreen", "SSO (Single-Sign-On) is activated via the administrator console: it automatically links your vault to your business user account, without the need for e-mail or manual steps.")),
                               trailing));
-    content->setAccessibleName(ssoText("SSO"));
+    content->setAccessibleName(ssoText(QT_TRANSLATE_NOOP("ProVaultSsoOrMailConfigScreen", "SSO")));
     return content;
 }
 
@@ -105,16 +98,16 @@ QWidget* choiceCardContainer(QWidget* child, bool selected)
 }
 
 ProVaultSsoOrMailConfigScreen::ProVaultSsoOrMailConfigScreen(ProVaultConfig config, QString serverUrl, QWidget* parent)
-    : CreateVaultScaffold(ssoText("Back"), [this] { if (Navigator* n = Navigator::root(); n && n->top() == this) n->maybePop(); },
-                          ssoText("Continue"), parent),
+    : CreateVaultScaffold(ssoText(QT_TRANSLATE_NOOP("ProVaultSsoOrMailConfigScreen", "Back")), [this] { popPageIfTop(this); },
+                          ssoText(QT_TRANSLATE_NOOP("ProVaultSsoOrMailConfigScreen", "Continue")), parent),
       m_config(std::move(config)), m_serverUrl(std::move(serverUrl))
 {
     setObjectName(QStringLiteral("proVaultSsoOrMailPage"));
     auto* logo = new QLabel;
     logo->setPixmap(Assets::logo.svg(160, 40, std::nullopt, devicePixelRatioF()));
     body()->addWidget(logo, 0, Qt::AlignLeft);
-    body()->addWidget(ssoLabel(ssoText("PRO vault setup"), QuorvelFont::subTitle()));
-    QLabel* organisation = ssoLabel(QString::fromStdString(m_config.bankName), QuorvelFont::bodyMedium());
+    body()->addWidget(enrolmentText(ssoText(QT_TRANSLATE_NOOP("ProVaultSsoOrMailConfigScreen", "PRO vault setup")), QuorvelFont::subTitle()));
+    QLabel* organisation = enrolmentText(QString::fromStdString(m_config.bankName), QuorvelFont::bodyMedium());
     organisation->setObjectName(QStringLiteral("organisationName"));
     body()->addWidget(organisation);
     rebuild();
@@ -144,7 +137,7 @@ void ProVaultSsoOrMailConfigScreen::rebuild()
     column->setContentsMargins(0, 0, 0, 128);
     column->setSpacing(12);
     if (m_state == OpenidSuccessState::pending) {
-        QLabel* prompt = ssoLabel(ssoText("Choose which method you would like to continue with:"), QuorvelFont::bodyMedium());
+        QLabel* prompt = enrolmentText(ssoText(QT_TRANSLATE_NOOP("ProVaultSsoOrMailConfigScreen", "Choose which method you would like to continue with:")), QuorvelFont::bodyMedium());
         prompt->setAlignment(Qt::AlignLeft);
         column->addWidget(prompt);
         column->addWidget(choiceCard(ssoChoiceContent(), EnrollmentMethod::sso, "ssoChoiceCard"));
@@ -155,7 +148,7 @@ void ProVaultSsoOrMailConfigScreen::rebuild()
             return rule;
         };
         divider->addWidget(line(), 1);
-        divider->addWidget(plainLabel(ssoText("Or"), QuorvelFont::hintRegular()));
+        divider->addWidget(plainLabel(ssoText(QT_TRANSLATE_NOOP("ProVaultSsoOrMailConfigScreen", "Or")), QuorvelFont::hintRegular()));
         divider->addWidget(line(), 1);
         column->addLayout(divider);
         column->addWidget(choiceCard(emailChoiceContent(), EnrollmentMethod::email, "emailChoiceCard"));
@@ -169,14 +162,14 @@ void ProVaultSsoOrMailConfigScreen::rebuild()
             auto* bannerColumn = new QVBoxLayout(banner);
             bannerColumn->setContentsMargins(10, 10, 10, 10);
             bannerColumn->addWidget(iconLabel(MaterialGlyph::checkCircle, 24, palette::kTeal), 0, Qt::AlignHCenter);
-            QLabel* result = ssoLabel(m_state == OpenidSuccessState::success
-                                          ? ssoText("Successful authentication 🎉")
-                                          : ssoText("Successful authentication but enrollment failed. Falling back to manual enrollment."),
+            QLabel* result = enrolmentText(m_state == OpenidSuccessState::success
+                                          ? ssoText(QT_TRANSLATE_NOOP("ProVaultSsoOrMailConfigScreen", "Successful authentication 🎉"))
+                                          : ssoText(QT_TRANSLATE_NOOP("ProVaultSsoOrMailConfigScreen", "Successful authentication but enrollment failed. Falling back to manual enrollment.")),
                                       QuorvelFont::bodySemiBold());
             result->setObjectName(QStringLiteral("ssoResult"));
             result->setAlignment(Qt::AlignHCenter);
             bannerColumn->addWidget(result);
-            QLabel* next = ssoLabel(ssoText("Click on the \"%1 >\" button at the bottom of the page.").arg(ssoText("Continue")),
+            QLabel* next = enrolmentText(ssoText(QT_TRANSLATE_NOOP("ProVaultSsoOrMailConfigScreen", "Click on the \"%1 >\" button at the bottom of the page.")).arg(ssoText(QT_TRANSLATE_NOOP("ProVaultSsoOrMailConfigScreen", "Continue"))),
                                     QuorvelFont::bodyNormal());
             next->setAlignment(Qt::AlignHCenter);
             bannerColumn->addWidget(next);
@@ -200,6 +193,13 @@ void ProVaultSsoOrMailConfigScreen::rebuild()
     } else {
         setContinueAction({});
     }
+}
+
+void ProVaultSsoOrMailConfigScreen::enrolled(OpenidSuccessState state, std::int64_t vaultIndex)
+{
+    m_vaultIndex = vaultIndex;
+    m_state = state;
+    rebuild();
 }
 
 void ProVaultSsoOrMailConfigScreen::submit()
@@ -231,10 +231,7 @@ void ProVaultSsoOrMailConfigScreen::submit()
         page->rebuild();
     };
     request.onEmailConfirmation = [page](std::int64_t vaultIndex) {
-        if (!page) return;
-        page->m_vaultIndex = vaultIndex;
-        page->m_state = OpenidSuccessState::authSuccessButEmailNeedsConfirmation;
-        page->rebuild();
+        if (page) page->enrolled(OpenidSuccessState::authSuccessButEmailNeedsConfirmation, vaultIndex);
     };
     request.onRedirect = [page] {
         if (!page) return;
@@ -242,10 +239,7 @@ void ProVaultSsoOrMailConfigScreen::submit()
         page->rebuild();
     };
     request.onSuccess = [page](std::int64_t vaultIndex) {
-        if (!page) return;
-        page->m_vaultIndex = vaultIndex;
-        page->m_state = OpenidSuccessState::success;
-        page->rebuild();
+        if (page) page->enrolled(OpenidSuccessState::success, vaultIndex);
     };
     SSOStories::enrollVaultWithSSO(std::move(request));
 }

@@ -37,6 +37,8 @@ public:
 
 private:
     void rebuild();
+    // The single sign-on enrolled the vault of that index.
+    void enrolled(OpenidSuccessState state, std::int64_t vaultIndex);
     QWidget* choiceCard(QWidget* content, EnrollmentMethod method, const char* objectName);
 
     ProVaultConfig m_config;
