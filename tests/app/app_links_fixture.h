@@ -19,7 +19,6 @@ namespace tessaly::testing {
 // Puts back every callback the hub installs, so that each test starts as the app does.
 inline void forgetLinkCallbacks()
 {
-    PersoPairingStories::goToPairing = nullptr;
     ProSetupStory::onLinkParseSuccess = nullptr;
     contactProtocolHooks() = {};
     TotpLinkStory::callbacks() = {};

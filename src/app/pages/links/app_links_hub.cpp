@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/pages/pairing/pairing_pages.h"
 #include "app/pages/pro_setup/pro_setup_pages.h"
 #include "app/pages/unlock/select_vault_to_unlock.h"
 #include "app/pages/vault_list/vault_list_page.h"
@@ -26,7 +25,6 @@
 #include "ui/widgets/labels/labels.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
-#include "vaults/setup/perso_pairing_stories.h"
 #include "vaults/setup/pro_setup_story.h"
 
 namespace tessaly {
@@ -232,9 +230,7 @@ QString totpOneAccountMessage(const QString& name, const QString& login)
 
 void useAppLinks(MainWindow* window)
 {
-    PersoPairingStories::goToPairing = [](const std::string& code) {
-        if (Navigator* navigator = Navigator::root()) navigator->push(new VaultPairingScreen(QString::fromStdString(code)));
-    };
+    // The pairing link's page comes with the vault pages (installVaultPages), installed just before.
     installConnectorCallbacks();
     // After the first frame: a link that launched the app opens its page over a drawn window.
     QTimer::singleShot(0, window, [] {

@@ -34,7 +34,7 @@ struct AppLinkPages {
 AppLinkPages& appLinkPages();
 
 // Installs every callback through which the link stories reach the screens, then starts reading
-// the links: the pairing and connector callbacks at once; the contact, professional set-up and
+// the links: the connector callbacks at once (the pairing page's comes with installVaultPages); the contact, professional set-up and
 // one-time-password callbacks and the reading of links once the window drew its first frame, so
 // that no link is handled before its callbacks exist. Once per run.
 void useAppLinks(MainWindow* window);

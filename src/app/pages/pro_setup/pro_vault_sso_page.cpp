@@ -29,6 +29,8 @@ QLabel* iconLabel(MaterialGlyph glyph, int size, QRgb color)
     auto* icon = new QLabel;
     icon->setPixmap(materialIcon(glyph, size, QColor::fromRgba(color), icon->devicePixelRatioF()));
     icon->setFixedSize(size, size);
+    // A card's dark icons turn white when the card is selected.
+    if (color == palette::kNearBlack) icon->setProperty("cardGlyph", static_cast<int>(glyph));
     return icon;
 }
 
@@ -68,9 +70,14 @@ QWidget* ssoChoiceContent(bool successState)
     column->setSpacing(8);
     QLabel* tag = plainLabel(ssoText(QT_TRANSLATE_NOOP("ProVaultSsoOrMailConfigScreen", "Authentication method available for this vault")).toUpper(), QuorvelFont::tag());
     tag->setObjectName(QStringLiteral("ssoTag"));
+    tag->setWordWrap(true);
     tag->setStyleSheet(QStringLiteral("#ssoTag { background: %1; color: %2; border-radius: 4px; padding: 4px 8px; }")
                            .arg(palette::css(0x3338B2AC), palette::css(palette::kNearBlack)));
-    column->addWidget(tag, 0, Qt::AlignLeft);
+    // A short tag on a wide card, wrapped on a narrow one.
+    auto* tagRow = new QHBoxLayout;
+    tagRow->addWidget(tag);
+    tagRow->addStretch(1);
+    column->addLayout(tagRow);
     QLabel* trailing = successState ? iconLabel(MaterialGlyph::checkCircle, 30, palette::kTeal)
                                     : iconLabel(MaterialGlyph::openInNew, 24, palette::kNearBlack);
     trailing->setObjectName(successState ? QStringLiteral("ssoSuccessCheck") : QStringLiteral("ssoOpenIcon"));
@@ -94,6 +101,14 @@ QWidget* choiceCardContainer(QWidget* child, bool selected)
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(10, 20, 10, 20);
     layout->addWidget(child);
+    if (selected) {
+        for (QLabel* icon : child->findChildren<QLabel*>()) {
+            const QVariant glyph = icon->property("cardGlyph");
+            if (!glyph.isValid()) continue;
+            icon->setPixmap(materialIcon(static_cast<MaterialGlyph>(glyph.toInt()), icon->width(),
+                                         palette::color(palette::kWhite), icon->devicePixelRatioF()));
+        }
+    }
     return box;
 }
 
@@ -131,7 +146,12 @@ void ProVaultSsoOrMailConfigScreen::choose(EnrollmentMethod method)
 
 void ProVaultSsoOrMailConfigScreen::rebuild()
 {
-    if (m_content) m_content->deleteLater();
+    if (m_content) {
+        // A tap inside the old content may be what runs this: it goes once its handler returned.
+        m_content->hide();
+        body()->removeWidget(m_content);
+        m_content->deleteLater();
+    }
     m_content = new QWidget;
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 128);

@@ -299,6 +299,7 @@ void VaultListScreen::changeEvent(QEvent* event)
 #include "app/pages/unlock/password_dialog.h"
 #include "app/services/browser_ui_events.h"
 #include "state/vaults/vault_lookups.h"
+#include "vaults/setup/perso_pairing_stories.h"
 
 namespace tessaly {
 namespace {
@@ -317,6 +318,9 @@ void installVaultPages()
     setBrowserUnlockFlow(browserUnlockFlow);
     setBrowserUnlockedVaultPage([](std::int64_t) { pushVaultPage(false, false); });
     setPasswordDialogCloser(closePasswordDialogIfShownNow);
+    PersoPairingStories::goToPairing = [](const std::string& code) {
+        if (Navigator* navigator = Navigator::root()) navigator->push(new VaultPairingScreen(QString::fromStdString(code)));
+    };
 }
 
 }  // namespace tessaly
