@@ -70,6 +70,7 @@ protected:
     void TearDown() override
     {
         organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{}}});
+        organisation->control("POST", "config", {{"openidError", nullptr}, {"openidLifetimeSeconds", 600}});
         SSO::resetForTesting();
         setInitialProVaultIndex(std::nullopt);
         auto& list = vaultListOrchestrator();
@@ -96,8 +97,12 @@ protected:
     }
     QString errorOnTop()
     {
-        auto* error = onTop<QLabel>(QStringLiteral("enrolmentError"));
-        return error && !error->isHidden() ? error->text() : QString();
+        if (!navigator().top()) return {};
+        // A page that redrew may still hold its previous, hidden content for a moment.
+        for (auto* error : navigator().top()->findChildren<QLabel*>(QStringLiteral("enrolmentError"))) {
+            if (error->isVisible()) return error->text();
+        }
+        return {};
     }
 
     // The provider's sign-in page opened in the "browser": it signs `email` in and sends the
@@ -114,6 +119,23 @@ protected:
         reply->deleteLater();
         ASSERT_TRUE(location.starts_with("tessaly://openidconnect/")) << location;
         laterLink(location);
+    }
+
+    // From the set-up URL to the single sign-on choice of an organisation offering it.
+    ProVaultSsoOrMailConfigScreen* openSsoChoice()
+    {
+        organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{"built-in"}}});
+        navigator().push(new CreateProVaultScreen(QString::fromStdString(organisation->setupUrl())));
+        clickOnTop(QStringLiteral("creationContinueButton"));
+        spinUntil([&] { return topPage() == QStringLiteral("proVaultSsoOrMailPage"); });
+        EXPECT_EQ(topPage(), QStringLiteral("proVaultSsoOrMailPage"));
+        return qobject_cast<ProVaultSsoOrMailConfigScreen*>(navigator().top());
+    }
+    void startSso()
+    {
+        QTest::mouseClick(onTop(QStringLiteral("ssoChoiceCard")), Qt::LeftButton);
+        clickOnTop(QStringLiteral("creationContinueButton"));
+        spinUntil([&] { return !opened.empty(); });
     }
 
     static inline std::unique_ptr<testing::LocalOrganisationServer> organisation;
@@ -252,6 +274,56 @@ TEST_F(ProSetupPagesTest, SingleSignOnEnrolsTheVaultAndContinueOpensIt)
     clickOnTop(QStringLiteral("creationContinueButton"));
     EXPECT_EQ(navigator().depth(), 1) << "every creation page closed";
     EXPECT_EQ(initialProVaultIndexNotifier().value(), std::optional<std::int64_t>(index));
+}
+
+
+TEST_F(ProSetupPagesTest, AProviderRefusalIsARedTextAndContinueStartsAgain)
+{
+    organisation->control("POST", "config", {{"openidError", "access_denied"}});
+    listen();
+    ProVaultSsoOrMailConfigScreen* page = openSsoChoice();
+    ASSERT_NE(page, nullptr);
+    startSso();
+    signInInBrowser("Ann.Refused@Demo.example");
+    spinUntil([&] { return !errorOnTop().isEmpty(); }, 30s);
+    EXPECT_FALSE(errorOnTop().isEmpty());
+    EXPECT_EQ(page->state(), OpenidSuccessState::pending);
+    EXPECT_TRUE(vaultListOrchestrator().proVaults().values().empty());
+
+    organisation->control("POST", "config", {{"openidError", nullptr}});
+    const std::size_t runs = opened.size();
+    clickOnTop(QStringLiteral("creationContinueButton"));
+    EXPECT_TRUE(errorOnTop().isEmpty()) << "a new continue clears the text: " << errorOnTop().toStdString();
+    spinUntil([&] { return opened.size() > runs; });
+    signInInBrowser("Ann.Refused@Demo.example");
+    spinUntil([&] { return page->state() == OpenidSuccessState::success; }, 60s);
+    EXPECT_EQ(page->state(), OpenidSuccessState::success);
+}
+
+TEST_F(ProSetupPagesTest, EnrollingTheSameAddressAgainOpensTheExistingVault)
+{
+    const auto enrolByEmail = [&] {
+        navigator().push(new CreateProVaultScreen(QString::fromStdString(organisation->setupUrl())));
+        clickOnTop(QStringLiteral("creationContinueButton"));
+        spinUntil([&] { return topPage() == QStringLiteral("proVaultEmailSetupPage"); });
+        type(QStringLiteral("proEmailField"), QStringLiteral("ann.again@demo.example"));
+        clickOnTop(QStringLiteral("creationContinueButton"));
+    };
+    enrolByEmail();
+    spinUntil([&] { return topPage() == QStringLiteral("emailConfirmationPage"); }, 60s);
+    type(QStringLiteral("verificationCodeField"),
+         QString::fromStdString(organisation->lastMail("ann.again@demo.example", "device_validation")));
+    clickOnTop(QStringLiteral("validateCodeButton"));
+    spinUntil([&] { return navigator().depth() == 1; }, 30s);
+    ASSERT_EQ(vaultListOrchestrator().proVaults().values().size(), 1u);
+    const std::int64_t index = vaultListOrchestrator().proVaults().values().front()->vaultIndex();
+    navigator().popToRoot();
+    setInitialProVaultIndex(std::nullopt);
+
+    enrolByEmail();
+    spinUntil([&] { return initialProVaultIndexNotifier().value().has_value(); }, 30s);
+    EXPECT_EQ(initialProVaultIndexNotifier().value(), std::optional<std::int64_t>(index));
+    EXPECT_EQ(vaultListOrchestrator().proVaults().values().size(), 1u) << "no second vault";
 }
 
 }  // namespace
