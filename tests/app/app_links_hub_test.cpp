@@ -2,6 +2,7 @@
 // kind reaches its page, dialog or toast.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 #include "app/pages/links/app_links_hub.h"
 #include "app/pages/pro_setup/pro_setup_pages.h"
 #include "app/pages/pairing/transfer_code_input.h"
+#include "stories/credentials/credential_stories.h"
 #include "platform/native/app_window.h"
 #include "stories/connectors/connector_stories.h"
 #include "stories/contacts/contact_protocol_links.h"
@@ -142,6 +144,39 @@ TEST_F(AppLinksHubTest, AOneTimePasswordLinkWithoutMatchingAccountOpensTheCreati
     EXPECT_EQ(opened.front().issuer, "Example");
     EXPECT_EQ(opened.front().login, std::optional<std::string>("ann@example.com"));
     EXPECT_TRUE(toastTexts().isEmpty());
+    EXPECT_TRUE(reporter->reports.empty());
+}
+
+TEST_F(AppLinksHubTest, AOneTimePasswordLinkMatchingSeveralAccountsAsksThenOffersThePicker)
+{
+    openNewVault(QStringLiteral("Home"));
+    for (const char* name : {"Example mail", "Example bank"}) {
+        testing::runTask(storyAddInternetAccount(
+            {.name = name, .login = "ann@example.com", .password = "pw-1", .parentID = "0_0"}));
+    }
+    ToastHost::current()->clearAll();
+    listen();
+    laterLink("otpauth://totp/Example:ann@example.com?secret=JBSWY3DPEHPK3PXP&issuer=Example");
+    QTest::mouseClick(chooser()->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^linkVaultChoice_"))).front(),
+                      Qt::LeftButton);
+    QWidget* confirmation = waitFor(QStringLiteral("confirmationDialog"));
+    ASSERT_NE(confirmation, nullptr);
+    const QString message = confirmation->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text();
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("We found some existing accounts which matches some information provided in the link :\n\n")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Example mail (ann@example.com)")));
+    EXPECT_TRUE(message.contains(QStringLiteral("Example bank (ann@example.com)")));
+    confirmation->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+
+    QWidget* picker = waitFor(QStringLiteral("internetAccountPicker"));
+    ASSERT_NE(picker, nullptr);
+    auto* choice = picker->findChild<QComboBox*>(QStringLiteral("accountChoice"));
+    ASSERT_EQ(choice->count(), 2);
+    choice->setCurrentIndex(choice->findText(QStringLiteral("Example bank (ann@example.com)")));
+    picker->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    spinUntil([&] { return !toastTexts().isEmpty(); }, 30s);
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Account edited")});
     EXPECT_TRUE(reporter->reports.empty());
 }
 

@@ -70,12 +70,14 @@ QCoro::Task<std::optional<VaultPublicDescription>> pickVault(QString message, bo
 
 QCoro::Task<ChosenVault> chooseAndUnlockVault(QString message, bool personalOnly)
 {
-    const std::optional<VaultPublicDescription> picked = co_await pickVault(std::move(message), personalOnly);
+    auto picking = pickVault(std::move(message), personalOnly);
+    const std::optional<VaultPublicDescription> picked = co_await std::move(picking);
     if (!picked) co_return ChosenVault{};
     const CurrentVault wanted{vaultIndex(*picked), isVaultPro(*picked)};
     if (currentVault().value() != wanted) {
         auto unlocked = std::make_shared<bool>(false);
-        co_await selectVaultToUnlock(*picked, [unlocked] { *unlocked = true; });
+        auto unlocking = selectVaultToUnlock(*picked, [unlocked] { *unlocked = true; });
+        co_await std::move(unlocking);
         if (!*unlocked) co_return ChosenVault{};
     }
     co_return ChosenVault{wanted.index, wanted.isPro};
@@ -98,17 +100,20 @@ QCoro::Task<> openNewContactForNow(TrustedContactData)
 
 QCoro::Task<std::optional<std::string>> askTitleForNow(std::optional<std::string> host)
 {
-    const std::optional<QString> title = co_await showTextEditionDialog(
-        navigatorContext(), linkText(QT_TRANSLATE_NOOP("AppLinks", "Account name")),
-        host ? std::optional<QString>(QString::fromStdString(*host)) : std::nullopt);
+    auto asking = showTextEditionDialog(navigatorContext(), linkText(QT_TRANSLATE_NOOP("AppLinks", "Account name")),
+                                        host ? std::optional<QString>(QString::fromStdString(*host)) : std::nullopt);
+    const std::optional<QString> title = co_await std::move(asking);
     if (!title) co_return std::nullopt;
     co_return title->toStdString();
 }
 
 QCoro::Task<bool> confirm(QString message)
 {
-    co_return co_await showConfirmationDialog(navigatorContext(), DialogLabel{dialogButtonText(linkText(QT_TRANSLATE_NOOP("AppLinks", "Cancel")))},
-                                              std::move(message), DialogLabel{dialogButtonText(linkText(QT_TRANSLATE_NOOP("AppLinks", "OK")))});
+    // Named, not temporaries: GCC 12 destroys a temporary aggregate of a co_await expression twice.
+    DialogLabel cancel{dialogButtonText(linkText(QT_TRANSLATE_NOOP("AppLinks", "Cancel")))};
+    DialogLabel ok{dialogButtonText(linkText(QT_TRANSLATE_NOOP("AppLinks", "OK")))};
+    auto dialog = showConfirmationDialog(navigatorContext(), std::move(cancel), std::move(message), std::move(ok));
+    co_return co_await std::move(dialog);
 }
 
 QString linesOf(const std::string& text) { return QString::fromStdString(text); }
@@ -116,8 +121,9 @@ QString linesOf(const std::string& text) { return QString::fromStdString(text); 
 void installConnectorCallbacks()
 {
     ConnectorStories::onRequestChooseVault = []() -> QCoro::Task<std::pair<std::optional<std::int64_t>, bool>> {
-        const ChosenVault chosen = co_await appLinkPages().chooseVault(
+        auto choosing = appLinkPages().chooseVault(
             linkText(QT_TRANSLATE_NOOP("AppLinks", "Choose the vault associated with this connection / in which to import this connection.")), false);
+        const ChosenVault chosen = co_await std::move(choosing);
         if (!chosen.index) co_return std::pair<std::optional<std::int64_t>, bool>{std::nullopt, false};
         co_return std::pair<std::optional<std::int64_t>, bool>{chosen.index, chosen.isPro};
     };
@@ -154,13 +160,14 @@ void installContactCallbacks()
 {
     ContactProtocolHooks& hooks = contactProtocolHooks();
     hooks.requestChooseVaultToUnlock = []() -> QCoro::Task<std::optional<std::int64_t>> {
-        const ChosenVault chosen =
-            co_await appLinkPages().chooseVault(linkText(QT_TRANSLATE_NOOP("AppLinks", "Choose the vault in which to add this contact.")), true);
+        auto choosing =
+            appLinkPages().chooseVault(linkText(QT_TRANSLATE_NOOP("AppLinks", "Choose the vault in which to add this contact.")), true);
+        const ChosenVault chosen = co_await std::move(choosing);
         co_return chosen.index;
     };
     hooks.onSuccess = [](const TrustedContactData& data) {
         // The naming page runs on by itself; the story does not wait for it.
-        [](TrustedContactData contact) -> QCoro::Task<> { co_await appLinkPages().openNewContact(std::move(contact)); }(data);
+        appLinkPages().openNewContact(data);
     };
     hooks.onBadFormat = [] { TessalyNotifications::error(linkText(QT_TRANSLATE_NOOP("AppLinks", "Invalid format"))); };
     hooks.onSelfInvitationError = [] {
@@ -183,15 +190,18 @@ void installTotpCallbacks()
         [](std::vector<std::shared_ptr<const InternetAccountState>> matches) -> QCoro::Task<std::optional<std::string>> {
         std::vector<InternetAccountState> accounts;
         for (const auto& match : matches) accounts.push_back(*match);
-        co_return co_await showInternetAccountPicker(navigatorContext(), std::move(accounts));
+        auto picking = showInternetAccountPicker(navigatorContext(), std::move(accounts));
+        co_return co_await std::move(picking);
     };
     callbacks.requestConfirmationToEditAccount = [](std::string name, std::string login) -> QCoro::Task<bool> {
         if (!Navigator::root()) co_return false;
-        co_return co_await confirm(totpOneAccountMessage(QString::fromStdString(name), QString::fromStdString(login)));
+        auto asking = confirm(totpOneAccountMessage(QString::fromStdString(name), QString::fromStdString(login)));
+        co_return co_await std::move(asking);
     };
     callbacks.requestConfirmationToCreateAccount = []() -> QCoro::Task<bool> {
         if (!Navigator::root()) co_return false;
-        co_return co_await confirm(linkText(QT_TRANSLATE_NOOP("AppLinks", "Do you want to create a new account for this TOTP key?")));
+        auto asking = confirm(linkText(QT_TRANSLATE_NOOP("AppLinks", "Do you want to create a new account for this TOTP key?")));
+        co_return co_await std::move(asking);
     };
     callbacks.onStartInternetAccountCreation = [](TotpInitialData data) {
         appLinkPages().openInternetAccountCreation(std::move(data));

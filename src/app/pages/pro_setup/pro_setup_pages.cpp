@@ -83,7 +83,8 @@ QCoro::Task<> verifyOrganisation(QPointer<CreateProVaultScreen> page, QPointer<Q
         setEnrolmentError(error, std::nullopt);
         pushProSetupNextPage(config, QString::fromStdString(url));
     };
-    co_await storyCreateProVaultWithUrl(text.toStdString(), std::move(callbacks));
+    auto verifying = storyCreateProVaultWithUrl(text.toStdString(), std::move(callbacks));
+    co_await std::move(verifying);
 }
 
 QCoro::Task<> requestAccess(QPointer<QLabel> error, ProVaultConfig config, QString email, QString serverUrl)
@@ -95,8 +96,9 @@ QCoro::Task<> requestAccess(QPointer<QLabel> error, ProVaultConfig config, QStri
         if (error) pushPage(new EmailConfirmationScreen(vaultIndex));
     };
     callbacks.onAuthorized = [](std::int64_t vaultIndex) { finishWithAuthorisedVault(vaultIndex); };
-    co_await ProSetupStory::proSetupSubmitEmail(std::move(config), email.toStdString(), std::move(callbacks),
-                                                serverUrl.toStdString());
+    auto requesting = ProSetupStory::proSetupSubmitEmail(std::move(config), email.toStdString(), std::move(callbacks),
+                                                         serverUrl.toStdString());
+    co_await std::move(requesting);
 }
 
 QCoro::Task<> validateCode(QPointer<QLabel> error, QString code, std::int64_t vaultIndex)
@@ -109,7 +111,8 @@ QCoro::Task<> validateCode(QPointer<QLabel> error, QString code, std::int64_t va
     };
     callbacks.onSuccess = [] { popEnrolmentToHome(); };
     callbacks.onUserError = [error](const TessalyException& failure) { setEnrolmentError(error, userMessage(failure)); };
-    co_await ProSetupStory::onValidateEmail(std::move(callbacks), code.toStdString(), vaultIndex);
+    auto validating = ProSetupStory::onValidateEmail(std::move(callbacks), code.toStdString(), vaultIndex);
+    co_await std::move(validating);
 }
 
 QCoro::Task<> resendEmail(QPointer<QLabel> error, QPointer<FreezeSafeTextFormField> code, std::int64_t vaultIndex)
@@ -125,7 +128,8 @@ QCoro::Task<> resendEmail(QPointer<QLabel> error, QPointer<FreezeSafeTextFormFie
         }
         TessalyNotifications::success(setupText(QT_TRANSLATE_NOOP("ProSetup", "Email sent")));
     };
-    co_await ProSetupStory::onResendEmail(std::move(callbacks), vaultIndex);
+    auto resending = ProSetupStory::onResendEmail(std::move(callbacks), vaultIndex);
+    co_await std::move(resending);
 }
 
 std::optional<ProVaultPublicDescription> proVaultWithIndex(std::int64_t index)
