@@ -11,6 +11,7 @@
 #include "app/pages/links/app_links_hub.h"
 #include "app/pages/pro_setup/pro_setup_pages.h"
 #include "app/pages/pairing/transfer_code_input.h"
+#include "model/exceptions/auth_exceptions.h"
 #include "stories/credentials/credential_stories.h"
 #include "platform/native/app_window.h"
 #include "stories/connectors/connector_stories.h"
@@ -195,6 +196,11 @@ TEST_F(AppLinksHubTest, StoryOutcomesShowTheirToastsInEnglishAndFrench)
         {[] { ConnectorStories::onAccountCreationSuccess("Mail"); }, "Account Mail imported", "Compte Mail importé"},
         {[] { ConnectorStories::onConnectError("timeout"); }, "Cannot connect: timeout", "Erreur de connexion\u00a0: timeout"},
         {[] { ConnectorStories::onLinkStoryError(nullptr); }, "An error occured.", "Une erreur est survenue"},
+        {[] {
+             const WrongMasterPasswordException error;
+             ConnectorStories::onLinkStoryError(&error);
+         },
+         "Wrong master password.", nullptr},
         {[] { contactProtocolHooks().onSelfInvitationError(); }, "You cannot be a trusted contact for yourself.",
          "Vous ne pouvez pas être un contact de confiance pour vous-même."},
         {[] { contactProtocolHooks().onInvitationRevokedError(); }, "This invitation has been cancelled.",
@@ -210,6 +216,7 @@ TEST_F(AppLinksHubTest, StoryOutcomesShowTheirToastsInEnglishAndFrench)
             ToastHost::current()->clearAll();
             c.outcome();
             const char* expected = QLatin1String(language) == QLatin1String("fr") ? c.french : c.english;
+            if (!expected) continue;
             EXPECT_EQ(toastTexts(), QStringList{QString::fromUtf8(expected)}) << language << " " << c.english;
         }
     }

@@ -326,5 +326,27 @@ TEST_F(ProSetupPagesTest, EnrollingTheSameAddressAgainOpensTheExistingVault)
     EXPECT_EQ(vaultListOrchestrator().proVaults().values().size(), 1u) << "no second vault";
 }
 
+TEST_F(ProSetupPagesTest, ADeviceRevokedBeforeItsCodeEndsTheEnrolmentWithAToast)
+{
+    navigator().push(new CreateProVaultScreen(QString::fromStdString(organisation->setupUrl())));
+    clickOnTop(QStringLiteral("creationContinueButton"));
+    spinUntil([&] { return topPage() == QStringLiteral("proVaultEmailSetupPage"); });
+    type(QStringLiteral("proEmailField"), QStringLiteral("ann.revoked@demo.example"));
+    clickOnTop(QStringLiteral("creationContinueButton"));
+    spinUntil([&] { return topPage() == QStringLiteral("emailConfirmationPage"); }, 60s);
+    ASSERT_EQ(vaultListOrchestrator().proVaults().values().size(), 1u);
+    const std::string deviceId = vaultListOrchestrator().proVaults().values().front()->description().deviceId();
+    organisation->control("POST", "revoke-device", {{"email", "ann.revoked@demo.example"}, {"deviceId", deviceId}});
+
+    type(QStringLiteral("verificationCodeField"),
+         QString::fromStdString(organisation->lastMail("ann.revoked@demo.example", "device_validation")));
+    clickOnTop(QStringLiteral("validateCodeButton"));
+    spinUntil([&] { return navigator().depth() == 1; }, 30s);
+    EXPECT_EQ(navigator().depth(), 1);
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Your device was revoked.")});
+    spinUntil([] { return vaultListOrchestrator().proVaults().values().empty(); }, 30s);
+    EXPECT_TRUE(vaultListOrchestrator().proVaults().values().empty()) << "the revoked vault leaves the device";
+}
+
 }  // namespace
 }  // namespace tessaly
