@@ -17,6 +17,7 @@
 #include "app_links_fixture.h"
 #include "core/uri_component.h"
 #include "platform/sso/sso.h"
+#include "vaults/setup/pro_vault_creation_stories.h"
 #include "state/vaults/initial_pro_vault.h"
 #include "support/local_organisation_server.h"
 
@@ -69,7 +70,7 @@ protected:
     }
     void TearDown() override
     {
-        organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{}}});
+        organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{}}, {"newUrl", nullptr}});
         organisation->control("POST", "config", {{"openidError", nullptr}, {"openidLifetimeSeconds", 600}});
         SSO::resetForTesting();
         setInitialProVaultIndex(std::nullopt);
@@ -346,6 +347,23 @@ TEST_F(ProSetupPagesTest, ADeviceRevokedBeforeItsCodeEndsTheEnrolmentWithAToast)
     EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Your device was revoked.")});
     spinUntil([] { return vaultListOrchestrator().proVaults().values().empty(); }, 30s);
     EXPECT_TRUE(vaultListOrchestrator().proVaults().values().empty()) << "the revoked vault leaves the device";
+}
+
+TEST_F(ProSetupPagesTest, AnOrganisationMovingInCirclesOrOffHttpsIsRefused)
+{
+    const std::string moves[] = {organisation->setupUrl(), "http://org.example/1"};
+    for (const std::string& newUrl : moves) {
+        SCOPED_TRACE(newUrl);
+        organisation->control("POST", "bank", {{"id", 1}, {"newUrl", newUrl}});
+        navigator().popToRoot();
+        navigator().push(new CreateProVaultScreen(QString::fromStdString(organisation->setupUrl())));
+        const std::int64_t before = organisationRequests();
+        clickOnTop(QStringLiteral("creationContinueButton"));
+        spinUntil([&] { return !errorOnTop().isEmpty(); }, 30s);
+        EXPECT_EQ(errorOnTop(), QStringLiteral("An error occured. Are you sure this is the URL of a Tessaly PRO server?"));
+        EXPECT_EQ(topPage(), QStringLiteral("createProVaultPage"));
+        EXPECT_LE(organisationRequests() - before, 1 + kMaxProServerMoves) << "the moves are bounded";
+    }
 }
 
 }  // namespace
