@@ -2,6 +2,105 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="en">
 <context>
+    <name>AppLinks</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Account name</source>
+        <translation>Nom du compte</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Choose the vault associated with this connection / in which to import this connection.</source>
+        <translation>Choisissez le coffre-fort associé à cette connexion / dans lequel importer cette connexion.</translation>
+    </message>
+    <message>
+        <source>This url does not belongs to one of Tessaly registered partners.</source>
+        <translation>Cette URL n&apos;appartient à aucun des partenaires enregistrés de Tessaly.</translation>
+    </message>
+    <message>
+        <source>Cannot import data : </source>
+        <translation>Impossible d&apos;importer les données : </translation>
+    </message>
+    <message>
+        <source>Cannot create account with imported data : </source>
+        <translation>Impossible de créer un compte avec les données importées : </translation>
+    </message>
+    <message>
+        <source>Account %1 imported</source>
+        <translation>Compte %1 importé</translation>
+    </message>
+    <message>
+        <source>Cannot connect: </source>
+        <translation>Erreur de connexion&#xa0;: </translation>
+    </message>
+    <message>
+        <source>Choose the vault in which to add this contact.</source>
+        <translation>Choisissez le coffre-fort dans lequel ajouter ce contact.</translation>
+    </message>
+    <message>
+        <source>Invalid format</source>
+        <translation>Format incorrect</translation>
+    </message>
+    <message>
+        <source>You cannot be a trusted contact for yourself.</source>
+        <translation>Vous ne pouvez pas être un contact de confiance pour vous-même.</translation>
+    </message>
+    <message>
+        <source>This invitation has been cancelled.</source>
+        <translation>Cette invitation a été annulée.</translation>
+    </message>
+    <message>
+        <source>Invalid code</source>
+        <translation>Code erroné</translation>
+    </message>
+    <message>
+        <source>Choose the vault in which to add this TOTP code.</source>
+        <translation>Choisissez le coffre-fort dans lequel vous voulez ajouter ce code TOTP.</translation>
+    </message>
+    <message>
+        <source>Do you want to create a new account for this TOTP key?</source>
+        <translation>Voulez-vous créer un nouveau compte pour cette clé TOTP&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Account edited</source>
+        <translation>Compte modifié</translation>
+    </message>
+    <message>
+        <source>Data update error: </source>
+        <translation>Erreur de mise à jour des données&#xa0;: </translation>
+    </message>
+    <message>
+        <source>We found some existing accounts which matches some information provided in the link :</source>
+        <translation>Nous avons trouvé des comptes existants qui correspondent à certaines informations fournies dans le lien :</translation>
+    </message>
+    <message>
+        <source>Do you want to add this TOTP key to an existing account?</source>
+        <translation>Voulez-vous ajouter cette clé TOTP à un compte existant&#xa0;?</translation>
+    </message>
+    <message>
+        <source>We found an existing account which matches some information provided in the link :</source>
+        <translation>Nous avons trouvé un compte existant qui correspond à certaines informations fournies dans le lien :</translation>
+    </message>
+    <message>
+        <source>Account name : </source>
+        <translation>Nom du compte : </translation>
+    </message>
+    <message>
+        <source>Login : </source>
+        <translation>Connexion : </translation>
+    </message>
+    <message>
+        <source>Do you want to add this TOTP key to this account?</source>
+        <translation>Voulez-vous ajouter cette clé TOTP à ce compte&#xa0;?</translation>
+    </message>
+</context>
+<context>
     <name>AppRatingPrompt</name>
     <message>
         <source>Tessaly is free.</source>
@@ -1695,7 +1794,7 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>Export your passwords from the menu at the top of the password list with this icon :</source>
-        <translation>Exportez vos mots de passe depuis le menu en haut de la liste des mots de passe avec cette icône :</translation>
+        <translation>Exportez vos mots de passe depuis le menu en haut de la liste des mots de passe avec cette icône&#xa0;:</translation>
     </message>
     <message>
         <source>optional</source>
@@ -1711,7 +1810,7 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>Delete imported file?</source>
-        <translation>Supprimer le fichier importé ?</translation>
+        <translation>Supprimer le fichier importé&#xa0;?</translation>
     </message>
     <message>
         <source>No file selected</source>
@@ -1727,7 +1826,7 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>For the computer version of Chrome, copy and paste this address into the address bar:</source>
-        <translation>Pour la version pour ordinateur de Chrome, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+        <translation>Pour la version pour ordinateur de Chrome, copiez-collez cette adresse dans la barre d&apos;adresse&#xa0;:</translation>
     </message>
     <message>
         <source>Export your passwords from the parameter &apos;Export passwords&apos; by clicking on the button &apos;Download file&apos;.</source>
@@ -1739,7 +1838,7 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>For Brave, copy and paste this address into the address bar:</source>
-        <translation>Pour Brave, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+        <translation>Pour Brave, copiez-collez cette adresse dans la barre d&apos;adresse&#xa0;:</translation>
     </message>
     <message>
         <source>On Safari 15+ (MacOS only), menu File &gt; Export &gt; Passwords.</source>
@@ -1747,15 +1846,15 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>For Firefox, copy and paste this address into the address bar:</source>
-        <translation>Pour Firefox, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+        <translation>Pour Firefox, copiez-collez cette adresse dans la barre d&apos;adresse&#xa0;:</translation>
     </message>
     <message>
         <source>For Edge, copy and paste this address into the address bar:</source>
-        <translation>Pour Edge, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+        <translation>Pour Edge, copiez-collez cette adresse dans la barre d&apos;adresse&#xa0;:</translation>
     </message>
     <message>
         <source>For Opera, copy and paste this address into the address bar:</source>
-        <translation>Pour Opera, copiez-collez cette adresse dans la barre d&apos;adresse :</translation>
+        <translation>Pour Opera, copiez-collez cette adresse dans la barre d&apos;adresse&#xa0;:</translation>
     </message>
     <message>
         <source>The file could not be opened. Check that it still exists and that you may read it.</source>
@@ -1771,7 +1870,7 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>How to export my passwords?</source>
-        <translation>Comment exporter mes mots de passe ?</translation>
+        <translation>Comment exporter mes mots de passe&#xa0;?</translation>
     </message>
     <message>
         <source>Close</source>
@@ -1787,7 +1886,7 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>How to export my credentials in CSV format?</source>
-        <translation>Comment exporter mes identifiants au format CSV ?</translation>
+        <translation>Comment exporter mes identifiants au format CSV&#xa0;?</translation>
     </message>
     <message>
         <source>Here are the procedures for exporting your identifiers for a few standard browsers.</source>
@@ -1795,11 +1894,11 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>The import does not work?</source>
-        <translation>L&apos;import ne fonctionne pas ?</translation>
+        <translation>L&apos;import ne fonctionne pas&#xa0;?</translation>
     </message>
     <message>
         <source>If the import does not work, manually modify your CSV/XLSX file using the following column names (in any order):</source>
-        <translation>Si l&apos;import ne fonctionne pas modifiez manuellement votre fichier CSV/XLSX en utilisant les noms de colonnes suivants (dans n&apos;importe quel ordre) :</translation>
+        <translation>Si l&apos;import ne fonctionne pas modifiez manuellement votre fichier CSV/XLSX en utilisant les noms de colonnes suivants (dans n&apos;importe quel ordre)&#xa0;:</translation>
     </message>
     <message>
         <source>List of urls separated by &apos; - &apos; (space dash space) or a comma</source>
@@ -1819,7 +1918,7 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>KeePass: in order to recover your vault&apos;s tree structure, use only the XML format.</source>
-        <translation>KeePass : pour pouvoir récupérer l&apos;arborescence de votre coffre-fort KeePass, utilisez uniquement le format XML.</translation>
+        <translation>KeePass&#xa0;: pour pouvoir récupérer l&apos;arborescence de votre coffre-fort KeePass, utilisez uniquement le format XML.</translation>
     </message>
 </context>
 <context>
@@ -2249,7 +2348,7 @@ Voulez-vous continuer&#xa0;?</translation>
     <name>PaymentActionMenu</name>
     <message>
         <source>Delete this item?</source>
-        <translation>Supprimer cet élément ?</translation>
+        <translation>Supprimer cet élément&#xa0;?</translation>
     </message>
     <message>
         <source>Credit card deleted</source>
@@ -2321,6 +2420,132 @@ Voulez-vous continuer&#xa0;?</translation>
     </message>
 </context>
 <context>
+    <name>ProSetup</name>
+    <message>
+        <source>An error occured. Are you sure this is the URL of a Tessaly PRO server?</source>
+        <translation>Une erreur est survenue. Êtes-vous sûr qu&apos;il s&apos;agit bien d&apos;une URL de serveur Tessaly PRO&#xa0;?</translation>
+    </message>
+    <message>
+        <source>This URL cannot be resolved (failed DNS lookup).</source>
+        <translation>Cette URL ne peut pas être résolue (échec DNS).</translation>
+    </message>
+    <message>
+        <source>Email sent</source>
+        <translation>Email envoyé</translation>
+    </message>
+    <message>
+        <source>This field is required</source>
+        <translation>Ce champ est requis</translation>
+    </message>
+    <message>
+        <source>Invalid url</source>
+        <translation>URL invalide</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>Scan or type your PRO setup URL:</source>
+        <translation>Scannez ou saisissez votre URL de configuration PRO</translation>
+    </message>
+    <message>
+        <source>PRO setup URL</source>
+        <translation>URL de configuration PRO</translation>
+    </message>
+    <message>
+        <source>PRO vault setup</source>
+        <translation>Configuration d&apos;un coffre-fort PRO</translation>
+    </message>
+    <message>
+        <source>Type your pro email</source>
+        <translation>Saisissez votre email pro</translation>
+    </message>
+    <message>
+        <source>An e-mail will be sent to this address to confirm this device activation.</source>
+        <translation>Un email sera envoyé à cette adresse pour confirmer l&apos;activation de cet appareil.</translation>
+    </message>
+    <message>
+        <source>Email verification</source>
+        <translation>Vérification de votre email</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>Code de vérification</translation>
+    </message>
+    <message>
+        <source>Validate</source>
+        <translation>Valider</translation>
+    </message>
+    <message>
+        <source>Send me another email</source>
+        <translation>Me renvoyer un email</translation>
+    </message>
+    <message>
+        <source>Type here the code you received by email at </source>
+        <translation>Saisissez ici le code que vous avez reçu par email sur </translation>
+    </message>
+</context>
+<context>
+    <name>ProVaultSsoOrMailConfigScreen</name>
+    <message>
+        <source>E-mail address</source>
+        <translation>Adresse email</translation>
+    </message>
+    <message>
+        <source>You must enter your e-mail address to receive a validation link. You will then need to click on this link to confirm your identity and finalize the association of your vault with your device.</source>
+        <translation>Vous devez saisir votre adresse e-mail afin de recevoir un lien de validation. Il vous faudra ensuite cliquer sur ce lien pour confirmer votre identité et finaliser l&apos;association de votre coffre-fort à votre appareil.</translation>
+    </message>
+    <message>
+        <source>Authentication method available for this vault</source>
+        <translation>Méthode d&apos;authentification disponible pour ce coffre</translation>
+    </message>
+    <message>
+        <source>SSO</source>
+        <translation>SSO</translation>
+    </message>
+    <message>
+        <source>SSO (Single-Sign-On) is activated via the administrator console: it automatically links your vault to your business user account, without the need for e-mail or manual steps.</source>
+        <translation>Le SSO (Single-Sign-On) est activé via la console administrateur&#xa0;: il permet de lier automatiquement votre coffre-fort à votre compte utilisateur professionnel, sans passer par un e-mail ou des étapes manuelles.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>PRO vault setup</source>
+        <translation>Configuration d&apos;un coffre-fort PRO</translation>
+    </message>
+    <message>
+        <source>Choose which method you would like to continue with:</source>
+        <translation>Choisissez avec quelle méthode vous souhaitez poursuivre&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Or</source>
+        <translation>Ou</translation>
+    </message>
+    <message>
+        <source>Successful authentication 🎉</source>
+        <translation>L&apos;authentification a réussi 🎉</translation>
+    </message>
+    <message>
+        <source>Successful authentication but enrollment failed. Falling back to manual enrollment.</source>
+        <translation>L&apos;authentification a réussi mais l&apos;enrollement a échoué. Retour à la méthode manuelle.</translation>
+    </message>
+    <message>
+        <source>Click on the &quot;%1 &gt;&quot; button at the bottom of the page.</source>
+        <translation>Cliquez sur le bouton &quot;%1 &gt;&quot; en bas de page.</translation>
+    </message>
+</context>
+<context>
     <name>QRButton</name>
     <message>
         <source>Scan</source>
@@ -2370,7 +2595,7 @@ Voulez-vous continuer&#xa0;?</translation>
     </message>
     <message>
         <source>Last status update: </source>
-        <translation>Dernière mise à jour du statut : </translation>
+        <translation>Dernière mise à jour du statut&#xa0;: </translation>
     </message>
     <message>
         <source>Refresh</source>
@@ -2386,7 +2611,7 @@ Voulez-vous continuer&#xa0;?</translation>
     </message>
     <message>
         <source>For any question or follow-up, you can write to this email address:</source>
-        <translation>Pour toute question ou relance, vous pouvez envoyer un message à cette adresse mail :</translation>
+        <translation>Pour toute question ou relance, vous pouvez envoyer un message à cette adresse mail&#xa0;:</translation>
     </message>
     <message>
         <source>View</source>
@@ -2397,7 +2622,7 @@ Voulez-vous continuer&#xa0;?</translation>
     <name>SafetyHintTile</name>
     <message>
         <source>Is it safe to keep my bank information here?</source>
-        <translation>Est-il sécurisé de conserver mes informations bancaires ici ?</translation>
+        <translation>Est-il sécurisé de conserver mes informations bancaires ici&#xa0;?</translation>
     </message>
     <message>
         <source>As with the rest of your data, your bank card data can be accessed by you only.

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/pages/links/app_links_hub.h"
 #include "app/pages/vault_list/vault_list_page.h"
 #include "app/services/app_services_wrapper.h"
 #include "app/services/app_story_hooks.h"
@@ -30,8 +31,7 @@ QCoro::Task<> bootstrap(tessaly::MainWindow* window)
     body.installServices = [](tessaly::MainWindow& shown) {
         new tessaly::AppServicesWrapper(&shown);
         tessaly::installVaultPages();
-        // Runs on by itself; its failures are reported.
-        tessaly::TessalyAppLinks::storyReadInitialAppLinkAndListen();
+        tessaly::useAppLinks(&shown);
     };
     // The start-up body runs once error reporting is ready.
     const tessaly::ErrorReporter::AppRunner runner = [window, body] { tessaly::runStartup(window, body); };

@@ -32,6 +32,7 @@
 #include "platform/native/app_window.h"
 #include "state/app/loading_state.h"
 #include "state/credentials/element_lists.h"
+#include "stories/strength/password_strength.h"
 #include "stories/websites/perso_websites.h"
 #include "state/app/sync_state.h"
 #include "state/vaults/current_vault.h"
@@ -83,6 +84,8 @@ protected:
         vaultAppHooks().restartApp = [restarts = restarts] { return recordAppRestart(restarts); };
         // As the program does: the vault page fills the website suggestions when it opens.
         setPersoWebsitesProvider([] { return persoWebsites(); });
+        // As the program does: the credential list rates every password.
+        setPasswordStrengthEstimator(std::make_shared<ZxcvbnPasswordStrengthEstimator>());
         forgetVaults();
         start();
     }
@@ -98,6 +101,7 @@ protected:
         vaultAppHooks() = savedHooks;
         registerTessalyApi(nullptr);
         setPersoWebsitesProvider({});
+        setPasswordStrengthEstimator(nullptr);
         server.reset();
         setOperatingSystemInfoReaderForTesting({});
         nativePath.reset();

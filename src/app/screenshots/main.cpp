@@ -46,6 +46,8 @@
 #include "app/pages/vault_chooser/choose_vault_to_unlock.h"
 #include "app/pages/vault_list/recovery_request_summary.h"
 #include "state/credentials/element_lists.h"
+#include "app/pages/pro_setup/pro_setup_pages.h"
+#include "app/pages/pro_setup/pro_vault_sso_page.h"
 #include "state/devices/pairing_code_state.h"
 #include "app/pages/master_password/create_master_password_page.h"
 #include "app/pages/unlock/password_dialog.h"
@@ -864,6 +866,29 @@ int renderVaultPages(const QString& outputFolder)
             navigator.push(new ForgottenPasswordScreen(0));
             settle();
             shot(QStringLiteral("forgotten_password"), window.grab().toImage());
+            navigator.popToRoot();
+            auto* proSetup = new CreateProVaultScreen(QStringLiteral("https://org.example/1"));
+            navigator.push(proSetup);
+            settle();
+            shot(QStringLiteral("pro_setup_url_from_link"), window.grab().toImage());
+            proSetup->findChild<QLineEdit*>(QStringLiteral("proSetupUrlField"))->setText(QStringLiteral("http://org.example/1"));
+            proSetup->submit();
+            settle();
+            shot(QStringLiteral("pro_setup_url_refused"), window.grab().toImage());
+            const ProVaultConfig organisation{"Tessaly Demo", false, std::vector<SSOConfig>{{"https://org.example/oidc", "tessaly-demo"}}};
+            auto* ssoChoice = new ProVaultSsoOrMailConfigScreen(organisation, QStringLiteral("https://org.example/1"));
+            navigator.push(ssoChoice);
+            settle();
+            shot(QStringLiteral("pro_setup_sso_or_mail"), window.grab().toImage());
+            ssoChoice->choose(EnrollmentMethod::sso);
+            settle();
+            shot(QStringLiteral("pro_setup_sso_chosen"), window.grab().toImage());
+            navigator.push(new ProVaultEmailSetupScreen(organisation, QStringLiteral("https://org.example/1")));
+            settle();
+            shot(QStringLiteral("pro_setup_email"), window.grab().toImage());
+            navigator.push(new EmailConfirmationScreen(0));
+            settle();
+            shot(QStringLiteral("pro_setup_code"), window.grab().toImage());
             navigator.popToRoot();
             auto pairingState = PairingCodeStateNotifier::ready();
             navigator.push(new ConnectNewDeviceScreen(pairingState));

@@ -42,8 +42,10 @@ enum class MaterialGlyph : char16_t {
     keyboardDoubleArrowRight = 0xeac9,
     launch = 0xe895,
     link = 0xe157,
+    mail = 0xe158,
     moreVert = 0xe5d4,
     oneTwoThree = 0xeb8d,
+    openInNew = 0xe89e,
     password = 0xf042,
     people = 0xe7fb,
     playlistRemove = 0xeb80,
@@ -65,6 +67,7 @@ enum class MaterialGlyph : char16_t {
     visibility = 0xe8f4,
     visibilityOff = 0xe8f5,
     warning = 0xe002,
+    webAsset = 0xe069,
 };
 
 // The glyph drawn in `color`, `size` pixels square, at the device pixel ratio. A null pixmap when

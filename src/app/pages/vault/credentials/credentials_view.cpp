@@ -1,5 +1,6 @@
 #include "app/pages/accounts/internet_account_pages.h"
 #include "app/pages/codes/secure_code_pages.h"
+#include "app/pages/import/import_credentials_screen.h"
 #include "app/pages/pro_recipients/shared_vault_infos_screen.h"
 #include "app/pages/vault/credentials/credentials_view.h"
 
@@ -374,6 +375,7 @@ void installCredentialPages()
                              openSecureCodeEdition(element->id());
                          }
                      });
+    QObject::connect(&routes, &CredentialRoutes::importRequested, [] { openImportCredentialsScreen(); });
     QObject::connect(&routes, &CredentialRoutes::sharedVaultAccessesRequested,
                      [](bool isPro, std::string elementId, std::string elementName) {
                          if (isPro) {
