@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/pages/contacts/contact_list_view.h"
 #include "app/pages/creation/create_vault_pages.h"
 #include "app/pages/pairing/pairing_pages.h"
 #include "app/pages/unlock/select_vault_to_unlock.h"
@@ -318,6 +319,7 @@ void installVaultPages()
     setBrowserUnlockFlow(browserUnlockFlow);
     setBrowserUnlockedVaultPage([](std::int64_t) { pushVaultPage(false, false); });
     setPasswordDialogCloser(closePasswordDialogIfShownNow);
+    installContactPages();
     PersoPairingStories::goToPairing = [](const std::string& code) {
         if (Navigator* navigator = Navigator::root()) navigator->push(new VaultPairingScreen(QString::fromStdString(code)));
     };

@@ -1,0 +1,329 @@
+// The trusted-contact screens offscreen against the local personal server: one user invites,
+// another accepts with the code, and both lists show the other; the tile's menu and its questions.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/pages/contacts/contact_list_view.h"
+#include "app/pages/contacts/new_contact_pages.h"
+#include "state/vaults/vault_lookups.h"
+#include "stories/contacts/contact_protocol_links.h"
+#include "ui/widgets/banners/advice_tile.h"
+#include "ui/widgets/dialogs/qr_code.h"
+#include "ui/widgets/nav/tab_nav.h"
+#include "vault_pages_fixture.h"
+
+namespace tessaly {
+namespace {
+
+using testing::spinUntil;
+
+QCoro::Task<> pickInto(QWidget* context, std::shared_ptr<std::optional<std::optional<std::string>>> answer)
+{
+    std::vector<TrustedContactState> contacts{TrustedContactState({.id = "r1", .name = "Bob"}),
+                                              TrustedContactState({.id = "r2", .name = "Carol"})};
+    QCoro::Task<std::optional<std::string>> picking = showTrustedContactPicker(context, std::move(contacts));
+    *answer = co_await std::move(picking);
+}
+
+class ContactPagesTest : public testing::VaultPagesTest {
+protected:
+    QWidget* openContactsTab()
+    {
+        auto* tab = onTop<NavTab>(QStringLiteral("vaultTab_contacts"));
+        EXPECT_NE(tab, nullptr);
+        if (!tab) return nullptr;
+        QTest::mouseClick(tab, Qt::LeftButton);
+        return onTop(QStringLiteral("contactListView"));
+    }
+
+    // On the page on top (pages that left may linger until deleted), else in a dialog.
+    template <class T = QWidget>
+    T* onTop(const QString& name)
+    {
+        T* widget = nullptr;
+        spinUntil([&] {
+            widget = navigator().top() ? navigator().top()->findChild<T*>(name) : nullptr;
+            if (!widget || !widget->isVisible()) widget = find<T>(name);
+            return widget && widget->isVisible();
+        });
+        return widget;
+    }
+
+    void press(const QString& name)
+    {
+        auto* button = onTop<QAbstractButton>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    QStringList labelsNamed(QWidget* parent, const char* name) const
+    {
+        QStringList texts;
+        for (auto* label : parent->findChildren<QLabel*>(QString::fromLatin1(name))) texts << label->text();
+        return texts;
+    }
+
+    // The names of the listed contacts, in order.
+    QStringList contactNames()
+    {
+        QWidget* list = navigator().top() ? navigator().top()->findChild<QWidget*>(QStringLiteral("contactListView")) : nullptr;
+        if (!list) return {};
+        QStringList names;
+        for (int i = 0;; ++i) {
+            auto* tile = list->findChild<TrustedContactTile*>(QStringLiteral("contactTile_%1").arg(i));
+            if (!tile) break;
+            names << tile->findChild<QLabel*>(QStringLiteral("contactName"))->text();
+        }
+        return names;
+    }
+
+    void openSpeedDialEntry(const char* entry)
+    {
+        press(QStringLiteral("addContactSpeedDial"));
+        press(QString::fromLatin1(entry) + QStringLiteral("Button"));
+    }
+
+
+    QString fieldErrorOnTop() const
+    {
+        auto* field = navigator().top()->findChild<FreezeSafeTextFormField*>();
+        return field ? field->errorText() : QString();
+    }
+
+    // From the contacts tab: an invitation for `contact`; the QR page is left open.
+    QString invite(const QString& contact)
+    {
+        openSpeedDialEntry("generateInvitationEntry");
+        EXPECT_EQ(topPage(), QStringLiteral("newContactPage"));
+        typeOnTop(QStringLiteral("newContactNameField"), contact);
+        press(QStringLiteral("nextButton"));
+        spinUntil([&] { return topPage() == QStringLiteral("newContactQrPage"); });
+        EXPECT_EQ(topPage(), QStringLiteral("newContactQrPage"));
+        auto* code = navigator().top()->findChild<QLabel*>(QStringLiteral("contactCode"));
+        return code ? code->accessibleName() : QString();
+    }
+
+    QList<QAction*> menuOf(int tile)
+    {
+        auto* button = onTop<QToolButton>(QStringLiteral("contactMenuButton_%1").arg(tile));
+        EXPECT_NE(button, nullptr);
+        return button ? button->menu()->actions() : QList<QAction*>{};
+    }
+
+    QAction* menuAction(int tile, const char* name)
+    {
+        for (QAction* action : menuOf(tile)) {
+            if (action->objectName() == QLatin1String(name)) return action;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(ContactPagesTest, AnInvitationAcceptedWithItsCodeShowsTheContactOnBothSides)
+{
+    openNewVault(QStringLiteral("Alice"));
+    QWidget* list = openContactsTab();
+    ASSERT_NE(list, nullptr);
+    // An empty list of a vault on the built-in password: no master-password warning.
+    EXPECT_TRUE(list->findChild<QLabel*>(QStringLiteral("contactListIntroduction"))->text().startsWith(QStringLiteral("This page displays your trusted contacts.\n\nYou can share secrets")));
+    ASSERT_NE(list->findChild<AdviceTile*>(QStringLiteral("dataBackupWarning")), nullptr);
+    EXPECT_EQ(list->findChild<AdviceTile*>(QStringLiteral("masterPasswordBackupWarning")), nullptr);
+    EXPECT_EQ(labelsNamed(list, "noTrustedContacts"), QStringList{QStringLiteral("No trusted contacts.")});
+
+    openSpeedDialEntry("generateInvitationEntry");
+    ASSERT_EQ(topPage(), QStringLiteral("newContactPage"));
+    EXPECT_EQ(navigator().top()->findChild<QLineEdit*>(QStringLiteral("inviterNameField"))->text(), QStringLiteral("Alice"))
+        << "the inviter's name starts as the vault's";
+    // Validation waits for the submission: an empty name is refused only then, and nothing is sent.
+    press(QStringLiteral("nextButton"));
+    EXPECT_EQ(fieldErrorOnTop(), QStringLiteral("This field is required"));
+    EXPECT_EQ(topPage(), QStringLiteral("newContactPage"));
+    navigator().pop();
+
+    const QString code = invite(QStringLiteral("Bob"));
+    ASSERT_TRUE(isWellFormedInvitationCode(code.toStdString())) << code.toStdString();
+    QWidget* qrPage = navigator().top();
+    EXPECT_EQ(qrPage->findChild<QLabel*>(QStringLiteral("contactQrExplanation"))->text(),
+              QStringLiteral("If Bob is next to you, show him/her this QR code to scan or copy."));
+    EXPECT_EQ(qrPage->findChild<QrCodeView*>(QStringLiteral("contactQrCode"))->image(),
+              qrCodeImage(QStringLiteral("tessaly://contact-protocol?name=Alice&code=") + code));
+    const QString message = qrPage->findChild<QLabel*>(QStringLiteral("invitationMessage"))->text();
+    EXPECT_TRUE(message.contains(QStringLiteral("/contact-protocol?name=Alice&code=") + code + QStringLiteral(" .")))
+        << message.toStdString();
+    press(QStringLiteral("finishButton"));
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    EXPECT_EQ(navigator().depth(), 2);
+
+    spinUntil([&] { return contactNames() == QStringList{QStringLiteral("Bob")}; });
+    ASSERT_EQ(contactNames(), QStringList{QStringLiteral("Bob")});
+    EXPECT_EQ(labelsNamed(onTop(QStringLiteral("contactTile_0")), "invitationPending"), QStringList{QStringLiteral("Invitation pending")});
+    QStringList pendingMenu;
+    for (QAction* action : menuOf(0)) {
+        if (!action->isSeparator()) pendingMenu << action->text();
+    }
+    EXPECT_EQ(pendingMenu, (QStringList{"Reinvite", "Other actions", "Edit name", "Delete"}));
+
+    // A second user's vault on this computer accepts the code.
+    navigator().popToRoot();
+    openNewVault(QStringLiteral("Bob's vault"));
+    ASSERT_NE(openContactsTab(), nullptr);
+    openSpeedDialEntry("scanInvitationEntry");
+    ASSERT_EQ(topPage(), QStringLiteral("newContactScanPage"));
+    typeOnTop(QStringLiteral("transferCodeField"), code.left(code.size() - 1));
+    press(QStringLiteral("validateButton"));
+    EXPECT_EQ(fieldErrorOnTop(), QStringLiteral("Wrong format"));
+    typeOnTop(QStringLiteral("transferCodeField"), code);
+    press(QStringLiteral("validateButton"));
+    spinUntil([&] { return topPage() == QStringLiteral("newContactSetNamePage"); });
+    ASSERT_EQ(topPage(), QStringLiteral("newContactSetNamePage"));
+    EXPECT_EQ(navigator().top()->findChild<QLineEdit*>(QStringLiteral("newContactNameField"))->text(), QStringLiteral("Alice"));
+    typeOnTop(QStringLiteral("newContactNameField"), QStringLiteral("My friend Alice"));
+    press(QStringLiteral("validateButton"));
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    EXPECT_EQ(navigator().depth(), 2);
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("Trusted contact My friend Alice added"))) << toastTexts().join(QLatin1Char('|')).toStdString();
+    spinUntil([&] { return contactNames() == QStringList{QStringLiteral("My friend Alice")}; });
+    EXPECT_EQ(contactNames(), QStringList{QStringLiteral("My friend Alice")});
+    EXPECT_TRUE(labelsNamed(onTop(QStringLiteral("contactTile_0")), "invitationPending").isEmpty());
+
+    // Alice's vault learns at its next synchronisation that Bob accepted.
+    navigator().popToRoot();
+    const std::int64_t alicesVault = vaultIndex(vaultListOrchestrator().value().front());
+    click(QStringLiteral("vaultTile_%1").arg(alicesVault));
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    ASSERT_NE(openContactsTab(), nullptr);
+    spinUntil([&] { return contactNames() == QStringList{QStringLiteral("Bob")} && labelsNamed(onTop(QStringLiteral("contactTile_0")), "invitationPending").isEmpty(); });
+    EXPECT_EQ(contactNames(), QStringList{QStringLiteral("Bob")});
+    QStringList acceptedMenu;
+    for (QAction* action : menuOf(0)) {
+        if (!action->isSeparator()) acceptedMenu << action->text();
+    }
+    EXPECT_EQ(acceptedMenu, (QStringList{"My data", "Entrust data backup", "Send a backup of my master password", "My contact's data",
+                                         "Other actions", "Edit name", "Delete"}));
+}
+
+TEST_F(ContactPagesTest, ANameTakenIsRefusedButTheSameNameOtherwiseCasedIsAccepted)
+{
+    openNewVault(QStringLiteral("Alice"));
+    ASSERT_NE(openContactsTab(), nullptr);
+    invite(QStringLiteral("Bob"));
+    press(QStringLiteral("finishButton"));
+    spinUntil([&] { return contactNames().size() == 1; });
+
+    openSpeedDialEntry("generateInvitationEntry");
+    typeOnTop(QStringLiteral("newContactNameField"), QStringLiteral("Bob"));
+    press(QStringLiteral("nextButton"));
+    EXPECT_EQ(fieldErrorOnTop(), QStringLiteral("Name already taken"));
+    EXPECT_EQ(topPage(), QStringLiteral("newContactPage"));
+    typeOnTop(QStringLiteral("inviterNameField"), QString());
+    typeOnTop(QStringLiteral("newContactNameField"), QStringLiteral("bob"));
+    press(QStringLiteral("nextButton"));
+    spinUntil([&] { return topPage() == QStringLiteral("newContactQrPage"); });
+    ASSERT_EQ(topPage(), QStringLiteral("newContactQrPage"));
+    const QString code = navigator().top()->findChild<QLabel*>(QStringLiteral("contactCode"))->accessibleName();
+    EXPECT_EQ(navigator().top()->findChild<QrCodeView*>(QStringLiteral("contactQrCode"))->image(),
+              qrCodeImage(QStringLiteral("tessaly://contact-protocol?name=&code=") + code))
+        << "an empty inviter's name is allowed";
+    press(QStringLiteral("finishButton"));
+    spinUntil([&] { return contactNames().size() == 2; });
+    EXPECT_EQ(contactNames(), (QStringList{"Bob", "bob"}));
+}
+
+TEST_F(ContactPagesTest, TheTileRenamesReinvitesAndDeletesAfterItsQuestions)
+{
+    openNewVault(QStringLiteral("Alice"));
+    ASSERT_NE(openContactsTab(), nullptr);
+    const QString firstCode = invite(QStringLiteral("Bob"));
+    press(QStringLiteral("finishButton"));
+    spinUntil([&] { return contactNames().size() == 1; });
+
+    // Cancelling the name question changes nothing and says nothing.
+    ToastHost::current()->clearAll();
+    menuAction(0, "ContactTileAction.edit")->trigger();
+    QWidget* edition = waitFor(QStringLiteral("textEditionDialog"));
+    ASSERT_NE(edition, nullptr);
+    auto* field = edition->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("Bob"));
+    edition->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    spinUntil([&] { return !find(QStringLiteral("textEditionDialog")); });
+    EXPECT_TRUE(toastTexts().isEmpty());
+    EXPECT_EQ(contactNames(), QStringList{QStringLiteral("Bob")});
+
+    menuAction(0, "ContactTileAction.edit")->trigger();
+    edition = waitFor(QStringLiteral("textEditionDialog"));
+    field = edition->findChild<QLineEdit*>();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Robert"));
+    edition->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+    spinUntil([&] { return contactNames() == QStringList{QStringLiteral("Robert")}; });
+    EXPECT_EQ(contactNames(), QStringList{QStringLiteral("Robert")});
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("Contact updated")); });
+
+    // A new code for the pending invitation, shown under the vault's name.
+    menuAction(0, "ContactTileAction.reinvite")->trigger();
+    spinUntil([&] { return topPage() == QStringLiteral("newContactQrPage"); });
+    ASSERT_EQ(topPage(), QStringLiteral("newContactQrPage"));
+    const QString secondCode = navigator().top()->findChild<QLabel*>(QStringLiteral("contactCode"))->accessibleName();
+    EXPECT_TRUE(isWellFormedInvitationCode(secondCode.toStdString()));
+    EXPECT_NE(secondCode, firstCode);
+    EXPECT_EQ(navigator().top()->findChild<QLabel*>(QStringLiteral("contactQrExplanation"))->text(),
+              QStringLiteral("If Robert is next to you, show him/her this QR code to scan or copy."));
+    press(QStringLiteral("finishButton"));
+
+    // Deletion: "Cancel" keeps the contact, "Delete" removes it.
+    ToastHost::current()->clearAll();
+    menuAction(0, "ContactTileAction.delete")->trigger();
+    QWidget* question = waitFor(QStringLiteral("confirmationDialog"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Delete this trusted contact ?"));
+    question->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    spinUntil([&] { return !find(QStringLiteral("confirmationDialog")); });
+    EXPECT_EQ(contactNames(), QStringList{QStringLiteral("Robert")});
+    EXPECT_TRUE(toastTexts().isEmpty());
+    menuAction(0, "ContactTileAction.delete")->trigger();
+    question = waitFor(QStringLiteral("confirmationDialog"));
+    question->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    spinUntil([&] { return contactNames().isEmpty(); });
+    EXPECT_TRUE(contactNames().isEmpty());
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("Contact deleted")); });
+    EXPECT_NE(onTop(QStringLiteral("noTrustedContacts")), nullptr);
+}
+
+TEST_F(ContactPagesTest, ThePickersOkStaysDisabledUntilAContactIsChosen)
+{
+    openNewVault(QStringLiteral("Alice"));
+    auto answer = std::make_shared<std::optional<std::optional<std::string>>>();
+    auto task = pickInto(window.get(), answer);
+    auto* dialog = waitFor(QStringLiteral("trustedContactPickerDialog"));
+    ASSERT_NE(dialog, nullptr);
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"));
+    EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+    EXPECT_FALSE(ok->isEnabled());
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("trustedContactCombo"));
+    EXPECT_EQ(combo->currentIndex(), -1);
+    combo->setCurrentIndex(1);
+    EXPECT_TRUE(ok->isEnabled());
+    ok->click();
+    spinUntil([&] { return answer->has_value(); });
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_EQ(**answer, std::optional<std::string>("r2"));
+
+    answer->reset();
+    auto cancelled = pickInto(window.get(), answer);
+    dialog = waitFor(QStringLiteral("trustedContactPickerDialog"));
+    dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    spinUntil([&] { return answer->has_value(); });
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_EQ(**answer, std::nullopt);
+}
+
+}  // namespace
+}  // namespace tessaly
