@@ -11,6 +11,9 @@
 
 #include "app/pages/contacts/contact_list_view.h"
 #include "app/pages/contacts/new_contact_pages.h"
+#include "app/pages/shared_accesses/perso_shared_vault_infos_screen.h"
+#include "vaults/perso/perso_vault_orchestrator.h"
+#include "vaults/shared/shared_vault_orchestration.h"
 #include "state/vaults/vault_lookups.h"
 #include "stories/contacts/contact_protocol_links.h"
 #include "ui/widgets/banners/advice_tile.h"
@@ -31,7 +34,7 @@ QCoro::Task<> pickInto(QWidget* context, std::shared_ptr<std::optional<std::opti
     *answer = co_await std::move(picking);
 }
 
-class ContactPagesTest : public testing::VaultPagesTest {
+class ContactPagesTestBase : public testing::VaultPagesTest {
 protected:
     QWidget* openContactsTab()
     {
@@ -110,6 +113,42 @@ protected:
         return code ? code->accessibleName() : QString();
     }
 
+    // From the contacts tab of the invitee's vault: the code accepted under `name`.
+    void accept(const QString& code, const QString& name)
+    {
+        openSpeedDialEntry("scanInvitationEntry");
+        typeOnTop(QStringLiteral("transferCodeField"), code);
+        press(QStringLiteral("validateButton"));
+        spinUntil([&] { return topPage() == QStringLiteral("newContactSetNamePage"); });
+        typeOnTop(QStringLiteral("newContactNameField"), name);
+        press(QStringLiteral("validateButton"));
+        spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    }
+
+    // Alice invites Bob, Bob's vault accepts, and Alice's vault page is shown again once it knows;
+    // Alice's vault index.
+    std::int64_t aliceAndBobAreContacts()
+    {
+        openNewVault(QStringLiteral("Alice"));
+        const std::int64_t alicesVault = vaultIndex(vaultListOrchestrator().value().front());
+        EXPECT_NE(openContactsTab(), nullptr);
+        const QString code = invite(QStringLiteral("Bob"));
+        press(QStringLiteral("finishButton"));
+        navigator().popToRoot();
+        openNewVault(QStringLiteral("Bob's vault"));
+        EXPECT_NE(openContactsTab(), nullptr);
+        accept(code, QStringLiteral("Alice"));
+        navigator().popToRoot();
+        click(QStringLiteral("vaultTile_%1").arg(alicesVault));
+        spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+        spinUntil([] {
+            const auto& contacts = trustedContactListState().value();
+            return contacts && contacts->size() == 1 && !contacts->front().invitationPending();
+        });
+        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+        return alicesVault;
+    }
+
     QList<QAction*> menuOf(int tile)
     {
         auto* button = onTop<QToolButton>(QStringLiteral("contactMenuButton_%1").arg(tile));
@@ -125,6 +164,8 @@ protected:
         return nullptr;
     }
 };
+
+class ContactPagesTest : public ContactPagesTestBase {};
 
 TEST_F(ContactPagesTest, AnInvitationAcceptedWithItsCodeShowsTheContactOnBothSides)
 {
@@ -323,6 +364,116 @@ TEST_F(ContactPagesTest, ThePickersOkStaysDisabledUntilAContactIsChosen)
     spinUntil([&] { return answer->has_value(); });
     ASSERT_TRUE(answer->has_value());
     EXPECT_EQ(**answer, std::nullopt);
+}
+
+}  // namespace
+}  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+using testing::runTask;
+using testing::spinUntil;
+
+class SharedAccessesPageTest : public ContactPagesTestBase {
+protected:
+    void SetUp() override
+    {
+        ContactPagesTestBase::SetUp();
+        // As the program's start-up does.
+        installSharedVaultOrchestration();
+    }
+
+    QStringList recipientRows()
+    {
+        QStringList rows;
+        QWidget* page = find(QStringLiteral("persoSharedVaultInfosPage"));
+        if (!page) return rows;
+        for (QLabel* name : page->findChildren<QLabel*>(QStringLiteral("recipientName"))) {
+            const bool owner = name->parentWidget()->findChild<QLabel*>(QStringLiteral("recipientOwner")) != nullptr;
+            rows << name->text() + (owner ? QStringLiteral(" [Owner]") : QString());
+        }
+        return rows;
+    }
+
+    // The row's menu as it reads: labels, "—" for a divider, " (disabled)" after a disabled entry.
+    QStringList recipientMenu(std::int64_t index)
+    {
+        QStringList text;
+        auto* button = find<QToolButton>(QStringLiteral("recipientMenu_%1").arg(index));
+        if (!button) return text;
+        for (QAction* action : button->menu()->actions())
+            text << (action->isSeparator() ? QStringLiteral("—") : action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)")));
+        return text;
+    }
+
+    QAction* recipientAction(std::int64_t index, const char* name)
+    {
+        auto* button = find<QToolButton>(QStringLiteral("recipientMenu_%1").arg(index));
+        return button ? button->menu()->findChild<QAction*>(QString::fromLatin1(name)) : nullptr;
+    }
+};
+
+TEST_F(SharedAccessesPageTest, TheOwnerAddsAContactAndMakesItOwner)
+{
+    const std::int64_t alicesVault = aliceAndBobAreContacts();
+    auto alice = personalVault<PersoVaultOrchestrator>(alicesVault);
+    ASSERT_TRUE(alice);
+    const std::string key = runTask(alice->createSharedVault(std::string("Family"), "Alice"));
+    const std::string root = key + "/0_0";
+    openPersoSharedVaultInfos(root, QStringLiteral("Family"));
+    ASSERT_EQ(topPage(), QStringLiteral("persoSharedVaultInfosPage"));
+    EXPECT_EQ(navigator().top()->findChild<QLabel*>(QStringLiteral("pageTitle"))->text(), QStringLiteral("Family accesses"));
+    spinUntil([&] { return recipientRows() == QStringList{QStringLiteral("Alice (me) [Owner]")}; });
+    ASSERT_EQ(recipientRows(), QStringList{QStringLiteral("Alice (me) [Owner]")});
+    // The only owner can neither give up ownership nor leave.
+    EXPECT_EQ(recipientMenu(1), (QStringList{"Remove ownership (disabled)", "—", " Leave shared vault (disabled)"}));
+    auto* add = find<QToolButton>(QStringLiteral("addRecipientButton"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_EQ(add->toolTip(), QStringLiteral(" Add a recipient"));
+
+    // Cancelling the picker changes nothing and says nothing.
+    ToastHost::current()->clearAll();
+    QTest::mouseClick(add, Qt::LeftButton);
+    QWidget* picker = waitFor(QStringLiteral("trustedContactPickerDialog"));
+    ASSERT_NE(picker, nullptr);
+    picker->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    spinUntil([&] { return !find(QStringLiteral("trustedContactPickerDialog")); });
+    EXPECT_TRUE(toastTexts().isEmpty());
+    EXPECT_EQ(recipientRows().size(), 1);
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    picker = waitFor(QStringLiteral("trustedContactPickerDialog"));
+    auto* combo = picker->findChild<QComboBox*>(QStringLiteral("trustedContactCombo"));
+    ASSERT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Bob"));
+    combo->setCurrentIndex(0);
+    picker->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("Successfully invited contact")); });
+    spinUntil([&] { return recipientRows().size() == 2; });
+    EXPECT_EQ(recipientRows(), (QStringList{"Alice (me) [Owner]", "Bob"}));
+    EXPECT_EQ(recipientMenu(2), (QStringList{"Make owner", "—", " Exclude from shared vault"}));
+
+    // Every contact is a recipient now.
+    ToastHost::current()->clearAll();
+    QTest::mouseClick(add, Qt::LeftButton);
+    spinUntil([&] { return !toastTexts().isEmpty(); });
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("No trusted contact to invite")});
+    EXPECT_EQ(find(QStringLiteral("trustedContactPickerDialog")), nullptr);
+
+    recipientAction(2, "PersoContactAction.makeOwner")->trigger();
+    QWidget* question = waitFor(QStringLiteral("confirmationDialog"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Make Bob owner of this shared vault?"));
+    EXPECT_EQ(question->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(), QStringLiteral("MAKE OWNER"));
+    question->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("Done")); });
+    spinUntil([&] { return recipientRows() == QStringList{"Alice (me) [Owner]", "Bob [Owner]"}; });
+    EXPECT_EQ(recipientRows(), (QStringList{"Alice (me) [Owner]", "Bob [Owner]"}));
+    // With another owner, both entries of my own row open up.
+    EXPECT_EQ(recipientMenu(1), (QStringList{"Remove ownership", "—", " Leave shared vault"}));
+    EXPECT_EQ(recipientMenu(2), (QStringList{"Remove ownership", "—", " Exclude from shared vault"}));
 }
 
 }  // namespace

@@ -48,11 +48,6 @@ constexpr auto kServerGlyph = static_cast<MaterialGlyph>(0xe875);
 constexpr auto kUpdateGlyph = static_cast<MaterialGlyph>(0xe923);
 constexpr auto kQrCodeGlyph = static_cast<MaterialGlyph>(0xef6b);
 
-QString trList(const char* text)
-{
-    return QCoreApplication::translate("ContactListView", text);
-}
-
 MaterialGlyph actionGlyph(ContactTileAction action)
 {
     switch (action) {
@@ -96,8 +91,8 @@ QCoro::Task<bool> askWhileShown(QPointer<QWidget> context, DialogLabel cancel, Q
 ContactConfirmation proceedQuestion(QPointer<QWidget> context, QString title, QString message)
 {
     return [context, title, message] {
-        return askWhileShown(context, DialogLabel{dialogButtonText(trList("Cancel"))}, message,
-                             DialogLabel{dialogButtonText(trList("Proceed"))}, title);
+        return askWhileShown(context, DialogLabel{dialogButtonText(QCoreApplication::translate("ContactListView", "Cancel"))}, message,
+                             DialogLabel{dialogButtonText(QCoreApplication::translate("ContactListView", "Proceed"))}, title);
     };
 }
 
@@ -105,21 +100,19 @@ ContactConfirmation identityWarning(QPointer<QWidget> context, QString name)
 {
     return [context, name] {
         const QString message =
-            trList("CAREFUL: Before proceeding, make sure that the person who asks you to activate this procedure is indeed %1. "
-                   "Do not trust a simple written message. You must see %1 or talk to him or her on the phone to verify his "
-                   "identity. Without that, you could reveal %1's data to an usurper.")
+            QCoreApplication::translate("ContactListView", "CAREFUL: Before proceeding, make sure that the person who asks you to activate this procedure is indeed %1. Do not trust a simple written message. You must see %1 or talk to him or her on the phone to verify his identity. Without that, you could reveal %1's data to an usurper.")
                 .arg(name);
-        return askWhileShown(context, DialogLabel{dialogButtonText(trList("Cancel"))}, message,
-                             DialogLabel{trList("THIS IS %1, PROCEED").arg(name).toUpper(), palette::color(palette::kWarningOrange)},
-                             trList("With great power comes great responsibility"));
+        return askWhileShown(context, DialogLabel{dialogButtonText(QCoreApplication::translate("ContactListView", "Cancel"))}, message,
+                             DialogLabel{QCoreApplication::translate("ContactListView", "THIS IS %1, PROCEED").arg(name).toUpper(), palette::color(palette::kWarningOrange)},
+                             QCoreApplication::translate("ContactListView", "With great power comes great responsibility"));
     };
 }
 
 ContactConfirmation versionQuestion(QPointer<QWidget> context)
 {
     return [context] {
-        return askWhileShown(context, DialogLabel{trList("7.0 to 7.3")}, trList("What version of the app is your contact using?"),
-                             DialogLabel{trList("7.4 or higher")}, std::nullopt);
+        return askWhileShown(context, DialogLabel{QCoreApplication::translate("ContactListView", "7.0 to 7.3")}, QCoreApplication::translate("ContactListView", "What version of the app is your contact using?"),
+                             DialogLabel{QCoreApplication::translate("ContactListView", "7.4 or higher")}, std::nullopt);
     };
 }
 
@@ -127,10 +120,10 @@ QCoro::Task<bool> confirmDeletion(QPointer<QWidget> context, QString name)
 {
     if (!context) co_return false;
     const QString message =
-        trList("This will remove the accounts and backups %1 shares with you and %1 will no longer have access to the accounts you share with him or her.")
+        QCoreApplication::translate("ContactListView", "This will remove the accounts and backups %1 shares with you and %1 will no longer have access to the accounts you share with him or her.")
             .arg(name) +
-        QLatin1Char('\n') + trList("This DOES NOT delete any shared vault that you could have with this contact.");
-    QCoro::Task<bool> asking = showDeletionConfirmationDialog(context, message, trList("Delete this trusted contact ?"));
+        QLatin1Char('\n') + QCoreApplication::translate("ContactListView", "This DOES NOT delete any shared vault that you could have with this contact.");
+    QCoro::Task<bool> asking = showDeletionConfirmationDialog(context, message, QCoreApplication::translate("ContactListView", "Delete this trusted contact ?"));
     co_return co_await std::move(asking);
 }
 
@@ -164,14 +157,14 @@ QCoro::Task<> editName(QPointer<QWidget> tile, TrustedContactState contact)
 {
     if (!tile) co_return;
     QCoro::Task<std::optional<QString>> asking =
-        showTextEditionDialog(tile, trList("New contact name"), QString::fromStdString(contact.name()));
+        showTextEditionDialog(tile, QCoreApplication::translate("ContactListView", "New contact name"), QString::fromStdString(contact.name()));
     const std::optional<QString> name = co_await std::move(asking);
     if (!name) co_return;
     // Named, not temporaries of the co_await expression (GCC 12 destroys those twice).
     EditTrustedContactNameRequest request{.contact = std::move(contact),
                                           .newName = name->toStdString(),
                                           .onError = genericErrorToast(),
-                                          .onSuccess = successToast(trList("Contact updated"))};
+                                          .onSuccess = successToast(QCoreApplication::translate("ContactListView", "Contact updated"))};
     QCoro::Task<> editing = storyEditTrustedContactName(std::move(request));
     co_await std::move(editing);
 }
@@ -182,7 +175,7 @@ QCoro::Task<> deleteContact(QPointer<QWidget> tile, TrustedContactState contact)
     TrustedContactRequest request{.contact = std::move(contact),
                                   .confirm = [tile, name] { return confirmDeletion(tile, name); },
                                   .onError = genericErrorToast(),
-                                  .onSuccess = successToast(trList("Contact deleted"))};
+                                  .onSuccess = successToast(QCoreApplication::translate("ContactListView", "Contact deleted"))};
     QCoro::Task<> deleting = storyDeleteTrustedContact(std::move(request));
     co_await std::move(deleting);
 }
@@ -229,7 +222,7 @@ TrustedContactTile::TrustedContactTile(TrustedContactState contact, int index, Q
     row->addLayout(texts, 1);
 
     if (m_contact.invitationPending()) {
-        QLabel* pending = plainLabel(trList("Invitation pending"), QuorvelFont::hintRegular());
+        QLabel* pending = plainLabel(QCoreApplication::translate("ContactListView", "Invitation pending"), QuorvelFont::hintRegular());
         pending->setObjectName(QStringLiteral("invitationPending"));
         row->addWidget(pending, 0, Qt::AlignVCenter | Qt::AlignRight);
     }
@@ -292,12 +285,11 @@ void TrustedContactTile::onInitBackupPressed()
     const QString name = QString::fromStdString(m_contact.name());
     runContactStory(storyInitDataBackupWithContact,
                     {.contact = m_contact,
-                     .confirm = proceedQuestion(this, trList("Entrust data backup"),
-                                                trList("You are about to give %1 an access to an encrypted copy of your data. If you have "
-                                                       "a master password, %1 will not be able to read it. Do you want to proceed?")
+                     .confirm = proceedQuestion(this, QCoreApplication::translate("ContactListView", "Entrust data backup"),
+                                                QCoreApplication::translate("ContactListView", "You are about to give %1 an access to an encrypted copy of your data. If you have a master password, %1 will not be able to read it. Do you want to proceed?")
                                                     .arg(name)),
                      .onError = genericErrorToast(),
-                     .onSuccess = successToast(trList("Encrypted copy of your data sent to %1").arg(name))});
+                     .onSuccess = successToast(QCoreApplication::translate("ContactListView", "Encrypted copy of your data sent to %1").arg(name))});
 }
 
 void TrustedContactTile::onCancelDataBackupPressed()
@@ -305,12 +297,11 @@ void TrustedContactTile::onCancelDataBackupPressed()
     const QString name = QString::fromStdString(m_contact.name());
     runContactStory(storyCancelDataBackupWithContact,
                     {.contact = m_contact,
-                     .confirm = proceedQuestion(this, trList("Revoke data backup"),
-                                                trList("%1 will no longer be able to help you recover your data in case you lose all "
-                                                       "your devices. Do you want to proceed?")
+                     .confirm = proceedQuestion(this, QCoreApplication::translate("ContactListView", "Revoke data backup"),
+                                                QCoreApplication::translate("ContactListView", "%1 will no longer be able to help you recover your data in case you lose all your devices. Do you want to proceed?")
                                                     .arg(name)),
                      .onError = genericErrorToast(),
-                     .onSuccess = successToast(trList("Data backup with %1 revoked.").arg(name))});
+                     .onSuccess = successToast(QCoreApplication::translate("ContactListView", "Data backup with %1 revoked.").arg(name))});
 }
 
 void TrustedContactTile::onCancelMasterPasswordBackupPressed()
@@ -318,12 +309,11 @@ void TrustedContactTile::onCancelMasterPasswordBackupPressed()
     const QString name = QString::fromStdString(m_contact.name());
     runContactStory(storyCancelMasterPasswordBackupWithContact,
                     {.contact = m_contact,
-                     .confirm = proceedQuestion(this, trList("Revoke master password backup"),
-                                                trList("%1 will no longer be able to help you reset your master password. Do you "
-                                                       "want to proceed?")
+                     .confirm = proceedQuestion(this, QCoreApplication::translate("ContactListView", "Revoke master password backup"),
+                                                QCoreApplication::translate("ContactListView", "%1 will no longer be able to help you reset your master password. Do you want to proceed?")
                                                     .arg(name)),
                      .onError = genericErrorToast(),
-                     .onSuccess = successToast(trList("Master password backup with %1 revoked.").arg(name))});
+                     .onSuccess = successToast(QCoreApplication::translate("ContactListView", "Master password backup with %1 revoked.").arg(name))});
 }
 
 void TrustedContactTile::onSendBackupOfMyMasterPasswordToTrustedContact()
@@ -331,8 +321,8 @@ void TrustedContactTile::onSendBackupOfMyMasterPasswordToTrustedContact()
     runContactStory(storyInitMasterPasswordBackupWithContact,
                     {.contact = m_contact,
                      .confirm = {},
-                     .onError = [] { TessalyNotifications::error(trList("Cannot activate forgotten password procedure: ")); },
-                     .onSuccess = successToast(trList("Forgotten password procedure activated"))});
+                     .onError = [] { TessalyNotifications::error(QCoreApplication::translate("ContactListView", "Cannot activate forgotten password procedure: ")); },
+                     .onSuccess = successToast(QCoreApplication::translate("ContactListView", "Forgotten password procedure activated"))});
 }
 
 void TrustedContactTile::onGenerateDataBackupCodePressed()
@@ -428,8 +418,8 @@ ContactListView::ContactListView(QWidget* parent)
         child->hide();
         m_speedDialChildren.push_back(child);
     };
-    entry(kQrCodeGlyph, trList("Scan an invitation code"), "scanInvitationEntry", [] { return new NewContactScanScreen; });
-    entry(kPersonAddGlyph, trList("Generate an invitation"), "generateInvitationEntry", [] { return new NewContactScreen; });
+    entry(kQrCodeGlyph, QCoreApplication::translate("ContactListView", "Scan an invitation code"), "scanInvitationEntry", [] { return new NewContactScanScreen; });
+    entry(kPersonAddGlyph, QCoreApplication::translate("ContactListView", "Generate an invitation"), "generateInvitationEntry", [] { return new NewContactScreen; });
     setSpeedDialOpen(false);
     rebuild();
 }
@@ -438,7 +428,7 @@ void ContactListView::setSpeedDialOpen(bool open)
 {
     m_speedDialOpen = open;
     m_speedDial->setIcon(QIcon(materialIcon(open ? MaterialGlyph::close : kPersonAddGlyph, 28, Qt::white, devicePixelRatioF())));
-    m_speedDial->setAccessibleName(open ? trList("Close") : trList("Add a trusted contact"));
+    m_speedDial->setAccessibleName(open ? QCoreApplication::translate("ContactListView", "Close") : QCoreApplication::translate("ContactListView", "Add a trusted contact"));
     for (TessalySpeedDialChild* child : m_speedDialChildren) child->setVisible(open);
     placeSpeedDial();
 }
@@ -472,33 +462,28 @@ void ContactListView::rebuild()
     auto* headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(12, 12, 12, 12);
     headerLayout->setSpacing(12);
-    QLabel* intro = wrapped(trList("This page displays your trusted contacts.") + QStringLiteral("\n\n") +
-                                trList("You can share secrets with them securely, and you can nominate them to help you recover your "
-                                       "data if you've lost all your devices, or to help you recover your master password if "
-                                       "you've forgotten it.") +
+    QLabel* intro = wrapped(QCoreApplication::translate("ContactListView", "This page displays your trusted contacts.") + QStringLiteral("\n\n") +
+                                QCoreApplication::translate("ContactListView", "You can share secrets with them securely, and you can nominate them to help you recover your data if you've lost all your devices, or to help you recover your master password if you've forgotten it.") +
                                 QStringLiteral("\n\n") +
-                                trList("Please note that if you lose all your devices and also have forgotten your master password, "
-                                       "your data will no longer be decryptable."),
+                                QCoreApplication::translate("ContactListView", "Please note that if you lose all your devices and also have forgotten your master password, your data will no longer be decryptable."),
                             QuorvelFont::hintRegular());
     intro->setObjectName(QStringLiteral("contactListIntroduction"));
     headerLayout->addWidget(intro);
     const bool anyDataBackup =
         std::any_of(contacts.begin(), contacts.end(), [](const TrustedContactState& c) { return c.hasMyDataBackup(); });
     if (!anyDataBackup) {
-        AdviceTile* warning = AdviceTile::warning(trList("DANGER! You have not set up a backup of your vault with a trusted contact. "
-                                                         "If you lose all your devices, your data will be lost."));
+        AdviceTile* warning = AdviceTile::warning(QCoreApplication::translate("ContactListView", "DANGER! You have not set up a backup of your vault with a trusted contact. If you lose all your devices, your data will be lost."));
         warning->setObjectName(QStringLiteral("dataBackupWarning"));
         headerLayout->addWidget(warning);
     }
     if (shouldShowPasswordBackupWarning(contacts)) {
         AdviceTile* warning = AdviceTile::warning(
-            trList("DANGER! You have not set up a backup of your master password with a trusted contact. You will not be able to "
-                   "use the forgotten password procedure. Go to \"menu\" > \"Vault's password & biometry\" to active the backup."));
+            QCoreApplication::translate("ContactListView", "DANGER! You have not set up a backup of your master password with a trusted contact. You will not be able to use the forgotten password procedure. Go to \"menu\" > \"Vault's password & biometry\" to active the backup."));
         warning->setObjectName(QStringLiteral("masterPasswordBackupWarning"));
         headerLayout->addWidget(warning);
     }
     if (contacts.empty()) {
-        QLabel* none = plainLabel(trList("No trusted contacts."), QuorvelFont::bodyNormal());
+        QLabel* none = plainLabel(QCoreApplication::translate("ContactListView", "No trusted contacts."), QuorvelFont::bodyNormal());
         none->setObjectName(QStringLiteral("noTrustedContacts"));
         none->setAlignment(Qt::AlignCenter);
         headerLayout->addWidget(none);
@@ -518,7 +503,7 @@ TrustedContactPicker::TrustedContactPicker(std::vector<TrustedContactState> cont
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_combo->setObjectName(QStringLiteral("trustedContactCombo"));
-    m_combo->setAccessibleName(trList("Select a contact"));
+    m_combo->setAccessibleName(QCoreApplication::translate("ContactListView", "Select a contact"));
     for (const TrustedContactState& contact : m_contacts) m_combo->addItem(QString::fromStdString(contact.name()));
     m_combo->setCurrentIndex(-1);
     layout->addWidget(m_combo);
@@ -536,13 +521,13 @@ QCoro::Task<std::optional<std::string>> showTrustedContactPicker(QWidget* contex
 {
     auto* dialog = new AlertDialog(context, true);
     dialog->setObjectName(QStringLiteral("trustedContactPickerDialog"));
-    dialog->setTitle(trList("Select a contact"));
+    dialog->setTitle(QCoreApplication::translate("ContactListView", "Select a contact"));
     auto* picker = new TrustedContactPicker(std::move(contacts));
     dialog->content()->addWidget(picker);
     std::optional<std::string> chosen;
-    dialog->addAction(dialogButtonText(trList("Cancel")), [dialog] { dialog->reject(); }, QStringLiteral("cancelButton"));
+    dialog->addAction(dialogButtonText(QCoreApplication::translate("ContactListView", "Cancel")), [dialog] { dialog->reject(); }, QStringLiteral("cancelButton"));
     QPushButton* ok = dialog->addAction(
-        dialogButtonText(trList("OK")),
+        dialogButtonText(QCoreApplication::translate("ContactListView", "OK")),
         [dialog, picker, &chosen] {
             chosen = picker->selectedId();
             if (chosen) dialog->accept();

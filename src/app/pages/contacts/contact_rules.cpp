@@ -12,19 +12,14 @@
 namespace tessaly {
 namespace {
 
-QString trContacts(const char* text)
-{
-    return QCoreApplication::translate("ContactListView", text);
-}
-
 ContactMenuEntry actionEntry(ContactTileAction action)
 {
     return {ContactMenuEntry::Kind::action, action};
 }
 
-ContactMenuEntry headingEntry(const char* text)
+ContactMenuEntry headingEntry(QString text)
 {
-    return {ContactMenuEntry::Kind::heading, ContactTileAction::edit, trContacts(text)};
+    return {ContactMenuEntry::Kind::heading, ContactTileAction::edit, std::move(text)};
 }
 
 ContactMenuEntry dividerEntry()
@@ -45,15 +40,15 @@ std::string toString(ContactTileAction action)
 QString contactTileActionLabel(ContactTileAction action)
 {
     switch (action) {
-    case ContactTileAction::initDataBackup: return trContacts("Entrust data backup");
-    case ContactTileAction::cancelDataBackup: return trContacts("Revoke data backup");
-    case ContactTileAction::cancelMasterPasswordBackup: return trContacts("Revoke master password backup");
-    case ContactTileAction::giveBackupOfMyMasterPassword: return trContacts("Send a backup of my master password");
-    case ContactTileAction::generateDataBackupCode: return trContacts("Generate a data recovery code");
-    case ContactTileAction::generateMasterPasswordBackupCode: return trContacts("Generate a master password recovery code");
-    case ContactTileAction::reinvite: return trContacts("Reinvite");
-    case ContactTileAction::edit: return trContacts("Edit name");
-    case ContactTileAction::delete_: return trContacts("Delete");
+    case ContactTileAction::initDataBackup: return QCoreApplication::translate("ContactListView", "Entrust data backup");
+    case ContactTileAction::cancelDataBackup: return QCoreApplication::translate("ContactListView", "Revoke data backup");
+    case ContactTileAction::cancelMasterPasswordBackup: return QCoreApplication::translate("ContactListView", "Revoke master password backup");
+    case ContactTileAction::giveBackupOfMyMasterPassword: return QCoreApplication::translate("ContactListView", "Send a backup of my master password");
+    case ContactTileAction::generateDataBackupCode: return QCoreApplication::translate("ContactListView", "Generate a data recovery code");
+    case ContactTileAction::generateMasterPasswordBackupCode: return QCoreApplication::translate("ContactListView", "Generate a master password recovery code");
+    case ContactTileAction::reinvite: return QCoreApplication::translate("ContactListView", "Reinvite");
+    case ContactTileAction::edit: return QCoreApplication::translate("ContactListView", "Edit name");
+    case ContactTileAction::delete_: return QCoreApplication::translate("ContactListView", "Delete");
     }
     return {};
 }
@@ -68,22 +63,22 @@ std::vector<ContactMenuEntry> contactTileMenu(const TrustedContactState& contact
 {
     std::vector<ContactMenuEntry> entries;
     if (contact.invitationPending()) {
-        entries = {actionEntry(ContactTileAction::reinvite), dividerEntry(), headingEntry("Other actions"),
+        entries = {actionEntry(ContactTileAction::reinvite), dividerEntry(), headingEntry(QCoreApplication::translate("ContactListView", "Other actions")),
                    actionEntry(ContactTileAction::edit), actionEntry(ContactTileAction::delete_)};
         return entries;
     }
-    entries.push_back(headingEntry("My data"));
+    entries.push_back(headingEntry(QCoreApplication::translate("ContactListView", "My data")));
     entries.push_back(actionEntry(contact.hasMyDataBackup() ? ContactTileAction::cancelDataBackup
                                                             : ContactTileAction::initDataBackup));
     entries.push_back(actionEntry(contact.hasMyMasterPasswordBackup() ? ContactTileAction::cancelMasterPasswordBackup
                                                                       : ContactTileAction::giveBackupOfMyMasterPassword));
     entries.push_back(dividerEntry());
-    entries.push_back(headingEntry("My contact's data"));
+    entries.push_back(headingEntry(QCoreApplication::translate("ContactListView", "My contact's data")));
     if (contact.iHaveHisDataBackup()) entries.push_back(actionEntry(ContactTileAction::generateDataBackupCode));
     if (contact.iHaveHisMasterPasswordBackup())
         entries.push_back(actionEntry(ContactTileAction::generateMasterPasswordBackupCode));
     entries.push_back(dividerEntry());
-    entries.push_back(headingEntry("Other actions"));
+    entries.push_back(headingEntry(QCoreApplication::translate("ContactListView", "Other actions")));
     entries.push_back(actionEntry(ContactTileAction::edit));
     entries.push_back(actionEntry(ContactTileAction::delete_));
     return entries;
@@ -92,13 +87,13 @@ std::vector<ContactMenuEntry> contactTileMenu(const TrustedContactState& contact
 std::vector<ContactSubtitleLine> contactTileSubtitle(const TrustedContactState& contact)
 {
     std::vector<ContactSubtitleLine> lines;
-    if (contact.hasMyDataBackup() || contact.hasMyMasterPasswordBackup()) lines.push_back({trContacts("My data"), true});
-    if (contact.hasMyDataBackup()) lines.push_back({trContacts("My data backup"), false});
-    if (contact.hasMyMasterPasswordBackup()) lines.push_back({trContacts("My master password backup"), false});
+    if (contact.hasMyDataBackup() || contact.hasMyMasterPasswordBackup()) lines.push_back({QCoreApplication::translate("ContactListView", "My data"), true});
+    if (contact.hasMyDataBackup()) lines.push_back({QCoreApplication::translate("ContactListView", "My data backup"), false});
+    if (contact.hasMyMasterPasswordBackup()) lines.push_back({QCoreApplication::translate("ContactListView", "My master password backup"), false});
     if (contact.iHaveHisDataBackup() || contact.iHaveHisMasterPasswordBackup())
-        lines.push_back({trContacts("My contact's data"), true});
-    if (contact.iHaveHisDataBackup()) lines.push_back({trContacts("Their data backup"), false});
-    if (contact.iHaveHisMasterPasswordBackup()) lines.push_back({trContacts("Their master password backup"), false});
+        lines.push_back({QCoreApplication::translate("ContactListView", "My contact's data"), true});
+    if (contact.iHaveHisDataBackup()) lines.push_back({QCoreApplication::translate("ContactListView", "Their data backup"), false});
+    if (contact.iHaveHisMasterPasswordBackup()) lines.push_back({QCoreApplication::translate("ContactListView", "Their master password backup"), false});
     return lines;
 }
 
@@ -133,15 +128,14 @@ QString localizedExpiryTime(const DateTime& expiry)
 
 QString invitationMessage(const QString& code, const QString& inviterName, const DateTime& expiry)
 {
-    const auto tr = [](const char* text) { return QCoreApplication::translate("NewContactQRScreen", text); };
     const QStringList lines{
-        tr("Hello,"),
-        tr("I would like to be able to share password with you via Tessaly. It is a free and secure password manager app."),
+        QCoreApplication::translate("NewContactQRScreen", "Hello,"),
+        QCoreApplication::translate("NewContactQRScreen", "I would like to be able to share password with you via Tessaly. It is a free and secure password manager app."),
         QString(),
-        tr("Simply click on this link to accept this invitation : ") + invitationWebLink(code, inviterName) + tr(" ."),
+        QCoreApplication::translate("NewContactQRScreen", "Simply click on this link to accept this invitation : ") + invitationWebLink(code, inviterName) + QCoreApplication::translate("NewContactQRScreen", " ."),
         QString(),
-        tr("Notice this link is private and can only be used once. It cannot be shared. It will expire on ") +
-            localizedExpiryDate(expiry) + tr(" at ") + localizedExpiryTime(expiry) + QStringLiteral("."),
+        QCoreApplication::translate("NewContactQRScreen", "Notice this link is private and can only be used once. It cannot be shared. It will expire on ") +
+            localizedExpiryDate(expiry) + QCoreApplication::translate("NewContactQRScreen", " at ") + localizedExpiryTime(expiry) + QStringLiteral("."),
     };
     return lines.join(QLatin1Char('\n'));
 }

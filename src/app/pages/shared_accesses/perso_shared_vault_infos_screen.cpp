@@ -38,11 +38,6 @@ namespace {
 
 constexpr auto kPersonAddAltGlyph = static_cast<MaterialGlyph>(0xe7fe);
 
-QString trAccess(const char* text)
-{
-    return QCoreApplication::translate("PersoSharedVaultInfosScreen", text);
-}
-
 QString reasonOf(const TessalyException* error)
 {
     if (error) {
@@ -55,7 +50,7 @@ QCoro::Task<bool> askWhileShown(QPointer<QWidget> context, QString message, QStr
                                 std::optional<QString> title)
 {
     if (!context) co_return false;
-    DialogLabel cancelLabel{dialogButtonText(trAccess("Cancel"))};
+    DialogLabel cancelLabel{dialogButtonText(QCoreApplication::translate("PersoSharedVaultInfosScreen", "Cancel"))};
     DialogLabel confirmLabel{confirm.toUpper(), palette::color(confirmColor)};
     QCoro::Task<bool> asking = showConfirmationDialog(context, std::move(cancelLabel), std::move(message), std::move(confirmLabel), std::move(title));
     co_return co_await std::move(asking);
@@ -104,10 +99,10 @@ std::vector<PersoContactMenuEntry> persoContactMenu(bool iAmOwner, bool iAmOnlyO
 QString persoContactActionLabel(PersoContactAction action)
 {
     switch (action) {
-    case PersoContactAction::exclude: return trAccess(" Exclude from shared vault");
-    case PersoContactAction::leave: return trAccess(" Leave shared vault");
-    case PersoContactAction::makeOwner: return trAccess("Make owner");
-    case PersoContactAction::makeNotOwner: return trAccess("Remove ownership");
+    case PersoContactAction::exclude: return QCoreApplication::translate("PersoSharedVaultInfosScreen", " Exclude from shared vault");
+    case PersoContactAction::leave: return QCoreApplication::translate("PersoSharedVaultInfosScreen", " Leave shared vault");
+    case PersoContactAction::makeOwner: return QCoreApplication::translate("PersoSharedVaultInfosScreen", "Make owner");
+    case PersoContactAction::makeNotOwner: return QCoreApplication::translate("PersoSharedVaultInfosScreen", "Remove ownership");
     }
     return {};
 }
@@ -120,14 +115,14 @@ PersoSharedVaultInfosScreen::PersoSharedVaultInfosScreen(std::string elementId, 
       m_rows(new QVBoxLayout),
       m_addRecipient(new QToolButton(this))
 {
-    QVBoxLayout* column = contactPageScaffold(this, "persoSharedVaultInfosPage", trAccess("%1 accesses").arg(m_displayName),
+    QVBoxLayout* column = contactPageScaffold(this, "persoSharedVaultInfosPage", QCoreApplication::translate("PersoSharedVaultInfosScreen", "%1 accesses").arg(m_displayName),
                                               QMargins(0, 0, 0, 128));
     m_rows->setSpacing(0);
     column->addLayout(m_rows);
     column->addStretch(1);
 
     m_addRecipient->setObjectName(QStringLiteral("addRecipientButton"));
-    m_addRecipient->setToolTip(trAccess(" Add a recipient"));
+    m_addRecipient->setToolTip(QCoreApplication::translate("PersoSharedVaultInfosScreen", " Add a recipient"));
     m_addRecipient->setAccessibleName(m_addRecipient->toolTip());
     styleFloatingButton(m_addRecipient, kPersonAddAltGlyph);
     connect(m_addRecipient, &QToolButton::clicked, this, [this] { onAddRecipientPressed(); });
@@ -185,12 +180,12 @@ void PersoSharedVaultInfosScreen::rebuild()
         row->setObjectName(QStringLiteral("recipientRow_%1").arg(recipient.index));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(16, 12, 8, 12);
-        QLabel* nameLabel = plainLabel(isMine ? name + QStringLiteral(" (") + trAccess("me") + QStringLiteral(")") : name,
+        QLabel* nameLabel = plainLabel(isMine ? name + QStringLiteral(" (") + QCoreApplication::translate("PersoSharedVaultInfosScreen", "me") + QStringLiteral(")") : name,
                                        QuorvelFont::bodyNormal());
         nameLabel->setObjectName(QStringLiteral("recipientName"));
         layout->addWidget(nameLabel, 1);
         if (owners[i]) {
-            QLabel* owner = plainLabel(trAccess("Owner"), QuorvelFont::bodyMedium());
+            QLabel* owner = plainLabel(QCoreApplication::translate("PersoSharedVaultInfosScreen", "Owner"), QuorvelFont::bodyMedium());
             owner->setObjectName(QStringLiteral("recipientOwner"));
             owner->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kSecondaryLavender)));
             layout->addWidget(owner);
@@ -236,60 +231,60 @@ void PersoSharedVaultInfosScreen::onAddRecipientPressed()
     QPointer<QWidget> page(this);
     storyPersoSharedVaultAddRecipient(
         {.elementId = m_elementId,
-         .onError = [](const TessalyException*) { TessalyNotifications::error(trAccess("Cannot invite contact")); },
-         .onNoInvitableContact = [] { TessalyNotifications::error(trAccess("No trusted contact to invite")); },
-         .onContactNotConfirmed = [] { TessalyNotifications::error(trAccess("This contact has not yet accepted your invitation.")); },
-         .onSuccess = [] { TessalyNotifications::success(trAccess("Successfully invited contact")); },
+         .onError = [](const TessalyException*) { TessalyNotifications::error(QCoreApplication::translate("PersoSharedVaultInfosScreen", "Cannot invite contact")); },
+         .onNoInvitableContact = [] { TessalyNotifications::error(QCoreApplication::translate("PersoSharedVaultInfosScreen", "No trusted contact to invite")); },
+         .onContactNotConfirmed = [] { TessalyNotifications::error(QCoreApplication::translate("PersoSharedVaultInfosScreen", "This contact has not yet accepted your invitation.")); },
+         .onSuccess = [] { TessalyNotifications::success(QCoreApplication::translate("PersoSharedVaultInfosScreen", "Successfully invited contact")); },
          .chooseContact = [page](std::vector<TrustedContactState> contacts) { return pickContact(page, std::move(contacts)); }});
 }
 
 void PersoSharedVaultInfosScreen::onMakeOwnerPressed(std::int64_t recipientIndex, QString recipientName)
 {
-    confirmThenRun(this, trAccess("He/she will be able to perform potentially destructive actions on elements of this shared vault."),
-                   trAccess("Make owner"), palette::kWarningOrange,
-                   trAccess("Make %1 owner of this shared vault?").arg(recipientName), storyPersoSharedVaultGiveOwnership,
+    confirmThenRun(this, QCoreApplication::translate("PersoSharedVaultInfosScreen", "He/she will be able to perform potentially destructive actions on elements of this shared vault."),
+                   QCoreApplication::translate("PersoSharedVaultInfosScreen", "Make owner"), palette::kWarningOrange,
+                   QCoreApplication::translate("PersoSharedVaultInfosScreen", "Make %1 owner of this shared vault?").arg(recipientName), storyPersoSharedVaultGiveOwnership,
                    {.elementId = m_elementId,
                     .recipientIndex = recipientIndex,
                     .onError =
                         [recipientName](const TessalyException* error) {
-                            TessalyNotifications::error(trAccess("Cannot promote %1 to owner: %2").arg(recipientName, reasonOf(error)));
+                            TessalyNotifications::error(QCoreApplication::translate("PersoSharedVaultInfosScreen", "Cannot promote %1 to owner: %2").arg(recipientName, reasonOf(error)));
                         },
-                    .onSuccess = [] { TessalyNotifications::success(trAccess("Done")); }});
+                    .onSuccess = [] { TessalyNotifications::success(QCoreApplication::translate("PersoSharedVaultInfosScreen", "Done")); }});
 }
 
 void PersoSharedVaultInfosScreen::onRemoveOwnershipPressed(std::int64_t recipientIndex, QString recipientName)
 {
-    confirmThenRun(this, trAccess("Remove %1 ownership of this shared vault?").arg(recipientName), trAccess("Remove ownership"),
+    confirmThenRun(this, QCoreApplication::translate("PersoSharedVaultInfosScreen", "Remove %1 ownership of this shared vault?").arg(recipientName), QCoreApplication::translate("PersoSharedVaultInfosScreen", "Remove ownership"),
                    palette::kWarningOrange, std::nullopt, storyPersoSharedVaultRemoveOwnership,
                    {.elementId = m_elementId,
                     .recipientIndex = recipientIndex,
                     .onError =
                         [recipientName](const TessalyException* error) {
-                            TessalyNotifications::error(trAccess("Cannot revoke %1 %2").arg(recipientName, reasonOf(error)));
+                            TessalyNotifications::error(QCoreApplication::translate("PersoSharedVaultInfosScreen", "Cannot revoke %1 %2").arg(recipientName, reasonOf(error)));
                         },
-                    .onSuccess = [] { TessalyNotifications::success(trAccess("Done")); }});
+                    .onSuccess = [] { TessalyNotifications::success(QCoreApplication::translate("PersoSharedVaultInfosScreen", "Done")); }});
 }
 
 void PersoSharedVaultInfosScreen::excludeRecipient(std::int64_t recipientIndex, QString recipientName)
 {
-    confirmThenRun(this, trAccess("He/she will not be able to access it anymore."), trAccess("Exclude"), palette::kErrorRed,
-                   trAccess("Remove %1 access to %2 ?").arg(m_displayName, recipientName), storyPersoSharedVaultExcludeRecipient,
+    confirmThenRun(this, QCoreApplication::translate("PersoSharedVaultInfosScreen", "He/she will not be able to access it anymore."), QCoreApplication::translate("PersoSharedVaultInfosScreen", "Exclude"), palette::kErrorRed,
+                   QCoreApplication::translate("PersoSharedVaultInfosScreen", "Remove %1 access to %2 ?").arg(m_displayName, recipientName), storyPersoSharedVaultExcludeRecipient,
                    {.elementId = m_elementId,
                     .recipientIndex = recipientIndex,
-                    .onError = [](const TessalyException*) { TessalyNotifications::error(trAccess("The recipients exclusion failed.")); },
-                    .onSuccess = [] { TessalyNotifications::success(trAccess("Contact exluded")); }});
+                    .onError = [](const TessalyException*) { TessalyNotifications::error(QCoreApplication::translate("PersoSharedVaultInfosScreen", "The recipients exclusion failed.")); },
+                    .onSuccess = [] { TessalyNotifications::success(QCoreApplication::translate("PersoSharedVaultInfosScreen", "Contact exluded")); }});
 }
 
 void PersoSharedVaultInfosScreen::leaveSharedZone()
 {
-    confirmThenRun(this, trAccess("You will not be able to access it anymore."), trAccess("Leave"), palette::kErrorRed,
-                   trAccess("Leave this shared vault?"), storyPersoSharedVaultLeave,
+    confirmThenRun(this, QCoreApplication::translate("PersoSharedVaultInfosScreen", "You will not be able to access it anymore."), QCoreApplication::translate("PersoSharedVaultInfosScreen", "Leave"), palette::kErrorRed,
+                   QCoreApplication::translate("PersoSharedVaultInfosScreen", "Leave this shared vault?"), storyPersoSharedVaultLeave,
                    {.elementId = m_elementId,
                     .recipientIndex = m_myIndex,
-                    .onError = [](const TessalyException*) { TessalyNotifications::error(trAccess("Cannot leave shared vault")); },
+                    .onError = [](const TessalyException*) { TessalyNotifications::error(QCoreApplication::translate("PersoSharedVaultInfosScreen", "Cannot leave shared vault")); },
                     .onSuccess =
                         [] {
-                            TessalyNotifications::success(trAccess("Shared vault left"));
+                            TessalyNotifications::success(QCoreApplication::translate("PersoSharedVaultInfosScreen", "Shared vault left"));
                             returnToVaultPage();
                         }});
 }
