@@ -174,8 +174,11 @@ TEST_F(ContactPagesTest, AnInvitationAcceptedWithItsCodeShowsTheContactOnBothSid
     ASSERT_NE(list, nullptr);
     // An empty list of a vault on the built-in password: no master-password warning.
     EXPECT_TRUE(list->findChild<QLabel*>(QStringLiteral("contactListIntroduction"))->text().startsWith(QStringLiteral("This page displays your trusted contacts.\n\nYou can share secrets")));
-    ASSERT_NE(list->findChild<AdviceTile*>(QStringLiteral("dataBackupWarning")), nullptr);
-    EXPECT_EQ(list->findChild<AdviceTile*>(QStringLiteral("masterPasswordBackupWarning")), nullptr);
+    auto* dataWarning = list->findChild<QWidget*>(QStringLiteral("dataBackupWarning"));
+    ASSERT_NE(dataWarning, nullptr);
+    EXPECT_EQ(dataWarning->findChild<AdviceTile*>()->text(),
+              QStringLiteral("DANGER! You have not set up a backup of your vault with a trusted contact. If you lose all your devices, your data will be lost."));
+    EXPECT_EQ(list->findChild<QWidget*>(QStringLiteral("masterPasswordBackupWarning")), nullptr);
     EXPECT_EQ(labelsNamed(list, "noTrustedContacts"), QStringList{QStringLiteral("No trusted contacts.")});
 
     openSpeedDialEntry("generateInvitationEntry");

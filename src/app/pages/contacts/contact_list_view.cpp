@@ -198,7 +198,9 @@ void returnToVaultPage()
 }
 
 TrustedContactTile::TrustedContactTile(TrustedContactState contact, int index, QWidget* parent)
-    : QWidget(parent), m_contact(std::move(contact)), m_menuButton(new QToolButton)
+    : QWidget(parent),
+      m_contact(std::move(contact)),
+      m_menuButton(popupMenuButton(QStringLiteral("contactMenuButton_%1").arg(index), QString::fromStdString(m_contact.name())))
 {
     setObjectName(QStringLiteral("contactTile_%1").arg(index));
     auto* row = new QHBoxLayout(this);
@@ -226,15 +228,7 @@ TrustedContactTile::TrustedContactTile(TrustedContactState contact, int index, Q
         pending->setObjectName(QStringLiteral("invitationPending"));
         row->addWidget(pending, 0, Qt::AlignVCenter | Qt::AlignRight);
     }
-    m_menuButton->setObjectName(QStringLiteral("contactMenuButton_%1").arg(index));
-    m_menuButton->setAccessibleName(QString::fromStdString(m_contact.name()));
-    m_menuButton->setIcon(materialButtonIcon(MaterialGlyph::moreVert, 24, palette::color(palette::kIconGrey)));
-    m_menuButton->setAutoRaise(true);
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(m_menuButton);
-    menu->setObjectName(QStringLiteral("contactTileMenu"));
-    m_menuButton->setMenu(menu);
-    connect(menu, &QMenu::aboutToShow, this, [this] { fillMenu(); });
+    connect(m_menuButton->menu(), &QMenu::aboutToShow, this, [this] { fillMenu(); });
     fillMenu();
     row->addWidget(m_menuButton, 0, Qt::AlignVCenter);
 }
@@ -473,14 +467,24 @@ void ContactListView::rebuild()
         std::any_of(contacts.begin(), contacts.end(), [](const TrustedContactState& c) { return c.hasMyDataBackup(); });
     if (!anyDataBackup) {
         AdviceTile* warning = AdviceTile::warning(QCoreApplication::translate("ContactListView", "DANGER! You have not set up a backup of your vault with a trusted contact. If you lose all your devices, your data will be lost."));
-        warning->setObjectName(QStringLiteral("dataBackupWarning"));
-        headerLayout->addWidget(warning);
+        // The tile's own name carries its look.
+        auto* holder = new QWidget;
+        holder->setObjectName(QStringLiteral("dataBackupWarning"));
+        auto* holderLayout = new QVBoxLayout(holder);
+        holderLayout->setContentsMargins(0, 0, 0, 0);
+        holderLayout->addWidget(warning);
+        headerLayout->addWidget(holder);
     }
     if (shouldShowPasswordBackupWarning(contacts)) {
         AdviceTile* warning = AdviceTile::warning(
             QCoreApplication::translate("ContactListView", "DANGER! You have not set up a backup of your master password with a trusted contact. You will not be able to use the forgotten password procedure. Go to \"menu\" > \"Vault's password & biometry\" to active the backup."));
-        warning->setObjectName(QStringLiteral("masterPasswordBackupWarning"));
-        headerLayout->addWidget(warning);
+        // The tile's own name carries its look.
+        auto* holder = new QWidget;
+        holder->setObjectName(QStringLiteral("masterPasswordBackupWarning"));
+        auto* holderLayout = new QVBoxLayout(holder);
+        holderLayout->setContentsMargins(0, 0, 0, 0);
+        holderLayout->addWidget(warning);
+        headerLayout->addWidget(holder);
     }
     if (contacts.empty()) {
         QLabel* none = plainLabel(QCoreApplication::translate("ContactListView", "No trusted contacts."), QuorvelFont::bodyNormal());

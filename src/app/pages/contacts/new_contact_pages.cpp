@@ -90,12 +90,10 @@ void addCodeBlock(QVBoxLayout* column, const QString& link, const QString& code)
     codeLabel->setMaximumHeight(QFontMetrics(font).lineSpacing() * 3);
     codeLabel->setObjectName(QStringLiteral("contactCode"));
     codeLabel->setAccessibleName(code);
-    row->addStretch(1);
-    row->addWidget(codeLabel, 0, Qt::AlignVCenter);
+    row->addWidget(codeLabel, 1, Qt::AlignVCenter);
     auto* copy = new ClipboardButton(code, QStringLiteral("Code"), true);
     copy->setObjectName(QStringLiteral("copyCodeButton"));
     row->addWidget(copy, 0, Qt::AlignVCenter);
-    row->addStretch(1);
     column->addLayout(row);
 }
 

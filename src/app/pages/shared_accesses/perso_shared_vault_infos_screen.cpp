@@ -192,13 +192,8 @@ void PersoSharedVaultInfosScreen::rebuild()
         }
         const std::vector<PersoContactMenuEntry> entries = persoContactMenu(iAmOwner, iAmOnlyOwner, owners[i], isMine);
         if (!entries.empty()) {
-            auto* button = new QToolButton;
-            button->setObjectName(QStringLiteral("recipientMenu_%1").arg(recipient.index));
-            button->setAccessibleName(name);
-            button->setIcon(materialButtonIcon(MaterialGlyph::moreVert, 24, palette::color(palette::kIconGrey)));
-            button->setAutoRaise(true);
-            button->setPopupMode(QToolButton::InstantPopup);
-            auto* menu = new QMenu(button);
+            QToolButton* button = popupMenuButton(QStringLiteral("recipientMenu_%1").arg(recipient.index), name);
+            QMenu* menu = button->menu();
             for (const PersoContactMenuEntry& entry : entries) {
                 if (!entry.action) {
                     menu->addSeparator();
@@ -217,7 +212,6 @@ void PersoSharedVaultInfosScreen::rebuild()
                     }
                 });
             }
-            button->setMenu(menu);
             layout->addWidget(button);
         }
         m_rows->addWidget(row);
