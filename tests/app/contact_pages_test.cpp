@@ -417,7 +417,7 @@ protected:
     }
 };
 
-TEST_F(SharedAccessesPageTest, TheOwnerAddsAContactAndMakesItOwner)
+TEST_F(SharedAccessesPageTest, TheOwnerAddsAContactMakesItOwnerThenExcludesIt)
 {
     const std::int64_t alicesVault = aliceAndBobAreContacts();
     auto alice = personalVault<PersoVaultOrchestrator>(alicesVault);
@@ -477,6 +477,110 @@ TEST_F(SharedAccessesPageTest, TheOwnerAddsAContactAndMakesItOwner)
     // With another owner, both entries of my own row open up.
     EXPECT_EQ(recipientMenu(1), (QStringList{"Remove ownership", "—", " Leave shared vault"}));
     EXPECT_EQ(recipientMenu(2), (QStringList{"Remove ownership", "—", " Exclude from shared vault"}));
+
+    // Excluding asks first; "Cancel" keeps the recipient and says nothing.
+    ToastHost::current()->clearAll();
+    recipientAction(2, "PersoContactAction.exclude")->trigger();
+    question = waitFor(QStringLiteral("confirmationDialog"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Remove Family access to Bob ?"));
+    EXPECT_EQ(question->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(), QStringLiteral("EXCLUDE"));
+    question->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    spinUntil([&] { return !find(QStringLiteral("confirmationDialog")); });
+    EXPECT_TRUE(toastTexts().isEmpty());
+    EXPECT_EQ(recipientRows().size(), 2);
+    recipientAction(2, "PersoContactAction.exclude")->trigger();
+    waitFor(QStringLiteral("confirmationDialog"))->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("Contact exluded")); });
+    spinUntil([&] { return recipientRows().size() == 1; });
+    EXPECT_EQ(recipientRows(), QStringList{QStringLiteral("Alice (me) [Owner]")});
+    EXPECT_EQ(recipientMenu(1), (QStringList{"Remove ownership (disabled)", "—", " Leave shared vault (disabled)"}));
+}
+
+}  // namespace
+}  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+using testing::runTask;
+using testing::spinUntil;
+
+TEST_F(ContactPagesTest, TheMasterPasswordWarningShowsOnlyForAVaultWithItsOwnPassword)
+{
+    openNewVault(QStringLiteral("Alice"));
+    QWidget* list = openContactsTab();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->findChild<QWidget*>(QStringLiteral("masterPasswordBackupWarning")), nullptr);
+    runTask(personalVault<PersoVaultOrchestrator>(onlyVault())->registerPassword("Alice-has-a-long-master-password"));
+    spinUntil([&] { return list->findChild<QWidget*>(QStringLiteral("masterPasswordBackupWarning")) != nullptr; });
+    auto* warning = list->findChild<QWidget*>(QStringLiteral("masterPasswordBackupWarning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->findChild<AdviceTile*>()->text(),
+              QStringLiteral("DANGER! You have not set up a backup of your master password with a trusted contact. You will not be able to use the forgotten password procedure. Go to \"menu\" > \"Vault's password & biometry\" to active the backup."));
+    EXPECT_NE(list->findChild<QWidget*>(QStringLiteral("dataBackupWarning")), nullptr);
+    EXPECT_NE(list->findChild<QWidget*>(QStringLiteral("noTrustedContacts")), nullptr);
+}
+
+TEST_F(ContactPagesTest, ADataBackupEntrustedByOneIsGivenBackWithARecoveryCodeAfterTheIdentityWarning)
+{
+    const std::int64_t alicesVault = aliceAndBobAreContacts();
+    std::int64_t bobsVault = -1;
+    for (const auto& vault : vaultListOrchestrator().value()) {
+        if (vaultIndex(vault) != alicesVault) bobsVault = vaultIndex(vault);
+    }
+    // Bob entrusts his data to Alice; "Cancel" first changes nothing.
+    navigator().popToRoot();
+    click(QStringLiteral("vaultTile_%1").arg(bobsVault));
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    ASSERT_NE(openContactsTab(), nullptr);
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    ToastHost::current()->clearAll();
+    menuAction(0, "ContactTileAction.initDataBackup")->trigger();
+    QWidget* question = waitFor(QStringLiteral("confirmationDialog"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Entrust data backup"));
+    EXPECT_EQ(question->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(), QStringLiteral("PROCEED"));
+    question->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    spinUntil([&] { return !find(QStringLiteral("confirmationDialog")); });
+    EXPECT_TRUE(toastTexts().isEmpty());
+    EXPECT_NE(onTop(QStringLiteral("dataBackupWarning")), nullptr);
+
+    menuAction(0, "ContactTileAction.initDataBackup")->trigger();
+    waitFor(QStringLiteral("confirmationDialog"))->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("Encrypted copy of your data sent to Alice")); });
+    spinUntil([&] { return labelsNamed(onTop(QStringLiteral("contactTile_0")), "contactSubtitleLine") == QStringList{"My data backup"}; });
+    EXPECT_EQ(labelsNamed(onTop(QStringLiteral("contactTile_0")), "contactSubtitleLine"), QStringList{QStringLiteral("My data backup")});
+    spinUntil([&] { return navigator().top()->findChild<QWidget*>(QStringLiteral("dataBackupWarning")) == nullptr; });
+    EXPECT_EQ(navigator().top()->findChild<QWidget*>(QStringLiteral("dataBackupWarning")), nullptr);
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+
+    // Alice holds it and gives it back with a one-time code once she said who asks.
+    navigator().popToRoot();
+    click(QStringLiteral("vaultTile_%1").arg(alicesVault));
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    ASSERT_NE(openContactsTab(), nullptr);
+    spinUntil([&] { return labelsNamed(onTop(QStringLiteral("contactTile_0")), "contactSubtitleLine") == QStringList{"Their data backup"}; });
+    ASSERT_EQ(labelsNamed(onTop(QStringLiteral("contactTile_0")), "contactSubtitleLine"), QStringList{QStringLiteral("Their data backup")});
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    ToastHost::current()->clearAll();
+    menuAction(0, "ContactTileAction.generateDataBackupCode")->trigger();
+    question = waitFor(QStringLiteral("confirmationDialog"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("With great power comes great responsibility"));
+    EXPECT_EQ(question->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(), QStringLiteral("THIS IS BOB, PROCEED"));
+    question->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    spinUntil([&] { return topPage() == QStringLiteral("contactBackupToRestorePage"); });
+    ASSERT_EQ(topPage(), QStringLiteral("contactBackupToRestorePage"));
+    const QString code = navigator().top()->findChild<QLabel*>(QStringLiteral("contactCode"))->accessibleName();
+    EXPECT_EQ(code.split(QLatin1Char('-')).size(), 3) << code.toStdString();
+    EXPECT_EQ(navigator().top()->findChild<QrCodeView*>(QStringLiteral("contactQrCode"))->image(),
+              qrCodeImage(QStringLiteral("tessaly://backup-protocol?code=") + code));
+    EXPECT_TRUE(navigator().top()->findChild<QLabel*>(QStringLiteral("restoreCodeExplanation"))->text().startsWith(
+        QStringLiteral("Send or show this code to Bob for scanning or copying. This code will expire on ")));
+    press(QStringLiteral("finishButton"));
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    EXPECT_TRUE(toastTexts().isEmpty()) << toastTexts().join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace

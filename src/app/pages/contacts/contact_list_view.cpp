@@ -22,6 +22,7 @@
 #include "app/pages/vault/vault_tabs.h"
 #include "app/shell/navigator.h"
 #include "state/credentials/element_lists.h"
+#include "state/vaults/current_vault.h"
 #include "stories/contacts/trusted_contact_stories.h"
 #include "ui/l10n/exception_messages.h"
 #include "ui/rebuild/rebuild_subscriber.h"
@@ -66,7 +67,11 @@ MaterialGlyph actionGlyph(ContactTileAction action)
 
 std::vector<TrustedContactState> listedContacts(Subscriber* subscriber)
 {
-    if (subscriber) subscriber->listen(trustedContactListState());
+    if (subscriber) {
+        subscriber->listen(trustedContactListState());
+        // The master-password warning also follows the vault's own password.
+        subscriber->listen(vaultStateUpdateCounter());
+    }
     const auto& contacts = trustedContactListState().value();
     return contacts ? *contacts : std::vector<TrustedContactState>{};
 }
@@ -125,6 +130,17 @@ QCoro::Task<bool> confirmDeletion(QPointer<QWidget> context, QString name)
         QLatin1Char('\n') + QCoreApplication::translate("ContactListView", "This DOES NOT delete any shared vault that you could have with this contact.");
     QCoro::Task<bool> asking = showDeletionConfirmationDialog(context, message, QCoreApplication::translate("ContactListView", "Delete this trusted contact ?"));
     co_return co_await std::move(asking);
+}
+
+// The warning tile in a holder of that name: the tile's own name carries its look.
+QWidget* namedWarning(const char* objectName, const QString& text)
+{
+    auto* holder = new QWidget;
+    holder->setObjectName(QString::fromLatin1(objectName));
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(AdviceTile::warning(text));
+    return holder;
 }
 
 std::function<void()> genericErrorToast()
@@ -466,25 +482,14 @@ void ContactListView::rebuild()
     const bool anyDataBackup =
         std::any_of(contacts.begin(), contacts.end(), [](const TrustedContactState& c) { return c.hasMyDataBackup(); });
     if (!anyDataBackup) {
-        AdviceTile* warning = AdviceTile::warning(QCoreApplication::translate("ContactListView", "DANGER! You have not set up a backup of your vault with a trusted contact. If you lose all your devices, your data will be lost."));
-        // The tile's own name carries its look.
-        auto* holder = new QWidget;
-        holder->setObjectName(QStringLiteral("dataBackupWarning"));
-        auto* holderLayout = new QVBoxLayout(holder);
-        holderLayout->setContentsMargins(0, 0, 0, 0);
-        holderLayout->addWidget(warning);
-        headerLayout->addWidget(holder);
+        headerLayout->addWidget(namedWarning(
+            "dataBackupWarning",
+            QCoreApplication::translate("ContactListView", "DANGER! You have not set up a backup of your vault with a trusted contact. If you lose all your devices, your data will be lost.")));
     }
     if (shouldShowPasswordBackupWarning(contacts)) {
-        AdviceTile* warning = AdviceTile::warning(
-            QCoreApplication::translate("ContactListView", "DANGER! You have not set up a backup of your master password with a trusted contact. You will not be able to use the forgotten password procedure. Go to \"menu\" > \"Vault's password & biometry\" to active the backup."));
-        // The tile's own name carries its look.
-        auto* holder = new QWidget;
-        holder->setObjectName(QStringLiteral("masterPasswordBackupWarning"));
-        auto* holderLayout = new QVBoxLayout(holder);
-        holderLayout->setContentsMargins(0, 0, 0, 0);
-        holderLayout->addWidget(warning);
-        headerLayout->addWidget(holder);
+        headerLayout->addWidget(namedWarning(
+            "masterPasswordBackupWarning",
+            QCoreApplication::translate("ContactListView", "DANGER! You have not set up a backup of your master password with a trusted contact. You will not be able to use the forgotten password procedure. Go to \"menu\" > \"Vault's password & biometry\" to active the backup.")));
     }
     if (contacts.empty()) {
         QLabel* none = plainLabel(QCoreApplication::translate("ContactListView", "No trusted contacts."), QuorvelFont::bodyNormal());
