@@ -24,6 +24,7 @@
 namespace tessaly {
 namespace {
 
+using testing::runTask;
 using testing::spinUntil;
 
 QCoro::Task<> pickInto(QWidget* context, std::shared_ptr<std::optional<std::optional<std::string>>> answer)
@@ -369,14 +370,6 @@ TEST_F(ContactPagesTest, ThePickersOkStaysDisabledUntilAContactIsChosen)
     EXPECT_EQ(**answer, std::nullopt);
 }
 
-}  // namespace
-}  // namespace tessaly
-
-namespace tessaly {
-namespace {
-
-using testing::runTask;
-using testing::spinUntil;
 
 class SharedAccessesPageTest : public ContactPagesTestBase {
 protected:
@@ -497,14 +490,6 @@ TEST_F(SharedAccessesPageTest, TheOwnerAddsAContactMakesItOwnerThenExcludesIt)
     EXPECT_EQ(recipientMenu(1), (QStringList{"Remove ownership (disabled)", "—", " Leave shared vault (disabled)"}));
 }
 
-}  // namespace
-}  // namespace tessaly
-
-namespace tessaly {
-namespace {
-
-using testing::runTask;
-using testing::spinUntil;
 
 TEST_F(ContactPagesTest, TheMasterPasswordWarningShowsOnlyForAVaultWithItsOwnPassword)
 {
