@@ -568,5 +568,19 @@ TEST_F(ContactPagesTest, ADataBackupEntrustedByOneIsGivenBackWithARecoveryCodeAf
     EXPECT_TRUE(toastTexts().isEmpty()) << toastTexts().join(QLatin1Char('|')).toStdString();
 }
 
+TEST_F(SharedAccessesPageTest, AVaultNoLongerOpenTakesThePageBackToTheVaultList)
+{
+    openNewVault(QStringLiteral("Alice"));
+    auto alice = personalVault<PersoVaultOrchestrator>(onlyVault());
+    ASSERT_TRUE(alice);
+    const std::string key = runTask(alice->createSharedVault(std::string("Family"), "Alice"));
+    openPersoSharedVaultInfos(key + "/0_0", QStringLiteral("Family"));
+    spinUntil([&] { return recipientRows().size() == 1; });
+    ASSERT_EQ(topPage(), QStringLiteral("persoSharedVaultInfosPage"));
+    currentVault().setValue(std::nullopt);
+    spinUntil([&] { return navigator().depth() == 1; });
+    EXPECT_EQ(topPage(), QStringLiteral("vaultListPage"));
+}
+
 }  // namespace
 }  // namespace tessaly

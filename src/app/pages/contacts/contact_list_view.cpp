@@ -249,6 +249,14 @@ TrustedContactTile::TrustedContactTile(TrustedContactState contact, int index, Q
     row->addWidget(m_menuButton, 0, Qt::AlignVCenter);
 }
 
+QWidget* TrustedContactTile::mountedOwner()
+{
+    for (QWidget* widget = this; widget; widget = widget->parentWidget()) {
+        if (auto* list = qobject_cast<ContactListView*>(widget)) return list;
+    }
+    return this;
+}
+
 void TrustedContactTile::fillMenu()
 {
     QMenu* menu = m_menuButton->menu();
@@ -295,7 +303,7 @@ void TrustedContactTile::onInitBackupPressed()
     const QString name = QString::fromStdString(m_contact.name());
     runContactStory(storyInitDataBackupWithContact,
                     {.contact = m_contact,
-                     .confirm = proceedQuestion(this, QCoreApplication::translate("ContactListView", "Entrust data backup"),
+                     .confirm = proceedQuestion(mountedOwner(), QCoreApplication::translate("ContactListView", "Entrust data backup"),
                                                 QCoreApplication::translate("ContactListView", "You are about to give %1 an access to an encrypted copy of your data. If you have a master password, %1 will not be able to read it. Do you want to proceed?")
                                                     .arg(name)),
                      .onError = genericErrorToast(),
@@ -307,7 +315,7 @@ void TrustedContactTile::onCancelDataBackupPressed()
     const QString name = QString::fromStdString(m_contact.name());
     runContactStory(storyCancelDataBackupWithContact,
                     {.contact = m_contact,
-                     .confirm = proceedQuestion(this, QCoreApplication::translate("ContactListView", "Revoke data backup"),
+                     .confirm = proceedQuestion(mountedOwner(), QCoreApplication::translate("ContactListView", "Revoke data backup"),
                                                 QCoreApplication::translate("ContactListView", "%1 will no longer be able to help you recover your data in case you lose all your devices. Do you want to proceed?")
                                                     .arg(name)),
                      .onError = genericErrorToast(),
@@ -319,7 +327,7 @@ void TrustedContactTile::onCancelMasterPasswordBackupPressed()
     const QString name = QString::fromStdString(m_contact.name());
     runContactStory(storyCancelMasterPasswordBackupWithContact,
                     {.contact = m_contact,
-                     .confirm = proceedQuestion(this, QCoreApplication::translate("ContactListView", "Revoke master password backup"),
+                     .confirm = proceedQuestion(mountedOwner(), QCoreApplication::translate("ContactListView", "Revoke master password backup"),
                                                 QCoreApplication::translate("ContactListView", "%1 will no longer be able to help you reset your master password. Do you want to proceed?")
                                                     .arg(name)),
                      .onError = genericErrorToast(),
@@ -337,7 +345,7 @@ void TrustedContactTile::onSendBackupOfMyMasterPasswordToTrustedContact()
 
 void TrustedContactTile::onGenerateDataBackupCodePressed()
 {
-    QPointer<QWidget> tile(this);
+    QPointer<QWidget> tile(mountedOwner());
     const QString name = QString::fromStdString(m_contact.name());
     storyGenerateContactDataBackupCode(
         {.contact = m_contact,
@@ -352,7 +360,7 @@ void TrustedContactTile::onGenerateDataBackupCodePressed()
 
 void TrustedContactTile::onGenerateMasterPasswordBackupCodePressed()
 {
-    QPointer<QWidget> tile(this);
+    QPointer<QWidget> tile(mountedOwner());
     const QString name = QString::fromStdString(m_contact.name());
     storyGenerateContactMasterPasswordBackupCode(
         {.contact = m_contact,
@@ -367,7 +375,7 @@ void TrustedContactTile::onGenerateMasterPasswordBackupCodePressed()
 
 void TrustedContactTile::onReinvitePressed()
 {
-    QPointer<QWidget> tile(this);
+    QPointer<QWidget> tile(mountedOwner());
     const QString name = QString::fromStdString(m_contact.name());
     storyReinviteTrustedContact(
         {.contact = m_contact,
@@ -381,12 +389,12 @@ void TrustedContactTile::onReinvitePressed()
 
 void TrustedContactTile::onEditPressed()
 {
-    editName(this, m_contact);
+    editName(mountedOwner(), m_contact);
 }
 
 void TrustedContactTile::onDeletePressed()
 {
-    deleteContact(this, m_contact);
+    deleteContact(mountedOwner(), m_contact);
 }
 
 ContactListView::ContactListView(QWidget* parent)

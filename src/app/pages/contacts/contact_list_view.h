@@ -46,6 +46,9 @@ public:
 
 private:
     void fillMenu();
+    // What must still be shown for a question to be asked or a page opened: the list holding the
+    // tile (rebuilt tiles are new widgets), or the tile alone.
+    QWidget* mountedOwner();
 
     TrustedContactState m_contact;
     QToolButton* m_menuButton;
