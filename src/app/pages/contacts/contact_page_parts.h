@@ -18,6 +18,10 @@ namespace tessaly {
 // with the given margins; the column.
 QVBoxLayout* contactPageScaffold(QWidget* page, const char* objectName, const QString& title, QMargins margins);
 
+// Shrinks the page's title, down to 12 points, while it is wider than its room; only then is it
+// cut.
+void shrinkTitleToFit(QWidget* page);
+
 // The thin grey line between rows.
 QFrame* thinDivider();
 
