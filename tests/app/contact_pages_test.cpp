@@ -254,7 +254,7 @@ TEST_F(ContactPagesTest, AnInvitationAcceptedWithItsCodeShowsTheContactOnBothSid
                                          "Other actions", "Edit name", "Delete"}));
 }
 
-TEST_F(ContactPagesTest, ANameTakenIsRefusedButTheSameNameOtherwiseCasedIsAccepted)
+TEST_F(ContactPagesTest, ANameTakenIsRefusedUnlessOtherwiseCasedOrTheContactReinvited)
 {
     openNewVault(QStringLiteral("Alice"));
     ASSERT_NE(openContactsTab(), nullptr);
@@ -279,6 +279,17 @@ TEST_F(ContactPagesTest, ANameTakenIsRefusedButTheSameNameOtherwiseCasedIsAccept
     press(QStringLiteral("finishButton"));
     spinUntil([&] { return contactNames().size() == 2; });
     EXPECT_EQ(contactNames(), (QStringList{"Bob", "bob"}));
+
+    // Opened for an existing contact, the page takes that very name and renews its invitation.
+    navigator().push(new NewContactScreen(QStringLiteral("Bob")));
+    ASSERT_EQ(topPage(), QStringLiteral("newContactPage"));
+    EXPECT_EQ(navigator().top()->findChild<QLineEdit*>(QStringLiteral("newContactNameField"))->text(), QStringLiteral("Bob"));
+    press(QStringLiteral("nextButton"));
+    spinUntil([&] { return topPage() == QStringLiteral("newContactQrPage"); });
+    ASSERT_EQ(topPage(), QStringLiteral("newContactQrPage"));
+    EXPECT_NE(navigator().top()->findChild<QLabel*>(QStringLiteral("contactCode"))->accessibleName(), code);
+    press(QStringLiteral("finishButton"));
+    EXPECT_EQ(contactNames(), (QStringList{"Bob", "bob"})) << "no new contact";
 }
 
 TEST_F(ContactPagesTest, TheTileRenamesReinvitesAndDeletesAfterItsQuestions)
