@@ -502,6 +502,37 @@ TEST_F(SharedAccessesPageTest, TheOwnerAddsAContactMakesItOwnerThenExcludesIt)
 }
 
 
+TEST_F(ContactPagesTest, ALinkOrAScanFillsTheCodeAndAnotherLinkLeavesItAlone)
+{
+    openNewVault(QStringLiteral("Alice"));
+    openContactInvitationCode(QStringLiteral("inv12345-ABCDEFGH-12345678"));
+    ASSERT_EQ(topPage(), QStringLiteral("newContactScanPage"));
+    auto* page = qobject_cast<NewContactScanScreen*>(navigator().top());
+    ASSERT_NE(page, nullptr);
+    auto* field = page->findChild<QLineEdit*>(QStringLiteral("transferCodeField"));
+    EXPECT_EQ(field->text(), QStringLiteral("inv12345-ABCDEFGH-12345678"));
+
+    const struct {
+        const char* link;
+        const char* field;
+    } cases[] = {
+        {"tessaly://contact-protocol?name=Bo%20%26%20Co&code=abc12345-QWERTYUI-87654321", "abc12345-QWERTYUI-87654321"},
+        // Not a contact-protocol link: the field keeps what it had.
+        {"tessaly://backup-protocol?code=zzz12345-QWERTYUI-87654321", "abc12345-QWERTYUI-87654321"},
+        {"https://example.com/contact-protocol?code=zzz12345-QWERTYUI-87654321", "abc12345-QWERTYUI-87654321"},
+    };
+    for (const auto& c : cases) {
+        page->onScanned(QString::fromUtf8(c.link));
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.field)) << c.link;
+    }
+
+    TrustedContactData data;
+    data.name = "Alice & Co";
+    openNewContactSetName(data);
+    ASSERT_EQ(topPage(), QStringLiteral("newContactSetNamePage"));
+    EXPECT_EQ(navigator().top()->findChild<QLineEdit*>(QStringLiteral("newContactNameField"))->text(), QStringLiteral("Alice & Co"));
+}
+
 TEST_F(ContactPagesTest, TheMasterPasswordWarningShowsOnlyForAVaultWithItsOwnPassword)
 {
     openNewVault(QStringLiteral("Alice"));
