@@ -610,6 +610,48 @@ TEST_F(ContactPagesTest, ADataBackupEntrustedByOneIsGivenBackWithARecoveryCodeAf
     EXPECT_TRUE(toastTexts().isEmpty()) << toastTexts().join(QLatin1Char('|')).toStdString();
 }
 
+TEST_F(SharedAccessesPageTest, AReaderSeesOnlyLeaveOnItsOwnRowAndLeaves)
+{
+    const std::int64_t alicesVault = aliceAndBobAreContacts();
+    auto alice = personalVault<PersoVaultOrchestrator>(alicesVault);
+    ASSERT_TRUE(alice);
+    const std::string key = runTask(alice->createSharedVault(std::string("Family"), "Alice"));
+    const std::string bobsContact = trustedContactListState().value()->front().id();
+    ASSERT_TRUE(runTask(alice->inviteConfirmedTrustedContactToShareVault(key + "/0_0", bobsContact)));
+    runTask(alice->launchFullSynchro());
+
+    std::int64_t bobsVault = -1;
+    for (const auto& vault : vaultListOrchestrator().value()) {
+        if (vaultIndex(vault) != alicesVault) bobsVault = vaultIndex(vault);
+    }
+    navigator().popToRoot();
+    click(QStringLiteral("vaultTile_%1").arg(bobsVault));
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    auto bob = personalVault<PersoVaultOrchestrator>(bobsVault);
+    spinUntil([&] { return bob->unlockedState() && !bob->unlockedState()->sharedVaults().empty(); });
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    const std::string bobsRoot = bob->unlockedState()->sharedVaults().entries().front().first + "/0_0";
+
+    openPersoSharedVaultInfos(bobsRoot, QStringLiteral("Family"));
+    spinUntil([&] { return recipientRows().size() == 2; });
+    EXPECT_EQ(recipientRows(), (QStringList{"Alice [Owner]", "Bob (me)"}));
+    EXPECT_EQ(find<QToolButton>(QStringLiteral("recipientMenu_1")), nullptr) << "no menu on another's row";
+    EXPECT_EQ(recipientMenu(2), QStringList{QStringLiteral(" Leave shared vault")});
+    EXPECT_FALSE(find<QToolButton>(QStringLiteral("addRecipientButton"))->isVisible());
+
+    ToastHost::current()->clearAll();
+    recipientAction(2, "PersoContactAction.leave")->trigger();
+    QWidget* question = waitFor(QStringLiteral("confirmationDialog"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Leave this shared vault?"));
+    EXPECT_EQ(question->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(), QStringLiteral("LEAVE"));
+    question->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("Shared vault left")); });
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    EXPECT_EQ(navigator().depth(), 2);
+    EXPECT_TRUE(bob->unlockedState()->sharedVaults().empty());
+}
+
 TEST_F(SharedAccessesPageTest, AVaultNoLongerOpenTakesThePageBackToTheVaultList)
 {
     openNewVault(QStringLiteral("Alice"));
