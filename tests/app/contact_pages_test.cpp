@@ -139,15 +139,30 @@ protected:
         openNewVault(QStringLiteral("Bob's vault"));
         EXPECT_NE(openContactsTab(), nullptr);
         accept(code, QStringLiteral("Alice"));
-        navigator().popToRoot();
-        click(QStringLiteral("vaultTile_%1").arg(alicesVault));
-        spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+        openVaultPage(alicesVault);
         spinUntil([] {
             const auto& contacts = trustedContactListState().value();
             return contacts && contacts->size() == 1 && !contacts->front().invitationPending();
         });
         spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
         return alicesVault;
+    }
+
+    // The vault of the list that is not `vault`.
+    static std::int64_t otherVault(std::int64_t vault)
+    {
+        for (const auto& other : vaultListOrchestrator().value()) {
+            if (vaultIndex(other) != vault) return vaultIndex(other);
+        }
+        return -1;
+    }
+
+    // From wherever the user is, through the vault list, to that vault's page.
+    void openVaultPage(std::int64_t vault)
+    {
+        navigator().popToRoot();
+        click(QStringLiteral("vaultTile_%1").arg(vault));
+        spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
     }
 
     QList<QAction*> menuOf(int tile)
@@ -552,14 +567,9 @@ TEST_F(ContactPagesTest, TheMasterPasswordWarningShowsOnlyForAVaultWithItsOwnPas
 TEST_F(ContactPagesTest, ADataBackupEntrustedByOneIsGivenBackWithARecoveryCodeAfterTheIdentityWarning)
 {
     const std::int64_t alicesVault = aliceAndBobAreContacts();
-    std::int64_t bobsVault = -1;
-    for (const auto& vault : vaultListOrchestrator().value()) {
-        if (vaultIndex(vault) != alicesVault) bobsVault = vaultIndex(vault);
-    }
+    const std::int64_t bobsVault = otherVault(alicesVault);
     // Bob entrusts his data to Alice; "Cancel" first changes nothing.
-    navigator().popToRoot();
-    click(QStringLiteral("vaultTile_%1").arg(bobsVault));
-    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    openVaultPage(bobsVault);
     ASSERT_NE(openContactsTab(), nullptr);
     spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
     ToastHost::current()->clearAll();
@@ -583,9 +593,7 @@ TEST_F(ContactPagesTest, ADataBackupEntrustedByOneIsGivenBackWithARecoveryCodeAf
     spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
 
     // Alice holds it and gives it back with a one-time code once she said who asks.
-    navigator().popToRoot();
-    click(QStringLiteral("vaultTile_%1").arg(alicesVault));
-    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    openVaultPage(alicesVault);
     ASSERT_NE(openContactsTab(), nullptr);
     spinUntil([&] { return labelsNamed(onTop(QStringLiteral("contactTile_0")), "contactSubtitleLine") == QStringList{"Their data backup"}; });
     ASSERT_EQ(labelsNamed(onTop(QStringLiteral("contactTile_0")), "contactSubtitleLine"), QStringList{QStringLiteral("Their data backup")});
@@ -620,13 +628,8 @@ TEST_F(SharedAccessesPageTest, AReaderSeesOnlyLeaveOnItsOwnRowAndLeaves)
     ASSERT_TRUE(runTask(alice->inviteConfirmedTrustedContactToShareVault(key + "/0_0", bobsContact)));
     runTask(alice->launchFullSynchro());
 
-    std::int64_t bobsVault = -1;
-    for (const auto& vault : vaultListOrchestrator().value()) {
-        if (vaultIndex(vault) != alicesVault) bobsVault = vaultIndex(vault);
-    }
-    navigator().popToRoot();
-    click(QStringLiteral("vaultTile_%1").arg(bobsVault));
-    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    const std::int64_t bobsVault = otherVault(alicesVault);
+    openVaultPage(bobsVault);
     auto bob = personalVault<PersoVaultOrchestrator>(bobsVault);
     spinUntil([&] { return bob->unlockedState() && !bob->unlockedState()->sharedVaults().empty(); });
     spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
