@@ -397,6 +397,45 @@ TEST_F(ContactPagesTest, ThePickersOkStaysDisabledUntilAContactIsChosen)
 }
 
 
+TEST_F(ContactPagesTest, AMasterPasswordBackupIsGivenBackAfterTheIdentityWarningAndTheVersionQuestion)
+{
+    const std::int64_t alicesVault = aliceAndBobAreContacts();
+    const std::int64_t bobsVault = otherVault(alicesVault);
+    openVaultPage(bobsVault);
+    ASSERT_NE(openContactsTab(), nullptr);
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    runTask(personalVault<PersoVaultOrchestrator>(bobsVault)->registerPassword("Bob-has-a-long-master-password"));
+    ToastHost::current()->clearAll();
+    menuAction(0, "ContactTileAction.giveBackupOfMyMasterPassword")->trigger();
+    spinUntil([&] { return !toastTexts().isEmpty(); });
+    ASSERT_EQ(toastTexts(), QStringList{QStringLiteral("Forgotten password procedure activated")});
+    spinUntil([&] { return labelsNamed(onTop(QStringLiteral("contactTile_0")), "contactSubtitleLine") == QStringList{"My master password backup"}; });
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+
+    openVaultPage(alicesVault);
+    ASSERT_NE(openContactsTab(), nullptr);
+    spinUntil([&] { return labelsNamed(onTop(QStringLiteral("contactTile_0")), "contactSubtitleLine") == QStringList{"Their master password backup"}; });
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    ToastHost::current()->clearAll();
+    menuAction(0, "ContactTileAction.generateMasterPasswordBackupCode")->trigger();
+    waitFor(QStringLiteral("confirmationDialog"))->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    // The version question comes next; dismissing it answers "7.0 to 7.3".
+    spinUntil([&] {
+        QWidget* dialog = find(QStringLiteral("confirmationDialog"));
+        return dialog && dialog->isVisible() && dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->text() == QStringLiteral("7.0 to 7.3");
+    });
+    QWidget* version = find(QStringLiteral("confirmationDialog"));
+    EXPECT_EQ(version->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(), QStringLiteral("What version of the app is your contact using?"));
+    EXPECT_EQ(version->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(), QStringLiteral("7.4 or higher"));
+    QTest::keyClick(version, Qt::Key_Escape);
+    spinUntil([&] { return topPage() == QStringLiteral("contactMasterPasswordToRestorePage"); });
+    ASSERT_EQ(topPage(), QStringLiteral("contactMasterPasswordToRestorePage"));
+    const QString code = navigator().top()->findChild<QLabel*>(QStringLiteral("contactCode"))->accessibleName();
+    EXPECT_EQ(navigator().top()->findChild<QrCodeView*>(QStringLiteral("contactQrCode"))->image(),
+              qrCodeImage(QStringLiteral("tessaly://password-backup-protocol?code=") + code));
+    EXPECT_EQ(navigator().top()->findChild<QLabel*>(QStringLiteral("pageTitle"))->text(), QStringLiteral("Send master password backup to restore"));
+}
+
 class SharedAccessesPageTest : public ContactPagesTestBase {
 protected:
     void SetUp() override
