@@ -339,6 +339,213 @@
     </message>
 </context>
 <context>
+    <name>ContactListView</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Proceed</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>CAREFUL: Before proceeding, make sure that the person who asks you to activate this procedure is indeed %1. Do not trust a simple written message. You must see %1 or talk to him or her on the phone to verify his identity. Without that, you could reveal %1&apos;s data to an usurper.</source>
+        <translation>ATTENTION : Avant de procéder, assurez-vous que la personne qui vous demande d&apos;activer cette procédure est bien %1. Ne vous fiez pas à un simple message écrit. Vous devez voir %1 ou lui parler au téléphone pour vérifier son identité. Sans ça, vous risqueriez de dévoiler les données de %1 à un usurpateur.</translation>
+    </message>
+    <message>
+        <source>THIS IS %1, PROCEED</source>
+        <translation>C&apos;EST %1, CONTINUER</translation>
+    </message>
+    <message>
+        <source>With great power comes great responsibility</source>
+        <translation>Un grand pouvoir implique une grande responsabilité</translation>
+    </message>
+    <message>
+        <source>7.0 to 7.3</source>
+        <translation>7.0 à 7.3</translation>
+    </message>
+    <message>
+        <source>What version of the app is your contact using?</source>
+        <translation>Quelle version de l&apos;application votre contact utilise-t-il ?</translation>
+    </message>
+    <message>
+        <source>7.4 or higher</source>
+        <translation>7.4 ou plus</translation>
+    </message>
+    <message>
+        <source>This will remove the accounts and backups %1 shares with you and %1 will no longer have access to the accounts you share with him or her.</source>
+        <translation>Cela supprimera les comptes et les sauvegardes que %1 partage avec vous et %1 n&apos;aura plus accès aux comptes que vous partagez avec lui ou elle.</translation>
+    </message>
+    <message>
+        <source>This DOES NOT delete any shared vault that you could have with this contact.</source>
+        <translation>Cela NE supprime PAS les dossiers partagés que vous pourriez avoir avec ce contact.</translation>
+    </message>
+    <message>
+        <source>Delete this trusted contact ?</source>
+        <translation>Supprimer ce contact de confiance ?</translation>
+    </message>
+    <message>
+        <source>New contact name</source>
+        <translation>Nom du nouveau contact</translation>
+    </message>
+    <message>
+        <source>Contact updated</source>
+        <translation>Contact mis à jour</translation>
+    </message>
+    <message>
+        <source>Contact deleted</source>
+        <translation>Contact supprimé</translation>
+    </message>
+    <message>
+        <source>Invitation pending</source>
+        <translation>Invitation en attente</translation>
+    </message>
+    <message>
+        <source>Entrust data backup</source>
+        <translation>Confier la sauvegarde des données</translation>
+    </message>
+    <message>
+        <source>You are about to give %1 an access to an encrypted copy of your data. If you have a master password, %1 will not be able to read it. Do you want to proceed?</source>
+        <translation>Vous êtes sur le point de donner à %1 un accès à une copie chiffrée de vos données. Si vous avez un mot de passe principal, %1 ne pourra pas les lire. Voulez-vous continuer ?</translation>
+    </message>
+    <message>
+        <source>Encrypted copy of your data sent to %1</source>
+        <translation>Copie chiffrée de vos données envoyée à %1</translation>
+    </message>
+    <message>
+        <source>Revoke data backup</source>
+        <translation>Révoquer la sauvegarde des données</translation>
+    </message>
+    <message>
+        <source>%1 will no longer be able to help you recover your data in case you lose all your devices. Do you want to proceed?</source>
+        <translation>%1 ne pourra plus vous aider à récupérer vos données si vous perdez l&apos;accès à tous vos appareils. Voulez-vous continuer ?</translation>
+    </message>
+    <message>
+        <source>Data backup with %1 revoked.</source>
+        <translation>La sauvegarde des données auprès de %1 a été révoquée.</translation>
+    </message>
+    <message>
+        <source>Revoke master password backup</source>
+        <translation>Révoquer la sauvegarde du mot de passe maître</translation>
+    </message>
+    <message>
+        <source>%1 will no longer be able to help you reset your master password. Do you want to proceed?</source>
+        <translation>%1 ne pourra plus vous aider à réinitialiser votre mot de passe maître. Voulez-vous continuer ?</translation>
+    </message>
+    <message>
+        <source>Master password backup with %1 revoked.</source>
+        <translation>La sauvegarde du mot de passe maître auprès de %1 a été révoquée.</translation>
+    </message>
+    <message>
+        <source>Cannot activate forgotten password procedure: </source>
+        <translation>Impossible d&apos;activer la procédure de mot de passe oublié : </translation>
+    </message>
+    <message>
+        <source>Forgotten password procedure activated</source>
+        <translation>Procédure de mot de passe oublié activée</translation>
+    </message>
+    <message>
+        <source>Scan an invitation code</source>
+        <translation>Scanner un code d&apos;invitation</translation>
+    </message>
+    <message>
+        <source>Generate an invitation</source>
+        <translation>Générer une invitation</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Add a trusted contact</source>
+        <translation>Ajouter un contact de confiance</translation>
+    </message>
+    <message>
+        <source>This page displays your trusted contacts.</source>
+        <translation>Cette page affiche vos contacts de confiance.</translation>
+    </message>
+    <message>
+        <source>You can share secrets with them securely, and you can nominate them to help you recover your data if you&apos;ve lost all your devices, or to help you recover your master password if you&apos;ve forgotten it.</source>
+        <translation>Vous pouvez partager des secrets avec eux de façon sécurisée, et vous pouvez les désigner pour vous aider à récupérer vos données si vous avez perdu tous vos appareils ou pour vous aider à récupérer votre mot de passe maître si vous l&apos;avez oublié.</translation>
+    </message>
+    <message>
+        <source>Please note that if you lose all your devices and also have forgotten your master password, your data will no longer be decryptable.</source>
+        <translation>Attention, si vous perdez tous vos appareils et que vous avez également oublié votre mot de passe maître, vos données ne seront plus déchiffrables.</translation>
+    </message>
+    <message>
+        <source>DANGER! You have not set up a backup of your vault with a trusted contact. If you lose all your devices, your data will be lost.</source>
+        <translation>DANGER ! Vous n&apos;avez pas configuré de sauvegarde de votre coffre-fort auprès d&apos;un contact de confiance. Si vous perdez tous vos appareils, vos données seront perdues.</translation>
+    </message>
+    <message>
+        <source>DANGER! You have not set up a backup of your master password with a trusted contact. You will not be able to use the forgotten password procedure. Go to &quot;menu&quot; &gt; &quot;Vault&apos;s password &amp; biometry&quot; to active the backup.</source>
+        <translation>DANGER ! Vous n&apos;avez pas configuré de sauvegarde de votre mot de passe maître auprès d&apos;un contact de confiance. Vous ne pourrez pas utiliser la procédure de mot de passe oublié. Rendez-vous dans &quot;menu&quot; &gt; &quot;Mot de passe de votre coffre &amp; biométrie&quot; pour activer la sauvegarde.</translation>
+    </message>
+    <message>
+        <source>No trusted contacts.</source>
+        <translation>Aucun contact de confiance.</translation>
+    </message>
+    <message>
+        <source>Select a contact</source>
+        <translation>Choisir un contact</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Send a backup of my master password</source>
+        <translation>Confier une sauvegarde de mon mot de passe maître</translation>
+    </message>
+    <message>
+        <source>Generate a data recovery code</source>
+        <translation>Générer un code de récupération des données</translation>
+    </message>
+    <message>
+        <source>Generate a master password recovery code</source>
+        <translation>Générer un code de récupération du mot de passe principal</translation>
+    </message>
+    <message>
+        <source>Reinvite</source>
+        <translation>Réinviter</translation>
+    </message>
+    <message>
+        <source>Edit name</source>
+        <translation>Modifier le nom</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Other actions</source>
+        <translation>Autres actions</translation>
+    </message>
+    <message>
+        <source>My data</source>
+        <translation>Mes données</translation>
+    </message>
+    <message>
+        <source>My contact&apos;s data</source>
+        <translation>Données de mon contact</translation>
+    </message>
+    <message>
+        <source>My data backup</source>
+        <translation>Sauvegarde de mon coffre-fort</translation>
+    </message>
+    <message>
+        <source>My master password backup</source>
+        <translation>Sauvegarde de mon mot de passe maître</translation>
+    </message>
+    <message>
+        <source>Their data backup</source>
+        <translation>Sauvegarde de son coffre-fort</translation>
+    </message>
+    <message>
+        <source>Their master password backup</source>
+        <translation>Sauvegarde de son mot de passe maître</translation>
+    </message>
+</context>
+<context>
     <name>ContactSupportForm</name>
     <message>
         <source>Technical issue</source>
@@ -2173,6 +2380,56 @@ Voulez-vous continuer&#xa0;?</translation>
     </message>
 </context>
 <context>
+    <name>NewContactQRScreen</name>
+    <message>
+        <source>Hello,</source>
+        <translation>Bonjour,</translation>
+    </message>
+    <message>
+        <source>I would like to be able to share password with you via Tessaly. It is a free and secure password manager app.</source>
+        <translation>J&apos;aimerais pouvoir partager des mots de passe avec vous via Tessaly. C&apos;est une application gratuite et sécurisée de gestion de mots de passe.</translation>
+    </message>
+    <message>
+        <source>Simply click on this link to accept this invitation : </source>
+        <translation>Cliquez simplement sur ce lien pour accepter cette invitation : </translation>
+    </message>
+    <message>
+        <source> .</source>
+        <translation> .</translation>
+    </message>
+    <message>
+        <source>Notice this link is private and can only be used once. It cannot be shared. It will expire on </source>
+        <translation>Notez que ce lien est privé et ne peut être utilisé qu&apos;une seule fois. Il ne peut pas être partagé. Il expirera le </translation>
+    </message>
+    <message>
+        <source> at </source>
+        <translation> à </translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Terminer</translation>
+    </message>
+</context>
+<context>
+    <name>NewContactScreen</name>
+    <message>
+        <source>This field is required</source>
+        <translation>Ce champ est requis</translation>
+    </message>
+    <message>
+        <source>Name already taken</source>
+        <translation>Ce contact existe déjà</translation>
+    </message>
+    <message>
+        <source>Ex: </source>
+        <translation>Ex: </translation>
+    </message>
+    <message>
+        <source>New trusted contact name</source>
+        <translation>Nom du nouveau contact de confiance</translation>
+    </message>
+</context>
+<context>
     <name>NewTotpScanScreen</name>
     <message>
         <source>This field is required</source>
@@ -2402,6 +2659,125 @@ Voulez-vous continuer&#xa0;?</translation>
     <message>
         <source>No element matches your search</source>
         <translation>Aucun élément ne correspond à votre recherche</translation>
+    </message>
+</context>
+<context>
+    <name>PersoSharedVaultInfosScreen</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source> Exclude from shared vault</source>
+        <translation> Exclure du dossier partagé</translation>
+    </message>
+    <message>
+        <source> Leave shared vault</source>
+        <translation> Quitter le dossier partagé</translation>
+    </message>
+    <message>
+        <source>Make owner</source>
+        <translation>Donner les droits d&apos;administration</translation>
+    </message>
+    <message>
+        <source>Remove ownership</source>
+        <translation>Retirer les droits d&apos;administration</translation>
+    </message>
+    <message>
+        <source>%1 accesses</source>
+        <translation>Accès de %1</translation>
+    </message>
+    <message>
+        <source> Add a recipient</source>
+        <translation> Ajouter un destinataire</translation>
+    </message>
+    <message>
+        <source>me</source>
+        <translation>moi</translation>
+    </message>
+    <message>
+        <source>Owner</source>
+        <translation>Propriétaire</translation>
+    </message>
+    <message>
+        <source>Cannot invite contact</source>
+        <translation>Impossible d&apos;inviter le contact</translation>
+    </message>
+    <message>
+        <source>No trusted contact to invite</source>
+        <translation>Aucun contact de confiance à inviter</translation>
+    </message>
+    <message>
+        <source>This contact has not yet accepted your invitation.</source>
+        <translation>Ce contact n&apos;a pas encore accepté votre invitation.</translation>
+    </message>
+    <message>
+        <source>Successfully invited contact</source>
+        <translation>Contact invité avec succès</translation>
+    </message>
+    <message>
+        <source>He/she will be able to perform potentially destructive actions on elements of this shared vault.</source>
+        <translation>Il/elle pourra effectuer des actions potentiellement destructrices sur les éléments de ce dossier partagé.</translation>
+    </message>
+    <message>
+        <source>Make %1 owner of this shared vault?</source>
+        <translation>Donner les droits d&apos;administration à %1 sur ce dossier partagé ?</translation>
+    </message>
+    <message>
+        <source>Cannot promote %1 to owner: %2</source>
+        <translation>Impossible de donner les droits d&apos;administration à %1 : %2</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <source>Remove %1 ownership of this shared vault?</source>
+        <translation>Retirer les droits d&apos;administration de %1 sur ce dossier partagé ?</translation>
+    </message>
+    <message>
+        <source>Cannot revoke %1 %2</source>
+        <translation>Impossible de retirer les droits d&apos;administration de %1 : %2</translation>
+    </message>
+    <message>
+        <source>He/she will not be able to access it anymore.</source>
+        <translation>Il/elle ne pourra plus y accéder.</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Exclure</translation>
+    </message>
+    <message>
+        <source>Remove %1 access to %2 ?</source>
+        <translation>Enlever l&apos;accès à %1 pour %2 ?</translation>
+    </message>
+    <message>
+        <source>The recipients exclusion failed.</source>
+        <translation>Échec de l&apos;exclusion des destinataires.</translation>
+    </message>
+    <message>
+        <source>Contact exluded</source>
+        <translation>Contact exclu</translation>
+    </message>
+    <message>
+        <source>You will not be able to access it anymore.</source>
+        <translation>Vous ne pourrez plus y accéder.</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Leave this shared vault?</source>
+        <translation>Quitter ce coffre-fort partagé ?</translation>
+    </message>
+    <message>
+        <source>Cannot leave shared vault</source>
+        <translation>Impossible de quitter le coffre-fort partagé</translation>
+    </message>
+    <message>
+        <source>Shared vault left</source>
+        <translation>Coffre-fort partagé quitté</translation>
     </message>
 </context>
 <context>
@@ -3265,6 +3641,21 @@ To be able to read it, one must first have access to your device, unlock it, the
     </message>
 </context>
 <context>
+    <name>tessaly::ContactRestoreCodeScreen</name>
+    <message>
+        <source>Send backup to restore</source>
+        <translation>Envoyer la sauvegarde à restaurer</translation>
+    </message>
+    <message>
+        <source>Send master password backup to restore</source>
+        <translation>Envoyer la sauvegarde du mot de passe principal à restaurer</translation>
+    </message>
+    <message>
+        <source>Send or show this code to %1 for scanning or copying. This code will expire on %2 at %3.</source>
+        <translation>Envoyez ou montrez ce code à %1 pour qu&apos;il/elle le scanne ou le recopie. Ce code expirera le %2 à %3.</translation>
+    </message>
+</context>
+<context>
     <name>tessaly::CredentialFilters</name>
     <message>
         <source>Advanced search &amp; filters</source>
@@ -3465,6 +3856,86 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     <message>
         <source>The vault %1 needs a Windows Hello update on this device. This will launch a Windows Hello prompt.</source>
         <translation>Le coffre-fort %1 nécessite une mise à jour Windows Hello sur cet appareil. Cette action déclenchera une requête Windows Hello.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::NewContactQRScreen</name>
+    <message>
+        <source>Generate an invitation (2/2)</source>
+        <translation>Générer une invitation (2/2)</translation>
+    </message>
+    <message>
+        <source>If %1 is next to you, show him/her this QR code to scan or copy.</source>
+        <translation>Si %1 est à côté de vous, montrez-lui ce QR code à scanner ou à recopier.</translation>
+    </message>
+    <message>
+        <source>If %1 is not next to you, you can send him/her this message:</source>
+        <translation>Si %1 n&apos;est pas à côté de vous, vous pouvez lui envoyer ce message :</translation>
+    </message>
+    <message>
+        <source>Copy Message</source>
+        <translation>Copier le Message</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::NewContactScanScreen</name>
+    <message>
+        <source>Type or scan an invitation code (1/2)</source>
+        <translation>Scanner un code d&apos;invitation (1/2)</translation>
+    </message>
+    <message>
+        <source>Type or scan the code generated by your contact</source>
+        <translation>Saisissez ou scannez le code généré par votre contact</translation>
+    </message>
+    <message>
+        <source>Validate</source>
+        <translation>Valider</translation>
+    </message>
+    <message>
+        <source>This invitation has been cancelled.</source>
+        <translation>Cette invitation a été annulée.</translation>
+    </message>
+    <message>
+        <source>Invalid code</source>
+        <translation>Code erroné</translation>
+    </message>
+    <message>
+        <source>You cannot be a trusted contact for yourself.</source>
+        <translation>Vous ne pouvez pas être un contact de confiance pour vous-même.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::NewContactScreen</name>
+    <message>
+        <source>Generate an invitation (1/2)</source>
+        <translation>Générer une invitation (1/2)</translation>
+    </message>
+    <message>
+        <source>New trusted contact name</source>
+        <translation>Nom du nouveau contact de confiance</translation>
+    </message>
+    <message>
+        <source>Your name for this invitation</source>
+        <translation>Votre nom pour cette invitation</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Suivant</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::NewContactSetNameScreen</name>
+    <message>
+        <source>Choose the new contact name (2/2)</source>
+        <translation>Choisir le nom du nouveau contact (2/2)</translation>
+    </message>
+    <message>
+        <source>Validate</source>
+        <translation>Valider</translation>
+    </message>
+    <message>
+        <source>Trusted contact %1 added</source>
+        <translation>Contact de confiance %1 ajouté</translation>
     </message>
 </context>
 <context>

@@ -103,16 +103,6 @@ protected:
         ASSERT_EQ(topPage(), QString::fromLatin1(page));
     }
     void openPairingPage() { openCreationWay("syncVaultOption", "vaultPairingPage"); }
-
-    void typeOnTop(const QString& name, const QString& text)
-    {
-        auto* field = navigator().top()->findChild<QLineEdit*>(name);
-        ASSERT_NE(field, nullptr) << name.toStdString();
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, text);
-    }
 };
 
 TEST_F(PairingPagesTest, TwoDevicesPairWithTheCodeTypedOnTheSecond)

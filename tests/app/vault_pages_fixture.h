@@ -164,6 +164,17 @@ protected:
         QTest::keyClicks(field, text);
     }
 
+    // Into a field of the page on top (pages that left may linger until deleted).
+    void typeOnTop(const QString& name, const QString& text)
+    {
+        auto* field = navigator().top()->findChild<QLineEdit*>(name);
+        ASSERT_NE(field, nullptr) << name.toStdString();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+
     QStringList toastTexts() const
     {
         QStringList texts;

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QSvgRenderer>
 #include <QTimeZone>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/pages/accounts/account_widgets.h"
@@ -35,6 +36,8 @@
 #include "app/pages/accounts/password_history_page.h"
 #include "app/pages/accounts/totp_card.h"
 #include "app/pages/codes/secure_code_pages.h"
+#include "app/pages/contacts/contact_list_view.h"
+#include "app/pages/contacts/new_contact_pages.h"
 #include "app/pages/creation/create_vault_pages.h"
 #include "app/pages/creation/recover_vault_pages.h"
 #include "app/pages/browser_setup/browser_setup_dialog.h"
@@ -1316,6 +1319,80 @@ int renderPaymentAndImportPages(const QString& outputFolder)
     return 0;
 }
 
+int renderContactPages(const QString& outputFolder)
+{
+    const DateTime expiry = DateTime::parse("2026-12-24T17:30:00.000Z");
+    const QString code = QStringLiteral("a1b2c3d4-K7QP2XMA-9WTR4BNE");
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
+        Language::install(language);
+        for (const auto& [size, width] : {std::pair{QStringLiteral("narrow"), 420}, std::pair{QStringLiteral("wide"), 1100}}) {
+            const QString suffix = QStringLiteral("%1_%2.png").arg(language, size);
+            auto shot = [&](const QString& name, const QImage& image) {
+                return saveShot(image, QStringLiteral("%1/%2_%3").arg(outputFolder, name, suffix));
+            };
+            MainWindow window;
+            window.resize(width, 760);
+            window.showApp(new VaultListScreen);
+            window.show();
+            settle();
+            Navigator& navigator = *window.navigator();
+            auto* list = new ContactListView;
+            navigator.push(list);
+            settle();
+            if (!shot(QStringLiteral("contacts_list_empty"), window.grab().toImage())) return 1;
+            list->setSpeedDialOpen(true);
+            settle();
+            shot(QStringLiteral("contacts_speed_dial"), window.grab().toImage());
+
+            auto* tiles = new QWidget;
+            auto* column = new QVBoxLayout(tiles);
+            column->addWidget(new TrustedContactTile(TrustedContactState({.id = "1", .name = "Bob <b>Martin</b>", .invitationPending = true}), 0));
+            column->addWidget(new TrustedContactTile(TrustedContactState({.id = "2", .name = "Carol"}), 1));
+            column->addWidget(new TrustedContactTile(
+                TrustedContactState({.id = "3", .name = "Dan", .hasMyDataBackup = true, .iHaveHisDataBackup = true,
+                                     .hasMyMasterPasswordBackup = true, .iHaveHisMasterPasswordBackup = true}),
+                2));
+            column->addStretch(1);
+            navigator.push(tiles);
+            settle();
+            shot(QStringLiteral("contacts_tiles"), window.grab().toImage());
+            if (auto* button = tiles->findChild<QToolButton*>(QStringLiteral("contactMenuButton_2"))) {
+                QMenu* menu = button->menu();
+                menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+                settle();
+                QImage image = window.grab().toImage();
+                QPainter painter(&image);
+                painter.drawPixmap(std::max(0, width - menu->width() - 8), 80, menu->grab());
+                painter.end();
+                shot(QStringLiteral("contacts_tile_menu"), image);
+                menu->hide();
+            }
+
+            const std::vector<std::pair<QString, QWidget*>> pages{
+                {QStringLiteral("contact_new"), new NewContactScreen},
+                {QStringLiteral("contact_qr"), new NewContactQRScreen(QStringLiteral("Bob"), QStringLiteral("Alice & Co"), code, expiry)},
+                {QStringLiteral("contact_scan"), new NewContactScanScreen},
+                {QStringLiteral("contact_set_name"), new NewContactSetNameScreen(TrustedContactData{.name = "Alice"})},
+                {QStringLiteral("contact_backup_to_restore"), new ContactBackupToRestoreScreen(QStringLiteral("Bob"), expiry, code)},
+                {QStringLiteral("contact_master_password_to_restore"),
+                 new ContactMasterPasswordToRestoreScreen(QStringLiteral("Bob"), expiry, code)},
+            };
+            for (const auto& [name, page] : pages) {
+                navigator.push(page);
+                settle();
+                shot(name, window.grab().toImage());
+            }
+            showTrustedContactPicker(&window, {TrustedContactState({.id = "1", .name = "Bob"}), TrustedContactState({.id = "2", .name = "Carol"})});
+            if (QDialog* dialog = openedDialog()) shot(QStringLiteral("dialog_trusted_contact_picker"), withDialog(window, dialog));
+            closeDialogs();
+            navigator.popToRoot();
+            settle();
+        }
+    }
+    Language::install(QStringLiteral("en"));
+    return 0;
+}
+
 int renderArt(const QString& artFolder, const QString& assetsFolder)
 {
     QSvgRenderer illustration(artFolder + "/welcome-illu.svg");
@@ -1356,5 +1433,6 @@ int main(int argc, char* argv[])
     if (const int failed = renderVaultPages(output)) return failed;
     if (const int failed = renderSettingsPages(output)) return failed;
     if (const int failed = renderAccountPages(output)) return failed;
-    return renderPaymentAndImportPages(output);
+    if (const int failed = renderPaymentAndImportPages(output)) return failed;
+    return renderContactPages(output);
 }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/pages/accounts/internet_account_pages.h"
+#include "app/pages/contacts/new_contact_pages.h"
 #include "app/pages/pro_setup/pro_setup_pages.h"
 #include "app/pages/vault_chooser/choose_vault_to_unlock.h"
 #include "app/pages/unlock/select_vault_to_unlock.h"
@@ -85,9 +86,9 @@ void showVaultOfLink()
     pushVaultPage(false, false);
 }
 
-QCoro::Task<> openNewContactForNow(TrustedContactData)
+QCoro::Task<> openNewContactNamePage(TrustedContactData data)
 {
-    showVaultOfLink();
+    openNewContactSetName(data);
     co_return;
 }
 
@@ -209,7 +210,7 @@ AppLinkPages& appLinkPages()
 {
     static AppLinkPages pages{
         .chooseVault = chooseVaultOnChooserPage,
-        .openNewContact = openNewContactForNow,
+        .openNewContact = openNewContactNamePage,
         .askConnectorAccountTitle = askTitleForNow,
         .openConnectorAccountCreation = [](std::string, std::string, std::vector<ButtonFieldDeclaration>) { showVaultOfLink(); },
         .openInternetAccountCreation = openAccountCreationWithKey,

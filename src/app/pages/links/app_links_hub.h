@@ -23,7 +23,7 @@ struct AppLinkPages {
     // The vault chooser over the navigator with `message`; the chosen vault is unlocked (and
     // current) before it is returned. No index when the user cancelled.
     std::function<QCoro::Task<ChosenVault>(QString message, bool personalOnly)> chooseVault;
-    // The naming page of an accepted trusted-contact invitation; completes when it closes.
+    // The naming page of an accepted trusted-contact invitation; completes once it is shown.
     std::function<QCoro::Task<>(TrustedContactData data)> openNewContact;
     // The title of a connector account to import, offered the partner's host; none when cancelled.
     std::function<QCoro::Task<std::optional<std::string>>(std::optional<std::string> host)> askConnectorAccountTitle;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/pages/browser_setup/browser_setup_dialog.h"
+#include "app/pages/contacts/contact_list_view.h"
 #include "app/pages/creation/create_vault_pages.h"
 #include "app/pages/pairing/pairing_pages.h"
 #include "app/pages/settings/global_settings.h"
@@ -363,6 +364,7 @@ void installVaultPages()
     setPasswordDialogCloser(closePasswordDialogIfShownNow);
     installPaymentsTab();
     installBrowserSetupDialogHook();
+    installContactPages();
     PersoPairingStories::goToPairing = [](const std::string& code) {
         if (Navigator* navigator = Navigator::root()) navigator->push(new VaultPairingScreen(QString::fromStdString(code)));
     };

@@ -2,6 +2,7 @@
 #include "app/pages/codes/secure_code_pages.h"
 #include "app/pages/import/import_credentials_screen.h"
 #include "app/pages/pro_recipients/shared_vault_infos_screen.h"
+#include "app/pages/shared_accesses/perso_shared_vault_infos_screen.h"
 #include "app/pages/vault/credentials/credentials_view.h"
 
 #include <QEvent>
@@ -381,6 +382,8 @@ void installCredentialPages()
                          if (isPro) {
                              openProSharedVaultInfosScreen(QString::fromStdString(elementId),
                                                            QString::fromStdString(elementName));
+                         } else {
+                             openPersoSharedVaultInfos(elementId, QString::fromStdString(elementName));
                          }
                      });
 }
