@@ -346,8 +346,8 @@ QWidget* ProVaultFallbackRecoveryPage::buildOptions(const std::optional<ShamirRe
     } else {
         const int count = static_cast<int>(devices.devices->size());
         const QString title = count == 0 ? tr("Ouch, you have no device completely enrolled. This method is unfortunately unavailable.")
-                              : count == 1 ? tr("Well done, you have enrolled another device to recover your password \U0001F4F1")
-                                           : tr("Well done, you have enrolled other devices to recover your password \U0001F4F1");
+                              : count == 1 ? tr("Well done, you have enrolled another device to recover your password 📱")
+                                           : tr("Well done, you have enrolled other devices to recover your password 📱");
         QLabel* titleLabel = shamirText(title, QuorvelFont::elementTitle(), options);
         titleLabel->setObjectName(QStringLiteral("deviceSectionTitle"));
         column->addWidget(titleLabel);
@@ -383,7 +383,7 @@ QWidget* ProVaultFallbackRecoveryPage::buildOptions(const std::optional<ShamirRe
         column->addWidget(none);
     } else {
         column->addWidget(shamirText(tr("A problem with your connected device?"), QuorvelFont::elementTitle(), options));
-        column->addWidget(shamirText(tr("A fallback recovery protocol has been setup for you by an administrator \U0001F6DF"), QuorvelFont::elementTitle(), options));
+        column->addWidget(shamirText(tr("A fallback recovery protocol has been setup for you by an administrator 🛟"), QuorvelFont::elementTitle(), options));
         column->addSpacing(16);
         column->addWidget(shamirText(tr("By clicking \"Start\", a request will be sent to trusted persons (defined by your administrator) to unblock you. As soon as all persons will have agreed, you will be able to create a new master password."), QuorvelFont::bodyNormal(), options));
         column->addSpacing(16);
