@@ -256,8 +256,11 @@ void ProVaultFallbackRecoveryPage::onAbortRecoveryPressed(bool isClosingTypeCanc
         if (!self) co_return false;
         const QString message = isClosingTypeCancel ? tr("Do you really wish to cancel the recovery request?")
                                                     : tr("Do you really wish to close the recovery request?");
-        co_return co_await showConfirmationDialog(self, DialogLabel{tr("No").toUpper()}, message,
-                                                  DialogLabel{tr("Yes").toUpper(), QColor(palette::color(palette::kErrorRed))});
+        // Named first: temporaries built inside a co_await expression are destroyed twice by GCC 12.
+        DialogLabel no{tr("No").toUpper()};
+        DialogLabel yes{tr("Yes").toUpper(), QColor(palette::color(palette::kErrorRed))};
+        auto asking = showConfirmationDialog(self, std::move(no), message, std::move(yes));
+        co_return co_await std::move(asking);
     };
     request.vaultIndex = m_vaultIndex;
     storyAbortShamirRecoveryProcess(std::move(request));

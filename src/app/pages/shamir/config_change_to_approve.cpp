@@ -223,7 +223,9 @@ QCoro::Task<> decideShamirConfigChange(QPointer<QWidget> context, bool approve, 
                                       : shamirConfigChangeDenialConfirmationDialog(context);
         co_return co_await execDialog(dialog) == QDialog::Accepted;
     };
-    co_await storyApproveOrDenyShamirConfigChange(std::move(decision));
+    // Named first: temporaries built inside a co_await expression are destroyed twice by GCC 12.
+    auto deciding = storyApproveOrDenyShamirConfigChange(std::move(decision));
+    co_await std::move(deciding);
 }
 
 }  // namespace tessaly

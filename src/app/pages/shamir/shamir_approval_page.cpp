@@ -136,7 +136,9 @@ QCoro::Task<> approveShamirRecovery(QPointer<QWidget> context, ShamirRecoveryToA
     answer.confirm = [context, request] {
         return confirmWith(context, [request](QWidget* parent) -> AlertDialog* { return new ShamirApprovalConfirmationDialog(parent, request); });
     };
-    co_await openRecoveryShares(std::move(answer));
+    // Named first: temporaries built inside a co_await expression are destroyed twice by GCC 12.
+    auto approving = openRecoveryShares(std::move(answer));
+    co_await std::move(approving);
 }
 
 QCoro::Task<> denyShamirRecovery(QPointer<QWidget> context, ShamirRecoveryToApprove request)
@@ -148,7 +150,8 @@ QCoro::Task<> denyShamirRecovery(QPointer<QWidget> context, ShamirRecoveryToAppr
     answer.confirm = [context, request] {
         return confirmWith(context, [request](QWidget* parent) -> AlertDialog* { return new ShamirDenialConfirmationDialog(parent, request); });
     };
-    co_await storyDenyShamirRequest(std::move(answer));
+    auto denying = storyDenyShamirRequest(std::move(answer));
+    co_await std::move(denying);
 }
 
 ShamirApprovalPage::ShamirApprovalPage(QWidget* parent)

@@ -1,0 +1,314 @@
+// A forgotten professional password brought back through the pages: the user starts a request,
+// two trusted persons approve it on their approval page, and the user unlocks with the new
+// password; refused and expired requests only offer to close (or restart).
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/pages/pro_recovery/pro_vault_fallback_recovery_page.h"
+#include "app/pages/shamir/shamir_approval_page.h"
+#include "app/shell/main_window.h"
+#include "app/shell/navigator.h"
+#include "pro_access_fixture.h"
+#include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "support/run_task.h"
+#include "ui/widgets/toasts/toast_host.h"
+#include "vaults/pro/pro_vault_orchestrator.h"
+#include "vaults/shamir/shamir_backup.h"
+#include "vaults/shamir/shamir_hooks.h"
+#include "vaults/shamir/shamir_vault_state.h"
+
+namespace tessaly::testing {
+namespace {
+
+constexpr const char* kNewPassword = "Brand new horse 2!";
+
+class FallbackRecoveryPagesTest : public ProAccessTest {
+protected:
+    void SetUp() override
+    {
+        ProAccessTest::SetUp();
+        m_savedHooks = proVaultOrchestrationHooks();
+        installShamirHooks();
+        window = std::make_unique<MainWindow>();
+        window->resize(900, 800);
+        window->show();
+        auto* home = new QWidget;
+        home->setObjectName(QStringLiteral("homePage"));
+        window->showApp(home);
+        ToastHost::current()->setTimeScale(1000);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        organisation->control("POST", "config", {{"recoveryLifetimeSeconds", 604800}});
+        proVaultOrchestrationHooks() = m_savedHooks;
+        ProAccessTest::TearDown();
+    }
+
+    static std::shared_ptr<ProVaultOrchestrator> real(std::int64_t index)
+    {
+        return std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
+    }
+
+    std::int64_t colleague(const std::string& name, std::string& email)
+    {
+        email = newEmail(name);
+        const std::int64_t index = enrol(email);
+        if (!unlock(index, {}, kPassword)) throw std::runtime_error("the first content was not created");
+        return index;
+    }
+
+    // The user, whose password is split among three colleagues (two shares needed), locked.
+    struct Team {
+        std::int64_t user;
+        std::string userEmail;
+        std::int64_t holders[3];
+    };
+    Team makeTeam()
+    {
+        Team team;
+        team.user = colleague("user", team.userEmail);
+        std::string emails[3];
+        for (int i = 0; i < 3; ++i) team.holders[i] = colleague("holder" + std::to_string(i), emails[i]);
+        boost::json::array holders;
+        for (const auto& email : emails) holders.push_back({{"email", email}, {"nbShares", 1}});
+        organisation->control("POST", "shamir-config",
+                              {{"name", "Recovery"}, {"minShares", 2}, {"supportEmail", "help@example.com"},
+                               {"creatorEmail", "admin@example.com"}, {"holders", std::move(holders)}});
+        const auto user = real(team.user);
+        runTask(setupShamirBackupSilently(user, false, true), std::chrono::seconds(30));
+        EXPECT_TRUE(shamirVaultState(user).hasShamirBackupNotifier.value());
+        runTask(user->lock(nullptr));
+        currentVault().setValue(std::nullopt);
+        return team;
+    }
+
+    Navigator& navigator() const { return *Navigator::root(); }
+    QString topPage() const { return navigator().top() ? navigator().top()->objectName() : QString(); }
+
+    template <class T = QWidget>
+    T* find(const QString& name) const
+    {
+        // Only what is shown: a rebuilt page leaves its old widgets behind until they are deleted.
+        for (T* widget : window->findChildren<T*>(name)) {
+            if (widget->isVisible()) return widget;
+        }
+        return nullptr;
+    }
+
+    template <class T = QWidget>
+    T* waitFor(const QString& name, std::chrono::milliseconds deadline = std::chrono::seconds(30))
+    {
+        spinUntil([&] { return find<T>(name) != nullptr; }, deadline);
+        T* widget = find<T>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+
+    void click(const QString& name)
+    {
+        auto* button = waitFor<QAbstractButton>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    void type(const QString& name, const QString& text)
+    {
+        auto* field = waitFor<QLineEdit>(name);
+        ASSERT_NE(field, nullptr) << name.toStdString();
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+
+    QStringList toastTexts() const
+    {
+        QStringList texts;
+        for (ToastWidget* toast : ToastHost::current()->toasts()) texts << toast->text();
+        return texts;
+    }
+
+    // What the running request view says: its state, and its buttons' texts (hidden ones left out).
+    struct RunningView {
+        QString state;
+        QStringList buttons;
+    };
+    RunningView runningView(const QString& state)
+    {
+        spinUntil([&] {
+            auto* details = find<RecoveryRequestDetails>(QStringLiteral("recoveryRequestDetails"));
+            return details && details->stateText() == state;
+        });
+        RunningView view;
+        auto* details = find<RecoveryRequestDetails>(QStringLiteral("recoveryRequestDetails"));
+        if (!details) return view;
+        view.state = details->stateText();
+        for (const char* name : {"fallbackRecoveryRestart", "fallbackRecoveryFinish", "fallbackRecoveryAbort"}) {
+            if (auto* button = find<QPushButton>(QString::fromLatin1(name))) view.buttons << button->text();
+        }
+        return view;
+    }
+
+    // Starts a request from the page's "Start" (or "Restart") with the new password.
+    void startRequest(const char* button)
+    {
+        click(QString::fromLatin1(button));
+        spinUntil([&] { return topPage() == QStringLiteral("createMasterPasswordPage"); });
+        ASSERT_EQ(topPage(), QStringLiteral("createMasterPasswordPage"));
+        type(QStringLiteral("masterPasswordField"), QString::fromLatin1(kNewPassword));
+        type(QStringLiteral("repeatPasswordField"), QString::fromLatin1(kNewPassword));
+        QTest::keyClick(find(QStringLiteral("repeatPasswordField")), Qt::Key_Return);
+        spinUntil([&] { return topPage() == QStringLiteral("proVaultFallbackRecoveryPage"); });
+    }
+
+    // The holder answers the only pending request on the approval page, through its dialog.
+    void answerAs(std::int64_t holder, bool approve, const std::string& requesterEmail)
+    {
+        setCurrentVault(holder, true);
+        navigator().push(new ShamirApprovalPage);
+        auto* headline = waitFor<QLabel>(QStringLiteral("shamirRecoveryHeadline"));
+        ASSERT_NE(headline, nullptr);
+        EXPECT_TRUE(headline->text().contains(QString::fromStdString(requesterEmail)));
+        click(approve ? QStringLiteral("shamirRecoveryApprove") : QStringLiteral("shamirRecoveryRefuse"));
+        auto* dialog = waitFor<QDialog>(approve ? QStringLiteral("shamirApprovalDialog") : QStringLiteral("shamirDenialDialog"));
+        ASSERT_NE(dialog, nullptr);
+        auto* confirm = dialog->findChild<QPushButton*>(QStringLiteral("shamirDialogConfirm"));
+        if (approve) {
+            // The identity check gates the approval, both ways.
+            auto* checked = dialog->findChild<QCheckBox*>(QStringLiteral("shamirIdentityChecked"));
+            EXPECT_FALSE(confirm->isEnabled());
+            checked->click();
+            EXPECT_TRUE(confirm->isEnabled());
+            checked->click();
+            EXPECT_FALSE(confirm->isEnabled());
+            checked->click();
+        }
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        EXPECT_NE(waitFor<QLabel>(QStringLiteral("shamirNoPendingRequest")), nullptr) << "the answered request leaves the list";
+        const QString approved = QStringLiteral(
+            "You have successfully approved the request. Other trusted persons may still need to approve the request as well.");
+        EXPECT_EQ(toastTexts().contains(approved), approve);
+        navigator().pop();
+        currentVault().setValue(std::nullopt);
+    }
+
+    std::unique_ptr<MainWindow> window;
+
+private:
+    ProVaultOrchestrationHooks m_savedHooks;
+};
+
+TEST_F(FallbackRecoveryPagesTest, TwoTrustedPersonsApproveAndTheUserUnlocksWithTheNewPassword)
+{
+    const Team team = makeTeam();
+    navigator().push(new ProVaultFallbackRecoveryPage(team.user));
+    EXPECT_NE(waitFor(QStringLiteral("fallbackRecoveryStart")), nullptr);
+    startRequest("fallbackRecoveryStart");
+    RunningView pending = runningView(QStringLiteral("Password recovery request pending"));
+    EXPECT_EQ(pending.state, QStringLiteral("Password recovery request pending"));
+    EXPECT_EQ(pending.buttons, QStringList{QStringLiteral("Cancel the password recovery request")});
+    EXPECT_FALSE(toastTexts().contains(QStringLiteral("A new request has been initiated"))) << "no toast on the first start";
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("recoveryStepsHeading"))->text().contains(QStringLiteral("(2/3)")));
+
+    // A refusal dialog cancelled sends nothing: the request is still there for the approvals.
+    setCurrentVault(team.holders[2], true);
+    navigator().push(new ShamirApprovalPage);
+    click(QStringLiteral("shamirRecoveryRefuse"));
+    auto* denial = waitFor<QDialog>(QStringLiteral("shamirDenialDialog"));
+    ASSERT_NE(denial, nullptr);
+    QTest::mouseClick(denial->findChild<QPushButton*>(QStringLiteral("shamirDialogCancel")), Qt::LeftButton);
+    spinUntil([&] { return find(QStringLiteral("shamirDenialDialog")) == nullptr; });
+    QCoreApplication::processEvents();
+    EXPECT_NE(find(QStringLiteral("shamirRecoveryItem")), nullptr);
+    EXPECT_TRUE(toastTexts().isEmpty());
+    navigator().pop();
+    currentVault().setValue(std::nullopt);
+
+    answerAs(team.holders[0], true, team.userEmail);
+    answerAs(team.holders[1], true, team.userEmail);
+    ASSERT_EQ(topPage(), QStringLiteral("proVaultFallbackRecoveryPage"));
+
+    click(QStringLiteral("recoveryRefresh"));
+    const RunningView ready = runningView(QStringLiteral("Password recovery approved"));
+    EXPECT_EQ(ready.buttons, (QStringList{QStringLiteral("Unlock my vault"), QStringLiteral("Cancel the password recovery request")}));
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("recoveryStepsHeading"))->text().contains(QStringLiteral("(3/3)")));
+
+    click(QStringLiteral("fallbackRecoveryFinish"));
+    auto* dialog = waitFor(QStringLiteral("passwordDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("passwordDialogTitle"))->text(),
+              QStringLiteral("Master password used to initiate the recovery request"));
+    type(QStringLiteral("passwordDialogField"), QString::fromLatin1(kNewPassword));
+    click(QStringLiteral("passwordDialogContinue"));
+    const auto user = real(team.user);
+    spinUntil([&] { return user->unlockedState() != nullptr && toastTexts().contains(QStringLiteral("Password saved")); },
+              std::chrono::seconds(60));
+    EXPECT_TRUE(user->unlockedState());
+    EXPECT_TRUE(user->checkPassword(kNewPassword));
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("Password saved")));
+    EXPECT_EQ(currentVault().value(), (CurrentVault{team.user, true}));
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+}
+
+TEST_F(FallbackRecoveryPagesTest, ARefusedRequestOnlyClosesAndAnExpiredOneRestarts)
+{
+    const Team team = makeTeam();
+    navigator().push(new ProVaultFallbackRecoveryPage(team.user));
+    startRequest("fallbackRecoveryStart");
+    runningView(QStringLiteral("Password recovery request pending"));
+
+    // Two of three refuse: two shares can no longer be reached.
+    answerAs(team.holders[0], false, team.userEmail);
+    answerAs(team.holders[1], false, team.userEmail);
+    click(QStringLiteral("recoveryRefresh"));
+    const RunningView refused = runningView(QStringLiteral("Request refused by trusted persons"));
+    EXPECT_EQ(refused.state, QStringLiteral("Request refused by trusted persons"));
+    EXPECT_EQ(refused.buttons, QStringList{QStringLiteral("Close the password recovery request")});
+    EXPECT_EQ(find(QStringLiteral("recoveryRemainingTime")), nullptr) << "no remaining time for a refused request";
+
+    // Closing asks first; "No" keeps the request.
+    click(QStringLiteral("fallbackRecoveryAbort"));
+    auto* question = waitFor<QDialog>(QStringLiteral("confirmationDialog"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(),
+              QStringLiteral("Do you really wish to close the recovery request?"));
+    EXPECT_EQ(question->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(), QStringLiteral("YES"));
+    question->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    spinUntil([&] { return find(QStringLiteral("confirmationDialog")) == nullptr; });
+    EXPECT_EQ(runningView(QStringLiteral("Request refused by trusted persons")).state, QStringLiteral("Request refused by trusted persons"));
+    click(QStringLiteral("fallbackRecoveryAbort"));
+    waitFor<QDialog>(QStringLiteral("confirmationDialog"))->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    EXPECT_NE(waitFor(QStringLiteral("fallbackRecoveryStart")), nullptr) << "the options again";
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("Fallback recovery procedure cancelled.")));
+
+    // A request that expires after a second: restart and close, never unlock.
+    organisation->control("POST", "config", {{"recoveryLifetimeSeconds", 1}});
+    startRequest("fallbackRecoveryStart");
+    const auto& status = shamirVaultState(real(team.user)).shamirRecoveryStatusNotifier;
+    spinUntil([&] { return status.value() && std::holds_alternative<MissingShares>(*status.value()); });
+    ASSERT_TRUE(status.value() && std::holds_alternative<MissingShares>(*status.value()));
+    const std::optional<DateTime> expiry = std::get<MissingShares>(*status.value()).expiryDate;
+    ASSERT_TRUE(expiry.has_value());
+    spinUntil([&] { return DateTime::now() > *expiry; });
+    click(QStringLiteral("recoveryRefresh"));
+    const RunningView expired = runningView(QStringLiteral("Password recovery request expired"));
+    EXPECT_EQ(expired.state, QStringLiteral("Password recovery request expired"));
+    EXPECT_EQ(expired.buttons, (QStringList{QStringLiteral("Restart the password recovery"), QStringLiteral("Close the password recovery request")}));
+    organisation->control("POST", "config", {{"recoveryLifetimeSeconds", 604800}});
+    startRequest("fallbackRecoveryRestart");
+    spinUntil([&] { return toastTexts().contains(QStringLiteral("A new request has been initiated")); });
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("A new request has been initiated")));
+    EXPECT_EQ(runningView(QStringLiteral("Password recovery request pending")).state, QStringLiteral("Password recovery request pending"));
+}
+
+}  // namespace
+}  // namespace tessaly::testing
