@@ -70,24 +70,30 @@ protected:
         std::int64_t user;
         std::string userEmail;
         std::int64_t holders[3];
+        std::string holderEmails[3];
     };
     Team makeTeam()
     {
         Team team;
         team.user = colleague("user", team.userEmail);
-        std::string emails[3];
-        for (int i = 0; i < 3; ++i) team.holders[i] = colleague("holder" + std::to_string(i), emails[i]);
-        boost::json::array holders;
-        for (const auto& email : emails) holders.push_back({{"email", email}, {"nbShares", 1}});
-        organisation->control("POST", "shamir-config",
-                              {{"name", "Recovery"}, {"minShares", 2}, {"supportEmail", "help@example.com"},
-                               {"creatorEmail", "admin@example.com"}, {"holders", std::move(holders)}});
+        for (int i = 0; i < 3; ++i) team.holders[i] = colleague("holder" + std::to_string(i), team.holderEmails[i]);
+        addShamirConfig(team, "Recovery", 2);
         const auto user = real(team.user);
         runTask(setupShamirBackupSilently(user, false, true), std::chrono::seconds(30));
         EXPECT_TRUE(shamirVaultState(user).hasShamirBackupNotifier.value());
         runTask(user->lock(nullptr));
         currentVault().setValue(std::nullopt);
         return team;
+    }
+
+    // The organisation's next configuration over the three holders.
+    static void addShamirConfig(const Team& team, const char* name, int minShares)
+    {
+        boost::json::array holders;
+        for (const auto& email : team.holderEmails) holders.push_back({{"email", email}, {"nbShares", 1}});
+        organisation->control("POST", "shamir-config",
+                              {{"name", name}, {"minShares", minShares}, {"supportEmail", "help@example.com"},
+                               {"creatorEmail", "admin@example.com"}, {"holders", std::move(holders)}});
     }
 
     Navigator& navigator() const { return *Navigator::root(); }
@@ -308,6 +314,59 @@ TEST_F(FallbackRecoveryPagesTest, ARefusedRequestOnlyClosesAndAnExpiredOneRestar
     spinUntil([&] { return toastTexts().contains(QStringLiteral("A new request has been initiated")); });
     EXPECT_TRUE(toastTexts().contains(QStringLiteral("A new request has been initiated")));
     EXPECT_EQ(runningView(QStringLiteral("Password recovery request pending")).state, QStringLiteral("Password recovery request pending"));
+}
+
+TEST_F(FallbackRecoveryPagesTest, AProtocolChangeOpensItsTabAndEachDecisionIsConfirmed)
+{
+    const Team team = makeTeam();
+    addShamirConfig(team, "Stricter", 3);
+    const QString approved = QStringLiteral(
+        "You have successfully approved this config change. Other trusted persons may still need to approve it as well.");
+    const QString denied = QStringLiteral(
+        "You have successfully denied approval of this config change. However, other trusted persons may still approve it.");
+
+    setCurrentVault(team.holders[0], true);
+    auto* page = new ShamirApprovalPage;
+    navigator().push(page);
+    ASSERT_NE(waitFor(QStringLiteral("shamirConfigChangeItem")), nullptr);
+    EXPECT_EQ(page->selectedTab(), ShamirApprovalPage::Tab::configChange) << "no recovery request: the change tab first";
+    EXPECT_EQ(page->title(), QStringLiteral("Request linked to the fallback procedure"));
+    auto* current = find(QStringLiteral("shamirCurrentConfig"));
+    auto* proposal = find(QStringLiteral("shamirNewConfig"));
+    ASSERT_TRUE(current && proposal);
+    EXPECT_EQ(current->findChild<QLabel*>(QStringLiteral("shamirConfigTitle"))->text(), QStringLiteral("Fallback protocol Recovery"));
+    EXPECT_EQ(proposal->findChild<QLabel*>(QStringLiteral("shamirConfigTitle"))->text(), QStringLiteral("Fallback protocol Stricter"));
+    QStringList struck;
+    for (auto* line : proposal->findChildren<QLabel*>(QStringLiteral("shamirStruckLine"))) struck << line->text();
+    EXPECT_EQ(struck, QStringList{QStringLiteral("Minimum 2 trusted person(s) among 3 designated.")});
+    QStringList holders;
+    for (auto* line : proposal->findChildren<QLabel*>(QStringLiteral("shamirShareholderLine"))) holders << line->text();
+    ASSERT_EQ(holders.size(), 3);
+    EXPECT_EQ(holders[0], QStringLiteral(" \u2022 ") + QString::fromStdString(team.holderEmails[0]) + QStringLiteral(" - Tessaly Demo"));
+
+    // Cancelled: nothing sent, nothing said.
+    click(QStringLiteral("shamirConfigApprove"));
+    auto* dialog = waitFor<QDialog>(QStringLiteral("shamirConfigApprovalDialog"));
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("shamirDialogCancel")), Qt::LeftButton);
+    spinUntil([&] { return find(QStringLiteral("shamirConfigApprovalDialog")) == nullptr; });
+    EXPECT_TRUE(toastTexts().isEmpty());
+    EXPECT_NE(find(QStringLiteral("shamirConfigChangeItem")), nullptr);
+
+    click(QStringLiteral("shamirConfigApprove"));
+    click(QStringLiteral("shamirDialogConfirm"));
+    EXPECT_NE(waitFor(QStringLiteral("shamirNoPendingRequest")), nullptr);
+    EXPECT_TRUE(toastTexts().contains(approved));
+    EXPECT_EQ(page->title(), QStringLiteral("Fallback unlocking requests"));
+    navigator().pop();
+
+    setCurrentVault(team.holders[1], true);
+    navigator().push(new ShamirApprovalPage);
+    click(QStringLiteral("shamirConfigRefuse"));
+    EXPECT_NE(waitFor(QStringLiteral("shamirConfigDenialDialog")), nullptr);
+    click(QStringLiteral("shamirDialogConfirm"));
+    EXPECT_NE(waitFor(QStringLiteral("shamirNoPendingRequest")), nullptr);
+    EXPECT_TRUE(toastTexts().contains(denied));
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ ShamirApprovalPage::ShamirApprovalPage(QWidget* parent)
 void ShamirApprovalPage::selectTab(Tab tab)
 {
     m_tab = tab;
+    m_tabChosen = true;
     rebuild();
 }
 
@@ -187,9 +188,10 @@ void ShamirApprovalPage::rebuild()
     Subscriber& subscriber = m_subscriber->subscriber();
     const auto changes = useShamirConfigChangesToApprove(&subscriber, m_changesRefresh);
     const auto recoveries = useShamirRecoveriesToApprove(&subscriber, m_recoveriesRefresh);
-    if (!m_tabChosen) {
+    // Chosen once, on the first lists that hold something: the first build only starts their fetch.
+    if (!m_tabChosen && (!recoveries.empty() || !changes.empty())) {
         m_tabChosen = true;
-        if (recoveries.empty() && !changes.empty()) m_tab = Tab::configChange;
+        m_tab = recoveries.empty() ? Tab::configChange : Tab::recoveryRequests;
     }
 
     if (m_body) {
