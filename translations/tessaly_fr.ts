@@ -1209,11 +1209,11 @@
     </message>
     <message>
         <source>Are you sure to approve this configuration change?</source>
-        <translation>Êtes-vous sûr d'approuver ce changement de configuration ?</translation>
+        <translation>Êtes-vous sûr d&apos;approuver ce changement de configuration ?</translation>
     </message>
     <message>
         <source>This choice has real consequences for the security of your colleagues data, so make sure you have read the details of the proposed configuration carefully.</source>
-        <translation>Ce choix a de vraies conséquences sur la sécurité des données de vos collègues, assurez-vous d'avoir bien lu le détail de la configuration proposée.</translation>
+        <translation>Ce choix a de vraies conséquences sur la sécurité des données de vos collègues, assurez-vous d&apos;avoir bien lu le détail de la configuration proposée.</translation>
     </message>
     <message>
         <source>Once validated, you will not be able to change your choice.</source>
@@ -1233,11 +1233,11 @@
     </message>
     <message>
         <source>You have successfully approved this config change. Other trusted persons may still need to approve it as well.</source>
-        <translation>Vous avez approuvé ce changement de configuration avec succès. D'autres personnes de confiance doivent peut-être encore l'approuver.</translation>
+        <translation>Vous avez approuvé ce changement de configuration avec succès. D&apos;autres personnes de confiance doivent peut-être encore l&apos;approuver.</translation>
     </message>
     <message>
         <source>You have successfully denied approval of this config change. However, other trusted persons may still approve it.</source>
-        <translation>Vous avez refusé d'approuver ce changement de configuration avec succès. Néanmoins, d'autres personnes de confiance pourraient encore l'approuver.</translation>
+        <translation>Vous avez refusé d&apos;approuver ce changement de configuration avec succès. Néanmoins, d&apos;autres personnes de confiance pourraient encore l&apos;approuver.</translation>
     </message>
 </context>
 <context>
@@ -1252,7 +1252,7 @@
     </message>
     <message>
         <source>Every trusted person will be able to unlock any vault on their own!</source>
-        <translation>Chaque personne de confiance peut déverrouiller n'importe quel coffre-fort à elle seule !</translation>
+        <translation>Chaque personne de confiance peut déverrouiller n&apos;importe quel coffre-fort à elle seule !</translation>
     </message>
     <message>
         <source>Moderate security.</source>
@@ -1276,11 +1276,11 @@
     </message>
     <message>
         <source>The absence of a single trusted person prevents from using the fallback protocol.</source>
-        <translation>L'absence d'une seule personne de confiance empêche d'utiliser le protocole de secours.</translation>
+        <translation>L&apos;absence d&apos;une seule personne de confiance empêche d&apos;utiliser le protocole de secours.</translation>
     </message>
     <message>
         <source>The fallback protocol cannot be used to unlock a trusted person&apos;s vault.</source>
-        <translation>Le protocole de secours ne peut pas être utilisé pour déverrouiller le coffre d'une personne de confiance.</translation>
+        <translation>Le protocole de secours ne peut pas être utilisé pour déverrouiller le coffre d&apos;une personne de confiance.</translation>
     </message>
     <message>
         <source>Low resilience.</source>
@@ -1288,7 +1288,7 @@
     </message>
     <message>
         <source>The protocol can be used even in the absence of one trusted person, except if the vault to unlock belongs to another trusted person.</source>
-        <translation>Le protocole de secours peut être utilisé même en l'absence d'une personne de confiance, sauf si le coffre-fort à déverrouiller est celui d'une autre personne de confiance.</translation>
+        <translation>Le protocole de secours peut être utilisé même en l&apos;absence d&apos;une personne de confiance, sauf si le coffre-fort à déverrouiller est celui d&apos;une autre personne de confiance.</translation>
     </message>
     <message>
         <source>Good resilience.</source>
@@ -1296,7 +1296,7 @@
     </message>
     <message>
         <source>The protocol can be used even in the absence of one trusted person and including to unlock another trusted person&apos;s vault.</source>
-        <translation>Le protocole de secours peut être utilisé même en l'absence d'une personne de confiance et y compris pour déverrouiller le coffre-fort d'une autre personne de confiance.</translation>
+        <translation>Le protocole de secours peut être utilisé même en l&apos;absence d&apos;une personne de confiance et y compris pour déverrouiller le coffre-fort d&apos;une autre personne de confiance.</translation>
     </message>
     <message>
         <source>Very good resilience.</source>
@@ -1304,7 +1304,7 @@
     </message>
     <message>
         <source>The protocol can be used even in the absence of %1 trusted persons.</source>
-        <translation>Le protocole de secours peut être utilisé même en l'absence de %1 personnes de confiance.</translation>
+        <translation>Le protocole de secours peut être utilisé même en l&apos;absence de %1 personnes de confiance.</translation>
     </message>
     <message>
         <source>Fallback protocol </source>
@@ -1705,11 +1705,11 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>Do you really wish to cancel the recovery request?</source>
-        <translation>Voulez-vous vraiment annuler cette demande de récupération ?</translation>
+        <translation>Voulez-vous vraiment annuler cette demande de récupération&#xa0;?</translation>
     </message>
     <message>
         <source>Do you really wish to close the recovery request?</source>
-        <translation>Voulez-vous vraiment clôturer cette demande de récupération ?</translation>
+        <translation>Voulez-vous vraiment clôturer cette demande de récupération&#xa0;?</translation>
     </message>
     <message>
         <source>No</source>
@@ -1733,7 +1733,7 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>The application encountered an issue when fetching your other authorized devices (probably an internet connection issue).</source>
-        <translation>L'application a rencontré un problème lors de la récupération de vos autres appareils autorisés (probablement un problème de connexion internet).</translation>
+        <translation>L&apos;application a rencontré un problème lors de la récupération de vos autres appareils autorisés (probablement un problème de connexion internet).</translation>
     </message>
     <message>
         <source>If you still have access to another device where your vault is fully authorized, you can start the forgotten password procedure from that device.</source>
@@ -1741,7 +1741,7 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>Ouch, you have no device completely enrolled. This method is unfortunately unavailable.</source>
-        <translation>Aïe, vous n'avez aucun autre appareil entièrement enrôlé. Cette méthode n'est malheureusement pas disponible.</translation>
+        <translation>Aïe, vous n&apos;avez aucun autre appareil entièrement enrôlé. Cette méthode n&apos;est malheureusement pas disponible.</translation>
     </message>
     <message>
         <source>Well done, you have enrolled another device to recover your password 📱</source>
@@ -1749,15 +1749,15 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>Well done, you have enrolled other devices to recover your password 📱</source>
-        <translation>Bien joué, vous avez configuré d'autres appareils pour récupérer votre mot de passe 📱</translation>
+        <translation>Bien joué, vous avez configuré d&apos;autres appareils pour récupérer votre mot de passe 📱</translation>
     </message>
     <message>
         <source>The above device contains a recovery key for your vault. If you still can access it, start the password forgotten procedure from that device.</source>
-        <translation>L'appareil ci-dessus contient une clé de récupération de votre coffre-fort. Si vous y avez encore accès, démarrez la procédure de mot de passe oublié depuis cet appareil.</translation>
+        <translation>L&apos;appareil ci-dessus contient une clé de récupération de votre coffre-fort. Si vous y avez encore accès, démarrez la procédure de mot de passe oublié depuis cet appareil.</translation>
     </message>
     <message>
         <source>The above devices each contain a recovery key for your vault. If you still can access one of them, start the password forgotten procedure from that device.</source>
-        <translation>Les appareils ci-dessus contiennent chacun une clé de récupération de votre coffre-fort. Si vous pouvez encore accéder à l'un d'entre eux, démarrez la procédure de mot de passe oublié depuis l'appareil en question.</translation>
+        <translation>Les appareils ci-dessus contiennent chacun une clé de récupération de votre coffre-fort. Si vous pouvez encore accéder à l&apos;un d&apos;entre eux, démarrez la procédure de mot de passe oublié depuis l&apos;appareil en question.</translation>
     </message>
     <message>
         <source>Fallback recovery protocol</source>
@@ -1765,19 +1765,19 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>The application encountered an issue when fetching your fallback recovery configuration (probably an internet connection issue).</source>
-        <translation>L'application a rencontré un problème lors de la récupération de votre configuration de secours (probablement un problème de connexion internet).</translation>
+        <translation>L&apos;application a rencontré un problème lors de la récupération de votre configuration de secours (probablement un problème de connexion internet).</translation>
     </message>
     <message>
         <source>A fallback protocol may have been configured to let you recover access to your vault. Try to reopen this page with a valid internet connection or contact your support.</source>
-        <translation>Un protocole de secours a peut-être été configuré pour votre coffre-fort pour vous permettre d'en récupérer l'accès. Essayez de réouvrir cette page avec une connexion internet opérationnelle ou contactez votre support.</translation>
+        <translation>Un protocole de secours a peut-être été configuré pour votre coffre-fort pour vous permettre d&apos;en récupérer l&apos;accès. Essayez de réouvrir cette page avec une connexion internet opérationnelle ou contactez votre support.</translation>
     </message>
     <message>
         <source>Ouch, the fallback recovery protocol has not been setup for your vault. This method is unfortunately not available.</source>
-        <translation>Aïe, le protocole de secours n'a pas été configuré pour votre coffre-fort. Cette méthode n'est malheureusement pas disponible.</translation>
+        <translation>Aïe, le protocole de secours n&apos;a pas été configuré pour votre coffre-fort. Cette méthode n&apos;est malheureusement pas disponible.</translation>
     </message>
     <message>
         <source>A problem with your connected device?</source>
-        <translation>Un problème avec votre appareil connecté ?</translation>
+        <translation>Un problème avec votre appareil connecté&#xa0;?</translation>
     </message>
     <message>
         <source>A fallback recovery protocol has been setup for you by an administrator 🛟</source>
@@ -1785,7 +1785,7 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>By clicking &quot;Start&quot;, a request will be sent to trusted persons (defined by your administrator) to unblock you. As soon as all persons will have agreed, you will be able to create a new master password.</source>
-        <translation>En cliquant sur "Démarrer", une demande sera envoyée aux personnes de confiance (définies par votre administrateur) pour vous débloquer. Dès lors que toutes les personnes auront accepté, vous pourrez créer un nouveau mot de passe maître.</translation>
+        <translation>En cliquant sur &quot;Démarrer&quot;, une demande sera envoyée aux personnes de confiance (définies par votre administrateur) pour vous débloquer. Dès lors que toutes les personnes auront accepté, vous pourrez créer un nouveau mot de passe maître.</translation>
     </message>
     <message>
         <source>Start</source>
@@ -1832,7 +1832,7 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>Request expiration: %1 (until %2 at %3)</source>
-        <translation>Expiration de la demande : %1 (jusqu'au %2 à %3)</translation>
+        <translation>Expiration de la demande : %1 (jusqu&apos;au %2 à %3)</translation>
     </message>
     <message>
         <source>Request date: %1 at %2</source>
@@ -1852,11 +1852,11 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>Are you sure to approve this request?</source>
-        <translation>Êtes-vous sûr d'approuver cette demande ?</translation>
+        <translation>Êtes-vous sûr d&apos;approuver cette demande ?</translation>
     </message>
     <message>
         <source>By approving this request, you confirm that you have applied all necessary control measures to reliably verify the requester&apos;s identity.</source>
-        <translation>En approuvant cette demande, vous confirmez avoir appliqué l'ensemble des mesures de contrôle nécessaires pour vérifier de manière fiable l'identité du demandeur.</translation>
+        <translation>En approuvant cette demande, vous confirmez avoir appliqué l&apos;ensemble des mesures de contrôle nécessaires pour vérifier de manière fiable l&apos;identité du demandeur.</translation>
     </message>
     <message>
         <source>These measures can include, for instance:</source>
@@ -1864,15 +1864,15 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>In person: verification of official ID, visual confirmation of the person, checking a badge or secure access.</source>
-        <translation>En présentiel : vérification d'une pièce d'identité officielle, confirmation visuelle de la personne, contrôle d'un badge ou d'un accès sécurisé.</translation>
+        <translation>En présentiel : vérification d&apos;une pièce d&apos;identité officielle, confirmation visuelle de la personne, contrôle d&apos;un badge ou d&apos;un accès sécurisé.</translation>
     </message>
     <message>
         <source>Remotely: validation via a secure authentication channel, confirmation via video exchange, or verification of the business address used.</source>
-        <translation>À distance : validation via un canal d'authentification sécurisé, confirmation par un échange vidéo, ou vérification de l'adresse professionnelle utilisée.</translation>
+        <translation>À distance : validation via un canal d&apos;authentification sécurisé, confirmation par un échange vidéo, ou vérification de l&apos;adresse professionnelle utilisée.</translation>
     </message>
     <message>
         <source>I confirm that I have verified the identity of the person making the request</source>
-        <translation>Je confirme m'être assuré de l'identité de la personne à l'origine de la demande</translation>
+        <translation>Je confirme m&apos;être assuré de l&apos;identité de la personne à l&apos;origine de la demande</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -1880,11 +1880,11 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>I approve the request</source>
-        <translation>J'approuve la demande</translation>
+        <translation>J&apos;approuve la demande</translation>
     </message>
     <message>
         <source>Are you sure you want to vote against approval of this request?</source>
-        <translation>Êtes-vous sûr de voter contre l'approbation de cette demande ?</translation>
+        <translation>Êtes-vous sûr de voter contre l&apos;approbation de cette demande ?</translation>
     </message>
     <message>
         <source>This action cannot be undone.</source>
@@ -1896,7 +1896,7 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>You have successfully approved the request. Other trusted persons may still need to approve the request as well.</source>
-        <translation>Vous avez approuvé la demande avec succès. D'autres personnes de confiance doivent peut-être encore approuver également la demande.</translation>
+        <translation>Vous avez approuvé la demande avec succès. D&apos;autres personnes de confiance doivent peut-être encore approuver également la demande.</translation>
     </message>
 </context>
 <context>
@@ -1935,7 +1935,7 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>Expiry date</source>
-        <translation>Date d'expiration</translation>
+        <translation>Date d&apos;expiration</translation>
     </message>
     <message>
         <source>For any question or follow-up, you can write to this email address:</source>
@@ -1966,23 +1966,23 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>&lt;bold&gt;Important&lt;/bold&gt;: You are about to initiate the recovery protocol for your vault.</source>
-        <translation>&lt;bold&gt;Important&lt;/bold&gt; : vous êtes sur le point de lancer le protocole de récupération de votre coffre-fort.</translation>
+        <translation>&lt;bold&gt;Important&lt;/bold&gt;&#xa0;: vous êtes sur le point de lancer le protocole de récupération de votre coffre-fort.</translation>
     </message>
     <message>
         <source>: Choose your new master password (that will be used to unlock your vault if the recovery succeeds).</source>
-        <translation> : Choisissez votre nouveau mot de passe maître (qui servira à déverrouiller votre coffre-fort si la récupération réussit).</translation>
+        <translation>&#xa0;: Choisissez votre nouveau mot de passe maître (qui servira à déverrouiller votre coffre-fort si la récupération réussit).</translation>
     </message>
     <message>
         <source>: The trusted persons designated by your administrators will receive a notification and will need to approve your recovery request. This may take a little time.</source>
-        <translation> : Les personnes de confiance désignées par vos administrateurs recevront une notification et devront valider votre demande de récupération. Cela peut prendre un peu de temps.</translation>
+        <translation>&#xa0;: Les personnes de confiance désignées par vos administrateurs recevront une notification et devront valider votre demande de récupération. Cela peut prendre un peu de temps.</translation>
     </message>
     <message>
         <source>: Once approved, you will be able to log in with the master password defined at step 1.</source>
-        <translation> : Une fois la validation effectuée, vous pourrez vous connecter avec le mot de passe maître défini à l'étape 1.</translation>
+        <translation>&#xa0;: Une fois la validation effectuée, vous pourrez vous connecter avec le mot de passe maître défini à l&apos;étape 1.</translation>
     </message>
     <message>
         <source>&lt;bold&gt;Warning&lt;/bold&gt;: Keep your new master password safe. You will be asked for it after administrator validation.</source>
-        <translation>&lt;bold&gt;Attention&lt;/bold&gt; : Conservez bien votre nouveau mot de passe maître. Il vous sera demandé après validation des administrateurs.</translation>
+        <translation>&lt;bold&gt;Attention&lt;/bold&gt;&#xa0;: Conservez bien votre nouveau mot de passe maître. Il vous sera demandé après validation des administrateurs.</translation>
     </message>
 </context>
 <context>
@@ -2043,7 +2043,7 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>As a designated trusted person, you hold a part of the backup keys that allow unlocking other people&apos;s vaults.</source>
-        <translation>En tant que personne de confiance désignée, vous détenez une partie des clés de secours permettant de déverrouiller les coffres-forts d'autres personnes.</translation>
+        <translation>En tant que personne de confiance désignée, vous détenez une partie des clés de secours permettant de déverrouiller les coffres-forts d&apos;autres personnes.</translation>
     </message>
     <message>
         <source>As a designated trusted person, any proposed changes to the fallback recovery protocol configuration are subject to your approval.</source>
@@ -2051,7 +2051,7 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>No pending request for now.</source>
-        <translation>Aucune demande en attente pour l'instant.</translation>
+        <translation>Aucune demande en attente pour l&apos;instant.</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "app/pages/pro_recovery/pro_vault_fallback_recovery_page.h"
 #include "app/pages/shamir/config_change_to_approve.h"
@@ -220,6 +221,10 @@ TEST(ShamirPagesTest, TheApprovalWaitsForTheIdentityCheckAndRemindsTheRequest)
     EXPECT_TRUE(dialog.confirmButton()->isEnabled());
     dialog.checkbox()->click();
     EXPECT_FALSE(dialog.confirmButton()->isEnabled());
+    // Its wrapped text ticks it too.
+    QTest::mouseClick(dialog.findChild<QLabel*>(QStringLiteral("shamirIdentityCheckedLabel")), Qt::LeftButton);
+    EXPECT_TRUE(dialog.checkbox()->isChecked());
+    EXPECT_TRUE(dialog.confirmButton()->isEnabled());
     EXPECT_TRUE(labelTexts(&dialog, QStringLiteral("shamirReminderUser")).contains(QStringLiteral(" \u2022 User email: ann@a.example - Bank A")));
 
     // The item keeps the requester's data as text.

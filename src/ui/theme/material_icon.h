@@ -30,6 +30,7 @@ enum class MaterialGlyph : char16_t {
     info = 0xe88e,
     moreVert = 0xe5d4,
     people = 0xe7fb,
+    person = 0xe7fd,
     playlistRemove = 0xeb80,
     removeDone = 0xe9d3,
     search = 0xe8b6,

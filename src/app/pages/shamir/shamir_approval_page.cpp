@@ -54,6 +54,27 @@ void addReminder(AlertDialog* dialog, const ShamirRecoveryToApprove& request)
                                   QuorvelFont::bodyItalic(), dialog));
 }
 
+// The check box's label: wrapped, and ticking the box when clicked like a check box's own text.
+class CheckBoxLabel : public QLabel {
+public:
+    CheckBoxLabel(const QString& text, QCheckBox* box, QWidget* parent) : QLabel(text, parent), m_box(box)
+    {
+        setWordWrap(true);
+        setTextFormat(Qt::PlainText);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        m_box->toggle();
+    }
+
+private:
+    QCheckBox* m_box;
+};
+
 QCoro::Task<bool> confirmWith(QPointer<QWidget> context, std::function<AlertDialog*(QWidget*)> make)
 {
     if (!context) co_return false;
@@ -106,10 +127,17 @@ ShamirApprovalConfirmationDialog::ShamirApprovalConfirmationDialog(QWidget* cont
     column->addWidget(shamirText(QStringLiteral(" \u2022 ") + RecoveryProcedureToApprove::tr("In person: verification of official ID, visual confirmation of the person, checking a badge or secure access."), QuorvelFont::bodyNormal(), this));
     column->addWidget(shamirText(QStringLiteral(" \u2022 ") + RecoveryProcedureToApprove::tr("Remotely: validation via a secure authentication channel, confirmation via video exchange, or verification of the business address used."), QuorvelFont::bodyNormal(), this));
     column->addSpacing(24);
-    m_checkbox = new QCheckBox(RecoveryProcedureToApprove::tr("I confirm that I have verified the identity of the person making the request"), this);
+    const QString confirmation = RecoveryProcedureToApprove::tr("I confirm that I have verified the identity of the person making the request");
+    m_checkbox = new QCheckBox(this);
     m_checkbox->setObjectName(QStringLiteral("shamirIdentityChecked"));
-    m_checkbox->setFont(QuorvelFont::bodySemiBold().font);
-    column->addWidget(m_checkbox);
+    m_checkbox->setAccessibleName(confirmation);
+    auto* label = new CheckBoxLabel(confirmation, m_checkbox, this);
+    label->setObjectName(QStringLiteral("shamirIdentityCheckedLabel"));
+    label->setFont(QuorvelFont::bodySemiBold().font);
+    auto* checkRow = new QHBoxLayout;
+    checkRow->addWidget(m_checkbox, 0, Qt::AlignTop);
+    checkRow->addWidget(label, 1);
+    column->addLayout(checkRow);
     m_confirm = addShamirDialogButtons(this, RecoveryProcedureToApprove::tr("Cancel"), RecoveryProcedureToApprove::tr("I approve the request"));
     m_confirm->setEnabled(false);
     connect(m_checkbox, &QCheckBox::toggled, m_confirm, &QPushButton::setEnabled);

@@ -7,6 +7,7 @@
 #include "stories/export/date_formatters.h"
 #include "ui/l10n/exception_messages.h"
 #include "ui/l10n/language.h"
+#include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/basic_buttons.h"
@@ -51,8 +52,7 @@ QLabel* shamirStatusTag(const QString& text, ShamirTagKind kind, bool compact, Q
     tag->setStyleSheet(QStringLiteral("QLabel#shamirStatusTag { color: %1; background: %2; border-radius: 4px; padding: %3px 8px; }")
                            .arg(palette::css(colours.text), palette::css(colours.background))
                            .arg(compact ? 0 : 4));
-    tag->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    tag->setWordWrap(true);
+    tag->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return tag;
 }
 
@@ -105,7 +105,8 @@ QVBoxLayout* shamirItemColumn(QWidget* item)
     auto* row = new QHBoxLayout(item);
     row->setContentsMargins(0, 16, 0, 16);
     row->setSpacing(16);
-    QLabel* avatar = shamirText(QStringLiteral("\U0001F464"), QuorvelFont::elementTitle(), item);
+    auto* avatar = new QLabel(item);
+    avatar->setPixmap(materialIcon(MaterialGlyph::person, 24, palette::color(palette::kMutedSlate), item->devicePixelRatioF()));
     avatar->setFixedSize(40, 40);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(palette::css(palette::kLightGrey)));
