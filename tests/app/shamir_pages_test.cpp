@@ -114,10 +114,12 @@ TEST(ShamirPagesTest, AFirstConfigurationHasNothingCurrentToCompareWith)
     change.bankName = "Bank <A>";
     change.allBanksMap = std::make_shared<const ShamirConfigChangeToApprove::BankNames>(kBanks);
     ShamirConfigForChangeApprovers entry;
-    entry.creatorEmail = "admin@a.example";
+    // The server's field differs from the signed change: the signed one is shown.
+    entry.creatorEmail = "someone-else@a.example";
     entry.createdAt = DateTime::utc(2026, 3, 4, 10, 30);
     entry.shareholderEmails = kEmails;
     entry.parsedChange.thisShamirConfig = config("First", 2, {holder(1), holder(2), holder(3)});
+    entry.parsedChange.thisShamirConfig.creatorEmail = "admin@a.example";
     change.shamirConfigHistory = {entry};
     int denied = 0, approved = 0;
     ConfigChangeToApprove item(change, [&](const auto&) { ++denied; }, [&](const auto&) { ++approved; });
@@ -132,7 +134,8 @@ TEST(ShamirPagesTest, AFirstConfigurationHasNothingCurrentToCompareWith)
     // The bank's name is shown as text, not as markup.
     const QString headline = labelTexts(&item, QStringLiteral("shamirConfigChangeHeadline")).value(0);
     EXPECT_TRUE(headline.contains(QStringLiteral("Bank &lt;A&gt;"))) << headline.toStdString();
-    EXPECT_TRUE(headline.contains(QStringLiteral(" wants to change the fallback protocol for the bank ")));
+    EXPECT_TRUE(headline.startsWith(QStringLiteral("<b>admin@a.example</b> wants to change the fallback protocol for the bank ")))
+        << headline.toStdString();
 
     item.findChild<QPushButton*>(QStringLiteral("shamirConfigRefuse"))->click();
     EXPECT_EQ(denied, 1);

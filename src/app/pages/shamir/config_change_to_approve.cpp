@@ -33,6 +33,14 @@ QLabel* greyLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+// Who proposed the change, as the signed change says: the list's own field is only the
+// server's word, and the trusted person signs the change text.
+std::string signedCreator(const ShamirConfigForChangeApprovers& entry)
+{
+    const std::string& creator = entry.parsedChange.thisShamirConfig.creatorEmail;
+    return creator.empty() ? std::string("--") : creator;
+}
+
 QString consensusLine(const ShamirConfigFootprint& configuration)
 {
     return ConfigDescription::tr("Minimum %1 trusted person(s) among %2 designated.")
@@ -166,7 +174,7 @@ ConfigChangeToApprove::ConfigChangeToApprove(ShamirConfigChangeToApprove change,
     const ShamirConfigForChangeApprovers& last = m_change.shamirConfigHistory.back();
     QLabel* headline = shamirRichText(
         tr("%1 wants to change the fallback protocol for the bank %2")
-            .arg(QStringLiteral("<b>%1</b>").arg(html(last.creatorEmail)), QStringLiteral("<b>%1</b>").arg(html(m_change.bankName))),
+            .arg(QStringLiteral("<b>%1</b>").arg(html(signedCreator(last))), QStringLiteral("<b>%1</b>").arg(html(m_change.bankName))),
         QuorvelFont::bodyNormal(), this);
     headline->setObjectName(QStringLiteral("shamirConfigChangeHeadline"));
     column->addWidget(headline);
