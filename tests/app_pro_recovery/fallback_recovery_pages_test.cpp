@@ -169,6 +169,10 @@ protected:
         click(QString::fromLatin1(button));
         spinUntil([&] { return topPage() == QStringLiteral("createMasterPasswordPage"); });
         ASSERT_EQ(topPage(), QStringLiteral("createMasterPasswordPage"));
+        auto* steps = navigator().top()->findChild<QLabel*>(QStringLiteral("recoveryStepsHeading"));
+        ASSERT_NE(steps, nullptr) << "the recovery's steps above the new password";
+        EXPECT_TRUE(steps->text().endsWith(QStringLiteral(" (1/3)")));
+        EXPECT_NE(navigator().top()->findChild<QLabel*>(QStringLiteral("recoveryStepsWarning")), nullptr);
         type(QStringLiteral("masterPasswordField"), QString::fromLatin1(kNewPassword));
         type(QStringLiteral("repeatPasswordField"), QString::fromLatin1(kNewPassword));
         QTest::keyClick(find(QStringLiteral("repeatPasswordField")), Qt::Key_Return);

@@ -1,5 +1,6 @@
 #include "app/pages/pro_recovery/pro_vault_fallback_recovery_page.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,6 +93,22 @@ std::vector<QString> vaultNameTexts(std::int64_t vaultIndex)
     const auto* pro = description ? std::get_if<ProVaultPublicDescription>(&*description) : nullptr;
     if (!pro) return {};
     return {QString::fromStdString(pro->config().bankName), QString::fromStdString(pro->email())};
+}
+
+// The master password creation page with the steps of the recovery above its fields.
+QCoro::Task<std::optional<std::string>> askRecoveryMasterPassword()
+{
+    Navigator* navigator = Navigator::root();
+    if (!navigator) co_return std::nullopt;
+    auto* screen = new CreateMasterPasswordScreen(
+        QCoreApplication::translate("CreateMasterPasswordScreen", "Choose a master password"), true);
+    if (auto* scroll = screen->findChild<QScrollArea*>(); scroll && scroll->widget()) {
+        if (auto* column = qobject_cast<QVBoxLayout*>(scroll->widget()->layout()))
+            column->insertWidget(0, new RecoveryStepsContext(RecoverySteps::newMasterPassword));
+    }
+    const std::optional<QString> password = co_await navigator->pushForResult<QString>(screen);
+    if (!password) co_return std::nullopt;
+    co_return password->toStdString();
 }
 
 }  // namespace
@@ -242,7 +259,7 @@ void ProVaultFallbackRecoveryPage::startShamirRequest(bool withSuccessNotificati
     request.onSuccess = [withSuccessNotification] {
         if (withSuccessNotification) TessalyNotifications::success(tr("A new request has been initiated"));
     };
-    request.askNewPassword = [] { return askNewMasterPassword(true); };
+    request.askNewPassword = askRecoveryMasterPassword;
     request.vaultIndex = m_vaultIndex;
     storyStartShamirRecoveryProcess(std::move(request));
 }
