@@ -11,12 +11,14 @@
 
 #include "app/pages/pro_recovery/pro_vault_fallback_recovery_page.h"
 #include "app/pages/shamir/shamir_approval_page.h"
+#include "app/pages/vault/shamir_requests_banner.h"
 #include "app/shell/main_window.h"
 #include "app/shell/navigator.h"
 #include "pro_access_fixture.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/run_task.h"
+#include "ui/widgets/nav/tab_nav.h"
 #include "ui/widgets/toasts/toast_host.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
 #include "vaults/shamir/shamir_backup.h"
@@ -267,6 +269,12 @@ TEST_F(FallbackRecoveryPagesTest, TwoTrustedPersonsApproveAndTheUserUnlocksWithT
     EXPECT_EQ(currentVault().value(), (CurrentVault{team.user, true}));
     spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
     EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+
+    // Neither password reached a log or a report.
+    for (const std::string& secret : {std::string(kPassword), std::string(kNewPassword)}) {
+        for (const std::string& line : (*reporter)->logs) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        for (const auto& report : (*reporter)->reports) EXPECT_EQ(report.message.find(secret), std::string::npos) << report.message;
+    }
 }
 
 TEST_F(FallbackRecoveryPagesTest, ARefusedRequestOnlyClosesAndAnExpiredOneRestarts)
@@ -329,9 +337,16 @@ TEST_F(FallbackRecoveryPagesTest, AProtocolChangeOpensItsTabAndEachDecisionIsCon
     const QString denied = QStringLiteral(
         "You have successfully denied approval of this config change. However, other trusted persons may still approve it.");
 
+    // The vault page's banner opens the page.
     setCurrentVault(team.holders[0], true);
-    auto* page = new ShamirApprovalPage;
-    navigator().push(page);
+    registerShamirApprovalPage();
+    std::unique_ptr<QWidget> banner(shamirBannerBox({.configChangesPending = true}));
+    auto* show = banner->findChild<QPushButton*>(QStringLiteral("shamirBannerShowButton"));
+    ASSERT_NE(show, nullptr);
+    show->click();
+    ASSERT_EQ(topPage(), QStringLiteral("shamirApprovalPage"));
+    auto* page = qobject_cast<ShamirApprovalPage*>(navigator().top());
+    ASSERT_NE(page, nullptr);
     ASSERT_NE(waitFor(QStringLiteral("shamirConfigChangeItem")), nullptr);
     EXPECT_EQ(page->selectedTab(), ShamirApprovalPage::Tab::configChange) << "no recovery request: the change tab first";
     EXPECT_EQ(page->title(), QStringLiteral("Request linked to the fallback procedure"));
@@ -347,6 +362,15 @@ TEST_F(FallbackRecoveryPagesTest, AProtocolChangeOpensItsTabAndEachDecisionIsCon
     for (auto* line : proposal->findChildren<QLabel*>(QStringLiteral("shamirShareholderLine"))) holders << line->text();
     ASSERT_EQ(holders.size(), 3);
     EXPECT_EQ(holders[0], QStringLiteral(" \u2022 ") + QString::fromStdString(team.holderEmails[0]) + QStringLiteral(" - Tessaly Demo"));
+
+    // A narrow window shows the short labels.
+    window->resize(700, 800);
+    spinUntil([&] {
+        auto* tab = find<NavTab>(QStringLiteral("shamirRecoveryTab"));
+        return tab && tab->shownText() == QStringLiteral("Pwd. recovery");
+    });
+    EXPECT_EQ(find<NavTab>(QStringLiteral("shamirConfigChangeTab"))->shownText(), QStringLiteral("Protocol change"));
+    window->resize(900, 800);
 
     // Cancelled: nothing sent, nothing said.
     click(QStringLiteral("shamirConfigApprove"));
