@@ -18,6 +18,7 @@
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/run_task.h"
+#include "ui/widgets/labels/labels.h"
 #include "ui/widgets/nav/tab_nav.h"
 #include "ui/widgets/toasts/toast_host.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
@@ -370,6 +371,13 @@ TEST_F(FallbackRecoveryPagesTest, AProtocolChangeOpensItsTabAndEachDecisionIsCon
         return tab && tab->shownText() == QStringLiteral("Pwd. recovery");
     });
     EXPECT_EQ(find<NavTab>(QStringLiteral("shamirConfigChangeTab"))->shownText(), QStringLiteral("Protocol change"));
+    // The title shrinks to stay whole on one line.
+    window->resize(360, 800);
+    auto* title = page->findChild<ElidedLabel*>(QStringLiteral("pageTitle"));
+    ASSERT_NE(title, nullptr);
+    spinUntil([&] { return title->shownText() == title->fullText(); });
+    EXPECT_EQ(title->shownText(), QStringLiteral("Request linked to the fallback procedure"));
+    EXPECT_GE(title->font().pixelSize(), 12);
     window->resize(900, 800);
 
     // Cancelled: nothing sent, nothing said.

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/pages/shamir/config_change_to_approve.h"
@@ -17,6 +18,7 @@
 #include "ui/theme/palette.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/basic_buttons.h"
+#include "ui/widgets/labels/labels.h"
 #include "ui/widgets/nav/tab_nav.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/shamir/shamir_approvals.h"
@@ -204,6 +206,24 @@ QString ShamirApprovalPage::title() const
     return m_title;
 }
 
+void ShamirApprovalPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // After the layout has given the bar its new width.
+    QTimer::singleShot(0, this, [this] { fitTitle(); });
+}
+
+void ShamirApprovalPage::fitTitle()
+{
+    auto* label = m_body ? m_body->findChild<ElidedLabel*>(QStringLiteral("pageTitle")) : nullptr;
+    if (!label) return;
+    QFont font = QuorvelFont::subTitle().font;
+    const int available = label->contentsRect().width();
+    while (font.pixelSize() > 12 && QFontMetrics(font).horizontalAdvance(label->fullText()) > available)
+        font.setPixelSize(font.pixelSize() - 1);
+    label->setFont(font);
+}
+
 void ShamirApprovalPage::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
@@ -302,6 +322,7 @@ void ShamirApprovalPage::rebuild()
     scroll->setWidget(content);
     bodyLayout->addWidget(scroll, 1);
     m_outer->addWidget(m_body);
+    QTimer::singleShot(0, this, [this] { fitTitle(); });
 }
 
 void registerShamirApprovalPage()

@@ -75,9 +75,12 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
+    // The title on one line: its font shrinks to the bar's width, down to 12 pixels.
+    void fitTitle();
 
     RebuildSubscriber* m_subscriber;
     ShamirListRefresh m_changesRefresh;
