@@ -35,6 +35,8 @@ class FallbackRecoveryPagesTest : public ProAccessTest {
 protected:
     void SetUp() override
     {
+        // An organisation of its own per test: each adds configurations that chain on the last one.
+        organisation = std::make_unique<LocalOrganisationServer>();
         ProAccessTest::SetUp();
         m_savedHooks = proVaultOrchestrationHooks();
         installShamirHooks();
@@ -50,7 +52,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        organisation->control("POST", "config", {{"recoveryLifetimeSeconds", 604800}});
         proVaultOrchestrationHooks() = m_savedHooks;
         ProAccessTest::TearDown();
     }
@@ -403,6 +404,80 @@ TEST_F(FallbackRecoveryPagesTest, AProtocolChangeOpensItsTabAndEachDecisionIsCon
     click(QStringLiteral("shamirDialogConfirm"));
     EXPECT_NE(waitFor(QStringLiteral("shamirNoPendingRequest")), nullptr);
     EXPECT_TRUE(toastTexts().contains(denied));
+}
+
+TEST_F(FallbackRecoveryPagesTest, EachSectionSaysWhatItKnowsAndFailsAlone)
+{
+    std::string email;
+    const std::int64_t index = colleague("alone", email);
+    const auto user = real(index);
+    runTask(user->lock(nullptr));
+    currentVault().setValue(std::nullopt);
+    navigator().push(new ProVaultFallbackRecoveryPage(index));
+    // The page's own fetches first: the organisation has no fallback protocol.
+    EXPECT_NE(waitFor(QStringLiteral("protocolNotConfigured")), nullptr);
+    EXPECT_NE(waitFor(QStringLiteral("deviceSectionTitle")), nullptr);
+
+    DeviceWithBackup laptop{"Laptop", "desktop", "linux"};
+    DeviceWithBackup phone{"Phone", "mobile", "android"};
+    struct Case {
+        const char* what;
+        std::optional<std::vector<DeviceWithBackup>> devices;
+        bool failed;
+        QString title;
+        QStringList lines;
+        QString explanation;
+    };
+    const Case cases[] = {
+        {"none", std::vector<DeviceWithBackup>{}, false,
+         QStringLiteral("Ouch, you have no device completely enrolled. This method is unfortunately unavailable."), {}, {}},
+        {"one", std::vector{laptop}, false,
+         QStringLiteral("Well done, you have enrolled another device to recover your password 📱"),
+         {QStringLiteral("Laptop - linux - desktop")},
+         QStringLiteral("The above device contains a recovery key for your vault. If you still can access it, start the password forgotten procedure from that device.")},
+        {"two", std::vector{laptop, phone}, false,
+         QStringLiteral("Well done, you have enrolled other devices to recover your password 📱"),
+         {QStringLiteral("Laptop - linux - desktop"), QStringLiteral("Phone - android - mobile")},
+         QStringLiteral("The above devices each contain a recovery key for your vault. If you still can access one of them, start the password forgotten procedure from that device.")},
+    };
+    for (const Case& c : cases) {
+        user->devicesWithBackupNotifier.setValue(c.devices);
+        user->devicesWithBackupErrorNotifier.setValue(c.failed);
+        spinUntil([&] {
+            auto* title = find<QLabel>(QStringLiteral("deviceSectionTitle"));
+            return title && title->text() == c.title;
+        });
+        QStringList lines;
+        for (auto* line : window->findChildren<QLabel*>(QStringLiteral("deviceWithBackupLine")))
+            if (line->isVisible()) lines << line->text();
+        EXPECT_EQ(lines, c.lines) << c.what;
+        auto* explanation = find<QLabel>(QStringLiteral("deviceSectionExplanation"));
+        EXPECT_EQ(explanation ? explanation->text() : QString(), c.explanation) << c.what;
+    }
+
+    // A failed device fetch says so; the protocol section is unaffected, and the other way round.
+    user->devicesWithBackupNotifier.setValue(std::nullopt);
+    user->devicesWithBackupErrorNotifier.setValue(true);
+    spinUntil([&] { return find(QStringLiteral("deviceSectionTitle")) == nullptr; });
+    QStringList failures;
+    for (auto* label : window->findChildren<QLabel*>(QStringLiteral("fallbackRecoveryFailure")))
+        if (label->isVisible()) failures << label->text();
+    EXPECT_EQ(failures, QStringList{QStringLiteral(
+                            "The application encountered an issue when fetching your other authorized devices (probably an internet connection issue).")});
+    EXPECT_NE(find(QStringLiteral("protocolNotConfigured")), nullptr);
+
+    ShamirVaultState& state = shamirVaultState(user);
+    state.shamirRecoveryStatusNotifier.setValue(std::nullopt);
+    state.shamirRecoveryStatusErrorNotifier.setValue(true);
+    user->devicesWithBackupNotifier.setValue(std::vector{laptop});
+    user->devicesWithBackupErrorNotifier.setValue(false);
+    spinUntil([&] { return find(QStringLiteral("protocolNotConfigured")) == nullptr && find(QStringLiteral("deviceSectionTitle")) != nullptr; });
+    failures.clear();
+    for (auto* label : window->findChildren<QLabel*>(QStringLiteral("fallbackRecoveryFailure")))
+        if (label->isVisible()) failures << label->text();
+    EXPECT_EQ(failures, QStringList{QStringLiteral(
+                            "The application encountered an issue when fetching your fallback recovery configuration (probably an internet connection issue).")});
+    EXPECT_EQ(find(QStringLiteral("fallbackRecoveryStart")), nullptr);
 }
 
 }  // namespace
