@@ -366,7 +366,7 @@
     </message>
     <message>
         <source>What version of the app is your contact using?</source>
-        <translation>Quelle version de l&apos;application votre contact utilise-t-il ?</translation>
+        <translation>Quelle version de l&apos;application votre contact utilise-t-il&#xa0;?</translation>
     </message>
     <message>
         <source>7.4 or higher</source>
@@ -406,7 +406,7 @@
     </message>
     <message>
         <source>You are about to give %1 an access to an encrypted copy of your data. If you have a master password, %1 will not be able to read it. Do you want to proceed?</source>
-        <translation>Vous êtes sur le point de donner à %1 un accès à une copie chiffrée de vos données. Si vous avez un mot de passe principal, %1 ne pourra pas les lire. Voulez-vous continuer ?</translation>
+        <translation>Vous êtes sur le point de donner à %1 un accès à une copie chiffrée de vos données. Si vous avez un mot de passe principal, %1 ne pourra pas les lire. Voulez-vous continuer&#xa0;?</translation>
     </message>
     <message>
         <source>Encrypted copy of your data sent to %1</source>
@@ -418,7 +418,7 @@
     </message>
     <message>
         <source>%1 will no longer be able to help you recover your data in case you lose all your devices. Do you want to proceed?</source>
-        <translation>%1 ne pourra plus vous aider à récupérer vos données si vous perdez l&apos;accès à tous vos appareils. Voulez-vous continuer ?</translation>
+        <translation>%1 ne pourra plus vous aider à récupérer vos données si vous perdez l&apos;accès à tous vos appareils. Voulez-vous continuer&#xa0;?</translation>
     </message>
     <message>
         <source>Data backup with %1 revoked.</source>
@@ -430,7 +430,7 @@
     </message>
     <message>
         <source>%1 will no longer be able to help you reset your master password. Do you want to proceed?</source>
-        <translation>%1 ne pourra plus vous aider à réinitialiser votre mot de passe maître. Voulez-vous continuer ?</translation>
+        <translation>%1 ne pourra plus vous aider à réinitialiser votre mot de passe maître. Voulez-vous continuer&#xa0;?</translation>
     </message>
     <message>
         <source>Master password backup with %1 revoked.</source>
@@ -474,11 +474,11 @@
     </message>
     <message>
         <source>DANGER! You have not set up a backup of your vault with a trusted contact. If you lose all your devices, your data will be lost.</source>
-        <translation>DANGER ! Vous n&apos;avez pas configuré de sauvegarde de votre coffre-fort auprès d&apos;un contact de confiance. Si vous perdez tous vos appareils, vos données seront perdues.</translation>
+        <translation>DANGER&#xa0;! Vous n&apos;avez pas configuré de sauvegarde de votre coffre-fort auprès d&apos;un contact de confiance. Si vous perdez tous vos appareils, vos données seront perdues.</translation>
     </message>
     <message>
         <source>DANGER! You have not set up a backup of your master password with a trusted contact. You will not be able to use the forgotten password procedure. Go to &quot;menu&quot; &gt; &quot;Vault&apos;s password &amp; biometry&quot; to active the backup.</source>
-        <translation>DANGER ! Vous n&apos;avez pas configuré de sauvegarde de votre mot de passe maître auprès d&apos;un contact de confiance. Vous ne pourrez pas utiliser la procédure de mot de passe oublié. Rendez-vous dans &quot;menu&quot; &gt; &quot;Mot de passe de votre coffre &amp; biométrie&quot; pour activer la sauvegarde.</translation>
+        <translation>DANGER&#xa0;! Vous n&apos;avez pas configuré de sauvegarde de votre mot de passe maître auprès d&apos;un contact de confiance. Vous ne pourrez pas utiliser la procédure de mot de passe oublié. Rendez-vous dans &quot;menu&quot; &gt; &quot;Mot de passe de votre coffre &amp; biométrie&quot; pour activer la sauvegarde.</translation>
     </message>
     <message>
         <source>No trusted contacts.</source>
@@ -2769,7 +2769,7 @@ Voulez-vous continuer&#xa0;?</translation>
     </message>
     <message>
         <source>Leave this shared vault?</source>
-        <translation>Quitter ce coffre-fort partagé ?</translation>
+        <translation>Quitter ce coffre-fort partagé&#xa0;?</translation>
     </message>
     <message>
         <source>Cannot leave shared vault</source>
@@ -3641,6 +3641,156 @@ To be able to read it, one must first have access to your device, unlock it, the
     </message>
 </context>
 <context>
+    <name>tessaly::ConfigChangeToApprove</name>
+    <message>
+        <source>%1 wants to change the fallback protocol for the bank %2</source>
+        <translation>%1 souhaite modifier le protocole de secours pour la banque %2</translation>
+    </message>
+    <message>
+        <source>Request date: %1 at %2</source>
+        <translation>Date de la demande : %1 à %2</translation>
+    </message>
+    <message>
+        <source>Refuse</source>
+        <translation>Refuser</translation>
+    </message>
+    <message>
+        <source>Approve the change</source>
+        <translation>Approuver la modification</translation>
+    </message>
+    <message>
+        <source>Are you sure to approve this configuration change?</source>
+        <translation>Êtes-vous sûr d&apos;approuver ce changement de configuration ?</translation>
+    </message>
+    <message>
+        <source>This choice has real consequences for the security of your colleagues data, so make sure you have read the details of the proposed configuration carefully.</source>
+        <translation>Ce choix a de vraies conséquences sur la sécurité des données de vos collègues, assurez-vous d&apos;avoir bien lu le détail de la configuration proposée.</translation>
+    </message>
+    <message>
+        <source>Once validated, you will not be able to change your choice.</source>
+        <translation>Une fois validé, vous ne pourrez plus modifier ce choix.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to vote against this configuration change?</source>
+        <translation>Êtes-vous sûr de vouloir voter contre ce changement de configuration ?</translation>
+    </message>
+    <message>
+        <source>Do not approve</source>
+        <translation>Ne pas approuver</translation>
+    </message>
+    <message>
+        <source>You have successfully approved this config change. Other trusted persons may still need to approve it as well.</source>
+        <translation>Vous avez approuvé ce changement de configuration avec succès. D&apos;autres personnes de confiance doivent peut-être encore l&apos;approuver.</translation>
+    </message>
+    <message>
+        <source>You have successfully denied approval of this config change. However, other trusted persons may still approve it.</source>
+        <translation>Vous avez refusé d&apos;approuver ce changement de configuration avec succès. Néanmoins, d&apos;autres personnes de confiance pourraient encore l&apos;approuver.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::ConfigDescription</name>
+    <message>
+        <source>Minimum %1 trusted person(s) among %2 designated.</source>
+        <translation>Minimum %1 personne(s) de confiance parmi %2 désignée(s).</translation>
+    </message>
+    <message>
+        <source>Insufficient security.</source>
+        <translation>Sécurité insuffisante.</translation>
+    </message>
+    <message>
+        <source>Every trusted person will be able to unlock any vault on their own!</source>
+        <translation>Chaque personne de confiance peut déverrouiller n&apos;importe quel coffre-fort à elle seule !</translation>
+    </message>
+    <message>
+        <source>Moderate security.</source>
+        <translation>Sécurité modérée.</translation>
+    </message>
+    <message>
+        <source>Good security.</source>
+        <translation>Bonne sécurité.</translation>
+    </message>
+    <message>
+        <source>Very good security.</source>
+        <translation>Très bonne sécurité.</translation>
+    </message>
+    <message>
+        <source>Extremely secure, but probably not very practical.</source>
+        <translation>Sécurité extrême, mais probablement peu pratique.</translation>
+    </message>
+    <message>
+        <source>No resilience.</source>
+        <translation>Aucune résilience.</translation>
+    </message>
+    <message>
+        <source>The absence of a single trusted person prevents from using the fallback protocol.</source>
+        <translation>L&apos;absence d&apos;une seule personne de confiance empêche d&apos;utiliser le protocole de secours.</translation>
+    </message>
+    <message>
+        <source>The fallback protocol cannot be used to unlock a trusted person&apos;s vault.</source>
+        <translation>Le protocole de secours ne peut pas être utilisé pour déverrouiller le coffre d&apos;une personne de confiance.</translation>
+    </message>
+    <message>
+        <source>Low resilience.</source>
+        <translation>Faible résilience.</translation>
+    </message>
+    <message>
+        <source>The protocol can be used even in the absence of one trusted person, except if the vault to unlock belongs to another trusted person.</source>
+        <translation>Le protocole de secours peut être utilisé même en l&apos;absence d&apos;une personne de confiance, sauf si le coffre-fort à déverrouiller est celui d&apos;une autre personne de confiance.</translation>
+    </message>
+    <message>
+        <source>Good resilience.</source>
+        <translation>Bonne résilience.</translation>
+    </message>
+    <message>
+        <source>The protocol can be used even in the absence of one trusted person and including to unlock another trusted person&apos;s vault.</source>
+        <translation>Le protocole de secours peut être utilisé même en l&apos;absence d&apos;une personne de confiance et y compris pour déverrouiller le coffre-fort d&apos;une autre personne de confiance.</translation>
+    </message>
+    <message>
+        <source>Very good resilience.</source>
+        <translation>Très bonne résilience.</translation>
+    </message>
+    <message>
+        <source>The protocol can be used even in the absence of %1 trusted persons.</source>
+        <translation>Le protocole de secours peut être utilisé même en l&apos;absence de %1 personnes de confiance.</translation>
+    </message>
+    <message>
+        <source>Fallback protocol </source>
+        <translation>Protocole de secours </translation>
+    </message>
+    <message>
+        <source>No fallback protocol</source>
+        <translation>Aucun protocole de secours</translation>
+    </message>
+    <message>
+        <source>Current</source>
+        <translation>En cours</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Nouveau</translation>
+    </message>
+    <message>
+        <source>Creation date</source>
+        <translation>Date de création</translation>
+    </message>
+    <message>
+        <source>Required consensus</source>
+        <translation>Consensus requis</translation>
+    </message>
+    <message>
+        <source>Trusted persons</source>
+        <translation>Personnes de confiance</translation>
+    </message>
+    <message>
+        <source>Support email</source>
+        <translation>Email de support</translation>
+    </message>
+</context>
+<context>
     <name>tessaly::ContactRestoreCodeScreen</name>
     <message>
         <source>Send backup to restore</source>
@@ -4335,6 +4485,125 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
 </context>
 <context>
+    <name>tessaly::ProVaultFallbackRecoveryPage</name>
+    <message>
+        <source>Forgotten password</source>
+        <translation>Mot de passe oublié</translation>
+    </message>
+    <message>
+        <source>A new request has been initiated</source>
+        <translation>Une nouvelle demande a été initiée</translation>
+    </message>
+    <message>
+        <source>Fallback recovery procedure cancelled.</source>
+        <translation>Procédure de récupération annulée.</translation>
+    </message>
+    <message>
+        <source>Do you really wish to cancel the recovery request?</source>
+        <translation>Voulez-vous vraiment annuler cette demande de récupération ?</translation>
+    </message>
+    <message>
+        <source>Do you really wish to close the recovery request?</source>
+        <translation>Voulez-vous vraiment clôturer cette demande de récupération ?</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>Password saved</source>
+        <translation>Mot de passe enregistré</translation>
+    </message>
+    <message>
+        <source>Master password used to initiate the recovery request</source>
+        <translation>Mot de passe maître utilisé pour initier la procédure de récupération</translation>
+    </message>
+    <message>
+        <source>Recovery with a connected device</source>
+        <translation>Récupération via un appareil connecté</translation>
+    </message>
+    <message>
+        <source>The application encountered an issue when fetching your other authorized devices (probably an internet connection issue).</source>
+        <translation>L&apos;application a rencontré un problème lors de la récupération de vos autres appareils autorisés (probablement un problème de connexion internet).</translation>
+    </message>
+    <message>
+        <source>If you still have access to another device where your vault is fully authorized, you can start the forgotten password procedure from that device.</source>
+        <translation>Si vous avez encore un autre appareil sur lequel votre coffre-fort est entièrement autorisé, vous pouvez démarrer la procédure de mot de passe oublié depuis cet appareil.</translation>
+    </message>
+    <message>
+        <source>Ouch, you have no device completely enrolled. This method is unfortunately unavailable.</source>
+        <translation>Aïe, vous n&apos;avez aucun autre appareil entièrement enrôlé. Cette méthode n&apos;est malheureusement pas disponible.</translation>
+    </message>
+    <message>
+        <source>Well done, you have enrolled another device to recover your password 📱</source>
+        <translation>Bien joué, vous avez configuré un autre appareil pour récupérer votre mot de passe 📱</translation>
+    </message>
+    <message>
+        <source>Well done, you have enrolled other devices to recover your password 📱</source>
+        <translation>Bien joué, vous avez configuré d&apos;autres appareils pour récupérer votre mot de passe 📱</translation>
+    </message>
+    <message>
+        <source>The above device contains a recovery key for your vault. If you still can access it, start the password forgotten procedure from that device.</source>
+        <translation>L&apos;appareil ci-dessus contient une clé de récupération de votre coffre-fort. Si vous y avez encore accès, démarrez la procédure de mot de passe oublié depuis cet appareil.</translation>
+    </message>
+    <message>
+        <source>The above devices each contain a recovery key for your vault. If you still can access one of them, start the password forgotten procedure from that device.</source>
+        <translation>Les appareils ci-dessus contiennent chacun une clé de récupération de votre coffre-fort. Si vous pouvez encore accéder à l&apos;un d&apos;entre eux, démarrez la procédure de mot de passe oublié depuis l&apos;appareil en question.</translation>
+    </message>
+    <message>
+        <source>Fallback recovery protocol</source>
+        <translation>Protocole de récupération de secours</translation>
+    </message>
+    <message>
+        <source>The application encountered an issue when fetching your fallback recovery configuration (probably an internet connection issue).</source>
+        <translation>L&apos;application a rencontré un problème lors de la récupération de votre configuration de secours (probablement un problème de connexion internet).</translation>
+    </message>
+    <message>
+        <source>A fallback protocol may have been configured to let you recover access to your vault. Try to reopen this page with a valid internet connection or contact your support.</source>
+        <translation>Un protocole de secours a peut-être été configuré pour votre coffre-fort pour vous permettre d&apos;en récupérer l&apos;accès. Essayez de réouvrir cette page avec une connexion internet opérationnelle ou contactez votre support.</translation>
+    </message>
+    <message>
+        <source>Ouch, the fallback recovery protocol has not been setup for your vault. This method is unfortunately not available.</source>
+        <translation>Aïe, le protocole de secours n&apos;a pas été configuré pour votre coffre-fort. Cette méthode n&apos;est malheureusement pas disponible.</translation>
+    </message>
+    <message>
+        <source>A problem with your connected device?</source>
+        <translation>Un problème avec votre appareil connecté ?</translation>
+    </message>
+    <message>
+        <source>A fallback recovery protocol has been setup for you by an administrator 🛟</source>
+        <translation>Un protocole de secours a été configuré pour vous par un administrateur 🛟</translation>
+    </message>
+    <message>
+        <source>By clicking &quot;Start&quot;, a request will be sent to trusted persons (defined by your administrator) to unblock you. As soon as all persons will have agreed, you will be able to create a new master password.</source>
+        <translation>En cliquant sur &quot;Démarrer&quot;, une demande sera envoyée aux personnes de confiance (définies par votre administrateur) pour vous débloquer. Dès lors que toutes les personnes auront accepté, vous pourrez créer un nouveau mot de passe maître.</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Démarrer</translation>
+    </message>
+    <message>
+        <source>Restart the password recovery</source>
+        <translation>Relancer la récupération de mot de passe</translation>
+    </message>
+    <message>
+        <source>Unlock my vault</source>
+        <translation>Déverrouiller mon coffre-fort</translation>
+    </message>
+    <message>
+        <source>Cancel the password recovery request</source>
+        <translation>Annuler la demande de récupération de mot de passe</translation>
+    </message>
+    <message>
+        <source>Close the password recovery request</source>
+        <translation>Clôturer la demande de récupération de mot de passe</translation>
+    </message>
+</context>
+<context>
     <name>tessaly::ProVaultResetPasswordScreen</name>
     <message>
         <source>Tessaly PRO password reset</source>
@@ -4386,6 +4655,183 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
 </context>
 <context>
+    <name>tessaly::RecoveryProcedureToApprove</name>
+    <message>
+        <source>Reminder:</source>
+        <translation>Rappel :</translation>
+    </message>
+    <message>
+        <source>User email:</source>
+        <translation>Email utilisateur :</translation>
+    </message>
+    <message>
+        <source>Request date:</source>
+        <translation>Date de la demande :</translation>
+    </message>
+    <message>
+        <source>Device:</source>
+        <translation>Appareil :</translation>
+    </message>
+    <message>
+        <source>%1 of the bank %2 needs your help</source>
+        <translation>%1 de la banque %2 a besoin de votre aide</translation>
+    </message>
+    <message>
+        <source>Request expiration: %1 (until %2 at %3)</source>
+        <translation>Expiration de la demande : %1 (jusqu&apos;au %2 à %3)</translation>
+    </message>
+    <message>
+        <source>Request date: %1 at %2</source>
+        <translation>Date de la demande : %1 à %2</translation>
+    </message>
+    <message>
+        <source>From: device %1 (type %2 - %3)</source>
+        <translation>Depuis : appareil %1 (type %2 - %3)</translation>
+    </message>
+    <message>
+        <source>Refuse</source>
+        <translation>Refuser</translation>
+    </message>
+    <message>
+        <source>Approve request</source>
+        <translation>Approuver la demande</translation>
+    </message>
+    <message>
+        <source>Are you sure to approve this request?</source>
+        <translation>Êtes-vous sûr d&apos;approuver cette demande ?</translation>
+    </message>
+    <message>
+        <source>By approving this request, you confirm that you have applied all necessary control measures to reliably verify the requester&apos;s identity.</source>
+        <translation>En approuvant cette demande, vous confirmez avoir appliqué l&apos;ensemble des mesures de contrôle nécessaires pour vérifier de manière fiable l&apos;identité du demandeur.</translation>
+    </message>
+    <message>
+        <source>These measures can include, for instance:</source>
+        <translation>Ces mesures peuvent inclure, par exemple :</translation>
+    </message>
+    <message>
+        <source>In person: verification of official ID, visual confirmation of the person, checking a badge or secure access.</source>
+        <translation>En présentiel : vérification d&apos;une pièce d&apos;identité officielle, confirmation visuelle de la personne, contrôle d&apos;un badge ou d&apos;un accès sécurisé.</translation>
+    </message>
+    <message>
+        <source>Remotely: validation via a secure authentication channel, confirmation via video exchange, or verification of the business address used.</source>
+        <translation>À distance : validation via un canal d&apos;authentification sécurisé, confirmation par un échange vidéo, ou vérification de l&apos;adresse professionnelle utilisée.</translation>
+    </message>
+    <message>
+        <source>I confirm that I have verified the identity of the person making the request</source>
+        <translation>Je confirme m&apos;être assuré de l&apos;identité de la personne à l&apos;origine de la demande</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>I approve the request</source>
+        <translation>J&apos;approuve la demande</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to vote against approval of this request?</source>
+        <translation>Êtes-vous sûr de voter contre l&apos;approbation de cette demande ?</translation>
+    </message>
+    <message>
+        <source>This action cannot be undone.</source>
+        <translation>Cette action est définitive.</translation>
+    </message>
+    <message>
+        <source>Do not approve</source>
+        <translation>Ne pas approuver</translation>
+    </message>
+    <message>
+        <source>You have successfully approved the request. Other trusted persons may still need to approve the request as well.</source>
+        <translation>Vous avez approuvé la demande avec succès. D&apos;autres personnes de confiance doivent peut-être encore approuver également la demande.</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::RecoveryRequestDetails</name>
+    <message>
+        <source>Request refused by trusted persons</source>
+        <translation>Demande refusée par les personnes de confiance</translation>
+    </message>
+    <message>
+        <source>Password recovery request expired</source>
+        <translation>Demande de récupération de mot de passe expirée</translation>
+    </message>
+    <message>
+        <source>Password recovery approved</source>
+        <translation>Demande de récupération de mot de passe approuvée</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Erreur inconnue</translation>
+    </message>
+    <message>
+        <source>Password recovery request pending</source>
+        <translation>Demande de récupération de mot de passe en attente</translation>
+    </message>
+    <message>
+        <source>Last status update: </source>
+        <translation>Dernière mise à jour du statut : </translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Rafraîchir</translation>
+    </message>
+    <message>
+        <source>Request date</source>
+        <translation>Date de la demande</translation>
+    </message>
+    <message>
+        <source>Expiry date</source>
+        <translation>Date d&apos;expiration</translation>
+    </message>
+    <message>
+        <source>For any question or follow-up, you can write to this email address:</source>
+        <translation>Pour toute question ou relance, vous pouvez envoyer un message à cette adresse mail :</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::RecoveryStepsContext</name>
+    <message>
+        <source>Step</source>
+        <translation>Étape</translation>
+    </message>
+    <message>
+        <source>now</source>
+        <translation>maintenant</translation>
+    </message>
+    <message>
+        <source>Choose your &lt;blue&gt;new master password&lt;/blue&gt;</source>
+        <translation>Choisissez votre &lt;blue&gt;nouveau mot de passe maître&lt;/blue&gt;</translation>
+    </message>
+    <message>
+        <source>The &lt;blue&gt;fallback recovery protocol&lt;/blue&gt; is currently in progress</source>
+        <translation>Le &lt;blue&gt;protocole de secours&lt;/blue&gt; est actuellement en cours</translation>
+    </message>
+    <message>
+        <source>The recovery of your vault has been &lt;blue&gt;approved&lt;/blue&gt;</source>
+        <translation>La récupération de votre coffre-fort a été &lt;blue&gt;approuvée&lt;/blue&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;bold&gt;Important&lt;/bold&gt;: You are about to initiate the recovery protocol for your vault.</source>
+        <translation>&lt;bold&gt;Important&lt;/bold&gt; : vous êtes sur le point de lancer le protocole de récupération de votre coffre-fort.</translation>
+    </message>
+    <message>
+        <source>: Choose your new master password (that will be used to unlock your vault if the recovery succeeds).</source>
+        <translation> : Choisissez votre nouveau mot de passe maître (qui servira à déverrouiller votre coffre-fort si la récupération réussit).</translation>
+    </message>
+    <message>
+        <source>: The trusted persons designated by your administrators will receive a notification and will need to approve your recovery request. This may take a little time.</source>
+        <translation> : Les personnes de confiance désignées par vos administrateurs recevront une notification et devront valider votre demande de récupération. Cela peut prendre un peu de temps.</translation>
+    </message>
+    <message>
+        <source>: Once approved, you will be able to log in with the master password defined at step 1.</source>
+        <translation> : Une fois la validation effectuée, vous pourrez vous connecter avec le mot de passe maître défini à l&apos;étape 1.</translation>
+    </message>
+    <message>
+        <source>&lt;bold&gt;Warning&lt;/bold&gt;: Keep your new master password safe. You will be asked for it after administrator validation.</source>
+        <translation>&lt;bold&gt;Attention&lt;/bold&gt; : Conservez bien votre nouveau mot de passe maître. Il vous sera demandé après validation des administrateurs.</translation>
+    </message>
+</context>
+<context>
     <name>tessaly::SearchFooter</name>
     <message>
         <source>Search a credential</source>
@@ -4413,6 +4859,45 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     <message>
         <source>Security alert</source>
         <translation>Alerte de sécurité</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::ShamirApprovalPage</name>
+    <message>
+        <source>Fallback unlocking requests</source>
+        <translation>Demandes de déverrouillage de secours</translation>
+    </message>
+    <message>
+        <source>Request linked to the fallback procedure</source>
+        <translation>Demandes liées à la récupération de mot de passe</translation>
+    </message>
+    <message>
+        <source>Password recovery requests</source>
+        <translation>Demandes de récupération de mot de passe</translation>
+    </message>
+    <message>
+        <source>Pwd. recovery</source>
+        <translation>Récup. de mdp</translation>
+    </message>
+    <message>
+        <source>Protocol change requests</source>
+        <translation>Demandes de modification du protocole</translation>
+    </message>
+    <message>
+        <source>Protocol change</source>
+        <translation>Modif. du protocole</translation>
+    </message>
+    <message>
+        <source>As a designated trusted person, you hold a part of the backup keys that allow unlocking other people&apos;s vaults.</source>
+        <translation>En tant que personne de confiance désignée, vous détenez une partie des clés de secours permettant de déverrouiller les coffres-forts d&apos;autres personnes.</translation>
+    </message>
+    <message>
+        <source>As a designated trusted person, any proposed changes to the fallback recovery protocol configuration are subject to your approval.</source>
+        <translation>En tant que personne de confiance désignée, les éventuelles propositions de changement de configuration du protocole de récupération de secours sont soumises à votre approbation.</translation>
+    </message>
+    <message>
+        <source>No pending request for now.</source>
+        <translation>Aucune demande en attente pour l&apos;instant.</translation>
     </message>
 </context>
 <context>

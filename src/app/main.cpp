@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/pages/links/app_links_hub.h"
+#include "app/pages/shamir/shamir_approval_page.h"
 #include "app/pages/vault_list/vault_list_page.h"
 #include "app/services/app_services_wrapper.h"
 #include "app/services/app_story_hooks.h"
@@ -56,6 +57,7 @@ int main(int argc, char* argv[])
     tessaly::setPasswordStrengthEstimator(std::make_shared<tessaly::ZxcvbnPasswordStrengthEstimator>());
     tessaly::setPersoWebsitesProvider([] { return tessaly::persoWebsites(); });
     tessaly::installAppStoryHooks();
+    tessaly::registerShamirApprovalPage();
     tessaly::applyTessalyTheme(app);
     tessaly::Language::installSystemLanguage();
 

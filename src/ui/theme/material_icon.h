@@ -48,6 +48,7 @@ enum class MaterialGlyph : char16_t {
     openInNew = 0xe89e,
     password = 0xf042,
     people = 0xe7fb,
+    person = 0xe7fd,
     playlistRemove = 0xeb80,
     qrCode = 0xef6b,
     qrCodeScanner = 0xf206,

@@ -4,6 +4,7 @@
 
 #include "app/pages/creation/recover_vault_pages.h"
 #include "app/pages/master_password/create_master_password_page.h"
+#include "app/pages/pro_recovery/pro_vault_fallback_recovery_page.h"
 #include "app/pages/unlock/password_dialog.h"
 #include "app/pages/unlock/unlock_texts.h"
 #include "app/shell/navigator.h"
@@ -20,11 +21,15 @@ QCoro::Task<std::optional<std::string>> askUnlockPassword(PasswordPromptRequest 
     for (const std::string& descriptor : request.vaultDescriptors)
         options.vaultNameDescriptors.push_back(QString::fromStdString(descriptor));
     options.onCheckPassword = request.onCheckPassword;
-    // The professional reset pages do not exist yet: only a personal vault offers the link, so that
-    // it never leads nowhere.
+    // The professional reset with a backup has no page yet: only the vaults without a backup
+    // offer the link there, so that it never leads nowhere.
     if (request.canShowForgotten && !request.isPro) {
         options.onForgotPasswordPressed = [index = request.vaultIndex] {
             if (Navigator* navigator = Navigator::root()) navigator->push(new ForgottenPasswordScreen(index));
+        };
+    } else if (request.canShowForgotten && !request.hasProMasterPasswordBackup) {
+        options.onForgotPasswordPressed = [index = request.vaultIndex] {
+            if (Navigator* navigator = Navigator::root()) navigator->push(new ProVaultFallbackRecoveryPage(index));
         };
     }
     const std::optional<QString> password = co_await showPasswordDialog(Navigator::root(), std::move(options));

@@ -1,0 +1,171 @@
+#include "app/pages/shamir/shamir_widgets.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "model/exceptions/tessaly_exception.h"
+#include "stories/export/date_formatters.h"
+#include "ui/l10n/exception_messages.h"
+#include "ui/l10n/language.h"
+#include "ui/theme/material_icon.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/text_styles.h"
+#include "ui/widgets/buttons/basic_buttons.h"
+#include "ui/widgets/dialogs/alert_dialog.h"
+#include "ui/widgets/labels/labels.h"
+#include "ui/widgets/toasts/tessaly_notifications.h"
+
+namespace tessaly {
+
+namespace {
+
+struct TagColours {
+    QRgb text;
+    QRgb background;
+};
+
+TagColours tagColours(ShamirTagKind kind)
+{
+    switch (kind) {
+    case ShamirTagKind::blue: return {0xFF2E3862, 0xFFC6D5FF};
+    case ShamirTagKind::red: return {0xFF9B2C2C, 0xFFFED7D7};
+    case ShamirTagKind::green: return {0xFF1D4044, 0xFF81E6D9};
+    case ShamirTagKind::orange: return {0xFFFF6136, 0xFFFFDFD7};
+    case ShamirTagKind::teal: return {0xFF1D4044, 0xFFB2F5EA};
+    case ShamirTagKind::purple: return {0xFF403EDD, 0xFFC6C5F9};
+    }
+    return {0xFF2E3862, 0xFFC6D5FF};
+}
+
+std::string localeName()
+{
+    return Language::localeName().toStdString();
+}
+
+}  // namespace
+
+QLabel* shamirStatusTag(const QString& text, ShamirTagKind kind, bool compact, QWidget* parent)
+{
+    QLabel* tag = plainLabel(text.toUpper(), QuorvelFont::tag(), parent);
+    tag->setObjectName(QStringLiteral("shamirStatusTag"));
+    const TagColours colours = tagColours(kind);
+    tag->setStyleSheet(QStringLiteral("QLabel#shamirStatusTag { color: %1; background: %2; border-radius: 4px; padding: %3px 8px; }")
+                           .arg(palette::css(colours.text), palette::css(colours.background))
+                           .arg(compact ? 0 : 4));
+    tag->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return tag;
+}
+
+QLabel* shamirText(const QString& text, const TextStyle& style, QWidget* parent)
+{
+    QLabel* label = plainLabel(text, style, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* shamirRichText(const QString& html, const TextStyle& style, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setFont(style.font);
+    label->setTextFormat(Qt::RichText);
+    label->setText(html);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* shamirStruckText(const QString& text, QWidget* parent)
+{
+    QLabel* label = shamirText(text, QuorvelFont::bodyNormal(), parent);
+    QFont font = label->font();
+    font.setStrikeOut(true);
+    label->setFont(font);
+    label->setObjectName(QStringLiteral("shamirStruckLine"));
+    label->setStyleSheet(QStringLiteral("color: rgba(88, 96, 129, 128);"));
+    return label;
+}
+
+QString shamirLocalDate(const DateTime& date)
+{
+    return QString::fromStdString(getLocalizedYMDSlashDateString(date.toLocal(), localeName()));
+}
+
+QString shamirLocalTime(const DateTime& date)
+{
+    return QString::fromStdString(getLocalizedHmTimeString(date.toLocal(), localeName()));
+}
+
+QString shamirLocalDateTime(const std::optional<DateTime>& date)
+{
+    if (!date) return QStringLiteral("--");
+    return QString::fromStdString(getLocalizedYMDHmDateTimeString(date->toLocal(), localeName()));
+}
+
+QVBoxLayout* shamirItemColumn(QWidget* item)
+{
+    auto* row = new QHBoxLayout(item);
+    row->setContentsMargins(0, 16, 0, 16);
+    row->setSpacing(16);
+    auto* avatar = new QLabel(item);
+    avatar->setPixmap(materialIcon(MaterialGlyph::person, 24, palette::color(palette::kMutedSlate), item->devicePixelRatioF()));
+    avatar->setFixedSize(40, 40);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(palette::css(palette::kLightGrey)));
+    row->addWidget(avatar, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    row->addLayout(column, 1);
+    return column;
+}
+
+void addShamirDecisionButtons(QVBoxLayout* column, QWidget* parent, const QString& refuseText, const QString& refuseName,
+                              std::function<void()> onRefuse, const QString& approveText, const QString& approveName,
+                              std::function<void()> onApprove)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    auto* refuse = new OutlinedButton(std::move(onRefuse), refuseText, parent);
+    refuse->setObjectName(refuseName);
+    auto* approve = new FilledPurpleButton(std::move(onApprove), approveText, parent);
+    approve->setObjectName(approveName);
+    buttons->addWidget(refuse, 1);
+    buttons->addWidget(approve, 1);
+    column->addLayout(buttons);
+}
+
+QPushButton* addShamirDialogButtons(AlertDialog* dialog, const QString& cancelText, const QString& confirmText)
+{
+    auto* row = new QHBoxLayout;
+    auto* cancel = new FilledGreyButton([dialog] { dialog->done(QDialog::Rejected); }, cancelText, dialog);
+    cancel->setObjectName(QStringLiteral("shamirDialogCancel"));
+    auto* confirm = new FilledPurpleButton([dialog] { dialog->done(QDialog::Accepted); }, confirmText, dialog);
+    confirm->setObjectName(QStringLiteral("shamirDialogConfirm"));
+    row->addWidget(cancel);
+    row->addWidget(confirm);
+    dialog->content()->addSpacing(32);
+    dialog->content()->addLayout(row);
+    return confirm;
+}
+
+void addShamirLevel(QVBoxLayout* column, QRgb colour, const QStringList& texts, const QString& textName, QWidget* parent)
+{
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("shamirLevelBar"));
+    bar->setFixedHeight(5);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(palette::css(colour)));
+    column->addWidget(bar);
+    column->addSpacing(4);
+    for (int i = 0; i < texts.size(); ++i) {
+        QLabel* line = shamirText(texts[i], i == 0 ? QuorvelFont::bodyMedium() : QuorvelFont::bodyNormal(), parent);
+        line->setObjectName(textName);
+        column->addWidget(line);
+    }
+}
+
+void showShamirStoryError(const TessalyException* error)
+{
+    const std::optional<QString> message = error ? exceptionMessage(*error) : std::nullopt;
+    TessalyNotifications::error(message.value_or(genericErrorMessage()));
+}
+
+}  // namespace tessaly
