@@ -746,6 +746,14 @@
         <source>Validate</source>
         <translation>Valider</translation>
     </message>
+    <message>
+        <source>PRO vault</source>
+        <translation>Coffre-fort PRO</translation>
+    </message>
+    <message>
+        <source>Administered and monitored by your employer, this vault is intended for corporate use. Your data remains private and extremely secure, but your employer can see statistics on your usage to better support you.</source>
+        <translation>Administré et monitoré par votre employeur, ce coffre-fort est destiné à un usage en entreprise. Vos données restent privées et totalement sécurisées, mais votre employeur peut voir des statistiques sur vos usages pour mieux vous accompagner.</translation>
+    </message>
 </context>
 <context>
     <name>CredentialList</name>

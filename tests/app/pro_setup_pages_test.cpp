@@ -84,18 +84,6 @@ protected:
         return organisation->control("GET", "faults").at("requests").to_number<std::int64_t>();
     }
 
-    template <class T = QWidget>
-    T* onTop(const QString& name)
-    {
-        return navigator().top() ? navigator().top()->findChild<T*>(name) : nullptr;
-    }
-    void clickOnTop(const QString& name)
-    {
-        auto* button = onTop<QAbstractButton>(name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
     QString errorOnTop()
     {
         if (!navigator().top()) return {};

@@ -154,6 +154,20 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
+    // A widget of the page on top (pages that left may linger until deleted).
+    template <class T = QWidget>
+    T* onTop(const QString& name)
+    {
+        return navigator().top() ? navigator().top()->findChild<T*>(name) : nullptr;
+    }
+    void clickOnTop(const QString& name)
+    {
+        auto* button = onTop<QAbstractButton>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
     void type(const QString& name, const QString& text)
     {
         auto* field = waitFor<QLineEdit>(name);

@@ -16,6 +16,7 @@
 #include "app/pages/creation/recover_vault_pages.h"
 #include "app/pages/creation/vault_name_rules.h"
 #include "app/pages/pairing/pairing_pages.h"
+#include "app/pages/pro_setup/pro_setup_pages.h"
 #include "app/pages/vault/page_app_bar.h"
 #include "app/pages/vault/vault_page.h"
 #include "app/shell/navigator.h"
@@ -32,6 +33,7 @@
 #include "ui/widgets/tiles/clickable_area.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/setup/create_perso_vault_story.h"
+#include "vaults/setup/pro_vault_creation_stories.h"
 
 namespace tessaly {
 namespace {
@@ -82,7 +84,33 @@ QCoro::Task<> createVirginVault(QPointer<CreateVirginVaultScreen> page, QString 
         TessalyNotifications::error(exceptionMessage(error).value_or(genericErrorMessage()));
     };
     request.onUnexpectedError = [] { TessalyNotifications::error(genericErrorMessage()); };
-    co_await storyCreatePersoVault(std::move(request));
+    auto running = storyCreatePersoVault(std::move(request));
+    co_await std::move(running);
+    if (page) onEnd();
+}
+
+// Pages pushed once the checks end go above this page only while it is still shown, so that
+// their back action returns to it.
+QCoro::Task<> createProVaultWithPreconfig(QPointer<CreateVaultScreen> page, std::function<void()> onEnd)
+{
+    const auto pushUrlPage = [page] {
+        if (page) pushCreationPage(new CreateProVaultScreen);
+    };
+    ProVaultCreationCallbacks callbacks;
+    callbacks.onOtherError = [] { TessalyNotifications::error(genericErrorMessage()); };
+    callbacks.onDnsFailure = [] {
+        TessalyNotifications::error(QCoreApplication::translate("ProSetup", "This URL cannot be resolved (failed DNS lookup)."));
+    };
+    callbacks.onMissingPreconfig = pushUrlPage;
+    callbacks.onServerNotFound = [pushUrlPage](const ProServerNotFoundException& notFound) {
+        TessalyNotifications::error(exceptionMessage(notFound).value_or(genericErrorMessage()));
+        pushUrlPage();
+    };
+    callbacks.onConfigReady = [page](ProVaultConfig bankConfig, std::string url) {
+        if (page) pushProSetupNextPage(bankConfig, QString::fromStdString(url));
+    };
+    auto verifying = storyCreateProVaultWithPreconfig(std::move(callbacks));
+    co_await std::move(verifying);
     if (page) onEnd();
 }
 
@@ -148,7 +176,10 @@ VaultSetupRadio::VaultSetupRadio(const QString& objectName, QWidget* content, st
     row->setContentsMargins(0, 0, 0, 0);
     m_radio->setObjectName(objectName + QStringLiteral("Radio"));
     m_radio->setAccessibleName(content->accessibleName());
-    connect(m_radio, &QRadioButton::toggled, this, [this](bool on) { if (on) m_onChosen(); });
+    // Each radio sits alone in its card: the page, not Qt's exclusivity, keeps one option
+    // chosen, or the first choice could never be unchecked.
+    m_radio->setAutoExclusive(false);
+    connect(m_radio, &QRadioButton::clicked, this, [this] { m_onChosen(); });
     row->addWidget(m_radio, 0, Qt::AlignVCenter);
     m_card->setObjectName(QStringLiteral("setupCard"));
     auto* cardLayout = new QVBoxLayout(m_card);
@@ -168,7 +199,7 @@ void VaultSetupRadio::setChosen(bool chosen)
 
 void VaultSetupRadio::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (rect().contains(event->position().toPoint())) m_radio->setChecked(true);
+    if (rect().contains(event->position().toPoint())) m_onChosen();
     QFrame::mouseReleaseEvent(event);
 }
 
@@ -181,24 +212,49 @@ CreateVaultScreen::CreateVaultScreen(QWidget* parent)
     title->setWordWrap(true);
     body()->addWidget(title);
     body()->addSpacing(4);
-    // The personal vault only: the professional enrolment pages are not part of this app yet.
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new VaultKindLabel(false, true));
-    QLabel* description = plainLabel(
-        QCoreApplication::translate("CreateVaultScreen", "Free of charge and with no registration required, the PERSONAL vault stores your data on your devices.") +
-            QLatin1Char('\n') +
-            QCoreApplication::translate("CreateVaultScreen", "You can synchronise your vault on all your devices thanks to an end-to-end encrypted cloud system that is totally inviolable and completely confidential. By design, not even Tessaly employees can decrypt it."),
-        QuorvelFont::hintRegular());
-    description->setWordWrap(true);
-    description->setContentsMargins(2, 0, 0, 0);
-    column->addWidget(description);
-    content->setAccessibleName(QCoreApplication::translate("CreateVaultScreen", "PERSONAL vault"));
-    auto* personal = new VaultSetupRadio(QStringLiteral("personalVaultOption"), content, [] {});
-    personal->setChosen(true);
-    body()->addWidget(personal);
-    setContinueAction([] { pushCreationPage(new CreatePersoVaultScreen); });
+    const auto option = [this](const char* objectName, bool isPro, const QString& kind, const QString& text, CreateVaultChoice choice) {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new VaultKindLabel(isPro, true));
+        QLabel* description = plainLabel(text, QuorvelFont::hintRegular());
+        description->setWordWrap(true);
+        description->setContentsMargins(2, 0, 0, 0);
+        column->addWidget(description);
+        content->setAccessibleName(kind);
+        auto* radio = new VaultSetupRadio(QString::fromLatin1(objectName), content, [this, choice] { choose(choice); });
+        m_options.push_back(radio);
+        body()->addWidget(radio);
+    };
+    option("personalVaultOption", false, QCoreApplication::translate("CreateVaultScreen", "PERSONAL vault"),
+           QCoreApplication::translate("CreateVaultScreen", "Free of charge and with no registration required, the PERSONAL vault stores your data on your devices.") +
+               QLatin1Char('\n') +
+               QCoreApplication::translate("CreateVaultScreen", "You can synchronise your vault on all your devices thanks to an end-to-end encrypted cloud system that is totally inviolable and completely confidential. By design, not even Tessaly employees can decrypt it."),
+           CreateVaultChoice::personal);
+    option("proVaultOption", true, QCoreApplication::translate("CreateVaultScreen", "PRO vault"),
+           QCoreApplication::translate("CreateVaultScreen", "Administered and monitored by your employer, this vault is intended for corporate use. Your data remains private and extremely secure, but your employer can see statistics on your usage to better support you."),
+           CreateVaultChoice::pro);
+    choose(CreateVaultChoice::personal);
+    setContinueAction([this] {
+        switch (m_choice) {
+        case CreateVaultChoice::personal: pushCreationPage(new CreatePersoVaultScreen); break;
+        case CreateVaultChoice::pro: onChooseCreateProVault(); break;
+        }
+    });
+}
+
+void CreateVaultScreen::choose(CreateVaultChoice choice)
+{
+    m_choice = choice;
+    for (std::size_t i = 0; i < m_options.size(); ++i) m_options[i]->setChosen(static_cast<std::size_t>(choice) == i);
+}
+
+void CreateVaultScreen::onChooseCreateProVault()
+{
+    // A second press while the organisation is being checked would open its pages twice.
+    if (m_checking) return;
+    m_checking = true;
+    createProVaultWithPreconfig(this, [this] { m_checking = false; });
 }
 
 CreatePersoVaultScreen::CreatePersoVaultScreen(QWidget* parent)

@@ -54,11 +54,24 @@ private:
     std::function<void()> m_onChosen;
 };
 
+// The kinds of vault a user can add, in the order the page shows them.
+enum class CreateVaultChoice { personal, pro };
+
 // The choice of the kind of vault to add.
 class CreateVaultScreen : public CreateVaultScaffold {
     Q_OBJECT
 public:
     explicit CreateVaultScreen(QWidget* parent = nullptr);
+
+    void choose(CreateVaultChoice choice);
+    CreateVaultChoice choice() const { return m_choice; }
+    // The administrator's pre-configured organisation, verified at once, or the set-up URL page.
+    void onChooseCreateProVault();
+
+private:
+    CreateVaultChoice m_choice = CreateVaultChoice::personal;
+    std::vector<VaultSetupRadio*> m_options;
+    bool m_checking = false;
 };
 
 // The ways of creating a personal vault.

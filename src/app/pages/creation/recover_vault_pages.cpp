@@ -42,7 +42,8 @@ QCoro::Task<std::optional<std::string>> askRecoveryPassword(QPointer<QWidget> pa
     PasswordDialogOptions options;
     options.title = std::move(title);
     options.onCheckPassword = std::move(check);
-    const std::optional<QString> password = co_await showPasswordDialog(page, std::move(options));
+    auto asking = showPasswordDialog(page, std::move(options));
+    const std::optional<QString> password = co_await std::move(asking);
     if (!password) co_return std::nullopt;
     co_return password->toStdString();
 }
@@ -67,7 +68,8 @@ QCoro::Task<> recoverWithCode(QPointer<RecoverVaultScreen> page, QString code, Q
     };
     request.onUserException = showRecoveryException;
     request.onError = [] { TessalyNotifications::error(genericErrorMessage()); };
-    co_await storySubmitPersoVaultRecoveryCode(std::move(request));
+    auto running = storySubmitPersoVaultRecoveryCode(std::move(request));
+    co_await std::move(running);
 }
 
 QCoro::Task<> resetForgottenPassword(QPointer<ForgottenPasswordScreen> page, QString code, std::int64_t vaultIndex)
@@ -80,7 +82,8 @@ QCoro::Task<> resetForgottenPassword(QPointer<ForgottenPasswordScreen> page, QSt
         if (!page || !navigator || !navigator->isMounted(page)) co_return std::nullopt;
         PasswordDialogOptions options;
         options.title = QCoreApplication::translate("ForgottenPasswordScreen", "New password");
-        const std::optional<QString> password = co_await showPasswordDialog(page, std::move(options));
+        auto asking = showPasswordDialog(page, std::move(options));
+        const std::optional<QString> password = co_await std::move(asking);
         if (!password) co_return std::nullopt;
         co_return password->toStdString();
     };
@@ -93,7 +96,8 @@ QCoro::Task<> resetForgottenPassword(QPointer<ForgottenPasswordScreen> page, QSt
     };
     request.onUserException = showRecoveryException;
     request.onError = [] { TessalyNotifications::error(genericErrorMessage()); };
-    co_await storySubmitPersoPasswordForgottenCode(std::move(request));
+    auto running = storySubmitPersoPasswordForgottenCode(std::move(request));
+    co_await std::move(running);
 }
 
 }  // namespace

@@ -4,15 +4,44 @@
 
 #include "app/pages/creation/recover_vault_pages.h"
 #include "app/pages/master_password/create_master_password_page.h"
+#include "app/pages/pro_password/pro_vault_reset_password_screen.h"
 #include "app/pages/pro_recovery/pro_vault_fallback_recovery_page.h"
+#include "app/pages/pro_setup/pro_setup_pages.h"
 #include "app/pages/unlock/password_dialog.h"
 #include "app/pages/unlock/unlock_texts.h"
 #include "app/shell/navigator.h"
+#include "state/vaults/vault_list_orchestrator.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/unlock/unlock_story.h"
 
 namespace tessaly {
 namespace {
+
+void pushUnlockPage(QWidget* page)
+{
+    if (Navigator* navigator = Navigator::root()) navigator->push(page);
+}
+
+bool offersSingleSignOn(std::int64_t proVaultIndex)
+{
+    for (const VaultPublicDescription& vault : vaultListOrchestrator().value()) {
+        const auto* pro = std::get_if<ProVaultPublicDescription>(&vault);
+        if (pro && pro->index() == proVaultIndex) return pro->config().ssoConfigs && !pro->config().ssoConfigs->empty();
+    }
+    return false;
+}
+
+// Where "Forgotten password?" leads for this vault. An organisation with single sign-on resets a
+// backed-up password through its provider, which this app does not offer yet: no link then, so
+// that it never leads to a reset the organisation does not run.
+std::optional<std::function<void()>> forgottenPasswordRoute(const PasswordPromptRequest& request)
+{
+    const std::int64_t index = request.vaultIndex;
+    if (!request.isPro) return [index] { pushUnlockPage(new ForgottenPasswordScreen(index)); };
+    if (!request.hasProMasterPasswordBackup) return [index] { pushUnlockPage(new ProVaultFallbackRecoveryPage(index)); };
+    if (offersSingleSignOn(index)) return std::nullopt;
+    return [index] { openProVaultResetPasswordScreen(index); };
+}
 
 QCoro::Task<std::optional<std::string>> askUnlockPassword(PasswordPromptRequest request)
 {
@@ -21,25 +50,20 @@ QCoro::Task<std::optional<std::string>> askUnlockPassword(PasswordPromptRequest 
     for (const std::string& descriptor : request.vaultDescriptors)
         options.vaultNameDescriptors.push_back(QString::fromStdString(descriptor));
     options.onCheckPassword = request.onCheckPassword;
-    // The professional reset with a backup has no page yet: only the vaults without a backup
-    // offer the link there, so that it never leads nowhere.
-    if (request.canShowForgotten && !request.isPro) {
-        options.onForgotPasswordPressed = [index = request.vaultIndex] {
-            if (Navigator* navigator = Navigator::root()) navigator->push(new ForgottenPasswordScreen(index));
-        };
-    } else if (request.canShowForgotten && !request.hasProMasterPasswordBackup) {
-        options.onForgotPasswordPressed = [index = request.vaultIndex] {
-            if (Navigator* navigator = Navigator::root()) navigator->push(new ProVaultFallbackRecoveryPage(index));
-        };
+    if (request.canShowForgotten) {
+        if (std::optional<std::function<void()>> route = forgottenPasswordRoute(request))
+            options.onForgotPasswordPressed = std::move(*route);
     }
-    const std::optional<QString> password = co_await showPasswordDialog(Navigator::root(), std::move(options));
+    auto asking = showPasswordDialog(Navigator::root(), std::move(options));
+    const std::optional<QString> password = co_await std::move(asking);
     if (!password) co_return std::nullopt;
     co_return password->toStdString();
 }
 
 QCoro::Task<std::optional<std::string>> askUnlockNewMasterPassword(bool)
 {
-    co_return co_await askNewMasterPassword(true);
+    auto asking = askNewMasterPassword(true);
+    co_return co_await std::move(asking);
 }
 
 }  // namespace
@@ -52,9 +76,11 @@ QCoro::Task<> selectVaultToUnlock(VaultPublicDescription vault, std::function<vo
     request.cancelLabel = QCoreApplication::translate("selectVaultToUnlock", "Cancel").toStdString();
     request.askPassword = askUnlockPassword;
     request.askNewMasterPassword = askUnlockNewMasterPassword;
+    request.showEmailConfirmation = [](std::int64_t vaultIndex) { pushUnlockPage(new EmailConfirmationScreen(vaultIndex)); };
     request.onError = [](UiStoryOnSelectVaultForUnlockErrors error) { TessalyNotifications::error(unlockErrorText(error)); };
     request.onUnlocked = std::move(onSuccess);
-    co_await storyOnSelectVaultForUnlock(std::move(request));
+    auto unlocking = storyOnSelectVaultForUnlock(std::move(request));
+    co_await std::move(unlocking);
 }
 
 }  // namespace tessaly
