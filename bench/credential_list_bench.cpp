@@ -6,12 +6,13 @@
 
 #include <memory>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QListView>
 
 #include "app/pages/vault/credentials/credential_list_folded.h"
 #include "app/pages/vault/credentials/credential_list_model.h"
 #include "bench_perso_vault.h"
+#include "offscreen_main.h"
 #include "state/credentials/search_state.h"
 
 namespace tessaly {
@@ -77,10 +78,5 @@ BENCHMARK(BM_BroadSearchKeystrokeWithListShown)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tessaly::bench::runOffscreenBenchmarks(argc, argv);
 }

@@ -4754,49 +4754,6 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
 </context>
 <context>
-    <name>tessaly::RecoveryRequestDetails</name>
-    <message>
-        <source>Request refused by trusted persons</source>
-        <translation>Demande refusée par les personnes de confiance</translation>
-    </message>
-    <message>
-        <source>Password recovery request expired</source>
-        <translation>Demande de récupération de mot de passe expirée</translation>
-    </message>
-    <message>
-        <source>Password recovery approved</source>
-        <translation>Demande de récupération de mot de passe approuvée</translation>
-    </message>
-    <message>
-        <source>Unknown error</source>
-        <translation>Erreur inconnue</translation>
-    </message>
-    <message>
-        <source>Password recovery request pending</source>
-        <translation>Demande de récupération de mot de passe en attente</translation>
-    </message>
-    <message>
-        <source>Last status update: </source>
-        <translation>Dernière mise à jour du statut : </translation>
-    </message>
-    <message>
-        <source>Refresh</source>
-        <translation>Rafraîchir</translation>
-    </message>
-    <message>
-        <source>Request date</source>
-        <translation>Date de la demande</translation>
-    </message>
-    <message>
-        <source>Expiry date</source>
-        <translation>Date d&apos;expiration</translation>
-    </message>
-    <message>
-        <source>For any question or follow-up, you can write to this email address:</source>
-        <translation>Pour toute question ou relance, vous pouvez envoyer un message à cette adresse mail :</translation>
-    </message>
-</context>
-<context>
     <name>tessaly::RecoveryStepsContext</name>
     <message>
         <source>Step</source>

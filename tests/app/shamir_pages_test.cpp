@@ -13,6 +13,7 @@
 #include "app/pages/pro_recovery/pro_vault_fallback_recovery_page.h"
 #include "app/pages/shamir/config_change_to_approve.h"
 #include "app/pages/shamir/shamir_approval_page.h"
+#include "app/pages/vault_list/recovery_request_summary.h"
 #include "app_test_support.h"
 
 namespace tessaly {
@@ -104,7 +105,7 @@ TEST(ShamirPagesTest, AProposalShowsItsLevelsAndStrikesOnlyWhatItChanges)
         EXPECT_EQ(labelTexts(&description, QStringLiteral("shamirResilienceText")), c.resilience) << c.what;
         EXPECT_EQ(labelTexts(&description, QStringLiteral("shamirStruckLine")), c.struck) << c.what;
         EXPECT_EQ(labelTexts(&description, QStringLiteral("shamirShareholderLine")), c.shareholders) << c.what;
-        EXPECT_EQ(labelTexts(&description, QStringLiteral("shamirStatusTag")), QStringList{QStringLiteral("NEW")}) << c.what;
+        EXPECT_EQ(labelTexts(&description, QStringLiteral("statusTag")), QStringList{QStringLiteral("NEW")}) << c.what;
     }
 }
 
@@ -167,43 +168,43 @@ TEST(ShamirPagesTest, StepLinesDimThePastAndMarkTheCurrentStep)
     EXPECT_EQ(last.findChild<QLabel*>(QStringLiteral("recoveryStepsWarning")), nullptr);
 }
 
-TEST(ShamirPagesTest, ARunningRequestSaysTheFirstStateThatHolds)
+TEST(ShamirPagesTest, ARunningRequestInDetailSaysTheFirstStateThatHolds)
 {
     const DateTime past = DateTime::now().subtract(std::chrono::minutes(1));
     const DateTime future = DateTime::now().add(std::chrono::hours(1));
-    auto missing = [](std::optional<DateTime> expiry, bool refused) {
-        MissingShares status;
-        status.expiryDate = expiry;
-        status.isRefused = refused;
-        return ShamirRecoveryStatus{status};
-    };
-    auto ready = [](std::optional<DateTime> expiry) {
-        RecoveryReady status;
-        status.expiryDate = expiry;
-        return ShamirRecoveryStatus{status};
-    };
     struct Case {
         const char* what;
-        ShamirRecoveryStatus status;
+        std::optional<DateTime> expiry;
+        bool refused;
+        bool ready;
         bool fetchFailed;
         QString state;
         bool remainingTime;
         bool refresh;
     };
     const Case cases[] = {
-        {"refused, even expired", missing(past, true), false, QStringLiteral("Request refused by trusted persons"), false, false},
-        {"expired, even ready", ready(past), false, QStringLiteral("Password recovery request expired"), true, false},
-        {"ready, even after a failed fetch", ready(future), true, QStringLiteral("Password recovery approved"), true, false},
-        {"a failed fetch", missing(future, false), true, QStringLiteral("Unknown error"), true, false},
-        {"waiting", missing(future, false), false, QStringLiteral("Password recovery request pending"), true, true},
-        {"waiting without expiry", missing(std::nullopt, false), false, QStringLiteral("Password recovery request pending"), false, true},
+        {"refused, even expired", past, true, false, false, QStringLiteral("REQUEST REFUSED BY TRUSTED PERSONS"), false, false},
+        {"expired, even ready", past, false, true, false, QStringLiteral("PASSWORD RECOVERY REQUEST EXPIRED"), true, false},
+        {"ready, even after a failed fetch", future, false, true, true, QStringLiteral("PASSWORD RECOVERY APPROVED"), true, false},
+        {"a failed fetch", future, false, false, true, QStringLiteral("UNKNOWN ERROR"), true, false},
+        {"waiting", future, false, false, false, QStringLiteral("PASSWORD RECOVERY REQUEST PENDING"), true, true},
+        {"waiting without expiry", std::nullopt, false, false, false, QStringLiteral("PASSWORD RECOVERY REQUEST PENDING"), false, true},
     };
     for (const Case& c : cases) {
-        RecoveryRequestDetails details([] {}, c.status, std::nullopt, c.fetchFailed, {QStringLiteral("Bank"), QStringLiteral("me@bank.example")});
-        EXPECT_EQ(details.stateText(), c.state) << c.what;
-        EXPECT_EQ(details.findChild<QLabel*>(QStringLiteral("recoveryRemainingTime")) != nullptr, c.remainingTime) << c.what;
-        EXPECT_EQ(details.findChild<QPushButton*>(QStringLiteral("recoveryRefresh")) != nullptr, c.refresh) << c.what;
+        ShamirRecoveryStatusCommonInfo status;
+        status.expiryDate = c.expiry;
+        status.supportEmail = "help@bank.example";
+        RecoveryRequestSummaryBlock details({.reload = [] {}, .vaultIndex = 1, .status = status, .isRefused = c.refused,
+                                             .isReady = c.ready, .lastFetch = std::nullopt, .fetchFailed = c.fetchFailed,
+                                             .names = {QStringLiteral("Bank"), QStringLiteral("me@bank.example")},
+                                             .summaryMode = false});
+        EXPECT_EQ(labelTexts(&details, QStringLiteral("statusTag")), QStringList{c.state}) << c.what;
+        EXPECT_EQ(details.findChild<QLabel*>(QStringLiteral("remainingTime")) != nullptr, c.remainingTime) << c.what;
+        EXPECT_EQ(details.findChild<QPushButton*>(QStringLiteral("refreshRecoveryStatusButton")) != nullptr, c.refresh) << c.what;
         if (c.refresh) EXPECT_TRUE(labelTexts(&details).contains(QStringLiteral("Last status update: --"))) << c.what;
+        // The detailed block always gives the support address and never leads elsewhere.
+        EXPECT_EQ(labelTexts(&details, QStringLiteral("supportEmail")), QStringList{QStringLiteral("help@bank.example")}) << c.what;
+        EXPECT_EQ(details.findChild<QPushButton*>(QStringLiteral("viewRecoveryButton")), nullptr) << c.what;
     }
 }
 

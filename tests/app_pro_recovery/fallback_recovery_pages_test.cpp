@@ -12,6 +12,8 @@
 #include "app/pages/pro_recovery/pro_vault_fallback_recovery_page.h"
 #include "app/pages/shamir/shamir_approval_page.h"
 #include "app/pages/vault/shamir_requests_banner.h"
+#include "app/pages/vault_list/recovery_request_summary.h"
+#include "app/pages/vault_list/status_tag.h"
 #include "app/shell/main_window.h"
 #include "app/shell/navigator.h"
 #include "pro_access_fixture.h"
@@ -153,14 +155,16 @@ protected:
     };
     RunningView runningView(const QString& state)
     {
-        spinUntil([&] {
-            auto* details = find<RecoveryRequestDetails>(QStringLiteral("recoveryRequestDetails"));
-            return details && details->stateText() == state;
-        });
+        // The tag of the request's block, as drawn (in capitals).
+        auto stateText = [this] {
+            auto* running = find(QStringLiteral("proVaultPasswordShamirRecovery"));
+            auto* details = running ? running->findChild<RecoveryRequestSummaryBlock*>() : nullptr;
+            auto* tag = details ? details->findChild<StatusTag*>() : nullptr;
+            return tag ? tag->text() : QString();
+        };
+        spinUntil([&] { return stateText() == state; });
         RunningView view;
-        auto* details = find<RecoveryRequestDetails>(QStringLiteral("recoveryRequestDetails"));
-        if (!details) return view;
-        view.state = details->stateText();
+        view.state = stateText();
         for (const char* name : {"fallbackRecoveryRestart", "fallbackRecoveryFinish", "fallbackRecoveryAbort"}) {
             if (auto* button = find<QPushButton>(QString::fromLatin1(name))) view.buttons << button->text();
         }
@@ -226,8 +230,8 @@ TEST_F(FallbackRecoveryPagesTest, TwoTrustedPersonsApproveAndTheUserUnlocksWithT
     navigator().push(new ProVaultFallbackRecoveryPage(team.user));
     EXPECT_NE(waitFor(QStringLiteral("fallbackRecoveryStart")), nullptr);
     startRequest("fallbackRecoveryStart");
-    RunningView pending = runningView(QStringLiteral("Password recovery request pending"));
-    EXPECT_EQ(pending.state, QStringLiteral("Password recovery request pending"));
+    RunningView pending = runningView(QStringLiteral("PASSWORD RECOVERY REQUEST PENDING"));
+    EXPECT_EQ(pending.state, QStringLiteral("PASSWORD RECOVERY REQUEST PENDING"));
     EXPECT_EQ(pending.buttons, QStringList{QStringLiteral("Cancel the password recovery request")});
     EXPECT_FALSE(toastTexts().contains(QStringLiteral("A new request has been initiated"))) << "no toast on the first start";
     EXPECT_TRUE(find<QLabel>(QStringLiteral("recoveryStepsHeading"))->text().contains(QStringLiteral("(2/3)")));
@@ -250,8 +254,8 @@ TEST_F(FallbackRecoveryPagesTest, TwoTrustedPersonsApproveAndTheUserUnlocksWithT
     answerAs(team.holders[1], true, team.userEmail);
     ASSERT_EQ(topPage(), QStringLiteral("proVaultFallbackRecoveryPage"));
 
-    click(QStringLiteral("recoveryRefresh"));
-    const RunningView ready = runningView(QStringLiteral("Password recovery approved"));
+    click(QStringLiteral("refreshRecoveryStatusButton"));
+    const RunningView ready = runningView(QStringLiteral("PASSWORD RECOVERY APPROVED"));
     EXPECT_EQ(ready.buttons, (QStringList{QStringLiteral("Unlock my vault"), QStringLiteral("Cancel the password recovery request")}));
     EXPECT_TRUE(find<QLabel>(QStringLiteral("recoveryStepsHeading"))->text().contains(QStringLiteral("(3/3)")));
 
@@ -284,16 +288,16 @@ TEST_F(FallbackRecoveryPagesTest, ARefusedRequestOnlyClosesAndAnExpiredOneRestar
     const Team team = makeTeam();
     navigator().push(new ProVaultFallbackRecoveryPage(team.user));
     startRequest("fallbackRecoveryStart");
-    runningView(QStringLiteral("Password recovery request pending"));
+    runningView(QStringLiteral("PASSWORD RECOVERY REQUEST PENDING"));
 
     // Two of three refuse: two shares can no longer be reached.
     answerAs(team.holders[0], false, team.userEmail);
     answerAs(team.holders[1], false, team.userEmail);
-    click(QStringLiteral("recoveryRefresh"));
-    const RunningView refused = runningView(QStringLiteral("Request refused by trusted persons"));
-    EXPECT_EQ(refused.state, QStringLiteral("Request refused by trusted persons"));
+    click(QStringLiteral("refreshRecoveryStatusButton"));
+    const RunningView refused = runningView(QStringLiteral("REQUEST REFUSED BY TRUSTED PERSONS"));
+    EXPECT_EQ(refused.state, QStringLiteral("REQUEST REFUSED BY TRUSTED PERSONS"));
     EXPECT_EQ(refused.buttons, QStringList{QStringLiteral("Close the password recovery request")});
-    EXPECT_EQ(find(QStringLiteral("recoveryRemainingTime")), nullptr) << "no remaining time for a refused request";
+    EXPECT_EQ(find(QStringLiteral("remainingTime")), nullptr) << "no remaining time for a refused request";
 
     // Closing asks first; "No" keeps the request.
     click(QStringLiteral("fallbackRecoveryAbort"));
@@ -304,7 +308,7 @@ TEST_F(FallbackRecoveryPagesTest, ARefusedRequestOnlyClosesAndAnExpiredOneRestar
     EXPECT_EQ(question->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(), QStringLiteral("YES"));
     question->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
     spinUntil([&] { return find(QStringLiteral("confirmationDialog")) == nullptr; });
-    EXPECT_EQ(runningView(QStringLiteral("Request refused by trusted persons")).state, QStringLiteral("Request refused by trusted persons"));
+    EXPECT_EQ(runningView(QStringLiteral("REQUEST REFUSED BY TRUSTED PERSONS")).state, QStringLiteral("REQUEST REFUSED BY TRUSTED PERSONS"));
     click(QStringLiteral("fallbackRecoveryAbort"));
     waitFor<QDialog>(QStringLiteral("confirmationDialog"))->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
     EXPECT_NE(waitFor(QStringLiteral("fallbackRecoveryStart")), nullptr) << "the options again";
@@ -319,15 +323,15 @@ TEST_F(FallbackRecoveryPagesTest, ARefusedRequestOnlyClosesAndAnExpiredOneRestar
     const std::optional<DateTime> expiry = std::get<MissingShares>(*status.value()).expiryDate;
     ASSERT_TRUE(expiry.has_value());
     spinUntil([&] { return DateTime::now() > *expiry; });
-    click(QStringLiteral("recoveryRefresh"));
-    const RunningView expired = runningView(QStringLiteral("Password recovery request expired"));
-    EXPECT_EQ(expired.state, QStringLiteral("Password recovery request expired"));
+    click(QStringLiteral("refreshRecoveryStatusButton"));
+    const RunningView expired = runningView(QStringLiteral("PASSWORD RECOVERY REQUEST EXPIRED"));
+    EXPECT_EQ(expired.state, QStringLiteral("PASSWORD RECOVERY REQUEST EXPIRED"));
     EXPECT_EQ(expired.buttons, (QStringList{QStringLiteral("Restart the password recovery"), QStringLiteral("Close the password recovery request")}));
     organisation->control("POST", "config", {{"recoveryLifetimeSeconds", 604800}});
     startRequest("fallbackRecoveryRestart");
     spinUntil([&] { return toastTexts().contains(QStringLiteral("A new request has been initiated")); });
     EXPECT_TRUE(toastTexts().contains(QStringLiteral("A new request has been initiated")));
-    EXPECT_EQ(runningView(QStringLiteral("Password recovery request pending")).state, QStringLiteral("Password recovery request pending"));
+    EXPECT_EQ(runningView(QStringLiteral("PASSWORD RECOVERY REQUEST PENDING")).state, QStringLiteral("PASSWORD RECOVERY REQUEST PENDING"));
 }
 
 TEST_F(FallbackRecoveryPagesTest, AProtocolChangeOpensItsTabAndEachDecisionIsConfirmed)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/format_exception.h"
+#include "support/scoped_time_zone.h"
 
 namespace tessaly {
 namespace {
@@ -17,32 +18,7 @@ namespace {
 using std::chrono::hours;
 using std::chrono::microseconds;
 
-// Sets TZ for the life of the object and restores the previous zone.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* previous = std::getenv("TZ")) {
-            m_previous = previous;
-        }
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_previous) {
-            ::setenv("TZ", m_previous->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::optional<std::string> m_previous;
-};
+using testing::ScopedTimeZone;
 
 constexpr const char* kZones[] = {"UTC", "Europe/Paris", "Asia/Kolkata", "Australia/Adelaide"};
 

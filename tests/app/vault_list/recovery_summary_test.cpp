@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLocale>
+#include <QTime>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,6 +15,7 @@
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/pro_vault_without_access.h"
 #include "support/run_task.h"
+#include "support/scoped_time_zone.h"
 #include "ui/l10n/language.h"
 
 namespace tessaly {
@@ -116,6 +119,33 @@ TEST_F(SummaryBlock, APendingRequestWithoutDatesShowsDashesAndItsRefreshButton)
     EXPECT_EQ(labelText(block, "remainingTime"), QStringLiteral("<absent>"));
     EXPECT_EQ(labelText(block, "requestDate"), QStringLiteral("<absent>")) << "summary mode, not refused";
     EXPECT_NE(block.findChild<QPushButton*>(QStringLiteral("refreshRecoveryStatusButton")), nullptr);
+}
+
+// The server's dates are in UTC; the block shows them on the user's clock.
+TEST_F(SummaryBlock, ShowsItsDatesInTheLocalZone)
+{
+    const testing::ScopedTimeZone zone("Asia/Tokyo");
+    ShamirRecoveryStatusCommonInfo status = statusExpiring(DateTime::utc(2030, 1, 1, 22, 30));
+    RecoveryRequestSummaryBlock::Fields detailed = fields(status, false, false);
+    detailed.lastFetch = DateTime::utc(2026, 5, 10, 23, 45);
+    const RecoveryRequestSummaryBlock block(std::move(detailed));
+    const QLocale locale(Language::localeName());
+    auto at = [&locale](int hour, int minute) { return locale.toString(QTime(hour, minute), QLocale::ShortFormat); };
+    struct Case {
+        const char* label;
+        QString localTime;
+        QString utcTime;
+    };
+    const Case cases[] = {
+        {"requestDate", at(18, 0), at(9, 0)},
+        {"expiryDate", at(7, 30), at(22, 30)},
+        {"lastStatusUpdate", at(8, 45), at(23, 45)},
+    };
+    for (const Case& c : cases) {
+        const QString text = labelText(block, c.label);
+        EXPECT_TRUE(text.contains(c.localTime)) << c.label << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains(c.utcTime)) << c.label << ": " << text.toStdString();
+    }
 }
 
 TEST_F(SummaryBlock, APendingRequestPastItsExpiryTurnsExpiredAndSaysSo)

@@ -13,9 +13,10 @@
 #include "app/pages/unlock/password_dialog.h"
 #include "app/pages/vault/page_app_bar.h"
 #include "app/pages/vault/vault_page.h"
+#include "app/pages/vault_list/recovery_request_summary.h"
+#include "app/pages/vault_list/status_tag.h"
 #include "app/shell/navigator.h"
 #include "state/vaults/vault_lookups.h"
-#include "ui/l10n/display_formatters.h"
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/text_styles.h"
@@ -155,69 +156,6 @@ RecoveryStepsContext::RecoveryStepsContext(RecoverySteps step, QWidget* parent)
     column->addSpacing(32);
 }
 
-RecoveryRequestDetails::RecoveryRequestDetails(std::function<void()> onReload, const ShamirRecoveryStatus& status,
-                                               const std::optional<DateTime>& lastFetch, bool fetchFailed,
-                                               const std::vector<QString>& nameTexts, QWidget* parent)
-    : QFrame(parent)
-{
-    setObjectName(QStringLiteral("recoveryRequestDetails"));
-    setStyleSheet(QStringLiteral("QFrame#recoveryRequestDetails { border: 1px solid %1; border-radius: 16px; }").arg(palette::css(palette::kOutlinedBorder)));
-    const RequestInfo info = requestInfo(status);
-    static const ShamirRecoveryStatusCommonInfo none;
-    const ShamirRecoveryStatusCommonInfo& common = info.common ? *info.common : none;
-    const bool expired = common.isExpired();
-    ShamirTagKind kind = ShamirTagKind::red;
-    bool pending = false;
-    if (info.refused) {
-        m_stateText = tr("Request refused by trusted persons");
-    } else if (expired) {
-        m_stateText = tr("Password recovery request expired");
-    } else if (info.ready) {
-        m_stateText = tr("Password recovery approved");
-        kind = ShamirTagKind::green;
-    } else if (fetchFailed) {
-        m_stateText = tr("Unknown error");
-    } else {
-        m_stateText = tr("Password recovery request pending");
-        kind = ShamirTagKind::blue;
-        pending = true;
-    }
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(4);
-    column->addWidget(shamirStatusTag(m_stateText, kind, true, this), 0, Qt::AlignLeft);
-    auto grey = [this](const QString& text) {
-        QLabel* label = shamirText(text, QuorvelFont::hintRegular(), this);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kMutedSlate)));
-        return label;
-    };
-    if (pending) {
-        column->addWidget(grey(tr("Last status update: ") + shamirLocalDateTime(lastFetch)));
-        auto* refresh = new OutlinedTightSmallColoredButton(onReload, tr("Refresh"), this);
-        refresh->setObjectName(QStringLiteral("recoveryRefresh"));
-        column->addWidget(refresh, 0, Qt::AlignLeft);
-    }
-    column->addSpacing(24);
-    column->addWidget(vaultNameBullets(nameTexts));
-    column->addWidget(grey(tr("Request date")));
-    column->addWidget(shamirText(shamirLocalDateTime(common.createdAt), QuorvelFont::bodySemiBold(), this));
-    column->addWidget(grey(tr("Expiry date")));
-    auto* expiryRow = new QHBoxLayout;
-    expiryRow->addWidget(shamirText(shamirLocalDateTime(common.expiryDate), QuorvelFont::bodySemiBold(), this));
-    if (common.expiryDate && !info.refused) {
-        QLabel* remaining = shamirText(QStringLiteral(" (") + remainingTimeFromDate(*common.expiryDate) + QLatin1Char(')'),
-                                       QuorvelFont::bodyNormal(), this);
-        remaining->setObjectName(QStringLiteral("recoveryRemainingTime"));
-        remaining->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kErrorRed)));
-        expiryRow->addWidget(remaining);
-    }
-    expiryRow->addStretch(1);
-    column->addLayout(expiryRow);
-    column->addWidget(grey(tr("For any question or follow-up, you can write to this email address:")));
-    column->addWidget(shamirText(common.supportEmail ? QString::fromStdString(*common.supportEmail) : QStringLiteral("--"),
-                                 QuorvelFont::bodySemiBold(), this));
-}
-
 ProVaultFallbackRecoveryPage::ProVaultFallbackRecoveryPage(std::int64_t vaultIndex, QWidget* parent)
     : QWidget(parent), m_vaultIndex(vaultIndex), m_subscriber(new RebuildSubscriber(this, [this] { rebuild(); }))
 {
@@ -354,7 +292,7 @@ QWidget* ProVaultFallbackRecoveryPage::buildOptions(const std::optional<ShamirRe
     auto* column = new QVBoxLayout(options);
     column->setContentsMargins(25, 0, 25, 0);
     column->setSpacing(0);
-    column->addWidget(shamirStatusTag(tr("Recovery with a connected device"), ShamirTagKind::teal, false, options), 0, Qt::AlignLeft);
+    column->addWidget(new StatusTag(tr("Recovery with a connected device"), StatusTagType::teal, false, options), 0, Qt::AlignLeft);
     column->addSpacing(16);
     const ProDevicesWithBackup::Result devices = m_devices.use(m_vaultIndex, m_subscriber->subscriber());
     if (devices.error) {
@@ -389,7 +327,7 @@ QWidget* ProVaultFallbackRecoveryPage::buildOptions(const std::optional<ShamirRe
         }
     }
     column->addSpacing(64);
-    column->addWidget(shamirStatusTag(tr("Fallback recovery protocol"), ShamirTagKind::purple, false, options), 0, Qt::AlignLeft);
+    column->addWidget(new StatusTag(tr("Fallback recovery protocol"), StatusTagType::purple, false, options), 0, Qt::AlignLeft);
     column->addSpacing(16);
     if (statusFailed) {
         column->addWidget(failureText(tr("The application encountered an issue when fetching your fallback recovery configuration (probably an internet connection issue)."), options));
@@ -422,7 +360,18 @@ QWidget* ProVaultFallbackRecoveryPage::buildRunningRequest(const ShamirRecoveryS
     const RequestInfo info = requestInfo(status);
     const bool expired = info.common && info.common->isExpired();
     column->addWidget(new RecoveryStepsContext(info.ready ? RecoverySteps::ready : RecoverySteps::pendingValidation, view));
-    column->addWidget(new RecoveryRequestDetails([this] { onReloadPressed(true); }, status, lastFetch, failed, vaultNameTexts(m_vaultIndex), view));
+    column->addWidget(new RecoveryRequestSummaryBlock({
+                                                          .reload = [this] { onReloadPressed(true); },
+                                                          .vaultIndex = m_vaultIndex,
+                                                          .status = info.common ? *info.common : ShamirRecoveryStatusCommonInfo{},
+                                                          .isRefused = info.refused,
+                                                          .isReady = info.ready,
+                                                          .lastFetch = lastFetch,
+                                                          .fetchFailed = failed,
+                                                          .names = vaultNameTexts(m_vaultIndex),
+                                                          .summaryMode = false,
+                                                      },
+                                                      view));
     auto* buttons = new QVBoxLayout;
     buttons->setContentsMargins(25, 0, 25, 0);
     buttons->setSpacing(0);

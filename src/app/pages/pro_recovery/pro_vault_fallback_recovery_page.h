@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 
-#include <QFrame>
 #include <QWidget>
 
 #include "model/shamir/shamir_recovery.h"
@@ -26,22 +25,6 @@ class RecoveryStepsContext : public QWidget {
     Q_OBJECT
 public:
     explicit RecoveryStepsContext(RecoverySteps step, QWidget* parent = nullptr);
-};
-
-// The running request in detail: its state tag, the last status update, the vault, the dates
-// and the support address.
-class RecoveryRequestDetails : public QFrame {
-    Q_OBJECT
-public:
-    RecoveryRequestDetails(std::function<void()> onReload, const ShamirRecoveryStatus& status,
-                           const std::optional<DateTime>& lastFetch, bool fetchFailed,
-                           const std::vector<QString>& nameTexts, QWidget* parent = nullptr);
-
-    // The state tag's text as given (before the capitals of its drawing).
-    QString stateText() const { return m_stateText; }
-
-private:
-    QString m_stateText;
 };
 
 // The "Forgotten password" page of a professional vault: the user's devices holding a recovery

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/pages/shamir/shamir_widgets.h"
+#include "app/pages/vault_list/status_tag.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/basic_buttons.h"
@@ -125,8 +126,8 @@ ConfigDescription::ConfigDescription(const std::optional<ShamirConfigFootprint>&
     QLabel* titleLabel = shamirText(title, QuorvelFont::elementTitle(), this);
     titleLabel->setObjectName(QStringLiteral("shamirConfigTitle"));
     titleRow->addWidget(titleLabel, 1);
-    titleRow->addWidget(isCurrent ? shamirStatusTag(tr("Current"), ShamirTagKind::blue, true, this)
-                                  : shamirStatusTag(tr("New"), ShamirTagKind::orange, true, this),
+    titleRow->addWidget(isCurrent ? new StatusTag(tr("Current"), StatusTagType::blue, true, this)
+                                  : new StatusTag(tr("New"), StatusTagType::orange, true, this),
                         0, Qt::AlignVCenter);
     column->addLayout(titleRow);
     if (!configuration) {

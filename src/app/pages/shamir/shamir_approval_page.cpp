@@ -14,6 +14,7 @@
 #include "app/pages/shamir/shamir_widgets.h"
 #include "app/pages/vault/page_app_bar.h"
 #include "app/pages/vault/shamir_requests_banner.h"
+#include "app/pages/vault_list/status_tag.h"
 #include "app/pages/vault_list/recovery_request_summary.h"
 #include "app/shell/navigator.h"
 #include "ui/l10n/display_formatters.h"
@@ -101,10 +102,10 @@ RecoveryProcedureToApprove::RecoveryProcedureToApprove(ShamirRecoveryToApprove r
     headline->setObjectName(QStringLiteral("shamirRecoveryHeadline"));
     column->addWidget(headline);
     column->addSpacing(8);
-    QLabel* expiry = shamirStatusTag(tr("Request expiration: %1 (until %2 at %3)")
+    auto* expiry = new StatusTag(tr("Request expiration: %1 (until %2 at %3)")
                                          .arg(remainingTimeFromDate(m_request.expiryDate), shamirLocalDate(m_request.expiryDate),
                                               shamirLocalTime(m_request.expiryDate)),
-                                     ShamirTagKind::blue, true, this);
+                                     StatusTagType::blue, true, this);
     column->addWidget(expiry, 0, Qt::AlignLeft);
     column->addSpacing(8);
     column->addWidget(shamirText(tr("Request date: %1 at %2").arg(shamirLocalDate(m_request.requestedAt), shamirLocalTime(m_request.requestedAt)),

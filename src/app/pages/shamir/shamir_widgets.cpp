@@ -19,42 +19,12 @@ namespace tessaly {
 
 namespace {
 
-struct TagColours {
-    QRgb text;
-    QRgb background;
-};
-
-TagColours tagColours(ShamirTagKind kind)
-{
-    switch (kind) {
-    case ShamirTagKind::blue: return {0xFF2E3862, 0xFFC6D5FF};
-    case ShamirTagKind::red: return {0xFF9B2C2C, 0xFFFED7D7};
-    case ShamirTagKind::green: return {0xFF1D4044, 0xFF81E6D9};
-    case ShamirTagKind::orange: return {0xFFFF6136, 0xFFFFDFD7};
-    case ShamirTagKind::teal: return {0xFF1D4044, 0xFFB2F5EA};
-    case ShamirTagKind::purple: return {0xFF403EDD, 0xFFC6C5F9};
-    }
-    return {0xFF2E3862, 0xFFC6D5FF};
-}
-
 std::string localeName()
 {
     return Language::localeName().toStdString();
 }
 
 }  // namespace
-
-QLabel* shamirStatusTag(const QString& text, ShamirTagKind kind, bool compact, QWidget* parent)
-{
-    QLabel* tag = plainLabel(text.toUpper(), QuorvelFont::tag(), parent);
-    tag->setObjectName(QStringLiteral("shamirStatusTag"));
-    const TagColours colours = tagColours(kind);
-    tag->setStyleSheet(QStringLiteral("QLabel#shamirStatusTag { color: %1; background: %2; border-radius: 4px; padding: %3px 8px; }")
-                           .arg(palette::css(colours.text), palette::css(colours.background))
-                           .arg(compact ? 0 : 4));
-    tag->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return tag;
-}
 
 QLabel* shamirText(const QString& text, const TextStyle& style, QWidget* parent)
 {

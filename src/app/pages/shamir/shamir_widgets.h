@@ -19,13 +19,6 @@ class AlertDialog;
 struct TextStyle;
 class TessalyException;
 
-// The colour kinds of a state tag.
-enum class ShamirTagKind { blue, red, green, orange, teal, purple };
-
-// A rounded coloured label whose text is drawn in capitals; compact tags have no inner space
-// above and below.
-QLabel* shamirStatusTag(const QString& text, ShamirTagKind kind, bool compact, QWidget* parent = nullptr);
-
 // A wrapped label of plain text in a style.
 QLabel* shamirText(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
 // A wrapped label of rich text built by the caller (user data escaped there).
