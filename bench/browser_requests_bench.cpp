@@ -2,11 +2,16 @@
 // over the loopback socket, the answer decrypted and parsed. A personal vault of 10,000
 // credentials in 100 folders. Goals: the vault list under 20 ms, one credential under 5 ms.
 //
-// Measured (build flags -O1 -g1, 8 cores shared with other builds, load average 15):
-//   BM_VaultListContent       60 ms  (a 2.5 MB answer; about half of it is the test client's own
-//                                     WebSocket reading, decryption and parsing)
+// Measured (build flags -O1 -g1, 8 cores shared with other builds, load average 11 to 13; medians
+// of 5, three runs side by side):
+//   BM_VaultListContent       50 ms  (56 ms when the encrypted answer was copied into a JSON value,
+//                                     escaped and converted from UTF-8; a 2.5 MB answer, about half
+//                                     of the time is the test client's own WebSocket reading,
+//                                     decryption and parsing)
 //   BM_AccountCredentials     0.09 ms
-//   BM_VaultListContentBuild  13 ms  (tree, ratings from the memo, JSON)
+//   BM_VaultListContentBuild  10 ms  (tree, ratings from the memo, JSON)
+// The app's side of the list, profiled: its JSON tree built and freed 35%, serialising it 15%,
+// encrypting 15%, the ratings from the memo 10%, writing and sending the frame 15%.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>

@@ -10,6 +10,7 @@
 #include "core/state_error.h"
 #include "model/elements/credit_card_dto.h"
 #include "model/elements/iban_dto.h"
+#include "model/elements/internet_account_dto.h"
 #include "model/elements/trusted_contact_dto.h"
 #include "state/credentials/element_lists.h"
 #include "state/credentials/element_lookups.h"
@@ -166,6 +167,69 @@ TEST_F(ElementListsTest, AnyPublishedStateOrAnotherCurrentVaultRecomputesTheList
     first->setValue(std::make_shared<const PersoVaultStateLocked>());
     setCurrentVault(1, false);
     EXPECT_THAT(idsOf(internetAccountListState().value()), IsEmpty());
+}
+
+// Counts the ratings it gives, rating as PrefixStrengthEstimator does.
+class CountingEstimator final : public PasswordStrengthEstimator {
+public:
+    DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO& account,
+                                                   std::optional<std::int64_t> duplicateCount) const override
+    {
+        ++calls;
+        return PrefixStrengthEstimator().getAccountDTOPasswordStrength(account, duplicateCount);
+    }
+    mutable int calls = 0;
+};
+
+TEST_F(ElementListsTest, PublicationsRateOnlyWhatChangedAndLockingForgetsTheRatings)
+{
+    const auto estimator = std::make_shared<CountingEstimator>();
+    setPasswordStrengthEstimator(estimator);
+    // The list exists before the vault opens, as in the app.
+    internetAccountListState();
+    auto vault = addPerso(1, "Perso");
+    setCurrentVault(1, false);
+    vault->unlockWith(sampleContent());
+    // Three accounts with a password, two of them sharing it.
+    EXPECT_EQ(estimator->calls, 3);
+
+    auto changed = sampleContent();
+    changed.internetAccounts[2] = withPassword("a3", "orange-now", "not an address");
+    changed.internetAccounts.push_back(withPassword("a5", "red-again"));
+    vault->unlockWith(std::move(changed));
+    EXPECT_EQ(estimator->calls, 5);
+    const auto& accounts = *internetAccountListState().value();
+    ASSERT_EQ(accounts.size(), 5U);
+    EXPECT_EQ(accounts[0]->strength(), strengthOf(AggStrength::orange, 1));
+    EXPECT_EQ(accounts[2]->strength(), strengthOf(AggStrength::orange, 0));
+    EXPECT_EQ(accounts[4]->strength(), strengthOf(AggStrength::red, 0));
+    EXPECT_EQ(getAccountStrength(*accounts[1]), strengthOf(AggStrength::orange, 1));
+    EXPECT_EQ(estimator->calls, 5);
+
+    // A third account sharing the password changes the duplicate count of the other two.
+    auto shared = sampleContent();
+    shared.internetAccounts[2] = withPassword("a3", "orange-shared");
+    vault->unlockWith(std::move(shared));
+    EXPECT_EQ(estimator->calls, 8);
+    EXPECT_EQ(internetAccountListState().value()->front()->strength(), strengthOf(AggStrength::orange, 2));
+    // Only the ratings of the current publication are kept.
+    EXPECT_EQ(accountStrengthMemo().size(), 3U);
+
+    vault->setValue(std::make_shared<const PersoVaultStateLocked>());
+    EXPECT_EQ(accountStrengthMemo().size(), 0U);
+}
+
+// Ratings of one estimator are never given for another.
+TEST_F(ElementListsTest, AnotherEstimatorRatesTheAccountsAgain)
+{
+    internetAccountListState();
+    auto vault = addPerso(1, "Perso");
+    setCurrentVault(1, false);
+    vault->unlockWith(sampleContent());
+    const auto estimator = std::make_shared<CountingEstimator>();
+    setPasswordStrengthEstimator(estimator);
+    vault->unlockWith(sampleContent());
+    EXPECT_EQ(estimator->calls, 3);
 }
 
 TEST_F(ElementListsTest, ProfessionalVaultsListTheirElementsButNoContacts)

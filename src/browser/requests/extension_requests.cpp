@@ -219,7 +219,7 @@ QCoro::Task<boost::json::object> lockVault(boost::json::object request)
 boost::json::object getAccountCredentials(const boost::json::object& request)
 {
     const FoundAccount found = findReadableAccount(request, "getAccountCredentials");
-    const DetailedStrength strength = passwordShieldMemo().strengthOf(*found.account);
+    const DetailedStrength strength = passwordShieldStrength(*found.account);
     return answer({{"login", found.account->login()},
                    {"password", found.account->password()},
                    {"passwordShield", passwordShieldWord(strength.agg)}});

@@ -170,7 +170,7 @@ AccountRating ratingIn(const ExtensionVault& vault)
 {
     return AccountRating{
         .accessLevel = [&vault](const InternetAccountState& account) { return vault.accessLevel(account.id()); },
-        .strength = [](const InternetAccountState& account) { return passwordShieldMemo().strengthOf(account); },
+        .strength = [](const InternetAccountState& account) { return passwordShieldStrength(account); },
     };
 }
 
@@ -181,11 +181,6 @@ std::vector<ItemForBe> childrenOf(const ExtensionVault& vault, bool& isLocked)
     if (!elements) return {};
     return computeFoldersAndAccountsForBE(elements->internetAccounts(), elements->folders(), ratingIn(vault));
 }
-
-struct ListingGuard {
-    ListingGuard() { passwordShieldMemo().beginListing(); }
-    ~ListingGuard() { passwordShieldMemo().endListing(); }
-};
 
 }  // namespace
 
@@ -294,7 +289,7 @@ std::string toString(const ItemForBe& item)
 
 boost::json::object getVaultListContent()
 {
-    const ListingGuard listing;
+    const PasswordStrengthListing listing(passwordShieldMemo());
     const ExtensionVaultLookup& lookup = extensionVaultLookup();
     // One arena for the whole answer: tens of thousands of small values, freed at once with it.
     const boost::json::storage_ptr storage = boost::json::make_shared_resource<boost::json::monotonic_resource>();

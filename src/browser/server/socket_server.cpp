@@ -243,16 +243,16 @@ QCoro::Task<> SocketServer::handleFrame(QPointer<QWebSocket> channel, std::strin
 {
     auto self = shared_from_this();
     auto protocol = secureProtocol(channel, std::move(text));
-    const boost::json::object answer = co_await protocol;
+    const ChannelFrame answer = co_await protocol;
     try {
         if (!isOpen(channel)) throw std::runtime_error("The socket closed before its answer was sent.");
-        channel->sendTextMessage(QString::fromStdString(json::serialize(answer)));
+        channel->sendTextMessage(channelFrameText(answer));
     } catch (...) {
         errorReporter().reportException(std::current_exception(), "WebSocket.stream.listen callback");
     }
 }
 
-QCoro::Task<boost::json::object> SocketServer::secureProtocol(QPointer<QWebSocket> channel,
+QCoro::Task<ChannelFrame> SocketServer::secureProtocol(QPointer<QWebSocket> channel,
                                                               std::string text)
 {
     std::exception_ptr failure;
@@ -324,7 +324,7 @@ QCoro::Task<boost::json::object> SocketServer::secureProtocol(QPointer<QWebSocke
         }
 
         auto answering = answerRequest(channel, *sessionId, frame);
-        boost::json::object answer = co_await answering;
+        ChannelFrame answer = co_await answering;
         co_return answer;
     } catch (...) {
         failure = std::current_exception();
@@ -334,7 +334,7 @@ QCoro::Task<boost::json::object> SocketServer::secureProtocol(QPointer<QWebSocke
     co_return willCloseAnswer("Incorrect request. This socket will be closed.");
 }
 
-QCoro::Task<boost::json::object> SocketServer::answerRequest(QPointer<QWebSocket> channel,
+QCoro::Task<ChannelFrame> SocketServer::answerRequest(QPointer<QWebSocket> channel,
                                                              std::string sessionId,
                                                              boost::json::object frame)
 {
@@ -395,8 +395,8 @@ QCoro::Task<boost::json::object> SocketServer::answerRequest(QPointer<QWebSocket
         throw std::runtime_error("Decryption authentication failed.");
     }
 
-    boost::json::object answer;
-    answer["requestId"] = *requestId;
+    ChannelFrame answer;
+    answer.fields["requestId"] = *requestId;
     std::exception_ptr failure;
     try {
         if (!m_delegate) throw std::logic_error("No request dispatcher has been installed.");
@@ -405,14 +405,16 @@ QCoro::Task<boost::json::object> SocketServer::answerRequest(QPointer<QWebSocket
         auto dispatch = delegate(request);
         const boost::json::object response = co_await dispatch;
         auto encrypt = encryptForChannel(json::serialize(response), key);
-        answer["encryptedResponse"] = co_await encrypt;
+        answer.sealed = co_await encrypt;
+        answer.sealedKey = "encryptedResponse";
     } catch (...) {
         failure = std::current_exception();
     }
     sodiumWipe(key);
     if (failure) {
-        answer.erase("encryptedResponse");
-        answer["error"] = exceptionText(failure);
+        answer.sealedKey = {};
+        answer.sealed.clear();
+        answer.fields["error"] = exceptionText(failure);
     }
     co_return answer;
 }
@@ -545,10 +547,11 @@ QCoro::Task<> SocketServer::sendMessageToBrowser(boost::json::object message, st
         const auto key = m_channelKeys.find(sessionId);
         if (channel == m_channels.end() || key == m_channelKeys.end()) co_return;
         QPointer<QWebSocket> target = channel->second;
-        boost::json::object pushed;
+        ChannelFrame pushed;
         auto encrypt = encryptForChannel(json::serialize(message), key->second);
-        pushed["encryptedMessage"] = co_await encrypt;
-        if (isOpen(target)) target->sendTextMessage(QString::fromStdString(json::serialize(pushed)));
+        pushed.sealed = co_await encrypt;
+        pushed.sealedKey = "encryptedMessage";
+        if (isOpen(target)) target->sendTextMessage(channelFrameText(pushed));
     } catch (...) {
         // Pushes are best effort.
     }

@@ -15,6 +15,7 @@
 #include <qcorotask.h>
 
 #include "browser/server/bridge_clock.h"
+#include "browser/server/channel_frame.h"
 #include "core/base64.h"
 
 class QTcpServer;
@@ -114,8 +115,8 @@ private:
     void inspectHandshake(QTcpSocket* socket);
     void onWebSocket();
     QCoro::Task<> handleFrame(QPointer<QWebSocket> channel, std::string text);
-    QCoro::Task<boost::json::object> secureProtocol(QPointer<QWebSocket> channel, std::string text);
-    QCoro::Task<boost::json::object> answerRequest(QPointer<QWebSocket> channel,
+    QCoro::Task<ChannelFrame> secureProtocol(QPointer<QWebSocket> channel, std::string text);
+    QCoro::Task<ChannelFrame> answerRequest(QPointer<QWebSocket> channel,
                                                    std::string sessionId,
                                                    boost::json::object frame);
     QCoro::Task<> sendMessageToBrowser(boost::json::object message, std::string sessionId);

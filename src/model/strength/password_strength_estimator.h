@@ -11,7 +11,8 @@ namespace tessaly {
 struct InternetAccountDTO;
 
 // Rates account passwords. The model only declares it; the app installs the real estimator at
-// start-up.
+// start-up. Ratings are remembered between publications, so an estimator rates from the password,
+// addresses, login, name and duplicate count alone.
 class PasswordStrengthEstimator {
 public:
     virtual ~PasswordStrengthEstimator() = default;

@@ -42,9 +42,13 @@ InternetAccountDTO toRatedAccount(const InternetAccountState& account)
 DetailedStrength strengthIn(const VaultOrchestratorInterface& orchestrator,
                             const InternetAccountState& account)
 {
-    const std::int64_t occurrences = orchestrator.getPasswordOccurencesCount(account.password());
-    return passwordStrengthEstimator()->getAccountDTOPasswordStrength(toRatedAccount(account),
-                                                                      occurrences - 1);
+    const std::int64_t duplicates = orchestrator.getPasswordOccurencesCount(account.password()) - 1;
+    auto estimator = passwordStrengthEstimator();
+    PasswordStrengthMemo& memo = accountStrengthMemo();
+    memo.useRater(estimator);
+    return memo.strengthOf(account, duplicates, [&] {
+        return estimator->getAccountDTOPasswordStrength(toRatedAccount(account), duplicates);
+    });
 }
 
 // Maps one of the state's record lists to new views.
@@ -100,6 +104,8 @@ CascadeValueNotifier<SharedViewList<InternetAccountState>>& internetAccountListS
     static auto* value = new CascadeValueNotifier<SharedViewList<InternetAccountState>>(
         []() -> SharedViewList<InternetAccountState> {
             auto accounts = std::make_shared<ViewList<InternetAccountState>>();
+            // Also when locked: the empty listing forgets every rating.
+            const PasswordStrengthListing listing(accountStrengthMemo());
             const auto content = CurrentVaultContent::readForDerivedValue("internetAccountListState");
             if (!content) return accounts;
             accounts->reserve(content->internetAccounts().size());
@@ -255,6 +261,12 @@ QCoro::Task<> initWWebsiteList()
     } catch (...) {
         errorReporter().reportException(std::current_exception(), "initWebsiteList");
     }
+}
+
+PasswordStrengthMemo& accountStrengthMemo()
+{
+    static PasswordStrengthMemo memo;
+    return memo;
 }
 
 DetailedStrength getAccountStrength(const InternetAccountState& account)

@@ -9,6 +9,7 @@
 
 #include "model/connectors/website_config.h"
 #include "model/strength/detailed_strength.h"
+#include "state/credentials/password_strength_memo.h"
 #include "model/views/connector_account_state.h"
 #include "model/views/credit_card_state.h"
 #include "model/views/iban_state.h"
@@ -57,6 +58,10 @@ void setPersoWebsitesProvider(PersoWebsitesProvider provider);
 // vault, the built-in one for a personal vault; nothing without current vault. Errors are
 // reported ("initWebsiteList") and keep the previous list.
 QCoro::Task<> initWWebsiteList();
+
+// The ratings of the current vault's accounts, kept from one publication to the next; those a
+// publication does not use (all of them once the vault is locked) are forgotten.
+PasswordStrengthMemo& accountStrengthMemo();
 
 // The strength of an account of the current vault, given how many other accounts share its
 // password. Raises StateError without current vault (or its orchestrator).

@@ -1,0 +1,63 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "browser/server/channel_frame.h"
+#include "core/json_write.h"
+
+namespace tessaly::testing {
+namespace {
+
+// What the frame stood for before the payload was written apart: its fields with the payload
+// added last, as compact JSON.
+std::string expectedJson(boost::json::object fields, std::string_view key, const std::string& payload)
+{
+    fields[key] = payload;
+    return json::serialize(fields);
+}
+
+TEST(ChannelFrameTest, ThePayloadIsWrittenAsTheLastFieldOfTheCompactJson)
+{
+    struct Case {
+        const char* what;
+        std::string payload;
+    };
+    const std::vector<Case> cases = {
+        {"an encrypted text", "formatK002-$bm9uY2U=$c2VhbGVkIHRleHQgb2YgYW55IGxlbmd0aCArLz0="},
+        {"empty", ""},
+        {"shorter than a word", "ab"},
+        {"a quote past the first word", "abcdefghij\"klm"},
+        {"a backslash in the last bytes", "abcdefgh\\"},
+        {"control characters", std::string("line\nnext\ttab\x01", 14) + std::string(1, '\0') + "end"},
+        {"non-ASCII", "caf\xc3\xa9 \xe2\x82\xac and more words"},
+        {"the highest ASCII", "~~~~~~~~\x7f"},
+    };
+    for (const Case& test : cases) {
+        boost::json::object fields;
+        fields["requestId"] = 42;
+        ChannelFrame frame(fields);
+        frame.sealedKey = "encryptedResponse";
+        frame.sealed = test.payload;
+        EXPECT_EQ(channelFrameJson(frame), expectedJson(fields, "encryptedResponse", test.payload)) << test.what;
+        EXPECT_EQ(channelFrameText(frame).toStdString(), expectedJson(fields, "encryptedResponse", test.payload))
+            << test.what;
+    }
+}
+
+TEST(ChannelFrameTest, FramesWithoutPayloadOrFieldsAreTheirCompactJson)
+{
+    boost::json::object fields;
+    fields["requestId"] = 7;
+    fields["error"] = "Échec \"total\"";
+    EXPECT_EQ(channelFrameJson(ChannelFrame(fields)), json::serialize(fields));
+    EXPECT_EQ(channelFrameText(ChannelFrame(fields)).toStdString(), json::serialize(fields));
+
+    ChannelFrame pushed;
+    pushed.sealedKey = "encryptedMessage";
+    pushed.sealed = "formatK002-$abc";
+    EXPECT_EQ(channelFrameJson(pushed), R"({"encryptedMessage":"formatK002-$abc"})");
+}
+
+}  // namespace
+}  // namespace tessaly::testing
