@@ -12,8 +12,10 @@
 #include "app/pages/vault/credentials/credential_routes.h"
 #include "platform/http/proxied_request.h"
 #include "state/credentials/element_lists.h"
+#include "state/credentials/search_state.h"
 #include "stories/connectors/connector_vault.h"
 #include "tests/stories/connectors/partner_site.h"
+#include "ui/l10n/language.h"
 #include <QPlainTextEdit>
 
 #include "ui/widgets/tiles/clickable_area.h"
@@ -46,6 +48,13 @@ protected:
         ASSERT_EQ(response.statusCode, 200) << response.body;
         partner.answer("connect", 200, R"({"connectionToken":"tok-1","redirectionUri":"https://partner.example/in"})");
         partner.answer("create-account", 200, R"({"userId":"u-new"})");
+    }
+
+    void TearDown() override
+    {
+        // A created account leaves the credential search on its title.
+        setSearch(std::string());
+        VaultPagesTest::TearDown();
     }
 
     void waitIdle()
@@ -325,6 +334,17 @@ TEST_F(ConnectorEditPageTest, APartnerRefusalShowsItsMessageAndKeepsThePage)
     EXPECT_THAT(dataText(*accounts()[0]), ::testing::HasSubstr("old@mail.example"));
 }
 
+TEST_F(ConnectorEditPageTest, TheEditionToastSpeaksOfTheAccountInBothLanguages)
+{
+    Language::install(QStringLiteral("fr"));
+    typeOnTop(QStringLiteral("connectorTitleFieldInput"), QStringLiteral("Boutique"));
+    save();
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    Language::install(QStringLiteral("en"));
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("Compte modifi\u00e9"))) << toastTexts().join(u'|').toStdString();
+    EXPECT_TRUE(toastTexts().filter(QStringLiteral("Code")).isEmpty());
+}
+
 // --- the tile -----------------------------------------------------------------------------------
 
 TEST_F(ConnectorPagesTest, TheTileShowsTheAddressAndSignsInAtThePartner)
@@ -335,6 +355,11 @@ TEST_F(ConnectorPagesTest, TheTileShowsTheAddressAndSignsInAtThePartner)
     ASSERT_EQ(content->objectName(), QStringLiteral("connectorAccountTile"));
     EXPECT_EQ(content->findChild<TileCard*>()->titleLabel()->text(), QStringLiteral("Url"));
     EXPECT_EQ(content->findChild<ElidedLabel*>(QStringLiteral("connectorUrlText"))->fullText(), QString::fromStdString(partner.url()));
+
+    Language::install(QStringLiteral("fr"));
+    std::unique_ptr<QWidget> french(credentialDialogHooks().expandedTileContent(accounts()[0]));
+    Language::install(QStringLiteral("en"));
+    EXPECT_EQ(french->findChild<TileCard*>()->titleLabel()->text(), QStringLiteral("URL"));
 
     QTest::mouseClick(content->findChild<QToolButton*>(QStringLiteral("connectButton")), Qt::LeftButton);
     spinUntil([&] { return !browser.opened.empty(); });
