@@ -86,6 +86,13 @@ QString entryKey(const boost::json::object& entry)
     return key && key->is_string() ? QString::fromUtf8(key->get_string().data(), int(key->get_string().size())) : QString();
 }
 
+// A page sends one request at a time: its flag drops once the story ended, if the page still exists.
+QCoro::Task<> clearWhenDone(QCoro::Task<> story, QPointer<QObject> page, bool* busy)
+{
+    co_await std::move(story);
+    if (page) *busy = false;
+}
+
 void closePage(QWidget* page)
 {
     Navigator* navigator = Navigator::root();
@@ -254,11 +261,7 @@ void CreateConnectorAccountScreen::onCreateAccountPressed()
     };
     request.onError = [] { TessalyNotifications::error(connectorText(QT_TRANSLATE_NOOP("ConnectorAccountPages", "Account creation error: "))); };
     m_sending = true;
-    [](QPointer<CreateConnectorAccountScreen> self, ConnectorStories::CreateRequest request) -> QCoro::Task<> {
-        auto creating = ConnectorStories::onCreateConnectorAccount(std::move(request));
-        co_await std::move(creating);
-        if (self) self->m_sending = false;
-    }(self, std::move(request));
+    clearWhenDone(ConnectorStories::onCreateConnectorAccount(std::move(request)), QPointer<QObject>(this), &m_sending);
 }
 
 EditConnectorAccountScreen::EditConnectorAccountScreen(std::shared_ptr<const ConnectorAccountState> account, QWidget* parent)
@@ -324,11 +327,7 @@ void EditConnectorAccountScreen::onSavePressed()
     };
     request.onError = [updateError] { TessalyNotifications::error(updateError); };
     m_saving = true;
-    [](QPointer<EditConnectorAccountScreen> self, ConnectorStories::EditRequest request) -> QCoro::Task<> {
-        auto editing = ConnectorStories::onEditConnectorAccount(std::move(request));
-        co_await std::move(editing);
-        if (self) self->m_saving = false;
-    }(self, std::move(request));
+    clearWhenDone(ConnectorStories::onEditConnectorAccount(std::move(request)), QPointer<QObject>(this), &m_saving);
 }
 
 ConnectorAccountTile::ConnectorAccountTile(std::shared_ptr<const ConnectorAccountState> account, QWidget* parent)
