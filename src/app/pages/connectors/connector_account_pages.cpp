@@ -334,6 +334,7 @@ ConnectorAccountTile::ConnectorAccountTile(std::shared_ptr<const ConnectorAccoun
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("connectorAccountTile"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     const auto onConnectPressed = [account] {
