@@ -8,10 +8,6 @@
         <translation>Annuler</translation>
     </message>
     <message>
-        <source>Account name</source>
-        <translation>Nom du compte</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -336,6 +332,73 @@
     <message>
         <source>Generate a device synchronization code</source>
         <translation>Générer un code de synchronisation</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectorAccountPages</name>
+    <message>
+        <source>Account title</source>
+        <translation>Titre du compte</translation>
+    </message>
+    <message>
+        <source>Invalid format</source>
+        <translation>Format incorrect</translation>
+    </message>
+    <message>
+        <source>Import a connected account</source>
+        <translation>Importer un compte connecté</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Send data and create account</source>
+        <translation>Envoyer les données et créer un compte</translation>
+    </message>
+    <message>
+        <source>Create new account for</source>
+        <translation>Créer un nouveau compte pour</translation>
+    </message>
+    <message>
+        <source>Receive the newsletter</source>
+        <translation>Recevoir la newsletter</translation>
+    </message>
+    <message>
+        <source>Account created</source>
+        <translation>Compte créé</translation>
+    </message>
+    <message>
+        <source>Account creation error: </source>
+        <translation>Erreur de création du compte : </translation>
+    </message>
+    <message>
+        <source>Account edition</source>
+        <translation>Modification du compte</translation>
+    </message>
+    <message>
+        <source>Data update error: </source>
+        <translation>Erreur de mise à jour des données : </translation>
+    </message>
+    <message>
+        <source>Account edited</source>
+        <translation>Compte modifié</translation>
+    </message>
+    <message>
+        <source>Cannot connect: </source>
+        <translation>Erreur de connexion : </translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Connexion</translation>
+    </message>
+    <message>
+        <source>Url</source>
+        <translation>URL</translation>
     </message>
 </context>
 <context>

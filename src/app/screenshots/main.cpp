@@ -58,6 +58,7 @@
 #include "app/pages/folders/shared_vault_creation_form.h"
 #include "app/pages/vault/biometry_onboarding_sheet.h"
 #include "app/pages/vault/credential_filters.h"
+#include "app/pages/connectors/connector_account_pages.h"
 #include "app/pages/vault/credentials/credentials_view.h"
 #include "app/pages/vault/vault_page.h"
 #include "state/folder_tree/selected_credentials.h"
@@ -1159,6 +1160,39 @@ int renderAccountPages(const QString& outputFolder)
             settle();
             shot(QStringLiteral("code_creation"), window.grab().toImage());
             navigator.popToRoot();
+            settle();
+
+            navigator.push(new CreateConnectorAccountScreen(
+                "https://shop.example.com/connect", "b1",
+                {{RequestableField::firstname, "First name", true}, {RequestableField::email, "E-mail", true},
+                 {RequestableField::phoneNumber, "Phone", std::nullopt}, {RequestableField::newsletterConsent, "news", std::nullopt}}));
+            settle();
+            shot(QStringLiteral("connector_creation"), window.grab().toImage());
+            navigator.popToRoot();
+            const auto connector = std::make_shared<const ConnectorAccountState>(ConnectorAccountState::Fields{
+                .id = "k", .name = "Shop", .parentID = "0_0", .url = "https://shop.example.com/connect", .login = "u-1",
+                .password = "pw", .note = "Loyalty card",
+                .accountData = {boost::json::object{{"type", "firstname"}, {"key", "First name"}, {"value", "Ann"}},
+                                boost::json::object{{"type", "email"}, {"key", "E-mail"}, {"value", {{"address", "ann@example.com"}}}}}});
+            navigator.push(new EditConnectorAccountScreen(connector));
+            settle();
+            shot(QStringLiteral("connector_edition"), window.grab().toImage());
+            navigator.popToRoot();
+            {
+                auto* page = new QWidget;
+                page->setAutoFillBackground(true);
+                auto* column = new QVBoxLayout(page);
+                column->addWidget(new ConnectorAccountTile(connector));
+                column->addStretch();
+                navigator.push(page);
+                settle();
+                shot(QStringLiteral("connector_tile"), window.grab().toImage());
+                navigator.popToRoot();
+            }
+            showRequestConnectorAccountTitlePage(&window, std::string("shop.example.com"));
+            settle();
+            if (QDialog* dialog = openedDialog()) shot(QStringLiteral("connector_title_dialog"), withDialog(window, dialog));
+            closeDialogs();
             settle();
         }
     }

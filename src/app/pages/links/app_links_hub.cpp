@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/pages/accounts/internet_account_pages.h"
+#include "app/pages/connectors/connector_account_pages.h"
 #include "app/pages/contacts/new_contact_pages.h"
 #include "app/pages/pro_setup/pro_setup_pages.h"
 #include "app/pages/vault_chooser/choose_vault_to_unlock.h"
@@ -77,28 +78,16 @@ void openAccountCreationWithKey(TotpInitialData data)
                                 AccountCreationPrefill{std::move(data.issuer), data.login.value_or(""), std::move(data.totp)});
 }
 
-// Until the pages of these links exist, they show the vault the link went into.
-void showVaultOfLink()
-{
-    Navigator* navigator = Navigator::root();
-    if (!navigator || !currentVault().value()) return;
-    if (navigator->top() && navigator->top()->objectName() == QStringLiteral("vaultPage")) return;
-    pushVaultPage(false, false);
-}
-
 QCoro::Task<> openNewContactNamePage(TrustedContactData data)
 {
     openNewContactSetName(data);
     co_return;
 }
 
-QCoro::Task<std::optional<std::string>> askTitleForNow(std::optional<std::string> host)
+QCoro::Task<std::optional<std::string>> askConnectorTitle(std::optional<std::string> host)
 {
-    auto asking = showTextEditionDialog(navigatorContext(), linkText(QT_TRANSLATE_NOOP("AppLinks", "Account name")),
-                                        host ? std::optional<QString>(QString::fromStdString(*host)) : std::nullopt);
-    const std::optional<QString> title = co_await std::move(asking);
-    if (!title) co_return std::nullopt;
-    co_return title->toStdString();
+    auto asking = showRequestConnectorAccountTitlePage(navigatorContext(), std::move(host));
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<bool> confirm(QString message)
@@ -211,8 +200,8 @@ AppLinkPages& appLinkPages()
     static AppLinkPages pages{
         .chooseVault = chooseVaultOnChooserPage,
         .openNewContact = openNewContactNamePage,
-        .askConnectorAccountTitle = askTitleForNow,
-        .openConnectorAccountCreation = [](std::string, std::string, std::vector<ButtonFieldDeclaration>) { showVaultOfLink(); },
+        .askConnectorAccountTitle = askConnectorTitle,
+        .openConnectorAccountCreation = openConnectorAccountCreation,
         .openInternetAccountCreation = openAccountCreationWithKey,
     };
     return pages;

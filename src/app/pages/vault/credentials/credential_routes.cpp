@@ -2,6 +2,7 @@
 
 #include "app/pages/accounts/internet_account_tile_content.h"
 #include "app/pages/codes/secure_code_pages.h"
+#include "app/pages/connectors/connector_account_pages.h"
 #include "app/pages/folders/folder_picker.h"
 #include "app/pages/folders/shared_vault_creation_form.h"
 #include "app/pages/vault/credential_filters.h"
@@ -25,8 +26,7 @@ QCoro::Task<std::optional<FolderCreationChoice>> folderCreation(QWidget* context
     co_return FolderCreationChoice{answer->name, offerParentChooser ? answer->parentID : std::string()};
 }
 
-// The open tile of an account or a secure code shows the kind's own content; a connector account's
-// tile opens empty, as its details have no page of their own here.
+// The open tile shows the kind's own content.
 QWidget* tileContent(Element element)
 {
     const std::optional<CurrentVault> vault = currentVault().value();
@@ -35,6 +35,7 @@ QWidget* tileContent(Element element)
         return new InternetAccountTileContent(element->id(), vaultIndex);
     }
     if (dynamic_cast<const SecureCodeState*>(element.get())) return new SecureCodeTileContent(element->id(), vaultIndex);
+    if (auto connector = std::dynamic_pointer_cast<const ConnectorAccountState>(element)) return new ConnectorAccountTile(connector);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("credentialTileContent"));
     return content;

@@ -1,5 +1,6 @@
 #include "app/pages/accounts/internet_account_pages.h"
 #include "app/pages/codes/secure_code_pages.h"
+#include "app/pages/connectors/connector_account_pages.h"
 #include "app/pages/import/import_credentials_screen.h"
 #include "app/pages/pro_recipients/shared_vault_infos_screen.h"
 #include "app/pages/shared_accesses/perso_shared_vault_infos_screen.h"
@@ -374,6 +375,8 @@ void installCredentialPages()
                              openInternetAccountEdition(element->id());
                          } else if (dynamic_cast<const SecureCodeState*>(element.get())) {
                              openSecureCodeEdition(element->id());
+                         } else if (auto connector = std::dynamic_pointer_cast<const ConnectorAccountState>(element)) {
+                             openConnectorAccountEdition(connector);
                          }
                      });
     QObject::connect(&routes, &CredentialRoutes::importRequested, [] { openImportCredentialsScreen(); });
