@@ -374,7 +374,7 @@
     </message>
     <message>
         <source>Account creation error: </source>
-        <translation>Erreur de création du compte : </translation>
+        <translation>Erreur de création du compte&#xa0;: </translation>
     </message>
     <message>
         <source>Account edition</source>
@@ -382,7 +382,7 @@
     </message>
     <message>
         <source>Data update error: </source>
-        <translation>Erreur de mise à jour des données : </translation>
+        <translation>Erreur de mise à jour des données&#xa0;: </translation>
     </message>
     <message>
         <source>Account edited</source>
@@ -390,7 +390,7 @@
     </message>
     <message>
         <source>Cannot connect: </source>
-        <translation>Erreur de connexion : </translation>
+        <translation>Erreur de connexion&#xa0;: </translation>
     </message>
     <message>
         <source>Connect</source>
@@ -4571,11 +4571,11 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>Do you really wish to cancel the recovery request?</source>
-        <translation>Voulez-vous vraiment annuler cette demande de récupération ?</translation>
+        <translation>Voulez-vous vraiment annuler cette demande de récupération&#xa0;?</translation>
     </message>
     <message>
         <source>Do you really wish to close the recovery request?</source>
-        <translation>Voulez-vous vraiment clôturer cette demande de récupération ?</translation>
+        <translation>Voulez-vous vraiment clôturer cette demande de récupération&#xa0;?</translation>
     </message>
     <message>
         <source>No</source>
@@ -4643,7 +4643,7 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>A problem with your connected device?</source>
-        <translation>Un problème avec votre appareil connecté ?</translation>
+        <translation>Un problème avec votre appareil connecté&#xa0;?</translation>
     </message>
     <message>
         <source>A fallback recovery protocol has been setup for you by an administrator 🛟</source>
@@ -4840,23 +4840,23 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>&lt;bold&gt;Important&lt;/bold&gt;: You are about to initiate the recovery protocol for your vault.</source>
-        <translation>&lt;bold&gt;Important&lt;/bold&gt; : vous êtes sur le point de lancer le protocole de récupération de votre coffre-fort.</translation>
+        <translation>&lt;bold&gt;Important&lt;/bold&gt;&#xa0;: vous êtes sur le point de lancer le protocole de récupération de votre coffre-fort.</translation>
     </message>
     <message>
         <source>: Choose your new master password (that will be used to unlock your vault if the recovery succeeds).</source>
-        <translation> : Choisissez votre nouveau mot de passe maître (qui servira à déverrouiller votre coffre-fort si la récupération réussit).</translation>
+        <translation>&#xa0;: Choisissez votre nouveau mot de passe maître (qui servira à déverrouiller votre coffre-fort si la récupération réussit).</translation>
     </message>
     <message>
         <source>: The trusted persons designated by your administrators will receive a notification and will need to approve your recovery request. This may take a little time.</source>
-        <translation> : Les personnes de confiance désignées par vos administrateurs recevront une notification et devront valider votre demande de récupération. Cela peut prendre un peu de temps.</translation>
+        <translation>&#xa0;: Les personnes de confiance désignées par vos administrateurs recevront une notification et devront valider votre demande de récupération. Cela peut prendre un peu de temps.</translation>
     </message>
     <message>
         <source>: Once approved, you will be able to log in with the master password defined at step 1.</source>
-        <translation> : Une fois la validation effectuée, vous pourrez vous connecter avec le mot de passe maître défini à l&apos;étape 1.</translation>
+        <translation>&#xa0;: Une fois la validation effectuée, vous pourrez vous connecter avec le mot de passe maître défini à l&apos;étape 1.</translation>
     </message>
     <message>
         <source>&lt;bold&gt;Warning&lt;/bold&gt;: Keep your new master password safe. You will be asked for it after administrator validation.</source>
-        <translation>&lt;bold&gt;Attention&lt;/bold&gt; : Conservez bien votre nouveau mot de passe maître. Il vous sera demandé après validation des administrateurs.</translation>
+        <translation>&lt;bold&gt;Attention&lt;/bold&gt;&#xa0;: Conservez bien votre nouveau mot de passe maître. Il vous sera demandé après validation des administrateurs.</translation>
     </message>
 </context>
 <context>
