@@ -398,6 +398,34 @@ TEST_F(CredentialListTest, OnlyOneTileIsOpenAtATime)
     spinUntil([&] { return rows().contains(QStringLiteral("Social@0-")); });
 }
 
+TEST_F(CredentialListTest, AnOpenTileThatGrowsGetsARowOfItsNewHeight)
+{
+    seed();
+    addAccount("Otp", "0_0", TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP"));
+    spinUntil([this] { return rows().contains(QStringLiteral("Otp@0")); });
+    clickRow(QStringLiteral("Otp"));
+    spinUntil([&] { return rows().contains(QStringLiteral("Otp@0+")); });
+    QListView* view = list()->view();
+    QWidget* tile = view->indexWidget(list()->model()->index(rowOf(QStringLiteral("Otp"))));
+    ASSERT_NE(tile, nullptr);
+    auto* generate = tile->findChild<QToolButton*>(QStringLiteral("generateTotpButton"));
+    ASSERT_NE(generate, nullptr);
+    const int before = view->visualRect(list()->model()->index(rowOf(QStringLiteral("Otp")))).height();
+
+    // The code and its countdown make the tile taller: the row grows with it, nothing is cut off.
+    QTest::mouseClick(generate, Qt::LeftButton);
+    auto* countdown = tile->findChild<QWidget*>(QStringLiteral("totpCountdown"));
+    ASSERT_NE(countdown, nullptr);
+    spinUntil([&] { return countdown->isVisible() && tile->sizeHint().height() > before; });
+    ASSERT_GT(tile->sizeHint().height(), before);
+    spinUntil([&] { return tile->height() >= tile->sizeHint().height(); });
+    const QRect row = view->visualRect(list()->model()->index(rowOf(QStringLiteral("Otp"))));
+    EXPECT_EQ(row.height(), tile->sizeHint().height());
+    EXPECT_EQ(tile->height(), tile->sizeHint().height());
+    const QRect ring(countdown->mapTo(tile, QPoint(0, 0)), countdown->size());
+    EXPECT_TRUE(tile->rect().contains(ring)) << "the countdown is drawn whole";
+}
+
 TEST_F(CredentialListTest, MoveThroughThePickerTrashAndRestoreToTheFirstValidParentThenEmptyTheTrash)
 {
     seed();

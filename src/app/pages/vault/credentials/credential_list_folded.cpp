@@ -325,6 +325,14 @@ protected:
         QListView::keyPressEvent(event);
     }
 
+    // An open tile that grows or shrinks (a one-time code or a revealed password appearing) asks
+    // its parent, the viewport, for a new layout: the row follows the tile's new height.
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) scheduleDelayedItemsLayout();
+        return QListView::viewportEvent(event);
+    }
+
 private:
     CredentialListFolded* m_list;
 };
