@@ -513,6 +513,48 @@ TEST_F(CredentialListTest, MoveThroughThePickerTrashAndRestoreToTheFirstValidPar
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("emptyTrashButton"))->isVisible());
 }
 
+TEST_F(CredentialListTest, AnOpenTileInTheTrashShowsTheTrashedElementItself)
+{
+    seed();
+    AddSecureCodeRequest code;
+    code.name = "Padlock";
+    code.code = "4321";
+    code.parentID = "0_0";
+    bool created = false;
+    code.callbacks.onSuccess = [&created] { created = true; };
+    runTask(storyAddSecureCode(std::move(code)));
+    ASSERT_TRUE(created);
+    spinUntil([&] { return list() && rows().contains(QStringLiteral("Padlock@0")); });
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Padlock"), QStringLiteral("delete")));
+    answer("confirmButton");
+    waitForToast(QStringLiteral("Credential deleted"));
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Alpha"), QStringLiteral("delete")));
+    answer("confirmButton");
+    spinUntil([&] { return !rows().contains(QStringLiteral("Alpha@0")); });
+    reporter->reports.clear();
+
+    showTab("vaultTab_trash");
+    spinUntil([&] { return list() && rows().contains(QStringLiteral("Padlock@0")); });
+    for (const QString name : {QStringLiteral("Padlock"), QStringLiteral("Alpha")}) {
+        clickRow(name);
+        spinUntil([&] { return rows().contains(name + QStringLiteral("@0+")); });
+        ASSERT_TRUE(rows().contains(name + QStringLiteral("@0+"))) << rows().join(QLatin1Char(' ')).toStdString();
+    }
+    // Alpha is open now; Padlock was open before it, and each showed its own content.
+    QWidget* tile = list()->view()->indexWidget(list()->model()->index(rowOf(QStringLiteral("Alpha"))));
+    ASSERT_NE(tile, nullptr);
+    auto* login = tile->findChild<QWidget*>(QStringLiteral("internetAccountTileContent"));
+    EXPECT_NE(login, nullptr);
+    clickRow(QStringLiteral("Padlock"));
+    spinUntil([&] { return rows().contains(QStringLiteral("Padlock@0+")); });
+    tile = list()->view()->indexWidget(list()->model()->index(rowOf(QStringLiteral("Padlock"))));
+    ASSERT_NE(tile, nullptr);
+    auto* shown = tile->findChild<QLabel*>(QStringLiteral("codeText"));
+    ASSERT_NE(shown, nullptr) << "the trashed code is shown, not an empty card";
+    EXPECT_EQ(shown->text(), QStringLiteral("4321"));
+    for (const auto& report : reporter->reports) ADD_FAILURE() << "reported: " << report.message;
+}
+
 TEST_F(CredentialListTest, ASharedCredentialCarriesTheSharedMarkAndTheSharedCredentialMenu)
 {
     seed();

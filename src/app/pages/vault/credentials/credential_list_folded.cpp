@@ -453,7 +453,7 @@ QWidget* openTile(CredentialListFolded* list, const CredentialListRow& row, int 
         column->addWidget(details);
     }
     if (const auto& content = credentialDialogHooks().expandedTileContent) {
-        if (QWidget* body = content(row.element)) column->addWidget(body);
+        if (QWidget* body = content(row.element, list->isInTrash())) column->addWidget(body);
     }
     return tile;
 }
