@@ -398,6 +398,34 @@ TEST_F(CredentialListTest, OnlyOneTileIsOpenAtATime)
     spinUntil([&] { return rows().contains(QStringLiteral("Social@0-")); });
 }
 
+TEST_F(CredentialListTest, AnOpenTileThatGrowsGetsARowOfItsNewHeight)
+{
+    seed();
+    addAccount("Otp", "0_0", TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP"));
+    spinUntil([this] { return rows().contains(QStringLiteral("Otp@0")); });
+    clickRow(QStringLiteral("Otp"));
+    spinUntil([&] { return rows().contains(QStringLiteral("Otp@0+")); });
+    QListView* view = list()->view();
+    QWidget* tile = view->indexWidget(list()->model()->index(rowOf(QStringLiteral("Otp"))));
+    ASSERT_NE(tile, nullptr);
+    auto* generate = tile->findChild<QToolButton*>(QStringLiteral("generateTotpButton"));
+    ASSERT_NE(generate, nullptr);
+    const int before = view->visualRect(list()->model()->index(rowOf(QStringLiteral("Otp")))).height();
+
+    // The code and its countdown make the tile taller: the row grows with it, nothing is cut off.
+    QTest::mouseClick(generate, Qt::LeftButton);
+    auto* countdown = tile->findChild<QWidget*>(QStringLiteral("totpCountdown"));
+    ASSERT_NE(countdown, nullptr);
+    spinUntil([&] { return countdown->isVisible() && tile->sizeHint().height() > before; });
+    ASSERT_GT(tile->sizeHint().height(), before);
+    spinUntil([&] { return tile->height() >= tile->sizeHint().height(); });
+    const QRect row = view->visualRect(list()->model()->index(rowOf(QStringLiteral("Otp"))));
+    EXPECT_EQ(row.height(), tile->sizeHint().height());
+    EXPECT_EQ(tile->height(), tile->sizeHint().height());
+    const QRect ring(countdown->mapTo(tile, QPoint(0, 0)), countdown->size());
+    EXPECT_TRUE(tile->rect().contains(ring)) << "the countdown is drawn whole";
+}
+
 TEST_F(CredentialListTest, MoveThroughThePickerTrashAndRestoreToTheFirstValidParentThenEmptyTheTrash)
 {
     seed();
@@ -483,6 +511,48 @@ TEST_F(CredentialListTest, MoveThroughThePickerTrashAndRestoreToTheFirstValidPar
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), QStringLiteral("Trash is empty"));
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("emptyTrashButton"))->isVisible());
+}
+
+TEST_F(CredentialListTest, AnOpenTileInTheTrashShowsTheTrashedElementItself)
+{
+    seed();
+    AddSecureCodeRequest code;
+    code.name = "Padlock";
+    code.code = "4321";
+    code.parentID = "0_0";
+    bool created = false;
+    code.callbacks.onSuccess = [&created] { created = true; };
+    runTask(storyAddSecureCode(std::move(code)));
+    ASSERT_TRUE(created);
+    spinUntil([&] { return list() && rows().contains(QStringLiteral("Padlock@0")); });
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Padlock"), QStringLiteral("delete")));
+    answer("confirmButton");
+    waitForToast(QStringLiteral("Credential deleted"));
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Alpha"), QStringLiteral("delete")));
+    answer("confirmButton");
+    spinUntil([&] { return !rows().contains(QStringLiteral("Alpha@0")); });
+    reporter->reports.clear();
+
+    showTab("vaultTab_trash");
+    spinUntil([&] { return list() && rows().contains(QStringLiteral("Padlock@0")); });
+    for (const QString name : {QStringLiteral("Padlock"), QStringLiteral("Alpha")}) {
+        clickRow(name);
+        spinUntil([&] { return rows().contains(name + QStringLiteral("@0+")); });
+        ASSERT_TRUE(rows().contains(name + QStringLiteral("@0+"))) << rows().join(QLatin1Char(' ')).toStdString();
+    }
+    // Alpha is open now; Padlock was open before it, and each showed its own content.
+    QWidget* tile = list()->view()->indexWidget(list()->model()->index(rowOf(QStringLiteral("Alpha"))));
+    ASSERT_NE(tile, nullptr);
+    auto* login = tile->findChild<QWidget*>(QStringLiteral("internetAccountTileContent"));
+    EXPECT_NE(login, nullptr);
+    clickRow(QStringLiteral("Padlock"));
+    spinUntil([&] { return rows().contains(QStringLiteral("Padlock@0+")); });
+    tile = list()->view()->indexWidget(list()->model()->index(rowOf(QStringLiteral("Padlock"))));
+    ASSERT_NE(tile, nullptr);
+    auto* shown = tile->findChild<QLabel*>(QStringLiteral("codeText"));
+    ASSERT_NE(shown, nullptr) << "the trashed code is shown, not an empty card";
+    EXPECT_EQ(shown->text(), QStringLiteral("4321"));
+    for (const auto& report : reporter->reports) ADD_FAILURE() << "reported: " << report.message;
 }
 
 TEST_F(CredentialListTest, ASharedCredentialCarriesTheSharedMarkAndTheSharedCredentialMenu)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -351,6 +354,35 @@ TEST_F(ComponentsTest, VersionText)
     EXPECT_EQ(version.text(), QStringLiteral("Version 2.4.1"));
     EXPECT_EQ(version.palette().color(version.foregroundRole()), QColor(Qt::white));
     setAppVersionCacheForTesting(std::nullopt);
+}
+
+TEST_F(ComponentsTest, ACheckedBoxShowsAWhiteTickOnPurple)
+{
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("background: white;"));
+    auto* box = new QCheckBox(&window);
+    box->setChecked(true);
+    window.resize(60, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    ASSERT_FALSE(indicator.isEmpty());
+    const QImage image = box->grab().toImage();
+    const QColor purple = palette::color(palette::kPrimaryPurple);
+    int white = 0;
+    int filled = 0;
+    // Inside the indicator: the fill, and the tick drawn over it.
+    for (int y = indicator.top() + 3; y <= indicator.bottom() - 3; ++y) {
+        for (int x = indicator.left() + 3; x <= indicator.right() - 3; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() > 240 && pixel.green() > 240 && pixel.blue() > 240) ++white;
+            if (std::abs(pixel.red() - purple.red()) < 16 && std::abs(pixel.blue() - purple.blue()) < 16) ++filled;
+        }
+    }
+    EXPECT_GT(filled, 0) << "the checked box is filled";
+    EXPECT_GT(white, 0) << "a tick is drawn over the fill";
 }
 
 TEST(RebuildSubscriber, ChangesInOneTurnGiveOneRebuildAndNoneAfterTheOwner)

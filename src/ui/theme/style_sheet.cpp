@@ -111,7 +111,9 @@ QString buildStyleSheet()
     s += QStringLiteral("QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid %1; "
                         "border-radius: 4px; background: transparent; }\n")
              .arg(css(palette::kNearBlack));
-    s += QStringLiteral("QCheckBox::indicator:checked { background: %1; border-color: %1; }\n")
+    // A style sheet that styles the indicator draws no mark of its own: the tick is a picture.
+    s += QStringLiteral("QCheckBox::indicator:checked { background: %1; border-color: %1; "
+                        "image: url(:/assets/icons/check_mark.svg); }\n")
              .arg(css(palette::kPrimaryPurple));
     s += QStringLiteral("QMenu { background: white; %1 color: %2; border: 1px solid %3; padding: 4px 0px; }\n"
                         "QMenu::item { padding: 10px 16px; }\n"

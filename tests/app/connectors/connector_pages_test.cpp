@@ -350,14 +350,14 @@ TEST_F(ConnectorEditPageTest, TheEditionToastSpeaksOfTheAccountInBothLanguages)
 TEST_F(ConnectorPagesTest, TheTileShowsTheAddressAndSignsInAtThePartner)
 {
     addAccount({boost::json::object{{"type", "email"}, {"key", "mail"}, {"value", {{"address", "a@mail.example"}}}}});
-    std::unique_ptr<QWidget> content(credentialDialogHooks().expandedTileContent(accounts()[0]));
+    std::unique_ptr<QWidget> content(credentialDialogHooks().expandedTileContent(accounts()[0], false));
     content->show();
     ASSERT_EQ(content->objectName(), QStringLiteral("connectorAccountTile"));
     EXPECT_EQ(content->findChild<TileCard*>()->titleLabel()->text(), QStringLiteral("Url"));
     EXPECT_EQ(content->findChild<ElidedLabel*>(QStringLiteral("connectorUrlText"))->fullText(), QString::fromStdString(partner.url()));
 
     Language::install(QStringLiteral("fr"));
-    std::unique_ptr<QWidget> french(credentialDialogHooks().expandedTileContent(accounts()[0]));
+    std::unique_ptr<QWidget> french(credentialDialogHooks().expandedTileContent(accounts()[0], false));
     Language::install(QStringLiteral("en"));
     EXPECT_EQ(french->findChild<TileCard*>()->titleLabel()->text(), QStringLiteral("URL"));
 

@@ -325,6 +325,14 @@ protected:
         QListView::keyPressEvent(event);
     }
 
+    // An open tile that grows or shrinks (a one-time code or a revealed password appearing) asks
+    // its parent, the viewport, for a new layout: the row follows the tile's new height.
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) scheduleDelayedItemsLayout();
+        return QListView::viewportEvent(event);
+    }
+
 private:
     CredentialListFolded* m_list;
 };
@@ -445,7 +453,7 @@ QWidget* openTile(CredentialListFolded* list, const CredentialListRow& row, int 
         column->addWidget(details);
     }
     if (const auto& content = credentialDialogHooks().expandedTileContent) {
-        if (QWidget* body = content(row.element)) column->addWidget(body);
+        if (QWidget* body = content(row.element, list->isInTrash())) column->addWidget(body);
     }
     return tile;
 }

@@ -1,5 +1,6 @@
 #include "app/pages/vault/credentials/credential_routes.h"
 
+#include "app/pages/accounts/account_widgets.h"
 #include "app/pages/accounts/internet_account_tile_content.h"
 #include "app/pages/codes/secure_code_pages.h"
 #include "app/pages/connectors/connector_account_pages.h"
@@ -27,14 +28,19 @@ QCoro::Task<std::optional<FolderCreationChoice>> folderCreation(QWidget* context
 }
 
 // The open tile shows the kind's own content.
-QWidget* tileContent(Element element)
+QWidget* tileContent(Element element, bool isInTrash)
 {
     const std::optional<CurrentVault> vault = currentVault().value();
     const std::int64_t vaultIndex = vault ? vault->index : 0;
-    if (dynamic_cast<const InternetAccountState*>(element.get())) {
+    // A trashed element is no longer among the live ones: its tile shows the element as given.
+    if (const auto* account = dynamic_cast<const InternetAccountState*>(element.get())) {
+        if (isInTrash) return new InternetAccountTileContent(*account, hasAccessToSecrets(account->id()));
         return new InternetAccountTileContent(element->id(), vaultIndex);
     }
-    if (dynamic_cast<const SecureCodeState*>(element.get())) return new SecureCodeTileContent(element->id(), vaultIndex);
+    if (const auto* code = dynamic_cast<const SecureCodeState*>(element.get())) {
+        if (isInTrash) return new SecureCodeTileContent(*code, hasAccessToSecrets(code->id()));
+        return new SecureCodeTileContent(element->id(), vaultIndex);
+    }
     if (auto connector = std::dynamic_pointer_cast<const ConnectorAccountState>(element)) return new ConnectorAccountTile(connector);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("credentialTileContent"));

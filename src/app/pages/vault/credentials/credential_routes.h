@@ -59,8 +59,8 @@ struct CredentialDialogHooks {
     // The shared folder's name and the name the other recipients see, or nothing.
     std::function<QCoro::Task<std::optional<PersoSharedVaultForm>>(QWidget* context, std::string defaultName)>
         showPersoSharedVaultCreationForm;
-    // The content of an open credential tile.
-    std::function<QWidget*(std::shared_ptr<const CredentialElementState> element)> expandedTileContent;
+    // The content of an open credential tile; in the trash it shows the trashed element itself.
+    std::function<QWidget*(std::shared_ptr<const CredentialElementState> element, bool isInTrash)> expandedTileContent;
 };
 
 CredentialDialogHooks& credentialDialogHooks();
