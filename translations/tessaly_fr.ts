@@ -1245,10 +1245,6 @@ cet élément</translation>
         <translation>Recherche avancée &amp; filtres</translation>
     </message>
     <message>
-        <source>Add</source>
-        <translation>Ajouter</translation>
-    </message>
-    <message>
         <source>Import a list of credentials (.csv, .xml)</source>
         <translation>Importer une liste d&apos;identifiants (.csv, .xml)</translation>
     </message>

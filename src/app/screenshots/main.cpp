@@ -100,7 +100,6 @@
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/buttons/icon_buttons.h"
-#include "ui/widgets/buttons/speed_dial.h"
 #include "ui/widgets/buttons/speed_dial_child.h"
 #include "ui/widgets/banners/advice_tile.h"
 #include "ui/widgets/banners/loading_overlay.h"
@@ -936,6 +935,15 @@ int renderVaultPages(const QString& outputFolder)
                 synchronizationState().setValue(SyncState::success);
                 settle();
                 shot(QStringLiteral("vault_page_%1").arg(kind), window.grab().toImage());
+                for (auto* view : window.findChildren<CredentialsView*>()) {
+                    // Earlier vault pages may still lie under this one.
+                    if (!view->isVisible()) continue;
+                    view->setAddMenuOpen(true);
+                    settle();
+                    shot(QStringLiteral("vault_page_%1_add_menu").arg(kind), window.grab().toImage());
+                    view->setAddMenuOpen(false);
+                    settle();
+                }
                 // Between the two thresholds: the personal bar is compact, the professional one is not.
                 window.resize(560, 760);
                 settle();
@@ -1244,12 +1252,7 @@ int renderPaymentAndImportPages(const QString& outputFolder)
             if (auto* view = window.findChild<PaymentsView*>()) {
                 view->addMenuOpen().setValue(true);
                 settle();
-                QImage image = window.grab().toImage();
-                if (auto* dial = window.findChild<SpeedDial*>(); dial && dial->menu()) {
-                    QPainter painter(&image);
-                    painter.drawPixmap(dial->menu()->geometry().topLeft() - window.geometry().topLeft(), dial->menu()->grab());
-                }
-                shot(QStringLiteral("payments_add_menu"), image);
+                shot(QStringLiteral("payments_add_menu"), window.grab().toImage());
                 view->addMenuOpen().setValue(false);
                 settle();
             }

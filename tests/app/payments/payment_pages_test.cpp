@@ -16,6 +16,7 @@
 #include "model/views/iban_state.h"
 #include "state/credentials/search_state.h"
 #include "ui/widgets/buttons/speed_dial.h"
+#include "ui/widgets/buttons/speed_dial_child.h"
 #include "ui/widgets/inputs/search_footer.h"
 #include "ui/widgets/nav/tab_nav.h"
 #include "ui/widgets/tiles/clickable_area.h"
@@ -187,6 +188,52 @@ TEST_F(PaymentPagesTest, ACardIsAddedMaskedCopiedInClearEditedThenDeletedAfterAC
         EXPECT_EQ(line.find("4111 1111"), std::string::npos) << line;
     }
     for (const auto& report : reporter->reports) EXPECT_EQ(report.message.find("4111"), std::string::npos) << report.message;
+}
+
+TEST_F(PaymentPagesTest, TheAddMenuUnfoldsInsideTheWindowAndClosesOnAPressElsewhereOrAfterAnEntry)
+{
+    auto* view = find<PaymentsView>(QStringLiteral("paymentsView"));
+    auto* dial = view->findChild<SpeedDial*>();
+    ASSERT_NE(dial, nullptr);
+    QPointer<QWidget> menu = dial->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->isVisible());
+    QTest::mouseClick(dial, Qt::LeftButton);
+    spinUntil([&] { return menu->isVisible(); });
+    ASSERT_TRUE(menu->isVisible());
+    // Drawn by the window itself: a window of its own shows a black background without a compositor.
+    EXPECT_FALSE(menu->isWindow());
+    EXPECT_EQ(menu->window(), window.get());
+    EXPECT_FALSE(menu->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_FALSE(menu->autoFillBackground());
+    // Over the add button, right edges aligned, whole inside the window.
+    const QRect menuRect(menu->mapTo(window.get(), QPoint()), menu->size());
+    const QRect dialRect(dial->mapTo(window.get(), QPoint()), dial->size());
+    EXPECT_LT(menuRect.bottom(), dialRect.top());
+    EXPECT_EQ(menuRect.right(), dialRect.right());
+    EXPECT_TRUE(window->rect().contains(menuRect));
+    QToolButton* iban = menu->findChild<TessalySpeedDialChild*>(QStringLiteral("addIbanEntry"))->iconButton();
+    EXPECT_EQ(window->childAt(iban->mapTo(window.get(), iban->rect().center())), iban)
+        << "the menu lies above the rest of the tab";
+
+    // A press elsewhere in the window closes it.
+    QTest::mouseClick(find(QStringLiteral("paymentSearchFooter")), Qt::LeftButton, {}, QPoint(4, 4));
+    spinUntil([&] { return !menu->isVisible(); });
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_FALSE(view->addMenuOpen().value());
+
+    // The button opens it again; an entry closes it at once and opens its page.
+    QTest::mouseClick(dial, Qt::LeftButton);
+    spinUntil([&] { return menu->isVisible(); });
+    ASSERT_TRUE(menu->isVisible());
+    auto* entry = find<TessalySpeedDialChild>(QStringLiteral("addIbanEntry"));
+    ASSERT_NE(entry, nullptr);
+    QTest::mouseClick(entry->iconButton(), Qt::LeftButton);
+    ASSERT_FALSE(menu.isNull());
+    EXPECT_FALSE(menu->isVisible()) << "an entry closes the menu";
+    EXPECT_FALSE(view->addMenuOpen().value());
+    spinUntil([&] { return topPage() == QStringLiteral("ibanCreationPage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("ibanCreationPage"));
 }
 
 TEST_F(PaymentPagesTest, AnEditionPageWhoseItemLeftTheVaultSaysSoInsteadOfAForm)

@@ -310,7 +310,7 @@ PaymentsView::PaymentsView(QWidget* parent)
     entries.push_back({materialButtonIcon(MaterialGlyph::oneTwoThree, 24, Qt::white),
                        QCoreApplication::translate("PaymentsView", "Add an IBAN"), openIbanCreation,
                        QStringLiteral("addIbanEntry")});
-    auto* dial = new SpeedDial(m_addMenuOpen, std::move(entries));
+    auto* dial = new SpeedDial(m_addMenuOpen, this, std::move(entries));
     m_footer = new SearchFooter(
         QString::fromStdString(paymentSearchQueryState().value()),
         [](const QString& text) { storySetPaymentSearchQuery(text.toStdString()); },

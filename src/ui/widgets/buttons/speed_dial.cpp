@@ -1,8 +1,7 @@
 #include "ui/widgets/buttons/speed_dial.h"
 
-#include <QEvent>
-#include <QFrame>
-#include <QPointer>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "ui/rebuild/rebuild_subscriber.h"
@@ -14,31 +13,16 @@ namespace tessaly {
 
 namespace {
 
-// The unfolded entries: a popup, so a click anywhere else closes it.
-class SpeedDialMenu : public QFrame {
-public:
-    SpeedDialMenu(QWidget* anchor, std::function<void()> onHidden)
-        : QFrame(anchor, Qt::Popup | Qt::FramelessWindowHint), m_onHidden(std::move(onHidden))
-    {
-        setObjectName(QStringLiteral("speedDialMenu"));
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-
-protected:
-    void hideEvent(QHideEvent* event) override
-    {
-        QFrame::hideEvent(event);
-        if (m_onHidden) m_onHidden();
-    }
-
-private:
-    std::function<void()> m_onHidden;
-};
+// Whether a press at that screen point falls on the widget.
+bool pressedOn(const QWidget* widget, const QPointF& global)
+{
+    return widget && widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(global.toPoint()));
+}
 
 }  // namespace
 
-SpeedDial::SpeedDial(ValueNotifier<bool>& open, std::vector<SpeedDialEntry> entries, QWidget* parent)
-    : QToolButton(parent), m_open(open), m_entries(std::move(entries))
+SpeedDial::SpeedDial(ValueNotifier<bool>& open, QWidget* host, std::vector<SpeedDialEntry> entries, QWidget* parent)
+    : QToolButton(parent), m_open(open), m_host(host), m_entries(std::move(entries))
 {
     setObjectName(QStringLiteral("speedDialAddButton"));
     setFixedSize(48, 48);
@@ -46,14 +30,63 @@ SpeedDial::SpeedDial(ValueNotifier<bool>& open, std::vector<SpeedDialEntry> entr
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 24px; }")
                       .arg(palette::css(palette::kPrimaryPurple)));
-    connect(this, &QToolButton::clicked, this, [this] { m_open.setValue(!m_open.value()); });
+    connect(this, &QToolButton::clicked, this, [this] {
+        m_open.setValue(!m_open.value());
+        follow();
+    });
+
+    m_menu = new QWidget(host);
+    m_menu->setObjectName(QStringLiteral("speedDialMenu"));
+    auto* column = new QVBoxLayout(m_menu);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_menu->hide();
+    host->installEventFilter(this);
+    fillMenu();
+
     m_subscriber = new RebuildSubscriber(this, [this] { follow(); });
     follow();
 }
 
 SpeedDial::~SpeedDial()
 {
+    qApp->removeEventFilter(this);
     delete m_menu;
+}
+
+void SpeedDial::setEntries(std::vector<SpeedDialEntry> entries)
+{
+    m_entries = std::move(entries);
+    fillMenu();
+    place();
+}
+
+void SpeedDial::fillMenu()
+{
+    auto* column = static_cast<QVBoxLayout*>(m_menu->layout());
+    while (QLayoutItem* item = column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    // Each bubble is as wide as the window allows when the entries are made.
+    m_builtForWidth = window()->width();
+    QPointer<SpeedDial> self(this);
+    for (const SpeedDialEntry& entry : m_entries) {
+        const std::function<void()> action = entry.onTap;
+        auto* child = new TessalySpeedDialChild(
+            entry.icon, entry.label,
+            [self, action] {
+                // Closed at once, so that what the action opens is not covered by the menu.
+                if (self) {
+                    self->m_open.setValue(false);
+                    self->follow();
+                }
+                if (action) action();
+            },
+            m_builtForWidth, m_menu);
+        child->setObjectName(entry.objectName);
+        column->addWidget(child, 0, Qt::AlignRight);
+    }
 }
 
 void SpeedDial::follow()
@@ -64,41 +97,53 @@ void SpeedDial::follow()
     setIcon(materialButtonIcon(open ? MaterialGlyph::close : MaterialGlyph::add, 24, Qt::white));
     setAccessibleName(open ? tr("Close") : tr("Add"));
     setToolTip(accessibleName());
-    if (open && !m_menu) showMenu();
-    if (!open && m_menu) hideMenu();
-}
-
-void SpeedDial::showMenu()
-{
-    QPointer<SpeedDial> self(this);
-    m_menu = new SpeedDialMenu(this, [self] {
-        if (self && self->m_open.value()) self->m_open.setValue(false);
-    });
-    auto* column = new QVBoxLayout(m_menu);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    const int windowWidth = window() ? window()->width() : 400;
-    for (const SpeedDialEntry& entry : m_entries) {
-        const std::function<void()> action = entry.onTap;
-        auto* child = new TessalySpeedDialChild(entry.icon, entry.label, [self, action] {
-            if (self) self->m_open.setValue(false);
-            if (action) action();
-        }, windowWidth);
-        child->setObjectName(entry.objectName);
-        column->addWidget(child);
+    if (!m_menu || open == m_menu->isVisibleTo(m_menu->parentWidget())) return;
+    if (open) {
+        if (window()->width() != m_builtForWidth) fillMenu();
+        m_menu->show();
+        place();
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+        m_menu->hide();
     }
-    m_menu->adjustSize();
-    const QPoint corner = mapToGlobal(QPoint(width(), 0));
-    m_menu->move(corner.x() - m_menu->width(), corner.y() - m_menu->height() - 8);
-    m_menu->show();
 }
 
-void SpeedDial::hideMenu()
+void SpeedDial::place()
 {
-    QFrame* menu = m_menu;
-    m_menu = nullptr;
-    menu->hide();
-    menu->deleteLater();
+    if (!m_menu || !m_host || !m_menu->isVisibleTo(m_host) || !m_host->isAncestorOf(this)) return;
+    m_menu->adjustSize();
+    const QSize size = m_menu->sizeHint();
+    const QPoint corner = mapTo(m_host.data(), QPoint(width(), 0));
+    m_menu->setGeometry(std::max(0, corner.x() - size.width()), std::max(0, corner.y() - size.height() - 8),
+                        size.width(), size.height());
+    m_menu->raise();
+}
+
+bool SpeedDial::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+        place();
+    } else if (watched == m_host && event->type() == QEvent::ChildAdded && m_menu && m_menu->isVisibleTo(m_host)) {
+        // A newer sibling would cover the open menu.
+        m_menu->raise();
+    } else if (event->type() == QEvent::MouseButtonPress && m_open.value()) {
+        const QPointF global = static_cast<QMouseEvent*>(event)->globalPosition();
+        if (!pressedOn(m_menu, global) && !pressedOn(this, global)) m_open.setValue(false);
+    }
+    return QToolButton::eventFilter(watched, event);
+}
+
+void SpeedDial::changeEvent(QEvent* event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_subscriber) follow();
+}
+
+void SpeedDial::moveEvent(QMoveEvent* event)
+{
+    QToolButton::moveEvent(event);
+    place();
 }
 
 }  // namespace tessaly

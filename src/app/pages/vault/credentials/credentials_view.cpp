@@ -33,7 +33,7 @@
 #include "ui/theme/palette.h"
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/text_styles.h"
-#include "ui/widgets/buttons/speed_dial_child.h"
+#include "ui/widgets/buttons/speed_dial.h"
 #include "ui/widgets/labels/labels.h"
 
 namespace tessaly {
@@ -225,8 +225,7 @@ CredentialsView::CredentialsView(bool isPro, QWidget* parent)
       m_shield(new ShieldStatistics(this)),
       m_fold(new BulkFoldingStateButton(false, this)),
       m_footer(new QWidget(this)),
-      m_addButton(new QToolButton(m_footer)),
-      m_speedDial(new QWidget(this))
+      m_addButton(new SpeedDial(m_addMenuOpen, this, {}, m_footer))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -248,47 +247,23 @@ CredentialsView::CredentialsView(bool isPro, QWidget* parent)
         footerRow->addWidget(m_filterButton);
     }
     m_addButton->setObjectName(QStringLiteral("addMenuButton"));
-    m_addButton->setFixedSize(48, 48);
-    m_addButton->setIconSize(QSize(28, 28));
-    m_addButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 24px; }")
-                                   .arg(palette::css(palette::kPrimaryPurple)));
-    connect(m_addButton, &QToolButton::clicked, this, [this] { setAddMenuOpen(!m_speedDialOpen); });
+    m_addButton->menu()->setObjectName(QStringLiteral("addMenu"));
     footerRow->addWidget(m_addButton);
-
-    m_speedDial->setObjectName(QStringLiteral("addMenu"));
-    auto* dial = new QVBoxLayout(m_speedDial);
-    dial->setContentsMargins(0, 0, 0, 0);
-    dial->setSpacing(8);
     retranslate();
-    m_speedDial->hide();
-    setAddMenuOpen(false);
     rebuild();
 }
 
 void CredentialsView::retranslate()
 {
-    m_addButton->setAccessibleName(CredentialList::tr("Add"));
     if (m_filterButton) {
         m_filterButton->setToolTip(CredentialList::tr("Advanced search & filters"));
         m_filterButton->setAccessibleName(m_filterButton->toolTip());
     }
-    auto* dial = static_cast<QVBoxLayout*>(m_speedDial->layout());
-    while (QLayoutItem* item = dial->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const QColor white(Qt::white);
-    const auto entry = [this, dial](const char* name, const QIcon& icon, const QString& label,
-                                    std::function<void()> action) {
-        auto* child = new TessalySpeedDialChild(
-            icon, label,
-            [this, action] {
-                setAddMenuOpen(false);
-                action();
-            },
-            window()->width(), m_speedDial);
-        child->setObjectName(QLatin1String(name));
-        dial->addWidget(child, 0, Qt::AlignRight);
+    std::vector<SpeedDialEntry> entries;
+    const auto entry = [&entries](const char* name, const QIcon& icon, const QString& label,
+                                  std::function<void()> action) {
+        entries.push_back({icon, label, std::move(action), QLatin1String(name)});
     };
     entry("addPasswordEntry", svgButtonIcon(Assets::website.path(), 24, white), CredentialList::tr("Add a password"),
           [] { emit CredentialRoutes::instance().internetAccountCreationRequested(std::nullopt); });
@@ -303,21 +278,13 @@ void CredentialsView::retranslate()
     entry("importEntry", QIcon(materialIcon(MaterialGlyph::saveAlt, 24, white)),
           CredentialList::tr("Import a list of credentials (.csv, .xml)"),
           [] { emit CredentialRoutes::instance().importRequested(); });
+    m_addButton->setEntries(std::move(entries));
 }
 
 void CredentialsView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) retranslate();
-}
-
-void CredentialsView::setAddMenuOpen(bool open)
-{
-    m_speedDialOpen = open;
-    m_speedDial->setVisible(open);
-    m_addButton->setIcon(QIcon(materialIcon(open ? MaterialGlyph::close : MaterialGlyph::add, 28, QColor(Qt::white))));
-    if (open) m_speedDial->raise();
-    place();
 }
 
 CredentialListFolded* CredentialsView::list() const
@@ -342,10 +309,6 @@ void CredentialsView::place()
     m_shield->raise();
     m_fold->move(8, 0);
     m_fold->raise();
-    m_speedDial->adjustSize();
-    const QSize dial = m_speedDial->sizeHint();
-    m_speedDial->setGeometry(width() - dial.width() - 8, m_footer->y() - dial.height() - 8, dial.width(),
-                             dial.height());
 }
 
 void CredentialsView::resizeEvent(QResizeEvent* event)

@@ -6,11 +6,14 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "state/engine/value_notifier.h"
+
 namespace tessaly {
 
 class CredentialListArea;
 class CredentialListFolded;
 class RebuildSubscriber;
+class SpeedDial;
 
 // The three segments of the strength bar, weak first: each count's share of the total in
 // hundredths, remainders dropped.
@@ -70,8 +73,8 @@ public:
     explicit CredentialsView(bool isPro, QWidget* parent = nullptr);
 
     CredentialListFolded* list() const;
-    bool isAddMenuOpen() const noexcept { return m_speedDialOpen; }
-    void setAddMenuOpen(bool open);
+    bool isAddMenuOpen() const { return m_addMenuOpen.value(); }
+    void setAddMenuOpen(bool open) { m_addMenuOpen.setValue(open); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -84,14 +87,13 @@ private:
     void retranslate();
 
     bool m_isPro;
+    ValueNotifier<bool> m_addMenuOpen{false};
     CredentialListArea* m_area;
     ShieldStatistics* m_shield;
     BulkFoldingStateButton* m_fold;
     QWidget* m_footer;
     QToolButton* m_filterButton = nullptr;
-    QToolButton* m_addButton;
-    QWidget* m_speedDial;
-    bool m_speedDialOpen = false;
+    SpeedDial* m_addButton;
 };
 
 // The vault page's credentials and trash tabs show these views.
