@@ -113,6 +113,23 @@ void BM_VaultListContentBuild(benchmark::State& state)
 }
 BENCHMARK(BM_VaultListContentBuild)->Unit(benchmark::kMillisecond);
 
+// The two steps between the tree and the frame: the answer's text, then its encryption.
+void BM_VaultListContentSerialize(benchmark::State& state)
+{
+    bridge();
+    const boost::json::object answer = getVaultListContent();
+    for (auto _ : state) benchmark::DoNotOptimize(json::serialize(answer));
+}
+BENCHMARK(BM_VaultListContentSerialize)->Unit(benchmark::kMillisecond);
+
+void BM_VaultListContentEncrypt(benchmark::State& state)
+{
+    Bridge& b = bridge();
+    const std::string text = json::serialize(getVaultListContent());
+    for (auto _ : state) benchmark::DoNotOptimize(TessalyCryptographyV2::encryptWithSecretKey(text, b.key));
+}
+BENCHMARK(BM_VaultListContentEncrypt)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace tessaly::json {
@@ -10,48 +12,69 @@ namespace {
 
 void writeValue(std::string& out, const boost::json::value& value);
 
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether any of the eight bytes is a control character, a quote or a backslash. Each test is
+// exact about whether some byte matches, though not about which one.
+bool wordNeedsEscape(std::uint64_t word)
+{
+    const auto hasZeroByte = [](std::uint64_t w) { return (w - kEveryByte) & ~w & kHighBits; };
+    const std::uint64_t control = (word - 0x20 * kEveryByte) & ~word & kHighBits;
+    return (control | hasZeroByte(word ^ ('"' * kEveryByte)) | hasZeroByte(word ^ ('\\' * kEveryByte))) != 0;
+}
+
+bool byteNeedsEscape(unsigned char c)
+{
+    return c < 0x20 || c == '"' || c == '\\';
+}
+
+// Where the run of characters that are written as they are ends: eight bytes at a time, as most
+// of a vault's texts need no escape at all.
+const char* endOfPlainRun(const char* from, const char* end)
+{
+    std::uint64_t word;
+    while (end - from >= static_cast<std::ptrdiff_t>(sizeof word)) {
+        std::memcpy(&word, from, sizeof word);
+        if (wordNeedsEscape(word)) break;
+        from += sizeof word;
+    }
+    while (from != end && !byteNeedsEscape(static_cast<unsigned char>(*from))) ++from;
+    return from;
+}
+
 void writeString(std::string& out, std::string_view text)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    std::size_t plainFrom = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            continue;
-        }
-        out.append(text, plainFrom, i - plainFrom);
-        plainFrom = i + 1;
-        out += '\\';
+    const char* from = text.data();
+    const char* const end = from + text.size();
+    while (true) {
+        const char* plainEnd = endOfPlainRun(from, end);
+        out.append(from, static_cast<std::size_t>(plainEnd - from));
+        if (plainEnd == end) break;
+        const auto c = static_cast<unsigned char>(*plainEnd);
+        from = plainEnd + 1;
+        char escape[6] = {'\\', 0, 0, 0, 0, 0};
+        std::size_t length = 2;
         switch (c) {
-        case '"':
-            out += '"';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        case '\b':
-            out += 'b';
-            break;
-        case '\t':
-            out += 't';
-            break;
-        case '\n':
-            out += 'n';
-            break;
-        case '\f':
-            out += 'f';
-            break;
-        case '\r':
-            out += 'r';
-            break;
+        case '"': escape[1] = '"'; break;
+        case '\\': escape[1] = '\\'; break;
+        case '\b': escape[1] = 'b'; break;
+        case '\t': escape[1] = 't'; break;
+        case '\n': escape[1] = 'n'; break;
+        case '\f': escape[1] = 'f'; break;
+        case '\r': escape[1] = 'r'; break;
         default:
-            out += "u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
+            escape[1] = 'u';
+            escape[2] = '0';
+            escape[3] = '0';
+            escape[4] = kHex[c >> 4];
+            escape[5] = kHex[c & 0x0F];
+            length = 6;
         }
+        out.append(escape, length);
     }
-    out.append(text, plainFrom, text.size() - plainFrom);
     out += '"';
 }
 
@@ -174,27 +197,62 @@ void writeValue(std::string& out, const boost::json::value& value)
     }
 }
 
+// The text's length without escapes and with short numbers: close enough to reserve the text at
+// once rather than move megabytes through every doubling of its buffer.
+std::size_t estimatedSize(const boost::json::value& value);
+
+std::size_t estimatedSize(const boost::json::array& array)
+{
+    std::size_t size = 2;
+    for (const auto& item : array) size += estimatedSize(item) + 1;
+    return size;
+}
+
+std::size_t estimatedSize(const boost::json::object& object)
+{
+    std::size_t size = 2;
+    for (const auto& entry : object) size += entry.key().size() + 4 + estimatedSize(entry.value());
+    return size;
+}
+
+std::size_t estimatedSize(const boost::json::value& value)
+{
+    switch (value.kind()) {
+    case boost::json::kind::string:
+        return value.get_string().size() + 2;
+    case boost::json::kind::array:
+        return estimatedSize(value.get_array());
+    case boost::json::kind::object:
+        return estimatedSize(value.get_object());
+    default:
+        return 5;
+    }
+}
+
+template <class Json>
+std::string serializeReserved(const Json& json, void (*write)(std::string&, const Json&))
+{
+    std::string out;
+    out.reserve(estimatedSize(json));
+    write(out, json);
+    return out;
+}
+
 }  // namespace
 
 std::string serialize(const boost::json::value& value)
 {
-    std::string out;
-    writeValue(out, value);
-    return out;
+    return serializeReserved(value, writeValue);
 }
 
 std::string serialize(const boost::json::object& object)
 {
-    std::string out;
-    writeObject(out, object);
-    return out;
+    return serializeReserved(object, writeObject);
 }
 
 std::string serialize(const boost::json::array& array)
 {
-    std::string out;
-    writeArray(out, array);
-    return out;
+    return serializeReserved(array, writeArray);
 }
 
 }  // namespace tessaly::json
