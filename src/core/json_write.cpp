@@ -1,5 +1,6 @@
 #include "core/json_write.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,7 +11,37 @@
 namespace tessaly::json {
 namespace {
 
-void writeValue(std::string& out, const boost::json::value& value);
+// The text being written, with its own end: each character is a store, not a call into
+// std::string, for answers of megabytes in values of a few bytes each.
+class Text {
+public:
+    explicit Text(std::size_t expectedSize) : m_text(expectedSize, '\0') {}
+
+    void operator+=(char c) { *room(1) = c; ++m_size; }
+    void operator+=(std::string_view text) { append(text.data(), text.size()); }
+    void append(const char* from, std::size_t count)
+    {
+        if (count > 0) std::memcpy(room(count), from, count);
+        m_size += count;
+    }
+    std::string take() &&
+    {
+        m_text.resize(m_size);
+        return std::move(m_text);
+    }
+
+private:
+    char* room(std::size_t count)
+    {
+        if (m_size + count > m_text.size()) m_text.resize(std::max(2 * m_text.size(), m_size + count));
+        return m_text.data() + m_size;
+    }
+
+    std::string m_text;
+    std::size_t m_size = 0;
+};
+
+void writeValue(Text& out, const boost::json::value& value);
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
@@ -43,7 +74,7 @@ const char* endOfPlainRun(const char* from, const char* end)
     return from;
 }
 
-void writeString(std::string& out, std::string_view text)
+void writeString(Text& out, std::string_view text)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
@@ -135,7 +166,7 @@ void writeDouble(std::string& out, double number)
     }
 }
 
-void writeObject(std::string& out, const boost::json::object& object)
+void writeObject(Text& out, const boost::json::object& object)
 {
     out += '{';
     bool first = true;
@@ -151,7 +182,7 @@ void writeObject(std::string& out, const boost::json::object& object)
     out += '}';
 }
 
-void writeArray(std::string& out, const boost::json::array& array)
+void writeArray(Text& out, const boost::json::array& array)
 {
     out += '[';
     bool first = true;
@@ -165,7 +196,7 @@ void writeArray(std::string& out, const boost::json::array& array)
     out += ']';
 }
 
-void writeValue(std::string& out, const boost::json::value& value)
+void writeValue(Text& out, const boost::json::value& value)
 {
     char digits[24];
     switch (value.kind()) {
@@ -176,15 +207,17 @@ void writeValue(std::string& out, const boost::json::value& value)
         out += value.get_bool() ? "true" : "false";
         break;
     case boost::json::kind::int64:
-        out.append(digits, std::to_chars(std::begin(digits), std::end(digits), value.get_int64()).ptr);
+        out += std::string_view(digits, std::to_chars(std::begin(digits), std::end(digits), value.get_int64()).ptr);
         break;
     case boost::json::kind::uint64:
-        out.append(digits,
-                   std::to_chars(std::begin(digits), std::end(digits), value.get_uint64()).ptr);
+        out += std::string_view(digits, std::to_chars(std::begin(digits), std::end(digits), value.get_uint64()).ptr);
         break;
-    case boost::json::kind::double_:
-        writeDouble(out, value.get_double());
+    case boost::json::kind::double_: {
+        std::string number;
+        writeDouble(number, value.get_double());
+        out += number;
         break;
+    }
     case boost::json::kind::string:
         writeString(out, std::string_view(value.get_string().data(), value.get_string().size()));
         break;
@@ -230,12 +263,11 @@ std::size_t estimatedSize(const boost::json::value& value)
 }
 
 template <class Json>
-std::string serializeReserved(const Json& json, void (*write)(std::string&, const Json&))
+std::string serializeReserved(const Json& json, void (*write)(Text&, const Json&))
 {
-    std::string out;
-    out.reserve(estimatedSize(json));
+    Text out(estimatedSize(json));
     write(out, json);
-    return out;
+    return std::move(out).take();
 }
 
 }  // namespace
