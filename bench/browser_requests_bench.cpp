@@ -12,6 +12,11 @@
 //   BM_VaultListContentBuild  10 ms  (tree, ratings from the memo, JSON)
 // The app's side of the list, profiled: its JSON tree built and freed 35%, serialising it 15%,
 // encrypting 15%, the ratings from the memo 10%, writing and sending the frame 15%.
+// Texts escaped a word at a time into a reserved buffer, and the sealed Base64 written straight into
+// the joined text (load average 8 to 18, CPU time, medians of 5 to 11, runs side by side):
+//   BM_VaultListContentSerialize   4.2 to 8.1 ms before, 3.3 to 5.0 ms after
+//   BM_VaultListContentEncrypt     3.9 ms before, 3.0 ms after (the quietest runs; loaded ones overlap)
+//   BM_VaultListContent            62 ms before, 54 ms after (one run each, load average 8 to 10)
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -112,6 +117,23 @@ void BM_VaultListContentBuild(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(getVaultListContent());
 }
 BENCHMARK(BM_VaultListContentBuild)->Unit(benchmark::kMillisecond);
+
+// The two steps between the tree and the frame: the answer's text, then its encryption.
+void BM_VaultListContentSerialize(benchmark::State& state)
+{
+    bridge();
+    const boost::json::object answer = getVaultListContent();
+    for (auto _ : state) benchmark::DoNotOptimize(json::serialize(answer));
+}
+BENCHMARK(BM_VaultListContentSerialize)->Unit(benchmark::kMillisecond);
+
+void BM_VaultListContentEncrypt(benchmark::State& state)
+{
+    Bridge& b = bridge();
+    const std::string text = json::serialize(getVaultListContent());
+    for (auto _ : state) benchmark::DoNotOptimize(TessalyCryptographyV2::encryptWithSecretKey(text, b.key));
+}
+BENCHMARK(BM_VaultListContentEncrypt)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

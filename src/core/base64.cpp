@@ -8,10 +8,14 @@ namespace {
 constexpr std::string_view kStandard = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::string_view kUrlSafe = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-std::string encode(std::span<const std::uint8_t> in, std::string_view alphabet)
+std::size_t encodedSize(std::size_t byteCount)
 {
-    std::string out((in.size() + 2) / 3 * 4, '=');
-    char* next = out.data();
+    return (byteCount + 2) / 3 * 4;
+}
+
+// Fills encodedSize(in.size()) characters from `next`, which already hold the padding.
+void encodeInto(char* next, std::span<const std::uint8_t> in, std::string_view alphabet)
+{
     std::size_t i = 0;
     for (; i + 3 <= in.size(); i += 3) {
         const std::uint32_t n = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
@@ -29,6 +33,12 @@ std::string encode(std::span<const std::uint8_t> in, std::string_view alphabet)
         next[1] = alphabet[(n >> 12) & 63];
         if (rest == 2) next[2] = alphabet[(n >> 6) & 63];
     }
+}
+
+std::string encode(std::span<const std::uint8_t> in, std::string_view alphabet)
+{
+    std::string out(encodedSize(in.size()), '=');
+    encodeInto(out.data(), in, alphabet);
     return out;
 }
 
@@ -103,6 +113,13 @@ std::string base64Encode(std::span<const std::uint8_t> bytes) { return encode(by
 std::string base64Encode(std::string_view bytes)
 {
     return encode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, kStandard);
+}
+
+void base64EncodeAppend(std::string& out, std::span<const std::uint8_t> bytes)
+{
+    const std::size_t at = out.size();
+    out.resize(at + encodedSize(bytes.size()), '=');
+    encodeInto(out.data() + at, bytes, kStandard);
 }
 
 Bytes base64Decode(std::string_view text) { return decode(text, kStandard); }

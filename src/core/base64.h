@@ -15,6 +15,8 @@ using Bytes = std::vector<std::uint8_t>;
 // Standard alphabet with padding (RFC 4648 section 4).
 std::string base64Encode(std::span<const std::uint8_t> bytes);
 std::string base64Encode(std::string_view bytes);
+// The same text at the end of `out`: a large one written where it is wanted, not copied there.
+void base64EncodeAppend(std::string& out, std::span<const std::uint8_t> bytes);
 // Strict: the length must be a multiple of four, padding only at the end, no other character.
 Bytes base64Decode(std::string_view text);
 // The same decoding over the text itself: the bytes take its first three quarters and their count

@@ -1,57 +1,111 @@
 #include "core/json_write.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace tessaly::json {
 namespace {
 
-void writeValue(std::string& out, const boost::json::value& value);
+// The text being written, with its own end: each character is a store, not a call into
+// std::string, for answers of megabytes in values of a few bytes each.
+class Text {
+public:
+    explicit Text(std::size_t expectedSize) : m_text(expectedSize, '\0') {}
 
-void writeString(std::string& out, std::string_view text)
+    void operator+=(char c) { *room(1) = c; ++m_size; }
+    void operator+=(std::string_view text) { append(text.data(), text.size()); }
+    void append(const char* from, std::size_t count)
+    {
+        if (count > 0) std::memcpy(room(count), from, count);
+        m_size += count;
+    }
+    std::string take() &&
+    {
+        m_text.resize(m_size);
+        return std::move(m_text);
+    }
+
+private:
+    char* room(std::size_t count)
+    {
+        if (m_size + count > m_text.size()) m_text.resize(std::max(2 * m_text.size(), m_size + count));
+        return m_text.data() + m_size;
+    }
+
+    std::string m_text;
+    std::size_t m_size = 0;
+};
+
+void writeValue(Text& out, const boost::json::value& value);
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether any of the eight bytes is a control character, a quote or a backslash. Each test is
+// exact about whether some byte matches, though not about which one.
+bool wordNeedsEscape(std::uint64_t word)
+{
+    const auto hasZeroByte = [](std::uint64_t w) { return (w - kEveryByte) & ~w & kHighBits; };
+    const std::uint64_t control = (word - 0x20 * kEveryByte) & ~word & kHighBits;
+    return (control | hasZeroByte(word ^ ('"' * kEveryByte)) | hasZeroByte(word ^ ('\\' * kEveryByte))) != 0;
+}
+
+bool byteNeedsEscape(unsigned char c)
+{
+    return c < 0x20 || c == '"' || c == '\\';
+}
+
+// Where the run of characters that are written as they are ends: eight bytes at a time, as most
+// of a vault's texts need no escape at all.
+const char* endOfPlainRun(const char* from, const char* end)
+{
+    std::uint64_t word;
+    while (end - from >= static_cast<std::ptrdiff_t>(sizeof word)) {
+        std::memcpy(&word, from, sizeof word);
+        if (wordNeedsEscape(word)) break;
+        from += sizeof word;
+    }
+    while (from != end && !byteNeedsEscape(static_cast<unsigned char>(*from))) ++from;
+    return from;
+}
+
+void writeString(Text& out, std::string_view text)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    std::size_t plainFrom = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            continue;
-        }
-        out.append(text, plainFrom, i - plainFrom);
-        plainFrom = i + 1;
-        out += '\\';
+    const char* from = text.data();
+    const char* const end = from + text.size();
+    while (true) {
+        const char* plainEnd = endOfPlainRun(from, end);
+        out.append(from, static_cast<std::size_t>(plainEnd - from));
+        if (plainEnd == end) break;
+        const auto c = static_cast<unsigned char>(*plainEnd);
+        from = plainEnd + 1;
+        char escape[6] = {'\\', 0, 0, 0, 0, 0};
+        std::size_t length = 2;
         switch (c) {
-        case '"':
-            out += '"';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        case '\b':
-            out += 'b';
-            break;
-        case '\t':
-            out += 't';
-            break;
-        case '\n':
-            out += 'n';
-            break;
-        case '\f':
-            out += 'f';
-            break;
-        case '\r':
-            out += 'r';
-            break;
+        case '"': escape[1] = '"'; break;
+        case '\\': escape[1] = '\\'; break;
+        case '\b': escape[1] = 'b'; break;
+        case '\t': escape[1] = 't'; break;
+        case '\n': escape[1] = 'n'; break;
+        case '\f': escape[1] = 'f'; break;
+        case '\r': escape[1] = 'r'; break;
         default:
-            out += "u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
+            escape[1] = 'u';
+            escape[2] = '0';
+            escape[3] = '0';
+            escape[4] = kHex[c >> 4];
+            escape[5] = kHex[c & 0x0F];
+            length = 6;
         }
+        out.append(escape, length);
     }
-    out.append(text, plainFrom, text.size() - plainFrom);
     out += '"';
 }
 
@@ -112,7 +166,7 @@ void writeDouble(std::string& out, double number)
     }
 }
 
-void writeObject(std::string& out, const boost::json::object& object)
+void writeObject(Text& out, const boost::json::object& object)
 {
     out += '{';
     bool first = true;
@@ -128,7 +182,7 @@ void writeObject(std::string& out, const boost::json::object& object)
     out += '}';
 }
 
-void writeArray(std::string& out, const boost::json::array& array)
+void writeArray(Text& out, const boost::json::array& array)
 {
     out += '[';
     bool first = true;
@@ -142,7 +196,7 @@ void writeArray(std::string& out, const boost::json::array& array)
     out += ']';
 }
 
-void writeValue(std::string& out, const boost::json::value& value)
+void writeValue(Text& out, const boost::json::value& value)
 {
     char digits[24];
     switch (value.kind()) {
@@ -153,15 +207,17 @@ void writeValue(std::string& out, const boost::json::value& value)
         out += value.get_bool() ? "true" : "false";
         break;
     case boost::json::kind::int64:
-        out.append(digits, std::to_chars(std::begin(digits), std::end(digits), value.get_int64()).ptr);
+        out += std::string_view(digits, std::to_chars(std::begin(digits), std::end(digits), value.get_int64()).ptr);
         break;
     case boost::json::kind::uint64:
-        out.append(digits,
-                   std::to_chars(std::begin(digits), std::end(digits), value.get_uint64()).ptr);
+        out += std::string_view(digits, std::to_chars(std::begin(digits), std::end(digits), value.get_uint64()).ptr);
         break;
-    case boost::json::kind::double_:
-        writeDouble(out, value.get_double());
+    case boost::json::kind::double_: {
+        std::string number;
+        writeDouble(number, value.get_double());
+        out += number;
         break;
+    }
     case boost::json::kind::string:
         writeString(out, std::string_view(value.get_string().data(), value.get_string().size()));
         break;
@@ -174,27 +230,61 @@ void writeValue(std::string& out, const boost::json::value& value)
     }
 }
 
+// The text's length without escapes and with short numbers: close enough to reserve the text at
+// once rather than move megabytes through every doubling of its buffer.
+std::size_t estimatedSize(const boost::json::value& value);
+
+std::size_t estimatedSize(const boost::json::array& array)
+{
+    std::size_t size = 2;
+    for (const auto& item : array) size += estimatedSize(item) + 1;
+    return size;
+}
+
+std::size_t estimatedSize(const boost::json::object& object)
+{
+    std::size_t size = 2;
+    for (const auto& entry : object) size += entry.key().size() + 4 + estimatedSize(entry.value());
+    return size;
+}
+
+std::size_t estimatedSize(const boost::json::value& value)
+{
+    switch (value.kind()) {
+    case boost::json::kind::string:
+        return value.get_string().size() + 2;
+    case boost::json::kind::array:
+        return estimatedSize(value.get_array());
+    case boost::json::kind::object:
+        return estimatedSize(value.get_object());
+    default:
+        return 5;
+    }
+}
+
+template <class Json>
+std::string serializeReserved(const Json& json, void (*write)(Text&, const Json&))
+{
+    Text out(estimatedSize(json));
+    write(out, json);
+    return std::move(out).take();
+}
+
 }  // namespace
 
 std::string serialize(const boost::json::value& value)
 {
-    std::string out;
-    writeValue(out, value);
-    return out;
+    return serializeReserved(value, writeValue);
 }
 
 std::string serialize(const boost::json::object& object)
 {
-    std::string out;
-    writeObject(out, object);
-    return out;
+    return serializeReserved(object, writeObject);
 }
 
 std::string serialize(const boost::json::array& array)
 {
-    std::string out;
-    writeArray(out, array);
-    return out;
+    return serializeReserved(array, writeArray);
 }
 
 }  // namespace tessaly::json

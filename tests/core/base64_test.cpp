@@ -24,6 +24,16 @@ TEST(Base64, RfcVectorsRoundTrip)
     }
 }
 
+// After what the text already holds, which stays as it was.
+TEST(Base64, AppendsTheSameTextAfterWhatIsThere)
+{
+    for (const auto& v : kRfcVectors) {
+        std::string text = "formatK002-";
+        base64EncodeAppend(text, stringToBytes(v.plain));
+        EXPECT_EQ(text, "formatK002-" + v.encoded) << v.plain;
+    }
+}
+
 TEST(Base64, StrictDecodeRefusesMalformedTexts)
 {
     for (const char* bad : {"Zg", "Zg=", "Z===", "Zm9v\n", "Zm 9", "Zm9v-_==", "Zh==", "=Zg="}) {

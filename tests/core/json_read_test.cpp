@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/json/serialize.hpp>
 #include <gtest/gtest.h>
 
 #include "core/format_exception.h"
@@ -357,6 +358,45 @@ TEST(JsonWrite, RealNumbersAndEscapesAsTheOriginalWroteThem)
         EXPECT_EQ(json::parse(c.text), c.value) << c.text;
     }
     EXPECT_THROW(json::serialize(bj::value(HUGE_VAL)), std::invalid_argument);
+}
+
+// Texts are escaped eight bytes at a time: every character that needs an escape, and every other
+// ASCII one, at each place in and around a word, gives the same text as Boost.JSON's writer, as a
+// value and as a key.
+TEST(JsonWrite, TextsEscapedExactlyAsBoostJsonWritesThem)
+{
+    const std::string run(19, 'a');
+    std::vector<std::string> texts = {
+        "",
+        "\"",
+        "\\",
+        std::string(1, '\0'),
+        "\"\"\\\\",
+        "line\r\nnext\ttab\bback\fform",
+        "\xe2\x80\xa8 and \xe2\x80\xa9",
+        "caf\xc3\xa9 \xf0\x9f\x94\x91 \xe6\x97\xa5\xe6\x9c\xac",
+        "\xc3\xa9\x1f\xc3\xa9\x01\xf0\x9f\x94\x91\"\xf0\x9f\x94\x91\\",
+        "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f",
+        "        !#$%&'()*+,-./ ~}|{",
+        std::string(100000, 'x'),
+        std::string(100000, 'x') + "\n",
+        "\n" + std::string(100000, 'x'),
+    };
+    for (int c = 0; c < 0x80; ++c) {
+        for (std::size_t at = 0; at <= 17; ++at) {
+            std::string text = run;
+            text.insert(at, 1, static_cast<char>(c));
+            texts.push_back(std::move(text));
+        }
+        texts.push_back(std::string(16, static_cast<char>(c)));
+    }
+    for (const std::string& text : texts) {
+        const bj::string_view view(text.data(), text.size());
+        const bj::value value(view);
+        EXPECT_EQ(json::serialize(value), bj::serialize(value)) << text.substr(0, 40);
+        const bj::object keyed{{view, view}};
+        EXPECT_EQ(json::serialize(keyed), bj::serialize(keyed)) << text.substr(0, 40);
+    }
 }
 
 TEST(JsonValue, DeepEqualityAndHashIgnoreKeyOrder)

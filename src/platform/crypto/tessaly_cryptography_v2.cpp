@@ -91,15 +91,19 @@ std::vector<std::string_view> splitFields(std::string_view text)
     }
 }
 
-std::string joinFields(std::initializer_list<std::string_view> fields)
+// The fields, then the sealed bytes in Base64 written straight into the text's end: a vault or an
+// extension's answer runs to megabytes, which are not copied once more to join them.
+std::string joinFields(std::initializer_list<std::string_view> fields, std::span<const std::uint8_t> sealed)
 {
+    std::size_t size = (sealed.size() + 2) / 3 * 4;
+    for (std::string_view field : fields) size += field.size() + 1;
     std::string text;
-    bool first = true;
+    text.reserve(size);
     for (std::string_view field : fields) {
-        if (!first) text += kSeparator;
         text += field;
-        first = false;
+        text += kSeparator;
     }
+    base64EncodeAppend(text, sealed);
     return text;
 }
 
@@ -186,13 +190,13 @@ GuardedBytes derivePasswordKey(std::span<const std::uint8_t> password,
     return key;
 }
 
-std::string secretBoxSeal(std::span<const std::uint8_t> message,
-                          std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> key)
+Bytes secretBoxSeal(std::span<const std::uint8_t> message, std::span<const std::uint8_t> nonce,
+                    std::span<const std::uint8_t> key)
 {
     Bytes sealed(crypto_secretbox_MACBYTES + message.size());
     crypto_secretbox_easy(sealed.data(), message.data(), message.size(), nonce.data(),
                           key.data());
-    return base64Encode(sealed);
+    return sealed;
 }
 
 // The opened text, or nothing when the tag does not match.
@@ -239,7 +243,7 @@ std::string encryptWithPasswordNow(std::string message, const GuardedBytes& pass
                                                crypto_pwhash_ALG_ARGON2ID13, kP003DerivedKeySize);
 
     const Bytes nonce = TessalyCryptographyV2::generateSecureRandomBytes(crypto_secretbox_NONCEBYTES);
-    std::string sealed;
+    Bytes sealed;
     if (options.usesBase64Message) {
         Bytes messageBytes = base64Decode(message);
         sealed = secretBoxSeal(messageBytes, nonce, key.bytes(0, crypto_secretbox_KEYBYTES));
@@ -260,7 +264,8 @@ std::string encryptWithPasswordNow(std::string message, const GuardedBytes& pass
     }
     return joinFields({kFormatP003, kArgon2id13, std::to_string(opsLimit),
                        std::to_string(memLimit), base64Encode(salt), challenge, tag,
-                       base64Encode(nonce), sealed});
+                       base64Encode(nonce)},
+                      sealed);
 }
 
 // Throws for a malformed text; a wrong password is a plain failed result. The text's own buffer
@@ -327,8 +332,7 @@ std::string TessalyCryptographyV2::encryptWithSecretKey(std::string_view message
     requireInit();
     requireSize(key.bytes(), crypto_secretbox_KEYBYTES, "A secret key");
     const Bytes nonce = generateSecureRandomBytes(crypto_secretbox_NONCEBYTES);
-    return joinFields({kFormatK002, base64Encode(nonce),
-                       secretBoxSeal(asBytes(message), nonce, key.bytes())});
+    return joinFields({kFormatK002, base64Encode(nonce)}, secretBoxSeal(asBytes(message), nonce, key.bytes()));
 }
 
 DecryptionResult TessalyCryptographyV2::decryptWithSecretKey(std::string_view text,
