@@ -47,11 +47,16 @@ QToolButton* cardIconButton(const char* objectName, MaterialGlyph glyph, const Q
     return button;
 }
 
+void copyWithSuccessToast(const QString& value, const QString& successText, bool sensitive)
+{
+    copyToClipboard()(value.toStdString(), sensitive, [] { TessalyNotifications::copyFailed(); },
+                      [successText] { TessalyNotifications::success(successText); });
+}
+
 void copyValueWithToast(const QString& value, const QString& label, bool sensitive)
 {
-    const QString success = QCoreApplication::translate("tessaly::ClipboardButton", "%1 copied to clipboard").arg(label);
-    copyToClipboard()(value.toStdString(), sensitive, [] { TessalyNotifications::copyFailed(); },
-                      [success] { TessalyNotifications::success(success); });
+    copyWithSuccessToast(
+        value, QCoreApplication::translate("tessaly::ClipboardButton", "%1 copied to clipboard").arg(label), sensitive);
 }
 
 void discardWidget(QWidget* widget)

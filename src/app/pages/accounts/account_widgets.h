@@ -27,6 +27,8 @@ class ValueNotifier;
 QToolButton* cardIconButton(const char* objectName, MaterialGlyph glyph, const QString& tooltip,
                             std::function<void()> onPressed, int iconSize = 20);
 
+// Copies a value and shows `successText`, or the copy-failure toast.
+void copyWithSuccessToast(const QString& value, const QString& successText, bool sensitive);
 // Copies a value as the card taps do: "<label> copied to clipboard", or the copy-failure toast.
 void copyValueWithToast(const QString& value, const QString& label, bool sensitive);
 

@@ -62,10 +62,10 @@ QString statusText(BrowserStatus status)
 QPixmap statusGlyph(BrowserStatus status)
 {
     switch (status) {
-    case BrowserStatus::connected: return settingsGlyph(SettingsGlyph::doneAll, 20, palette::color(palette::kTeal));
-    case BrowserStatus::authorized: return settingsGlyph(SettingsGlyph::check, 20, palette::color(palette::kTeal));
-    case BrowserStatus::notSupported: return settingsGlyph(SettingsGlyph::close, 20, palette::color(palette::kIconGrey));
-    case BrowserStatus::disconnected: return settingsGlyph(SettingsGlyph::close, 20, palette::color(palette::kErrorRed));
+    case BrowserStatus::connected: return materialIcon(MaterialGlyph::doneAll, 20, palette::color(palette::kTeal));
+    case BrowserStatus::authorized: return materialIcon(MaterialGlyph::check, 20, palette::color(palette::kTeal));
+    case BrowserStatus::notSupported: return materialIcon(MaterialGlyph::close, 20, palette::color(palette::kIconGrey));
+    case BrowserStatus::disconnected: return materialIcon(MaterialGlyph::close, 20, palette::color(palette::kErrorRed));
     }
     return {};
 }
@@ -78,7 +78,7 @@ bool isOpen(const std::string& sessionId)
 
 SettingsRow* browserRow(const QString& objectName, const QString& name, BrowserStatus status, std::function<void()> onTap)
 {
-    auto* row = new SettingsRow(settingsGlyph(SettingsGlyph::extension, 48, palette::color(palette::kPrimaryPurple)), name,
+    auto* row = new SettingsRow(materialIcon(MaterialGlyph::extension, 48, palette::color(palette::kPrimaryPurple)), name,
                                 std::move(onTap));
     row->setObjectName(objectName);
     row->setNote(statusText(status));
@@ -244,7 +244,7 @@ void BrowserExtensionStatuses::rebuild()
     secure->setObjectName(QStringLiteral("strengthenedSecurityRow"));
     auto* info = new QLabel;
     info->setObjectName(QStringLiteral("strengthenedSecurityInfo"));
-    info->setPixmap(greySettingsGlyph(SettingsGlyph::info));
+    info->setPixmap(greySettingsGlyph(MaterialGlyph::info));
     info->setToolTip(setup.adminForceSafeBrowserSetup
                          ? BrowserStatusTexts::tr("The administrator of your pro vault has made the strengtened security mode mandatory to authorize browser extensions.")
                          : BrowserStatusTexts::tr("This reinforces the application's resilience against potential viruses present on your machine."));

@@ -93,7 +93,7 @@ QWidget* fallbackUrlCopyPasting(const QString& url, std::function<void()> onCopy
     row->addWidget(text, 1);
     auto* copy = new QToolButton;
     copy->setObjectName(QStringLiteral("copySetupUrlButton"));
-    copy->setIcon(QIcon(greySettingsGlyph(SettingsGlyph::contentCopy)));
+    copy->setIcon(QIcon(greySettingsGlyph(MaterialGlyph::contentCopy)));
     copy->setAutoRaise(true);
     copy->setToolTip(ManualSetupTexts::tr("Url"));
     copy->setAccessibleName(copy->toolTip());
@@ -239,7 +239,7 @@ void BrowserManualSetupScreen::rebuild()
 
     auto* icon = new QLabel;
     icon->setObjectName(QStringLiteral("setupBrowserIcon"));
-    icon->setPixmap(settingsGlyph(SettingsGlyph::extension, 50, palette::color(palette::kPrimaryPurple)));
+    icon->setPixmap(materialIcon(MaterialGlyph::extension, 50, palette::color(palette::kPrimaryPurple)));
     icon->setToolTip(QString::fromUtf8(browserAppDisplayName(m_browser).data(),
                                        static_cast<qsizetype>(browserAppDisplayName(m_browser).size())));
     column->addWidget(icon, 0, Qt::AlignHCenter);

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/pages/accounts/account_widgets.h"
 #include "app/pages/payments/payment_widgets.h"
 #include "app/shell/navigator.h"
 #include "state/credentials/element_lookups.h"
@@ -37,7 +38,7 @@ QCoro::Task<> addCard(QPointer<CreditCardForm> form, CreditCardFormValues values
     request.postalCode = std::move(values.postalCode);
     request.callbacks.onSuccess = [] {
         TessalyNotifications::success(QCoreApplication::translate("CreditCardPages", "Credit card saved"));
-        returnToVaultScreen();
+        popToVaultScreen();
     };
     request.callbacks.onError = [form] {
         TessalyNotifications::error(QCoreApplication::translate("CreditCardPages", "An error occured."));
@@ -65,7 +66,7 @@ QCoro::Task<> editCard(QPointer<CreditCardForm> form, std::shared_ptr<const Cred
     request.postalCode = std::move(values.postalCode);
     request.callbacks.onSuccess = [](bool hasChange) {
         if (hasChange) TessalyNotifications::success(QCoreApplication::translate("CreditCardPages", "Credit card saved"));
-        returnToVaultScreen();
+        popToVaultScreen();
     };
     request.callbacks.onError = [form] {
         TessalyNotifications::error(QCoreApplication::translate("CreditCardPages", "An error occured."));
@@ -90,7 +91,7 @@ SecretCard secretCard(const char* name, const QString& title, const QString& cop
     eye->setObjectName(QString::fromLatin1(name) + QStringLiteral("Obscure"));
     auto* copy = new ClipboardButton(copied, title, true);
     copy->setObjectName(QString::fromLatin1(name) + QStringLiteral("Copy"));
-    auto* card = new TileCard(title, subtitle, [copied, toast] { copyPaymentValue(copied, toast); }, {eye, copy});
+    auto* card = new TileCard(title, subtitle, [copied, toast] { copyWithSuccessToast(copied, toast, true); }, {eye, copy});
     card->setObjectName(QString::fromLatin1(name) + QStringLiteral("Card"));
     card->textArea()->setObjectName(QString::fromLatin1(name) + QStringLiteral("CardText"));
     return {card, subtitle};

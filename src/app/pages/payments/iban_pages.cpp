@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/pages/accounts/account_widgets.h"
 #include "app/pages/payments/payment_widgets.h"
 #include "app/shell/navigator.h"
 #include "state/credentials/element_lookups.h"
@@ -39,7 +40,7 @@ QCoro::Task<> addIban(QPointer<IbanForm> form, IbanFormValues values)
     request.ibanTitle = std::move(values.ibanTitle);
     request.callbacks.onSuccess = [] {
         TessalyNotifications::success(QCoreApplication::translate("IbanPages", "IBAN created"));
-        returnToVaultScreen();
+        popToVaultScreen();
     };
     request.callbacks.onError = [form] {
         if (form) form->setSubmitEnabled(true);
@@ -59,7 +60,7 @@ QCoro::Task<> editIban(QPointer<IbanForm> form, std::string id, IbanFormValues v
     request.ibanTitle = std::move(values.ibanTitle);
     request.callbacks.onSuccess = [](bool hasChange) {
         if (hasChange) TessalyNotifications::success(QCoreApplication::translate("IbanPages", "IBAN saved"));
-        returnToVaultScreen();
+        popToVaultScreen();
     };
     request.callbacks.onError = [form] {
         TessalyNotifications::error(QCoreApplication::translate("IbanPages", "An error occured."));
@@ -78,7 +79,7 @@ TileCard* ibanCard(const char* name, const QString& title, QLabel* subtitle, con
     copy->setObjectName(QString::fromLatin1(name) + QStringLiteral("Copy"));
     before.append(copy);
     const QString toast = ibanCopiedText(title);
-    auto* card = new TileCard(title, subtitle, [value, toast] { copyPaymentValue(value, toast); }, before);
+    auto* card = new TileCard(title, subtitle, [value, toast] { copyWithSuccessToast(value, toast, true); }, before);
     card->setObjectName(QString::fromLatin1(name) + QStringLiteral("Card"));
     card->textArea()->setObjectName(QString::fromLatin1(name) + QStringLiteral("CardText"));
     return card;

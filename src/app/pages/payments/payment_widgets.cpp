@@ -14,23 +14,8 @@
 #include "ui/theme/material_icon.h"
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/buttons/icon_buttons.h"
-#include "ui/widgets/toasts/tessaly_notifications.h"
 
 namespace tessaly {
-
-void returnToVaultScreen()
-{
-    Navigator* navigator = Navigator::root();
-    if (!navigator) return;
-    while (navigator->depth() > 1 && navigator->top() && navigator->top()->objectName() != QLatin1String("vaultPage"))
-        navigator->pop();
-}
-
-void copyPaymentValue(const QString& value, const QString& successText)
-{
-    copyToClipboard()(value.toStdString(), true, [] { TessalyNotifications::copyFailed(); },
-                      [successText] { TessalyNotifications::success(successText); });
-}
 
 FreezeSafeTextFormField* paymentField(const PaymentFieldSpec& spec)
 {

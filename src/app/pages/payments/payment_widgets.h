@@ -19,13 +19,6 @@ class QVBoxLayout;
 
 namespace tessaly {
 
-// Back to the vault page, closing every page above it.
-void returnToVaultScreen();
-
-// Copies a payment value as a tap on its card does: the given success text, or the shared
-// copy-failure toast. Always through the sensitive path.
-void copyPaymentValue(const QString& value, const QString& successText);
-
 // A single-line field of a payment form: no spell checking, correction or learning. The input is
 // named `<name>Input`.
 struct PaymentFieldSpec {

@@ -33,7 +33,7 @@ class GlobalSettingsTexts {
     Q_DECLARE_TR_FUNCTIONS(GlobalSettingsTexts)
 };
 
-SettingsRow* actionRow(const char* objectName, SettingsGlyph glyph, const QString& title, std::function<void()> onTap)
+SettingsRow* actionRow(const char* objectName, MaterialGlyph glyph, const QString& title, std::function<void()> onTap)
 {
     auto* row = new SettingsRow(greySettingsGlyph(glyph), title, std::move(onTap));
     row->setObjectName(QString::fromLatin1(objectName));
@@ -89,20 +89,20 @@ void GlobalSettingsView::rebuild()
     const bool storeInstall = TessalyPlatform::isStoreApp();
     column->addWidget(settingsDivider());
     if (storeInstall) {
-        column->addWidget(actionRow("rateAppRow", SettingsGlyph::star, GlobalSettingsTexts::tr("Rate the application"),
+        column->addWidget(actionRow("rateAppRow", MaterialGlyph::star, GlobalSettingsTexts::tr("Rate the application"),
                                     [] { AppRating::storyOpenStore(); }));
         column->addWidget(settingsDivider());
     }
     column->addWidget(new ScreenCapturePreferenceWidget);
     column->addWidget(settingsDivider());
-    column->addWidget(actionRow("contactSupportRow", SettingsGlyph::feedback, GlobalSettingsTexts::tr("Need to be recontacted?"),
+    column->addWidget(actionRow("contactSupportRow", MaterialGlyph::feedback, GlobalSettingsTexts::tr("Need to be recontacted?"),
                                 [] { openContactSupport(); }));
     column->addWidget(settingsDivider());
-    column->addWidget(actionRow("releaseNotesRow", SettingsGlyph::checklist, GlobalSettingsTexts::tr("Release notes"),
+    column->addWidget(actionRow("releaseNotesRow", MaterialGlyph::checklist, GlobalSettingsTexts::tr("Release notes"),
                                 [] { storyOpenReleaseNotes(); }));
     if (!storeInstall) {
         column->addWidget(settingsDivider());
-        column->addWidget(actionRow("checkForUpdatesRow", SettingsGlyph::upgrade, GlobalSettingsTexts::tr("Search for updates"),
+        column->addWidget(actionRow("checkForUpdatesRow", MaterialGlyph::upgrade, GlobalSettingsTexts::tr("Search for updates"),
                                     [] { checkForUpdates(); }));
     }
     column->addWidget(settingsDivider());

@@ -85,7 +85,7 @@ void AutolockWithSessionPreference::rebuild()
     m_subscriber->clear();
     m_subscriber->subscriber().listen(shouldAutolockWithSessionState());
     replaceContent(this, switchRow("autolockWithSessionRow",
-                                   settingsGlyph(SettingsGlyph::lockPerson, 24, palette::color(palette::kIconGrey)),
+                                   materialIcon(MaterialGlyph::lockPerson, 24, palette::color(palette::kIconGrey)),
                                    SettingsCaptureTexts::tr("Automatically lock vault when session gets locked"),
                                    shouldAutolockWithSessionState().value(),
                                    [](bool wanted) { storySetShouldAutolockWithSession(wanted); }));
@@ -108,7 +108,7 @@ void ScreenCapturePreferenceWidget::rebuild()
 {
     m_subscriber->clear();
     m_subscriber->subscriber().listen(ScreenCaptureStories::preventScreenCaptureState());
-    const QPixmap icon = settingsGlyph(SettingsGlyph::noPhotography, 24, palette::color(palette::kIconGrey));
+    const QPixmap icon = materialIcon(MaterialGlyph::noPhotography, 24, palette::color(palette::kIconGrey));
     const QString title = SettingsCaptureTexts::tr("Prevent screenshots of Tessaly");
     if (!screenCaptureProtectionAvailable()) {
         // A disabled switch that is off, and why: nothing here can keep captures out.

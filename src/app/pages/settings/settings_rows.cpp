@@ -18,11 +18,6 @@
 
 namespace tessaly {
 
-QPixmap settingsGlyph(SettingsGlyph glyph, int size, QColor color)
-{
-    return materialIcon(static_cast<MaterialGlyph>(glyph), size, color);
-}
-
 namespace {
 
 class FontShrinker : public QObject {
@@ -64,9 +59,9 @@ void shrinkFontToFit(QLabel* label, int minimumPixelSize)
     new FontShrinker(label, minimumPixelSize);
 }
 
-QPixmap greySettingsGlyph(SettingsGlyph glyph)
+QPixmap greySettingsGlyph(MaterialGlyph glyph)
 {
-    return settingsGlyph(glyph, 24, palette::color(palette::kIconGrey));
+    return materialIcon(glyph, 24, palette::color(palette::kIconGrey));
 }
 
 SettingsSwitch::SettingsSwitch(bool on, std::function<void(bool)> onChanged, QWidget* parent)

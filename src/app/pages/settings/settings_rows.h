@@ -7,38 +7,15 @@
 #include <QColor>
 #include <QWidget>
 
+#include "ui/theme/material_icon.h"
+
 class QLabel;
 class QLayout;
 
 namespace tessaly {
 
-// Material glyphs of the settings rows.
-enum class SettingsGlyph : char16_t {
-    lock = 0xe897,
-    schedule = 0xe8b5,
-    contentCopy = 0xe14d,
-    label = 0xe892,
-    download = 0xf090,
-    support = 0xef73,
-    delete_ = 0xe872,
-    star = 0xe838,
-    feedback = 0xe87f,
-    checklist = 0xe6b1,
-    upgrade = 0xf0fb,
-    noPhotography = 0xf1a8,
-    lockPerson = 0xf8f3,
-    email = 0xe0be,
-    info = 0xe88e,
-    doneAll = 0xe877,
-    check = 0xe5ca,
-    close = 0xe5cd,
-    settings = 0xe8b8,
-    extension = 0xe87b,
-};
-
-QPixmap settingsGlyph(SettingsGlyph glyph, int size, QColor color);
-// 24 pixels, in the icons' grey.
-QPixmap greySettingsGlyph(SettingsGlyph glyph);
+// A settings row's glyph: 24 pixels, in the icons' grey.
+QPixmap greySettingsGlyph(MaterialGlyph glyph);
 
 // A switch that shows a value it does not own: a press asks for the other value through
 // onChanged and leaves the drawing to the next state change.

@@ -252,7 +252,7 @@ void PersonalForgottenPasswordConfig::rebuild()
         lineRow->addWidget(bodyText(QString::fromStdString(holder.name()), "forgottenPasswordHolderName"), 1);
         auto* bin = new QToolButton;
         bin->setObjectName(QStringLiteral("deactivateForgottenPassword_%1").arg(row));
-        bin->setIcon(QIcon(settingsGlyph(SettingsGlyph::delete_, 24, palette::color(palette::kIconGrey))));
+        bin->setIcon(QIcon(materialIcon(MaterialGlyph::delete_, 24, palette::color(palette::kIconGrey))));
         bin->setToolTip(ForgottenPasswordTexts::tr("Deactivate forgotten password procedure"));
         bin->setAccessibleName(bin->toolTip());
         bin->setAutoRaise(true);

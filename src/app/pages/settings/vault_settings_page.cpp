@@ -180,12 +180,12 @@ void VaultSettingsView::rebuild()
     heading->setContentsMargins(16, 16, 16, 16);
     addRow(heading);
 
-    auto* password = new SettingsRow(greySettingsGlyph(SettingsGlyph::lock), VaultSettingsTexts::tr("Vault's password & biometry"),
+    auto* password = new SettingsRow(greySettingsGlyph(MaterialGlyph::lock), VaultSettingsTexts::tr("Vault's password & biometry"),
                                      [] { pushPage(new VaultPassword); });
     password->setObjectName(QStringLiteral("vaultPasswordRow"));
     addRow(password);
 
-    auto* autolock = new SettingsRow(greySettingsGlyph(SettingsGlyph::schedule), VaultSettingsTexts::tr("Auto-lock delay"), {});
+    auto* autolock = new SettingsRow(greySettingsGlyph(MaterialGlyph::schedule), VaultSettingsTexts::tr("Auto-lock delay"), {});
     autolock->setObjectName(QStringLiteral("autolockDelayRow"));
     autolock->setNote(VaultSettingsTexts::tr("(Activated when the app window is minimized or closed. This delay is reset with each action in the browser extensions.)"));
     autolock->setTrailing(autolockChoice(autolockDelayNotifier().value(), autolockMaxDelayNotifier().value()));
@@ -193,26 +193,26 @@ void VaultSettingsView::rebuild()
 
     addRow(new AutolockWithSessionPreference);
 
-    addRow(switchRow("secureClipboardRow", greySettingsGlyph(SettingsGlyph::contentCopy),
+    addRow(switchRow("secureClipboardRow", greySettingsGlyph(MaterialGlyph::contentCopy),
                      VaultSettingsTexts::tr("Automatically clear clipboard 45 seconds after a copy"),
                      SecureClipboardPreferenceStories::shouldUseSecureClipboardState().value(),
                      [](bool wanted) { SecureClipboardPreferenceStories::changePref(wanted); }));
 
     if (!isPro) {
-        auto* rename = new SettingsRow(greySettingsGlyph(SettingsGlyph::label), VaultSettingsTexts::tr("Rename vault"), [this] { onRenameVaultPressed(); });
+        auto* rename = new SettingsRow(greySettingsGlyph(MaterialGlyph::label), VaultSettingsTexts::tr("Rename vault"), [this] { onRenameVaultPressed(); });
         rename->setObjectName(QStringLiteral("renameVaultRow"));
         addRow(rename);
     }
-    auto* exportRow = new SettingsRow(greySettingsGlyph(SettingsGlyph::download), VaultSettingsTexts::tr("Export data"), [this] { onExportDataPressed(); });
+    auto* exportRow = new SettingsRow(greySettingsGlyph(MaterialGlyph::download), VaultSettingsTexts::tr("Export data"), [this] { onExportDataPressed(); });
     exportRow->setObjectName(QStringLiteral("exportDataRow"));
     addRow(exportRow);
     if (isPro && trustedPerson && shamirApprovalPage) {
-        auto* shamir = new SettingsRow(greySettingsGlyph(SettingsGlyph::support), VaultSettingsTexts::tr("Fallback unlocking requests"),
+        auto* shamir = new SettingsRow(greySettingsGlyph(MaterialGlyph::support), VaultSettingsTexts::tr("Fallback unlocking requests"),
                                        [] { pushPage(shamirApprovalPage()); });
         shamir->setObjectName(QStringLiteral("shamirRequestsRow"));
         addRow(shamir);
     }
-    auto* remove = new SettingsRow(settingsGlyph(SettingsGlyph::delete_, 24, palette::color(palette::kErrorRed)),
+    auto* remove = new SettingsRow(materialIcon(MaterialGlyph::delete_, 24, palette::color(palette::kErrorRed)),
                                    VaultSettingsTexts::tr("Delete vault on this device"), [this] { onDeleteVaultPressed(); });
     remove->setObjectName(QStringLiteral("deleteVaultRow"));
     remove->setTitleColor(palette::color(palette::kErrorRed));

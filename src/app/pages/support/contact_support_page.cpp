@@ -119,7 +119,7 @@ ContactSupportForm::ContactSupportForm(QWidget* parent)
     m_email->setObjectName(QStringLiteral("supportEmailField"));
     m_email->lineEdit()->setObjectName(QStringLiteral("supportEmailInput"));
     m_email->lineEdit()->setAccessibleName(ContactSupportTexts::tr("Please enter your email address"));
-    m_email->lineEdit()->addAction(QIcon(settingsGlyph(SettingsGlyph::email, 20, palette::color(palette::kIconGrey))),
+    m_email->lineEdit()->addAction(QIcon(materialIcon(MaterialGlyph::email, 20, palette::color(palette::kIconGrey))),
                                   QLineEdit::LeadingPosition);
     column->addWidget(m_email);
     column->addSpacing(16);

@@ -18,7 +18,6 @@
 #include "app/pages/vault/credential_selection_app_bar.h"
 #include "app/pages/vault/devices/perso_device_list.h"
 #include "app/pages/vault/devices/pro_device_list.h"
-#include "app/pages/settings/settings_rows.h"
 #include "app/pages/settings/vault_settings_page.h"
 #include "app/pages/vault/page_app_bar.h"
 #include "app/pages/vault/shamir_requests_banner.h"
@@ -277,11 +276,11 @@ void VaultScreen::rebuild()
     row->addSpacing(8);
     row->addWidget(pageIconButton(
         "browserExtensionsButton", QCoreApplication::translate("VaultScreen", "Browser extension setups"),
-        QIcon(settingsGlyph(SettingsGlyph::extension, 24, palette::color(palette::kIconGrey))),
+        QIcon(materialIcon(MaterialGlyph::extension, 24, palette::color(palette::kIconGrey))),
         [this] { auto showing = showBrowserExtensionSetupsDialog(this); }, bar));
     row->addSpacing(8);
     row->addWidget(pageIconButton("vaultSettingsButton", QCoreApplication::translate("VaultScreen", "Access settings"),
-                                  QIcon(settingsGlyph(SettingsGlyph::settings, 24, palette::color(palette::kIconGrey))),
+                                  QIcon(materialIcon(MaterialGlyph::settings, 24, palette::color(palette::kIconGrey))),
                                   [] { Navigator::root()->push(new VaultSettingsScreen); }, bar));
     auto* lockGap = new QWidget(bar);
     lockGap->setObjectName(QStringLiteral("lockGap"));

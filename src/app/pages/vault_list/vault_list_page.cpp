@@ -18,7 +18,6 @@
 #include "app/pages/creation/create_vault_pages.h"
 #include "app/pages/pairing/pairing_pages.h"
 #include "app/pages/settings/global_settings.h"
-#include "app/pages/settings/settings_rows.h"
 #include "app/pages/unlock/select_vault_to_unlock.h"
 #include "app/pages/vault/credentials/credentials_view.h"
 #include "app/pages/vault/page_app_bar.h"
@@ -302,11 +301,11 @@ VaultListScreen::VaultListScreen(QWidget* parent) : QWidget(parent)
     const QColor grey = palette::color(palette::kIconGrey);
     tools->addWidget(pageIconButton(
         "browserExtensionsButton", QCoreApplication::translate("VaultListScreen", "Browser extension setups"),
-        QIcon(settingsGlyph(SettingsGlyph::extension, 24, grey)),
+        QIcon(materialIcon(MaterialGlyph::extension, 24, grey)),
         [this] { auto showing = showBrowserExtensionSetupsDialog(this); }, m_toolRow));
     tools->addWidget(pageIconButton("globalSettingsButton",
                                     QCoreApplication::translate("VaultListScreen", "Access global settings"),
-                                    QIcon(settingsGlyph(SettingsGlyph::settings, 24, grey)),
+                                    QIcon(materialIcon(MaterialGlyph::settings, 24, grey)),
                                     [] {
                                         if (Navigator* navigator = Navigator::root()) navigator->push(new SettingsScreen);
                                     },
