@@ -30,6 +30,7 @@
 #include "ui/theme/palette.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/banners/advice_tile.h"
+#include "ui/widgets/buttons/icon_buttons.h"
 #include "ui/widgets/buttons/speed_dial_child.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"

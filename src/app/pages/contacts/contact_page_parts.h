@@ -28,8 +28,6 @@ QFrame* thinDivider();
 // Deletes the rows of a list before it is rebuilt.
 void clearRows(QLayout* layout);
 
-// The vertical dots that open a popup menu of 48-pixel entries; the menu starts empty.
-QToolButton* popupMenuButton(const QString& objectName, const QString& accessibleName);
 
 // The round primary-coloured floating button with a white glyph.
 void styleFloatingButton(QToolButton* button, MaterialGlyph glyph);

@@ -25,6 +25,7 @@
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/text_styles.h"
+#include "ui/widgets/buttons/icon_buttons.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/labels/labels.h"

@@ -169,4 +169,20 @@ void AddFieldButton::changeEvent(QEvent* event)
     QPushButton::changeEvent(event);
 }
 
+QToolButton* popupMenuButton(const QString& objectName, const QString& accessibleName, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(accessibleName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(materialButtonIcon(MaterialGlyph::moreVert, 24, palette::color(palette::kIconGrey)));
+    button->setIconSize(QSize(24, 24));
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
+    auto* menu = new QMenu(button);
+    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 16px; }"));
+    button->setMenu(menu);
+    return button;
+}
+
 }  // namespace tessaly

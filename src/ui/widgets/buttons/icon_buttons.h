@@ -20,6 +20,9 @@ class RebuildSubscriber;
 
 // Shows or hides a secret: an open eye while it is hidden, a crossed-out eye while it is shown.
 // Pressing it flips the shared flag (true while hidden); the field owning the flag follows it.
+// The vertical dots that open a popup menu of 48-pixel entries; the menu starts empty.
+QToolButton* popupMenuButton(const QString& objectName, const QString& accessibleName, QWidget* parent = nullptr);
+
 class ObscureTextButton : public QToolButton {
     Q_OBJECT
 public:

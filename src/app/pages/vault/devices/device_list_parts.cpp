@@ -16,6 +16,7 @@
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/banners/advice_tile.h"
+#include "ui/widgets/buttons/icon_buttons.h"
 
 namespace tessaly {
 
@@ -66,22 +67,14 @@ QWidget* deviceTile(const QString& objectName, const QString& name, bool isCurre
 
 void addDeviceMenu(QWidget* tile, const QString& objectName, const std::vector<DeviceMenuEntry>& entries)
 {
-    auto* button = new QToolButton(tile);
-    button->setObjectName(objectName);
-    button->setAccessibleName(QCoreApplication::translate("DeviceList", "Device actions"));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(materialButtonIcon(MaterialGlyph::moreVert, 24, palette::color(palette::kIconGrey)));
-    button->setIconSize(QSize(24, 24));
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
-    auto* menu = new QMenu(button);
-    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 16px; }"));
+    QToolButton* button =
+        popupMenuButton(objectName, QCoreApplication::translate("DeviceList", "Device actions"), tile);
+    QMenu* menu = button->menu();
     for (const DeviceMenuEntry& entry : entries) {
         QAction* action = menu->addAction(entry.icon, entry.text);
         action->setObjectName(entry.objectName);
         QObject::connect(action, &QAction::triggered, tile, entry.onChosen);
     }
-    button->setMenu(menu);
     static_cast<QHBoxLayout*>(tile->layout())->addWidget(button, 0, Qt::AlignTop);
 }
 
