@@ -1,5 +1,6 @@
 #include "app/shell/navigator.h"
 
+#include <QTimer>
 #include <qcorosignal.h>
 
 namespace tessaly {
@@ -94,6 +95,13 @@ void Navigator::pop(std::any value)
 bool Navigator::maybePop()
 {
     if (m_pages.size() <= 1 || (m_popBlocked && m_popBlocked())) return false;
+    QWidget* page = top();
+    for (const BackInterceptor& interceptor : m_backInterceptors) {
+        if (interceptor.page == page) {
+            QTimer::singleShot(0, page, interceptor.onBack);
+            return false;
+        }
+    }
     pop();
     return true;
 }
@@ -135,6 +143,12 @@ bool Navigator::isMounted(const QWidget* page) const
 QWidget* Navigator::top() const
 {
     return m_pages.empty() ? nullptr : m_pages.back().page.data();
+}
+
+void Navigator::interceptBack(QWidget* page, std::function<void()> onBack)
+{
+    std::erase_if(m_backInterceptors, [](const BackInterceptor& interceptor) { return !interceptor.page; });
+    m_backInterceptors.push_back({page, std::move(onBack)});
 }
 
 }  // namespace tessaly

@@ -63,6 +63,9 @@ public:
     bool maybePop();
     void setPopBlocker(std::function<bool()> blocked) { m_popBlocked = std::move(blocked); }
     const std::function<bool()>& popBlocker() const { return m_popBlocked; }
+    // While `page` is on top, the back action runs `onBack` from the event loop instead of
+    // popping; the pop blocker keeps precedence.
+    void interceptBack(QWidget* page, std::function<void()> onBack);
     void popToRoot();
     // Replaces every page above the root with `page`.
     void replaceAboveRoot(QWidget* page);
@@ -84,6 +87,11 @@ private:
     std::vector<Entry> m_pages;
     std::vector<NavigatorObserver*> m_observers;
     std::function<bool()> m_popBlocked;
+    struct BackInterceptor {
+        QPointer<QWidget> page;
+        std::function<void()> onBack;
+    };
+    std::vector<BackInterceptor> m_backInterceptors;
 };
 
 QCoro::Task<std::any> awaitRouteResult(QPointer<RouteResult> result);

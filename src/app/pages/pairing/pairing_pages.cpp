@@ -154,22 +154,11 @@ ConnectNewDeviceScreen::ConnectNewDeviceScreen(std::shared_ptr<PairingCodeStateN
     column->addStretch(1);
     outer->addWidget(verticalScrollArea(content), 1);
     // Every way out goes through the leave flow: the transfer may still wait on the server.
-    if (Navigator* navigator = Navigator::root()) {
-        m_previousPopBlocker = navigator->popBlocker();
-        navigator->setPopBlocker([this, navigator] {
-            if (m_previousPopBlocker && m_previousPopBlocker()) return true;
-            if (navigator->top() != this) return false;
-            QTimer::singleShot(0, this, [this] { onBackPressed(); });
-            return true;
-        });
-    }
+    if (Navigator* navigator = Navigator::root()) navigator->interceptBack(this, [this] { onBackPressed(); });
     rebuild();
 }
 
-ConnectNewDeviceScreen::~ConnectNewDeviceScreen()
-{
-    if (Navigator* navigator = Navigator::root()) navigator->setPopBlocker(std::move(m_previousPopBlocker));
-}
+ConnectNewDeviceScreen::~ConnectNewDeviceScreen() = default;
 
 void ConnectNewDeviceScreen::rebuild()
 {

@@ -34,7 +34,6 @@ private:
 
     std::shared_ptr<PairingCodeStateNotifier> m_state;
     // The navigator's blocker before this page's, restored when it goes.
-    std::function<bool()> m_previousPopBlocker;
     RebuildSubscriber* m_subscriber;
     QVBoxLayout* m_body;
     int m_shownState = -1;

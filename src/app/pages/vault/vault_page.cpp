@@ -150,15 +150,7 @@ VaultScreen::VaultScreen(bool shouldPromptPasswordSetup, bool shouldSuggestBiome
         if (Navigator* navigator = Navigator::root()) navigator->popToRoot();
     });
     // The back action never simply pops this page: it locks the vault, which leaves it.
-    if (Navigator* navigator = Navigator::root()) {
-        m_previousPopBlocker = navigator->popBlocker();
-        navigator->setPopBlocker([this, navigator] {
-            if (m_previousPopBlocker && m_previousPopBlocker()) return true;
-            if (navigator->top() != this) return false;
-            QTimer::singleShot(0, this, [this] { doLogout(); });
-            return true;
-        });
-    }
+    if (Navigator* navigator = Navigator::root()) navigator->interceptBack(this, [this] { doLogout(); });
     m_vanishedWatch->setInterval(static_cast<int>(kVanishedVaultPeriodMs / vanishedVaultScale));
     connect(m_vanishedWatch, &QTimer::timeout, this, [this] {
         // While the window is hidden the page waits; it leaves at the first tick once shown.
@@ -168,10 +160,7 @@ VaultScreen::VaultScreen(bool shouldPromptPasswordSetup, bool shouldSuggestBiome
     rebuild();
 }
 
-VaultScreen::~VaultScreen()
-{
-    if (Navigator* navigator = Navigator::root()) navigator->setPopBlocker(std::move(m_previousPopBlocker));
-}
+VaultScreen::~VaultScreen() = default;
 
 void VaultScreen::setVanishedVaultTimeScale(double scale)
 {

@@ -60,7 +60,6 @@ private:
     // Armed while the window is hidden; its end cancels the vault's timer.
     std::unique_ptr<AutolockWithTimer> m_autolock;
     // The navigator's blocker before this page put its own; given back when the page goes.
-    std::function<bool()> m_previousPopBlocker;
     QWidget* m_appBar = nullptr;
     QWidget* m_body = nullptr;
     QWidget* m_navHolder = nullptr;
