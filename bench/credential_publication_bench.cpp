@@ -8,7 +8,9 @@
 //   BM_RepublishedVaultRatesAgain    229 ms
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "bench_perso_vault.h"
 #include "stories/strength/password_strength.h"
@@ -25,12 +27,47 @@ std::shared_ptr<bench::BenchVault> openRatedVault()
     return vault;
 }
 
-// Publishes two states of the same content in turn.
-void republish(benchmark::State& state, bool keepRatings)
+// 10,000 accounts with passwords as people choose them, in a fixed mix (no random generator, so
+// that two builds rate the same passwords): common ones, words with numbers, random-looking ones,
+// phrases of words.
+std::shared_ptr<const PersoVaultStateUnlocked> realisticState()
+{
+    const char* const words[] = {"password", "soleil", "azerty", "chocolat", "marseille", "julie", "dragon",
+                                 "bonjour", "qwertyuiop", "doudou", "liberte", "cheval", "maison", "P@ssw0rd"};
+    const std::string alphabet = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789!@#$%&*-_";
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    PersoVaultStateUnlocked::Fields fields;
+    for (int c = 0; c < 10000; ++c) {
+        std::string password;
+        switch (c % 4) {
+        case 0: password = words[next() % 14]; break;
+        case 1: password = std::string(words[next() % 14]) + std::to_string(next() % 3000); break;
+        case 2:
+            for (int k = 0; k < 18; ++k) password += alphabet[next() % alphabet.size()];
+            break;
+        default:
+            for (int k = 0; k < 4; ++k) password += std::string(k ? "-" : "") + words[next() % 14];
+            break;
+        }
+        fields.internetAccounts.push_back(std::make_shared<const InternetAccountState>(
+            InternetAccountState::Fields{.id = "e" + std::to_string(c),
+                                         .name = "Site " + std::to_string(c % 300),
+                                         .parentID = "0_0",
+                                         .urls = {"https://www.site" + std::to_string(c % 300) + ".example/login"},
+                                         .login = "user" + std::to_string(c % 50) + "@mail.example",
+                                         .password = std::move(password)}));
+    }
+    return std::make_shared<const PersoVaultStateUnlocked>(std::move(fields));
+}
+
+// Publishes two states of the same content (made by makeState) in turn.
+template <class MakeState>
+void republish(benchmark::State& state, bool keepRatings, MakeState makeState)
 {
     const auto vault = openRatedVault();
-    const auto first = bench::benchState();
-    const auto second = bench::benchState();
+    const auto first = makeState();
+    const auto second = makeState();
     bool useFirst = false;
     for (auto _ : state) {
         if (!keepRatings) {
@@ -46,15 +83,22 @@ void republish(benchmark::State& state, bool keepRatings)
 
 void BM_RepublishedVaultKeepsRatings(benchmark::State& state)
 {
-    republish(state, true);
+    republish(state, true, bench::benchState);
 }
 BENCHMARK(BM_RepublishedVaultKeepsRatings)->Unit(benchmark::kMillisecond);
 
 void BM_RepublishedVaultRatesAgain(benchmark::State& state)
 {
-    republish(state, false);
+    republish(state, false, bench::benchState);
 }
-BENCHMARK(BM_RepublishedVaultRatesAgain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepublishedVaultRatesAgain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first publication after an unlock: nothing is rated yet.
+void BM_FirstPublicationOfTenThousandAccounts(benchmark::State& state)
+{
+    republish(state, false, realisticState);
+}
+BENCHMARK(BM_FirstPublicationOfTenThousandAccounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tessaly

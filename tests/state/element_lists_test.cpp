@@ -1,3 +1,4 @@
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -178,7 +179,8 @@ public:
         ++calls;
         return PrefixStrengthEstimator().getAccountDTOPasswordStrength(account, duplicateCount);
     }
-    mutable int calls = 0;
+    // Rated on several threads at once in big listings.
+    mutable std::atomic<int> calls = 0;
 };
 
 TEST_F(ElementListsTest, PublicationsRateOnlyWhatChangedAndLockingForgetsTheRatings)

@@ -1,7 +1,12 @@
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -128,6 +133,104 @@ TEST(PasswordStrengthMemoTest, AnotherRaterForgetsEveryRating)
     memo.useRater(std::make_shared<int>(2));
     EXPECT_EQ(memo.size(), 0U);
     EXPECT_EQ(memo.strengthOf(account("p"), 0, [] { return rated(AggStrength::green); }), rated(AggStrength::green));
+}
+
+// What a listing asks: accounts with a password each, the given number of times over.
+struct Listed {
+    std::vector<InternetAccountState> accounts;
+    std::vector<PasswordStrengthMemo::Subject> subjects;
+
+    explicit Listed(int distinct, int repeats = 1)
+    {
+        accounts.reserve(static_cast<std::size_t>(distinct));
+        for (int i = 0; i < distinct; ++i) accounts.push_back(account((i % 3 == 0 ? "red-" : "green-") + std::to_string(i)));
+        for (int r = 0; r < repeats; ++r) {
+            for (const auto& listed : accounts) subjects.push_back({&listed, r % 2 == 0 ? std::optional<std::int64_t>(0) : std::nullopt});
+        }
+    }
+};
+
+DetailedStrength byPrefix(const PasswordStrengthMemo::Subject& subject)
+{
+    const bool red = subject.account->password().starts_with("red");
+    return rated(red ? AggStrength::red : AggStrength::green, subject.duplicateCount.value_or(-1));
+}
+
+TEST(PasswordStrengthMemoTest, ManyAccountsAreRatedOnceEachAndGivenBackInOrder)
+{
+    struct Case {
+        const char* what;
+        int distinct;
+        int repeats;
+    };
+    // Below and above the size from which ratings run on several threads; the repeats share
+    // digests (same account, same count) and differ by count between odd and even rounds.
+    const std::vector<Case> cases = {{"none", 0, 1}, {"a few", 5, 1}, {"many", 300, 1}, {"many, listed four times", 300, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PasswordStrengthMemo memo;
+        const Listed listed(c.distinct, c.repeats);
+        std::atomic<int> calls = 0;
+        const auto rate = [&calls](const PasswordStrengthMemo::Subject& subject) {
+            ++calls;
+            return byPrefix(subject);
+        };
+        const std::vector<DetailedStrength> strengths = memo.strengthsOf(listed.subjects, rate);
+        ASSERT_EQ(strengths.size(), listed.subjects.size());
+        for (std::size_t i = 0; i < strengths.size(); ++i) EXPECT_EQ(strengths[i], byPrefix(listed.subjects[i])) << i;
+        const int digests = c.distinct * std::min(c.repeats, 2);
+        EXPECT_EQ(calls, digests);
+        EXPECT_EQ(memo.size(), static_cast<std::size_t>(digests));
+        // Remembered: neither the next listing nor the one-account path rates again.
+        EXPECT_EQ(memo.strengthsOf(listed.subjects, rate), strengths);
+        if (c.distinct > 0) {
+            EXPECT_EQ(memo.strengthOf(listed.accounts.back(), 0, [] { return rated(AggStrength::unknown); }),
+                      strengths[static_cast<std::size_t>(c.distinct) - 1]);
+        }
+        EXPECT_EQ(calls, digests);
+    }
+}
+
+TEST(PasswordStrengthMemoTest, ManyAccountsRateOnSeveralThreadsAndAFewOnTheCallersOwn)
+{
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core";
+    const auto threadsUsed = [](int accounts) {
+        PasswordStrengthMemo memo;
+        const Listed listed(accounts);
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        memo.strengthsOf(listed.subjects, [&](const PasswordStrengthMemo::Subject& subject) {
+            // Long enough that the helpers get their share before this thread is done.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const std::lock_guard lock(mutex);
+            threads.insert(std::this_thread::get_id());
+            return byPrefix(subject);
+        });
+        return threads;
+    };
+    EXPECT_EQ(threadsUsed(4), std::set{std::this_thread::get_id()});
+    const auto many = threadsUsed(64);
+    EXPECT_GT(many.size(), 1U);
+    EXPECT_TRUE(many.contains(std::this_thread::get_id()));
+}
+
+TEST(PasswordStrengthMemoTest, AFailedRatingAmongManyIsThrownAndTheOthersAreKept)
+{
+    PasswordStrengthMemo memo;
+    const Listed listed(100);
+    const auto* failing = listed.subjects[37].account;
+    const auto rateFailing = [failing](const PasswordStrengthMemo::Subject& subject) {
+        if (subject.account == failing) throw std::runtime_error("estimator down");
+        return byPrefix(subject);
+    };
+    EXPECT_THROW(memo.strengthsOf(listed.subjects, rateFailing), std::runtime_error);
+    std::atomic<int> calls = 0;
+    const auto strengths = memo.strengthsOf(listed.subjects, [&calls](const PasswordStrengthMemo::Subject& subject) {
+        ++calls;
+        return byPrefix(subject);
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(strengths[37], byPrefix(listed.subjects[37]));
 }
 
 }  // namespace

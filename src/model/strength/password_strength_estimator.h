@@ -12,7 +12,8 @@ struct InternetAccountDTO;
 
 // Rates account passwords. The model only declares it; the app installs the real estimator at
 // start-up. Ratings are remembered between publications, so an estimator rates from the password,
-// addresses, login, name and duplicate count alone.
+// addresses, login, name and duplicate count alone. A big listing rates on several threads at
+// once: rating must be safe to call concurrently.
 class PasswordStrengthEstimator {
 public:
     virtual ~PasswordStrengthEstimator() = default;

@@ -51,6 +51,26 @@ DetailedStrength strengthIn(const VaultOrchestratorInterface& orchestrator,
     });
 }
 
+// The strengths of the accounts that have a password, in their order, the ones not rated yet
+// rated together on every core.
+std::vector<DetailedStrength> strengthsIn(const VaultOrchestratorInterface& orchestrator,
+                                          const ViewList<InternetAccountState>& accounts)
+{
+    std::vector<PasswordStrengthMemo::Subject> subjects;
+    subjects.reserve(accounts.size());
+    for (const auto& account : accounts) {
+        if (!account->hasPassword()) continue;
+        subjects.push_back({account.get(), orchestrator.getPasswordOccurencesCount(account->password()) - 1});
+    }
+    auto estimator = passwordStrengthEstimator();
+    PasswordStrengthMemo& memo = accountStrengthMemo();
+    memo.useRater(estimator);
+    // Each rating reads only its own account (immutable, shared) and the estimator.
+    return memo.strengthsOf(subjects, [&estimator](const PasswordStrengthMemo::Subject& subject) {
+        return estimator->getAccountDTOPasswordStrength(toRatedAccount(*subject.account), subject.duplicateCount);
+    });
+}
+
 // Maps one of the state's record lists to new views.
 template <class View, class Record>
 SharedViewList<View> viewsOf(const std::vector<Record>& records)
@@ -108,12 +128,14 @@ CascadeValueNotifier<SharedViewList<InternetAccountState>>& internetAccountListS
             const PasswordStrengthListing listing(accountStrengthMemo());
             const auto content = CurrentVaultContent::readForDerivedValue("internetAccountListState");
             if (!content) return accounts;
-            accounts->reserve(content->internetAccounts().size());
-            for (const auto& account : content->internetAccounts()) {
-                std::optional<DetailedStrength> strength;
-                if (account->hasPassword()) strength = strengthIn(content->orchestrator(), *account);
-                accounts->push_back(std::make_shared<const InternetAccountState>(
-                    account->copyWith({.strength = strength})));
+            const auto& listed = content->internetAccounts();
+            const std::vector<DetailedStrength> strengths = strengthsIn(content->orchestrator(), listed);
+            accounts->reserve(listed.size());
+            auto strength = strengths.begin();
+            for (const auto& account : listed) {
+                std::optional<DetailedStrength> rated;
+                if (account->hasPassword()) rated = *strength++;
+                accounts->push_back(std::make_shared<const InternetAccountState>(account->copyWith({.strength = rated})));
             }
             return accounts;
         },

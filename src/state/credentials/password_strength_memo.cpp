@@ -1,8 +1,13 @@
 #include "state/credentials/password_strength_memo.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <unordered_set>
 
 #include <sodium.h>
 
@@ -16,6 +21,26 @@ void appendField(std::string& buffer, std::string_view text)
     const std::uint64_t size = text.size();
     buffer.append(reinterpret_cast<const char*>(&size), sizeof size);
     buffer.append(text);
+}
+
+// Below this many ratings (an edit, a few new accounts) starting threads costs more than it saves.
+constexpr std::size_t kConcurrentFrom = 32;
+
+// Calls work(0) .. work(count - 1) on this thread and on helpers for the other cores, each taking
+// the next index as it finishes one: ratings differ in cost by orders of magnitude. work must not
+// throw.
+void forEachConcurrently(std::size_t count, const std::function<void(std::size_t)>& work)
+{
+    std::atomic<std::size_t> next{0};
+    const auto drain = [&] {
+        for (std::size_t index = next++; index < count; index = next++) work(index);
+    };
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t helpers = count < kConcurrentFrom ? 0 : std::min(cores, count) - 1;
+    std::vector<std::jthread> threads;
+    threads.reserve(helpers);
+    for (std::size_t h = 0; h < helpers; ++h) threads.emplace_back(drain);
+    drain();
 }
 
 }  // namespace
@@ -71,6 +96,50 @@ PasswordStrengthMemo::Rating& PasswordStrengthMemo::ratingFor(const Digest& dige
     // Outside a listing an entry stays until the next listing, which keeps it if it uses it.
     rating.listing = m_listing;
     return rating;
+}
+
+std::vector<DetailedStrength> PasswordStrengthMemo::strengthsOf(std::span<const Subject> subjects,
+                                                                const ConcurrentRate& rate)
+{
+    // Gathered here, on the memo's thread: the entries are found or made before any rating runs,
+    // and an entry shared by several subjects is rated once.
+    struct Job {
+        const Subject* subject;
+        Rating* rating;
+        DetailedStrength strength;
+        std::exception_ptr failure;
+    };
+    std::vector<Rating*> ratings;
+    ratings.reserve(subjects.size());
+    std::vector<Job> jobs;
+    std::unordered_set<const Rating*> queued;
+    for (const Subject& subject : subjects) {
+        Rating& rating = ratingFor(digestOf(*subject.account, subject.duplicateCount));
+        ratings.push_back(&rating);
+        if (!rating.rated && queued.insert(&rating).second) jobs.push_back({&subject, &rating, {}, {}});
+    }
+    forEachConcurrently(jobs.size(), [&jobs, &rate](std::size_t index) {
+        Job& job = jobs[index];
+        try {
+            job.strength = rate(*job.subject);
+        } catch (...) {
+            job.failure = std::current_exception();
+        }
+    });
+    std::exception_ptr firstFailure;
+    for (Job& job : jobs) {
+        if (job.failure) {
+            if (!firstFailure) firstFailure = job.failure;
+            continue;
+        }
+        job.rating->strength = job.strength;
+        job.rating->rated = true;
+    }
+    if (firstFailure) std::rethrow_exception(firstFailure);
+    std::vector<DetailedStrength> strengths;
+    strengths.reserve(ratings.size());
+    for (const Rating* rating : ratings) strengths.push_back(rating->strength);
+    return strengths;
 }
 
 void PasswordStrengthMemo::useRater(std::shared_ptr<const void> rater)

@@ -3,10 +3,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "model/strength/detailed_strength.h"
 #include "model/views/internet_account_state.h"
@@ -18,7 +21,7 @@ namespace tessaly {
 // of what they are computed from (password, login, name, addresses, duplicate count; the key is
 // drawn when the memo is made and never leaves memory), never under the password itself. A
 // listing keeps only the ratings it used, so that those of deleted accounts and locked vaults go
-// at the next listing. GUI thread only.
+// at the next listing. GUI thread only; only the raters given to strengthsOf run elsewhere.
 class PasswordStrengthMemo {
 public:
     using Digest = std::array<unsigned char, 16>;
@@ -41,6 +44,20 @@ public:
         }
         return rating.strength;
     }
+
+    // One account of a listing and its duplicate count.
+    struct Subject {
+        const InternetAccountState* account;
+        std::optional<std::int64_t> duplicateCount;
+    };
+    using ConcurrentRate = std::function<DetailedStrength(const Subject&)>;
+
+    // The strengths of many accounts, in their order: the remembered ones, and the others rated
+    // once each by rate, on every core when there are many (the first listing after an unlock
+    // rates the whole vault). rate is called from several threads at once and must only read the
+    // subject and what nobody changes meanwhile. When a rating fails, the others are remembered
+    // and the first failure is thrown.
+    std::vector<DetailedStrength> strengthsOf(std::span<const Subject> subjects, const ConcurrentRate& rate);
 
     // Ratings are only worth what made them: another rater forgets them all. The rater is kept
     // alive so that a new one never takes its address.
