@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include <QChar>
@@ -17,34 +18,81 @@ namespace {
 
 constexpr std::string_view kUserInputsName = "user_inputs";
 
-// Every frequency list in one word-sorted table: a word leads to its (list, rank) entries in list
-// order. Sorted, so that the words sharing a prefix form a range that narrows character by
-// character and the scan of a start position stops as soon as no word continues it.
-struct DictionaryWord {
-    std::u16string_view word;
+// Every frequency list in one trie: a password position walks it one character at a time, and the
+// walk stops where no word continues. Each node's edges are contiguous and sorted, so a step reads
+// one short run of memory (a binary search over the sorted words cost a cache miss per probe).
+struct RankedDictionaries {
+    struct Node {
+        std::uint32_t firstEdge = 0;
+        std::uint32_t edgeCount = 0;
+        // The (list, rank) entries of the word ending here, in list order; none for a prefix.
+        std::uint32_t firstRank = 0;
+        std::uint32_t rankCount = 0;
+    };
+    std::vector<Node> nodes;  // the root first
+    std::vector<char16_t> edgeCharacters;
+    std::vector<std::uint32_t> edgeTargets;
     std::vector<std::pair<std::uint8_t, int>> ranks;
+
+    // The node after c from node, or nullptr.
+    const Node* next(const Node& node, char16_t c) const
+    {
+        const auto* first = edgeCharacters.data() + node.firstEdge;
+        const auto* last = first + node.edgeCount;
+        const auto* found = std::lower_bound(first, last, c);
+        if (found == last || *found != c) return nullptr;
+        return &nodes[edgeTargets[static_cast<std::size_t>(found - edgeCharacters.data())]];
+    }
 };
 
-struct RankedDictionaries {
-    std::vector<std::u16string> storage;
-    std::vector<DictionaryWord> words;
-    // The words starting with the ASCII character c are [firstIndex[c], firstIndex[c + 1]); the
-    // lists hold no other first character.
-    std::array<std::size_t, 129> firstIndex{};
-};
+using RankedWord = std::pair<std::u16string_view, std::vector<std::pair<std::uint8_t, int>>>;
+
+// Adds the node of the prefix that the sorted words [first, last) share up to depth, and below it
+// the nodes of their longer prefixes; returns its index.
+std::uint32_t addTrieNode(RankedDictionaries& trie, std::span<const RankedWord> words, std::size_t depth)
+{
+    const auto index = static_cast<std::uint32_t>(trie.nodes.size());
+    trie.nodes.emplace_back();
+    if (words.front().first.size() == depth) {
+        const auto& ranks = words.front().second;
+        trie.nodes[index].firstRank = static_cast<std::uint32_t>(trie.ranks.size());
+        trie.nodes[index].rankCount = static_cast<std::uint32_t>(ranks.size());
+        trie.ranks.insert(trie.ranks.end(), ranks.begin(), ranks.end());
+        words = words.subspan(1);
+    }
+    // One edge per next character; the words sharing it are a contiguous run.
+    std::vector<std::span<const RankedWord>> runs;
+    for (std::size_t start = 0; start < words.size();) {
+        std::size_t end = start + 1;
+        while (end < words.size() && words[end].first[depth] == words[start].first[depth]) ++end;
+        runs.push_back(words.subspan(start, end - start));
+        start = end;
+    }
+    const auto firstEdge = static_cast<std::uint32_t>(trie.edgeCharacters.size());
+    trie.nodes[index].firstEdge = firstEdge;
+    trie.nodes[index].edgeCount = static_cast<std::uint32_t>(runs.size());
+    trie.edgeCharacters.resize(trie.edgeCharacters.size() + runs.size());
+    trie.edgeTargets.resize(trie.edgeTargets.size() + runs.size());
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        trie.edgeCharacters[firstEdge + r] = runs[r].front().first[depth];
+        const std::uint32_t child = addTrieNode(trie, runs[r], depth + 1);
+        trie.edgeTargets[firstEdge + r] = child;
+    }
+    return index;
+}
 
 const RankedDictionaries& rankedDictionaries()
 {
     static const RankedDictionaries dictionaries = [] {
-        RankedDictionaries built;
-        built.storage.reserve(frequencyLists.size());
+        std::vector<std::u16string> storage;
+        storage.reserve(frequencyLists.size());
         for (const FrequencyList& list : frequencyLists) {
             const std::string_view text = list.words;
-            built.storage.emplace_back(text.begin(), text.end());  // the lists are ASCII
+            storage.emplace_back(text.begin(), text.end());  // the lists are ASCII
         }
         std::unordered_map<std::u16string_view, std::vector<std::pair<std::uint8_t, int>>> entries;
-        for (std::size_t index = 0; index < built.storage.size(); ++index) {
-            const std::u16string_view text = built.storage[index];
+        for (std::size_t index = 0; index < storage.size(); ++index) {
+            const std::u16string_view text = storage[index];
             int rank = 1;
             std::size_t start = 0;
             while (start <= text.size()) {
@@ -60,16 +108,12 @@ const RankedDictionaries& rankedDictionaries()
                 start = end + 1;
             }
         }
-        built.words.reserve(entries.size());
-        for (auto& [word, ranks] : entries) built.words.push_back({word, std::move(ranks)});
-        std::sort(built.words.begin(), built.words.end(),
-                  [](const DictionaryWord& a, const DictionaryWord& b) { return a.word < b.word; });
-        for (std::size_t c = 0; c <= 128; ++c) {
-            built.firstIndex[c] = static_cast<std::size_t>(
-                std::partition_point(built.words.begin(), built.words.end(),
-                                     [&](const DictionaryWord& entry) { return entry.word.front() < c; }) -
-                built.words.begin());
-        }
+        // The empty word never matches: a match is at least one character.
+        entries.erase(std::u16string_view());
+        std::vector<RankedWord> words(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+        std::sort(words.begin(), words.end(), [](const RankedWord& a, const RankedWord& b) { return a.first < b.first; });
+        RankedDictionaries built;
+        addTrieNode(built, words, 0);
         return built;
     }();
     return dictionaries;
@@ -105,31 +149,26 @@ std::vector<Match> dictionaryMatch(std::u16string_view password, const Context& 
         match.dictionaryName = name;
         matches.push_back(std::move(match));
     };
-    const auto& words = dictionaries.words;
+    const RankedDictionaries::Node& root = dictionaries.nodes.front();
     for (int i = 0; i < n; ++i) {
-        const char16_t first = lower[static_cast<std::size_t>(i)];
-        auto low = words.begin() + static_cast<std::ptrdiff_t>(first < 128 ? dictionaries.firstIndex[first] : 0);
-        auto high = words.begin() + static_cast<std::ptrdiff_t>(first < 128 ? dictionaries.firstIndex[first + 1u] : 0);
+        const RankedDictionaries::Node* node = &root;
         for (int j = i; j < n; ++j) {
-            const std::size_t depth = static_cast<std::size_t>(j - i);
-            const std::size_t length = depth + 1;
+            const std::size_t length = static_cast<std::size_t>(j - i) + 1;
             const std::u16string_view word = std::u16string_view(lower).substr(i, length);
-            if (low != high) {
-                // Within the range every word starts with word[0, depth).
-                const char16_t c = word[depth];
-                low = std::partition_point(low, high, [&](const DictionaryWord& entry) {
-                    return entry.word.size() <= depth || entry.word[depth] < c;
-                });
-                high = std::partition_point(low, high, [&](const DictionaryWord& entry) { return entry.word[depth] <= c; });
-                if (low != high && low->word.size() == length) {
-                    for (const auto& [index, rank] : low->ranks) push(i, j, word, rank, frequencyLists[index].name);
+            if (node) {
+                node = dictionaries.next(*node, word.back());
+                if (node) {
+                    for (std::uint32_t r = 0; r < node->rankCount; ++r) {
+                        const auto& [index, rank] = dictionaries.ranks[node->firstRank + r];
+                        push(i, j, word, rank, frequencyLists[index].name);
+                    }
                 }
             }
             if (length <= context.userInputs.maxLength) {
                 if (auto found = context.userInputs.ranks.find(word); found != context.userInputs.ranks.end()) {
                     push(i, j, word, found->second, kUserInputsName);
                 }
-            } else if (low == high) {
+            } else if (!node) {
                 break;
             }
         }

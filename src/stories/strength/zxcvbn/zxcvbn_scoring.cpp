@@ -193,7 +193,6 @@ double estimateGuesses(Match& match, std::u16string_view password, const Context
     case Pattern::date: guesses = dateGuesses(match, context.referenceYear); break;
     }
     match.guesses = std::max(guesses, minGuesses);
-    match.guessesLog10 = log10Of(*match.guesses);
     return *match.guesses;
 }
 
@@ -214,64 +213,77 @@ bool hasNoLowerCase(std::u16string_view word)
 Sequence mostGuessableMatchSequence(std::u16string_view password, std::vector<Match>& matches, const Context& context)
 {
     const int n = static_cast<int>(password.size());
-    std::vector<std::vector<Match*>> matchesByJ(static_cast<std::size_t>(n));
+    const std::size_t size = static_cast<std::size_t>(n);
+    std::vector<std::vector<Match*>> matchesByJ(size);
     for (Match& match : matches) matchesByJ[static_cast<std::size_t>(match.j)].push_back(&match);
     for (auto& list : matchesByJ) {
         std::stable_sort(list.begin(), list.end(), [](const Match* a, const Match* b) { return a->i < b->i; });
     }
 
-    // Per end position k and sequence length l: the best last match, its product of guesses,
-    // and the total. Visited by ascending l, as the reference's object keys are.
+    // The factors of every update, computed once by the same operations as one at a time.
+    std::vector<double> factorials(size + 2);
+    std::vector<double> growth(size + 2);
+    for (std::size_t l = 0; l < size + 2; ++l) {
+        factorials[l] = factorial(static_cast<int>(l));
+        growth[l] = std::pow(kMinGuessesBeforeGrowingSequence, static_cast<double>(l));
+    }
+    // A bruteforce candidate's guesses depend on its length alone (and on whether it is the whole
+    // password): one figure per length, rather than one full match per candidate.
+    std::vector<double> bruteforceByLength(size + 1);
+    for (int length = 1; length <= n; ++length) {
+        Match probe;
+        probe.j = length - 1;
+        bruteforceByLength[static_cast<std::size_t>(length)] = estimateGuesses(probe, password, context);
+    }
+
+    // Per end position k and sequence length l: the best last match (none: bruteforce from i),
+    // its product of guesses, and the total. A sequence ending at k has at most k + 1 matches.
+    // Visited by ascending l, as the reference's object keys are.
     struct Slot {
+        bool set = false;
         Match* m = nullptr;
+        int i = 0;
         double pi = 0;
         double g = 0;
     };
-    std::vector<std::vector<Slot>> optimal(static_cast<std::size_t>(n), std::vector<Slot>(static_cast<std::size_t>(n) + 2));
+    const std::size_t width = size + 2;
+    std::vector<Slot> optimal(size * width);
+    const auto cellsAt = [&](int k) { return optimal.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * width); };
     const auto lengthsAt = [&](int k, auto visit) {
-        const auto& cells = optimal[static_cast<std::size_t>(k)];
-        for (std::size_t l = 1; l < cells.size(); ++l) {
-            if (cells[l].m) visit(static_cast<int>(l), cells[l]);
+        const auto cells = cellsAt(k);
+        for (int l = 1; l <= k + 1; ++l) {
+            if (cells[l].set) visit(l, cells[l]);
         }
     };
-    std::vector<Match> bruteforceMatches;
-    bruteforceMatches.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1) / 2);  // never moves
-
-    const auto update = [&](Match& m, int l) {
-        double pi = estimateGuesses(m, password, context);
-        if (l > 1) pi *= optimal[static_cast<std::size_t>(m.i - 1)][static_cast<std::size_t>(l - 1)].pi;
-        double g = factorial(l) * pi;
-        g += std::pow(kMinGuessesBeforeGrowingSequence, static_cast<double>(l - 1));
-        auto& cells = optimal[static_cast<std::size_t>(m.j)];
+    const auto update = [&](Match* m, int i, int j, double guesses, int l) {
+        double pi = guesses;
+        if (l > 1) pi *= cellsAt(i - 1)[l - 1].pi;
+        double g = factorials[static_cast<std::size_t>(l)] * pi;
+        g += growth[static_cast<std::size_t>(l - 1)];
+        const auto cells = cellsAt(j);
         for (int competingL = 1; competingL <= l; ++competingL) {
-            const Slot& competing = cells[static_cast<std::size_t>(competingL)];
-            if (competing.m && competing.g <= g) return;
+            const Slot& competing = cells[competingL];
+            if (competing.set && competing.g <= g) return;
         }
-        cells[static_cast<std::size_t>(l)] = Slot{&m, pi, g};
-    };
-    const auto makeBruteforce = [&](int i, int j) -> Match& {
-        Match& match = bruteforceMatches.emplace_back();
-        match.pattern = Pattern::bruteforce;
-        match.i = i;
-        match.j = j;
-        return match;
+        cells[l] = Slot{true, m, i, pi, g};
     };
     const auto bruteforceUpdate = [&](int k) {
-        update(makeBruteforce(0, k), 1);
+        update(nullptr, 0, k, bruteforceByLength[static_cast<std::size_t>(k) + 1], 1);
         for (int i = 1; i <= k; ++i) {
-            Match& m = makeBruteforce(i, k);
+            const double guesses = bruteforceByLength[static_cast<std::size_t>(k - i) + 1];
             lengthsAt(i - 1, [&](int l, const Slot& last) {
-                if (last.m->pattern != Pattern::bruteforce) update(m, l + 1);
+                if (last.m) update(nullptr, i, k, guesses, l + 1);
             });
         }
     };
 
     for (int k = 0; k < n; ++k) {
         for (Match* m : matchesByJ[static_cast<std::size_t>(k)]) {
+            const double guesses = estimateGuesses(*m, password, context);
             if (m->i > 0) {
-                lengthsAt(m->i - 1, [&](int l, const Slot&) { update(*m, l + 1); });
+                lengthsAt(m->i - 1, [&](int l, const Slot&) { update(m, m->i, k, guesses, l + 1); });
             } else {
-                update(*m, 1);
+                update(m, 0, k, guesses, 1);
             }
         }
         bruteforceUpdate(k);
@@ -294,14 +306,24 @@ Sequence mostGuessableMatchSequence(std::u16string_view password, std::vector<Ma
     });
     std::vector<Match> sequence;
     while (k >= 0) {
-        Match match = *optimal[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)].m;
-        if (match.pattern == Pattern::bruteforce) match.token = std::u16string(password.substr(match.i, match.j - match.i + 1));
+        const Slot& slot = cellsAt(k)[l];
+        Match match;
+        if (slot.m) {
+            match = *slot.m;
+        } else {
+            match.pattern = Pattern::bruteforce;
+            match.i = slot.i;
+            match.j = k;
+            match.token = std::u16string(password.substr(slot.i, k - slot.i + 1));
+            match.guesses = bruteforceByLength[static_cast<std::size_t>(k - slot.i) + 1];
+        }
+        match.guessesLog10 = log10Of(*match.guesses);
         k = match.i - 1;
         --l;
         sequence.push_back(std::move(match));
     }
     std::reverse(sequence.begin(), sequence.end());
-    result.guesses = optimal[static_cast<std::size_t>(n - 1)][sequence.size()].g;
+    result.guesses = cellsAt(n - 1)[static_cast<std::ptrdiff_t>(sequence.size())].g;
     result.guessesLog10 = log10Of(result.guesses);
     result.sequence = std::move(sequence);
     return result;
