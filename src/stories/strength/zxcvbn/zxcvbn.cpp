@@ -105,6 +105,12 @@ UserInputs::UserInputs(const std::vector<std::string>& words)
     for (const std::u16string& word : dictionary->words) {
         dictionary->ranks[word] = rank++;  // a later duplicate takes the later rank
         dictionary->maxLength = std::max(dictionary->maxLength, word.size());
+        if (word.empty()) continue;
+        if (word.front() < 128) {
+            dictionary->asciiFirstCharacters.set(word.front());
+        } else {
+            dictionary->nonAsciiFirstCharacter = true;
+        }
     }
     m_dictionary = std::move(dictionary);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,11 @@ struct UserDictionary {
     std::vector<std::u16string> words;
     std::unordered_map<std::u16string_view, int> ranks;
     std::size_t maxLength = 0;
+    // The first characters of the words: most password positions start none, and skip the lookups.
+    std::bitset<128> asciiFirstCharacters;
+    bool nonAsciiFirstCharacter = false;
+
+    bool mayStartWith(char16_t c) const { return c < 128 ? asciiFirstCharacters[c] : nonAsciiFirstCharacter; }
 };
 
 struct Context {

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstdint>
+#include <numeric>
 #include <span>
 #include <string>
 
@@ -121,9 +122,17 @@ const RankedDictionaries& rankedDictionaries()
 
 void stableSortByPosition(std::vector<Match>& matches)
 {
-    std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
-        return a.i != b.i ? a.i < b.i : a.j < b.j;
-    });
+    const auto before = [](const Match& a, const Match& b) { return a.i != b.i ? a.i < b.i : a.j < b.j; };
+    if (std::is_sorted(matches.begin(), matches.end(), before)) return;
+    // Matches are large: the order is found on their indices, then each one moves once.
+    std::vector<std::size_t> order(matches.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return before(matches[a], matches[b]); });
+    std::vector<Match> sorted;
+    sorted.reserve(matches.size());
+    for (std::size_t index : order) sorted.push_back(std::move(matches[index]));
+    matches = std::move(sorted);
 }
 
 void append(std::vector<Match>& to, std::vector<Match>&& from)
@@ -131,48 +140,64 @@ void append(std::vector<Match>& to, std::vector<Match>&& from)
     to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
-// Sorted by position, then in list order (user inputs last).
-std::vector<Match> dictionaryMatch(std::u16string_view password, const Context& context)
+// Calls visit(i, j, rank, dictionary name) for every word of the lists and the user inputs that
+// lower[i, j] is: by position, then in list order (user inputs last).
+template <class Visit>
+void forEachDictionaryWord(std::u16string_view lower, const Context& context, Visit&& visit)
 {
     const RankedDictionaries& dictionaries = rankedDictionaries();
-    const std::u16string lower = toLower(password);
-    const int n = static_cast<int>(password.size());
-    std::vector<Match> matches;
-    const auto push = [&](int i, int j, std::u16string_view word, int rank, std::string_view name) {
-        Match match;
-        match.pattern = Pattern::dictionary;
-        match.i = i;
-        match.j = j;
-        match.token = std::u16string(password.substr(i, j - i + 1));
-        match.matchedWord = std::u16string(word);
-        match.rank = rank;
-        match.dictionaryName = name;
-        matches.push_back(std::move(match));
-    };
+    const UserDictionary& userInputs = context.userInputs;
+    const int n = static_cast<int>(lower.size());
     const RankedDictionaries::Node& root = dictionaries.nodes.front();
     for (int i = 0; i < n; ++i) {
         const RankedDictionaries::Node* node = &root;
+        // Most positions start no user input (an account has a handful): no lookups there.
+        const bool userInputHere = userInputs.mayStartWith(lower[static_cast<std::size_t>(i)]);
         for (int j = i; j < n; ++j) {
             const std::size_t length = static_cast<std::size_t>(j - i) + 1;
-            const std::u16string_view word = std::u16string_view(lower).substr(i, length);
             if (node) {
-                node = dictionaries.next(*node, word.back());
+                node = dictionaries.next(*node, lower[static_cast<std::size_t>(j)]);
                 if (node) {
                     for (std::uint32_t r = 0; r < node->rankCount; ++r) {
                         const auto& [index, rank] = dictionaries.ranks[node->firstRank + r];
-                        push(i, j, word, rank, frequencyLists[index].name);
+                        visit(i, j, rank, std::string_view(frequencyLists[index].name));
                     }
                 }
             }
-            if (length <= context.userInputs.maxLength) {
-                if (auto found = context.userInputs.ranks.find(word); found != context.userInputs.ranks.end()) {
-                    push(i, j, word, found->second, kUserInputsName);
+            if (userInputHere && length <= userInputs.maxLength) {
+                if (auto found = userInputs.ranks.find(lower.substr(static_cast<std::size_t>(i), length));
+                    found != userInputs.ranks.end()) {
+                    visit(i, j, found->second, kUserInputsName);
                 }
             } else if (!node) {
                 break;
             }
         }
     }
+}
+
+Match dictionaryMatchAt(std::u16string_view password, std::u16string_view lower, int i, int j, int rank,
+                        std::string_view name)
+{
+    Match match;
+    match.pattern = Pattern::dictionary;
+    match.i = i;
+    match.j = j;
+    match.token = std::u16string(password.substr(i, j - i + 1));
+    match.matchedWord = std::u16string(lower.substr(i, j - i + 1));
+    match.rank = rank;
+    match.dictionaryName = name;
+    return match;
+}
+
+// Sorted by position, then in list order (user inputs last).
+std::vector<Match> dictionaryMatch(std::u16string_view password, const Context& context)
+{
+    const std::u16string lower = toLower(password);
+    std::vector<Match> matches;
+    forEachDictionaryWord(lower, context, [&](int i, int j, int rank, std::string_view name) {
+        matches.push_back(dictionaryMatchAt(password, lower, i, j, rank, name));
+    });
     return matches;
 }
 
@@ -254,17 +279,18 @@ std::vector<Match> l33tMatch(std::u16string_view password, const Context& contex
                 }
             }
         }
-        for (Match& match : dictionaryMatch(subbed, context)) {
-            std::u16string token(password.substr(match.i, match.j - match.i + 1));
-            if (toLower(token) == match.matchedWord) continue;
-            match.sub.clear();
+        // Only the words that a substitution made are kept: the others were matched as they stand.
+        const std::u16string lower = toLower(subbed);
+        forEachDictionaryWord(lower, context, [&](int i, int j, int rank, std::string_view name) {
+            const std::u16string_view token = password.substr(i, j - i + 1);
+            if (toLower(token) == lower.substr(i, j - i + 1)) return;
+            Match match = dictionaryMatchAt(password, lower, i, j, rank, name);
             for (const auto& pair : sub) {
                 if (token.find(pair.first) != std::u16string::npos) match.sub.push_back(pair);
             }
             match.l33t = true;
-            match.token = std::move(token);
             matches.push_back(std::move(match));
-        }
+        });
     }
     std::erase_if(matches, [](const Match& match) { return match.token.size() <= 1; });
     stableSortByPosition(matches);

@@ -249,11 +249,18 @@ Sequence mostGuessableMatchSequence(std::u16string_view password, std::vector<Ma
     const std::size_t width = size + 2;
     std::vector<Slot> optimal(size * width);
     const auto cellsAt = [&](int k) { return optimal.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * width); };
-    const auto lengthsAt = [&](int k, auto visit) {
+    // A position's cells are final once the scan has passed it: their lengths are listed then,
+    // so that later steps visit only the cells that are set.
+    std::vector<std::vector<int>> finalLengths(size);
+    const auto finalise = [&](int k) {
         const auto cells = cellsAt(k);
         for (int l = 1; l <= k + 1; ++l) {
-            if (cells[l].set) visit(l, cells[l]);
+            if (cells[l].set) finalLengths[static_cast<std::size_t>(k)].push_back(l);
         }
+    };
+    const auto lengthsAt = [&](int k, auto visit) {
+        const auto cells = cellsAt(k);
+        for (int l : finalLengths[static_cast<std::size_t>(k)]) visit(l, cells[l]);
     };
     const auto update = [&](Match* m, int i, int j, double guesses, int l) {
         double pi = guesses;
@@ -287,6 +294,7 @@ Sequence mostGuessableMatchSequence(std::u16string_view password, std::vector<Ma
             }
         }
         bruteforceUpdate(k);
+        finalise(k);
     }
 
     Sequence result;
