@@ -62,22 +62,24 @@ std::uint32_t addTrieNode(RankedDictionaries& trie, std::span<const RankedWord> 
         words = words.subspan(1);
     }
     // One edge per next character; the words sharing it are a contiguous run.
-    std::vector<std::span<const RankedWord>> runs;
-    for (std::size_t start = 0; start < words.size();) {
+    const auto runEnd = [&](std::size_t start) {
         std::size_t end = start + 1;
         while (end < words.size() && words[end].first[depth] == words[start].first[depth]) ++end;
-        runs.push_back(words.subspan(start, end - start));
-        start = end;
-    }
+        return end;
+    };
+    std::size_t runs = 0;
+    for (std::size_t start = 0; start < words.size(); start = runEnd(start)) ++runs;
     const auto firstEdge = static_cast<std::uint32_t>(trie.edgeCharacters.size());
     trie.nodes[index].firstEdge = firstEdge;
-    trie.nodes[index].edgeCount = static_cast<std::uint32_t>(runs.size());
-    trie.edgeCharacters.resize(trie.edgeCharacters.size() + runs.size());
-    trie.edgeTargets.resize(trie.edgeTargets.size() + runs.size());
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        trie.edgeCharacters[firstEdge + r] = runs[r].front().first[depth];
-        const std::uint32_t child = addTrieNode(trie, runs[r], depth + 1);
-        trie.edgeTargets[firstEdge + r] = child;
+    trie.nodes[index].edgeCount = static_cast<std::uint32_t>(runs);
+    trie.edgeCharacters.resize(trie.edgeCharacters.size() + runs);
+    trie.edgeTargets.resize(trie.edgeTargets.size() + runs);
+    std::size_t edge = firstEdge;
+    for (std::size_t start = 0, end = 0; start < words.size(); start = end, ++edge) {
+        end = runEnd(start);
+        trie.edgeCharacters[edge] = words[start].first[depth];
+        const std::uint32_t child = addTrieNode(trie, words.subspan(start, end - start), depth + 1);
+        trie.edgeTargets[edge] = child;
     }
     return index;
 }
@@ -114,6 +116,9 @@ const RankedDictionaries& rankedDictionaries()
         std::vector<RankedWord> words(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
         std::sort(words.begin(), words.end(), [](const RankedWord& a, const RankedWord& b) { return a.first < b.first; });
         RankedDictionaries built;
+        std::size_t rankCount = 0;
+        for (const RankedWord& word : words) rankCount += word.second.size();
+        built.ranks.reserve(rankCount);
         addTrieNode(built, words, 0);
         return built;
     }();

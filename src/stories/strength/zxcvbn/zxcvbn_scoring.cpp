@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <vector>
 
 #include "stories/strength/zxcvbn/zxcvbn_data.h"
 #include "stories/strength/zxcvbn/zxcvbn_internal.h"
@@ -214,10 +216,18 @@ Sequence mostGuessableMatchSequence(std::u16string_view password, std::vector<Ma
 {
     const int n = static_cast<int>(password.size());
     const std::size_t size = static_cast<std::size_t>(n);
-    std::vector<std::vector<Match*>> matchesByJ(size);
-    for (Match& match : matches) matchesByJ[static_cast<std::size_t>(match.j)].push_back(&match);
-    for (auto& list : matchesByJ) {
-        std::stable_sort(list.begin(), list.end(), [](const Match* a, const Match* b) { return a->i < b->i; });
+    // The matches ending at k are byJ[byJStart[k], byJStart[k + 1]), by start, ties in their order.
+    std::vector<std::size_t> byJStart(size + 1);
+    for (const Match& match : matches) ++byJStart[static_cast<std::size_t>(match.j) + 1];
+    std::partial_sum(byJStart.begin(), byJStart.end(), byJStart.begin());
+    std::vector<Match*> byJ(matches.size());
+    std::vector<std::size_t> filled(byJStart.begin(), byJStart.end() - 1);
+    for (Match& match : matches) byJ[filled[static_cast<std::size_t>(match.j)]++] = &match;
+    const auto startsBefore = [](const Match* a, const Match* b) { return a->i < b->i; };
+    for (std::size_t k = 0; k < size; ++k) {
+        const auto first = byJ.begin() + static_cast<std::ptrdiff_t>(byJStart[k]);
+        const auto last = byJ.begin() + static_cast<std::ptrdiff_t>(byJStart[k + 1]);
+        if (!std::is_sorted(first, last, startsBefore)) std::stable_sort(first, last, startsBefore);
     }
 
     // The factors of every update, computed once by the same operations as one at a time.
@@ -251,16 +261,21 @@ Sequence mostGuessableMatchSequence(std::u16string_view password, std::vector<Ma
     const auto cellsAt = [&](int k) { return optimal.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * width); };
     // A position's cells are final once the scan has passed it: their lengths are listed then,
     // so that later steps visit only the cells that are set.
-    std::vector<std::vector<int>> finalLengths(size);
+    // Position k's lengths are finalLengths[finalStart[k], finalStart[k + 1]).
+    std::vector<int> finalLengths;
+    std::vector<std::size_t> finalStart(size + 1);
     const auto finalise = [&](int k) {
         const auto cells = cellsAt(k);
         for (int l = 1; l <= k + 1; ++l) {
-            if (cells[l].set) finalLengths[static_cast<std::size_t>(k)].push_back(l);
+            if (cells[l].set) finalLengths.push_back(l);
         }
+        finalStart[static_cast<std::size_t>(k) + 1] = finalLengths.size();
     };
     const auto lengthsAt = [&](int k, auto visit) {
         const auto cells = cellsAt(k);
-        for (int l : finalLengths[static_cast<std::size_t>(k)]) visit(l, cells[l]);
+        for (std::size_t at = finalStart[static_cast<std::size_t>(k)]; at < finalStart[static_cast<std::size_t>(k) + 1]; ++at) {
+            visit(finalLengths[at], cells[finalLengths[at]]);
+        }
     };
     const auto update = [&](Match* m, int i, int j, double guesses, int l) {
         double pi = guesses;
@@ -285,7 +300,8 @@ Sequence mostGuessableMatchSequence(std::u16string_view password, std::vector<Ma
     };
 
     for (int k = 0; k < n; ++k) {
-        for (Match* m : matchesByJ[static_cast<std::size_t>(k)]) {
+        for (std::size_t at = byJStart[static_cast<std::size_t>(k)]; at < byJStart[static_cast<std::size_t>(k) + 1]; ++at) {
+            Match* m = byJ[at];
             const double guesses = estimateGuesses(*m, password, context);
             if (m->i > 0) {
                 lengthsAt(m->i - 1, [&](int l, const Slot&) { update(m, m->i, k, guesses, l + 1); });
