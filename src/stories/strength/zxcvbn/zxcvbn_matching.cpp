@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -302,20 +303,32 @@ std::vector<Match> l33tMatch(std::u16string_view password, const Context& contex
     return matches;
 }
 
-const GraphKey* graphKey(const AdjacencyGraph& graph, char16_t c)
+// A key's neighbours with their lengths, measured once rather than at every step of a walk.
+struct KeyNeighbours {
+    int degreeSlots = 0;
+    std::array<std::string_view, 8> neighbours{};  // a null view where the layout has none
+};
+
+const KeyNeighbours* graphKey(const AdjacencyGraph& graph, char16_t c)
 {
+    using GraphIndex = std::array<std::optional<KeyNeighbours>, 128>;
     static const auto index = [] {
-        std::array<std::array<const GraphKey*, 128>, std::tuple_size_v<decltype(adjacencyGraphs)>> built{};
+        std::array<GraphIndex, std::tuple_size_v<decltype(adjacencyGraphs)>> built{};
         for (std::size_t g = 0; g < adjacencyGraphs.size(); ++g) {
             for (std::size_t k = 0; k < adjacencyGraphs[g].size; ++k) {
                 const GraphKey& key = adjacencyGraphs[g].keys[k];
-                built[g][static_cast<unsigned char>(key.key)] = &key;
+                KeyNeighbours& entry = built[g][static_cast<unsigned char>(key.key)].emplace();
+                entry.degreeSlots = key.degreeSlots;
+                for (int slot = 0; slot < key.degreeSlots; ++slot) {
+                    if (key.neighbours[slot]) entry.neighbours[static_cast<std::size_t>(slot)] = key.neighbours[slot];
+                }
             }
         }
         return built;
     }();
     if (c >= 128) return nullptr;
-    return index[static_cast<std::size_t>(&graph - adjacencyGraphs.data())][c];
+    const auto& entry = index[static_cast<std::size_t>(&graph - adjacencyGraphs.data())][c];
+    return entry ? &*entry : nullptr;
 }
 
 bool isShifted(char16_t c)
@@ -336,14 +349,13 @@ void spatialMatchHelper(std::u16string_view password, const AdjacencyGraph& grap
         int turns = 0;
         int shiftedCount = keyboard && isShifted(password[i]) ? 1 : 0;
         for (;;) {
-            const GraphKey* previous = graphKey(graph, password[j - 1]);
+            const KeyNeighbours* previous = graphKey(graph, password[j - 1]);
             bool found = false;
             if (j < n && previous) {
                 const char16_t current = password[j];
                 for (int direction = 0; direction < previous->degreeSlots; ++direction) {
-                    const char* adjacent = previous->neighbours[direction];
-                    if (!adjacent) continue;
-                    const std::string_view keys = adjacent;
+                    const std::string_view keys = previous->neighbours[static_cast<std::size_t>(direction)];
+                    if (!keys.data()) continue;
                     const auto position = current < 128 ? keys.find(static_cast<char>(current)) : std::string_view::npos;
                     if (position != std::string_view::npos) {
                         found = true;
