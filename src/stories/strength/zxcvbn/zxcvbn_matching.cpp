@@ -434,7 +434,8 @@ std::optional<RepeatFound> findRepeat(std::u16string_view text, std::size_t from
         std::size_t run = 0;
         while (start + run < text.size() && !isLineTerminator(text[start + run])) ++run;
         std::optional<std::size_t> greedy, lazy, lazyBase;
-        for (std::size_t unit = run; unit >= 1; --unit) {
+        // A unit longer than half the rest has no room for a copy.
+        for (std::size_t unit = std::min(run, (text.size() - start) / 2); unit >= 1; --unit) {
             if (const auto reps = repetitionsAfter(text, start, unit); reps > 0) {
                 greedy = unit * (reps + 1);
                 break;
