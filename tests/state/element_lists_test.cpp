@@ -221,6 +221,63 @@ TEST_F(ElementListsTest, PublicationsRateOnlyWhatChangedAndLockingForgetsTheRati
     EXPECT_EQ(accountStrengthMemo().size(), 0U);
 }
 
+// Big enough to be rated on several threads: every account gets its own rating, in list order.
+TEST_F(ElementListsTest, ABigVaultGetsEveryRatingInItsPlace)
+{
+    const auto estimator = std::make_shared<CountingEstimator>();
+    setPasswordStrengthEstimator(estimator);
+    internetAccountListState();
+    auto vault = addPerso(1, "Perso");
+    setCurrentVault(1, false);
+    const char* const prefixes[] = {"red", "orange", "green"};
+    const AggStrength colours[] = {AggStrength::red, AggStrength::orange, AggStrength::green};
+    PersoVaultStateUnlocked::Fields fields;
+    std::vector<std::optional<AggStrength>> expectedColours;
+    int shared = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string id = "a" + std::to_string(i);
+        if (i % 7 == 3) {
+            fields.internetAccounts.push_back(withPassword(id, ""));
+            continue;
+        }
+        // Every tenth account has the same password as the others of its kind.
+        if (i % 10 == 0) {
+            fields.internetAccounts.push_back(withPassword(id, "orange-shared"));
+            expectedColours.emplace_back();
+            ++shared;
+        } else {
+            fields.internetAccounts.push_back(withPassword(id, std::string(prefixes[i % 3]) + "-" + id));
+            expectedColours.emplace_back(colours[i % 3]);
+        }
+    }
+    std::vector<DetailedStrength> expected;
+    for (const auto& colour : expectedColours) {
+        expected.push_back(colour ? strengthOf(*colour, 0) : strengthOf(AggStrength::orange, shared - 1));
+    }
+    const int withPasswords = static_cast<int>(expected.size());
+    vault->unlockWith(std::move(fields));
+    EXPECT_EQ(estimator->calls, withPasswords);
+    std::vector<DetailedStrength> listed;
+    for (const auto& account : *internetAccountListState().value()) {
+        EXPECT_EQ(account->strength().has_value(), account->hasPassword()) << account->id();
+        if (account->strength()) listed.push_back(*account->strength());
+    }
+    EXPECT_EQ(listed, expected);
+}
+
+TEST_F(ElementListsTest, AccountsWithoutPasswordsNeedNoEstimator)
+{
+    setPasswordStrengthEstimator(nullptr);
+    internetAccountListState();
+    auto vault = addPerso(1, "Perso");
+    setCurrentVault(1, false);
+    PersoVaultStateUnlocked::Fields fields;
+    fields.internetAccounts = {withPassword("a1", ""), withPassword("a2", "")};
+    vault->unlockWith(std::move(fields));
+    EXPECT_THAT(idsOf(internetAccountListState().value()), ElementsAre("a1", "a2"));
+    EXPECT_THAT(reporter->reports, IsEmpty());
+}
+
 // Ratings of one estimator are never given for another.
 TEST_F(ElementListsTest, AnotherEstimatorRatesTheAccountsAgain)
 {

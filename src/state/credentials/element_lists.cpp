@@ -62,6 +62,8 @@ std::vector<DetailedStrength> strengthsIn(const VaultOrchestratorInterface& orch
         if (!account->hasPassword()) continue;
         subjects.push_back({account.get(), orchestrator.getPasswordOccurencesCount(account->password()) - 1});
     }
+    // Without a password to rate, no estimator is needed (nor has to be installed).
+    if (subjects.empty()) return {};
     auto estimator = passwordStrengthEstimator();
     PasswordStrengthMemo& memo = accountStrengthMemo();
     memo.useRater(estimator);
