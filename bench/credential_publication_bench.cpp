@@ -1,11 +1,17 @@
 // A vault state published again (a change, a synchronisation) with the app's own password rating:
 // every list is recomputed, the account list with the strength of each of its 7,000 passwords.
 // Ratings are kept from one publication to the next; the second benchmark forgets them before
-// each publication, as every publication did before they were kept.
+// each publication, as every publication did before they were kept. The third is the first
+// publication after an unlock: 10,000 passwords of a realistic mix, none rated yet. Real time:
+// the ratings of a big listing run on every core.
 //
 // Measured (build flags -O1 -g1, 8 cores shared with other builds, load average 17):
 //   BM_RepublishedVaultKeepsRatings   28 ms
 //   BM_RepublishedVaultRatesAgain    229 ms
+// Rating on every core, with the faster estimator (load average 5 to 6; before -> after, medians):
+//   BM_RepublishedVaultKeepsRatings            22 ms ->  15 ms
+//   BM_RepublishedVaultRatesAgain             233 ms ->  60 ms
+//   BM_FirstPublicationOfTenThousandAccounts  577 ms ->  61 to 85 ms (8 cores), 124 ms (2 cores), 219 ms (1 core)
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

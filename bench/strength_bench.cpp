@@ -1,6 +1,13 @@
 // Password strength: the vault statistics rate every account password once (10,000 accounts),
 // the account form rates one generated password, and the master password screen rates every
 // keystroke with its 2,050 known words.
+//
+// Measured (build flags -O1 -g1, 8 cores shared with other builds, load average 6; medians of
+// three runs, before -> after the trie of dictionary words and the lighter best-sequence search):
+//   BM_VaultOfTenThousandPasswords   766 ms -> 281 ms
+//   BM_OneGeneratedPassword         16.2 us -> 9.5 us
+//   BM_MasterPasswordKeystroke       134 us -> 38.5 us
+//   BM_GeneratePassword              4.9 us -> 5.0 us (unchanged)
 #include <benchmark/benchmark.h>
 
 #include <string>
