@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 
@@ -39,7 +40,11 @@ void forEachConcurrently(std::size_t count, const std::function<void(std::size_t
     const std::size_t helpers = count < kConcurrentFrom ? 0 : std::min(cores, count) - 1;
     std::vector<std::jthread> threads;
     threads.reserve(helpers);
-    for (std::size_t h = 0; h < helpers; ++h) threads.emplace_back(drain);
+    try {
+        for (std::size_t h = 0; h < helpers; ++h) threads.emplace_back(drain);
+    } catch (const std::system_error&) {
+        // No thread to be had (a process limit): the ones started and this one do it all.
+    }
     drain();
 }
 

@@ -49,13 +49,13 @@ struct RankedDictionaries {
 
 using RankedWord = std::pair<std::u16string_view, std::vector<std::pair<std::uint8_t, int>>>;
 
-// Adds the node of the prefix that the sorted words [first, last) share up to depth, and below it
-// the nodes of their longer prefixes; returns its index.
+// Adds the node of the prefix of length depth that the sorted words share, and below it the nodes
+// of their longer prefixes; returns its index.
 std::uint32_t addTrieNode(RankedDictionaries& trie, std::span<const RankedWord> words, std::size_t depth)
 {
     const auto index = static_cast<std::uint32_t>(trie.nodes.size());
     trie.nodes.emplace_back();
-    if (words.front().first.size() == depth) {
+    if (!words.empty() && words.front().first.size() == depth) {
         const auto& ranks = words.front().second;
         trie.nodes[index].firstRank = static_cast<std::uint32_t>(trie.ranks.size());
         trie.nodes[index].rankCount = static_cast<std::uint32_t>(ranks.size());
