@@ -2,16 +2,18 @@
 // every list is recomputed, the account list with the strength of each of its 7,000 passwords.
 // Ratings are kept from one publication to the next; the second benchmark forgets them before
 // each publication, as every publication did before they were kept. The third is the first
-// publication after an unlock: 10,000 passwords of a realistic mix, none rated yet. Real time:
-// the ratings of a big listing run on every core.
+// publication after an unlock: 10,000 and 100,000 passwords of a realistic mix, none rated yet.
+// Real time: the ratings of a big listing run on every core.
 //
 // Measured (build flags -O1 -g1, 8 cores shared with other builds, load average 17):
 //   BM_RepublishedVaultKeepsRatings   28 ms
 //   BM_RepublishedVaultRatesAgain    229 ms
 // Rating on every core, with the faster estimator (load average 5 to 6; before -> after, medians):
-//   BM_RepublishedVaultKeepsRatings            22 ms ->  15 ms
-//   BM_RepublishedVaultRatesAgain             233 ms ->  60 ms
-//   BM_FirstPublicationOfTenThousandAccounts  577 ms ->  61 to 85 ms (8 cores), 124 ms (2 cores), 219 ms (1 core)
+//   BM_RepublishedVaultKeepsRatings       22 ms ->  15 ms
+//   BM_RepublishedVaultRatesAgain        233 ms ->  60 ms
+//   BM_FirstPublication/10000            577 ms ->  61 to 85 ms (8 cores), 124 ms (2 cores), 219 ms (1 core)
+// At load average 10: BM_FirstPublication/10000 114 ms, /100000 950 ms (8 cores); 145 ms and
+// 1,351 ms on 2 cores.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -33,10 +35,10 @@ std::shared_ptr<bench::BenchVault> openRatedVault()
     return vault;
 }
 
-// 10,000 accounts with passwords as people choose them, in a fixed mix (no random generator, so
+// Accounts with passwords as people choose them, in a fixed mix (no random generator, so
 // that two builds rate the same passwords): common ones, words with numbers, random-looking ones,
 // phrases of words.
-std::shared_ptr<const PersoVaultStateUnlocked> realisticState()
+std::shared_ptr<const PersoVaultStateUnlocked> realisticState(int count)
 {
     const char* const words[] = {"password", "soleil", "azerty", "chocolat", "marseille", "julie", "dragon",
                                  "bonjour", "qwertyuiop", "doudou", "liberte", "cheval", "maison", "P@ssw0rd"};
@@ -44,7 +46,7 @@ std::shared_ptr<const PersoVaultStateUnlocked> realisticState()
     std::uint32_t seed = 12345;
     const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
     PersoVaultStateUnlocked::Fields fields;
-    for (int c = 0; c < 10000; ++c) {
+    for (int c = 0; c < count; ++c) {
         std::string password;
         switch (c % 4) {
         case 0: password = words[next() % 14]; break;
@@ -100,11 +102,11 @@ void BM_RepublishedVaultRatesAgain(benchmark::State& state)
 BENCHMARK(BM_RepublishedVaultRatesAgain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first publication after an unlock: nothing is rated yet.
-void BM_FirstPublicationOfTenThousandAccounts(benchmark::State& state)
+void BM_FirstPublication(benchmark::State& state)
 {
-    republish(state, false, realisticState);
+    republish(state, false, [&state] { return realisticState(static_cast<int>(state.range(0))); });
 }
-BENCHMARK(BM_FirstPublicationOfTenThousandAccounts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstPublication)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tessaly
