@@ -77,8 +77,7 @@ struct Bridge {
     boost::json::object ask(const boost::json::object& request)
     {
         client->send(ExtensionClient::requestFrame(kSessionId, ++requestId, request, key));
-        const boost::json::object frame = client->nextFrame();
-        return json::parseObject(ExtensionClient::decrypt(json::read<json::Text>(frame, "encryptedResponse"), key).value());
+        return client->nextResponse(key);
     }
 };
 
