@@ -109,11 +109,11 @@ void BM_AccountCredentials(benchmark::State& state)
 }
 BENCHMARK(BM_AccountCredentials)->Unit(benchmark::kMillisecond);
 
-// The app's own share of the list: the tree and its JSON, without the socket and the encryption.
+// The app's own share of the list: its JSON text, without the socket and the encryption.
 void BM_VaultListContentBuild(benchmark::State& state)
 {
     bridge();
-    for (auto _ : state) benchmark::DoNotOptimize(getVaultListContent());
+    for (auto _ : state) benchmark::DoNotOptimize(getVaultListContentJson());
 }
 BENCHMARK(BM_VaultListContentBuild)->Unit(benchmark::kMillisecond);
 

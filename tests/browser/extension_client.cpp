@@ -85,13 +85,16 @@ boost::json::object ExtensionClient::nextFrame()
 
 boost::json::object ExtensionClient::nextResponse(const Bytes& key)
 {
-    const QByteArray text = takeFrame().toUtf8();
-    // Megabytes in a few values: arenas sized for them, freed at once.
-    const auto frameStorage = boost::json::make_shared_resource<boost::json::monotonic_resource>(text.size());
-    boost::json::value frame = boost::json::parse(boost::json::string_view(text.constData(), text.size()), frameStorage);
+    // A few fields around one long text, which is opened where the parser left it.
+    boost::json::value frame;
+    {
+        const QByteArray text = takeFrame().toUtf8();
+        frame = boost::json::parse(boost::json::string_view(text.constData(), text.size()));
+    }
     boost::json::string& sealed = frame.as_object().at("encryptedResponse").as_string();
     const auto opened = decryptInPlace(std::span<char>(sealed.data(), sealed.size()), key);
     if (!opened) throw std::runtime_error("the answer does not open with the session key");
+    // Tens of thousands of small values: one arena, freed at once.
     const auto storage = boost::json::make_shared_resource<boost::json::monotonic_resource>(2 * opened->size());
     return std::move(boost::json::parse(boost::json::string_view(opened->data(), opened->size()), storage).as_object());
 }
