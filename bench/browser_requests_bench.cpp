@@ -17,6 +17,22 @@
 //   BM_VaultListContentSerialize   4.2 to 8.1 ms before, 3.3 to 5.0 ms after
 //   BM_VaultListContentEncrypt     3.9 ms before, 3.0 ms after (the quietest runs; loaded ones overlap)
 //   BM_VaultListContent            62 ms before, 54 ms after (one run each, load average 8 to 10)
+// The list written as text straight from its records and carried to the socket as text, its frame
+// widened once into the text the socket sends; the test extension keeping the frame as received,
+// opening the answer where it lies and parsing it into one arena (load average 5 to 6, medians of
+// 5, three runs side by side):
+//   BM_VaultListContent        48 to 50 ms before, 35 to 36 ms after (47.5 ms before at load 1.4)
+//   BM_VaultListContentBuild   9.6 ms before (the tree only, 13 ms with its text), 5.7 ms after
+//   BM_VaultListContentTree    14 ms (the former path, kept as the reference the text is checked on)
+// Still short of the goal. Where a round trip's 35 ms go (instrumented, load average 5): the app
+// 18.5 ms (records with their ratings 5.3, sorting and text 3.6, encryption 3.5, the frame's UTF-16
+// text 2.8, sending it 3.2), the transfer with the extension's WebSocket reading and UTF-16
+// decoding 5, the extension 13 (UTF-8 0.8, frame 1.3, decryption 3.2, parsing 6.7, freeing 1.3).
+// About a quarter is page faults: a round trip moves some 20 MB through buffers of megabytes
+// (among them two UTF-16 copies of the 3.3 MB frame, which Qt's WebSocket text API requires) and
+// glibc hands the heap back after each; with GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:
+// glibc.malloc.mmap_threshold=67108864 the same binary takes 30 to 31 ms in the quieter runs (its
+// faults per round trip falling from about 5,000 to almost none).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -77,8 +93,7 @@ struct Bridge {
     boost::json::object ask(const boost::json::object& request)
     {
         client->send(ExtensionClient::requestFrame(kSessionId, ++requestId, request, key));
-        const boost::json::object frame = client->nextFrame();
-        return json::parseObject(ExtensionClient::decrypt(json::read<json::Text>(frame, "encryptedResponse"), key).value());
+        return client->nextResponse(key);
     }
 };
 
@@ -110,27 +125,28 @@ void BM_AccountCredentials(benchmark::State& state)
 }
 BENCHMARK(BM_AccountCredentials)->Unit(benchmark::kMillisecond);
 
-// The app's own share of the list: the tree and its JSON, without the socket and the encryption.
+// The app's own share of the list: its JSON text, without the socket and the encryption.
 void BM_VaultListContentBuild(benchmark::State& state)
 {
     bridge();
-    for (auto _ : state) benchmark::DoNotOptimize(getVaultListContent());
+    for (auto _ : state) benchmark::DoNotOptimize(getVaultListContentJson());
 }
 BENCHMARK(BM_VaultListContentBuild)->Unit(benchmark::kMillisecond);
 
-// The two steps between the tree and the frame: the answer's text, then its encryption.
-void BM_VaultListContentSerialize(benchmark::State& state)
+// The same text through a JSON tree, as the app wrote it before: the reference the text is
+// checked against.
+void BM_VaultListContentTree(benchmark::State& state)
 {
     bridge();
-    const boost::json::object answer = getVaultListContent();
-    for (auto _ : state) benchmark::DoNotOptimize(json::serialize(answer));
+    for (auto _ : state) benchmark::DoNotOptimize(json::serialize(getVaultListContent()));
 }
-BENCHMARK(BM_VaultListContentSerialize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VaultListContentTree)->Unit(benchmark::kMillisecond);
 
+// The step between the text and the frame: its encryption.
 void BM_VaultListContentEncrypt(benchmark::State& state)
 {
     Bridge& b = bridge();
-    const std::string text = json::serialize(getVaultListContent());
+    const std::string text = getVaultListContentJson();
     for (auto _ : state) benchmark::DoNotOptimize(TessalyCryptographyV2::encryptWithSecretKey(text, b.key));
 }
 BENCHMARK(BM_VaultListContentEncrypt)->Unit(benchmark::kMillisecond);

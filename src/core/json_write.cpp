@@ -74,7 +74,8 @@ const char* endOfPlainRun(const char* from, const char* end)
     return from;
 }
 
-void writeString(Text& out, std::string_view text)
+template <class Out>
+void writeString(Out& out, std::string_view text)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
@@ -271,6 +272,11 @@ std::string serializeReserved(const Json& json, void (*write)(Text&, const Json&
 }
 
 }  // namespace
+
+void appendString(std::string& out, std::string_view text)
+{
+    writeString(out, text);
+}
 
 std::string serialize(const boost::json::value& value)
 {

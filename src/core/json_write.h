@@ -30,6 +30,9 @@ namespace tessaly::json {
 std::string serialize(const boost::json::value& value);
 std::string serialize(const boost::json::object& object);
 std::string serialize(const boost::json::array& array);
+// A text's JSON string, quotes included, as serialize writes it, at the end of `out`: for a large
+// answer written straight from its records rather than through a tree.
+void appendString(std::string& out, std::string_view text);
 
 namespace detail {
 

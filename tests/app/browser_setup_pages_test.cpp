@@ -31,7 +31,7 @@ using testing::spinUntil;
 using Stories = BrowserExtensionConfigStories;
 using namespace std::chrono_literals;
 
-QCoro::Task<boost::json::object> echo(boost::json::object request)
+QCoro::Task<RequestAnswer> echo(boost::json::object request)
 {
     boost::json::object answer;
     answer["echo"] = request;

@@ -123,7 +123,7 @@ std::string BridgeTest::allLogsAndReports()
 
 SocketServer::Delegate echoDispatcher()
 {
-    return [](boost::json::object request) -> QCoro::Task<boost::json::object> {
+    return [](boost::json::object request) -> QCoro::Task<RequestAnswer> {
         if (const auto fail = json::readOptional<json::Text>(request, "fail")) throw std::runtime_error(*fail);
         boost::json::object answer;
         answer["echo"] = request;

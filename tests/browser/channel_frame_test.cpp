@@ -33,15 +33,20 @@ TEST(ChannelFrameTest, ThePayloadIsWrittenAsTheLastFieldOfTheCompactJson)
         {"non-ASCII", "caf\xc3\xa9 \xe2\x82\xac and more words"},
         {"the highest ASCII", "~~~~~~~~\x7f"},
     };
-    for (const Case& test : cases) {
-        boost::json::object fields;
-        fields["requestId"] = 42;
-        ChannelFrame frame(fields);
-        frame.sealedKey = "encryptedResponse";
-        frame.sealed = test.payload;
-        EXPECT_EQ(channelFrameJson(frame), expectedJson(fields, "encryptedResponse", test.payload)) << test.what;
-        EXPECT_EQ(channelFrameText(frame).toStdString(), expectedJson(fields, "encryptedResponse", test.payload))
-            << test.what;
+    // The fields before the payload: plain, and with a text that is not ASCII.
+    std::vector<boost::json::object> fieldSets(2);
+    fieldSets[0]["requestId"] = 42;
+    fieldSets[1]["requestId"] = 42;
+    fieldSets[1]["note"] = "\xc3\x89chec \"total\"";
+    for (const boost::json::object& fields : fieldSets) {
+        for (const Case& test : cases) {
+            ChannelFrame frame(fields);
+            frame.sealedKey = "encryptedResponse";
+            frame.sealed = test.payload;
+            const std::string expected = expectedJson(fields, "encryptedResponse", test.payload);
+            EXPECT_EQ(channelFrameJson(frame), expected) << test.what;
+            EXPECT_EQ(channelFrameText(frame).toStdString(), expected) << test.what;
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <QNetworkRequest>
+#include <boost/json/monotonic_resource.hpp>
+#include <boost/json/parse.hpp>
 #include <QTcpSocket>
 #include <QUrl>
 #include <sodium.h>
@@ -34,7 +36,7 @@ ExtensionClient::ExtensionClient(int port, const std::string& path, std::optiona
     : m_socket(origin ? QString::fromStdString(*origin) : QString())
 {
     QObject::connect(&m_socket, &QWebSocket::textMessageReceived,
-                     [this](const QString& text) { m_frames.push_back(text.toStdString()); });
+                     [this](const QString& text) { m_frames.push_back(text); });
     QObject::connect(&m_socket, &QWebSocket::disconnected, [this] { m_closed = true; });
     QNetworkRequest request(QUrl(QString("ws://127.0.0.1:%1/").arg(port) + QString::fromStdString(path)));
     m_socket.open(request);
@@ -67,12 +69,34 @@ void ExtensionClient::sendBinary(const QByteArray& bytes)
     m_socket.sendBinaryMessage(bytes);
 }
 
-boost::json::object ExtensionClient::nextFrame()
+QString ExtensionClient::takeFrame()
 {
     spinUntil([this] { return !m_frames.empty(); });
-    const std::string text = m_frames.front();
+    QString text = std::move(m_frames.front());
     m_frames.pop_front();
-    return json::parseObject(text);
+    return text;
+}
+
+boost::json::object ExtensionClient::nextFrame()
+{
+    const QByteArray text = takeFrame().toUtf8();
+    return json::parseObject(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+}
+
+boost::json::object ExtensionClient::nextResponse(const Bytes& key)
+{
+    // A few fields around one long text, which is opened where the parser left it.
+    boost::json::value frame;
+    {
+        const QByteArray text = takeFrame().toUtf8();
+        frame = boost::json::parse(boost::json::string_view(text.constData(), text.size()));
+    }
+    boost::json::string& sealed = frame.as_object().at("encryptedResponse").as_string();
+    const auto opened = decryptInPlace(std::span<char>(sealed.data(), sealed.size()), key);
+    if (!opened) throw std::runtime_error("the answer does not open with the session key");
+    // Tens of thousands of small values: one arena, freed at once.
+    const auto storage = boost::json::make_shared_resource<boost::json::monotonic_resource>(2 * opened->size());
+    return std::move(boost::json::parse(boost::json::string_view(opened->data(), opened->size()), storage).as_object());
 }
 
 std::pair<int, std::string> ExtensionClient::waitForClose()
@@ -121,19 +145,34 @@ std::string ExtensionClient::encrypt(const std::string& message, const Bytes& ke
     return "formatK002-" + base64Encode(nonce) + "-" + base64Encode(cipher);
 }
 
-std::optional<std::string> ExtensionClient::decrypt(const std::string& text, const Bytes& key)
+std::optional<std::string> ExtensionClient::decrypt(std::string text, const Bytes& key)
 {
-    const std::vector<std::string> fields = split(text, '-');
-    if (fields.size() != 3 || fields[0] != "formatK002") return std::nullopt;
-    const Bytes nonce = base64Decode(fields[1]);
-    const Bytes cipher = base64Decode(fields[2]);
-    if (cipher.size() < crypto_secretbox_MACBYTES) return std::nullopt;
-    std::string plain(cipher.size() - crypto_secretbox_MACBYTES, '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), cipher.data(), cipher.size(),
+    const auto opened = decryptInPlace(text, key);
+    if (!opened) return std::nullopt;
+    text.resize(opened->size());
+    return text;
+}
+
+std::optional<std::span<char>> ExtensionClient::decryptInPlace(std::span<char> text, const Bytes& key)
+{
+    // formatK002-<nonce>-<ciphertext>
+    constexpr std::string_view kPrefix = "formatK002-";
+    const std::string_view whole(text.data(), text.size());
+    if (!whole.starts_with(kPrefix)) return std::nullopt;
+    const std::size_t nonceEnd = whole.find('-', kPrefix.size());
+    if (nonceEnd == std::string_view::npos || whole.find('-', nonceEnd + 1) != std::string_view::npos) return std::nullopt;
+    const Bytes nonce = base64Decode(whole.substr(kPrefix.size(), nonceEnd - kPrefix.size()));
+    if (nonce.size() != crypto_secretbox_NONCEBYTES) return std::nullopt;
+    const std::span<char> sealedText = text.subspan(nonceEnd + 1);
+    const std::size_t sealedSize = base64DecodeInPlace(sealedText);
+    if (sealedSize < crypto_secretbox_MACBYTES) return std::nullopt;
+    // libsodium opens overlapping buffers: the opened text goes to the start of the span.
+    auto* bytes = reinterpret_cast<unsigned char*>(text.data());
+    if (crypto_secretbox_open_easy(bytes, reinterpret_cast<const unsigned char*>(sealedText.data()), sealedSize,
                                    nonce.data(), key.data()) != 0) {
         return std::nullopt;
     }
-    return plain;
+    return text.first(sealedSize - crypto_secretbox_MACBYTES);
 }
 
 boost::json::object ExtensionClient::requestFrame(const std::string& sessionId, std::int64_t requestId,

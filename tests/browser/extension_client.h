@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 
 #include <QObject>
@@ -29,6 +30,9 @@ public:
 
     // The next frame, waiting for it (DeadlineExceeded when none comes).
     boost::json::object nextFrame();
+    // The next frame's "encryptedResponse", opened with the key and parsed, as an extension reads
+    // an answer: the frame received once, opened where it lies, the answer parsed into one arena.
+    boost::json::object nextResponse(const Bytes& key);
     bool hasFrame() const { return !m_frames.empty(); }
     // Waits for the socket to close and gives the code and the reason of the close.
     std::pair<int, std::string> waitForClose();
@@ -44,7 +48,9 @@ public:
 
     static std::string encrypt(const std::string& message, const Bytes& key);
     // Nothing when the text does not open with the key.
-    static std::optional<std::string> decrypt(const std::string& text, const Bytes& key);
+    static std::optional<std::string> decrypt(std::string text, const Bytes& key);
+    // The same over the text's own bytes: the opened text is the start of the span given back.
+    static std::optional<std::span<char>> decryptInPlace(std::span<char> text, const Bytes& key);
 
     // {"sessionId", "requestId", "encryptedRequest"} of the request.
     static boost::json::object requestFrame(const std::string& sessionId, std::int64_t requestId,
@@ -52,7 +58,9 @@ public:
 
 private:
     QWebSocket m_socket;
-    std::deque<std::string> m_frames;
+    QString takeFrame();
+
+    std::deque<QString> m_frames;
     bool m_closed = false;
     std::string m_publicKey;
     std::string m_privateKey;

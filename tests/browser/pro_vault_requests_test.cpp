@@ -76,7 +76,7 @@ protected:
 
     boost::json::object ask(const std::string& request)
     {
-        return runTask(handleBrowserExtensionMessages(json::parseObject(request)), 30s);
+        return runTask(handleBrowserExtensionMessages(json::parseObject(request)), 30s).toObject();
     }
     std::string vaultId() const { return std::to_string(index); }
 

@@ -24,7 +24,7 @@ protected:
 
     static boost::json::object ask(std::string_view request)
     {
-        return runTask(handleBrowserExtensionMessages(json::parseObject(request)), 30s);
+        return runTask(handleBrowserExtensionMessages(json::parseObject(request)), 30s).toObject();
     }
 
     std::shared_ptr<const InternetAccountState> onlyAccount() const

@@ -396,6 +396,10 @@ TEST(JsonWrite, TextsEscapedExactlyAsBoostJsonWritesThem)
         EXPECT_EQ(json::serialize(value), bj::serialize(value)) << text.substr(0, 40);
         const bj::object keyed{{view, view}};
         EXPECT_EQ(json::serialize(keyed), bj::serialize(keyed)) << text.substr(0, 40);
+        // The same text added to one being written.
+        std::string written = "[1,";
+        json::appendString(written, text);
+        EXPECT_EQ(written, "[1," + bj::serialize(value)) << text.substr(0, 40);
     }
 }
 

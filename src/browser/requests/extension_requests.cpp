@@ -305,7 +305,7 @@ QCoro::Task<boost::json::object> addUrlToAccount(boost::json::object request, Re
     co_return answer({{"success", true}});
 }
 
-QCoro::Task<boost::json::object> dispatch(boost::json::object request, RequestLoader* loader)
+QCoro::Task<RequestAnswer> dispatch(boost::json::object request, RequestLoader* loader)
 {
     const boost::json::value& kindValue = request.at("request");
     errorReporter().addLog(std::string(kContext) + " " +
@@ -315,7 +315,7 @@ QCoro::Task<boost::json::object> dispatch(boost::json::object request, RequestLo
     if (kind == "ping") co_return answer({{"pong", true}});
     if (kind == "unlockVault") co_return co_await unlockVault(std::move(request));
     if (kind == "lockVault") co_return co_await lockVault(std::move(request));
-    if (kind == "getVaultListContent") co_return getVaultListContent();
+    if (kind == "getVaultListContent") co_return RequestAnswer::fromCompactJson(getVaultListContentJson());
     if (kind == "getAccountCredentials") co_return getAccountCredentials(request);
     if (kind == "copyPassword") co_return co_await copyPassword(std::move(request));
     if (kind == "getAccountTotp") co_return getAccountTotp(request);
@@ -331,7 +331,7 @@ QCoro::Task<boost::json::object> dispatch(boost::json::object request, RequestLo
 
 }  // namespace
 
-QCoro::Task<boost::json::object> handleBrowserExtensionMessages(boost::json::object request)
+QCoro::Task<RequestAnswer> handleBrowserExtensionMessages(boost::json::object request)
 {
     if (!request.contains("request")) co_return answer({{"error", "missing_request"}});
     RequestLoader loader;

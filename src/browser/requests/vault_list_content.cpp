@@ -1,17 +1,21 @@
 #include "browser/requests/vault_list_content.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <numeric>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <boost/json/array.hpp>
 #include <boost/json/monotonic_resource.hpp>
 
 #include "browser/requests/extension_vault.h"
 #include "browser/requests/password_shield_memo.h"
+#include "core/json_write.h"
 #include "core/utf16.h"
 #include "state/text/lower_case.h"
 #include "state/text/natural_order.h"
@@ -182,6 +186,158 @@ std::vector<ItemForBe> childrenOf(const ExtensionVault& vault, bool& isLocked)
     return computeFoldersAndAccountsForBE(elements->internetAccounts(), elements->folders(), ratingIn(vault));
 }
 
+using VaultForBE = std::variant<PersoVaultForBE, ProVaultForBE>;
+
+// Every vault of the vault list, in its order, its children not sorted yet.
+std::vector<VaultForBE> vaultRecords()
+{
+    const ExtensionVaultLookup& lookup = extensionVaultLookup();
+    std::vector<VaultForBE> records;
+    for (const VaultPublicDescription& description : lookup.descriptions()) {
+        if (const auto* pro = std::get_if<ProVaultPublicDescription>(&description)) {
+            const auto vault = lookup.proVault(pro->index());
+            if (!vault) throw std::runtime_error("No professional vault orchestrator for index " + std::to_string(pro->index()));
+            ProVaultForBE record{.id = pro->index(), .bankName = pro->config().bankName, .userEmail = pro->email()};
+            record.children = childrenOf(*vault, record.isLocked);
+            records.emplace_back(std::move(record));
+        } else {
+            const auto& perso = std::get<PersoVaultPublicDescription>(description);
+            const auto vault = lookup.persoVault(perso.index);
+            if (!vault) throw std::runtime_error("No personal vault orchestrator for index " + std::to_string(perso.index));
+            PersoVaultForBE record{.id = perso.index, .name = perso.name};
+            record.children = childrenOf(*vault, record.isLocked);
+            records.emplace_back(std::move(record));
+        }
+    }
+    return records;
+}
+
+// The list's JSON text written straight from the records, byte for byte what the JSON tree of
+// toJson gives through json::serialize: ten thousand accounts are never built as a tree.
+class ListTextWriter {
+public:
+    explicit ListTextWriter(std::string& out) : m_out(out) {}
+
+    void vaults(std::vector<VaultForBE>& records)
+    {
+        // Sized once for the whole answer rather than moved through every doubling.
+        std::size_t size = 64;
+        for (const VaultForBE& record : records) {
+            std::visit([&](const auto& vault) { size += 128 + estimatedSize(vault.children); }, record);
+        }
+        m_out.reserve(m_out.size() + size);
+
+        m_out += R"({"persoVaults":[)";
+        bool first = true;
+        for (VaultForBE& record : records) {
+            if (auto* perso = std::get_if<PersoVaultForBE>(&record)) {
+                vault(*perso, std::exchange(first, false), [&] { field(R"(,"name":)", perso->name); });
+            }
+        }
+        m_out += R"(],"proVaults":[)";
+        first = true;
+        for (VaultForBE& record : records) {
+            if (auto* pro = std::get_if<ProVaultForBE>(&record)) {
+                vault(*pro, std::exchange(first, false), [&] {
+                    field(R"(,"bankName":)", pro->bankName);
+                    field(R"(,"userEmail":)", pro->userEmail);
+                });
+            }
+        }
+        m_out += "]}";
+    }
+
+private:
+    static std::size_t estimatedSize(const std::vector<ItemForBe>& items)
+    {
+        std::size_t size = 0;
+        for (const ItemForBe& item : items) {
+            if (const auto* folder = std::get_if<FolderForBE>(&item.item)) {
+                size += 64 + folder->id.size() + folder->name.size() + estimatedSize(folder->children);
+            } else {
+                const auto& account = std::get<AccountForBE>(item.item);
+                size += 224 + account.id.size() + account.name.size() + account.login.size();
+                for (const std::string& url : account.redirectUrls) size += url.size() + 3;
+            }
+        }
+        return size;
+    }
+
+    // Each key is written with the separator before it and its colon, as one literal.
+    void field(std::string_view key, std::string_view value)
+    {
+        m_out += key;
+        json::appendString(m_out, value);
+    }
+    void field(std::string_view key, bool value)
+    {
+        m_out += key;
+        m_out += value ? "true" : "false";
+    }
+    void field(std::string_view key, std::int64_t value)
+    {
+        m_out += key;
+        char digits[24];
+        m_out.append(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
+    }
+
+    // {"id":<id><the kind's own fields>,"isLocked":<isLocked>,"children":[...]}
+    template <class Vault>
+    void vault(Vault& vault, bool first, const auto& ownFields)
+    {
+        if (!first) m_out += ',';
+        field(R"({"id":)", vault.id);
+        ownFields();
+        field(R"(,"isLocked":)", vault.isLocked);
+        children(vault.children);
+        m_out += '}';
+    }
+
+    // ,"children":[...] sorted as the tree sorts them.
+    void children(std::vector<ItemForBe>& items)
+    {
+        sortItemsForBe(items);
+        m_out += R"(,"children":[)";
+        bool first = true;
+        for (ItemForBe& item : items) {
+            if (!std::exchange(first, false)) m_out += ',';
+            if (auto* folder = std::get_if<FolderForBE>(&item.item)) {
+                field(R"({"type":"folder","id":)", folder->id);
+                field(R"(,"name":)", folder->name);
+                field(R"(,"isShared":)", folder->isShared);
+                children(folder->children);
+                m_out += '}';
+            } else {
+                account(std::get<AccountForBE>(item.item));
+            }
+        }
+        m_out += ']';
+    }
+
+    void account(const AccountForBE& account)
+    {
+        field(R"({"type":"account","id":)", account.id);
+        field(R"(,"name":)", account.name);
+        field(R"(,"login":)", account.login);
+        m_out += R"(,"redirectUrls":[)";
+        bool first = true;
+        for (const std::string& url : account.redirectUrls) {
+            if (!std::exchange(first, false)) m_out += ',';
+            json::appendString(m_out, url);
+        }
+        m_out += ']';
+        field(R"(,"hasPassword":)", account.hasPassword);
+        field(R"(,"pwdLength":)", account.pwdLength);
+        field(R"(,"passwordShield":)", passwordShieldWord(account.passwordShield.agg));
+        field(R"(,"hasTotp":)", account.hasTotp);
+        field(R"(,"canSeeSecrets":)", account.canSeeSecrets);
+        field(R"(,"canUpdateSecrets":)", account.canUpdateSecrets);
+        m_out += '}';
+    }
+
+    std::string& m_out;
+};
+
 }  // namespace
 
 std::string_view passwordShieldWord(AggStrength strength)
@@ -290,31 +446,31 @@ std::string toString(const ItemForBe& item)
 boost::json::object getVaultListContent()
 {
     const PasswordStrengthListing listing(passwordShieldMemo());
-    const ExtensionVaultLookup& lookup = extensionVaultLookup();
+    std::vector<VaultForBE> records = vaultRecords();
     // One arena for the whole answer: tens of thousands of small values, freed at once with it.
     const boost::json::storage_ptr storage = boost::json::make_shared_resource<boost::json::monotonic_resource>();
     boost::json::array persoVaults(storage);
     boost::json::array proVaults(storage);
-    for (const VaultPublicDescription& description : lookup.descriptions()) {
-        if (const auto* pro = std::get_if<ProVaultPublicDescription>(&description)) {
-            const auto vault = lookup.proVault(pro->index());
-            if (!vault) throw std::runtime_error("No professional vault orchestrator for index " + std::to_string(pro->index()));
-            ProVaultForBE record{.id = pro->index(), .bankName = pro->config().bankName, .userEmail = pro->email()};
-            record.children = childrenOf(*vault, record.isLocked);
-            proVaults.emplace_back(proVaultJson(std::move(record), storage));
+    for (VaultForBE& record : records) {
+        if (auto* pro = std::get_if<ProVaultForBE>(&record)) {
+            proVaults.emplace_back(proVaultJson(std::move(*pro), storage));
         } else {
-            const auto& perso = std::get<PersoVaultPublicDescription>(description);
-            const auto vault = lookup.persoVault(perso.index);
-            if (!vault) throw std::runtime_error("No personal vault orchestrator for index " + std::to_string(perso.index));
-            PersoVaultForBE record{.id = perso.index, .name = perso.name};
-            record.children = childrenOf(*vault, record.isLocked);
-            persoVaults.emplace_back(persoVaultJson(std::move(record), storage));
+            persoVaults.emplace_back(persoVaultJson(std::move(std::get<PersoVaultForBE>(record)), storage));
         }
     }
     boost::json::object answer(2, storage);
     answer.emplace("persoVaults", std::move(persoVaults));
     answer.emplace("proVaults", std::move(proVaults));
     return answer;
+}
+
+std::string getVaultListContentJson()
+{
+    const PasswordStrengthListing listing(passwordShieldMemo());
+    std::vector<VaultForBE> records = vaultRecords();
+    std::string text;
+    ListTextWriter(text).vaults(records);
+    return text;
 }
 
 }  // namespace tessaly

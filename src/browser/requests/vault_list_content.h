@@ -99,5 +99,7 @@ std::string toString(const ItemForBe& item);
 // A description whose orchestrator is missing fails. Each account's access level is that of its
 // own vault.
 boost::json::object getVaultListContent();
+// The same answer as its compact JSON text (json::serialize of the above), written without the tree.
+std::string getVaultListContentJson();
 
 }  // namespace tessaly

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include <boost/json/value.hpp>
-
 #include "core/json_write.h"
 
 namespace tessaly {
@@ -55,28 +53,31 @@ bool needsNoEscape(std::string_view text)
         [](unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; });
 }
 
-std::string jsonString(std::string_view text)
+// The frame's text up to its payload's opening quote (or the whole frame without a payload).
+std::string frameHead(const ChannelFrame& frame)
 {
-    return json::serialize(boost::json::value(boost::json::string_view(text.data(), text.size())));
+    std::string text = json::serialize(frame.fields);
+    if (frame.sealedKey.empty()) return text;
+    text.pop_back();
+    if (!frame.fields.empty()) text += ',';
+    json::appendString(text, frame.sealedKey);
+    text += ':';
+    return text;
 }
 
 }  // namespace
 
 std::string channelFrameJson(const ChannelFrame& frame)
 {
-    std::string text = json::serialize(frame.fields);
+    std::string text = frameHead(frame);
     if (frame.sealedKey.empty()) return text;
-    text.pop_back();
-    text.reserve(text.size() + frame.sealedKey.size() + frame.sealed.size() + 8);
-    if (!frame.fields.empty()) text += ',';
-    text += jsonString(frame.sealedKey);
-    text += ':';
     if (needsNoEscape(frame.sealed)) {
+        text.reserve(text.size() + frame.sealed.size() + 2);
         text += '"';
         text += frame.sealed;
         text += '"';
     } else {
-        text += jsonString(frame.sealed);
+        json::appendString(text, frame.sealed);
     }
     text += '}';
     return text;
@@ -84,9 +85,18 @@ std::string channelFrameJson(const ChannelFrame& frame)
 
 QString channelFrameText(const ChannelFrame& frame)
 {
-    const std::string text = channelFrameJson(frame);
-    const auto size = static_cast<qsizetype>(text.size());
-    return isAscii(text) ? QString::fromLatin1(text.data(), size) : QString::fromUtf8(text.data(), size);
+    const auto fromUtf8 = [](const std::string& text) {
+        const auto size = static_cast<qsizetype>(text.size());
+        return isAscii(text) ? QString::fromLatin1(text.data(), size) : QString::fromUtf8(text.data(), size);
+    };
+    if (frame.sealedKey.empty() || !needsNoEscape(frame.sealed)) return fromUtf8(channelFrameJson(frame));
+    // The megabytes of payload are widened once, straight into the text the socket sends.
+    QString text = fromUtf8(frameHead(frame));
+    text.reserve(text.size() + static_cast<qsizetype>(frame.sealed.size()) + 3);
+    text += u'"';
+    text += QLatin1StringView(frame.sealed.data(), static_cast<qsizetype>(frame.sealed.size()));
+    text += u"\"}";
+    return text;
 }
 
 }  // namespace tessaly

@@ -403,8 +403,8 @@ QCoro::Task<ChannelFrame> SocketServer::answerRequest(QPointer<QWebSocket> chann
         const Delegate delegate = m_delegate;
         const boost::json::object request = json::parseObject(*decrypted.value);
         auto dispatch = delegate(request);
-        const boost::json::object response = co_await dispatch;
-        auto encrypt = encryptForChannel(json::serialize(response), key);
+        RequestAnswer response = co_await dispatch;
+        auto encrypt = encryptForChannel(response.takeCompactJson(), key);
         answer.sealed = co_await encrypt;
         answer.sealedKey = "encryptedResponse";
     } catch (...) {

@@ -16,6 +16,7 @@
 
 #include "browser/server/bridge_clock.h"
 #include "browser/server/channel_frame.h"
+#include "browser/server/request_answer.h"
 #include "core/base64.h"
 
 class QTcpServer;
@@ -50,7 +51,7 @@ class SocketServer : public QObject, public std::enable_shared_from_this<SocketS
     struct Token {};
 
 public:
-    using Delegate = std::function<QCoro::Task<boost::json::object>(boost::json::object request)>;
+    using Delegate = std::function<QCoro::Task<RequestAnswer>(boost::json::object request)>;
     using PortChosen = std::function<QCoro::Task<>(int port)>;
     using SessionCallback = std::function<void(std::string sessionId)>;
     using ProtectedSecretCallback = std::function<QCoro::Task<std::optional<std::string>>(
