@@ -30,7 +30,6 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <sodium.h>
 
 #include "core/base64.h"
 #include "core/date_time.h"
@@ -45,6 +44,7 @@
 #include "state/folder_tree/folder_trees.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
+#include "support/password_text_reference.h"
 #include "support/run_task.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
 #include "vaults/vault_app_hooks.h"
@@ -237,29 +237,6 @@ private:
     std::int64_t m_micros = 1'420'070'400'000'000;  // 2015-01-01
 };
 
-// "formatP003" with libsodium's smallest Argon2id limits: the same text the app writes, but a
-// key that takes microseconds to derive.
-std::string encryptWithCheapHash(const std::string& message)
-{
-    const std::uint64_t ops = crypto_pwhash_OPSLIMIT_MIN;
-    const std::size_t mem = crypto_pwhash_MEMLIMIT_MIN;
-    Bytes salt(crypto_pwhash_SALTBYTES);
-    Bytes nonce(crypto_secretbox_NONCEBYTES);
-    randombytes_buf(salt.data(), salt.size());
-    randombytes_buf(nonce.data(), nonce.size());
-    Bytes key(crypto_secretbox_KEYBYTES + crypto_auth_KEYBYTES);
-    const std::string password = kPassword;
-    if (crypto_pwhash(key.data(), key.size(), password.data(), password.size(), salt.data(), ops, mem,
-                      crypto_pwhash_ALG_ARGON2ID13) != 0) {
-        std::abort();
-    }
-    Bytes sealed(crypto_secretbox_MACBYTES + message.size());
-    crypto_secretbox_easy(sealed.data(), reinterpret_cast<const unsigned char*>(message.data()), message.size(),
-                          nonce.data(), key.data());
-    return "formatP003-argon2id13-" + std::to_string(ops) + "-" + std::to_string(mem) + "-" + base64Encode(salt) +
-           "---" + base64Encode(nonce) + "-" + base64Encode(sealed);
-}
-
 std::filesystem::path dataFile(std::int64_t index)
 {
     return TessalyFiles::getFile("vault" + std::to_string(index) + ".DATA.txt");
@@ -276,7 +253,7 @@ std::int64_t vaultWith(std::int64_t credentials)
     if (child == 0) {
         const RawPersoVaultContent content = VaultMaker(credentials).content();
         const Bytes backupKey = TessalyCryptographyV2::generateSecretKeyForEncryption();
-        const PersoDataFileContent lines{encryptWithCheapHash(content.toJsonString()),
+        const PersoDataFileContent lines{testing::sealPasswordText(content.toJsonString(), kPassword),
                                          TessalyCryptographyV2::encryptWithSecretKey(kPassword, backupKey)};
         const std::filesystem::path partial = file.string() + ".partial";
         std::ofstream(partial, std::ios::binary) << lines.toString();
