@@ -12,6 +12,18 @@
 // events and file_MiB describe the vault.
 // Run one size per process for a clean peak: --benchmark_filter='BM_Open/10000$'; add
 // --benchmark_min_time=0 for the one open of a fresh process, its memory touched for the first time.
+//
+// The write, 1k / 10k / 100k credentials (-O1, medians of 3 runs alternating with the previous
+// write, load average 4.7-5.4 on 8 shared cores; before -> after):
+//   BM_Persist                92 -> 84 ms, 122 -> 104 ms, 575 -> 391 ms (peak 449 -> 448 MiB at 100k)
+//   BM_KeyDerivation          83 ms, in every write: a fresh salt and key each time
+//   BM_PersistOnEventLoop     0.21 -> 0.16 ms, 1.7 -> 1.4 ms, 23 -> 18 ms
+//   BM_PersistStepSerialize   1.5 -> 0.41 ms, 16 -> 5.7 ms, 159 -> 78 ms (now with the snapshot the
+//                             event loop takes, 18 ms of it at 100k)
+//   BM_PersistStepEncrypt     81 ms, 82 ms, 148 ms (the key derivation included)
+//   BM_PersistStepWriteFile   1.3 ms, 5.3 ms, 72 ms (flushed to the disk)
+// Without the key derivation the 100k write takes about 310 ms at that load (about 190 ms on a
+// quiet machine): sealing 27-40 ms, its Base64 17-28 ms, the file's flush the rest of the variance.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -488,16 +500,49 @@ void BM_PersistOnEventLoop(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
-// The content as JSON text, the write's first step.
+// Step 1: the content as JSON text, from a snapshot of its events as the write takes it.
 void BM_PersistStepSerialize(benchmark::State& state)
 {
     setUpProcess();
     const OpenedVault& vault = opened(state.range(0));
     for (auto _ : state) {
-        std::optional<std::string> text = vault.content.toJsonString();
+        std::optional<std::string> text = RawPersoVaultContentSnapshot(vault.content).toJsonString();
         benchmark::DoNotOptimize(text);
         untimedReset(state, text);
     }
+    state.SetComplexityN(state.range(0));
+}
+
+// Step 2: that text encrypted with the app's limits (BM_KeyDerivation is the derivation's share).
+void BM_PersistStepEncrypt(benchmark::State& state)
+{
+    setUpProcess();
+    const OpenedVault& vault = opened(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string text = vault.contentText;
+        state.ResumeTiming();
+        std::optional<std::string> encrypted =
+            runTask(TessalyCryptographyV2::encryptWithPassword(std::move(text), kPassword, false));
+        benchmark::DoNotOptimize(encrypted);
+        untimedReset(state, encrypted);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// Step 3: the data file's text written atomically (flushed to the disk).
+void BM_PersistStepWriteFile(benchmark::State& state)
+{
+    setUpProcess();
+    const std::int64_t index = -4;
+    const OpenedVault& vault = opened(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string text = vault.fileText;
+        state.ResumeTiming();
+        runTask(PersoVaultPersistor::write(index, std::move(text)));
+    }
+    std::filesystem::remove(dataFile(index));
     state.SetComplexityN(state.range(0));
 }
 
@@ -514,6 +559,8 @@ BENCHMARK(BM_Persist)->TESSALY_VAULT_SIZES;
 // A few iterations: each waits for a whole write, outside the timing.
 BENCHMARK(BM_PersistOnEventLoop)->TESSALY_VAULT_SIZES->Iterations(5);
 BENCHMARK(BM_PersistStepSerialize)->TESSALY_VAULT_SIZES;
+BENCHMARK(BM_PersistStepEncrypt)->TESSALY_VAULT_SIZES;
+BENCHMARK(BM_PersistStepWriteFile)->TESSALY_VAULT_SIZES;
 
 }  // namespace
 }  // namespace tessaly
