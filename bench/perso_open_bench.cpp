@@ -22,8 +22,9 @@
 //                             event loop takes, 18 ms of it at 100k)
 //   BM_PersistStepEncrypt     81 ms, 82 ms, 148 ms (the key derivation included)
 //   BM_PersistStepWriteFile   1.3 ms, 5.3 ms, 72 ms (flushed to the disk)
-// Without the key derivation the 100k write takes about 310 ms at that load (about 190 ms on a
-// quiet machine): sealing 27-40 ms, its Base64 17-28 ms, the file's flush the rest of the variance.
+// Without the key derivation the 100k write takes about 310 ms at that load (about 200 ms at load
+// 3.5): sealing 27-40 ms, its Base64 17-28 ms, the file's flush most of the variance. At load 10-12
+// every figure drifts up and scatters (100k: 412-801 ms after, 598-721 ms before).
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
