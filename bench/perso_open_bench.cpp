@@ -12,6 +12,19 @@
 // events and file_MiB describe the vault.
 // Run one size per process for a clean peak: --benchmark_filter='BM_Open/10000$'; add
 // --benchmark_min_time=0 for the one open of a fresh process, its memory touched for the first time.
+//
+// The write, 1k / 10k / 100k credentials (-O1, medians of 3 runs alternating with the previous
+// write, load average 4.7-5.4 on 8 shared cores; before -> after):
+//   BM_Persist                92 -> 84 ms, 122 -> 104 ms, 575 -> 391 ms (peak 449 -> 448 MiB at 100k)
+//   BM_KeyDerivation          83 ms, in every write: a fresh salt and key each time
+//   BM_PersistOnEventLoop     0.21 -> 0.16 ms, 1.7 -> 1.4 ms, 23 -> 18 ms
+//   BM_PersistStepSerialize   1.5 -> 0.41 ms, 16 -> 5.7 ms, 159 -> 78 ms (now with the snapshot the
+//                             event loop takes, 18 ms of it at 100k)
+//   BM_PersistStepEncrypt     81 ms, 82 ms, 148 ms (the key derivation included)
+//   BM_PersistStepWriteFile   1.3 ms, 5.3 ms, 72 ms (flushed to the disk)
+// Without the key derivation the 100k write takes about 310 ms at that load (about 200 ms at load
+// 3.5): sealing 27-40 ms, its Base64 17-28 ms, the file's flush most of the variance. At load 10-12
+// every figure drifts up and scatters (100k: 412-801 ms after, 598-721 ms before).
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -30,7 +43,6 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <sodium.h>
 
 #include "core/base64.h"
 #include "core/date_time.h"
@@ -45,6 +57,7 @@
 #include "state/folder_tree/folder_trees.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
+#include "support/password_text_reference.h"
 #include "support/run_task.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
 #include "vaults/vault_app_hooks.h"
@@ -237,29 +250,6 @@ private:
     std::int64_t m_micros = 1'420'070'400'000'000;  // 2015-01-01
 };
 
-// "formatP003" with libsodium's smallest Argon2id limits: the same text the app writes, but a
-// key that takes microseconds to derive.
-std::string encryptWithCheapHash(const std::string& message)
-{
-    const std::uint64_t ops = crypto_pwhash_OPSLIMIT_MIN;
-    const std::size_t mem = crypto_pwhash_MEMLIMIT_MIN;
-    Bytes salt(crypto_pwhash_SALTBYTES);
-    Bytes nonce(crypto_secretbox_NONCEBYTES);
-    randombytes_buf(salt.data(), salt.size());
-    randombytes_buf(nonce.data(), nonce.size());
-    Bytes key(crypto_secretbox_KEYBYTES + crypto_auth_KEYBYTES);
-    const std::string password = kPassword;
-    if (crypto_pwhash(key.data(), key.size(), password.data(), password.size(), salt.data(), ops, mem,
-                      crypto_pwhash_ALG_ARGON2ID13) != 0) {
-        std::abort();
-    }
-    Bytes sealed(crypto_secretbox_MACBYTES + message.size());
-    crypto_secretbox_easy(sealed.data(), reinterpret_cast<const unsigned char*>(message.data()), message.size(),
-                          nonce.data(), key.data());
-    return "formatP003-argon2id13-" + std::to_string(ops) + "-" + std::to_string(mem) + "-" + base64Encode(salt) +
-           "---" + base64Encode(nonce) + "-" + base64Encode(sealed);
-}
-
 std::filesystem::path dataFile(std::int64_t index)
 {
     return TessalyFiles::getFile("vault" + std::to_string(index) + ".DATA.txt");
@@ -276,7 +266,7 @@ std::int64_t vaultWith(std::int64_t credentials)
     if (child == 0) {
         const RawPersoVaultContent content = VaultMaker(credentials).content();
         const Bytes backupKey = TessalyCryptographyV2::generateSecretKeyForEncryption();
-        const PersoDataFileContent lines{encryptWithCheapHash(content.toJsonString()),
+        const PersoDataFileContent lines{testing::sealPasswordText(content.toJsonString(), kPassword),
                                          TessalyCryptographyV2::encryptWithSecretKey(kPassword, backupKey)};
         const std::filesystem::path partial = file.string() + ".partial";
         std::ofstream(partial, std::ios::binary) << lines.toString();
@@ -511,16 +501,49 @@ void BM_PersistOnEventLoop(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
-// The content as JSON text, the write's first step.
+// Step 1: the content as JSON text, from a snapshot of its events as the write takes it.
 void BM_PersistStepSerialize(benchmark::State& state)
 {
     setUpProcess();
     const OpenedVault& vault = opened(state.range(0));
     for (auto _ : state) {
-        std::optional<std::string> text = vault.content.toJsonString();
+        std::optional<std::string> text = RawPersoVaultContentSnapshot(vault.content).toJsonString();
         benchmark::DoNotOptimize(text);
         untimedReset(state, text);
     }
+    state.SetComplexityN(state.range(0));
+}
+
+// Step 2: that text encrypted with the app's limits (BM_KeyDerivation is the derivation's share).
+void BM_PersistStepEncrypt(benchmark::State& state)
+{
+    setUpProcess();
+    const OpenedVault& vault = opened(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string text = vault.contentText;
+        state.ResumeTiming();
+        std::optional<std::string> encrypted =
+            runTask(TessalyCryptographyV2::encryptWithPassword(std::move(text), kPassword, false));
+        benchmark::DoNotOptimize(encrypted);
+        untimedReset(state, encrypted);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// Step 3: the data file's text written atomically (flushed to the disk).
+void BM_PersistStepWriteFile(benchmark::State& state)
+{
+    setUpProcess();
+    const std::int64_t index = -4;
+    const OpenedVault& vault = opened(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string text = vault.fileText;
+        state.ResumeTiming();
+        runTask(PersoVaultPersistor::write(index, std::move(text)));
+    }
+    std::filesystem::remove(dataFile(index));
     state.SetComplexityN(state.range(0));
 }
 
@@ -537,6 +560,8 @@ BENCHMARK(BM_Persist)->TESSALY_VAULT_SIZES;
 // A few iterations: each waits for a whole write, outside the timing.
 BENCHMARK(BM_PersistOnEventLoop)->TESSALY_VAULT_SIZES->Iterations(5);
 BENCHMARK(BM_PersistStepSerialize)->TESSALY_VAULT_SIZES;
+BENCHMARK(BM_PersistStepEncrypt)->TESSALY_VAULT_SIZES;
+BENCHMARK(BM_PersistStepWriteFile)->TESSALY_VAULT_SIZES;
 
 }  // namespace
 }  // namespace tessaly

@@ -1,6 +1,7 @@
 #include "core/base64.h"
 
 #include <array>
+#include <stdexcept>
 
 namespace tessaly {
 namespace {
@@ -120,6 +121,18 @@ void base64EncodeAppend(std::string& out, std::span<const std::uint8_t> bytes)
     const std::size_t at = out.size();
     out.resize(at + encodedSize(bytes.size()), '=');
     encodeInto(out.data() + at, bytes, kStandard);
+}
+
+void base64EncodeInPlace(std::span<char> text, std::size_t byteCount)
+{
+    const std::size_t size = encodedSize(byteCount);
+    if (text.size() != size) throw std::invalid_argument("The text is not as long as the Base64 of its bytes");
+    // Four characters are written for each three bytes read, from the start: the writing never
+    // reaches the bytes not read yet, which begin a third of their count or more further on.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data() + size - byteCount);
+    encodeInto(text.data(), {bytes, byteCount}, kStandard);
+    const std::size_t padding = (3 - byteCount % 3) % 3;
+    for (std::size_t i = size - padding; i < size; ++i) text[i] = '=';
 }
 
 Bytes base64Decode(std::string_view text) { return decode(text, kStandard); }

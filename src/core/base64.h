@@ -17,6 +17,10 @@ std::string base64Encode(std::span<const std::uint8_t> bytes);
 std::string base64Encode(std::string_view bytes);
 // The same text at the end of `out`: a large one written where it is wanted, not copied there.
 void base64EncodeAppend(std::string& out, std::span<const std::uint8_t> bytes);
+// The `byteCount` bytes at the end of `text` become their Base64 text over the whole of it, which
+// must be exactly as long as that text (else std::invalid_argument): a large text is encoded
+// where its bytes lie, without a second buffer.
+void base64EncodeInPlace(std::span<char> text, std::size_t byteCount);
 // Strict: the length must be a multiple of four, padding only at the end, no other character.
 Bytes base64Decode(std::string_view text);
 // The same decoding over the text itself: the bytes take its first three quarters and their count

@@ -8,38 +8,38 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <sodium.h>
+
 namespace tessaly::json {
+
+TextWriter::TextWriter(std::size_t expectedSize) : m_text(expectedSize, '\0') {}
+
+TextWriter::~TextWriter()
+{
+    // Whatever was not taken may hold a secret.
+    if (!m_text.empty()) sodium_memzero(m_text.data(), m_text.size());
+}
+
+std::string TextWriter::take() &&
+{
+    m_text.resize(m_size);
+    return std::move(m_text);
+}
+
+char* TextWriter::grow(std::size_t count)
+{
+    // A new buffer and a wiped old one: resizing would leave a copy of the text so far, which may
+    // hold secrets, in freed memory.
+    std::string larger(std::max(2 * m_text.size(), m_size + count), '\0');
+    if (m_size > 0) std::memcpy(larger.data(), m_text.data(), m_size);
+    if (!m_text.empty()) sodium_memzero(m_text.data(), m_text.size());
+    m_text.swap(larger);
+    return m_text.data() + m_size;
+}
+
 namespace {
 
-// The text being written, with its own end: each character is a store, not a call into
-// std::string, for answers of megabytes in values of a few bytes each.
-class Text {
-public:
-    explicit Text(std::size_t expectedSize) : m_text(expectedSize, '\0') {}
-
-    void operator+=(char c) { *room(1) = c; ++m_size; }
-    void operator+=(std::string_view text) { append(text.data(), text.size()); }
-    void append(const char* from, std::size_t count)
-    {
-        if (count > 0) std::memcpy(room(count), from, count);
-        m_size += count;
-    }
-    std::string take() &&
-    {
-        m_text.resize(m_size);
-        return std::move(m_text);
-    }
-
-private:
-    char* room(std::size_t count)
-    {
-        if (m_size + count > m_text.size()) m_text.resize(std::max(2 * m_text.size(), m_size + count));
-        return m_text.data() + m_size;
-    }
-
-    std::string m_text;
-    std::size_t m_size = 0;
-};
+using Text = TextWriter;
 
 void writeValue(Text& out, const boost::json::value& value);
 
@@ -208,7 +208,7 @@ void writeValue(Text& out, const boost::json::value& value)
         out += value.get_bool() ? "true" : "false";
         break;
     case boost::json::kind::int64:
-        out += std::string_view(digits, std::to_chars(std::begin(digits), std::end(digits), value.get_int64()).ptr);
+        out.integer(value.get_int64());
         break;
     case boost::json::kind::uint64:
         out += std::string_view(digits, std::to_chars(std::begin(digits), std::end(digits), value.get_uint64()).ptr);
@@ -277,6 +277,18 @@ void appendString(std::string& out, std::string_view text)
 {
     writeString(out, text);
 }
+
+void TextWriter::string(std::string_view text) { writeString(*this, text); }
+
+void TextWriter::integer(std::int64_t number)
+{
+    char digits[24];
+    append(digits, static_cast<std::size_t>(std::to_chars(std::begin(digits), std::end(digits), number).ptr - digits));
+}
+
+void TextWriter::value(const boost::json::value& value) { writeValue(*this, value); }
+
+void TextWriter::value(const boost::json::object& object) { writeObject(*this, object); }
 
 std::string serialize(const boost::json::value& value)
 {

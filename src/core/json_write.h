@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +35,48 @@ std::string serialize(const boost::json::array& array);
 // A text's JSON string, quotes included, as serialize writes it, at the end of `out`: for a large
 // answer written straight from its records rather than through a tree.
 void appendString(std::string& out, std::string_view text);
+
+// The same compact text written piece by piece into one buffer, for texts too large to build as
+// a tree first. The caller writes the punctuation and keys (raw); values are written as
+// serialize writes them. Growing wipes the buffer left behind, and so does destruction: the
+// text may hold secrets until it is taken.
+class TextWriter {
+public:
+    explicit TextWriter(std::size_t expectedSize = 0);
+    ~TextWriter();
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
+
+    // Written as they are: no escape.
+    void operator+=(char c) { *room(1) = c; ++m_size; }
+    void operator+=(std::string_view text) { append(text.data(), text.size()); }
+    void append(const char* from, std::size_t count)
+    {
+        if (count > 0) std::memcpy(room(count), from, count);
+        m_size += count;
+    }
+
+    void string(std::string_view text);
+    void integer(std::int64_t number);
+    void value(const boost::json::value& value);
+    void value(const boost::json::object& object);
+
+    std::size_t size() const { return m_size; }
+    std::string take() &&;
+
+private:
+    // Each character is a store, not a call into std::string, for texts of megabytes in values
+    // of a few bytes each.
+    char* room(std::size_t count)
+    {
+        if (m_size + count > m_text.size()) return grow(count);
+        return m_text.data() + m_size;
+    }
+    char* grow(std::size_t count);
+
+    std::string m_text;
+    std::size_t m_size = 0;
+};
 
 namespace detail {
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 namespace tessaly {
 namespace {
 
@@ -32,6 +35,25 @@ TEST(Base64, AppendsTheSameTextAfterWhatIsThere)
         base64EncodeAppend(text, stringToBytes(v.plain));
         EXPECT_EQ(text, "formatK002-" + v.encoded) << v.plain;
     }
+}
+
+// The bytes at the end of the text, encoded over the whole of it: the RFC vectors, then every
+// padding with every byte value, in texts long enough for the writing to run into the bytes.
+TEST(Base64, EncodesInPlaceLikeIntoANewText)
+{
+    const auto inPlace = [](const std::string& bytes) {
+        std::string text = std::string((bytes.size() + 2) / 3 * 4 - bytes.size(), '?') + bytes;
+        base64EncodeInPlace(text, bytes.size());
+        return text;
+    };
+    for (const auto& v : kRfcVectors) EXPECT_EQ(inPlace(v.plain), v.encoded);
+    for (std::size_t size : {254u, 255u, 256u, 3000u, 3001u, 3002u}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 167 + 13) % 256);
+        EXPECT_EQ(inPlace(bytes), base64Encode(bytes)) << size;
+    }
+    std::string wrongSize = "??Zm9v";
+    EXPECT_THROW(base64EncodeInPlace(wrongSize, 3), std::invalid_argument);
 }
 
 TEST(Base64, StrictDecodeRefusesMalformedTexts)

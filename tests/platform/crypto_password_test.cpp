@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "crypto_test_support.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
+#include "support/password_text_reference.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 
@@ -20,6 +22,7 @@ namespace {
 
 using testing::CryptoTest;
 using testing::fixtureField;
+using testing::fieldStart;
 using testing::fixtureText;
 using testing::runTask;
 using testing::textField;
@@ -104,6 +107,26 @@ TEST_F(PasswordEncryption, AnswersPasswordChallengesLikePyNaCl)
     EXPECT_NE(challengeResponse(fixtureField("formatP002", "text"),
                                 PasswordEncryptedDataFormat::p003, password),
               fixtureField("formatP002", "response"));
+}
+
+// Every Base64 padding of the sealed bytes and a vault-sized message; the room asked for after
+// the text is there and changes nothing in it.
+TEST_F(PasswordEncryption, TextsOpenWithLibsodiumAloneAndKeepTheRoomAskedFor)
+{
+    std::string large(1'000'001, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(' ' + i % 90);
+    large += "\xC3\xA9";
+    for (const std::string& message : {std::string(), std::string("a"), std::string("ab"), std::string("abc"), large}) {
+        SCOPED_TRACE(message.size());
+        for (std::size_t spare : {0u, 137u}) {
+            PasswordEncryptionOptions options;
+            options.spareCapacity = spare;
+            const std::string text = runTask(Crypto::encryptWithPassword(message, "pw", false, options));
+            EXPECT_GE(text.capacity(), text.size() + spare);
+            EXPECT_EQ(text.size() - fieldStart(text, 8), (message.size() + 16 + 2) / 3 * 4);
+            EXPECT_EQ(testing::openPasswordText(text, "pw"), message);
+        }
+    }
 }
 
 TEST_F(PasswordEncryption, RaisesChallengeFailures)

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <sodium.h>
+
 #include "core/base64.h"
 #include "crypto_test_support.h"
 #include "model/exceptions/vault_data_exceptions.h"
@@ -30,6 +32,25 @@ TEST_F(SecretKeyEncryption, RoundTripsTextInTheThreeFieldFormat)
         EXPECT_EQ(base64Decode(textField(text, 1)).size(), 24u);
         EXPECT_EQ(base64Decode(textField(text, 2)).size(), message.size() + 16);
         EXPECT_EQ(Crypto::decryptWithSecretKey(text, key), DecryptionResult::success(message));
+    }
+}
+
+// Opened with libsodium alone, for every padding of the sealed bytes.
+TEST_F(SecretKeyEncryption, TextsOpenWithLibsodiumAlone)
+{
+    const Bytes key = Crypto::generateSecretKeyForEncryption();
+    for (std::size_t size : {0u, 1u, 2u, 3u, 4u, 65536u, 65537u}) {
+        const std::string message(size, 'm');
+        const std::string text = Crypto::encryptWithSecretKey(message, key);
+        const Bytes nonce = base64Decode(textField(text, 1));
+        const Bytes sealed = base64Decode(textField(text, 2));
+        ASSERT_EQ(sealed.size(), size + crypto_secretbox_MACBYTES);
+        std::string opened(size, '\0');
+        EXPECT_EQ(crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(opened.data()), sealed.data(),
+                                             sealed.size(), nonce.data(), key.data()),
+                  0)
+            << size;
+        EXPECT_EQ(opened, message);
     }
 }
 

@@ -23,12 +23,25 @@ namespace tessaly::detail::event_rules {
 
 using boost::json::object;
 
+// "[a,b,...]", each item by `writeItem`.
+template <class T, class WriteItem>
+void writeArray(json::TextWriter& out, const std::vector<T>& items, WriteItem writeItem)
+{
+    out += '[';
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += ',';
+        writeItem(items[i]);
+    }
+    out += ']';
+}
+
 struct Text {
     static std::string read(const object& in, std::string_view key)
     {
         return json::read<json::Text>(in, key);
     }
     static boost::json::value write(const std::string& value) { return json::toValue(value); }
+    static void writeText(json::TextWriter& out, const std::string& value) { out.string(value); }
     static void text(DebugText& out, std::string_view key, const std::string& value)
     {
         out.field(key, value);
@@ -55,6 +68,14 @@ struct OptionalText {
     {
         return json::toValue(value);
     }
+    static void writeText(json::TextWriter& out, const std::optional<std::string>& value)
+    {
+        if (value) {
+            out.string(*value);
+        } else {
+            out += "null";
+        }
+    }
     static void text(DebugText& out, std::string_view key, const std::optional<std::string>& value)
     {
         out.field(key, value);
@@ -69,6 +90,10 @@ struct Date {
         return json::read<json::Date>(in, key);
     }
     static boost::json::value write(const DateTime& value) { return json::toValue(value); }
+    static void writeText(json::TextWriter& out, const DateTime& value)
+    {
+        out.string(value.toIso8601String());
+    }
     static void text(DebugText& out, std::string_view key, const DateTime& value)
     {
         out.field(key, value);
@@ -89,6 +114,7 @@ struct Index {
         return json::read<json::TruncatedInteger>(in, key);
     }
     static boost::json::value write(std::int64_t value) { return json::toValue(value); }
+    static void writeText(json::TextWriter& out, std::int64_t value) { out.integer(value); }
     static void text(DebugText& out, std::string_view key, std::int64_t value)
     {
         out.field(key, value);
@@ -103,6 +129,10 @@ struct Texts {
     static boost::json::value write(const std::vector<std::string>& value)
     {
         return json::toValue(value);
+    }
+    static void writeText(json::TextWriter& out, const std::vector<std::string>& value)
+    {
+        writeArray(out, value, [&](const std::string& item) { out.string(item); });
     }
     static void text(DebugText& out, std::string_view key, const std::vector<std::string>& value)
     {
@@ -130,6 +160,10 @@ struct Objects {
     {
         return json::toValue(value);
     }
+    static void writeText(json::TextWriter& out, const std::vector<object>& value)
+    {
+        writeArray(out, value, [&](const object& item) { out.value(item); });
+    }
     static void text(DebugText& out, std::string_view key, const std::vector<object>& value)
     {
         out.field(key, value);
@@ -149,6 +183,10 @@ struct Totp {
         }
         return TotpDescriptorConverter::toJson(*value);
     }
+    static void writeText(json::TextWriter& out, const std::optional<TotpUrlDescriptor>& value)
+    {
+        out.value(write(value));
+    }
     static void text(DebugText&, std::string_view, const std::optional<TotpUrlDescriptor>&) {}
 };
 
@@ -164,6 +202,7 @@ struct Content {
         return ownCopy(json::read<json::Object>(in, key));
     }
     static boost::json::value write(const object& value) { return value; }
+    static void writeText(json::TextWriter& out, const object& value) { out.value(value); }
     static void text(DebugText& out, std::string_view key, const object& value)
     {
         out.field(key, Keys{value});

@@ -12,6 +12,7 @@
 #include <boost/json/object.hpp>
 
 #include "core/hash_combine.h"
+#include "core/json_write.h"
 #include "model/elements/debug_text.h"
 #include "model/events/event_field_rules.h"
 #include "model/events/event_kind_macros.h"
@@ -40,6 +41,7 @@ constexpr EventOps makeEventOps()
     return EventOps{
         [](const boost::json::object& object) { return TessalyEvent(Kind::fromJson(object)); },
         [](const EventKindBase& data) { return static_cast<const Kind&>(data).toJson(); },
+        [](const EventKindBase& data, json::TextWriter& out) { static_cast<const Kind&>(data).writeJson(out); },
         [](const EventKindBase& data) { return static_cast<const Kind&>(data).toString(); },
         [](const EventKindBase& a, const EventKindBase& b) noexcept {
             return static_cast<const Kind&>(a) == static_cast<const Kind&>(b);
@@ -63,6 +65,11 @@ constexpr EventOps makeEventOps()
 #define TESSALY_EVENT_INIT(rule, key) , m_##key(std::move(key))
 #define TESSALY_EVENT_READ(rule, key) , TESSALY_EVENT_RULE(rule)::read(object, #key)
 #define TESSALY_EVENT_WRITE(rule, key) out.emplace(#key, TESSALY_EVENT_RULE(rule)::write(m_##key));
+// Keys and tags are plain identifiers: written as they are, no escape needed.
+#define TESSALY_EVENT_WRITE_TEXT(rule, key)                    \
+    out += "\"" #key "\":";                                    \
+    TESSALY_EVENT_RULE(rule)::writeText(out, m_##key);         \
+    out += ',';
 #define TESSALY_EVENT_TEXT(rule, key) TESSALY_EVENT_RULE(rule)::text(text, #key, m_##key);
 #define TESSALY_EVENT_HASH(rule, key) hashCombine(seed, m_##key);
 #define TESSALY_EVENT_EQUAL(rule, key) &&a.m_##key == b.m_##key
@@ -90,6 +97,13 @@ constexpr EventOps makeEventOps()
         TESSALY_EVENT_FIELDS_##tag(TESSALY_EVENT_WRITE)                                        \
         out.emplace("T", kTag);                                                                \
         return out;                                                                            \
+    }                                                                                          \
+                                                                                               \
+    void Class::writeJson(json::TextWriter& out) const                                         \
+    {                                                                                          \
+        out += '{';                                                                            \
+        TESSALY_EVENT_FIELDS_##tag(TESSALY_EVENT_WRITE_TEXT)                                   \
+        out += "\"T\":\"" #tag "\"}";                                                           \
     }                                                                                          \
                                                                                                \
     std::string Class::toString() const                                                        \

@@ -22,6 +22,10 @@ namespace tessaly {
 class TessalyEventVisitor;
 struct TotpUrlDescriptor;
 
+namespace json {
+class TextWriter;
+}
+
 }  // namespace tessaly
 
 // Field types by rule.
@@ -86,6 +90,8 @@ struct TotpUrlDescriptor;
         static Class fromJson(const boost::json::object& object);                              \
         /* Every field under its key in declaration order, then "T". */                        \
         boost::json::object toJson() const;                                                    \
+        /* The text of toJson(), written without building it. */                              \
+        void writeJson(json::TextWriter& out) const;                                           \
         /* "TessalyEvent.tag(key: value, ...)" without the secret fields. */                   \
         std::string toString() const;                                                          \
         std::size_t hashCode() const noexcept;                                                 \

@@ -10,11 +10,16 @@
 #include "model/events/event_table.h"
 #include "model/events/tessaly_event.h"
 
+namespace tessaly::json {
+class TextWriter;
+}
+
 namespace tessaly::detail {
 
 struct EventOps {
     TessalyEvent (*read)(const boost::json::object& object);
     boost::json::object (*write)(const EventKindBase& data);
+    void (*writeText)(const EventKindBase& data, json::TextWriter& out);
     std::string (*text)(const EventKindBase& data);
     bool (*equal)(const EventKindBase& a, const EventKindBase& b) noexcept;
     std::size_t (*hash)(const EventKindBase& data) noexcept;

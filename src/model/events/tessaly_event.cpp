@@ -109,6 +109,15 @@ boost::json::object TessalyEvent::toJsonSafe() const
     return toJson();
 }
 
+void TessalyEvent::writeJsonSafe(json::TextWriter& out) const
+{
+    if (m_kind == EventKind::unknownEvent) {
+        out.value(as<UnknownEvent>().content());
+    } else {
+        ops().writeText(*m_data, out);
+    }
+}
+
 void TessalyEvent::when(TessalyEventVisitor& visitor) const { ops().when(*m_data, visitor); }
 
 std::string TessalyEvent::toString() const { return ops().text(*m_data); }

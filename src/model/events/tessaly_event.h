@@ -18,6 +18,9 @@ namespace tessaly {
 
 class TessalyEventVisitor;
 class CreationEvent;
+namespace json {
+class TextWriter;
+}
 class EditionEvent;
 class InternetAccountHistoryEvent;
 class ContactPasswordBackupEvent;
@@ -71,6 +74,8 @@ public:
     // What logs store and send: an UnknownEvent gives back its content unchanged, any other
     // kind its toJson().
     boost::json::object toJsonSafe() const;
+    // The text of toJsonSafe(), written without building its object.
+    void writeJsonSafe(json::TextWriter& out) const;
 
     EventKind kind() const noexcept { return m_kind; }
     // The value of "T".

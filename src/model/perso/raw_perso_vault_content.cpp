@@ -29,30 +29,58 @@ RawPersoVaultContent RawPersoVaultContent::fromJsonTree(std::string_view text)
     return content;
 }
 
-std::string RawPersoVaultContent::toJsonString() const
+namespace {
+
+// Compact {"eventList", "eventQueue", "metadata"}, event by event straight into one text: no
+// tree of the content nor of any event. A vault's text holds secrets: the writer wipes what it
+// leaves behind.
+template <class NumberedEvents>
+std::string contentJson(const NumberedEvents& eventList, const std::vector<TessalyEvent>& eventQueue,
+                        const PersoVaultMetadata& metadata)
 {
-    // Event by event: the text of the whole content's tree, without building that tree.
-    std::string out = R"({"eventList":{)";
+    // About what an ordinary event takes, so that a vault's text rarely moves while it grows.
+    constexpr std::size_t kBytesPerEvent = 256;
+    json::TextWriter out((eventList.size() + eventQueue.size() + 1) * kBytesPerEvent);
+    out += R"({"eventList":{)";
     const char* separator = "";
     for (const auto& [index, event] : eventList) {
         out += separator;
         out += '"';
-        out += std::to_string(index);
+        out.integer(index);
         out += "\":";
-        out += json::serialize(event.toJsonSafe());
+        event.writeJsonSafe(out);
         separator = ",";
     }
     out += R"(},"eventQueue":[)";
     separator = "";
     for (const TessalyEvent& event : eventQueue) {
         out += separator;
-        out += json::serialize(event.toJsonSafe());
+        event.writeJsonSafe(out);
         separator = ",";
     }
     out += R"(],"metadata":)";
-    out += json::serialize(metadata.toJson());
+    out.value(metadata.toJson());
     out += '}';
-    return out;
+    return std::move(out).take();
+}
+
+}  // namespace
+
+std::string RawPersoVaultContent::toJsonString() const
+{
+    return contentJson(eventList, eventQueue, metadata);
+}
+
+RawPersoVaultContentSnapshot::RawPersoVaultContentSnapshot(const RawPersoVaultContent& content)
+    : eventList(content.eventList.begin(), content.eventList.end()),
+      eventQueue(content.eventQueue),
+      metadata(content.metadata)
+{
+}
+
+std::string RawPersoVaultContentSnapshot::toJsonString() const
+{
+    return contentJson(eventList, eventQueue, metadata);
 }
 
 std::vector<TessalyEvent> RawPersoVaultContent::eventsInLogOrder() const

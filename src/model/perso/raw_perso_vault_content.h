@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/events/tessaly_event.h"
@@ -38,6 +40,19 @@ struct RawPersoVaultContent {
     // The log that the state is rebuilt from: the numbered events in ascending index, then the
     // queue.
     std::vector<TessalyEvent> eventsInLogOrder() const;
+};
+
+// The content as it is at one moment, for a worker to write out while the content changes on:
+// events are shared, so taking it costs a reference per event and no map to rebuild.
+struct RawPersoVaultContentSnapshot {
+    explicit RawPersoVaultContentSnapshot(const RawPersoVaultContent& content);
+
+    std::vector<std::pair<std::int64_t, TessalyEvent>> eventList;
+    std::vector<TessalyEvent> eventQueue;
+    PersoVaultMetadata metadata;
+
+    // The text of the content's toJsonString().
+    std::string toJsonString() const;
 };
 
 }  // namespace tessaly

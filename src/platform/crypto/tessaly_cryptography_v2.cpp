@@ -91,19 +91,29 @@ std::vector<std::string_view> splitFields(std::string_view text)
     }
 }
 
-// The fields, then the sealed bytes in Base64 written straight into the text's end: a vault or an
-// extension's answer runs to megabytes, which are not copied once more to join them.
-std::string joinFields(std::initializer_list<std::string_view> fields, std::span<const std::uint8_t> sealed)
+// The fields joined with "-", then the secret box of the message in Base64, all in one text: the
+// box is sealed into the text's end and encoded over itself, so that a vault's megabytes take
+// one buffer rather than a box, its Base64 and their join. `spareCapacity` more characters are
+// reserved for the caller to append without moving the text.
+std::string sealIntoText(std::initializer_list<std::string_view> fields, std::span<const std::uint8_t> message,
+                         std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> key,
+                         std::size_t spareCapacity = 0)
 {
-    std::size_t size = (sealed.size() + 2) / 3 * 4;
-    for (std::string_view field : fields) size += field.size() + 1;
+    const std::size_t sealedSize = crypto_secretbox_MACBYTES + message.size();
+    const std::size_t encodedSize = (sealedSize + 2) / 3 * 4;
+    std::size_t prefixSize = 0;
+    for (std::string_view field : fields) prefixSize += field.size() + 1;
     std::string text;
-    text.reserve(size);
+    text.reserve(prefixSize + encodedSize + spareCapacity);
     for (std::string_view field : fields) {
         text += field;
         text += kSeparator;
     }
-    base64EncodeAppend(text, sealed);
+    text.resize(prefixSize + encodedSize);
+    const std::span<char> encoded(text.data() + prefixSize, encodedSize);
+    auto* sealed = reinterpret_cast<std::uint8_t*>(encoded.data() + encodedSize - sealedSize);
+    crypto_secretbox_easy(sealed, message.data(), message.size(), nonce.data(), key.data());
+    base64EncodeInPlace(encoded, sealedSize);
     return text;
 }
 
@@ -190,15 +200,6 @@ GuardedBytes derivePasswordKey(std::span<const std::uint8_t> password,
     return key;
 }
 
-Bytes secretBoxSeal(std::span<const std::uint8_t> message, std::span<const std::uint8_t> nonce,
-                    std::span<const std::uint8_t> key)
-{
-    Bytes sealed(crypto_secretbox_MACBYTES + message.size());
-    crypto_secretbox_easy(sealed.data(), message.data(), message.size(), nonce.data(),
-                          key.data());
-    return sealed;
-}
-
 // The opened text, or nothing when the tag does not match.
 std::optional<std::string> secretBoxOpen(std::span<const std::uint8_t> sealed,
                                          std::span<const std::uint8_t> nonce,
@@ -243,17 +244,6 @@ std::string encryptWithPasswordNow(std::string message, const GuardedBytes& pass
                                                crypto_pwhash_ALG_ARGON2ID13, kP003DerivedKeySize);
 
     const Bytes nonce = TessalyCryptographyV2::generateSecureRandomBytes(crypto_secretbox_NONCEBYTES);
-    Bytes sealed;
-    if (options.usesBase64Message) {
-        Bytes messageBytes = base64Decode(message);
-        sealed = secretBoxSeal(messageBytes, nonce, key.bytes(0, crypto_secretbox_KEYBYTES));
-        wipeSecret(messageBytes);
-    } else {
-        // A vault's content is sealed from its own text, without a copy.
-        sealed = secretBoxSeal(asBytes(message), nonce, key.bytes(0, crypto_secretbox_KEYBYTES));
-    }
-    wipeSecret(message);
-
     std::string challenge;
     std::string tag;
     if (withChallenge) {
@@ -262,10 +252,16 @@ std::string encryptWithPasswordNow(std::string message, const GuardedBytes& pass
         tag = authenticationTag(challengeBytes,
                                 key.bytes(crypto_secretbox_KEYBYTES, crypto_auth_KEYBYTES));
     }
-    return joinFields({kFormatP003, kArgon2id13, std::to_string(opsLimit),
-                       std::to_string(memLimit), base64Encode(salt), challenge, tag,
-                       base64Encode(nonce)},
-                      sealed);
+    Bytes decoded;
+    if (options.usesBase64Message) decoded = base64Decode(message);
+    // A vault's content is sealed from its own text, without a copy.
+    const std::span<const std::uint8_t> messageBytes = options.usesBase64Message ? std::span<const std::uint8_t>(decoded) : asBytes(message);
+    std::string text = sealIntoText({kFormatP003, kArgon2id13, std::to_string(opsLimit), std::to_string(memLimit),
+                                     base64Encode(salt), challenge, tag, base64Encode(nonce)},
+                                    messageBytes, nonce, key.bytes(0, crypto_secretbox_KEYBYTES), options.spareCapacity);
+    wipeSecret(decoded);
+    wipeSecret(message);
+    return text;
 }
 
 // Throws for a malformed text; a wrong password is a plain failed result. The text's own buffer
@@ -332,7 +328,7 @@ std::string TessalyCryptographyV2::encryptWithSecretKey(std::string_view message
     requireInit();
     requireSize(key.bytes(), crypto_secretbox_KEYBYTES, "A secret key");
     const Bytes nonce = generateSecureRandomBytes(crypto_secretbox_NONCEBYTES);
-    return joinFields({kFormatK002, base64Encode(nonce)}, secretBoxSeal(asBytes(message), nonce, key.bytes()));
+    return sealIntoText({kFormatK002, base64Encode(nonce)}, asBytes(message), nonce, key.bytes());
 }
 
 DecryptionResult TessalyCryptographyV2::decryptWithSecretKey(std::string_view text,

@@ -23,6 +23,9 @@ struct PasswordEncryptionOptions {
     bool useWeakPasswordSettings = false;
     // The message is binary data given as Base64: its decoded bytes are encrypted.
     bool usesBase64Message = false;
+    // Room kept after the text for the caller to append to it (a data file's second line)
+    // without moving it; the text itself is the same.
+    std::size_t spareCapacity = 0;
 };
 
 // The one place where the app encrypts, decrypts, signs and derives keys, over libsodium.

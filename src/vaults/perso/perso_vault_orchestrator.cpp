@@ -127,13 +127,16 @@ QCoro::Task<> PersoVaultOrchestrator::writeDataFile(std::string password, std::s
     const auto alive = keepAlive();
     const std::int64_t index = m_description.index;
     // Everything is read before the first suspension: the file holds this moment's content. The
-    // events are immutable and shared, so the copy is cheap and the worker writes their text.
-    auto serialising = [content = m_session->content] { return content.toJsonString(); };
+    // events are immutable and shared, so the snapshot is cheap and the worker writes their text.
+    auto serialising = [content = RawPersoVaultContentSnapshot(m_session->content)] { return content.toJsonString(); };
     const bool hasOwnPassword = password != defaultMasterPassword();
     PersoDataFileContent file{"", std::move(encryptedMasterPasswordBackup)};
     std::string json = co_await runInBackground(std::move(serialising));
+    // The second line is appended where the first ends, without moving the megabytes before it.
+    PasswordEncryptionOptions options;
+    options.spareCapacity = 1 + file.encryptedMasterPasswordBackup.size();
     file.encryptedContent = co_await TessalyCryptographyV2::encryptWithPassword(
-        std::move(json), std::move(password), false);
+        std::move(json), std::move(password), false, options);
     co_await PersoVaultPersistor::write(index, std::move(file).toString());
     co_await HasPasswordPersistor::setHasPassword(index, hasOwnPassword);
 }

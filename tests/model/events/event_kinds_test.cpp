@@ -220,3 +220,41 @@ TEST(EventKinds, EachKindEqualsItselfReadAgainAndNoOtherFixture)
 
 }  // namespace
 }  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// The text written straight from the fields, without a tree.
+std::string writtenDirectly(const TessalyEvent& event, std::size_t startSize)
+{
+    json::TextWriter out(startSize);
+    event.writeJsonSafe(out);
+    return std::move(out).take();
+}
+
+// Every kind, texts that need escapes, real numbers and unread objects: the direct writer gives
+// the bytes of the tree's serialisation, from an empty buffer (it grows) or a roomy one.
+TEST(EventKinds, WritingWithoutATreeGivesTheTreesBytes)
+{
+    testing::ScopedRecordingReporter reporter;
+    std::vector<std::string> objects(eventFixtures().begin(), eventFixtures().end());
+    const std::vector<std::string> unusual = {
+        R"({"elId":"1_\"q\"","name":"tab\there\nline \\ back\u0001\u001f","parentID":"0_0","T":"createFolder"})",
+        R"({"elId":"1_9","name":"caf\u00e9 \u65e5\u672c \ud83d\ude00 /slash","date":"2024-03-05T14:07:09.123456Z","T":"editFolder"})",
+        R"({"elId":"1_4","name":"","url":"","login":"","pwd":"\"","note":"","parentID":"0_0","date":"1970-01-01T00:00:00.000Z","accountData":[{"n":1.5,"e":1e-9,"big":1e+30,"u":18446744073709551615,"neg":-7,"t":true,"f":false,"z":null,"a":[[],{}]}],"T":"createConnectorAccount"})",
+        R"({"deviceIndex":-9223372036854775808,"name":"x","appVersion":"y","date":"2024-03-05T14:07:09.123456","T":"addDevice"})",
+        R"({"T":"notAKind","deep":{"x":[1,"\u0000",{"y":2.25}]}})",
+        R"({"elId":"1_3","name":"n","urls":["a\"b","c\\d",""],"login":"l","pwd":"p","note":null,"totp":null,"parentID":"0_0","date":"2024-03-05T14:07:09.123456","T":"createInternetAccount"})",
+    };
+    objects.insert(objects.end(), unusual.begin(), unusual.end());
+    for (const std::string& text : objects) {
+        SCOPED_TRACE(text);
+        const TessalyEvent event = TessalyEvent::fromJsonSafe(json::parseObject(text));
+        const std::string expected = json::serialize(event.toJsonSafe());
+        EXPECT_EQ(writtenDirectly(event, 0), expected);
+        EXPECT_EQ(writtenDirectly(event, 4096), expected);
+    }
+}
+
+}  // namespace
+}  // namespace tessaly

@@ -2,9 +2,12 @@
 // personal server and the personal shared vault content.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <boost/json/object.hpp>
 
 #include "core/format_exception.h"
 #include "core/json_read.h"
@@ -17,6 +20,8 @@
 #include "model/perso/raw_perso_shared_vault_content.h"
 #include "model/perso/raw_perso_vault_content.h"
 #include "support/recording_error_reporter.h"
+#include "tests/model/events/event_fixtures.h"
+#include "tests/model/perso/content_tree_text.h"
 
 namespace tessaly {
 namespace {
@@ -152,6 +157,50 @@ TEST(PersoContent, HostileNumbersAndStringsOfOneEventNeverMakeTheFileUnwritable)
     EXPECT_EQ(RawPersoVaultContent::fromJsonString(written).toJsonString(), written);
     ASSERT_FALSE(reporter->reports.empty());
     EXPECT_EQ(reporter->reports[0].context, "json.parse");
+}
+
+// Written event by event, the content has the bytes of its tree, whether the text outgrows its
+// first guess (long texts) or not; a snapshot writes the moment it was taken.
+TEST(PersoContent, TextIsTheTreesTextAndASnapshotKeepsItsMoment)
+{
+    testing::ScopedRecordingReporter reporter;
+    const std::string longName(5000, 'n');
+    struct Case {
+        const char* name;
+        std::vector<std::string> events;
+    };
+    std::vector<std::string> everyKind(testing::eventFixtures().begin(), testing::eventFixtures().end());
+    const std::vector<Case> cases = {
+        {"empty", {}},
+        {"every kind", everyKind},
+        {"escapes and an unread object",
+         {R"({"elId":"1_\"1\"","name":"a\tb\\c\u0002\u00e9\ud83d\ude00","parentID":"0_0","T":"createFolder"})", kUnreadable}},
+        {"texts longer than the guess",
+         {std::string(R"({"elId":"1_1","name":")") + longName + R"(","parentID":"0_0","T":"createFolder"})",
+          std::string(R"({"elId":"1_2","name":")") + longName + R"(\"","parentID":"0_0","T":"createFolder"})"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawPersoVaultContent content;
+        std::int64_t index = -2;
+        for (const std::string& text : c.events) {
+            const TessalyEvent event = TessalyEvent::fromJsonSafe(json::parseObject(text));
+            content.eventList.insert_or_assign(index, event);
+            index += 3;
+            content.eventQueue.push_back(event);
+        }
+        content.metadata.syncID = std::nullopt;
+        content.metadata.syncKey = "k\"ey";
+        const std::string expected = testing::contentTreeText(content);
+        EXPECT_EQ(content.toJsonString(), expected);
+
+        const RawPersoVaultContentSnapshot snapshot(content);
+        content.eventQueue.push_back(TessalyEvent::fromJsonSafe(json::parseObject(kFolder)));
+        content.eventList.clear();
+        content.metadata.lastElementIndex = 99;
+        EXPECT_EQ(snapshot.toJsonString(), expected);
+        EXPECT_EQ(content.toJsonString(), testing::contentTreeText(content));
+    }
 }
 
 TEST(PersoContent, Metadata)
