@@ -33,6 +33,9 @@
 // glibc hands the heap back after each; with GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:
 // glibc.malloc.mmap_threshold=67108864 the same binary takes 30 to 31 ms in the quieter runs (its
 // faults per round trip falling from about 5,000 to almost none).
+// The first list after an unlock rates every password (BM_FirstVaultListContentBuild, the memo
+// emptied before each): one at a time 324 to 349 ms, in one batch on every core 73 to 78 ms on 8
+// cores and 161 ms on 2 (taskset), load average 3.5.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -41,6 +44,7 @@
 #include "browser/extension_client.h"
 #include "browser/extension_vault_double.h"
 #include "browser/requests/extension_requests.h"
+#include "browser/requests/password_shield_memo.h"
 #include "browser/requests/vault_list_content.h"
 #include "browser/server/socket_server.h"
 #include "core/json_read.h"
@@ -132,6 +136,19 @@ void BM_VaultListContentBuild(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(getVaultListContentJson());
 }
 BENCHMARK(BM_VaultListContentBuild)->Unit(benchmark::kMillisecond);
+
+// The first list after an unlock: every password rated (the real estimator), then the text.
+void BM_FirstVaultListContentBuild(benchmark::State& state)
+{
+    bridge();
+    for (auto _ : state) {
+        state.PauseTiming();
+        passwordShieldMemo().clear();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(getVaultListContentJson());
+    }
+}
+BENCHMARK(BM_FirstVaultListContentBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same text through a JSON tree, as the app wrote it before: the reference the text is
 // checked against.

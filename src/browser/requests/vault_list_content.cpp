@@ -17,6 +17,7 @@
 #include "browser/requests/password_shield_memo.h"
 #include "core/json_write.h"
 #include "core/utf16.h"
+#include "stories/strength/password_strength.h"
 #include "state/text/lower_case.h"
 #include "state/text/natural_order.h"
 
@@ -170,11 +171,22 @@ boost::json::object proVaultJson(ProVaultForBE vault, const boost::json::storage
     return object;
 }
 
-AccountRating ratingIn(const ExtensionVault& vault)
+AccountRating ratingIn(const ExtensionVault& vault, const Accounts& accounts)
 {
+    // Rated in one batch: the first listing after an unlock rates the whole vault, on every core.
+    std::vector<PasswordStrengthMemo::Subject> subjects;
+    subjects.reserve(accounts.size());
+    for (const auto& account : accounts) {
+        if (vault.accessLevel(account->id()).canUpdateSecrets()) subjects.push_back({account.get(), std::nullopt});
+    }
+    const std::vector<DetailedStrength> rated = passwordShieldMemo().strengthsOf(
+        subjects, [](const PasswordStrengthMemo::Subject& subject) { return getAccountStatePasswordStrength(*subject.account); });
+    auto strengths = std::make_shared<std::unordered_map<const InternetAccountState*, DetailedStrength>>();
+    strengths->reserve(subjects.size());
+    for (std::size_t i = 0; i < subjects.size(); ++i) strengths->emplace(subjects[i].account, rated[i]);
     return AccountRating{
         .accessLevel = [&vault](const InternetAccountState& account) { return vault.accessLevel(account.id()); },
-        .strength = [](const InternetAccountState& account) { return passwordShieldStrength(account); },
+        .strength = [strengths](const InternetAccountState& account) { return strengths->at(&account); },
     };
 }
 
@@ -183,7 +195,8 @@ std::vector<ItemForBe> childrenOf(const ExtensionVault& vault, bool& isLocked)
     const auto elements = vault.unlockedElements();
     isLocked = elements == nullptr;
     if (!elements) return {};
-    return computeFoldersAndAccountsForBE(elements->internetAccounts(), elements->folders(), ratingIn(vault));
+    return computeFoldersAndAccountsForBE(elements->internetAccounts(), elements->folders(),
+                                          ratingIn(vault, elements->internetAccounts()));
 }
 
 using VaultForBE = std::variant<PersoVaultForBE, ProVaultForBE>;
