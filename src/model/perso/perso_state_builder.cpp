@@ -777,11 +777,27 @@ void PersoStateBuilder::applyShareVaultEvents(const std::string& key,
     connectorAccounts.removeAllInVault(key);
 }
 
-void PersoStateBuilder::reserve(std::size_t events)
+void PersoStateBuilder::reserve(const std::vector<TessalyEvent>& mainLog)
 {
-    // Most events of a large log create or change credentials; a guess, never a limit.
-    internetAccounts.reserve(events);
-    secureCodes.reserve(events / 4);
+    // Room for every element the log creates, so that no list grows by moving all its records
+    // (tens of megabytes at a hundred thousand accounts). A guess, never a limit.
+    std::size_t accounts = 0;
+    std::size_t codes = 0;
+    std::size_t connectors = 0;
+    std::size_t folderCount = 0;
+    for (const TessalyEvent& event : mainLog) {
+        switch (event.kind()) {
+        case EventKind::createInternetAccount: ++accounts; break;
+        case EventKind::createSecureCode: ++codes; break;
+        case EventKind::createConnectorAccount: ++connectors; break;
+        case EventKind::createFolder: ++folderCount; break;
+        default: break;
+        }
+    }
+    internetAccounts.reserve(accounts);
+    secureCodes.reserve(codes);
+    connectorAccounts.reserve(connectors);
+    folders.reserve(folderCount);
 }
 
 PersoVaultStateUnlocked::Fields PersoStateBuilder::finish()
@@ -791,19 +807,18 @@ PersoVaultStateUnlocked::Fields PersoStateBuilder::finish()
     fields.ibans = ibans.take();
     fields.devices = devices.take();
 
-    std::vector<FolderDTO> folderRecords = folders.take();
-    fields.folders.reserve(folderRecords.size());
-    for (FolderDTO& folder : folderRecords) {
+    // Each record moved straight into its view: no intermediate list of records.
+    fields.folders.reserve(folders.size());
+    folders.drain([&fields](FolderDTO&& folder) {
         fields.folders.push_back(std::make_shared<const FolderState>(FolderState::Fields{
             .id = std::move(folder.id),
             .name = std::move(folder.name),
             .parentID = std::move(folder.parentID),
             .isSharedVault = folder.isSharedVault}));
-    }
+    });
 
-    std::vector<SecureCodeEntry> codes = secureCodes.take();
-    fields.secureCodes.reserve(codes.size());
-    for (SecureCodeEntry& entry : codes) {
+    fields.secureCodes.reserve(secureCodes.size());
+    secureCodes.drain([&fields](SecureCodeEntry&& entry) {
         SecureCodeDTO& code = entry.code;
         fields.secureCodes.push_back(std::make_shared<const SecureCodeState>(SecureCodeState::Fields{
             .id = std::move(code.id),
@@ -812,11 +827,10 @@ PersoVaultStateUnlocked::Fields PersoStateBuilder::finish()
             .code = std::move(code.code),
             .note = std::move(code.note),
             .isOneElementSharedVault = entry.isOneElementSharedVault}));
-    }
+    });
 
-    std::vector<InternetAccountEntry> accounts = internetAccounts.take();
-    fields.internetAccounts.reserve(accounts.size());
-    for (InternetAccountEntry& entry : accounts) {
+    fields.internetAccounts.reserve(internetAccounts.size());
+    internetAccounts.drain([&fields](InternetAccountEntry&& entry) {
         InternetAccountDTO& account = entry.account;
         fields.internetAccounts.push_back(
             std::make_shared<const InternetAccountState>(InternetAccountState::Fields{
@@ -829,11 +843,10 @@ PersoVaultStateUnlocked::Fields PersoStateBuilder::finish()
                 .note = std::move(account.note),
                 .totp = std::move(account.totpV2),
                 .isOneElementSharedVault = entry.isOneElementSharedVault}));
-    }
+    });
 
-    std::vector<ConnectorAccountEntry> connectors = connectorAccounts.take();
-    fields.connectorAccounts.reserve(connectors.size());
-    for (ConnectorAccountEntry& entry : connectors) {
+    fields.connectorAccounts.reserve(connectorAccounts.size());
+    connectorAccounts.drain([&fields](ConnectorAccountEntry&& entry) {
         ConnectorAccountDTO& account = entry.account;
         fields.connectorAccounts.push_back(
             std::make_shared<const ConnectorAccountState>(ConnectorAccountState::Fields{
@@ -846,7 +859,7 @@ PersoVaultStateUnlocked::Fields PersoStateBuilder::finish()
                 .note = std::move(account.note),
                 .accountData = std::move(account.accountData),
                 .isOneElementSharedVault = entry.isOneElementSharedVault}));
-    }
+    });
 
     fields.trustedContacts = trustedContacts.take();
 

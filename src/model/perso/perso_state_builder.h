@@ -88,8 +88,8 @@ public:
     // Keys are unique here and never removed.
     ById<ParentMapEntry> sharedVaultParentMap;
 
-    // Room for the elements of a log of `events` events.
-    void reserve(std::size_t events);
+    // Room for the elements the main log creates.
+    void reserve(const std::vector<TessalyEvent>& mainLog);
     // One event of the main log.
     void applyEvent(const TessalyEvent& event);
     // One shared vault's log, after the whole main log.

@@ -19,7 +19,7 @@ std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultStateUnlocked::initWith
     const std::vector<PersoSharedVaultLog>& sharedVaultLogs)
 {
     detail::PersoStateBuilder builder;
-    builder.reserve(mainLog.size());
+    builder.reserve(mainLog);
     for (const TessalyEvent& event : mainLog) {
         builder.applyEvent(event);
     }
