@@ -777,27 +777,25 @@ void PersoStateBuilder::applyShareVaultEvents(const std::string& key,
     connectorAccounts.removeAllInVault(key);
 }
 
-void PersoStateBuilder::reserve(const std::vector<TessalyEvent>& mainLog)
+void PersoStateBuilder::count(const TessalyEvent& event)
+{
+    switch (event.kind()) {
+    case EventKind::createInternetAccount: ++m_accountCreations; break;
+    case EventKind::createSecureCode: ++m_codeCreations; break;
+    case EventKind::createConnectorAccount: ++m_connectorCreations; break;
+    case EventKind::createFolder: ++m_folderCreations; break;
+    default: break;
+    }
+}
+
+void PersoStateBuilder::reserveCounted()
 {
     // Room for every element the log creates, so that no list grows by moving all its records
     // (tens of megabytes at a hundred thousand accounts). A guess, never a limit.
-    std::size_t accounts = 0;
-    std::size_t codes = 0;
-    std::size_t connectors = 0;
-    std::size_t folderCount = 0;
-    for (const TessalyEvent& event : mainLog) {
-        switch (event.kind()) {
-        case EventKind::createInternetAccount: ++accounts; break;
-        case EventKind::createSecureCode: ++codes; break;
-        case EventKind::createConnectorAccount: ++connectors; break;
-        case EventKind::createFolder: ++folderCount; break;
-        default: break;
-        }
-    }
-    internetAccounts.reserve(accounts);
-    secureCodes.reserve(codes);
-    connectorAccounts.reserve(connectors);
-    folders.reserve(folderCount);
+    internetAccounts.reserve(m_accountCreations);
+    secureCodes.reserve(m_codeCreations);
+    connectorAccounts.reserve(m_connectorCreations);
+    folders.reserve(m_folderCreations);
 }
 
 PersoVaultStateUnlocked::Fields PersoStateBuilder::finish()
