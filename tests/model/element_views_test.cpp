@@ -209,6 +209,12 @@ TEST(CredentialViews, AnAccountCopyChangesOneFieldAndLeavesTheOriginalAlone)
         EXPECT_EQ(copy.name(), "Bank");
         EXPECT_EQ(original.strength(), std::nullopt);
     }
+    // A plain copy made after the original's search texts shows the same.
+    const InternetAccountState plainCopy = original;
+    EXPECT_EQ(fieldsOf(plainCopy), before);
+    EXPECT_EQ(plainCopy.searchableUrls(), original.searchableUrls());
+    EXPECT_EQ(plainCopy.searchableUrls(), std::vector<std::string>{"httpsbankexample"});
+
     // A rated copy keeps its rating through a copy that changes the record.
     const auto rated = original.copyWith({.strength = strength});
     EXPECT_EQ(rated.strength(), strength);

@@ -51,15 +51,27 @@ InternetAccountState InternetAccountState::fromDTO(const InternetAccountDTO& acc
 
 const std::vector<std::string>& InternetAccountState::searchableUrls() const
 {
-    if (!m_searchableUrls) {
+    std::optional<std::vector<std::string>>& cached = searchTexts().urls;
+    if (!cached) {
         std::vector<std::string> searchable;
         searchable.reserve(m_record->urls.size());
         for (const std::string& url : m_record->urls) {
             searchable.push_back(prepareForSearchMatch(getSafeOrigin(parseUnsafeUri(url))));
         }
-        m_searchableUrls = std::move(searchable);
+        cached = std::move(searchable);
     }
-    return *m_searchableUrls;
+    return *cached;
+}
+
+InternetAccountState::SearchTexts& InternetAccountState::searchTexts() const
+{
+    if (!m_searchTexts) m_searchTexts = std::make_unique<SearchTexts>();
+    return *m_searchTexts;
+}
+
+InternetAccountState::InternetAccountState(const InternetAccountState& other)
+    : CredentialElementState(other), m_record(other.m_record), m_strength(other.m_strength)
+{
 }
 
 InternetAccountState InternetAccountState::copyWith(Changes changes) const

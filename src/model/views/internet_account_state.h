@@ -48,10 +48,10 @@ public:
     const std::optional<DetailedStrength>& strength() const noexcept { return m_strength; }
 
     bool hasPassword() const noexcept { return !m_record->password.empty(); }
-    const std::string& searchableLogin() const { return m_searchableLogin.get(m_record->login); }
+    const std::string& searchableLogin() const { return searchTexts().login.get(m_record->login); }
     std::optional<std::string_view> searchableNote() const
     {
-        return m_searchableNote.getOptional(m_record->note);
+        return searchTexts().note.getOptional(m_record->note);
     }
     // For every web address in order, its origin (scheme, host, a port other than the
     // default) normalised for search; "https" is assumed for an address without a scheme.
@@ -88,13 +88,25 @@ private:
         std::optional<TotpUrlDescriptor> totp;
     };
 
+    // Made on the first search only: most views are never searched, and the account list holds
+    // a copy of every account.
+    struct SearchTexts {
+        LazySearchText login;
+        LazySearchText note;
+        std::optional<std::vector<std::string>> urls;
+    };
+
     InternetAccountState(Fields base, std::shared_ptr<const Record> record);
+    SearchTexts& searchTexts() const;
 
     std::shared_ptr<const Record> m_record;
     std::optional<DetailedStrength> m_strength;
-    LazySearchText m_searchableLogin;
-    LazySearchText m_searchableNote;
-    mutable std::optional<std::vector<std::string>> m_searchableUrls;
+    mutable std::unique_ptr<SearchTexts> m_searchTexts;
+
+public:
+    // A copy's search texts start empty.
+    InternetAccountState(const InternetAccountState& other);
+    InternetAccountState(InternetAccountState&&) noexcept = default;
 };
 
 namespace detail {
