@@ -7,10 +7,10 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
-
-#include <boost/unordered/unordered_flat_map.hpp>
 #include <utility>
 #include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "model/elements/element_id.h"
 

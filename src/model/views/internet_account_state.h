@@ -35,6 +35,9 @@ public:
     };
 
     explicit InternetAccountState(Fields fields);
+    // A copy's search texts start empty.
+    InternetAccountState(const InternetAccountState& other);
+    InternetAccountState(InternetAccountState&&) noexcept = default;
     // Every field of the record, without the web addresses that are exactly "https://" (what an
     // untouched address field leaves); no strength, no deletion date.
     static InternetAccountState fromDTO(const InternetAccountDTO& account,
@@ -102,11 +105,6 @@ private:
     std::shared_ptr<const Record> m_record;
     std::optional<DetailedStrength> m_strength;
     mutable std::unique_ptr<SearchTexts> m_searchTexts;
-
-public:
-    // A copy's search texts start empty.
-    InternetAccountState(const InternetAccountState& other);
-    InternetAccountState(InternetAccountState&&) noexcept = default;
 };
 
 namespace detail {

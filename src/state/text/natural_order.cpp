@@ -1,9 +1,9 @@
 #include "state/text/natural_order.h"
 
-#include "state/text/lower_case.h"
-
 #include <algorithm>
 #include <string>
+
+#include "state/text/lower_case.h"
 
 namespace tessaly {
 namespace {
