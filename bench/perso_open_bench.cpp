@@ -25,6 +25,18 @@
 // Without the key derivation the 100k write takes about 310 ms at that load (about 200 ms at load
 // 3.5): sealing 27-40 ms, its Base64 17-28 ms, the file's flush most of the variance. At load 10-12
 // every figure drifts up and scatters (100k: 412-801 ms after, 598-721 ms before).
+//
+// Open, rebuild and publication made linear (-O1, --benchmark_min_time=2, two alternating runs of
+// the old and new programs on the shared 8-core machine at load average 1.0; ms):
+//                         1k            10k           100k          10k -> 100k
+//   BM_Open               4.3 -> 4.0    50 -> 40      763 -> 580    15x -> 14.5x
+//   BM_OpenStepRebuild    0.49 -> 0.41  6.7 -> 5.0    189 -> 127    28x -> 25x
+//   BM_OpenStepPublish    1.12 -> 0.72  20 -> 10.8    493 -> 254    24x -> 23x
+//   peak RSS of one open in a fresh process: 10k 43.9 -> 39.0 MiB, 100k 254 -> 204 MiB.
+// What stays above ten times is memory, not work: profiles of 10k and 100k show the same
+// functions, every pass over the elements paying 3 to 10 times more per element at 100k (cache
+// misses on the events spread over the heap by the reader, on the nodes of the event map, on the
+// shared counts of the views, and in malloc's consolidation of freed chunks).
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/json_read.h"
@@ -143,6 +146,80 @@ TEST(InternetAccountState, CopiesCanRemoveTheNoteAndDescriptor)
     EXPECT_EQ(changed.deletedAt(), deletedAt);
     // The strength stays on later copies.
     EXPECT_EQ(changed.copyWith({.name = "x"}).strength(), strength);
+}
+
+// What a view shows of its record, for comparing views field by field.
+struct AccountFields {
+    std::vector<std::string> urls;
+    std::string login;
+    std::string password;
+    std::optional<std::string> note;
+    std::optional<TotpUrlDescriptor> totp;
+    std::string searchableLogin;
+    std::optional<std::string> searchableNote;
+    bool operator==(const AccountFields&) const = default;
+};
+
+AccountFields fieldsOf(const InternetAccountState& view)
+{
+    const auto note = view.searchableNote();
+    return {view.urls(), view.login(), view.password(), view.note(), view.totp(),
+            view.searchableLogin(), note ? std::optional<std::string>(*note) : std::nullopt};
+}
+
+TEST(CredentialViews, AnAccountCopyChangesOneFieldAndLeavesTheOriginalAlone)
+{
+    const InternetAccountState original({.id = "a",
+                                         .name = "Bank",
+                                         .parentID = "0_0",
+                                         .urls = {"https://bank.example"},
+                                         .login = "Ana",
+                                         .password = "secret-1",
+                                         .note = "Note",
+                                         .totp = TotpUrlDescriptor::fromSecret("K")});
+    const AccountFields before = fieldsOf(original);
+    struct Case {
+        const char* what;
+        InternetAccountState::Changes changes;
+        std::function<void(AccountFields&)> expect;
+    };
+    const DetailedStrength strength{AggStrength::green, 2, EntropicStrength::strong};
+    std::vector<Case> cases;
+    cases.push_back({"strength only", {.strength = strength}, [](AccountFields&) {}});
+    cases.push_back({"urls", {.urls = std::vector<std::string>{"https://x.example"}},
+                     [](AccountFields& f) { f.urls = {"https://x.example"}; }});
+    cases.push_back({"login", {.login = "Bob"}, [](AccountFields& f) {
+                         f.login = "Bob";
+                         f.searchableLogin = "bob";
+                     }});
+    cases.push_back({"password", {.password = "secret-2"}, [](AccountFields& f) { f.password = "secret-2"; }});
+    cases.push_back({"note", {.note = [] { return std::optional<std::string>("Other"); }}, [](AccountFields& f) {
+                         f.note = "Other";
+                         f.searchableNote = "other";
+                     }});
+    cases.push_back({"totp", {.totp = [] { return std::optional<TotpUrlDescriptor>(); }},
+                     [](AccountFields& f) { f.totp = std::nullopt; }});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const InternetAccountState copy = original.copyWith(std::move(c.changes));
+        AccountFields expected = before;
+        c.expect(expected);
+        EXPECT_EQ(fieldsOf(copy), expected);
+        EXPECT_EQ(fieldsOf(original), before);
+        EXPECT_EQ(copy.name(), "Bank");
+        EXPECT_EQ(original.strength(), std::nullopt);
+    }
+    // A plain copy made after the original's search texts shows the same.
+    const InternetAccountState plainCopy = original;
+    EXPECT_EQ(fieldsOf(plainCopy), before);
+    EXPECT_EQ(plainCopy.searchableUrls(), original.searchableUrls());
+    EXPECT_EQ(plainCopy.searchableUrls(), std::vector<std::string>{"httpsbankexample"});
+
+    // A rated copy keeps its rating through a copy that changes the record.
+    const auto rated = original.copyWith({.strength = strength});
+    EXPECT_EQ(rated.strength(), strength);
+    EXPECT_EQ(rated.copyWith({.password = "secret-3"}).strength(), strength);
+    EXPECT_EQ(rated.password(), "secret-1");
 }
 
 TEST(CredentialViews, OtherCopiesKeepWhatTheyCannotChange)

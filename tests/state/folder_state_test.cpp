@@ -84,6 +84,35 @@ TEST_F(FolderStateTest, TreesFollowTheSearchTheFilterAndTheVaultState)
     EXPECT_THAT(rowIds(flatFolderListState().value()), ElementsAre("0_0"));
 }
 
+TEST_F(FolderStateTest, WithoutFilterOrSearchTheListFollowsEveryNewStateWhole)
+{
+    auto vault = addPerso(1, "Perso");
+    setCurrentVault(1, false);
+    vault->unlockWith(sampleFolders());
+    EXPECT_EQ(shape(*filteredCredentials().value()), "a3 bank(a1 perso(a2)) work(c1)");
+
+    auto changed = sampleFolders();
+    changed.internetAccounts.push_back(account("a4", "work", "Banque pro"));
+    vault->unlockWith(std::move(changed));
+    EXPECT_EQ(shape(*filteredCredentials().value()), "a3 bank(a1 perso(a2)) work(c1 a4)");
+
+    // A search narrows the list only, and its end brings the whole tree back.
+    setSearch("pro");
+    EXPECT_EQ(shape(*filteredCredentials().value()), "work(a4)");
+    EXPECT_EQ(shape(*rootFolderTreeState().value()), "a3 bank(a1 perso(a2)) work(c1 a4)");
+    setSearch("");
+    EXPECT_EQ(shape(*filteredCredentials().value()), "a3 bank(a1 perso(a2)) work(c1 a4)");
+
+    // Filters that only change where a search looks leave the list whole.
+    setFilter({.searchInNotes = true});
+    EXPECT_EQ(shape(*filteredCredentials().value()), "a3 bank(a1 perso(a2)) work(c1 a4)");
+    setFilter({.hideRootElements = true});
+    EXPECT_EQ(shape(*filteredCredentials().value()), "bank(a1 perso(a2)) work(c1 a4)");
+
+    vault->setValue(std::make_shared<const PersoVaultStateLocked>());
+    EXPECT_EQ(shape(*filteredCredentials().value()), "");
+}
+
 TEST_F(FolderStateTest, FolderListsShowEveryFolderRootFirstAndThePickerSearch)
 {
     auto vault = addPerso(1, "Perso");

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <numeric>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -238,6 +240,22 @@ TEST(NaturalOrder, DigitRunsCompareByValue)
     EXPECT_TRUE(naturalCompare(u"same10", u"same10") == 0);
     EXPECT_TRUE(naturalNameLess("Account 9", "account 10"));
     EXPECT_FALSE(naturalNameLess("ÉCOLE", "école"));
+}
+
+TEST(NaturalOrder, NameOrderSortsLikeTheComparisonAndKeepsEqualNamesInPlace)
+{
+    // Equal names under case folding ("b", "B"), non-ASCII letters, digit runs, empty names.
+    const std::vector<std::string> names = {"b",     "Item10", "item2", "",      "B",   "École",
+                                            "ecole", "a",      "ÉCOLE", "item02", "z1", "Item2"};
+    const std::vector<std::size_t> order =
+        naturalNameOrder(names.size(), [&names](std::size_t i) -> std::string_view { return names[i]; });
+    std::vector<std::size_t> expected(names.size());
+    std::iota(expected.begin(), expected.end(), std::size_t{0});
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&names](std::size_t a, std::size_t b) { return naturalNameLess(names[a], names[b]); });
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(order, (std::vector<std::size_t>{3, 7, 0, 4, 6, 2, 11, 9, 1, 10, 5, 8}));
+    EXPECT_TRUE(naturalNameOrder(0, [](std::size_t) { return std::string_view(); }).empty());
 }
 
 TEST(FolderTree, CredentialsAndFoldersAreInNaturalNameOrderIgnoringCase)

@@ -26,5 +26,16 @@ TEST(LowerCase, EmailLowerCaseAgreesWithQtOnEveryCodePoint)
     EXPECT_EQ(differences, 0);
 }
 
+TEST(LowerCase, AppendingKeepsWhatTheBufferHeld)
+{
+    for (const std::string text : {"", "Item 10", "ÉCOLE Été", "İ"}) {
+        SCOPED_TRACE(text);
+        std::u16string buffer = u"kept ";
+        appendLowerCaseUtf16(text, buffer);
+        EXPECT_EQ(buffer, u"kept " + lowerCaseUtf16(text));
+    }
+    EXPECT_EQ(lowerCaseUtf16("ÉCOLE"), u"\u00e9cole");
+}
+
 }  // namespace
 }  // namespace tessaly

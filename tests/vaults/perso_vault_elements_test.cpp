@@ -1,8 +1,10 @@
 // Element operations, moves and folder deletion of a personal vault, against the local personal
 // server; its shared vaults are held in memory.
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -350,6 +352,29 @@ TEST_F(PersoVaultElements, PasswordHistoryHoldsTheCreationAndEveryEditionWithAPa
     // pw-3 is only queued: the state and the reuse count still show the empty password.
     EXPECT_EQ(vault->getPasswordOccurencesCount(""), 0);
     EXPECT_EQ(vault->getPasswordOccurencesCount("pw-2"), 0);
+}
+
+TEST_F(PersoVaultElements, PasswordReuseCountsFollowEveryNewStateAndEndAtLock)
+{
+    const auto vault = createVault(0, "Personal");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(runTask(createAccount(*vault, "0_0", {"https://bank.example"}, true)));
+    const std::string first = vault->unlockedState()->internetAccounts()[0]->id();
+    const std::string second = vault->unlockedState()->internetAccounts()[1]->id();
+    EXPECT_EQ(vault->getPasswordOccurencesCount("pw-1"), 3);
+
+    runTask(vault->editInternetAccountPassword(first, "pw-2", true));
+    runTask(vault->editInternetAccountPassword(second, "", true));
+    struct Case {
+        std::string password;
+        std::int64_t count;
+    };
+    for (const Case& c : std::vector<Case>{{"pw-1", 1}, {"pw-2", 1}, {"", 0}, {"pw-", 0}, {"pw-1 ", 0}}) {
+        SCOPED_TRACE(c.password);
+        EXPECT_EQ(vault->getPasswordOccurencesCount(c.password), c.count);
+    }
+
+    runTask(vault->lock());
+    EXPECT_EQ(vault->getPasswordOccurencesCount("pw-1"), 0);
 }
 
 TEST_F(PersoVaultElements, TheExportLeavesOutSharedVaultsIOnlyRead)

@@ -777,11 +777,25 @@ void PersoStateBuilder::applyShareVaultEvents(const std::string& key,
     connectorAccounts.removeAllInVault(key);
 }
 
-void PersoStateBuilder::reserve(std::size_t events)
+void PersoStateBuilder::count(const TessalyEvent& event)
 {
-    // Most events of a large log create or change credentials; a guess, never a limit.
-    internetAccounts.reserve(events);
-    secureCodes.reserve(events / 4);
+    switch (event.kind()) {
+    case EventKind::createInternetAccount: ++m_accountCreations; break;
+    case EventKind::createSecureCode: ++m_codeCreations; break;
+    case EventKind::createConnectorAccount: ++m_connectorCreations; break;
+    case EventKind::createFolder: ++m_folderCreations; break;
+    default: break;
+    }
+}
+
+void PersoStateBuilder::reserveCounted()
+{
+    // Room for every element the log creates, so that no list grows by moving all its records
+    // (tens of megabytes at a hundred thousand accounts). A guess, never a limit.
+    internetAccounts.reserve(m_accountCreations);
+    secureCodes.reserve(m_codeCreations);
+    connectorAccounts.reserve(m_connectorCreations);
+    folders.reserve(m_folderCreations);
 }
 
 PersoVaultStateUnlocked::Fields PersoStateBuilder::finish()
@@ -791,19 +805,18 @@ PersoVaultStateUnlocked::Fields PersoStateBuilder::finish()
     fields.ibans = ibans.take();
     fields.devices = devices.take();
 
-    std::vector<FolderDTO> folderRecords = folders.take();
-    fields.folders.reserve(folderRecords.size());
-    for (FolderDTO& folder : folderRecords) {
+    // Each record moved straight into its view: no intermediate list of records.
+    fields.folders.reserve(folders.size());
+    folders.drain([&fields](FolderDTO&& folder) {
         fields.folders.push_back(std::make_shared<const FolderState>(FolderState::Fields{
             .id = std::move(folder.id),
             .name = std::move(folder.name),
             .parentID = std::move(folder.parentID),
             .isSharedVault = folder.isSharedVault}));
-    }
+    });
 
-    std::vector<SecureCodeEntry> codes = secureCodes.take();
-    fields.secureCodes.reserve(codes.size());
-    for (SecureCodeEntry& entry : codes) {
+    fields.secureCodes.reserve(secureCodes.size());
+    secureCodes.drain([&fields](SecureCodeEntry&& entry) {
         SecureCodeDTO& code = entry.code;
         fields.secureCodes.push_back(std::make_shared<const SecureCodeState>(SecureCodeState::Fields{
             .id = std::move(code.id),
@@ -812,11 +825,10 @@ PersoVaultStateUnlocked::Fields PersoStateBuilder::finish()
             .code = std::move(code.code),
             .note = std::move(code.note),
             .isOneElementSharedVault = entry.isOneElementSharedVault}));
-    }
+    });
 
-    std::vector<InternetAccountEntry> accounts = internetAccounts.take();
-    fields.internetAccounts.reserve(accounts.size());
-    for (InternetAccountEntry& entry : accounts) {
+    fields.internetAccounts.reserve(internetAccounts.size());
+    internetAccounts.drain([&fields](InternetAccountEntry&& entry) {
         InternetAccountDTO& account = entry.account;
         fields.internetAccounts.push_back(
             std::make_shared<const InternetAccountState>(InternetAccountState::Fields{
@@ -829,11 +841,10 @@ PersoVaultStateUnlocked::Fields PersoStateBuilder::finish()
                 .note = std::move(account.note),
                 .totp = std::move(account.totpV2),
                 .isOneElementSharedVault = entry.isOneElementSharedVault}));
-    }
+    });
 
-    std::vector<ConnectorAccountEntry> connectors = connectorAccounts.take();
-    fields.connectorAccounts.reserve(connectors.size());
-    for (ConnectorAccountEntry& entry : connectors) {
+    fields.connectorAccounts.reserve(connectorAccounts.size());
+    connectorAccounts.drain([&fields](ConnectorAccountEntry&& entry) {
         ConnectorAccountDTO& account = entry.account;
         fields.connectorAccounts.push_back(
             std::make_shared<const ConnectorAccountState>(ConnectorAccountState::Fields{
@@ -846,7 +857,7 @@ PersoVaultStateUnlocked::Fields PersoStateBuilder::finish()
                 .note = std::move(account.note),
                 .accountData = std::move(account.accountData),
                 .isOneElementSharedVault = entry.isOneElementSharedVault}));
-    }
+    });
 
     fields.trustedContacts = trustedContacts.take();
 

@@ -88,8 +88,9 @@ public:
     // Keys are unique here and never removed.
     ById<ParentMapEntry> sharedVaultParentMap;
 
-    // Room for the elements of a log of `events` events.
-    void reserve(std::size_t events);
+    // Counts what each event of the main log creates; reserveCounted() then makes room for it.
+    void count(const TessalyEvent& event);
+    void reserveCounted();
     // One event of the main log.
     void applyEvent(const TessalyEvent& event);
     // One shared vault's log, after the whole main log.
@@ -97,6 +98,12 @@ public:
 
     // The state, with its views; the builder is left empty.
     PersoVaultStateUnlocked::Fields finish();
+
+private:
+    std::size_t m_accountCreations = 0;
+    std::size_t m_codeCreations = 0;
+    std::size_t m_connectorCreations = 0;
+    std::size_t m_folderCreations = 0;
 };
 
 // The web addresses without every entry that is exactly "https://".

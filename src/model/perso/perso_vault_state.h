@@ -9,6 +9,7 @@
 #include "model/elements/device_dto.h"
 #include "model/elements/trusted_contact_dto.h"
 #include "model/events/tessaly_event.h"
+#include "model/perso/event_list.h"
 #include "model/perso/insertion_ordered_map.h"
 #include "model/perso/shared_vault_dto.h"
 #include "model/views/unlocked_vault_elements.h"
@@ -70,6 +71,10 @@ public:
     // and skipped; the rest of that log and the other logs still apply.
     static std::shared_ptr<const PersoVaultStateUnlocked> initWithEvents(
         const std::vector<TessalyEvent>& mainLog,
+        const std::vector<PersoSharedVaultLog>& sharedVaultLogs = {});
+    // The same with the main log of a vault's content, read in place.
+    static std::shared_ptr<const PersoVaultStateUnlocked> initWithEvents(
+        const EventList& eventList, const std::vector<TessalyEvent>& eventQueue,
         const std::vector<PersoSharedVaultLog>& sharedVaultLogs = {});
 
     bool isUnlocked() const noexcept override { return true; }

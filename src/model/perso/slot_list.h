@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include "model/elements/element_id.h"
 
 namespace tessaly::detail {
@@ -53,11 +55,11 @@ class SlotList {
 public:
     static constexpr bool kTextKeys = std::is_same_v<Key, std::string>;
 
-    // Room for `count` keys and half as many elements: no rehash of the index while it grows.
+    // Room for `count` elements: neither the index nor the list grows while they come.
     void reserve(std::size_t count)
     {
         m_byKey.reserve(count);
-        m_slots.reserve(count / 2);
+        m_slots.reserve(count);
     }
 
     void append(T value)
@@ -147,22 +149,31 @@ public:
         }
     }
 
-    // The remaining elements in order; the list is left empty.
-    std::vector<T> take()
+    // Hands the remaining elements in order to `consume` (as T&&); the list is left empty.
+    template <class Consume>
+    void drain(Consume&& consume)
     {
-        std::vector<T> elements;
-        elements.reserve(m_live);
         for (std::optional<T>& slot : m_slots) {
             if (slot) {
-                elements.push_back(std::move(*slot));
+                consume(std::move(*slot));
             }
         }
         m_slots.clear();
         m_byKey.clear();
         m_byVault.clear();
         m_live = 0;
+    }
+
+    // The remaining elements in order; the list is left empty.
+    std::vector<T> take()
+    {
+        std::vector<T> elements;
+        elements.reserve(m_live);
+        drain([&elements](T&& element) { elements.push_back(std::move(element)); });
         return elements;
     }
+
+    std::size_t size() const noexcept { return m_live; }
 
 private:
     // Calls `visit` on the live elements of `vault` in list order until it returns true.
@@ -180,10 +191,12 @@ private:
         }
     }
 
+    // Open addressing: one lookup per event touches one array slot, not a chain of nodes spread
+    // over the heap (at a hundred thousand elements the node lookups missed the cache).
     using KeyIndex =
         std::conditional_t<kTextKeys,
-                           std::unordered_map<std::string, KeySlots, TextHash, std::equal_to<>>,
-                           std::unordered_map<Key, KeySlots>>;
+                           boost::unordered_flat_map<std::string, KeySlots, TextHash, std::equal_to<>>,
+                           boost::unordered_flat_map<Key, KeySlots>>;
 
     std::vector<std::optional<T>> m_slots;
     std::size_t m_live = 0;

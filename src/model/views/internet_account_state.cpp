@@ -11,14 +11,23 @@
 namespace tessaly {
 
 InternetAccountState::InternetAccountState(Fields fields)
+    : InternetAccountState(std::move(fields), nullptr)
+{
+}
+
+// Takes the record's fields from `fields` when `record` is null.
+InternetAccountState::InternetAccountState(Fields fields, std::shared_ptr<const Record> record)
     : CredentialElementState(std::move(fields.id), std::move(fields.name),
                              std::move(fields.parentID), std::move(fields.deletedAt),
                              fields.isOneElementSharedVault),
-      m_urls(std::move(fields.urls)),
-      m_login(std::move(fields.login)),
-      m_password(std::move(fields.password)),
-      m_note(std::move(fields.note)),
-      m_totp(std::move(fields.totp)),
+      m_record(record ? std::move(record)
+                      : std::make_shared<const Record>(Record{
+                            .urls = std::move(fields.urls),
+                            .login = std::move(fields.login),
+                            .password = std::move(fields.password),
+                            .note = std::move(fields.note),
+                            .totp = std::move(fields.totp),
+                        })),
       m_strength(fields.strength)
 {
 }
@@ -42,33 +51,50 @@ InternetAccountState InternetAccountState::fromDTO(const InternetAccountDTO& acc
 
 const std::vector<std::string>& InternetAccountState::searchableUrls() const
 {
-    if (!m_searchableUrls) {
+    std::optional<std::vector<std::string>>& cached = searchTexts().urls;
+    if (!cached) {
         std::vector<std::string> searchable;
-        searchable.reserve(m_urls.size());
-        for (const std::string& url : m_urls) {
+        searchable.reserve(m_record->urls.size());
+        for (const std::string& url : m_record->urls) {
             searchable.push_back(prepareForSearchMatch(getSafeOrigin(parseUnsafeUri(url))));
         }
-        m_searchableUrls = std::move(searchable);
+        cached = std::move(searchable);
     }
-    return *m_searchableUrls;
+    return *cached;
+}
+
+InternetAccountState::SearchTexts& InternetAccountState::searchTexts() const
+{
+    if (!m_searchTexts) m_searchTexts = std::make_unique<SearchTexts>();
+    return *m_searchTexts;
+}
+
+InternetAccountState::InternetAccountState(const InternetAccountState& other)
+    : CredentialElementState(other), m_record(other.m_record), m_strength(other.m_strength)
+{
 }
 
 InternetAccountState InternetAccountState::copyWith(Changes changes) const
 {
-    return InternetAccountState({
+    const bool keepsRecord = !changes.urls && !changes.login && !changes.password && !changes.note &&
+                             !changes.totp;
+    const Record& record = *m_record;
+    Fields fields{
         .id = std::move(changes.id).value_or(id()),
         .name = std::move(changes.name).value_or(name()),
         .parentID = std::move(changes.parentID).value_or(parentID()),
-        .urls = std::move(changes.urls).value_or(m_urls),
-        .login = std::move(changes.login).value_or(m_login),
-        .password = std::move(changes.password).value_or(m_password),
-        .note = changes.note ? changes.note() : m_note,
-        .totp = changes.totp ? changes.totp() : m_totp,
         .strength = changes.strength ? changes.strength : m_strength,
         .deletedAt = deletedAt(),
         .isOneElementSharedVault =
             changes.isOneElementSharedVault.value_or(isOneElementSharedVault()),
-    });
+    };
+    if (keepsRecord) return InternetAccountState(std::move(fields), m_record);
+    fields.urls = std::move(changes.urls).value_or(record.urls);
+    fields.login = std::move(changes.login).value_or(record.login);
+    fields.password = std::move(changes.password).value_or(record.password);
+    fields.note = changes.note ? changes.note() : record.note;
+    fields.totp = changes.totp ? changes.totp() : record.totp;
+    return InternetAccountState(std::move(fields), nullptr);
 }
 
 std::string InternetAccountState::toString() const
@@ -77,9 +103,9 @@ std::string InternetAccountState::toString() const
         .field("id", id())
         .field("parentID", parentID())
         .field("name", name())
-        .field("urls", m_urls)
-        .field("login", m_login)
-        .field("note", m_note)
+        .field("urls", m_record->urls)
+        .field("login", m_record->login)
+        .field("note", m_record->note)
         .field("isOneElementSharedVault", isOneElementSharedVault())
         .close();
 }

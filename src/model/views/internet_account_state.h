@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ranges>
 #include <string>
@@ -34,23 +35,26 @@ public:
     };
 
     explicit InternetAccountState(Fields fields);
+    // A copy's search texts start empty.
+    InternetAccountState(const InternetAccountState& other);
+    InternetAccountState(InternetAccountState&&) noexcept = default;
     // Every field of the record, without the web addresses that are exactly "https://" (what an
     // untouched address field leaves); no strength, no deletion date.
     static InternetAccountState fromDTO(const InternetAccountDTO& account,
                                         bool isOneElementSharedVault = false);
 
-    const std::vector<std::string>& urls() const noexcept { return m_urls; }
-    const std::string& login() const noexcept { return m_login; }
-    const std::string& password() const noexcept { return m_password; }
-    const std::optional<std::string>& note() const noexcept { return m_note; }
-    const std::optional<TotpUrlDescriptor>& totp() const noexcept { return m_totp; }
+    const std::vector<std::string>& urls() const noexcept { return m_record->urls; }
+    const std::string& login() const noexcept { return m_record->login; }
+    const std::string& password() const noexcept { return m_record->password; }
+    const std::optional<std::string>& note() const noexcept { return m_record->note; }
+    const std::optional<TotpUrlDescriptor>& totp() const noexcept { return m_record->totp; }
     const std::optional<DetailedStrength>& strength() const noexcept { return m_strength; }
 
-    bool hasPassword() const noexcept { return !m_password.empty(); }
-    const std::string& searchableLogin() const { return m_searchableLogin.get(m_login); }
+    bool hasPassword() const noexcept { return !m_record->password.empty(); }
+    const std::string& searchableLogin() const { return searchTexts().login.get(m_record->login); }
     std::optional<std::string_view> searchableNote() const
     {
-        return m_searchableNote.getOptional(m_note);
+        return searchTexts().note.getOptional(m_record->note);
     }
     // For every web address in order, its origin (scheme, host, a port other than the
     // default) normalised for search; "https" is assumed for an address without a scheme.
@@ -77,15 +81,30 @@ public:
     std::string toString() const override;
 
 private:
-    std::vector<std::string> m_urls;
-    std::string m_login;
-    std::string m_password;
-    std::optional<std::string> m_note;
-    std::optional<TotpUrlDescriptor> m_totp;
+    // Immutable, so shared by a copy that leaves these fields alone: the account list copies
+    // every account of the vault to attach its rating, and must not copy its texts.
+    struct Record {
+        std::vector<std::string> urls;
+        std::string login;
+        std::string password;
+        std::optional<std::string> note;
+        std::optional<TotpUrlDescriptor> totp;
+    };
+
+    // Made on the first search only: most views are never searched, and the account list holds
+    // a copy of every account.
+    struct SearchTexts {
+        LazySearchText login;
+        LazySearchText note;
+        std::optional<std::vector<std::string>> urls;
+    };
+
+    InternetAccountState(Fields base, std::shared_ptr<const Record> record);
+    SearchTexts& searchTexts() const;
+
+    std::shared_ptr<const Record> m_record;
     std::optional<DetailedStrength> m_strength;
-    LazySearchText m_searchableLogin;
-    LazySearchText m_searchableNote;
-    mutable std::optional<std::vector<std::string>> m_searchableUrls;
+    mutable std::unique_ptr<SearchTexts> m_searchTexts;
 };
 
 namespace detail {

@@ -11,7 +11,6 @@
 #include "model/elements/element_id.h"
 #include "model/views/empty_list_element_state.h"
 #include "state/credentials/credential_filter.h"
-#include "state/text/lower_case.h"
 #include "state/text/natural_order.h"
 
 namespace tessaly {
@@ -224,34 +223,26 @@ CredentialNameOrder::CredentialNameOrder(const ViewList<ConnectorAccountState>& 
                                          const ViewList<SecureCodeState>& secureCodes,
                                          const ViewList<InternetAccountState>& internetAccounts)
 {
-    // Each name lower-cased once, not once per comparison.
-    std::vector<std::pair<std::u16string, FolderTree::Credential>> keyed;
-    keyed.reserve(connectorAccounts.size() + secureCodes.size() + internetAccounts.size());
-    const auto add = [&keyed](const auto& views) {
-        for (const auto& view : views) keyed.emplace_back(lowerCaseUtf16(view->name()), view);
-    };
-    add(connectorAccounts);
-    add(secureCodes);
-    add(internetAccounts);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        return naturalCompare(a.first, b.first) < 0;
-    });
-    m_credentials.reserve(keyed.size());
-    for (auto& [key, credential] : keyed) m_credentials.push_back(std::move(credential));
+    std::vector<FolderTree::Credential> all;
+    all.reserve(connectorAccounts.size() + secureCodes.size() + internetAccounts.size());
+    all.insert(all.end(), connectorAccounts.begin(), connectorAccounts.end());
+    all.insert(all.end(), secureCodes.begin(), secureCodes.end());
+    all.insert(all.end(), internetAccounts.begin(), internetAccounts.end());
+    const std::vector<std::size_t> order = naturalNameOrder(
+        all.size(), [&all](std::size_t i) -> std::string_view { return all[i]->name(); });
+    m_credentials.reserve(all.size());
+    for (const std::size_t i : order) m_credentials.push_back(std::move(all[i]));
 }
 
 void FolderTree::sortSubfolders()
 {
     if (m_subfolders.size() < 2) return;
-    std::vector<std::pair<std::u16string, std::unique_ptr<FolderTree>>> keyed;
-    keyed.reserve(m_subfolders.size());
-    for (auto& subfolder : m_subfolders) {
-        keyed.emplace_back(lowerCaseUtf16(subfolder->m_name), std::move(subfolder));
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        return naturalCompare(a.first, b.first) < 0;
-    });
-    for (std::size_t i = 0; i < keyed.size(); ++i) m_subfolders[i] = std::move(keyed[i].second);
+    const std::vector<std::size_t> order = naturalNameOrder(
+        m_subfolders.size(), [this](std::size_t i) -> std::string_view { return m_subfolders[i]->m_name; });
+    std::vector<std::unique_ptr<FolderTree>> sorted;
+    sorted.reserve(order.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(m_subfolders[i]));
+    m_subfolders = std::move(sorted);
 }
 
 void FolderTree::pruneEmptySubfolders()

@@ -143,6 +143,13 @@ std::vector<int> treeDependencies(bool withSearch)
     return dependencies;
 }
 
+// The whole tree is computed before the trees that may be it.
+std::vector<int> withWholeTree(std::vector<int> dependencies)
+{
+    dependencies.push_back(rootFolderTreeState().cascadeIdx());
+    return dependencies;
+}
+
 const FolderForDisplay* folderOfRow(const CredentialElementWithDepthAndFoldState& row)
 {
     return dynamic_cast<const FolderForDisplay*>(&row.element());
@@ -177,12 +184,17 @@ CascadeValueNotifier<SharedFolderTree>& filteredCredentials()
     static auto* value = new CascadeValueNotifier<SharedFolderTree>(
         [] {
             const CredentialFilter& filter = credentialFilterState().value();
+            const std::string& search = searchState().value();
+            // Without a filter or a search the list is the whole tree: built once for both
+            // (at a hundred thousand credentials a second build and its release cost as much
+            // as the rest of the list).
+            if (!filter.hasFilters() && search.empty()) return rootFolderTreeState().value();
             auto root =
                 buildFilteredFolderTree(*currentNameOrder(), filter, *folderListState().value());
-            root->formatAndApplySearch(searchState().value(), filter);
+            root->formatAndApplySearch(search, filter);
             return SharedFolderTree(std::move(root));
         },
-        treeDependencies(true), emptyRoot());
+        withWholeTree(treeDependencies(true)), emptyRoot());
     return *value;
 }
 

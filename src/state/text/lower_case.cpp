@@ -1,6 +1,7 @@
 #include "state/text/lower_case.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <QString>
 
@@ -22,17 +23,23 @@ char asciiLower(char c)
 
 std::u16string lowerCaseUtf16(std::string_view text)
 {
+    std::u16string result;
+    appendLowerCaseUtf16(text, result);
+    return result;
+}
+
+void appendLowerCaseUtf16(std::string_view text, std::u16string& out)
+{
     // Most names are ASCII: no round trip through Qt for them.
     if (isAscii(text)) {
-        std::u16string result(text.size(), u'\0');
-        std::transform(text.begin(), text.end(), result.begin(),
+        std::transform(text.begin(), text.end(), std::back_inserter(out),
                        [](char c) { return static_cast<char16_t>(asciiLower(c)); });
-        return result;
+        return;
     }
     const QString lowered =
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLower();
-    return std::u16string(reinterpret_cast<const char16_t*>(lowered.utf16()),
-                          static_cast<std::size_t>(lowered.size()));
+    out.append(reinterpret_cast<const char16_t*>(lowered.utf16()),
+               static_cast<std::size_t>(lowered.size()));
 }
 
 std::string lowerCase(std::string_view text)

@@ -1,5 +1,8 @@
 #include "state/text/natural_order.h"
 
+#include <algorithm>
+#include <string>
+
 #include "state/text/lower_case.h"
 
 namespace tessaly {
@@ -58,6 +61,34 @@ std::strong_ordering naturalCompare(std::u16string_view a, std::u16string_view b
 bool naturalNameLess(std::string_view a, std::string_view b)
 {
     return naturalCompare(lowerCaseUtf16(a), lowerCaseUtf16(b)) < 0;
+}
+
+std::vector<std::size_t> naturalNameOrder(std::size_t count,
+                                          const std::function<std::string_view(std::size_t)>& nameAt)
+{
+    // Every lower-cased name in one buffer, sorted through small records: at a hundred thousand
+    // names, an allocation per name and moving names around cost more than the comparisons.
+    struct Keyed {
+        std::size_t start;
+        std::size_t length;
+        std::size_t position;
+    };
+    std::u16string keys;
+    std::vector<Keyed> keyed;
+    keyed.reserve(count);
+    for (std::size_t position = 0; position < count; ++position) {
+        const std::size_t start = keys.size();
+        appendLowerCaseUtf16(nameAt(position), keys);
+        keyed.push_back({start, keys.size() - start, position});
+    }
+    const std::u16string_view all(keys);
+    std::stable_sort(keyed.begin(), keyed.end(), [all](const Keyed& a, const Keyed& b) {
+        return naturalCompare(all.substr(a.start, a.length), all.substr(b.start, b.length)) < 0;
+    });
+    std::vector<std::size_t> order;
+    order.reserve(count);
+    for (const Keyed& entry : keyed) order.push_back(entry.position);
+    return order;
 }
 
 }  // namespace tessaly

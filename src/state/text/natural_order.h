@@ -1,7 +1,10 @@
 #pragma once
 
 #include <compare>
+#include <cstddef>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 namespace tessaly {
 
@@ -12,5 +15,10 @@ std::strong_ordering naturalCompare(std::u16string_view a, std::u16string_view b
 
 // The order in which the folder trees sort names: the natural order of the lower-cased names.
 bool naturalNameLess(std::string_view a, std::string_view b);
+
+// The positions 0 .. count - 1 sorted by naturalNameLess of nameAt(position), equal names in
+// position order.
+std::vector<std::size_t> naturalNameOrder(std::size_t count,
+                                          const std::function<std::string_view(std::size_t)>& nameAt);
 
 }  // namespace tessaly

@@ -52,7 +52,8 @@ std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::contentSt
     for (const auto& [key, sharedVault] : session().sharedVaults) {
         sharedVaultLogs.push_back({key, sharedVault->allSharedVaultEvents()});
     }
-    return PersoVaultStateUnlocked::initWithEvents(_allVaultEvents(), sharedVaultLogs);
+    const RawPersoVaultContent& content = session().content;
+    return PersoVaultStateUnlocked::initWithEvents(content.eventList, content.eventQueue, sharedVaultLogs);
 }
 
 QCoro::Task<> PersoVaultOrchestrator::rebuildAfter(QCoro::Task<> step, bool withStateRebuild)

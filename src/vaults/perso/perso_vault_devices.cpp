@@ -53,16 +53,17 @@ void PersoVaultOrchestrator::recomputePasswordOccurenceMap()
     if (!state || !m_session) return;
     auto& occurrences = m_session->passwordOccurenceMap;
     occurrences.clear();
+    m_session->passwordOccurenceState = state;
     occurrences.reserve(state->internetAccounts().size());
     for (const auto& account : state->internetAccounts()) {
-        if (account->hasPassword()) ++occurrences[account->password()];
+        if (account->hasPassword()) ++occurrences[std::string_view(account->password())];
     }
 }
 
 std::int64_t PersoVaultOrchestrator::getPasswordOccurencesCount(const std::string& password) const
 {
     if (!m_session) return 0;
-    const auto found = m_session->passwordOccurenceMap.find(password);
+    const auto found = m_session->passwordOccurenceMap.find(std::string_view(password));
     return found == m_session->passwordOccurenceMap.end() ? 0 : found->second;
 }
 

@@ -96,7 +96,10 @@ std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithE
             sharedVaultLogs.push_back({key, sharedVault->allSharedVaultEvents()});
         }
     }
-    auto state = PersoVaultStateUnlocked::initWithEvents(_allVaultEvents(), sharedVaultLogs);
+    // The content's log read in place: a copy of every event costs a pass over all of them.
+    auto state = m_session ? PersoVaultStateUnlocked::initWithEvents(m_session->content.eventList,
+                                                                     m_session->content.eventQueue, sharedVaultLogs)
+                           : PersoVaultStateUnlocked::initWithEvents({}, sharedVaultLogs);
     setValue(state);
     return state;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <boost/unordered/unordered_flat_map.hpp>
 #include <qcorotask.h>
 
 #include "core/date_time.h"
@@ -399,8 +400,10 @@ private:
         std::string encryptedMasterPasswordBackup;
         PersoSharedVaultMap sharedVaults;
         std::vector<TrustedContactCache> trustedContacts;
-        // How many internet accounts use each password.
-        std::unordered_map<std::string, std::int64_t> passwordOccurenceMap;
+        // How many internet accounts use each password. The keys are the passwords of the state
+        // it was counted in, kept alive here: no copy of every password.
+        std::shared_ptr<const PersoVaultStateUnlocked> passwordOccurenceState;
+        boost::unordered_flat_map<std::string_view, std::int64_t> passwordOccurenceMap;
     };
 
     // The session; VaultLockedException without one.

@@ -106,8 +106,9 @@ void applyContactEvent(std::vector<TrustedContactCache>& contacts, const Tessaly
 
 void PersoVaultOrchestrator::_refreshTrustedContactList()
 {
+    UnlockedSession& unlocked = session();
     std::vector<TrustedContactCache> contacts;
-    for (const TessalyEvent& event : _allVaultEvents()) {
+    forEachEventInLogOrder(unlocked.content.eventList, unlocked.content.eventQueue, [&contacts](const TessalyEvent& event) {
         try {
             applyContactEvent(contacts, event);
         } catch (const std::exception& error) {
@@ -115,8 +116,8 @@ void PersoVaultOrchestrator::_refreshTrustedContactList()
                 std::make_exception_ptr(std::runtime_error(std::string("Contact event parsing failed - ") + error.what()));
             errorReporter().reportException(failure, kReplayContext);
         }
-    }
-    session().trustedContacts = std::move(contacts);
+    });
+    unlocked.trustedContacts = std::move(contacts);
 }
 
 std::vector<TrustedContactCache> PersoVaultOrchestrator::trustedContacts() const

@@ -2,6 +2,8 @@
 // dates and folders collide often.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -276,6 +278,21 @@ TEST(PersoRebuildRandom, IndexedRebuildAgreesWithTheReference)
         ASSERT_TRUE(indexed == reference)
             << "first difference: " << testing::PersoStateSnapshot::firstDifference(indexed, reference);
         ASSERT_EQ(indexedMessages, reportsOf(*referenceReports));
+
+        // The same log held as a vault's content: numbered events (indexes with gaps, inserted
+        // out of order), then the queue.
+        EventList numbered;
+        const std::size_t queued = seed % (mainLog.size() + 1);
+        for (std::size_t i = mainLog.size() - queued; i-- > 0;) {
+            numbered.emplace(static_cast<std::int64_t>(3 * i + seed % 3), mainLog[i]);
+        }
+        const std::vector<TessalyEvent> queue(mainLog.end() - static_cast<std::ptrdiff_t>(queued), mainLog.end());
+        testing::ScopedRecordingReporter contentReports;
+        const testing::PersoStateSnapshot fromContent =
+            testing::snapshotOf(*PersoVaultStateUnlocked::initWithEvents(numbered, queue, sharedLogs));
+        ASSERT_TRUE(fromContent == reference)
+            << "first difference: " << testing::PersoStateSnapshot::firstDifference(fromContent, reference);
+        ASSERT_EQ(reportsOf(*contentReports), indexedMessages);
     }
 }
 
