@@ -66,6 +66,7 @@
 #include "platform/files/perso_vault_persistor.h"
 #include "platform/files/tessaly_files.h"
 #include "state/credentials/element_lists.h"
+#include "stories/strength/password_strength.h"
 #include "state/folder_tree/folder_trees.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
@@ -377,6 +378,16 @@ void BM_Open(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// The same open with the estimator the app installs: the first list after an unlock rates every
+// password once (on every core), which BM_Open leaves out.
+void BM_OpenRatedByTheAppsEstimator(benchmark::State& state)
+{
+    setUpProcess();
+    setPasswordStrengthEstimator(std::make_shared<ZxcvbnPasswordStrengthEstimator>());
+    BM_Open(state);
+    setPasswordStrengthEstimator(std::make_shared<LengthEstimator>());
+}
+
 // Step 1: the data file into memory.
 void BM_OpenStepReadFile(benchmark::State& state)
 {
@@ -562,6 +573,7 @@ void BM_PersistStepWriteFile(benchmark::State& state)
 #define TESSALY_VAULT_SIZES Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)
 
 BENCHMARK(BM_Open)->TESSALY_VAULT_SIZES;
+BENCHMARK(BM_OpenRatedByTheAppsEstimator)->TESSALY_VAULT_SIZES->UseRealTime();
 BENCHMARK(BM_OpenStepReadFile)->TESSALY_VAULT_SIZES;
 BENCHMARK(BM_OpenStepDecrypt)->TESSALY_VAULT_SIZES;
 BENCHMARK(BM_OpenStepContent)->TESSALY_VAULT_SIZES;

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QThreadPool>
 
 #include "app/pages/links/app_links_hub.h"
 #include "app/pages/shamir/shamir_approval_page.h"
@@ -18,6 +19,7 @@
 #include "state/credentials/element_lists.h"
 #include "stories/links/tessaly_app_links.h"
 #include "stories/strength/password_strength.h"
+#include "stories/strength/zxcvbn/zxcvbn.h"
 #include "stories/websites/perso_websites.h"
 #include "ui/l10n/language.h"
 #include "ui/theme/style_sheet.h"
@@ -55,6 +57,9 @@ int main(int argc, char* argv[])
 
     const auto native = tessaly::NativeServices::start();
     tessaly::setPasswordStrengthEstimator(std::make_shared<tessaly::ZxcvbnPasswordStrengthEstimator>());
+    // The estimator's word lists take a tenth of a second to index: done on a worker while the
+    // window opens rather than at the first unlock or keystroke (its tables are built once, safely).
+    QThreadPool::globalInstance()->start([] { tessaly::zxcvbn::estimate(std::string_view("qwerty1990Sunday")); });
     tessaly::setPersoWebsitesProvider([] { return tessaly::persoWebsites(); });
     tessaly::installAppStoryHooks();
     tessaly::registerShamirApprovalPage();
