@@ -114,14 +114,22 @@ std::vector<DetailedStrength> PasswordStrengthMemo::strengthsOf(std::span<const 
         DetailedStrength strength;
         std::exception_ptr failure;
     };
+    // Every entry made first: a flat map moves its entries when it grows, so their addresses are
+    // taken only once nothing more is added.
+    std::vector<Digest> digests;
+    digests.reserve(subjects.size());
+    for (const Subject& subject : subjects) {
+        digests.push_back(digestOf(*subject.account, subject.duplicateCount));
+        ratingFor(digests.back());
+    }
     std::vector<Rating*> ratings;
     ratings.reserve(subjects.size());
     std::vector<Job> jobs;
     std::unordered_set<const Rating*> queued;
-    for (const Subject& subject : subjects) {
-        Rating& rating = ratingFor(digestOf(*subject.account, subject.duplicateCount));
+    for (std::size_t i = 0; i < subjects.size(); ++i) {
+        Rating& rating = m_ratings.find(digests[i])->second;
         ratings.push_back(&rating);
-        if (!rating.rated && queued.insert(&rating).second) jobs.push_back({&subject, &rating, {}, {}});
+        if (!rating.rated && queued.insert(&rating).second) jobs.push_back({&subjects[i], &rating, {}, {}});
     }
     forEachConcurrently(jobs.size(), [&jobs, &rate](std::size_t index) {
         Job& job = jobs[index];
@@ -164,7 +172,7 @@ void PasswordStrengthMemo::endListing()
 {
     if (!m_inListing) return;
     m_inListing = false;
-    std::erase_if(m_ratings, [this](const auto& entry) { return entry.second.listing != m_listing; });
+    boost::unordered::erase_if(m_ratings, [this](const auto& entry) { return entry.second.listing != m_listing; });
 }
 
 void PasswordStrengthMemo::clear()

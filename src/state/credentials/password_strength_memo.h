@@ -7,9 +7,10 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "model/strength/detailed_strength.h"
 #include "model/views/internet_account_state.h"
@@ -76,6 +77,8 @@ public:
 
 private:
     struct DigestHash {
+        // A keyed siphash already: its first word is as good a hash as any.
+        using is_avalanching = void;
         std::size_t operator()(const Digest& digest) const noexcept;
     };
     struct Rating {
@@ -88,7 +91,8 @@ private:
     Rating& ratingFor(const Digest& digest);
 
     std::array<unsigned char, 16> m_key;
-    std::unordered_map<Digest, Rating, DigestHash> m_ratings;
+    // Flat: a listing looks up every account, and a node per rating misses the cache at 100,000.
+    boost::unordered_flat_map<Digest, Rating, DigestHash> m_ratings;
     std::shared_ptr<const void> m_rater;
     std::uint64_t m_listing = 0;
     bool m_inListing = false;
