@@ -1,8 +1,6 @@
 #include "browser/requests/vault_list_content.h"
 
 #include <algorithm>
-#include <charconv>
-#include <iterator>
 #include <numeric>
 #include <stdexcept>
 #include <string_view>
@@ -229,17 +227,11 @@ std::vector<VaultForBE> vaultRecords()
 // toJson gives through json::serialize: ten thousand accounts are never built as a tree.
 class ListTextWriter {
 public:
-    explicit ListTextWriter(std::string& out) : m_out(out) {}
+    // Sized once for the whole answer rather than moved through every doubling.
+    explicit ListTextWriter(const std::vector<VaultForBE>& records) : m_out(estimatedSize(records)) {}
 
-    void vaults(std::vector<VaultForBE>& records)
+    std::string vaults(std::vector<VaultForBE>& records) &&
     {
-        // Sized once for the whole answer rather than moved through every doubling.
-        std::size_t size = 64;
-        for (const VaultForBE& record : records) {
-            std::visit([&](const auto& vault) { size += 128 + estimatedSize(vault.children); }, record);
-        }
-        m_out.reserve(m_out.size() + size);
-
         m_out += R"({"persoVaults":[)";
         bool first = true;
         for (VaultForBE& record : records) {
@@ -258,9 +250,18 @@ public:
             }
         }
         m_out += "]}";
+        return std::move(m_out).take();
     }
 
 private:
+    static std::size_t estimatedSize(const std::vector<VaultForBE>& records)
+    {
+        std::size_t size = 64;
+        for (const VaultForBE& record : records) {
+            std::visit([&](const auto& vault) { size += 128 + estimatedSize(vault.children); }, record);
+        }
+        return size;
+    }
     static std::size_t estimatedSize(const std::vector<ItemForBe>& items)
     {
         std::size_t size = 0;
@@ -280,7 +281,7 @@ private:
     void field(std::string_view key, std::string_view value)
     {
         m_out += key;
-        json::appendString(m_out, value);
+        m_out.string(value);
     }
     void field(std::string_view key, bool value)
     {
@@ -290,8 +291,7 @@ private:
     void field(std::string_view key, std::int64_t value)
     {
         m_out += key;
-        char digits[24];
-        m_out.append(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
+        m_out.integer(value);
     }
 
     // {"id":<id><the kind's own fields>,"isLocked":<isLocked>,"children":[...]}
@@ -336,7 +336,7 @@ private:
         bool first = true;
         for (const std::string& url : account.redirectUrls) {
             if (!std::exchange(first, false)) m_out += ',';
-            json::appendString(m_out, url);
+            m_out.string(url);
         }
         m_out += ']';
         field(R"(,"hasPassword":)", account.hasPassword);
@@ -348,7 +348,7 @@ private:
         m_out += '}';
     }
 
-    std::string& m_out;
+    json::TextWriter m_out;
 };
 
 }  // namespace
@@ -481,9 +481,7 @@ std::string getVaultListContentJson()
 {
     const PasswordStrengthListing listing(passwordShieldMemo());
     std::vector<VaultForBE> records = vaultRecords();
-    std::string text;
-    ListTextWriter(text).vaults(records);
-    return text;
+    return ListTextWriter(records).vaults(records);
 }
 
 }  // namespace tessaly
