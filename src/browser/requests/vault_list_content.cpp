@@ -1,7 +1,6 @@
 #include "browser/requests/vault_list_content.h"
 
 #include <algorithm>
-#include <numeric>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -16,7 +15,6 @@
 #include "core/json_write.h"
 #include "core/utf16.h"
 #include "stories/strength/password_strength.h"
-#include "state/text/lower_case.h"
 #include "state/text/natural_order.h"
 
 namespace tessaly {
@@ -401,18 +399,11 @@ std::vector<ItemForBe> computeFoldersAndAccountsForBE(const Accounts& internetAc
 
 void sortItemsForBe(std::vector<ItemForBe>& items)
 {
-    // Lower-cased once per item, not once per comparison.
-    std::vector<std::u16string> keys;
-    keys.reserve(items.size());
-    for (const ItemForBe& item : items) keys.push_back(lowerCaseUtf16(nameOf(item)));
-    std::vector<std::size_t> order(items.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const bool aIsAccount = std::holds_alternative<AccountForBE>(items[a].item);
-        const bool bIsAccount = std::holds_alternative<AccountForBE>(items[b].item);
-        if (aIsAccount != bIsAccount) return aIsAccount;
-        return naturalCompare(keys[a], keys[b]) == std::strong_ordering::less;
-    });
+    std::vector<std::size_t> order =
+        naturalNameOrder(items.size(), [&items](std::size_t index) { return nameOf(items[index]); });
+    // Accounts first; each kind keeps the name order.
+    std::stable_partition(order.begin(), order.end(),
+                          [&items](std::size_t index) { return std::holds_alternative<AccountForBE>(items[index].item); });
     std::vector<ItemForBe> sorted;
     sorted.reserve(items.size());
     for (std::size_t index : order) sorted.push_back(std::move(items[index]));
