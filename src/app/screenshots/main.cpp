@@ -536,6 +536,25 @@ bool saveShot(const QImage& image, const QString& file)
     return true;
 }
 
+// Saves one shot under the folder, its name followed by the language and the width's name.
+using Shot = std::function<bool(const QString& name, const QImage& image)>;
+
+// Runs render once for each language and width, stopping at the first that returns false.
+bool forEachLanguageAndWidth(const QString& outputFolder, const std::function<bool(const Shot&, int width)>& render)
+{
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
+        Language::install(language);
+        for (const auto& [size, width] : {std::pair{QStringLiteral("narrow"), 420}, std::pair{QStringLiteral("wide"), 1100}}) {
+            const QString suffix = QStringLiteral("%1_%2.png").arg(language, size);
+            const Shot shot = [&](const QString& name, const QImage& image) {
+                return saveShot(image, QStringLiteral("%1/%2_%3").arg(outputFolder, name, suffix));
+            };
+            if (!render(shot, width)) return false;
+        }
+    }
+    return true;
+}
+
 // The open dialog drawn centred over its window, the window dimmed as the desktop would.
 QImage withDialog(QWidget& window, QDialog* dialog)
 {
@@ -581,167 +600,161 @@ EmergencyMessage sampleUrgentMessage(bool withLink)
 
 int renderShell(const QString& outputFolder)
 {
-    for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
-        Language::install(language);
-        for (const auto& [size, width] : {std::pair{QStringLiteral("narrow"), 420}, std::pair{QStringLiteral("wide"), 1100}}) {
-            const QString suffix = QStringLiteral("%1_%2.png").arg(language, size);
-            auto shot = [&](const QString& name, const QImage& image) {
-                return saveShot(image, QStringLiteral("%1/%2_%3").arg(outputFolder, name, suffix));
-            };
-            MainWindow window;
-            window.resize(width, 720);
-            window.showApp(samplePage());
-            window.show();
-            settle();
-            if (!shot(QStringLiteral("frame"), window.grab().toImage())) return 1;
+    const bool rendered = forEachLanguageAndWidth(outputFolder, [&](const Shot& shot, int width) {
+        MainWindow window;
+        window.resize(width, 720);
+        window.showApp(samplePage());
+        window.show();
+        settle();
+        if (!shot(QStringLiteral("frame"), window.grab().toImage())) return false;
 
-            emergencyMessageBannerState().setValue({true, sampleUrgentMessage(true)});
-            BrowserExtensionConfigStories::showSocketErrorBannerNotifier().setValue(true);
-            settle();
-            shot(QStringLiteral("frame_banners"), window.grab().toImage());
-            BrowserExtensionConfigStories::showSocketErrorBannerNotifier().setValue(false);
-            EmergencyMessage longMessage = sampleUrgentMessage(false);
-            longMessage.texts = std::make_shared<EmergencyMessage::Texts>(
-                EmergencyMessage::Texts{{"en", QString(QStringLiteral("A long urgent message that scrolls inside the red box. ")).repeated(10).toStdString()},
-                                        {"fr", ""}});
-            emergencyMessageBannerState().setValue({true, longMessage});
-            settle();
-            shot(QStringLiteral("frame_banner_long"), window.grab().toImage());
-            emergencyMessageBannerState().setValue({false, sampleUrgentMessage(true)});
-            settle();
-            shot(QStringLiteral("frame_banner_folded"), window.grab().toImage());
-            emergencyMessageBannerState().setValue({});
+        emergencyMessageBannerState().setValue({true, sampleUrgentMessage(true)});
+        BrowserExtensionConfigStories::showSocketErrorBannerNotifier().setValue(true);
+        settle();
+        shot(QStringLiteral("frame_banners"), window.grab().toImage());
+        BrowserExtensionConfigStories::showSocketErrorBannerNotifier().setValue(false);
+        EmergencyMessage longMessage = sampleUrgentMessage(false);
+        longMessage.texts = std::make_shared<EmergencyMessage::Texts>(
+            EmergencyMessage::Texts{{"en", QString(QStringLiteral("A long urgent message that scrolls inside the red box. ")).repeated(10).toStdString()},
+                                    {"fr", ""}});
+        emergencyMessageBannerState().setValue({true, longMessage});
+        settle();
+        shot(QStringLiteral("frame_banner_long"), window.grab().toImage());
+        emergencyMessageBannerState().setValue({false, sampleUrgentMessage(true)});
+        settle();
+        shot(QStringLiteral("frame_banner_folded"), window.grab().toImage());
+        emergencyMessageBannerState().setValue({});
 
-            showLoader(QStringLiteral("Synchronising your vault").toStdString());
-            settle();
-            shot(QStringLiteral("frame_loading"), window.grab().toImage());
-            hideLoader();
-            settle();
+        showLoader(QStringLiteral("Synchronising your vault").toStdString());
+        settle();
+        shot(QStringLiteral("frame_loading"), window.grab().toImage());
+        hideLoader();
+        settle();
 
-            auto* migration = new MigrationConfirmationOverlay(&window, QStringLiteral("Personal <vault>"));
-            settle();
-            shot(QStringLiteral("migration_question"), window.grab().toImage());
-            delete migration;
+        auto* migration = new MigrationConfirmationOverlay(&window, QStringLiteral("Personal <vault>"));
+        settle();
+        shot(QStringLiteral("migration_question"), window.grab().toImage());
+        delete migration;
 
-            InternetAccountState mail(InternetAccountState::Fields{.id = "a1", .name = "Mail", .parentID = "0_0", .login = "alice@example.org"});
-            InternetAccountState bank(InternetAccountState::Fields{.id = "a2", .name = "Bank", .parentID = "0_0", .login = "alice"});
-            const std::vector<std::pair<QString, std::function<void()>>> dialogs = {
-                {QStringLiteral("dialog_confirmation"),
-                 [&] {
-                     showConfirmationDialog(&window, {dialogButtonText(QStringLiteral("Cancel"))},
-                                            QStringLiteral("Do you really want to leave this shared vault?"),
-                                            {dialogButtonText(QStringLiteral("Leave")), palette::color(palette::kErrorRed)},
-                                            QStringLiteral("Leave the vault"),
-                                            QStringLiteral("You will lose access to every element it holds."));
-                 }},
-                {QStringLiteral("dialog_deletion"),
-                 [&] { showDeletionConfirmationDialog(&window, QStringLiteral("Delete \"Bank\"?"), QStringLiteral("Delete")); }},
-                {QStringLiteral("dialog_text_edition"),
-                 [&] {
-                     showTextEditionDialog(&window, QStringLiteral("Folder name"), QString());
-                     if (QDialog* dialog = openedDialog()) {
-                         if (auto* save = dialog->findChild<QPushButton*>(QStringLiteral("saveButton"))) save->click();
-                     }
-                 }},
-                {QStringLiteral("dialog_information"),
-                 [&] { showInformationDialog(&window, QStringLiteral("Your vault was synchronised."), QStringLiteral("Information")); }},
-                {QStringLiteral("dialog_url"),
-                 [&] { showUrlDialog(&window, QStringLiteral("https://pro.example.org/1/setup?device=8a3f2c")); }},
-                {QStringLiteral("dialog_account_picker"), [&] { showInternetAccountPicker(&window, {mail, bank}); }},
-                {QStringLiteral("dialog_update"),
-                 [&] { showAppUpdateDialog(&window, QStringLiteral("1.2.0"), QStringLiteral("1.3.0"), false); }},
-                {QStringLiteral("dialog_update_blocking"),
-                 [&] { showAppUpdateDialog(&window, QStringLiteral("1.2.0"), QStringLiteral("1.4.0"), true); }},
-            };
-            for (const auto& [name, open] : dialogs) {
-                open();
-                QDialog* dialog = openedDialog();
-                if (!dialog) {
-                    qWarning("No dialog for %s", qPrintable(name));
-                    return 1;
-                }
-                shot(name, withDialog(window, dialog));
-                closeDialogs();
+        InternetAccountState mail(InternetAccountState::Fields{.id = "a1", .name = "Mail", .parentID = "0_0", .login = "alice@example.org"});
+        InternetAccountState bank(InternetAccountState::Fields{.id = "a2", .name = "Bank", .parentID = "0_0", .login = "alice"});
+        const std::vector<std::pair<QString, std::function<void()>>> dialogs = {
+            {QStringLiteral("dialog_confirmation"),
+             [&] {
+                 showConfirmationDialog(&window, {dialogButtonText(QStringLiteral("Cancel"))},
+                                        QStringLiteral("Do you really want to leave this shared vault?"),
+                                        {dialogButtonText(QStringLiteral("Leave")), palette::color(palette::kErrorRed)},
+                                        QStringLiteral("Leave the vault"),
+                                        QStringLiteral("You will lose access to every element it holds."));
+             }},
+            {QStringLiteral("dialog_deletion"),
+             [&] { showDeletionConfirmationDialog(&window, QStringLiteral("Delete \"Bank\"?"), QStringLiteral("Delete")); }},
+            {QStringLiteral("dialog_text_edition"),
+             [&] {
+                 showTextEditionDialog(&window, QStringLiteral("Folder name"), QString());
+                 if (QDialog* dialog = openedDialog()) {
+                     if (auto* save = dialog->findChild<QPushButton*>(QStringLiteral("saveButton"))) save->click();
+                 }
+             }},
+            {QStringLiteral("dialog_information"),
+             [&] { showInformationDialog(&window, QStringLiteral("Your vault was synchronised."), QStringLiteral("Information")); }},
+            {QStringLiteral("dialog_url"),
+             [&] { showUrlDialog(&window, QStringLiteral("https://pro.example.org/1/setup?device=8a3f2c")); }},
+            {QStringLiteral("dialog_account_picker"), [&] { showInternetAccountPicker(&window, {mail, bank}); }},
+            {QStringLiteral("dialog_update"),
+             [&] { showAppUpdateDialog(&window, QStringLiteral("1.2.0"), QStringLiteral("1.3.0"), false); }},
+            {QStringLiteral("dialog_update_blocking"),
+             [&] { showAppUpdateDialog(&window, QStringLiteral("1.2.0"), QStringLiteral("1.4.0"), true); }},
+        };
+        for (const auto& [name, open] : dialogs) {
+            open();
+            QDialog* dialog = openedDialog();
+            if (!dialog) {
+                qWarning("No dialog for %s", qPrintable(name));
+                return false;
             }
-
-            {
-                // The store download over the update prompt.
-                setAppUpdateRunner([](std::function<void()> onStarted, std::function<void(UpdateEndStatus)>) -> QCoro::Task<> {
-                    onStarted();
-                    updateProgress().setValue(0.4);
-                    co_return;
-                });
-                showAppUpdateDialog(&window, QStringLiteral("1.2.0"), QStringLiteral("1.3.0"), false);
-                QDialog* prompt = openedDialog();
-                if (auto* update = prompt ? prompt->findChild<QPushButton*>(QStringLiteral("updateButton")) : nullptr) {
-                    update->click();
-                    settle();
-                    QImage image = withDialog(window, prompt);
-                    for (QWidget* widget : QApplication::topLevelWidgets()) {
-                        if (widget->objectName() == QLatin1String("downloadProgress") && widget->isVisible()) {
-                            QPainter painter(&image);
-                            const QPixmap progress = widget->grab();
-                            painter.drawPixmap((image.width() - progress.width()) / 2, (image.height() - progress.height()) / 2,
-                                               progress);
-                        }
-                    }
-                    shot(QStringLiteral("dialog_download_progress"), image);
-                }
-                closeDialogs();
-                setAppUpdateRunner({});
-            }
-            {
-                // The notices, as the pages that use them show them.
-                currentVault().setValue(CurrentVault{4, true});
-                connectivity().setValue(false);
-                QWidget notices;
-                notices.setAutoFillBackground(true);
-                auto* column = new QVBoxLayout(&notices);
-                column->setSpacing(16);
-                column->addWidget(new OfflineWarning);
-                auto* inside = plainLabel(QStringLiteral("Changing the vault password signs out every other device."),
-                                          QuorvelFont::bodyNormal());
-                inside->setWordWrap(true);
-                column->addWidget(new WarningContainer(80, inside), 0, Qt::AlignHCenter);
-                column->addWidget(new RoundedColoredBox(
-                    QStringLiteral("<bold>Step 1 of 3</bold>\nAsk your colleagues to approve. <opacity08>(2 of 3 "
-                                   "approvals)</opacity08> <b>not markup</b>"),
-                    RoundedColoredBoxVariant::blue));
-                column->addWidget(new RoundedColoredBox(QStringLiteral("The request was <bold>refused</bold>."),
-                                                        RoundedColoredBoxVariant::red));
-                for (const SecurityAlertType type : {SecurityAlertType::shamirConfigChainIntegrityBroken,
-                                                     SecurityAlertType::sharingPublicKeyChanged,
-                                                     SecurityAlertType::signingPublicKeyChanged}) {
-                    column->addWidget(new SecurityAlertText(type));
-                }
-                column->addWidget(AdviceTile::warning(QStringLiteral("This vault exists on this device only.")));
-                auto* loaderRow = new QWidget;
-                loaderRow->setStyleSheet(QStringLiteral("background: %1;").arg(palette::css(palette::kNearBlack)));
-                auto* loaderLayout = new QHBoxLayout(loaderRow);
-                loaderLayout->addWidget(new Loader(Qt::white));
-                loaderLayout->addWidget(new Loader(palette::color(palette::kPrimaryPurple)));
-                loaderLayout->addStretch();
-                column->addWidget(loaderRow);
-                column->addStretch();
-                notices.resize(width, 720);
-                notices.show();
-                settle();
-                notices.resize(width, std::max(720, notices.heightForWidth(width)));
-                settle();
-                shot(QStringLiteral("notices"), notices.grab().toImage());
-                currentVault().setValue(std::nullopt);
-                connectivity().setValue(true);
-            }
-
-            AppStartError error(QStringLiteral("libsodium could not be loaded"),
-                                QStringLiteral("#0 tessaly::TessalyCryptographyV2::init()\n#1 tessaly::AppInitializer::startBusinessLogic()"));
-            error.resize(width, 720);
-            error.show();
-            settle();
-            shot(QStringLiteral("start_error"), error.grab().toImage());
+            shot(name, withDialog(window, dialog));
+            closeDialogs();
         }
-    }
-    return 0;
+
+        {
+            // The store download over the update prompt.
+            setAppUpdateRunner([](std::function<void()> onStarted, std::function<void(UpdateEndStatus)>) -> QCoro::Task<> {
+                onStarted();
+                updateProgress().setValue(0.4);
+                co_return;
+            });
+            showAppUpdateDialog(&window, QStringLiteral("1.2.0"), QStringLiteral("1.3.0"), false);
+            QDialog* prompt = openedDialog();
+            if (auto* update = prompt ? prompt->findChild<QPushButton*>(QStringLiteral("updateButton")) : nullptr) {
+                update->click();
+                settle();
+                QImage image = withDialog(window, prompt);
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    if (widget->objectName() == QLatin1String("downloadProgress") && widget->isVisible()) {
+                        QPainter painter(&image);
+                        const QPixmap progress = widget->grab();
+                        painter.drawPixmap((image.width() - progress.width()) / 2, (image.height() - progress.height()) / 2,
+                                           progress);
+                    }
+                }
+                shot(QStringLiteral("dialog_download_progress"), image);
+            }
+            closeDialogs();
+            setAppUpdateRunner({});
+        }
+        {
+            // The notices, as the pages that use them show them.
+            currentVault().setValue(CurrentVault{4, true});
+            connectivity().setValue(false);
+            QWidget notices;
+            notices.setAutoFillBackground(true);
+            auto* column = new QVBoxLayout(&notices);
+            column->setSpacing(16);
+            column->addWidget(new OfflineWarning);
+            auto* inside = plainLabel(QStringLiteral("Changing the vault password signs out every other device."),
+                                      QuorvelFont::bodyNormal());
+            inside->setWordWrap(true);
+            column->addWidget(new WarningContainer(80, inside), 0, Qt::AlignHCenter);
+            column->addWidget(new RoundedColoredBox(
+                QStringLiteral("<bold>Step 1 of 3</bold>\nAsk your colleagues to approve. <opacity08>(2 of 3 "
+                               "approvals)</opacity08> <b>not markup</b>"),
+                RoundedColoredBoxVariant::blue));
+            column->addWidget(new RoundedColoredBox(QStringLiteral("The request was <bold>refused</bold>."),
+                                                    RoundedColoredBoxVariant::red));
+            for (const SecurityAlertType type : {SecurityAlertType::shamirConfigChainIntegrityBroken,
+                                                 SecurityAlertType::sharingPublicKeyChanged,
+                                                 SecurityAlertType::signingPublicKeyChanged}) {
+                column->addWidget(new SecurityAlertText(type));
+            }
+            column->addWidget(AdviceTile::warning(QStringLiteral("This vault exists on this device only.")));
+            auto* loaderRow = new QWidget;
+            loaderRow->setStyleSheet(QStringLiteral("background: %1;").arg(palette::css(palette::kNearBlack)));
+            auto* loaderLayout = new QHBoxLayout(loaderRow);
+            loaderLayout->addWidget(new Loader(Qt::white));
+            loaderLayout->addWidget(new Loader(palette::color(palette::kPrimaryPurple)));
+            loaderLayout->addStretch();
+            column->addWidget(loaderRow);
+            column->addStretch();
+            notices.resize(width, 720);
+            notices.show();
+            settle();
+            notices.resize(width, std::max(720, notices.heightForWidth(width)));
+            settle();
+            shot(QStringLiteral("notices"), notices.grab().toImage());
+            currentVault().setValue(std::nullopt);
+            connectivity().setValue(true);
+        }
+
+        AppStartError error(QStringLiteral("libsodium could not be loaded"),
+                            QStringLiteral("#0 tessaly::TessalyCryptographyV2::init()\n#1 tessaly::AppInitializer::startBusinessLogic()"));
+        error.resize(width, 720);
+        error.show();
+        settle();
+        shot(QStringLiteral("start_error"), error.grab().toImage());
+        return true;
+    });
+    return rendered ? 0 : 1;
 }
 
 // Rewrites the two raster assets from their drawings.
@@ -759,6 +772,24 @@ void showSampleVaults(bool withVaults)
     vaultListOrchestrator().recomputeState();
 }
 
+// The app window over the vault list, for each language and width; the sample vaults are put
+// away after each round so that the next starts from the empty list.
+bool forEachVaultListWindow(const QString& outputFolder, int height, bool withVaults,
+                            const std::function<bool(const Shot&, MainWindow&, Navigator&, int width)>& render)
+{
+    return forEachLanguageAndWidth(outputFolder, [&](const Shot& shot, int width) {
+        showSampleVaults(withVaults);
+        MainWindow window;
+        window.resize(width, height);
+        window.showApp(new VaultListScreen);
+        window.show();
+        settle();
+        if (!render(shot, window, *window.navigator(), width)) return false;
+        showSampleVaults(false);
+        return true;
+    });
+}
+
 QCoro::Task<CheckPasswordResult> sampleWrongPassword(std::string)
 {
     co_return CheckPasswordFailed{};
@@ -771,238 +802,225 @@ QCoro::Task<CheckPasswordResult> sampleTemporisedPassword(std::string)
 
 int renderVaultPages(const QString& outputFolder)
 {
-    for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
-        Language::install(language);
-        for (const auto& [size, width] : {std::pair{QStringLiteral("narrow"), 420}, std::pair{QStringLiteral("wide"), 1100}}) {
-            const QString suffix = QStringLiteral("%1_%2.png").arg(language, size);
-            auto shot = [&](const QString& name, const QImage& image) {
-                return saveShot(image, QStringLiteral("%1/%2_%3").arg(outputFolder, name, suffix));
-            };
-            showSampleVaults(false);
-            MainWindow window;
-            window.resize(width, 760);
-            window.showApp(new VaultListScreen);
-            window.show();
-            settle();
-            if (!shot(QStringLiteral("vault_list_empty"), window.grab().toImage())) return 1;
-            showSampleVaults(true);
-            settle();
-            shot(QStringLiteral("vault_list"), window.grab().toImage());
+    const bool rendered = forEachVaultListWindow(outputFolder, 760, false, [&](const Shot& shot, MainWindow& window, Navigator& navigator, int width) {
+        if (!shot(QStringLiteral("vault_list_empty"), window.grab().toImage())) return false;
+        showSampleVaults(true);
+        settle();
+        shot(QStringLiteral("vault_list"), window.grab().toImage());
 
-            showDeletionConfirmationDialog(
-                &window,
-                QCoreApplication::translate("VaultListScreen", "Your data will be erased from this device. If you have not synced your vault on another device, your data will be lost forever."),
-                QCoreApplication::translate("VaultListScreen", "Remove this vault?"));
-            if (QDialog* dialog = openedDialog()) shot(QStringLiteral("vault_delete_confirmation"), withDialog(window, dialog));
-            closeDialogs();
+        showDeletionConfirmationDialog(
+            &window,
+            QCoreApplication::translate("VaultListScreen", "Your data will be erased from this device. If you have not synced your vault on another device, your data will be lost forever."),
+            QCoreApplication::translate("VaultListScreen", "Remove this vault?"));
+        if (QDialog* dialog = openedDialog()) shot(QStringLiteral("vault_delete_confirmation"), withDialog(window, dialog));
+        closeDialogs();
 
-            PasswordDialogOptions options;
-            options.title = QCoreApplication::translate("selectVaultToUnlock", "Connect");
-            options.vaultNameDescriptors = {QStringLiteral("Family <b>home</b>")};
-            options.onCheckPassword = sampleWrongPassword;
-            options.onForgotPasswordPressed = [] {};
-            showPasswordDialog(&window, options);
-            if (QDialog* dialog = openedDialog()) {
-                shot(QStringLiteral("password_dialog"), withDialog(window, dialog));
-                dialog->findChild<QLineEdit*>(QStringLiteral("passwordDialogField"))->setText(QStringLiteral("secret"));
-                dialog->findChild<QPushButton*>(QStringLiteral("passwordDialogContinue"))->click();
-                settle();
-                settle();
-                shot(QStringLiteral("password_dialog_wrong"), withDialog(window, dialog));
-            }
-            closeDialogs();
-            options.vaultNameDescriptors = {QStringLiteral("Acme"), QStringLiteral("me@acme.example")};
-            options.onCheckPassword = sampleTemporisedPassword;
-            showPasswordDialog(&window, options);
-            if (QDialog* dialog = openedDialog()) {
-                dialog->findChild<QLineEdit*>(QStringLiteral("passwordDialogField"))->setText(QStringLiteral("secret"));
-                dialog->findChild<QPushButton*>(QStringLiteral("passwordDialogContinue"))->click();
-                settle();
-                settle();
-                shot(QStringLiteral("password_dialog_countdown"), withDialog(window, dialog));
-            }
-            closeDialogs();
-
-            Navigator& navigator = *window.navigator();
-            navigator.push(new CreateVaultScreen);
+        PasswordDialogOptions options;
+        options.title = QCoreApplication::translate("selectVaultToUnlock", "Connect");
+        options.vaultNameDescriptors = {QStringLiteral("Family <b>home</b>")};
+        options.onCheckPassword = sampleWrongPassword;
+        options.onForgotPasswordPressed = [] {};
+        showPasswordDialog(&window, options);
+        if (QDialog* dialog = openedDialog()) {
+            shot(QStringLiteral("password_dialog"), withDialog(window, dialog));
+            dialog->findChild<QLineEdit*>(QStringLiteral("passwordDialogField"))->setText(QStringLiteral("secret"));
+            dialog->findChild<QPushButton*>(QStringLiteral("passwordDialogContinue"))->click();
             settle();
-            shot(QStringLiteral("create_vault"), window.grab().toImage());
-            navigator.push(new CreatePersoVaultScreen);
             settle();
-            shot(QStringLiteral("create_perso_vault"), window.grab().toImage());
-            auto* virgin = new CreateVirginVaultScreen;
-            navigator.push(virgin);
-            settle();
-            shot(QStringLiteral("create_virgin_vault"), window.grab().toImage());
-            auto* name = virgin->findChild<QLineEdit*>(QStringLiteral("vaultNameField"));
-            name->setFocus();
-            QTest::keyClicks(name, QStringLiteral("Personal"));
-            settle();
-            shot(QStringLiteral("create_virgin_vault_name_taken"), window.grab().toImage());
-            name->clear();
-            QTest::keyClicks(name, QStringLiteral("Travel"));
-            virgin->findChild<QCheckBox*>(QStringLiteral("termsCheckBox"))->setChecked(true);
-            settle();
-            shot(QStringLiteral("create_virgin_vault_ready"), window.grab().toImage());
-
-            navigator.maybePop();
-            settle();
-            auto* perso = qobject_cast<CreatePersoVaultScreen*>(navigator.top());
-            perso->choose(PersoVaultCreationChoice::sync);
-            settle();
-            shot(QStringLiteral("create_perso_vault_sync"), window.grab().toImage());
-            auto* pairing = new VaultPairingScreen;
-            navigator.push(pairing);
-            settle();
-            shot(QStringLiteral("vault_pairing"), window.grab().toImage());
-            QTest::keyClicks(pairing->findChild<QLineEdit*>(QStringLiteral("vaultNameField")), QStringLiteral("Laptop"));
-            QTest::keyClicks(pairing->findChild<QLineEdit*>(QStringLiteral("transferCodeField")), QStringLiteral("3f2a9c1e-Kq82mZxT"));
-            pairing->onContinuePressed();
-            settle();
-            shot(QStringLiteral("vault_pairing_wrong_format"), window.grab().toImage());
-            navigator.maybePop();
-            perso->choose(PersoVaultCreationChoice::recover);
-            navigator.push(new RecoverVaultScreen);
-            settle();
-            shot(QStringLiteral("recover_vault"), window.grab().toImage());
-            navigator.popToRoot();
-            navigator.push(new ForgottenPasswordScreen(0));
-            settle();
-            shot(QStringLiteral("forgotten_password"), window.grab().toImage());
-            navigator.popToRoot();
-            auto* proSetup = new CreateProVaultScreen(QStringLiteral("https://org.example/1"));
-            navigator.push(proSetup);
-            settle();
-            shot(QStringLiteral("pro_setup_url_from_link"), window.grab().toImage());
-            proSetup->findChild<QLineEdit*>(QStringLiteral("proSetupUrlField"))->setText(QStringLiteral("http://org.example/1"));
-            proSetup->submit();
-            settle();
-            shot(QStringLiteral("pro_setup_url_refused"), window.grab().toImage());
-            const ProVaultConfig organisation{"Tessaly Demo", false, std::vector<SSOConfig>{{"https://org.example/oidc", "tessaly-demo"}}};
-            auto* ssoChoice = new ProVaultSsoOrMailConfigScreen(organisation, QStringLiteral("https://org.example/1"));
-            navigator.push(ssoChoice);
-            settle();
-            shot(QStringLiteral("pro_setup_sso_or_mail"), window.grab().toImage());
-            ssoChoice->choose(EnrollmentMethod::sso);
-            settle();
-            shot(QStringLiteral("pro_setup_sso_chosen"), window.grab().toImage());
-            navigator.push(new ProVaultEmailSetupScreen(organisation, QStringLiteral("https://org.example/1")));
-            settle();
-            shot(QStringLiteral("pro_setup_email"), window.grab().toImage());
-            navigator.push(new EmailConfirmationScreen(0));
-            settle();
-            shot(QStringLiteral("pro_setup_code"), window.grab().toImage());
-            navigator.popToRoot();
-            auto pairingState = PairingCodeStateNotifier::ready();
-            navigator.push(new ConnectNewDeviceScreen(pairingState));
-            settle();
-            shot(QStringLiteral("connect_new_device"), window.grab().toImage());
-            pairingState->setValue(PairingCodeSuccess{"3f2a9c1e7b4d4e0f9a8b6c5d4e3f2a1b-Kq82mZxT-p4Lw9sVd"});
-            settle();
-            shot(QStringLiteral("connect_new_device_code"), window.grab().toImage());
-            navigator.popToRoot();
-            settle();
-
-            auto* master = new CreateMasterPasswordScreen(
-                QCoreApplication::translate("CreateMasterPasswordScreen", "Choose a master password"), false);
-            navigator.push(master);
-            settle();
-            shot(QStringLiteral("master_password_empty"), window.grab().toImage());
-            auto* password = master->findChild<QLineEdit*>(QStringLiteral("masterPasswordField"));
-            auto* repeat = master->findChild<QLineEdit*>(QStringLiteral("repeatPasswordField"));
-            QTest::keyClicks(password, QStringLiteral("tessaly2024"));
-            QTest::keyClicks(repeat, QStringLiteral("tessaly2025"));
-            QTest::qWait(300);
-            shot(QStringLiteral("master_password_weak"), window.grab().toImage());
-            password->clear();
-            repeat->clear();
-            QTest::keyClicks(password, QStringLiteral("crumpet velvet orbit lantern"));
-            QTest::keyClicks(repeat, QStringLiteral("crumpet velvet orbit lantern"));
-            QTest::qWait(300);
-            shot(QStringLiteral("master_password_strong"), window.grab().toImage());
-            navigator.popToRoot();
-
-            // The vault page of either kind, as the vault would show once synchronised (no vault
-            // is opened here: the failed synchronisation and its toast are put aside).
-            installCredentialPages();
-            for (const auto& [kind, index, isPro] : {std::tuple{QStringLiteral("perso"), 2, false},
-                                                     std::tuple{QStringLiteral("pro"), 3, true}}) {
-                setCurrentVault(index, isPro);
-                navigator.push(new VaultScreen(false, false));
-                settle();
-                settle();
-                ToastHost::current()->clearAll();
-                synchronizationState().setValue(SyncState::success);
-                settle();
-                shot(QStringLiteral("vault_page_%1").arg(kind), window.grab().toImage());
-                for (auto* view : window.findChildren<CredentialsView*>()) {
-                    // Earlier vault pages may still lie under this one.
-                    if (!view->isVisible()) continue;
-                    view->setAddMenuOpen(true);
-                    settle();
-                    shot(QStringLiteral("vault_page_%1_add_menu").arg(kind), window.grab().toImage());
-                    view->setAddMenuOpen(false);
-                    settle();
-                }
-                // Between the two thresholds: the personal bar is compact, the professional one is not.
-                window.resize(560, 760);
-                settle();
-                shot(QStringLiteral("vault_page_%1_560").arg(kind), window.grab().toImage());
-                window.resize(width, 760);
-                synchronizationState().setValue(SyncState::failure);
-                if (auto* field = window.findChild<QLineEdit*>(QStringLiteral("searchField"))) QTest::keyClicks(field, QStringLiteral("bank"));
-                QTest::qWait(300);
-                settle();
-                shot(QStringLiteral("vault_page_%1_search_failed_sync").arg(kind), window.grab().toImage());
-                synchronizationState().setValue(SyncState::success);
-                setSearch(std::string());
-                if (!isPro) {
-                    // Selection mode, then the folder and filter dialogs over the page.
-                    SelectedCredentials::selectAll({});
-                    settle();
-                    shot(QStringLiteral("vault_page_perso_selection"), window.grab().toImage());
-                    SelectedCredentials::reset();
-                    settle();
-                    const std::pair<QString, std::function<void()>> dialogs[] = {
-                        {QStringLiteral("dialog_credential_filters"), [&window] { showCredentialFilterBottomSheet(&window); }},
-                        {QStringLiteral("dialog_folder_creation"), [&window] { showFolderCreationDialog(&window, true); }},
-                        {QStringLiteral("dialog_folder_picker"), [&window] { showFolderPicker(&window, {}); }},
-                        {QStringLiteral("dialog_biometry_sheet"), [&window] { showOnBoardBiometrySheet(&window); }},
-                        {QStringLiteral("dialog_shared_folder_creation"),
-                         [&window] { showPersoSharedVaultCreationForm(&window, "Family"); }},
-                    };
-                    for (const auto& [name, open] : dialogs) {
-                        open();
-                        if (QDialog* dialog = openedDialog()) shot(name, withDialog(window, dialog));
-                        closeDialogs();
-                    }
-                }
-                if (isPro) {
-                    // The devices the organisation server would list.
-                    ProAuthorizedDevice laptop;
-                    laptop.deviceName = "Laptop of <b>Ann</b>";
-                    laptop.deviceId = "device-3";
-                    laptop.createdAt = DateTime::fromMillisecondsSinceEpoch(1'700'000'000'000, true);
-                    laptop.deviceType = "desktop";
-                    laptop.osNameAndVersion = "Debian GNU/Linux 12";
-                    laptop.appVersion = "7.5.0";
-                    proDevicesNotifier().setValue({laptop});
-                    isLoadingProDevicesNotifier().setValue(false);
-                    if (auto* tab = window.findChild<QAbstractButton*>(QStringLiteral("vaultTab_devices"))) tab->click();
-                    settle();
-                    shot(QStringLiteral("vault_page_pro_devices"), window.grab().toImage());
-                    proDevicesErrorNotifier().setValue(true);
-                    settle();
-                    shot(QStringLiteral("vault_page_pro_devices_error"), window.grab().toImage());
-                    resetProDevices();
-                }
-                currentVault().setValue(std::nullopt);
-                navigator.popToRoot();
-                settle();
-            }
-            showSampleVaults(false);
+            shot(QStringLiteral("password_dialog_wrong"), withDialog(window, dialog));
         }
-    }
+        closeDialogs();
+        options.vaultNameDescriptors = {QStringLiteral("Acme"), QStringLiteral("me@acme.example")};
+        options.onCheckPassword = sampleTemporisedPassword;
+        showPasswordDialog(&window, options);
+        if (QDialog* dialog = openedDialog()) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("passwordDialogField"))->setText(QStringLiteral("secret"));
+            dialog->findChild<QPushButton*>(QStringLiteral("passwordDialogContinue"))->click();
+            settle();
+            settle();
+            shot(QStringLiteral("password_dialog_countdown"), withDialog(window, dialog));
+        }
+        closeDialogs();
+
+        navigator.push(new CreateVaultScreen);
+        settle();
+        shot(QStringLiteral("create_vault"), window.grab().toImage());
+        navigator.push(new CreatePersoVaultScreen);
+        settle();
+        shot(QStringLiteral("create_perso_vault"), window.grab().toImage());
+        auto* virgin = new CreateVirginVaultScreen;
+        navigator.push(virgin);
+        settle();
+        shot(QStringLiteral("create_virgin_vault"), window.grab().toImage());
+        auto* name = virgin->findChild<QLineEdit*>(QStringLiteral("vaultNameField"));
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Personal"));
+        settle();
+        shot(QStringLiteral("create_virgin_vault_name_taken"), window.grab().toImage());
+        name->clear();
+        QTest::keyClicks(name, QStringLiteral("Travel"));
+        virgin->findChild<QCheckBox*>(QStringLiteral("termsCheckBox"))->setChecked(true);
+        settle();
+        shot(QStringLiteral("create_virgin_vault_ready"), window.grab().toImage());
+
+        navigator.maybePop();
+        settle();
+        auto* perso = qobject_cast<CreatePersoVaultScreen*>(navigator.top());
+        perso->choose(PersoVaultCreationChoice::sync);
+        settle();
+        shot(QStringLiteral("create_perso_vault_sync"), window.grab().toImage());
+        auto* pairing = new VaultPairingScreen;
+        navigator.push(pairing);
+        settle();
+        shot(QStringLiteral("vault_pairing"), window.grab().toImage());
+        QTest::keyClicks(pairing->findChild<QLineEdit*>(QStringLiteral("vaultNameField")), QStringLiteral("Laptop"));
+        QTest::keyClicks(pairing->findChild<QLineEdit*>(QStringLiteral("transferCodeField")), QStringLiteral("3f2a9c1e-Kq82mZxT"));
+        pairing->onContinuePressed();
+        settle();
+        shot(QStringLiteral("vault_pairing_wrong_format"), window.grab().toImage());
+        navigator.maybePop();
+        perso->choose(PersoVaultCreationChoice::recover);
+        navigator.push(new RecoverVaultScreen);
+        settle();
+        shot(QStringLiteral("recover_vault"), window.grab().toImage());
+        navigator.popToRoot();
+        navigator.push(new ForgottenPasswordScreen(0));
+        settle();
+        shot(QStringLiteral("forgotten_password"), window.grab().toImage());
+        navigator.popToRoot();
+        auto* proSetup = new CreateProVaultScreen(QStringLiteral("https://org.example/1"));
+        navigator.push(proSetup);
+        settle();
+        shot(QStringLiteral("pro_setup_url_from_link"), window.grab().toImage());
+        proSetup->findChild<QLineEdit*>(QStringLiteral("proSetupUrlField"))->setText(QStringLiteral("http://org.example/1"));
+        proSetup->submit();
+        settle();
+        shot(QStringLiteral("pro_setup_url_refused"), window.grab().toImage());
+        const ProVaultConfig organisation{"Tessaly Demo", false, std::vector<SSOConfig>{{"https://org.example/oidc", "tessaly-demo"}}};
+        auto* ssoChoice = new ProVaultSsoOrMailConfigScreen(organisation, QStringLiteral("https://org.example/1"));
+        navigator.push(ssoChoice);
+        settle();
+        shot(QStringLiteral("pro_setup_sso_or_mail"), window.grab().toImage());
+        ssoChoice->choose(EnrollmentMethod::sso);
+        settle();
+        shot(QStringLiteral("pro_setup_sso_chosen"), window.grab().toImage());
+        navigator.push(new ProVaultEmailSetupScreen(organisation, QStringLiteral("https://org.example/1")));
+        settle();
+        shot(QStringLiteral("pro_setup_email"), window.grab().toImage());
+        navigator.push(new EmailConfirmationScreen(0));
+        settle();
+        shot(QStringLiteral("pro_setup_code"), window.grab().toImage());
+        navigator.popToRoot();
+        auto pairingState = PairingCodeStateNotifier::ready();
+        navigator.push(new ConnectNewDeviceScreen(pairingState));
+        settle();
+        shot(QStringLiteral("connect_new_device"), window.grab().toImage());
+        pairingState->setValue(PairingCodeSuccess{"3f2a9c1e7b4d4e0f9a8b6c5d4e3f2a1b-Kq82mZxT-p4Lw9sVd"});
+        settle();
+        shot(QStringLiteral("connect_new_device_code"), window.grab().toImage());
+        navigator.popToRoot();
+        settle();
+
+        auto* master = new CreateMasterPasswordScreen(
+            QCoreApplication::translate("CreateMasterPasswordScreen", "Choose a master password"), false);
+        navigator.push(master);
+        settle();
+        shot(QStringLiteral("master_password_empty"), window.grab().toImage());
+        auto* password = master->findChild<QLineEdit*>(QStringLiteral("masterPasswordField"));
+        auto* repeat = master->findChild<QLineEdit*>(QStringLiteral("repeatPasswordField"));
+        QTest::keyClicks(password, QStringLiteral("tessaly2024"));
+        QTest::keyClicks(repeat, QStringLiteral("tessaly2025"));
+        QTest::qWait(300);
+        shot(QStringLiteral("master_password_weak"), window.grab().toImage());
+        password->clear();
+        repeat->clear();
+        QTest::keyClicks(password, QStringLiteral("crumpet velvet orbit lantern"));
+        QTest::keyClicks(repeat, QStringLiteral("crumpet velvet orbit lantern"));
+        QTest::qWait(300);
+        shot(QStringLiteral("master_password_strong"), window.grab().toImage());
+        navigator.popToRoot();
+
+        // The vault page of either kind, as the vault would show once synchronised (no vault
+        // is opened here: the failed synchronisation and its toast are put aside).
+        installCredentialPages();
+        for (const auto& [kind, index, isPro] : {std::tuple{QStringLiteral("perso"), 2, false},
+                                                 std::tuple{QStringLiteral("pro"), 3, true}}) {
+            setCurrentVault(index, isPro);
+            navigator.push(new VaultScreen(false, false));
+            settle();
+            settle();
+            ToastHost::current()->clearAll();
+            synchronizationState().setValue(SyncState::success);
+            settle();
+            shot(QStringLiteral("vault_page_%1").arg(kind), window.grab().toImage());
+            for (auto* view : window.findChildren<CredentialsView*>()) {
+                // Earlier vault pages may still lie under this one.
+                if (!view->isVisible()) continue;
+                view->setAddMenuOpen(true);
+                settle();
+                shot(QStringLiteral("vault_page_%1_add_menu").arg(kind), window.grab().toImage());
+                view->setAddMenuOpen(false);
+                settle();
+            }
+            // Between the two thresholds: the personal bar is compact, the professional one is not.
+            window.resize(560, 760);
+            settle();
+            shot(QStringLiteral("vault_page_%1_560").arg(kind), window.grab().toImage());
+            window.resize(width, 760);
+            synchronizationState().setValue(SyncState::failure);
+            if (auto* field = window.findChild<QLineEdit*>(QStringLiteral("searchField"))) QTest::keyClicks(field, QStringLiteral("bank"));
+            QTest::qWait(300);
+            settle();
+            shot(QStringLiteral("vault_page_%1_search_failed_sync").arg(kind), window.grab().toImage());
+            synchronizationState().setValue(SyncState::success);
+            setSearch(std::string());
+            if (!isPro) {
+                // Selection mode, then the folder and filter dialogs over the page.
+                SelectedCredentials::selectAll({});
+                settle();
+                shot(QStringLiteral("vault_page_perso_selection"), window.grab().toImage());
+                SelectedCredentials::reset();
+                settle();
+                const std::pair<QString, std::function<void()>> dialogs[] = {
+                    {QStringLiteral("dialog_credential_filters"), [&window] { showCredentialFilterBottomSheet(&window); }},
+                    {QStringLiteral("dialog_folder_creation"), [&window] { showFolderCreationDialog(&window, true); }},
+                    {QStringLiteral("dialog_folder_picker"), [&window] { showFolderPicker(&window, {}); }},
+                    {QStringLiteral("dialog_biometry_sheet"), [&window] { showOnBoardBiometrySheet(&window); }},
+                    {QStringLiteral("dialog_shared_folder_creation"),
+                     [&window] { showPersoSharedVaultCreationForm(&window, "Family"); }},
+                };
+                for (const auto& [name, open] : dialogs) {
+                    open();
+                    if (QDialog* dialog = openedDialog()) shot(name, withDialog(window, dialog));
+                    closeDialogs();
+                }
+            }
+            if (isPro) {
+                // The devices the organisation server would list.
+                ProAuthorizedDevice laptop;
+                laptop.deviceName = "Laptop of <b>Ann</b>";
+                laptop.deviceId = "device-3";
+                laptop.createdAt = DateTime::fromMillisecondsSinceEpoch(1'700'000'000'000, true);
+                laptop.deviceType = "desktop";
+                laptop.osNameAndVersion = "Debian GNU/Linux 12";
+                laptop.appVersion = "7.5.0";
+                proDevicesNotifier().setValue({laptop});
+                isLoadingProDevicesNotifier().setValue(false);
+                if (auto* tab = window.findChild<QAbstractButton*>(QStringLiteral("vaultTab_devices"))) tab->click();
+                settle();
+                shot(QStringLiteral("vault_page_pro_devices"), window.grab().toImage());
+                proDevicesErrorNotifier().setValue(true);
+                settle();
+                shot(QStringLiteral("vault_page_pro_devices_error"), window.grab().toImage());
+                resetProDevices();
+            }
+            currentVault().setValue(std::nullopt);
+            navigator.popToRoot();
+            settle();
+        }
+        return true;
+    });
+    if (!rendered) return 1;
     Language::install(QStringLiteral("en"));
     return 0;
 }
@@ -1021,54 +1039,41 @@ int renderSettingsPages(const QString& outputFolder)
     BrowserExtensionConfigStories::authorizedUnknownChannelsNotifier().setValue({"session-2"});
     BrowserExtensionConfigStories::openSessions().setValue({"session-2"});
     BrowserExtensionConfigStories::activeSocketPort().setValue(49231);
-    for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
-        Language::install(language);
-        for (const auto& [size, width] : {std::pair{QStringLiteral("narrow"), 420}, std::pair{QStringLiteral("wide"), 1100}}) {
-            const QString suffix = QStringLiteral("%1_%2.png").arg(language, size);
-            auto shot = [&](const QString& name, const QImage& image) {
-                return saveShot(image, QStringLiteral("%1/%2_%3").arg(outputFolder, name, suffix));
-            };
-            showSampleVaults(true);
-            MainWindow window;
-            window.resize(width, 900);
-            window.showApp(new VaultListScreen);
-            window.show();
-            settle();
-            Navigator& navigator = *window.navigator();
-            navigator.push(new SettingsScreen);
-            settle();
-            if (!shot(QStringLiteral("global_settings"), window.grab().toImage())) return 1;
-            navigator.push(new ContactSupportPage);
-            settle();
-            settle();
-            shot(QStringLiteral("contact_support"), window.grab().toImage());
-            navigator.popToRoot();
+    const bool rendered = forEachVaultListWindow(outputFolder, 900, true, [&](const Shot& shot, MainWindow& window, Navigator& navigator, int) {
+        navigator.push(new SettingsScreen);
+        settle();
+        if (!shot(QStringLiteral("global_settings"), window.grab().toImage())) return false;
+        navigator.push(new ContactSupportPage);
+        settle();
+        settle();
+        shot(QStringLiteral("contact_support"), window.grab().toImage());
+        navigator.popToRoot();
 
-            setCurrentVault(2, false);
-            navigator.push(new VaultSettingsScreen);
-            settle();
-            shot(QStringLiteral("vault_settings"), window.grab().toImage());
-            showScreenCaptureDurationPicker(&window);
-            if (QDialog* dialog = openedDialog()) shot(QStringLiteral("screen_capture_picker"), withDialog(window, dialog));
-            closeDialogs();
-            showExportFormatDialog(&window);
-            if (QDialog* dialog = openedDialog()) shot(QStringLiteral("export_format"), withDialog(window, dialog));
-            closeDialogs();
-            navigator.popToRoot();
-            setCurrentVault(3, true);
-            navigator.push(new VaultPassword);
-            settle();
-            shot(QStringLiteral("vault_password_pro"), window.grab().toImage());
-            navigator.popToRoot();
-            currentVault().setValue(std::nullopt);
+        setCurrentVault(2, false);
+        navigator.push(new VaultSettingsScreen);
+        settle();
+        shot(QStringLiteral("vault_settings"), window.grab().toImage());
+        showScreenCaptureDurationPicker(&window);
+        if (QDialog* dialog = openedDialog()) shot(QStringLiteral("screen_capture_picker"), withDialog(window, dialog));
+        closeDialogs();
+        showExportFormatDialog(&window);
+        if (QDialog* dialog = openedDialog()) shot(QStringLiteral("export_format"), withDialog(window, dialog));
+        closeDialogs();
+        navigator.popToRoot();
+        setCurrentVault(3, true);
+        navigator.push(new VaultPassword);
+        settle();
+        shot(QStringLiteral("vault_password_pro"), window.grab().toImage());
+        navigator.popToRoot();
+        currentVault().setValue(std::nullopt);
 
-            showBrowserExtensionSetupsDialog(&window);
-            if (QDialog* dialog = openedDialog()) shot(QStringLiteral("browser_statuses"), withDialog(window, dialog));
-            closeDialogs();
-            settle();
-            showSampleVaults(false);
-        }
-    }
+        showBrowserExtensionSetupsDialog(&window);
+        if (QDialog* dialog = openedDialog()) shot(QStringLiteral("browser_statuses"), withDialog(window, dialog));
+        closeDialogs();
+        settle();
+        return true;
+    });
+    if (!rendered) return 1;
     setBrowserDetectionHooks({});
     Language::install(QStringLiteral("en"));
     return 0;
@@ -1089,121 +1094,116 @@ int renderAccountPages(const QString& outputFolder)
     fields.totp = TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP");
     fields.strength = DetailedStrength{AggStrength::orange, 2, EntropicStrength::strong};
     const InternetAccountState account(fields);
-    for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
-        Language::install(language);
-        for (const auto& [size, width] : {std::pair{QStringLiteral("narrow"), 420}, std::pair{QStringLiteral("wide"), 1100}}) {
-            const QString suffix = QStringLiteral("%1_%2.png").arg(language, size);
-            auto shot = [&](const QString& name, const QImage& image) {
-                return saveShot(image, QStringLiteral("%1/%2_%3").arg(outputFolder, name, suffix));
-            };
-            MainWindow window;
-            window.resize(width, 760);
-            window.showApp(samplePage());
-            window.show();
-            Navigator& navigator = *window.navigator();
-            settle();
+    const bool rendered = forEachLanguageAndWidth(outputFolder, [&](const Shot& shot, int width) {
+        MainWindow window;
+        window.resize(width, 760);
+        window.showApp(samplePage());
+        window.show();
+        Navigator& navigator = *window.navigator();
+        settle();
 
-            navigator.push(new InternetAccountCreationScreen);
+        navigator.push(new InternetAccountCreationScreen);
+        settle();
+        shot(QStringLiteral("account_creation"), window.grab().toImage());
+        auto* title = navigator.top()->findChild<QLineEdit*>(QStringLiteral("titleFieldInput"));
+        QTest::keyClicks(title, QStringLiteral("go"));
+        QTest::keyClicks(navigator.top()->findChild<QLineEdit*>(QStringLiteral("passwordFieldInput")), QStringLiteral("password1"));
+        navigator.top()->findChild<QLineEdit*>(QStringLiteral("passwordFieldInput"))->setFocus();
+        settle();
+        shot(QStringLiteral("account_creation_typed"), window.grab().toImage());
+        navigator.top()->findChild<InternetAccountForm*>()->submit();
+        settle();
+        shot(QStringLiteral("account_creation_saved_without_vault"), window.grab().toImage());
+        ToastHost::current()->clearAll();
+        navigator.popToRoot();
+
+        auto* edition = new QWidget;
+        edition->setObjectName(QStringLiteral("sampleEdition"));
+        InternetAccountForm::Settings settings;
+        settings.initialAccount.emplace(account);
+        framePage(edition, QCoreApplication::translate("InternetAccountPages", "Account edition"),
+                  new InternetAccountForm(std::move(settings), {}));
+        navigator.push(edition);
+        settle();
+        shot(QStringLiteral("account_edition_with_key"), window.grab().toImage());
+        navigator.popToRoot();
+
+        auto generated = showPasswordGeneratorBottomSheet(&window);
+        if (QDialog* dialog = openedDialog()) shot(QStringLiteral("password_generator"), withDialog(window, dialog));
+        closeDialogs();
+
+        navigator.push(new NewTotpScanScreen);
+        settle();
+        QTest::keyClicks(navigator.top()->findChild<QLineEdit*>(QStringLiteral("totpKeyInput")), QStringLiteral("jbsw-y3dp ehpk-3pxp"));
+        settle();
+        shot(QStringLiteral("totp_key_entry"), window.grab().toImage());
+        navigator.popToRoot();
+
+        const DateTime now = DateTime::now();
+        navigator.push(new PasswordHistory({{"sample", "first-Horse-1", now}, {"sample", "correct-Horse-7", now}}, [](QString) {}));
+        settle();
+        shot(QStringLiteral("password_history"), window.grab().toImage());
+        navigator.popToRoot();
+
+        for (const bool access : {true, false}) {
+            auto* page = new QWidget;
+            page->setObjectName(QStringLiteral("sampleTile"));
+            page->setAutoFillBackground(true);
+            auto* column = new QVBoxLayout(page);
+            auto* content = new InternetAccountTileContent(account, access);
+            column->addWidget(content);
+            auto* code = new SecureCodeTileContent(SecureCodeState({.id = "c", .name = "Bike", .code = "4321", .note = "Back wheel"}), access);
+            column->addWidget(code);
+            column->addStretch();
+            navigator.push(page);
             settle();
-            shot(QStringLiteral("account_creation"), window.grab().toImage());
-            auto* title = navigator.top()->findChild<QLineEdit*>(QStringLiteral("titleFieldInput"));
-            QTest::keyClicks(title, QStringLiteral("go"));
-            QTest::keyClicks(navigator.top()->findChild<QLineEdit*>(QStringLiteral("passwordFieldInput")), QStringLiteral("password1"));
-            navigator.top()->findChild<QLineEdit*>(QStringLiteral("passwordFieldInput"))->setFocus();
+            if (auto* generate = content->findChild<QToolButton*>(QStringLiteral("generateTotpButton"))) generate->click();
             settle();
-            shot(QStringLiteral("account_creation_typed"), window.grab().toImage());
-            navigator.top()->findChild<InternetAccountForm*>()->submit();
-            settle();
-            shot(QStringLiteral("account_creation_saved_without_vault"), window.grab().toImage());
-            ToastHost::current()->clearAll();
+            shot(access ? QStringLiteral("account_tile") : QStringLiteral("account_tile_blind"), window.grab().toImage());
             navigator.popToRoot();
-
-            auto* edition = new QWidget;
-            edition->setObjectName(QStringLiteral("sampleEdition"));
-            InternetAccountForm::Settings settings;
-            settings.initialAccount.emplace(account);
-            framePage(edition, QCoreApplication::translate("InternetAccountPages", "Account edition"),
-                      new InternetAccountForm(std::move(settings), {}));
-            navigator.push(edition);
-            settle();
-            shot(QStringLiteral("account_edition_with_key"), window.grab().toImage());
-            navigator.popToRoot();
-
-            auto generated = showPasswordGeneratorBottomSheet(&window);
-            if (QDialog* dialog = openedDialog()) shot(QStringLiteral("password_generator"), withDialog(window, dialog));
-            closeDialogs();
-
-            navigator.push(new NewTotpScanScreen);
-            settle();
-            QTest::keyClicks(navigator.top()->findChild<QLineEdit*>(QStringLiteral("totpKeyInput")), QStringLiteral("jbsw-y3dp ehpk-3pxp"));
-            settle();
-            shot(QStringLiteral("totp_key_entry"), window.grab().toImage());
-            navigator.popToRoot();
-
-            const DateTime now = DateTime::now();
-            navigator.push(new PasswordHistory({{"sample", "first-Horse-1", now}, {"sample", "correct-Horse-7", now}}, [](QString) {}));
-            settle();
-            shot(QStringLiteral("password_history"), window.grab().toImage());
-            navigator.popToRoot();
-
-            for (const bool access : {true, false}) {
-                auto* page = new QWidget;
-                page->setObjectName(QStringLiteral("sampleTile"));
-                page->setAutoFillBackground(true);
-                auto* column = new QVBoxLayout(page);
-                auto* content = new InternetAccountTileContent(account, access);
-                column->addWidget(content);
-                auto* code = new SecureCodeTileContent(SecureCodeState({.id = "c", .name = "Bike", .code = "4321", .note = "Back wheel"}), access);
-                column->addWidget(code);
-                column->addStretch();
-                navigator.push(page);
-                settle();
-                if (auto* generate = content->findChild<QToolButton*>(QStringLiteral("generateTotpButton"))) generate->click();
-                settle();
-                shot(access ? QStringLiteral("account_tile") : QStringLiteral("account_tile_blind"), window.grab().toImage());
-                navigator.popToRoot();
-            }
-
-            navigator.push(new SecureCodeCreationScreen);
-            settle();
-            shot(QStringLiteral("code_creation"), window.grab().toImage());
-            navigator.popToRoot();
-            settle();
-
-            navigator.push(new CreateConnectorAccountScreen(
-                "https://shop.example.com/connect", "b1",
-                {{RequestableField::firstname, "First name", true}, {RequestableField::email, "E-mail", true},
-                 {RequestableField::phoneNumber, "Phone", std::nullopt}, {RequestableField::newsletterConsent, "news", std::nullopt}}));
-            settle();
-            shot(QStringLiteral("connector_creation"), window.grab().toImage());
-            navigator.popToRoot();
-            const auto connector = std::make_shared<const ConnectorAccountState>(ConnectorAccountState::Fields{
-                .id = "k", .name = "Shop", .parentID = "0_0", .url = "https://shop.example.com/connect", .login = "u-1",
-                .password = "pw", .note = "Loyalty card",
-                .accountData = {boost::json::object{{"type", "firstname"}, {"key", "First name"}, {"value", "Ann"}},
-                                boost::json::object{{"type", "email"}, {"key", "E-mail"}, {"value", {{"address", "ann@example.com"}}}}}});
-            navigator.push(new EditConnectorAccountScreen(connector));
-            settle();
-            shot(QStringLiteral("connector_edition"), window.grab().toImage());
-            navigator.popToRoot();
-            {
-                auto* page = new QWidget;
-                page->setAutoFillBackground(true);
-                auto* column = new QVBoxLayout(page);
-                column->addWidget(new ConnectorAccountTile(connector));
-                column->addStretch();
-                navigator.push(page);
-                settle();
-                shot(QStringLiteral("connector_tile"), window.grab().toImage());
-                navigator.popToRoot();
-            }
-            showRequestConnectorAccountTitlePage(&window, std::string("shop.example.com"));
-            settle();
-            if (QDialog* dialog = openedDialog()) shot(QStringLiteral("connector_title_dialog"), withDialog(window, dialog));
-            closeDialogs();
-            settle();
         }
-    }
+
+        navigator.push(new SecureCodeCreationScreen);
+        settle();
+        shot(QStringLiteral("code_creation"), window.grab().toImage());
+        navigator.popToRoot();
+        settle();
+
+        navigator.push(new CreateConnectorAccountScreen(
+            "https://shop.example.com/connect", "b1",
+            {{RequestableField::firstname, "First name", true}, {RequestableField::email, "E-mail", true},
+             {RequestableField::phoneNumber, "Phone", std::nullopt}, {RequestableField::newsletterConsent, "news", std::nullopt}}));
+        settle();
+        shot(QStringLiteral("connector_creation"), window.grab().toImage());
+        navigator.popToRoot();
+        const auto connector = std::make_shared<const ConnectorAccountState>(ConnectorAccountState::Fields{
+            .id = "k", .name = "Shop", .parentID = "0_0", .url = "https://shop.example.com/connect", .login = "u-1",
+            .password = "pw", .note = "Loyalty card",
+            .accountData = {boost::json::object{{"type", "firstname"}, {"key", "First name"}, {"value", "Ann"}},
+                            boost::json::object{{"type", "email"}, {"key", "E-mail"}, {"value", {{"address", "ann@example.com"}}}}}});
+        navigator.push(new EditConnectorAccountScreen(connector));
+        settle();
+        shot(QStringLiteral("connector_edition"), window.grab().toImage());
+        navigator.popToRoot();
+        {
+            auto* page = new QWidget;
+            page->setAutoFillBackground(true);
+            auto* column = new QVBoxLayout(page);
+            column->addWidget(new ConnectorAccountTile(connector));
+            column->addStretch();
+            navigator.push(page);
+            settle();
+            shot(QStringLiteral("connector_tile"), window.grab().toImage());
+            navigator.popToRoot();
+        }
+        showRequestConnectorAccountTitlePage(&window, std::string("shop.example.com"));
+        settle();
+        if (QDialog* dialog = openedDialog()) shot(QStringLiteral("connector_title_dialog"), withDialog(window, dialog));
+        closeDialogs();
+        settle();
+        return true;
+    });
+    if (!rendered) return 1;
     Language::install(QStringLiteral("en"));
     websiteListState().setValue({});
     return 0;
@@ -1220,138 +1220,125 @@ int renderPaymentAndImportPages(const QString& outputFolder)
     const auto iban = std::make_shared<const IbanState>(IbanState::Fields{
         .id = "iban-1", .ibanTitle = "Compte <b>courant</b>", .ibanNumber = "FR7630006000011234567890189",
         .bic = "AGRIFRPP882", .holderName = "JEAN DUPONT"});
-    for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
-        Language::install(language);
-        for (const auto& [size, width] : {std::pair{QStringLiteral("narrow"), 420}, std::pair{QStringLiteral("wide"), 1100}}) {
-            const QString suffix = QStringLiteral("%1_%2.png").arg(language, size);
-            auto shot = [&](const QString& name, const QImage& image) {
-                return saveShot(image, QStringLiteral("%1/%2_%3").arg(outputFolder, name, suffix));
-            };
-            showSampleVaults(true);
-            MainWindow window;
-            window.resize(width, 760);
-            window.showApp(new VaultListScreen);
-            window.show();
-            settle();
-            Navigator& navigator = *window.navigator();
+    const bool rendered = forEachVaultListWindow(outputFolder, 760, true, [&](const Shot& shot, MainWindow& window, Navigator& navigator, int) {
 
-            setCurrentVault(2, false);
-            navigator.push(new VaultScreen(false, false));
+        setCurrentVault(2, false);
+        navigator.push(new VaultScreen(false, false));
+        settle();
+        if (auto* tab = window.findChild<QAbstractButton*>(QStringLiteral("vaultTab_payment"))) tab->click();
+        settle();
+        ToastHost::current()->clearAll();
+        synchronizationState().setValue(SyncState::success);
+        settle();
+        shot(QStringLiteral("payments_empty"), window.grab().toImage());
+        if (auto* hint = window.findChild<SafetyHintTile*>()) {
+            QTest::mouseClick(hint, Qt::LeftButton, {}, QPoint(8, 8));
             settle();
-            if (auto* tab = window.findChild<QAbstractButton*>(QStringLiteral("vaultTab_payment"))) tab->click();
-            settle();
-            ToastHost::current()->clearAll();
-            synchronizationState().setValue(SyncState::success);
-            settle();
-            shot(QStringLiteral("payments_empty"), window.grab().toImage());
-            if (auto* hint = window.findChild<SafetyHintTile*>()) {
-                QTest::mouseClick(hint, Qt::LeftButton, {}, QPoint(8, 8));
-                settle();
-                shot(QStringLiteral("payments_hint_open"), window.grab().toImage());
-            }
-            if (auto* view = window.findChild<PaymentsView*>()) {
-                view->addMenuOpen().setValue(true);
-                settle();
-                shot(QStringLiteral("payments_add_menu"), window.grab().toImage());
-                view->addMenuOpen().setValue(false);
-                settle();
-            }
-            currentVault().setValue(std::nullopt);
-            navigator.popToRoot();
-            settle();
-
-            auto* tiles = new QWidget;
-            tiles->setAutoFillBackground(true);
-            auto* tileColumn = new QVBoxLayout(tiles);
-            tileColumn->addWidget(new PaymentTile(card, true, [] {}));
-            tileColumn->addWidget(new PaymentTile(iban, true, [] {}));
-            tileColumn->addWidget(new PaymentTile(iban, false, [] {}));
-            tileColumn->addStretch(1);
-            navigator.push(tiles);
-            settle();
-            shot(QStringLiteral("payment_tiles"), window.grab().toImage());
-            if (auto* menuButton = tiles->findChild<PaymentActionMenu*>()) {
-                QMenu* menu = menuButton->menu();
-                menu->popup(menuButton->mapToGlobal(QPoint(menuButton->width() - 160, menuButton->height())));
-                settle();
-                QImage image = window.grab().toImage();
-                QPainter painter(&image);
-                painter.drawPixmap(menu->geometry().topLeft() - window.geometry().topLeft(), menu->grab());
-                painter.end();
-                shot(QStringLiteral("payment_menu"), image);
-                menu->close();
-                settle();
-            }
-            navigator.popToRoot();
-
-            navigator.push(new CreditCardCreationScreen);
-            settle();
-            if (auto* save = window.findChild<QPushButton*>(QStringLiteral("paymentSaveButton"))) save->click();
-            settle();
-            shot(QStringLiteral("credit_card_form_errors"), window.grab().toImage());
-            navigator.popToRoot();
-            navigator.push(new IbanCreationScreen);
-            settle();
-            if (auto* field = window.findChild<QLineEdit*>(QStringLiteral("ibanFieldInput"))) field->setText(QStringLiteral("FR76 3000 6000 0112 3456 7890 188"));
-            if (auto* field = window.findChild<QLineEdit*>(QStringLiteral("bicFieldInput"))) field->setText(QStringLiteral("AGRIFRPP8"));
-            if (auto* save = window.findChild<QPushButton*>(QStringLiteral("paymentSaveButton"))) save->click();
-            settle();
-            shot(QStringLiteral("iban_form_errors"), window.grab().toImage());
-            navigator.popToRoot();
-
-            navigator.push(new ImportCredentialsScreen);
-            settle();
-            shot(QStringLiteral("import_page"), window.grab().toImage());
-            if (auto* scroll = navigator.top()->findChild<QScrollArea*>()) {
-                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-                settle();
-                shot(QStringLiteral("import_page_bottom"), window.grab().toImage());
-            }
-            for (const auto& [manager, data] : getPasswordManagersMap()) {
-                if (manager != PasswordManager::firefox && manager != PasswordManager::chromeDesktop) continue;
-                showExportPasswordFromAnotherManagerDialog(&window, data.instructions);
-                if (QDialog* dialog = openedDialog())
-                    shot(QStringLiteral("import_instructions_%1").arg(static_cast<int>(manager)), withDialog(window, dialog));
-                closeDialogs();
-            }
-            navigator.popToRoot();
-
-            showBrowserExtensionSetupsDialog(&window);
-            if (QDialog* dialog = openedDialog()) shot(QStringLiteral("installed_browsers"), withDialog(window, dialog));
-            closeDialogs();
-
-            showChooseVaultToUnlockPage(&window, [] {}, [](std::int64_t, bool) {}, false,
-                                        QStringLiteral("Choose the vault in which to add this TOTP code."));
-            settle();
-            shot(QStringLiteral("vault_chooser"), window.grab().toImage());
-            navigator.popToRoot();
-            settle();
-
-            auto* recoveries = new QWidget;
-            recoveries->setAutoFillBackground(true);
-            auto* recoveryColumn = new QVBoxLayout(recoveries);
-            ShamirRecoveryStatusCommonInfo pending;
-            pending.createdAt = DateTime::now().subtract(std::chrono::hours(30));
-            pending.expiryDate = DateTime::now().add(std::chrono::hours(50));
-            pending.supportEmail = "help@acme.example";
-            const std::vector<QString> names{QStringLiteral("Acme"), QStringLiteral("me@acme.example")};
-            recoveryColumn->addWidget(new RecoveryRequestSummaryBlock(
-                {.reload = [] {}, .vaultIndex = 3, .status = pending, .lastFetch = DateTime::now(), .names = names}));
-            recoveryColumn->addWidget(new RecoveryRequestSummaryBlock(
-                {.reload = [] {}, .vaultIndex = 4, .status = pending, .isRefused = true, .names = names}));
-            recoveryColumn->addWidget(new RecoveryRequestSummaryBlock(
-                {.reload = [] {}, .vaultIndex = 5, .status = pending, .isReady = true, .names = names, .summaryMode = false}));
-            recoveryColumn->addStretch(1);
-            auto* scrollRecoveries = new QScrollArea;
-            scrollRecoveries->setWidgetResizable(true);
-            scrollRecoveries->setWidget(recoveries);
-            navigator.push(scrollRecoveries);
-            settle();
-            shot(QStringLiteral("recovery_summaries"), window.grab().toImage());
-            navigator.popToRoot();
-            showSampleVaults(false);
+            shot(QStringLiteral("payments_hint_open"), window.grab().toImage());
         }
-    }
+        if (auto* view = window.findChild<PaymentsView*>()) {
+            view->addMenuOpen().setValue(true);
+            settle();
+            shot(QStringLiteral("payments_add_menu"), window.grab().toImage());
+            view->addMenuOpen().setValue(false);
+            settle();
+        }
+        currentVault().setValue(std::nullopt);
+        navigator.popToRoot();
+        settle();
+
+        auto* tiles = new QWidget;
+        tiles->setAutoFillBackground(true);
+        auto* tileColumn = new QVBoxLayout(tiles);
+        tileColumn->addWidget(new PaymentTile(card, true, [] {}));
+        tileColumn->addWidget(new PaymentTile(iban, true, [] {}));
+        tileColumn->addWidget(new PaymentTile(iban, false, [] {}));
+        tileColumn->addStretch(1);
+        navigator.push(tiles);
+        settle();
+        shot(QStringLiteral("payment_tiles"), window.grab().toImage());
+        if (auto* menuButton = tiles->findChild<PaymentActionMenu*>()) {
+            QMenu* menu = menuButton->menu();
+            menu->popup(menuButton->mapToGlobal(QPoint(menuButton->width() - 160, menuButton->height())));
+            settle();
+            QImage image = window.grab().toImage();
+            QPainter painter(&image);
+            painter.drawPixmap(menu->geometry().topLeft() - window.geometry().topLeft(), menu->grab());
+            painter.end();
+            shot(QStringLiteral("payment_menu"), image);
+            menu->close();
+            settle();
+        }
+        navigator.popToRoot();
+
+        navigator.push(new CreditCardCreationScreen);
+        settle();
+        if (auto* save = window.findChild<QPushButton*>(QStringLiteral("paymentSaveButton"))) save->click();
+        settle();
+        shot(QStringLiteral("credit_card_form_errors"), window.grab().toImage());
+        navigator.popToRoot();
+        navigator.push(new IbanCreationScreen);
+        settle();
+        if (auto* field = window.findChild<QLineEdit*>(QStringLiteral("ibanFieldInput"))) field->setText(QStringLiteral("FR76 3000 6000 0112 3456 7890 188"));
+        if (auto* field = window.findChild<QLineEdit*>(QStringLiteral("bicFieldInput"))) field->setText(QStringLiteral("AGRIFRPP8"));
+        if (auto* save = window.findChild<QPushButton*>(QStringLiteral("paymentSaveButton"))) save->click();
+        settle();
+        shot(QStringLiteral("iban_form_errors"), window.grab().toImage());
+        navigator.popToRoot();
+
+        navigator.push(new ImportCredentialsScreen);
+        settle();
+        shot(QStringLiteral("import_page"), window.grab().toImage());
+        if (auto* scroll = navigator.top()->findChild<QScrollArea*>()) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            settle();
+            shot(QStringLiteral("import_page_bottom"), window.grab().toImage());
+        }
+        for (const auto& [manager, data] : getPasswordManagersMap()) {
+            if (manager != PasswordManager::firefox && manager != PasswordManager::chromeDesktop) continue;
+            showExportPasswordFromAnotherManagerDialog(&window, data.instructions);
+            if (QDialog* dialog = openedDialog())
+                shot(QStringLiteral("import_instructions_%1").arg(static_cast<int>(manager)), withDialog(window, dialog));
+            closeDialogs();
+        }
+        navigator.popToRoot();
+
+        showBrowserExtensionSetupsDialog(&window);
+        if (QDialog* dialog = openedDialog()) shot(QStringLiteral("installed_browsers"), withDialog(window, dialog));
+        closeDialogs();
+
+        showChooseVaultToUnlockPage(&window, [] {}, [](std::int64_t, bool) {}, false,
+                                    QStringLiteral("Choose the vault in which to add this TOTP code."));
+        settle();
+        shot(QStringLiteral("vault_chooser"), window.grab().toImage());
+        navigator.popToRoot();
+        settle();
+
+        auto* recoveries = new QWidget;
+        recoveries->setAutoFillBackground(true);
+        auto* recoveryColumn = new QVBoxLayout(recoveries);
+        ShamirRecoveryStatusCommonInfo pending;
+        pending.createdAt = DateTime::now().subtract(std::chrono::hours(30));
+        pending.expiryDate = DateTime::now().add(std::chrono::hours(50));
+        pending.supportEmail = "help@acme.example";
+        const std::vector<QString> names{QStringLiteral("Acme"), QStringLiteral("me@acme.example")};
+        recoveryColumn->addWidget(new RecoveryRequestSummaryBlock(
+            {.reload = [] {}, .vaultIndex = 3, .status = pending, .lastFetch = DateTime::now(), .names = names}));
+        recoveryColumn->addWidget(new RecoveryRequestSummaryBlock(
+            {.reload = [] {}, .vaultIndex = 4, .status = pending, .isRefused = true, .names = names}));
+        recoveryColumn->addWidget(new RecoveryRequestSummaryBlock(
+            {.reload = [] {}, .vaultIndex = 5, .status = pending, .isReady = true, .names = names, .summaryMode = false}));
+        recoveryColumn->addStretch(1);
+        auto* scrollRecoveries = new QScrollArea;
+        scrollRecoveries->setWidgetResizable(true);
+        scrollRecoveries->setWidget(recoveries);
+        navigator.push(scrollRecoveries);
+        settle();
+        shot(QStringLiteral("recovery_summaries"), window.grab().toImage());
+        navigator.popToRoot();
+        return true;
+    });
+    if (!rendered) return 1;
     Language::install(QStringLiteral("en"));
     return 0;
 }
@@ -1360,72 +1347,61 @@ int renderContactPages(const QString& outputFolder)
 {
     const DateTime expiry = DateTime::parse("2026-12-24T17:30:00.000Z");
     const QString code = QStringLiteral("a1b2c3d4-K7QP2XMA-9WTR4BNE");
-    for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
-        Language::install(language);
-        for (const auto& [size, width] : {std::pair{QStringLiteral("narrow"), 420}, std::pair{QStringLiteral("wide"), 1100}}) {
-            const QString suffix = QStringLiteral("%1_%2.png").arg(language, size);
-            auto shot = [&](const QString& name, const QImage& image) {
-                return saveShot(image, QStringLiteral("%1/%2_%3").arg(outputFolder, name, suffix));
-            };
-            MainWindow window;
-            window.resize(width, 760);
-            window.showApp(new VaultListScreen);
-            window.show();
-            settle();
-            Navigator& navigator = *window.navigator();
-            auto* list = new ContactListView;
-            navigator.push(list);
-            settle();
-            if (!shot(QStringLiteral("contacts_list_empty"), window.grab().toImage())) return 1;
-            list->setSpeedDialOpen(true);
-            settle();
-            shot(QStringLiteral("contacts_speed_dial"), window.grab().toImage());
+    const bool rendered = forEachVaultListWindow(outputFolder, 760, false, [&](const Shot& shot, MainWindow& window, Navigator& navigator, int width) {
+        auto* list = new ContactListView;
+        navigator.push(list);
+        settle();
+        if (!shot(QStringLiteral("contacts_list_empty"), window.grab().toImage())) return false;
+        list->setSpeedDialOpen(true);
+        settle();
+        shot(QStringLiteral("contacts_speed_dial"), window.grab().toImage());
 
-            auto* tiles = new QWidget;
-            auto* column = new QVBoxLayout(tiles);
-            column->addWidget(new TrustedContactTile(TrustedContactState({.id = "1", .name = "Bob <b>Martin</b>", .invitationPending = true}), 0));
-            column->addWidget(new TrustedContactTile(TrustedContactState({.id = "2", .name = "Carol"}), 1));
-            column->addWidget(new TrustedContactTile(
-                TrustedContactState({.id = "3", .name = "Dan", .hasMyDataBackup = true, .iHaveHisDataBackup = true,
-                                     .hasMyMasterPasswordBackup = true, .iHaveHisMasterPasswordBackup = true}),
-                2));
-            column->addStretch(1);
-            navigator.push(tiles);
+        auto* tiles = new QWidget;
+        auto* column = new QVBoxLayout(tiles);
+        column->addWidget(new TrustedContactTile(TrustedContactState({.id = "1", .name = "Bob <b>Martin</b>", .invitationPending = true}), 0));
+        column->addWidget(new TrustedContactTile(TrustedContactState({.id = "2", .name = "Carol"}), 1));
+        column->addWidget(new TrustedContactTile(
+            TrustedContactState({.id = "3", .name = "Dan", .hasMyDataBackup = true, .iHaveHisDataBackup = true,
+                                 .hasMyMasterPasswordBackup = true, .iHaveHisMasterPasswordBackup = true}),
+            2));
+        column->addStretch(1);
+        navigator.push(tiles);
+        settle();
+        shot(QStringLiteral("contacts_tiles"), window.grab().toImage());
+        if (auto* button = tiles->findChild<QToolButton*>(QStringLiteral("contactMenuButton_2"))) {
+            QMenu* menu = button->menu();
+            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
             settle();
-            shot(QStringLiteral("contacts_tiles"), window.grab().toImage());
-            if (auto* button = tiles->findChild<QToolButton*>(QStringLiteral("contactMenuButton_2"))) {
-                QMenu* menu = button->menu();
-                menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-                settle();
-                QImage image = window.grab().toImage();
-                QPainter painter(&image);
-                painter.drawPixmap(std::max(0, width - menu->width() - 8), 80, menu->grab());
-                painter.end();
-                shot(QStringLiteral("contacts_tile_menu"), image);
-                menu->hide();
-            }
-
-            const std::vector<std::pair<QString, QWidget*>> pages{
-                {QStringLiteral("contact_new"), new NewContactScreen},
-                {QStringLiteral("contact_qr"), new NewContactQRScreen(QStringLiteral("Bob"), QStringLiteral("Alice & Co"), code, expiry)},
-                {QStringLiteral("contact_scan"), new NewContactScanScreen},
-                {QStringLiteral("contact_set_name"), new NewContactSetNameScreen(TrustedContactData{.name = "Alice"})},
-                {QStringLiteral("contact_backup_to_restore"), new ContactBackupToRestoreScreen(QStringLiteral("Bob"), expiry, code)},
-                {QStringLiteral("contact_master_password_to_restore"),
-                 new ContactMasterPasswordToRestoreScreen(QStringLiteral("Bob"), expiry, code)},
-            };
-            for (const auto& [name, page] : pages) {
-                navigator.push(page);
-                settle();
-                shot(name, window.grab().toImage());
-            }
-            showTrustedContactPicker(&window, {TrustedContactState({.id = "1", .name = "Bob"}), TrustedContactState({.id = "2", .name = "Carol"})});
-            if (QDialog* dialog = openedDialog()) shot(QStringLiteral("dialog_trusted_contact_picker"), withDialog(window, dialog));
-            closeDialogs();
-            navigator.popToRoot();
-            settle();
+            QImage image = window.grab().toImage();
+            QPainter painter(&image);
+            painter.drawPixmap(std::max(0, width - menu->width() - 8), 80, menu->grab());
+            painter.end();
+            shot(QStringLiteral("contacts_tile_menu"), image);
+            menu->hide();
         }
-    }
+
+        const std::vector<std::pair<QString, QWidget*>> pages{
+            {QStringLiteral("contact_new"), new NewContactScreen},
+            {QStringLiteral("contact_qr"), new NewContactQRScreen(QStringLiteral("Bob"), QStringLiteral("Alice & Co"), code, expiry)},
+            {QStringLiteral("contact_scan"), new NewContactScanScreen},
+            {QStringLiteral("contact_set_name"), new NewContactSetNameScreen(TrustedContactData{.name = "Alice"})},
+            {QStringLiteral("contact_backup_to_restore"), new ContactBackupToRestoreScreen(QStringLiteral("Bob"), expiry, code)},
+            {QStringLiteral("contact_master_password_to_restore"),
+             new ContactMasterPasswordToRestoreScreen(QStringLiteral("Bob"), expiry, code)},
+        };
+        for (const auto& [name, page] : pages) {
+            navigator.push(page);
+            settle();
+            shot(name, window.grab().toImage());
+        }
+        showTrustedContactPicker(&window, {TrustedContactState({.id = "1", .name = "Bob"}), TrustedContactState({.id = "2", .name = "Carol"})});
+        if (QDialog* dialog = openedDialog()) shot(QStringLiteral("dialog_trusted_contact_picker"), withDialog(window, dialog));
+        closeDialogs();
+        navigator.popToRoot();
+        settle();
+        return true;
+    });
+    if (!rendered) return 1;
     Language::install(QStringLiteral("en"));
     return 0;
 }
