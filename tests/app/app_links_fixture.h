@@ -10,9 +10,9 @@
 
 #include "app/pages/links/app_links_hub.h"
 #include "platform/native/app_window.h"
-#include "stories/connectors/connector_stories.h"
 #include "stories/contacts/contact_protocol_links.h"
 #include "stories/links/tessaly_app_links.h"
+#include "support/connector_stories_callbacks.h"
 #include "ui/widgets/tiles/clickable_area.h"
 #include "vault_pages_fixture.h"
 #include "vaults/setup/perso_pairing_stories.h"
@@ -26,15 +26,7 @@ inline void forgetLinkCallbacks()
     ProSetupStory::onLinkParseSuccess = nullptr;
     contactProtocolHooks() = {};
     TotpLinkStory::callbacks() = {};
-    ConnectorStories::onRequestChooseVault = nullptr;
-    ConnectorStories::onNotAPartnerError = nullptr;
-    ConnectorStories::onRequestAccountNameForAutoImport = nullptr;
-    ConnectorStories::onImportDataError = nullptr;
-    ConnectorStories::onAccountCreationError = nullptr;
-    ConnectorStories::onAccountCreationSuccess = nullptr;
-    ConnectorStories::onGoToCreateConnectorAccount = nullptr;
-    ConnectorStories::onConnectError = nullptr;
-    ConnectorStories::onLinkStoryError = nullptr;
+    forgetConnectorStoriesCallbacks();
     TessalyAppLinks::_appLinksService() = AppLinkSource{.focusWindow = focusAppWindow};
 }
 

@@ -2,7 +2,12 @@
 
 #include <ostream>
 
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 #include <qcorotask.h>
 
@@ -37,6 +42,23 @@ inline StartupBody shellOnlyStartup()
     body.startBusinessLogic = noBusinessLogic;
     body.rootPage = [] { return namedPage("vaultListPage"); };
     return body;
+}
+
+// Clicks `button` (found under `name`) as a user can: it must be there and enabled.
+inline void clickAsUser(QAbstractButton* button, const QString& name)
+{
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Types `text` over what `field` holds, key by key, as a user selecting it all first.
+inline void typeOver(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
 }
 
 }  // namespace tessaly::testing

@@ -59,13 +59,7 @@ protected:
         return widget;
     }
 
-    void press(const QString& name)
-    {
-        auto* button = onTop<QAbstractButton>(name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
+    void press(const QString& name) { testing::clickAsUser(onTop<QAbstractButton>(name), name); }
 
     QStringList labelsNamed(QWidget* parent, const char* name) const
     {

@@ -146,13 +146,7 @@ protected:
         return widget;
     }
 
-    void click(const QString& name)
-    {
-        auto* button = waitFor<QAbstractButton>(name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
+    void click(const QString& name) { clickAsUser(waitFor<QAbstractButton>(name), name); }
 
     // A widget of the page on top (pages that left may linger until deleted).
     template <class T = QWidget>
@@ -160,22 +154,13 @@ protected:
     {
         return navigator().top() ? navigator().top()->findChild<T*>(name) : nullptr;
     }
-    void clickOnTop(const QString& name)
-    {
-        auto* button = onTop<QAbstractButton>(name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
+    void clickOnTop(const QString& name) { clickAsUser(onTop<QAbstractButton>(name), name); }
 
     void type(const QString& name, const QString& text)
     {
         auto* field = waitFor<QLineEdit>(name);
         ASSERT_NE(field, nullptr) << name.toStdString();
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, text);
+        typeOver(field, text);
     }
 
     // Into a field of the page on top (pages that left may linger until deleted).
@@ -183,10 +168,7 @@ protected:
     {
         auto* field = navigator().top()->findChild<QLineEdit*>(name);
         ASSERT_NE(field, nullptr) << name.toStdString();
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, text);
+        typeOver(field, text);
     }
 
     QStringList toastTexts() const
@@ -234,6 +216,12 @@ protected:
         createVault(name);
         passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
         spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    }
+
+    // Until no synchronisation runs and nothing is loading.
+    void waitIdle()
+    {
+        spinUntil([] { return synchronizationState().value() != SyncState::syncing && !loadingStateNotifier().value().isLoading; });
     }
 
     // The password proposal a new vault page makes.

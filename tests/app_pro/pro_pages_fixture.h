@@ -74,13 +74,7 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
     void click(const QString& name) { click(waitFor<QAbstractButton>(name)); }
-    void type(QLineEdit* field, const QString& text)
-    {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, text);
-    }
+    void type(QLineEdit* field, const QString& text) { typeOver(field, text); }
     // Answers the confirmation dialog on screen with its confirm or cancel button; its message.
     QString answerConfirmation(bool confirm)
     {

@@ -16,6 +16,7 @@
 #include "app/pages/vault_list/status_tag.h"
 #include "app/shell/main_window.h"
 #include "app/shell/navigator.h"
+#include "../app/app_test_support.h"
 #include "pro_access_fixture.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
@@ -40,7 +41,6 @@ protected:
         // An organisation of its own per test: each adds configurations that chain on the last one.
         organisation = std::make_unique<LocalOrganisationServer>();
         ProAccessTest::SetUp();
-        m_savedHooks = proVaultOrchestrationHooks();
         installShamirHooks();
         window = std::make_unique<MainWindow>();
         window->resize(900, 800);
@@ -54,21 +54,13 @@ protected:
     void TearDown() override
     {
         window.reset();
-        proVaultOrchestrationHooks() = m_savedHooks;
         ProAccessTest::TearDown();
-    }
-
-    static std::shared_ptr<ProVaultOrchestrator> real(std::int64_t index)
-    {
-        return std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
     }
 
     std::int64_t colleague(const std::string& name, std::string& email)
     {
         email = newEmail(name);
-        const std::int64_t index = enrol(email);
-        if (!unlock(index, {}, kPassword)) throw std::runtime_error("the first content was not created");
-        return index;
+        return enrolUnlocked(email);
     }
 
     // The user, whose password is split among three colleagues (two shares needed), locked.
@@ -84,7 +76,7 @@ protected:
         team.user = colleague("user", team.userEmail);
         for (int i = 0; i < 3; ++i) team.holders[i] = colleague("holder" + std::to_string(i), team.holderEmails[i]);
         addShamirConfig(team, "Recovery", 2);
-        const auto user = real(team.user);
+        const auto user = realVault(team.user);
         runTask(setupShamirBackupSilently(user, false, true), std::chrono::seconds(30));
         EXPECT_TRUE(shamirVaultState(user).hasShamirBackupNotifier.value());
         runTask(user->lock(nullptr));
@@ -124,13 +116,7 @@ protected:
         return widget;
     }
 
-    void click(const QString& name)
-    {
-        auto* button = waitFor<QAbstractButton>(name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
+    void click(const QString& name) { clickAsUser(waitFor<QAbstractButton>(name), name); }
 
     void type(const QString& name, const QString& text)
     {
@@ -219,9 +205,6 @@ protected:
     }
 
     std::unique_ptr<MainWindow> window;
-
-private:
-    ProVaultOrchestrationHooks m_savedHooks;
 };
 
 TEST_F(FallbackRecoveryPagesTest, TwoTrustedPersonsApproveAndTheUserUnlocksWithTheNewPassword)
@@ -266,7 +249,7 @@ TEST_F(FallbackRecoveryPagesTest, TwoTrustedPersonsApproveAndTheUserUnlocksWithT
               QStringLiteral("Master password used to initiate the recovery request"));
     type(QStringLiteral("passwordDialogField"), QString::fromLatin1(kNewPassword));
     click(QStringLiteral("passwordDialogContinue"));
-    const auto user = real(team.user);
+    const auto user = realVault(team.user);
     spinUntil([&] { return user->unlockedState() != nullptr && toastTexts().contains(QStringLiteral("Password saved")); },
               std::chrono::seconds(60));
     EXPECT_TRUE(user->unlockedState());
@@ -317,7 +300,7 @@ TEST_F(FallbackRecoveryPagesTest, ARefusedRequestOnlyClosesAndAnExpiredOneRestar
     // A request that expires after a second: restart and close, never unlock.
     organisation->control("POST", "config", {{"recoveryLifetimeSeconds", 1}});
     startRequest("fallbackRecoveryStart");
-    const auto& status = shamirVaultState(real(team.user)).shamirRecoveryStatusNotifier;
+    const auto& status = shamirVaultState(realVault(team.user)).shamirRecoveryStatusNotifier;
     spinUntil([&] { return status.value() && std::holds_alternative<MissingShares>(*status.value()); });
     ASSERT_TRUE(status.value() && std::holds_alternative<MissingShares>(*status.value()));
     const std::optional<DateTime> expiry = std::get<MissingShares>(*status.value()).expiryDate;
@@ -414,7 +397,7 @@ TEST_F(FallbackRecoveryPagesTest, EachSectionSaysWhatItKnowsAndFailsAlone)
 {
     std::string email;
     const std::int64_t index = colleague("alone", email);
-    const auto user = real(index);
+    const auto user = realVault(index);
     runTask(user->lock(nullptr));
     currentVault().setValue(std::nullopt);
     navigator().push(new ProVaultFallbackRecoveryPage(index));

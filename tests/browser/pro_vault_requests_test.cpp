@@ -49,9 +49,8 @@ protected:
     void SetUp() override
     {
         ProAccessTest::SetUp();
-        index = enrol(newEmail(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        if (!unlock(index, {}, kPassword)) throw std::runtime_error("the first content was not created");
-        vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
+        index = enrolUnlocked(newEmail(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        vault = realVault(index);
         const std::pair<std::int64_t, AccessLevel> shares[] = {
             {7, AccessLevel::EditorAccess}, {8, AccessLevel::ReaderAccess}, {9, AccessLevel::BlindAccess}};
         for (const auto& [id, level] : shares) {

@@ -23,6 +23,7 @@
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/run_task.h"
 #include "vaults/pro/pro_vault_offline_cache.h"
+#include "vaults/pro/pro_vault_orchestrator.h"
 #include "vaults/setup/pro_setup_story.h"
 
 namespace tessaly::testing {
@@ -187,12 +188,14 @@ void ProAccessTest::SetUp()
     setProVaultOrchestration(std::make_shared<ProVaultOrchestration>());
     setPasswordStrengthEstimator(std::make_shared<UnknownStrength>());
     m_savedHooks = vaultAppHooks();
+    m_savedOrchestrationHooks = proVaultOrchestrationHooks();
     vaultAppHooks().showErrorToast = [this](std::string text) { toasts.push_back(std::move(text)); };
     clearOrganisationFaults();
 }
 
 void ProAccessTest::TearDown()
 {
+    proVaultOrchestrationHooks() = m_savedOrchestrationHooks;
     clearOrganisationFaults();
     auto& list = vaultListOrchestrator();
     for (const auto& orchestrator : list.proVaults().values()) list.removeProVault(orchestrator->vaultIndex());
@@ -234,10 +237,16 @@ std::int64_t ProAccessTest::enrol(const std::string& email, std::optional<std::s
     return index.value();
 }
 
-std::int64_t ProAccessTest::enrolWithContent(const std::string& email)
+std::int64_t ProAccessTest::enrolUnlocked(const std::string& email)
 {
     const std::int64_t index = enrol(email);
     if (!unlock(index, {}, kPassword)) throw std::runtime_error("the first content was not created");
+    return index;
+}
+
+std::int64_t ProAccessTest::enrolWithContent(const std::string& email)
+{
+    const std::int64_t index = enrolUnlocked(email);
     runTask(vault(index)->lock(nullptr));
     screens = {};
     return index;
@@ -271,6 +280,11 @@ bool ProAccessTest::unlock(std::int64_t index, std::vector<std::vector<std::stri
 std::shared_ptr<ProVaultOrchestratorInterface> ProAccessTest::vault(std::int64_t index)
 {
     return vaultListOrchestrator().proVaults().find(index);
+}
+
+std::shared_ptr<ProVaultOrchestrator> ProAccessTest::realVault(std::int64_t index)
+{
+    return std::dynamic_pointer_cast<ProVaultOrchestrator>(vault(index));
 }
 
 boost::json::value ProAccessTest::user(const std::string& email) const

@@ -18,9 +18,14 @@
 #include "support/local_organisation_server.h"
 #include "support/local_personal_server.h"
 #include "support/recording_error_reporter.h"
+#include "vaults/pro/pro_shared_vault_orchestrator_interface.h"
 #include "vaults/pro/pro_vault_orchestration.h"
 #include "vaults/unlock/unlock_callbacks.h"
 #include "vaults/vault_app_hooks.h"
+
+namespace tessaly {
+class ProVaultOrchestrator;
+}
 
 namespace tessaly::testing {
 
@@ -115,6 +120,8 @@ protected:
     std::int64_t enrol(const std::string& email, std::optional<std::string> serverUrl = std::nullopt);
     // Enrols and creates the first content with kPassword, then locks the vault.
     std::int64_t enrolWithContent(const std::string& email);
+    // Enrols and creates the first content with kPassword; the vault stays unlocked.
+    std::int64_t enrolUnlocked(const std::string& email);
     // One unlock: each prompt tries `passwords` in turn (its own list per prompt) and is
     // cancelled when they run out; the new-password request answers `newPassword`.
     bool unlock(std::int64_t index, std::vector<std::vector<std::string>> passwords,
@@ -124,6 +131,8 @@ protected:
                                    std::optional<std::string> newPassword = std::nullopt);
 
     static std::shared_ptr<ProVaultOrchestratorInterface> vault(std::int64_t index);
+    // The app's own orchestrator of that vault (null for a test double).
+    static std::shared_ptr<ProVaultOrchestrator> realVault(std::int64_t index);
     // The organisation server's view of a user (see its README).
     boost::json::value user(const std::string& email) const;
     void addOrganisationFault(boost::json::object fault) const;
@@ -146,6 +155,7 @@ protected:
 private:
     std::optional<PluginNativePath> m_nativePath;
     VaultAppHooks m_savedHooks;
+    ProVaultOrchestrationHooks m_savedOrchestrationHooks;
 };
 
 // The stored vault list file's professional entries.

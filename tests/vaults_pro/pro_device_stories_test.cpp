@@ -31,8 +31,7 @@ protected:
             co_return true;
         };
         email = newEmail("devices");
-        index = enrol(email);
-        if (!unlock(index, {}, kPassword)) throw std::runtime_error("the first content was not created");
+        index = enrolUnlocked(email);
         deviceId = vault(index)->description().deviceId();
         setCurrentVault(index, true);
         // Counts the device list requests without changing them.

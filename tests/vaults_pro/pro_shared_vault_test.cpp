@@ -69,7 +69,7 @@ protected:
         ProAccessTest::SetUp();
         const std::int64_t index = enrol(newEmail("shared"));
         ASSERT_TRUE(unlock(index, {}, kPassword));
-        vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
+        vault = realVault(index);
         ASSERT_TRUE(vault);
         api = vault->proApi();
     }

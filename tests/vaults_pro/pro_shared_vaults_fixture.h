@@ -52,23 +52,19 @@ protected:
     void SetUp() override
     {
         ProAccessTest::SetUp();
-        saved = proVaultOrchestrationHooks();
         installSharedVaultOrchestration();
         alice = unlockedColleague("alice");
         bob = unlockedColleague("bob");
     }
     void TearDown() override
     {
-        proVaultOrchestrationHooks() = saved;
         setPersoSharedVaultFactory(nullptr);
         ProAccessTest::TearDown();
     }
 
     std::shared_ptr<ProVaultOrchestrator> unlockedColleague(const std::string& name)
     {
-        const std::int64_t index = enrol(newEmail(name));
-        if (!unlock(index, {}, kPassword)) throw std::runtime_error("the first content was not created");
-        return std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
+        return realVault(enrolUnlocked(newEmail(name)));
     }
     static std::optional<std::int64_t> recordedCount(const ProVaultOrchestrator& vault, std::int64_t id)
     {
@@ -108,7 +104,6 @@ protected:
         }
     }
 
-    ProVaultOrchestrationHooks saved;
     std::shared_ptr<ProVaultOrchestrator> alice;
     std::shared_ptr<ProVaultOrchestrator> bob;
 };

@@ -93,9 +93,8 @@ protected:
     void SetUp() override
     {
         ProAccessTest::SetUp();
-        const std::int64_t index = enrol(newEmail(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        if (!unlock(index, {}, kPassword)) throw std::runtime_error("the first content was not created");
-        vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
+        const std::int64_t index = enrolUnlocked(newEmail(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        vault = realVault(index);
         // Shared vaults of the doubles have no recipients on the server.
         addOrganisationFault({{"action", "error"}, {"status", 200}, {"body", {{"recipients", boost::json::array()}}},
                               {"times", 0}, {"endpoint", "get-recipients-for-shared-vault"}});

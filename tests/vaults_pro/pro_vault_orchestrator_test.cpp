@@ -97,17 +97,10 @@ protected:
         };
     }
 
-    static std::shared_ptr<ProVaultOrchestrator> real(std::int64_t index)
-    {
-        return std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
-    }
-
     // An enrolled vault with its first content, unlocked.
     std::shared_ptr<ProVaultOrchestrator> unlockedVault(const std::string& name)
     {
-        const std::int64_t index = enrol(newEmail(name));
-        if (!unlock(index, {}, kPassword)) throw std::runtime_error("the first content was not created");
-        return real(index);
+        return realVault(enrolUnlocked(newEmail(name)));
     }
 
     // A second orchestrator of the same vault and device, opened from the server.

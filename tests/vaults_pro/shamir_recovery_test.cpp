@@ -41,29 +41,11 @@ QCoro::Task<bool> shamirConfirmed()
 
 class ShamirRecoveryTest : public ProAccessTest {
 protected:
-    void SetUp() override
-    {
-        ProAccessTest::SetUp();
-        m_savedHooks = proVaultOrchestrationHooks();
-    }
-    void TearDown() override
-    {
-        proVaultOrchestrationHooks() = m_savedHooks;
-        ProAccessTest::TearDown();
-    }
-
-    static std::shared_ptr<ProVaultOrchestrator> real(std::int64_t index)
-    {
-        return std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
-    }
-
     // An enrolled vault with its first content, unlocked; its e-mail address in `email`.
     std::int64_t colleague(const std::string& name, std::string& email)
     {
         email = newEmail(name);
-        const std::int64_t index = enrol(email);
-        if (!unlock(index, {}, kPassword)) throw std::runtime_error("the first content was not created");
-        return index;
+        return enrolUnlocked(email);
     }
 
     // The user and three colleagues, each with an unlocked vault.
@@ -95,14 +77,14 @@ protected:
     {
         setCurrentVault(holderIndex, true);
         runTask(refetchShamirRecoveriesToApprove());
-        const auto& pending = shamirVaultState(real(holderIndex)).shamirRecoveriesToApproveNotifier.value();
+        const auto& pending = shamirVaultState(realVault(holderIndex)).shamirRecoveriesToApproveNotifier.value();
         ASSERT_EQ(pending.size(), 1u);
         ShamirStoryEnd end;
         runTask(openRecoveryShares({[&](const TessalyException*) { ++end.errors; }, [&] { ++end.successes; },
                                     pending.front(), &shamirConfirmed}));
         EXPECT_EQ(end.successes, 1);
         EXPECT_EQ(end.errors, 0);
-        EXPECT_TRUE(shamirVaultState(real(holderIndex)).shamirRecoveriesToApproveNotifier.value().empty());
+        EXPECT_TRUE(shamirVaultState(realVault(holderIndex)).shamirRecoveriesToApproveNotifier.value().empty());
     }
 
     ShamirStoryEnd finish(std::int64_t index, const RecoveryReady& ready, std::vector<CheckPasswordResult>* checks = nullptr,
@@ -126,9 +108,6 @@ protected:
         runTask(storyFinishShamirRecoveryProcess(std::move(request)), std::chrono::seconds(30));
         return end;
     }
-
-private:
-    ProVaultOrchestrationHooks m_savedHooks;
 };
 
 TEST_F(ShamirRecoveryTest, ThreeColleaguesBringAForgottenPasswordBackAndAFailedChangeKeepsTheRecoveryReady)
@@ -139,7 +118,7 @@ TEST_F(ShamirRecoveryTest, ThreeColleaguesBringAForgottenPasswordBackAndAFailedC
                                  {{"email", carolEmail}, {"nbShares", 1}}});
 
     // The user's device splits the password among the three and trusts the seed configuration.
-    const auto user = real(userIndex);
+    const auto user = realVault(userIndex);
     runTask(setupShamirBackupSilently(user, false, true), std::chrono::seconds(30));
     EXPECT_TRUE(shamirVaultState(user).hasShamirBackupNotifier.value());
     EXPECT_FALSE(shamirVaultState(user).shamirChainIntegrityBrokenNotifier.value());
@@ -162,7 +141,7 @@ TEST_F(ShamirRecoveryTest, ThreeColleaguesBringAForgottenPasswordBackAndAFailedC
     // A share sealed to another key fails the whole opening and nothing is sent.
     setCurrentVault(alice, true);
     runTask(refetchShamirRecoveriesToApprove());
-    ShamirRecoveryToApprove tampered = shamirVaultState(real(alice)).shamirRecoveriesToApproveNotifier.value().at(0);
+    ShamirRecoveryToApprove tampered = shamirVaultState(realVault(alice)).shamirRecoveriesToApproveNotifier.value().at(0);
     tampered.closedShares.push_back(TessalyCryptographyV2::encryptWithPublicKey(
         "share", TessalyCryptographyV2::generateEncryptionKeyPair().publicKey));
     ShamirStoryEnd refused;
@@ -171,14 +150,14 @@ TEST_F(ShamirRecoveryTest, ThreeColleaguesBringAForgottenPasswordBackAndAFailedC
     EXPECT_EQ(refused.errors, 1);
     EXPECT_EQ(refused.successes, 0);
     runTask(refetchShamirRecoveriesToApprove());
-    EXPECT_EQ(shamirVaultState(real(alice)).shamirRecoveriesToApproveNotifier.value().size(), 1u);
+    EXPECT_EQ(shamirVaultState(realVault(alice)).shamirRecoveriesToApproveNotifier.value().size(), 1u);
 
     // Two of the three answer; carol's answer is no longer needed.
     openSharesAs(alice);
     openSharesAs(bob);
     setCurrentVault(carol, true);
     runTask(refetchShamirRecoveriesToApprove());
-    EXPECT_TRUE(shamirVaultState(real(carol)).shamirRecoveriesToApproveNotifier.value().empty());
+    EXPECT_TRUE(shamirVaultState(realVault(carol)).shamirRecoveriesToApproveNotifier.value().empty());
     currentVault().setValue(std::nullopt);
 
     runTask(recomputeShamirRecoveryStatus(user));
@@ -235,7 +214,7 @@ TEST_F(ShamirRecoveryTest, HoldersApprovalsMoveTheTrustAndAStrangeAnchorRaisesTh
 {
     const Team team = makeTeam();
     const auto& [userIndex, alice, bob, carol, aliceEmail, bobEmail, carolEmail] = team;
-    const auto user = real(userIndex);
+    const auto user = realVault(userIndex);
     addShamirConfig("First", {{{"email", aliceEmail}, {"nbShares", 1}}, {{"email", bobEmail}, {"nbShares", 1}}});
     runTask(setupShamirBackupSilently(user, false, true), std::chrono::seconds(30));
     const std::optional<std::string> first = user->content().shamirTrustedConfigFootprint;
@@ -252,7 +231,7 @@ TEST_F(ShamirRecoveryTest, HoldersApprovalsMoveTheTrustAndAStrangeAnchorRaisesTh
     auto approveAs = [&](std::int64_t holder) {
         setCurrentVault(holder, true);
         runTask(refetchShamirConfigChangesToApprove());
-        const auto& changes = shamirVaultState(real(holder)).shamirConfigChangesToApproveNotifier.value();
+        const auto& changes = shamirVaultState(realVault(holder)).shamirConfigChangesToApproveNotifier.value();
         std::vector<const TessalyException*> errors;
         int successes = 0;
         if (changes.empty()) return std::make_pair(successes, errors);
@@ -272,7 +251,7 @@ TEST_F(ShamirRecoveryTest, HoldersApprovalsMoveTheTrustAndAStrangeAnchorRaisesTh
     EXPECT_EQ(useShamirConfigChangesToApprove(nullptr, refresh).size(), 1u);
     EXPECT_TRUE(useIsShamirTrustedPerson(nullptr));
     EXPECT_FALSE(useShamirChainIntegrityBroken(nullptr));
-    const auto pending = shamirVaultState(real(alice)).shamirConfigChangesToApproveNotifier.value();
+    const auto pending = shamirVaultState(realVault(alice)).shamirConfigChangesToApproveNotifier.value();
     ASSERT_EQ(pending.size(), 1u);
     auto [aliceSuccesses, aliceErrors] = approveAs(alice);
     EXPECT_EQ(aliceSuccesses, 1);
@@ -323,7 +302,7 @@ TEST_F(ShamirRecoveryTest, RefusalsDenialsAbortAndAnUnreachableServer)
 {
     const Team team = makeTeam();
     const auto& [userIndex, alice, bob, carol, aliceEmail, bobEmail, carolEmail] = team;
-    const auto user = real(userIndex);
+    const auto user = realVault(userIndex);
     runTask(user->lock(nullptr));
     ShamirVaultState& state = shamirVaultState(user);
     // Locked: no password to split, so no check is even counted.
@@ -368,8 +347,8 @@ TEST_F(ShamirRecoveryTest, RefusalsDenialsAbortAndAnUnreachableServer)
     for (const std::int64_t holder : {alice, bob}) {
         setCurrentVault(holder, true);
         runTask(refetchShamirRecoveriesToApprove());
-        EXPECT_TRUE(shamirVaultState(real(holder)).isShamirTrustedPersonNotifier.value());
-        const auto pending = shamirVaultState(real(holder)).shamirRecoveriesToApproveNotifier.value();
+        EXPECT_TRUE(shamirVaultState(realVault(holder)).isShamirTrustedPersonNotifier.value());
+        const auto pending = shamirVaultState(realVault(holder)).shamirRecoveriesToApproveNotifier.value();
         ASSERT_EQ(pending.size(), 1u);
         EXPECT_EQ(pending.front().closedShares.size(), holder == alice ? 2u : 1u);
         int successes = 0;

@@ -95,10 +95,7 @@ protected:
     {
         QLineEdit* field = input(name);
         ASSERT_NE(field, nullptr) << name;
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, text);
+        typeOver(field, text);
     }
 
     // The entries the add-field menu offers now, by object name.

@@ -38,8 +38,7 @@ protected:
     {
         VaultPagesTest::SetUp();
         QApplication::setActiveWindow(window.get());
-        createVault(QStringLiteral("Home"));
-        click(QStringLiteral("cancelButton"));
+        openNewVault(QStringLiteral("Home"));
         waitIdle();
         ASSERT_EQ(topPage(), QStringLiteral("vaultPage"));
         const Uri uri = Uri::parse(server->baseUrl() + "/__test__/config").value();
@@ -55,11 +54,6 @@ protected:
         // A created account leaves the credential search on its title.
         setSearch(std::string());
         VaultPagesTest::TearDown();
-    }
-
-    void waitIdle()
-    {
-        spinUntil([] { return synchronizationState().value() != SyncState::syncing && !loadingStateNotifier().value().isLoading; });
     }
 
     std::vector<std::shared_ptr<const ConnectorAccountState>> accounts() const

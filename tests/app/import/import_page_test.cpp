@@ -29,8 +29,7 @@ protected:
         // As the program does at start-up: the account list rates every password.
         setPasswordStrengthEstimator(std::make_shared<ZxcvbnPasswordStrengthEstimator>());
         QApplication::setActiveWindow(window.get());
-        createVault(QStringLiteral("Home"));
-        click(QStringLiteral("cancelButton"));
+        openNewVault(QStringLiteral("Home"));
         waitIdle();
         openImportCredentialsScreen();
         ASSERT_EQ(topPage(), QStringLiteral("importCredentialsPage"));
@@ -41,11 +40,6 @@ protected:
         setImportFilePicker({});
         VaultPagesTest::TearDown();
         setPasswordStrengthEstimator(nullptr);
-    }
-
-    void waitIdle()
-    {
-        spinUntil([] { return synchronizationState().value() != SyncState::syncing && !loadingStateNotifier().value().isLoading; });
     }
 
     void pick(std::optional<std::string> path)

@@ -30,9 +30,7 @@ protected:
     {
         VaultPagesTest::SetUp();
         QApplication::setActiveWindow(window.get());
-        createVault(QStringLiteral("Home"));
-        click(QStringLiteral("cancelButton"));
-        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+        openNewVault(QStringLiteral("Home"));
         QTest::mouseClick(waitFor<NavTab>(QStringLiteral("vaultTab_payment")), Qt::LeftButton);
         ASSERT_NE(waitFor(QStringLiteral("paymentsView")), nullptr);
     }
@@ -41,11 +39,6 @@ protected:
     {
         storySetPaymentSearchQuery(std::string());
         VaultPagesTest::TearDown();
-    }
-
-    void waitIdle()
-    {
-        spinUntil([] { return synchronizationState().value() != SyncState::syncing && !loadingStateNotifier().value().isLoading; });
     }
 
     void openAddMenuEntry(const QString& entry)

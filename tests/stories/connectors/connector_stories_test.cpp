@@ -21,6 +21,7 @@
 #include "state/credentials/element_lists.h"
 #include "state/credentials/search_state.h"
 #include "stories/connectors/connector_stories.h"
+#include "support/connector_stories_callbacks.h"
 #include "support/run_task.h"
 #include "tests/stories/current_vault_fixture.h"
 #include "vaults/setup/protocol_link.h"
@@ -82,15 +83,7 @@ protected:
     }
     void TearDown() override
     {
-        ConnectorStories::onRequestChooseVault = nullptr;
-        ConnectorStories::onNotAPartnerError = nullptr;
-        ConnectorStories::onRequestAccountNameForAutoImport = nullptr;
-        ConnectorStories::onImportDataError = nullptr;
-        ConnectorStories::onAccountCreationError = nullptr;
-        ConnectorStories::onAccountCreationSuccess = nullptr;
-        ConnectorStories::onGoToCreateConnectorAccount = nullptr;
-        ConnectorStories::onConnectError = nullptr;
-        ConnectorStories::onLinkStoryError = nullptr;
+        forgetConnectorStoriesCallbacks();
         setSearch("");
         CurrentPersoVaultTest::TearDown();
     }

@@ -15,6 +15,7 @@
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "stories/connectors/connector_stories.h"
+#include "support/connector_stories_callbacks.h"
 #include "support/run_task.h"
 #include "tests/vaults_pro/pro_access_fixture.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
@@ -29,9 +30,8 @@ protected:
     void SetUp() override
     {
         ProAccessTest::SetUp();
-        index = enrol(newEmail(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        if (!unlock(index, {}, kPassword)) throw std::runtime_error("the first content was not created");
-        vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
+        index = enrolUnlocked(newEmail(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        vault = realVault(index);
         setCurrentVault(index, true);
         partner.answer("create-account", 200, R"({"userId":"u-pro"})");
         partner.answer("connect", 200, R"({"connectionToken":"t","redirectionUri":"https://partner.example/in"})");
@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        ConnectorStories::onRequestChooseVault = nullptr;
+        forgetConnectorStoriesCallbacks();
         ProAccessTest::TearDown();
     }
 

@@ -49,11 +49,10 @@ protected:
     void SetUp() override
     {
         ProAccessTest::SetUp();
-        savedHooks = proVaultOrchestrationHooks();
         installSharedVaultOrchestration();
         index = enrol(newEmail(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         ASSERT_TRUE(unlock(index, {}, kPassword));
-        vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(vaultListOrchestrator().proVaults().find(index));
+        vault = realVault(index);
         ASSERT_TRUE(vault);
         setCurrentVault(index, true);
     }
@@ -61,7 +60,6 @@ protected:
     void TearDown() override
     {
         SelectedCredentials::reset();
-        proVaultOrchestrationHooks() = savedHooks;
         setPersoSharedVaultFactory(nullptr);
         ProAccessTest::TearDown();
     }
@@ -126,7 +124,6 @@ protected:
         };
     }
 
-    ProVaultOrchestrationHooks savedHooks;
     std::int64_t index = -1;
     std::shared_ptr<ProVaultOrchestrator> vault;
     Calls calls;
