@@ -38,6 +38,8 @@
 // cores and 161 ms on 2 (taskset), load average 3.5.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 #include <QCoreApplication>
 #include <sodium.h>
 
@@ -128,6 +130,25 @@ void BM_AccountCredentials(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AccountCredentials)->Unit(benchmark::kMillisecond);
+
+// The extension's own share of the list: a received frame opened and parsed, as nextResponse
+// does once the frame is in (the frame's bytes put back before each, untimed).
+void BM_VaultListContentExtensionRead(benchmark::State& state)
+{
+    Bridge& b = bridge();
+    b.client->send(ExtensionClient::requestFrame(kSessionId, ++b.requestId,
+                                                 json::parseObject(R"({"request":"getVaultListContent"})"), b.key));
+    const std::string frame = b.client->nextText();
+    MessageBuffer buffer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(buffer.room(frame.size()), frame.data(), frame.size());
+        buffer.grew(frame.size());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(b.client->openResponse(buffer, b.key));
+    }
+}
+BENCHMARK(BM_VaultListContentExtensionRead)->Unit(benchmark::kMillisecond);
 
 // The app's own share of the list: its JSON text, without the socket and the encryption.
 void BM_VaultListContentBuild(benchmark::State& state)

@@ -1,40 +1,97 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-#include <QObject>
-#include <QWebSocket>
+#include <QByteArray>
+#include <QTcpSocket>
 #include <boost/json/object.hpp>
 
 #include "core/base64.h"
 
 namespace tessaly::testing {
 
+// A received message's bytes in a block that is not zero-filled when it grows (megabytes arrive
+// on every vault list) and that is kept from one message to the next.
+class MessageBuffer {
+public:
+    MessageBuffer() = default;
+    MessageBuffer(MessageBuffer&& other) noexcept
+        : m_bytes(std::move(other.m_bytes)), m_size(std::exchange(other.m_size, 0)), m_capacity(std::exchange(other.m_capacity, 0))
+    {
+    }
+    MessageBuffer& operator=(MessageBuffer&& other) noexcept
+    {
+        wipe();
+        m_bytes = std::move(other.m_bytes);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        return *this;
+    }
+
+    char* data() { return m_bytes.get(); }
+    const char* data() const { return m_bytes.get(); }
+    std::size_t size() const { return m_size; }
+    std::size_t capacity() const { return m_capacity; }
+    std::string_view view() const { return {m_bytes.get(), m_size}; }
+    // Room for `extra` more bytes past the end, the old bytes kept: where they go.
+    char* room(std::size_t extra);
+    // Counts `count` bytes written in the room as part of the buffer.
+    void grew(std::size_t count);
+    // Zeroes the bytes written and empties the buffer, keeping its capacity.
+    void wipe();
+    ~MessageBuffer() { wipe(); }
+
+private:
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 // A browser extension as the app meets it: a WebSocket to the local server, and the extension's
 // side of the channel cryptography written straight on libsodium (not on the app's service), so
 // that the wire formats are checked from the outside.
+//
+// The WebSocket is written here over a TCP socket as a browser does it: the opening handshake
+// with its accept key checked, masked frames out, any server frame in (all length forms,
+// fragments, pings answered), texts refused unless they are UTF-8, the close handshake. Each
+// message is read straight into one byte buffer, as a browser hands the page its string.
 class ExtensionClient {
 public:
     // Connects to ws://127.0.0.1:<port>/<path>; `origin` is the Origin header (none: not sent).
     ExtensionClient(int port, const std::string& path, std::optional<std::string> origin = "chrome-extension://abcdefgh");
     ~ExtensionClient();
+    ExtensionClient(const ExtensionClient&) = delete;
+    ExtensionClient& operator=(const ExtensionClient&) = delete;
 
-    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    bool isConnected() const { return m_open && !m_closeReceived && !m_closed; }
 
     void send(const boost::json::object& frame);
-    void sendText(const std::string& text);
+    void sendText(std::string_view text);
     void sendBinary(const QByteArray& bytes);
+    void sendPing(std::string_view payload);
 
-    // The next frame, waiting for it (DeadlineExceeded when none comes).
+    // The next text message, waiting for it (DeadlineExceeded when none comes).
+    std::string nextText();
+    // The next frame, parsed.
     boost::json::object nextFrame();
     // The next frame's "encryptedResponse", opened with the key and parsed, as an extension reads
     // an answer: the frame received once, opened where it lies, the answer parsed into one arena.
     boost::json::object nextResponse(const Bytes& key);
+    // What nextResponse does with a frame once received; the frame is wiped after, its capacity kept.
+    boost::json::object openResponse(MessageBuffer& frame, const Bytes& key);
     bool hasFrame() const { return !m_frames.empty(); }
-    // Waits for the socket to close and gives the code and the reason of the close.
+    // The payloads of the pongs received, in order.
+    const std::vector<std::string>& pongs() const { return m_pongs; }
+    // Waits for the socket to close and gives the code and the reason of the close (1006 when
+    // the connection ended without a close from the server, or this client failed it).
     std::pair<int, std::string> waitForClose();
     bool closed() const { return m_closed; }
 
@@ -56,12 +113,52 @@ public:
     static boost::json::object requestFrame(const std::string& sessionId, std::int64_t requestId,
                                             const boost::json::object& request, const Bytes& key);
 
-private:
-    QWebSocket m_socket;
-    QString takeFrame();
+    // Whether the bytes are UTF-8 as a browser accepts it (no overlong forms, no surrogates,
+    // nothing past U+10FFFF).
+    static bool isUtf8(std::string_view bytes);
 
-    std::deque<QString> m_frames;
+    struct ArenaBlock;
+
+private:
+    void onReadyRead();
+    bool readHandshakeAnswer();
+    void readFrames();
+    void frameDone();
+    void sendFrame(int opcode, std::string_view payload);
+    // Ends the connection from this side as a browser fails it: a close with the code, then the
+    // end of the TCP connection.
+    void fail(int code);
+    MessageBuffer takeMessage();
+    void recycle(MessageBuffer buffer);
+
+    QTcpSocket m_socket;
+    std::string m_handshakeKey;
+    bool m_open = false;
     bool m_closed = false;
+    bool m_closeReceived = false;
+    bool m_closeSent = false;
+    int m_closeCode = 1006;
+    std::string m_closeReason;
+
+    // The frame being read.
+    struct Frame {
+        bool headerRead = false;
+        bool fin = false;
+        int opcode = 0;
+        std::uint64_t remaining = 0;
+    } m_frame;
+    bool m_inMessage = false;
+    bool m_messageIsText = false;
+    MessageBuffer m_message;
+    std::string m_control;
+    std::deque<MessageBuffer> m_frames;
+    std::vector<MessageBuffer> m_spares;
+    std::vector<std::string> m_pongs;
+
+    // The blocks answers are parsed into, kept for the next answer once the last use is gone.
+    std::shared_ptr<ArenaBlock> m_stackArena;
+    std::shared_ptr<ArenaBlock> m_answerArena;
+
     std::string m_publicKey;
     std::string m_privateKey;
 };
