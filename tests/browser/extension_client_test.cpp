@@ -474,5 +474,32 @@ TEST(ExtensionClientTest, UtfEightIsCheckedAsABrowserDoes)
     for (const Case& c : cases) EXPECT_EQ(ExtensionClient::isUtf8(c.bytes), c.valid) << c.bytes;
 }
 
+TEST(ExtensionClientTest, AnswersOpenWithEveryPaddingAndNotWhenAltered)
+{
+    Bytes key(32);
+    randombytes_buf(key.data(), key.size());
+    // Sealed lengths of every remainder by three: no padding, one and two characters of it.
+    for (const std::string message : {"", "a", "ab", "abc", "abcd", "{\"caf\xc3\xa9\":[1,2]}"}) {
+        SCOPED_TRACE(message);
+        const std::string sealed = ExtensionClient::encrypt(message, key);
+        EXPECT_EQ(ExtensionClient::decrypt(sealed, key), message);
+
+        std::string invalid = sealed;
+        invalid[invalid.size() / 2 + 10] = '*';
+        EXPECT_EQ(ExtensionClient::decrypt(invalid, key), std::nullopt);
+        std::string flipped = sealed;
+        flipped[flipped.size() - 5] = flipped[flipped.size() - 5] == 'A' ? 'B' : 'A';
+        EXPECT_EQ(ExtensionClient::decrypt(flipped, key), std::nullopt);
+        EXPECT_EQ(ExtensionClient::decrypt(sealed.substr(0, sealed.size() - 4), key), std::nullopt);
+    }
+    // Bits past the last byte that are not zero: not the canonical text of any bytes.
+    const std::string sealed = ExtensionClient::encrypt("a", key);
+    ASSERT_TRUE(sealed.ends_with("=") && !sealed.ends_with("=="));
+    std::string loose = sealed;
+    char& last = loose[loose.size() - 2];
+    last = static_cast<char>(last == 'z' ? 'y' : last + 1);
+    EXPECT_EQ(ExtensionClient::decrypt(loose, key), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tessaly::testing
