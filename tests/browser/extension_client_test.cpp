@@ -405,6 +405,9 @@ TEST(ExtensionClientTest, FramesABrowserRefusesFailTheConnection)
         {"a long form for a short length", std::string("\x81\x7e\x00\x05", 4) + "hello", 1002},
         {"a 64-bit form for a 16-bit length", std::string("\x81\x7f\x00\x00\x00\x00\x00\x00\x00\x05", 10) + "hello", 1002},
         {"a close of one byte", serverFrame(0x88, "\x03"), 1002},
+        {"a length with its highest bit set", std::string("\x81\x7f\x80\x00\x00\x00\x00\x00\x00\x05", 10) + "hello", 1002},
+        // Gigabytes announced: refused rather than waited for.
+        {"a length past four gigabytes", std::string("\x81\x7f\x00\x00\x00\x01\x00\x00\x00\x05", 10) + "hello", 1009},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
