@@ -96,7 +96,7 @@ struct Bridge {
         getVaultListContent();
     }
 
-    boost::json::object ask(const boost::json::object& request)
+    ParsedAnswer ask(const boost::json::object& request)
     {
         client->send(ExtensionClient::requestFrame(kSessionId, ++requestId, request, key));
         return client->nextResponse(key);

@@ -667,7 +667,7 @@ boost::json::object ExtensionClient::nextFrame()
     return frame;
 }
 
-boost::json::object ExtensionClient::nextResponse(const Bytes& key)
+ParsedAnswer ExtensionClient::nextResponse(const Bytes& key)
 {
     spinUntil([this] { return !m_frames.empty(); });
     MessageBuffer message = std::move(m_frames.front());
@@ -680,7 +680,7 @@ boost::json::object ExtensionClient::nextResponse(const Bytes& key)
     return openResponse(message, key);
 }
 
-boost::json::object ExtensionClient::openResponse(MessageBuffer& message, const Bytes& key)
+ParsedAnswer ExtensionClient::openResponse(MessageBuffer& message, const Bytes& key)
 {
     // Whatever happens, the opened text is wiped with the buffer that held it.
     struct Wiped {
@@ -714,14 +714,16 @@ boost::json::object ExtensionClient::openResponse(MessageBuffer& message, const 
     if (!opened) throw std::runtime_error("the answer does not open with the session key");
     // Tens of thousands of small values: one arena, kept for the next answer; the parser's own
     // stack in another, both wiped when done with.
-    boost::json::parser parser(boost::json::make_shared_resource<LentArena>(m_stackArena));
-    parser.reset(boost::json::make_shared_resource<LentArena>(m_answerArena));
+    auto arena = std::make_unique<LentArena>(m_answerArena);
+    LentArena stack(m_stackArena);
+    boost::json::parser parser{boost::json::storage_ptr(&stack)};
+    parser.reset(boost::json::storage_ptr(arena.get()));
     parser.write(opened->data(), opened->size(), error);
     if (error) throw std::runtime_error("the answer is not JSON: " + error.message());
     // Built in place: a value assigned rather than built would be copied to the heap.
     boost::json::value answer = parser.release();
     if (!answer.is_object()) throw std::runtime_error("the answer is not a JSON object");
-    return std::move(answer.as_object());
+    return ParsedAnswer(std::move(arena), std::move(answer.as_object()));
 }
 
 std::pair<int, std::string> ExtensionClient::waitForClose()

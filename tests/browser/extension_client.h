@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QTcpSocket>
+#include <boost/json/memory_resource.hpp>
 #include <boost/json/object.hpp>
 
 #include "core/base64.h"
@@ -55,6 +56,26 @@ private:
     std::size_t m_capacity = 0;
 };
 
+// An answer parsed into an arena of the client's: its values go at once with it, wiped, rather
+// than one by one.
+class ParsedAnswer {
+public:
+    ParsedAnswer(std::unique_ptr<boost::json::memory_resource> arena, boost::json::object object)
+        : m_arena(std::move(arena)), m_object(std::move(object))
+    {
+    }
+    ParsedAnswer(ParsedAnswer&&) noexcept = default;
+    // Assigning would copy the values into the arena being let go.
+    ParsedAnswer& operator=(ParsedAnswer&&) = delete;
+
+    const boost::json::object& object() const { return m_object; }
+
+private:
+    // Before the values: it goes after them.
+    std::unique_ptr<boost::json::memory_resource> m_arena;
+    boost::json::object m_object;
+};
+
 // A browser extension as the app meets it: a WebSocket to the local server, and the extension's
 // side of the channel cryptography written straight on libsodium (not on the app's service), so
 // that the wire formats are checked from the outside.
@@ -84,9 +105,9 @@ public:
     boost::json::object nextFrame();
     // The next frame's "encryptedResponse", opened with the key and parsed, as an extension reads
     // an answer: the frame received once, opened where it lies, the answer parsed into one arena.
-    boost::json::object nextResponse(const Bytes& key);
+    ParsedAnswer nextResponse(const Bytes& key);
     // What nextResponse does with a frame once received; the frame is wiped after, its capacity kept.
-    boost::json::object openResponse(MessageBuffer& frame, const Bytes& key);
+    ParsedAnswer openResponse(MessageBuffer& frame, const Bytes& key);
     bool hasFrame() const { return !m_frames.empty(); }
     // The payloads of the pongs received, in order.
     const std::vector<std::string>& pongs() const { return m_pongs; }

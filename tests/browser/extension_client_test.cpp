@@ -118,21 +118,21 @@ TEST_F(ExtensionClientOnServerTest, TheVaultListIsOpenedAndParsedAsTheExtensionR
     ExtensionClient client(port, kSession);
     // The first answer leaves the client a block to parse the next ones into.
     client.send(ExtensionClient::requestFrame(kSession, 1, json::parseObject(R"({"warm":true})"), key));
-    EXPECT_EQ(client.nextResponse(key), json::parseObject(R"({"echo":{"warm":true}})"));
+    EXPECT_EQ(client.nextResponse(key).object(), json::parseObject(R"({"echo":{"warm":true}})"));
     // Answers kept alive side by side each keep their own values.
     boost::json::object request;
     request["list"] = patterned(300'000);
     client.send(ExtensionClient::requestFrame(kSession, 1, request, key));
     client.send(ExtensionClient::requestFrame(kSession, 2, json::parseObject(R"({"small":"é"})"), key));
-    const boost::json::object first = client.nextResponse(key);
-    const boost::json::object second = client.nextResponse(key);
+    const ParsedAnswer first = client.nextResponse(key);
+    const ParsedAnswer second = client.nextResponse(key);
     client.send(ExtensionClient::requestFrame(kSession, 3, json::parseObject(R"({"third":[1,2.5,true,null]})"), key));
-    const boost::json::object third = client.nextResponse(key);
+    const ParsedAnswer third = client.nextResponse(key);
     boost::json::object echo;
     echo["echo"] = request;
-    EXPECT_EQ(first, echo);
-    EXPECT_EQ(second, json::parseObject(R"({"echo":{"small":"é"}})"));
-    EXPECT_EQ(third, json::parseObject(R"({"echo":{"third":[1,2.5,true,null]}})"));
+    EXPECT_EQ(first.object(), echo);
+    EXPECT_EQ(second.object(), json::parseObject(R"({"echo":{"small":"é"}})"));
+    EXPECT_EQ(third.object(), json::parseObject(R"({"echo":{"third":[1,2.5,true,null]}})"));
 
     // A frame without the answer, or one under another key, is no answer.
     boost::json::object failing;
