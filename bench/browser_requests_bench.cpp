@@ -33,6 +33,20 @@
 // glibc hands the heap back after each; with GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:
 // glibc.malloc.mmap_threshold=67108864 the same binary takes 30 to 31 ms in the quieter runs (its
 // faults per round trip falling from about 5,000 to almost none).
+// The test extension reading its WebSocket itself over a TCP socket, as a browser does: each
+// message read straight into one byte buffer kept from one message to the next (no UTF-16 text,
+// no copies of Qt's WebSocket), the answer opened where it lies in the frame, its Base64 decoded
+// a group per four lookups, parsed into an arena kept for the next answer and let go at once,
+// wiped, rather than value by value. Old and new binaries in turn, medians of 5, load average 2.7
+// to 3.9 (this machine's page faults are dear: the old binary takes 87 to 123 ms where the
+// last measurements above took 30 to 36 ms):
+//   BM_VaultListContent               87 to 123 ms before, 21 to 28 ms after; page faults a round
+//                                     trip about 7,500 before, about 5 after (the app's buffers
+//                                     too are found again by glibc once the extension's megabytes
+//                                     stop coming and going)
+//   BM_VaultListContentExtensionRead  6.6 to 9.6 ms (new: the extension's share once the frame is
+//                                     in; instrumented: decryption 3, of it Base64 1, parsing 3.5 to
+//                                     6; the same binary varies by half from one process to the next)
 // The first list after an unlock rates every password (BM_FirstVaultListContentBuild, the memo
 // emptied before each): one at a time 324 to 349 ms, in one batch on every core 73 to 78 ms on 8
 // cores and 161 ms on 2 (taskset), load average 3.5.
