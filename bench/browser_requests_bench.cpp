@@ -43,7 +43,9 @@
 //   BM_VaultListContent               87 to 123 ms before, 21 to 28 ms after; page faults a round
 //                                     trip about 7,500 before, about 5 after (the app's buffers
 //                                     too are found again by glibc once the extension's megabytes
-//                                     stop coming and going)
+//                                     stop coming and going); with the glibc settings above, that
+//                                     keep freed memory, 30 to 35 ms before, 23 to 24 ms after
+//                                     (load average 5.5)
 //   BM_VaultListContentExtensionRead  6.6 to 9.6 ms (new: the extension's share once the frame is
 //                                     in; instrumented: decryption 3, of it Base64 1, parsing 3.5 to
 //                                     6; the same binary varies by half from one process to the next)
