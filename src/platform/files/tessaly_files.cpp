@@ -1,10 +1,13 @@
 #include "platform/files/tessaly_files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -112,6 +115,29 @@ bool hasPrefixedName(const fs::directory_entry& entry, std::string_view prefix)
            name.compare(TessalyFiles::kPrefix.size(), prefix.size(), prefix) == 0;
 }
 
+// From this size on, the allocator gives a text a fresh mapping of its own (glibc: 32 MiB at most):
+// faulted in one small page at a time, it costs more than the read itself. The threshold holds at
+// least one whole huge page.
+constexpr std::size_t kHugePagesFrom = std::size_t{4} << 20;
+
+// A text of `size` bytes, its memory asked for in huge pages when it is big. The advice is a hint:
+// where the system has no huge pages, it changes nothing.
+void resizeForReading(std::string& text, std::size_t size)
+{
+#ifdef MADV_HUGEPAGE
+    if (size >= kHugePagesFrom && size > text.capacity()) {
+        text.reserve(size);
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+        // Only whole pages of the text itself: the allocator's own bytes stay as they are.
+        const std::uintptr_t first = (begin + page - 1) / page * page;
+        const std::uintptr_t last = (begin + text.capacity()) / page * page;
+        if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+#endif
+    text.resize(size);
+}
+
 std::string two(int value)
 {
     return std::string(1, static_cast<char>('0' + value / 10)) +
@@ -167,10 +193,10 @@ std::optional<std::string> TessalyFiles::readString(const fs::path& file)
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) throwErrno("Cannot read", file);
     std::string text;
-    text.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
+    resizeForReading(text, info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
     std::size_t size = 0;
     for (;;) {
-        if (size == text.size()) text.resize(text.size() * 2);
+        if (size == text.size()) resizeForReading(text, text.size() * 2);
         const ssize_t count = ::read(fd.get(), text.data() + size, text.size() - size);
         if (count < 0) {
             if (errno == EINTR) continue;
