@@ -1,13 +1,11 @@
 #include "platform/files/tessaly_files.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdint>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -15,6 +13,7 @@
 #include <QDebug>
 
 #include "core/date_time.h"
+#include "core/huge_pages.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "platform/files/app_data_folder.h"
 
@@ -115,26 +114,13 @@ bool hasPrefixedName(const fs::directory_entry& entry, std::string_view prefix)
            name.compare(TessalyFiles::kPrefix.size(), prefix.size(), prefix) == 0;
 }
 
-// From this size on, the allocator gives a text a fresh mapping of its own (glibc: 32 MiB at most):
-// faulted in one small page at a time, it costs more than the read itself. The threshold holds at
-// least one whole huge page.
-constexpr std::size_t kHugePagesFrom = std::size_t{4} << 20;
-
-// A text of `size` bytes, its memory asked for in huge pages when it is big. The advice is a hint:
-// where the system has no huge pages, it changes nothing.
+// A text of `size` bytes; a big one's memory is asked for in huge pages before it is filled.
 void resizeForReading(std::string& text, std::size_t size)
 {
-#ifdef MADV_HUGEPAGE
-    if (size >= kHugePagesFrom && size > text.capacity()) {
+    if (size > text.capacity()) {
         text.reserve(size);
-        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-        const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-        // Only whole pages of the text itself: the allocator's own bytes stay as they are.
-        const std::uintptr_t first = (begin + page - 1) / page * page;
-        const std::uintptr_t last = (begin + text.capacity()) / page * page;
-        if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+        adviseHugePages(text.data(), text.capacity());
     }
-#endif
     text.resize(size);
 }
 
