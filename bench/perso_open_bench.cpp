@@ -37,6 +37,24 @@
 // functions, every pass over the elements paying 3 to 10 times more per element at 100k (cache
 // misses on the events spread over the heap by the reader, on the nodes of the event map, on the
 // shared counts of the views, and in malloc's consolidation of freed chunks).
+//
+// Event list in one sorted array, big buffers in huge pages (-O1, medians of 3 runs alternating
+// the old and new programs, 10k / 100k, ms; the shared machine was far from quiet and every
+// figure at 100k scatters by a factor of two to three between runs):
+//   at load 3.5-4.5:
+//   BM_OpenStepContent          28 -> 15.5    277 -> 154
+//   BM_OpenStepRebuild          10.9 -> 8.7   313 -> 224   (the log copied into a vector first)
+//   BM_OpenStepRebuildInPlace   12.0 -> 5.0   319 -> 221   (as the open does it; added, the copy
+//                                                           above kept as it was)
+//   at load 8-14:
+//   BM_OpenStepReadFile         0.5-1.8 both  370-620 -> 94-141 (one run at load 4-8: 419 -> 47)
+//   peak RSS of one open at 100k in a fresh process: 204.8 -> 199.2 MiB.
+// The read's fresh 37 MB mapping was faulted in 4 KiB at a time; this machine (a virtual one)
+// pays dearly for each fault, and the whole 100k open in a fresh process takes 3-4 s at load 11
+// for the same reason. Rebuild and content at 100k still pay most of their time in malloc and
+// in copying the events' texts; the profile no longer shows the map's tree walk (12% before).
+// Started with GLIBC_TUNABLES=glibc.malloc.hugetlb=1, the 100k rebuild ran 2-4 times faster still
+// (not a change of the program's: noted for whoever ships it).
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -446,6 +464,20 @@ void BM_OpenStepRebuild(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// Step 4 as the open does it: the log read in place from the content, no copy of its events.
+void BM_OpenStepRebuildInPlace(benchmark::State& state)
+{
+    setUpProcess();
+    const OpenedVault& vault = opened(state.range(0));
+    for (auto _ : state) {
+        std::optional<std::shared_ptr<const PersoVaultStateUnlocked>> rebuilt =
+            PersoVaultStateUnlocked::initWithEvents(vault.content.eventList, vault.content.eventQueue);
+        benchmark::DoNotOptimize(rebuilt);
+        untimedReset(state, rebuilt);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 // Step 5: the state published (password occurrences, every derived value of the business state)
 // and the rows of the credential list.
 void BM_OpenStepPublish(benchmark::State& state)
@@ -578,6 +610,7 @@ BENCHMARK(BM_OpenStepReadFile)->TESSALY_VAULT_SIZES;
 BENCHMARK(BM_OpenStepDecrypt)->TESSALY_VAULT_SIZES;
 BENCHMARK(BM_OpenStepContent)->TESSALY_VAULT_SIZES;
 BENCHMARK(BM_OpenStepRebuild)->TESSALY_VAULT_SIZES;
+BENCHMARK(BM_OpenStepRebuildInPlace)->TESSALY_VAULT_SIZES;
 BENCHMARK(BM_OpenStepPublish)->TESSALY_VAULT_SIZES;
 BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Persist)->TESSALY_VAULT_SIZES;

@@ -62,6 +62,22 @@ TEST_F(TessalyFilesTest, ReadingAMissingFileGivesNothing)
     EXPECT_EQ(TessalyFiles::readString(TessalyFiles::getFile("empty")), "");
 }
 
+TEST_F(TessalyFilesTest, ReadingGivesEveryByteWhateverTheSize)
+{
+    // Sizes around the pages of memory, small and huge, that a text may be read into.
+    for (const std::size_t size : {std::size_t{4095}, std::size_t{4097}, std::size_t{(4u << 20) - 1},
+                                   std::size_t{(9u << 20) + 13}}) {
+        SCOPED_TRACE(size);
+        std::string text(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+        const fs::path file = TessalyFiles::getFile("big");
+        writeFile(file, text);
+        const std::optional<std::string> read = TessalyFiles::readString(file);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_TRUE(*read == text) << "read " << read->size() << " bytes";
+    }
+}
+
 TEST_F(TessalyFilesTest, PrefixOperationsSeePlainPrefixedFilesOnly)
 {
     TessalyFiles::getFile("x");

@@ -12,6 +12,11 @@ namespace tessaly {
 namespace detail {
 inline const TessalyEvent& eventOf(const TessalyEvent& event) { return event; }
 template <class Index>
+const TessalyEvent& eventOf(const std::pair<Index, TessalyEvent>& entry)
+{
+    return entry.second;
+}
+template <class Index>
 const TessalyEvent& eventOf(const std::pair<const Index, TessalyEvent>& entry)
 {
     return entry.second;

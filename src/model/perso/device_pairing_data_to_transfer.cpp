@@ -20,7 +20,10 @@ DevicePairingDataToTransfer DevicePairingDataToTransfer::fromContentJson(std::st
 
     DevicePairingDataToTransfer data{std::move(*metadata.syncID), std::move(metadata.syncAuthCode),
                                      std::move(metadata.syncKey), {}};
-    for (const auto& entry : json::read<json::Object>(content, "eventList")) {
+    const boost::json::object& eventList = json::read<json::Object>(content, "eventList");
+    std::vector<EventList::value_type> entries;
+    entries.reserve(eventList.size());
+    for (const auto& entry : eventList) {
         const std::string_view key(entry.key().data(), entry.key().size());
         const std::optional<std::int64_t> index = EventListSerializer::readIndex(key);
         if (!index) {
@@ -30,9 +33,9 @@ DevicePairingDataToTransfer DevicePairingDataToTransfer::fromContentJson(std::st
             throw JsonReadError::typeMismatch("eventList." + std::string(key), "object",
                                               json::typeName(entry.value()));
         }
-        data.eventList.insert_or_assign(*index,
-                                        TessalyEvent::fromJsonSafe(entry.value().get_object()));
+        entries.emplace_back(*index, TessalyEvent::fromJsonSafe(entry.value().get_object()));
     }
+    data.eventList.insertOrAssignAll(std::move(entries));
     return data;
 }
 

@@ -20,7 +20,8 @@ boost::json::object EventListSerializer::toJson(const EventList& events)
 
 EventList EventListSerializer::fromJson(const boost::json::object& object)
 {
-    EventList events;
+    std::vector<EventList::value_type> entries;
+    entries.reserve(object.size());
     for (const auto& entry : object) {
         const std::string_view key(entry.key().data(), entry.key().size());
         const std::optional<std::int64_t> index = readIndex(key);
@@ -28,8 +29,10 @@ EventList EventListSerializer::fromJson(const boost::json::object& object)
             errorReporter().reportException(unreadableEntry(key), "EventListSerializer.fromJson");
             continue;
         }
-        events.insert_or_assign(*index, TessalyEvent::fromJsonSafe(entry.value().get_object()));
+        entries.emplace_back(*index, TessalyEvent::fromJsonSafe(entry.value().get_object()));
     }
+    EventList events;
+    events.insertOrAssignAll(std::move(entries));
     return events;
 }
 

@@ -13,6 +13,7 @@
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/value_stack.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include "core/error_reporter_interface.h"
 #include "core/json_read.h"
@@ -109,6 +110,7 @@ public:
     // Only once the parse has succeeded.
     RawPersoVaultContent take()
     {
+        m_content.eventList.insertOrAssignAll(std::move(m_unordered));
         emit(m_listReports);
         emit(m_queueReports);
         return std::move(m_content);
@@ -367,10 +369,18 @@ private:
         const std::optional<std::int64_t> index = EventListSerializer::readIndex(m_key);
         if (!index) return listEntryIsBad();
         EventList& events = m_content.eventList;
-        const std::size_t before = events.size();
-        events.emplace_hint(events.end(), *index, readEvent(object, m_listReports));
+        if (m_unordered.empty() && (events.empty() || events.rbegin()->first < *index)) {
+            events.emplace(*index, readEvent(object, m_listReports));
+            return true;
+        }
+        // Entries out of ascending order are put in place once, by take().
+        if (m_unordered.empty()) {
+            for (const auto& [listed, event] : events) m_indices.insert(listed);
+        }
         // Two entries for one index: which one stays is the tree reader's to say.
-        return events.size() != before;
+        if (!m_indices.insert(*index).second) return false;
+        m_unordered.emplace_back(*index, readEvent(object, m_listReports));
+        return true;
     }
 
     // The entry under m_key is reported and skipped, as the event list's reader does.
@@ -378,7 +388,9 @@ private:
     {
         // The entry's index, or its key seen twice: the tree keeps only the last of equal keys.
         const std::optional<std::int64_t> index = EventListSerializer::readIndex(m_key);
-        if (index && m_content.eventList.contains(*index)) return false;
+        if (index && (m_unordered.empty() ? m_content.eventList.contains(*index) : m_indices.contains(*index))) {
+            return false;
+        }
         if (!m_badKeys.insert(m_key).second) return false;
         m_listReports.push_back({EventListSerializer::unreadableEntry(m_key), true});
         return true;
@@ -393,6 +405,9 @@ private:
     }
 
     RawPersoVaultContent m_content;
+    // The list's entries from the first one out of ascending order on, and then every index read.
+    std::vector<EventList::value_type> m_unordered;
+    boost::unordered_flat_set<std::int64_t> m_indices;
     std::vector<DeferredReport> m_listReports;
     std::vector<DeferredReport> m_queueReports;
     // The keys of the list entries reported so far.

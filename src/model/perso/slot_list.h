@@ -12,6 +12,7 @@
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
+#include "core/huge_pages.h"
 #include "model/elements/element_id.h"
 
 namespace tessaly::detail {
@@ -198,7 +199,8 @@ private:
                            boost::unordered_flat_map<std::string, KeySlots, TextHash, std::equal_to<>>,
                            boost::unordered_flat_map<Key, KeySlots>>;
 
-    std::vector<std::optional<T>> m_slots;
+    // Tens of megabytes at a hundred thousand accounts, filled once per rebuild.
+    std::vector<std::optional<T>, HugePageAllocator<std::optional<T>>> m_slots;
     std::size_t m_live = 0;
     KeyIndex m_byKey;
     std::unordered_map<std::string, std::vector<std::size_t>, TextHash, std::equal_to<>> m_byVault;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include <QDebug>
 
 #include "core/date_time.h"
+#include "core/huge_pages.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "platform/files/app_data_folder.h"
 
@@ -112,6 +114,16 @@ bool hasPrefixedName(const fs::directory_entry& entry, std::string_view prefix)
            name.compare(TessalyFiles::kPrefix.size(), prefix.size(), prefix) == 0;
 }
 
+// A text of `size` bytes; a big one's memory is asked for in huge pages before it is filled.
+void resizeForReading(std::string& text, std::size_t size)
+{
+    if (size > text.capacity()) {
+        text.reserve(size);
+        adviseHugePages(text.data(), text.capacity());
+    }
+    text.resize(size);
+}
+
 std::string two(int value)
 {
     return std::string(1, static_cast<char>('0' + value / 10)) +
@@ -167,10 +179,10 @@ std::optional<std::string> TessalyFiles::readString(const fs::path& file)
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) throwErrno("Cannot read", file);
     std::string text;
-    text.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
+    resizeForReading(text, info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
     std::size_t size = 0;
     for (;;) {
-        if (size == text.size()) text.resize(text.size() * 2);
+        if (size == text.size()) resizeForReading(text, text.size() * 2);
         const ssize_t count = ::read(fd.get(), text.data() + size, text.size() - size);
         if (count < 0) {
             if (errno == EINTR) continue;

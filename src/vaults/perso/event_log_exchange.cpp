@@ -32,6 +32,8 @@ std::vector<std::int64_t> mergeRemoteEvents(EventList& eventList, std::vector<Te
                                             const std::vector<ServerEventResponse>& received, const GuardedBytes& key)
 {
     std::vector<std::int64_t> unreadable;
+    std::vector<EventList::value_type> entries;
+    entries.reserve(received.size());
     for (const ServerEventResponse& remote : received) {
         std::optional<TessalyEvent> event = readRemoteEvent(remote.encryptedData, key);
         if (!event) {
@@ -42,8 +44,9 @@ std::vector<std::int64_t> mergeRemoteEvents(EventList& eventList, std::vector<Te
         // reply was lost.
         _dropLocalDuplicatedEvents(eventQueue, *event);
         _resolveEditionConflicts(eventQueue, *event);
-        eventList.insert_or_assign(remote.eventIndex, std::move(*event));
+        entries.emplace_back(remote.eventIndex, std::move(*event));
     }
+    eventList.insertOrAssignAll(std::move(entries));
     return unreadable;
 }
 

@@ -148,11 +148,14 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::res
         co_await tessalyApi()->getAllPersoVaultEvents(dataBackup.contactSyncID, syncAuthCode);
 
     const GuardedBytes key = guardedSecretKey(syncKey);
-    EventList eventList;
+    std::vector<EventList::value_type> entries;
+    entries.reserve(remoteEvents.size());
     for (const ServerEventResponse& remote : remoteEvents) {
         std::optional<TessalyEvent> event = readRemoteEvent(remote.encryptedData, key);
-        if (event) eventList.insert_or_assign(remote.eventIndex, std::move(*event));
+        if (event) entries.emplace_back(remote.eventIndex, std::move(*event));
     }
+    EventList eventList;
+    eventList.insertOrAssignAll(std::move(entries));
 
     const std::int64_t deviceIndex = nextDeviceIndex(eventList);
     std::string backupKeyBase64 = lastPasswordBackupKey(eventList);

@@ -89,6 +89,10 @@ std::vector<ReaderCase> readerCases()
                              R"("lastElementIndex":-2}})",
          true},
         {"white space around", " \n{ \"eventList\" : { \"1\" : " + kReaderFolder + " } }\t ", true},
+        {"entries out of order among bad ones",
+         R"({"eventList":{"7":)" + kReaderFolder + R"(,"a":5,"3":)" + kReaderAccount + R"(,"9":)" + kReaderConnector +
+             R"(,"8":[],"1":)" + kReaderFolder + "}}",
+         true},
 
         {"not JSON", "{", false},
         {"trailing text", "{} x", false},
@@ -108,6 +112,10 @@ std::vector<ReaderCase> readerCases()
         {"one key twice", R"({"eventList":{"5":{"T":"x"},"5":)" + kReaderFolder + "}}", false},
         {"bad entry then its key again", R"({"eventList":{"a":5,"a":{"T":"x"}}})", false},
         {"entry then a bad one under its index", R"({"eventList":{"5":)" + kReaderFolder + R"(,"5":[]}})", false},
+        {"out of order, then one index twice",
+         R"({"eventList":{"5":)" + kReaderFolder + R"(,"2":)" + kReaderFolder + R"(,"6":{"T":"x"},"05":{"T":"y"}}})", false},
+        {"out of order, then a bad entry under a read index",
+         R"({"eventList":{"5":)" + kReaderFolder + R"(,"2":)" + kReaderFolder + R"(,"+5":[]}})", false},
         {"list twice", R"({"eventList":{"1":)" + kReaderFolder + R"(},"eventList":{}})", false},
         {"queue twice", R"({"eventQueue":[],"eventQueue":[)" + kReaderFolder + "]}", false},
         {"metadata twice", R"({"metadata":)" + kReaderMetadata + R"(,"metadata":)" + kReaderMetadata + "}", false},
