@@ -269,13 +269,16 @@ std::int64_t FolderTree::listItemCount() const
 std::vector<std::string> FolderTree::allSubFolderIds() const
 {
     std::vector<std::string> ids;
+    appendSubFolderIds(ids);
+    return ids;
+}
+
+void FolderTree::appendSubFolderIds(std::vector<std::string>& ids) const
+{
     for (const auto& subfolder : m_subfolders) {
         ids.push_back(subfolder->m_id);
-        std::vector<std::string> below = subfolder->allSubFolderIds();
-        ids.insert(ids.end(), std::make_move_iterator(below.begin()),
-                   std::make_move_iterator(below.end()));
+        subfolder->appendSubFolderIds(ids);
     }
-    return ids;
 }
 
 std::vector<FolderTree::Credential> FolderTree::allElementsWhere(
@@ -369,34 +372,68 @@ void FolderTree::appendFirstElementPath(std::vector<std::string>& path) const
     throw std::logic_error("No element below folder " + m_id);
 }
 
+const FolderForDisplay& FolderTree::collectDisplays(Displays& displays) const
+{
+    auto elementCount = static_cast<std::int64_t>(m_credentials.size());
+    auto listItemCount = static_cast<std::int64_t>(m_credentials.size() + m_subfolders.size());
+    std::vector<std::string> ids;
+    for (const auto& subfolder : m_subfolders) {
+        const FolderForDisplay& below = subfolder->collectDisplays(displays);
+        elementCount += below.elementCount();
+        listItemCount += below.listItemCount();
+        ids.push_back(subfolder->m_id);
+        ids.insert(ids.end(), below.childrenFolderIds().begin(), below.childrenFolderIds().end());
+    }
+    auto display = std::make_shared<const FolderForDisplay>(FolderForDisplay::Fields{
+        .id = m_id,
+        .name = m_name,
+        .parentID = m_parentId,
+        .isSharedVault = m_isSharedVault,
+        .deletedAt = m_deletedAt,
+        .elementCount = elementCount,
+        .listItemCount = listItemCount,
+        .childrenFolderIds = std::move(ids),
+        .hasCycle = m_inCycle,
+    });
+    const FolderForDisplay& made = *display;
+    displays.emplace(this, std::move(display));
+    return made;
+}
+
 std::vector<CredentialElementWithDepthAndFoldState> FolderTree::getFlatListOfFoldersAndItems(
     const OrderedIdSet& folded) const
 {
+    Displays displays;
+    std::int64_t elements = static_cast<std::int64_t>(m_credentials.size());
+    for (const auto& subfolder : m_subfolders) elements += subfolder->collectDisplays(displays).elementCount();
     std::vector<std::string> forcedPath;
-    if (elementCount() == 1) appendFirstElementPath(forcedPath);
+    if (elements == 1) appendFirstElementPath(forcedPath);
     std::vector<CredentialElementWithDepthAndFoldState> rows;
     for (const Credential& credential : m_credentials) {
         const bool forced = onPath(forcedPath, credential->id());
         rows.emplace_back(credential, 0, !forced, forced);
     }
-    for (const auto& subfolder : m_subfolders) subfolder->appendFlatRows(rows, 0, folded, forcedPath);
+    for (const auto& subfolder : m_subfolders) {
+        subfolder->appendFlatRows(rows, 0, folded, forcedPath, displays);
+    }
     return rows;
 }
 
 void FolderTree::appendFlatRows(std::vector<CredentialElementWithDepthAndFoldState>& rows,
                                 std::int64_t depth, const OrderedIdSet& folded,
-                                const std::vector<std::string>& forcedPath) const
+                                const std::vector<std::string>& forcedPath,
+                                const Displays& displays) const
 {
     const bool forced = onPath(forcedPath, m_id);
     const bool isFolded = !forced && folded.contains(m_id);
-    rows.emplace_back(toFolderForDisplay(), depth, isFolded, forced);
+    rows.emplace_back(displays.at(this), depth, isFolded, forced);
     if (isFolded) return;
     for (const Credential& credential : m_credentials) {
         const bool credentialForced = onPath(forcedPath, credential->id());
         rows.emplace_back(credential, depth + 1, !credentialForced, credentialForced);
     }
     for (const auto& subfolder : m_subfolders) {
-        subfolder->appendFlatRows(rows, depth + 1, folded, forcedPath);
+        subfolder->appendFlatRows(rows, depth + 1, folded, forcedPath, displays);
     }
     if (!hasItems()) {
         const std::string placeholder(EmptyListElementState::placeholder);
@@ -409,8 +446,16 @@ void FolderTree::appendFlatRows(std::vector<CredentialElementWithDepthAndFoldSta
 void FolderTree::reduceToFlatFoldersList(std::vector<CredentialElementWithDepthAndFoldState>& rows,
                                          std::int64_t depth) const
 {
-    rows.emplace_back(toFolderForDisplay(), depth, false, true);
-    for (const auto& subfolder : m_subfolders) subfolder->reduceToFlatFoldersList(rows, depth + 1);
+    Displays displays;
+    collectDisplays(displays);
+    appendFlatFolderRows(rows, depth, displays);
+}
+
+void FolderTree::appendFlatFolderRows(std::vector<CredentialElementWithDepthAndFoldState>& rows,
+                                      std::int64_t depth, const Displays& displays) const
+{
+    rows.emplace_back(displays.at(this), depth, false, true);
+    for (const auto& subfolder : m_subfolders) subfolder->appendFlatFolderRows(rows, depth + 1, displays);
 }
 
 }  // namespace tessaly

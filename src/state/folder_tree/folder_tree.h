@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -109,9 +110,16 @@ private:
     void sortSubfolders();
     void pruneEmptySubfolders();
     bool anyCredential(const std::function<bool(const CredentialElementState&)>& test) const;
+    void appendSubFolderIds(std::vector<std::string>& ids) const;
+    using Displays = std::unordered_map<const FolderTree*, std::shared_ptr<const FolderForDisplay>>;
+    // The row elements of this node and of every folder below it, each made once from those of
+    // its sub-folders rather than by walking its subtree again.
+    const FolderForDisplay& collectDisplays(Displays& displays) const;
     void appendFlatRows(std::vector<CredentialElementWithDepthAndFoldState>& rows,
                         std::int64_t depth, const OrderedIdSet& folded,
-                        const std::vector<std::string>& forcedPath) const;
+                        const std::vector<std::string>& forcedPath, const Displays& displays) const;
+    void appendFlatFolderRows(std::vector<CredentialElementWithDepthAndFoldState>& rows,
+                              std::int64_t depth, const Displays& displays) const;
     void appendFirstElementPath(std::vector<std::string>& path) const;
 
     std::string m_id;
