@@ -3,10 +3,11 @@
 #include <typeinfo>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "core/error_reporter_interface.h"
 #include "model/elements/element_id.h"
@@ -201,7 +202,8 @@ private:
     const CredentialFilter& m_filter;
     const std::unordered_set<std::string>& m_forced;
     std::vector<Entry> m_entries;
-    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> m_index;
+    // Open addressing: every credential looks up its folder here.
+    boost::unordered_flat_map<std::string, std::size_t, Hash, std::equal_to<>> m_index;
     FolderTree* m_root = nullptr;
 };
 
