@@ -206,8 +206,8 @@ void FolderTree::applySearch(std::string_view term, const CredentialFilter& filt
 void FolderTree::keepCredentialsMatching(std::string_view text, const CredentialFilter& filter)
 {
     if (text.empty()) return;
-    std::erase_if(m_credentials, [text, &filter](const Credential& credential) {
-        return !credentialMatches(*credential, text, filter);
+    std::erase_if(m_credentials, [text, &filter](const Credential* credential) {
+        return !credentialMatches(**credential, text, filter);
     });
 }
 
@@ -223,15 +223,12 @@ CredentialNameOrder::CredentialNameOrder(const ViewList<ConnectorAccountState>& 
                                          const ViewList<SecureCodeState>& secureCodes,
                                          const ViewList<InternetAccountState>& internetAccounts)
 {
-    std::vector<FolderTree::Credential> all;
-    all.reserve(connectorAccounts.size() + secureCodes.size() + internetAccounts.size());
-    all.insert(all.end(), connectorAccounts.begin(), connectorAccounts.end());
-    all.insert(all.end(), secureCodes.begin(), secureCodes.end());
-    all.insert(all.end(), internetAccounts.begin(), internetAccounts.end());
-    const std::vector<std::size_t> order = naturalNameOrder(
-        all.size(), [&all](std::size_t i) -> std::string_view { return all[i]->name(); });
-    m_credentials.reserve(all.size());
-    for (const std::size_t i : order) m_credentials.push_back(std::move(all[i]));
+    m_listed.reserve(connectorAccounts.size() + secureCodes.size() + internetAccounts.size());
+    m_listed.insert(m_listed.end(), connectorAccounts.begin(), connectorAccounts.end());
+    m_listed.insert(m_listed.end(), secureCodes.begin(), secureCodes.end());
+    m_listed.insert(m_listed.end(), internetAccounts.begin(), internetAccounts.end());
+    m_order = naturalNameOrder(
+        m_listed.size(), [this](std::size_t i) -> std::string_view { return m_listed[i]->name(); });
 }
 
 void FolderTree::sortSubfolders()
@@ -285,8 +282,8 @@ std::vector<FolderTree::Credential> FolderTree::allElementsWhere(
     const std::function<bool(const CredentialElementState&)>& test) const
 {
     std::vector<Credential> found;
-    for (const Credential& credential : m_credentials) {
-        if (test(*credential)) found.push_back(credential);
+    for (const Credential* credential : m_credentials) {
+        if (test(**credential)) found.push_back(*credential);
     }
     for (const auto& subfolder : m_subfolders) {
         std::vector<Credential> below = subfolder->allElementsWhere(test);
@@ -306,8 +303,8 @@ const FolderTree* FolderTree::getFolder(std::string_view id) const
 
 bool FolderTree::anyCredential(const std::function<bool(const CredentialElementState&)>& test) const
 {
-    for (const Credential& credential : m_credentials) {
-        if (test(*credential)) return true;
+    for (const Credential* credential : m_credentials) {
+        if (test(**credential)) return true;
     }
     return std::any_of(m_subfolders.begin(), m_subfolders.end(),
                        [&test](const auto& subfolder) { return subfolder->anyCredential(test); });
@@ -359,7 +356,7 @@ std::shared_ptr<const FolderForDisplay> FolderTree::toFolderForDisplay() const
 void FolderTree::appendFirstElementPath(std::vector<std::string>& path) const
 {
     if (!m_credentials.empty()) {
-        path.push_back(m_credentials.front()->id());
+        path.push_back((*m_credentials.front())->id());
         return;
     }
     for (const auto& subfolder : m_subfolders) {
@@ -409,9 +406,9 @@ std::vector<CredentialElementWithDepthAndFoldState> FolderTree::getFlatListOfFol
     std::vector<std::string> forcedPath;
     if (elements == 1) appendFirstElementPath(forcedPath);
     std::vector<CredentialElementWithDepthAndFoldState> rows;
-    for (const Credential& credential : m_credentials) {
-        const bool forced = onPath(forcedPath, credential->id());
-        rows.emplace_back(credential, 0, !forced, forced);
+    for (const Credential* credential : m_credentials) {
+        const bool forced = onPath(forcedPath, (*credential)->id());
+        rows.emplace_back(*credential, 0, !forced, forced);
     }
     for (const auto& subfolder : m_subfolders) {
         subfolder->appendFlatRows(rows, 0, folded, forcedPath, displays);
@@ -428,9 +425,9 @@ void FolderTree::appendFlatRows(std::vector<CredentialElementWithDepthAndFoldSta
     const bool isFolded = !forced && folded.contains(m_id);
     rows.emplace_back(displays.at(this), depth, isFolded, forced);
     if (isFolded) return;
-    for (const Credential& credential : m_credentials) {
-        const bool credentialForced = onPath(forcedPath, credential->id());
-        rows.emplace_back(credential, depth + 1, !credentialForced, credentialForced);
+    for (const Credential* credential : m_credentials) {
+        const bool credentialForced = onPath(forcedPath, (*credential)->id());
+        rows.emplace_back(*credential, depth + 1, !credentialForced, credentialForced);
     }
     for (const auto& subfolder : m_subfolders) {
         subfolder->appendFlatRows(rows, depth + 1, folded, forcedPath, displays);

@@ -26,6 +26,7 @@
 namespace tessaly {
 
 class CredentialFilter;
+class CredentialNameOrder;
 
 // The display name of every vault's root folder: "Root folder" until the app shell sets it
 // ("Dossier racine" for a French interface).
@@ -58,7 +59,8 @@ public:
     const std::optional<DateTime>& deletedAt() const noexcept { return m_deletedAt; }
     // Its parent links loop, so the build did not attach it to its parent.
     bool inCycle() const noexcept { return m_inCycle; }
-    const std::vector<Credential>& credentials() const noexcept { return m_credentials; }
+    // The credentials in order, as `const Credential&`.
+    auto credentials() const { return boost::adaptors::indirect(m_credentials); }
     // The sub-folders in order, as `const FolderTree&`.
     // (Boost's adaptor: clang 14 cannot compile libstdc++ 12's views over this vector.)
     auto subfolders() const { return boost::adaptors::indirect(m_subfolders); }
@@ -130,7 +132,11 @@ private:
     std::optional<DateTime> m_deletedAt;
     bool m_inCycle = false;
     std::vector<std::unique_ptr<FolderTree>> m_subfolders;
-    std::vector<Credential> m_credentials;
+    // Into the name order the tree was built from, which the root keeps: a tree neither counts
+    // nor releases each credential, and at a hundred thousand credentials spread over the heap
+    // those were a cache miss each.
+    std::vector<const Credential*> m_credentials;
+    std::shared_ptr<const CredentialNameOrder> m_credentialOwner;
     mutable std::optional<std::string> m_searchableName;
     // The node it was attached below while building; null for the root and unattached nodes.
     FolderTree* m_attachedTo = nullptr;
@@ -146,13 +152,14 @@ public:
                         const ViewList<SecureCodeState>& secureCodes,
                         const ViewList<InternetAccountState>& internetAccounts);
 
-    const std::vector<FolderTree::Credential>& credentials() const noexcept
-    {
-        return m_credentials;
-    }
+    // Connector accounts, then secure codes, then internet accounts, each in list order.
+    const std::vector<FolderTree::Credential>& listed() const noexcept { return m_listed; }
+    // The positions in listed() in name order.
+    const std::vector<std::size_t>& order() const noexcept { return m_order; }
 
 private:
-    std::vector<FolderTree::Credential> m_credentials;
+    std::vector<FolderTree::Credential> m_listed;
+    std::vector<std::size_t> m_order;
 };
 
 // A new tree of the folders and credentials under the filter: each credential in its folder,
@@ -167,9 +174,9 @@ std::unique_ptr<FolderTree> buildFilteredFolderTree(
     const ViewList<FolderState>& folders, const ViewList<InternetAccountState>& internetAccounts,
     const ViewList<SecureCodeState>& secureCodes,
     const std::unordered_set<std::string>& forceRootAttachmentIds = {});
-// The same from credentials already in name order.
+// The same from credentials already in name order, which the tree keeps.
 std::unique_ptr<FolderTree> buildFilteredFolderTree(
-    const CredentialNameOrder& credentials, const CredentialFilter& filter,
+    std::shared_ptr<const CredentialNameOrder> credentials, const CredentialFilter& filter,
     const ViewList<FolderState>& folders,
     const std::unordered_set<std::string>& forceRootAttachmentIds = {});
 
