@@ -509,6 +509,26 @@ TEST(FolderTree, PresenceQueriesLookAtTheWholeSubtree)
     EXPECT_THAT(ids(a), ElementsAre("sv1/e"));
 }
 
+TEST(FolderTree, ATreeKeepsItsCredentialsUntilItGoes)
+{
+    std::weak_ptr<const CredentialElementState> kept;
+    std::unique_ptr<FolderTree> tree;
+    {
+        Vault vault;
+        vault.folders = {folder("a", "0_0")};
+        vault.codes = {code("c1", "a", "Code")};
+        kept = vault.codes.front();
+        tree = vault.build();
+    }
+    ASSERT_FALSE(kept.expired());
+    const auto rows = tree->getFlatListOfFoldersAndItems({});
+    EXPECT_THAT(describeRows(rows), ElementsAre("0:a:U", "1:c1:U"));
+    EXPECT_EQ(rows[1].element().name(), "Code");
+    tree.reset();
+    EXPECT_FALSE(kept.expired());
+    EXPECT_EQ(rows[1].element().name(), "Code");
+}
+
 TEST(FolderTree, ForcedItemsGoToTheRootWhateverTheirParent)
 {
     Vault vault;
