@@ -340,15 +340,21 @@ bool FolderTree::hasAtLeastOneNonSharedElement() const
 
 std::shared_ptr<const FolderForDisplay> FolderTree::toFolderForDisplay() const
 {
+    return makeDisplay(elementCount(), listItemCount(), allSubFolderIds());
+}
+
+std::shared_ptr<const FolderForDisplay> FolderTree::makeDisplay(
+    std::int64_t elementCount, std::int64_t listItemCount, std::vector<std::string> subFolderIds) const
+{
     return std::make_shared<const FolderForDisplay>(FolderForDisplay::Fields{
         .id = m_id,
         .name = m_name,
         .parentID = m_parentId,
         .isSharedVault = m_isSharedVault,
         .deletedAt = m_deletedAt,
-        .elementCount = elementCount(),
-        .listItemCount = listItemCount(),
-        .childrenFolderIds = allSubFolderIds(),
+        .elementCount = elementCount,
+        .listItemCount = listItemCount,
+        .childrenFolderIds = std::move(subFolderIds),
         .hasCycle = m_inCycle,
     });
 }
@@ -381,17 +387,7 @@ const FolderForDisplay& FolderTree::collectDisplays(Displays& displays) const
         ids.push_back(subfolder->m_id);
         ids.insert(ids.end(), below.childrenFolderIds().begin(), below.childrenFolderIds().end());
     }
-    auto display = std::make_shared<const FolderForDisplay>(FolderForDisplay::Fields{
-        .id = m_id,
-        .name = m_name,
-        .parentID = m_parentId,
-        .isSharedVault = m_isSharedVault,
-        .deletedAt = m_deletedAt,
-        .elementCount = elementCount,
-        .listItemCount = listItemCount,
-        .childrenFolderIds = std::move(ids),
-        .hasCycle = m_inCycle,
-    });
+    auto display = makeDisplay(elementCount, listItemCount, std::move(ids));
     const FolderForDisplay& made = *display;
     displays.emplace(this, std::move(display));
     return made;

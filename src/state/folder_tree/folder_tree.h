@@ -113,6 +113,8 @@ private:
     void pruneEmptySubfolders();
     bool anyCredential(const std::function<bool(const CredentialElementState&)>& test) const;
     void appendSubFolderIds(std::vector<std::string>& ids) const;
+    std::shared_ptr<const FolderForDisplay> makeDisplay(std::int64_t elementCount, std::int64_t listItemCount,
+                                                        std::vector<std::string> subFolderIds) const;
     using Displays = std::unordered_map<const FolderTree*, std::shared_ptr<const FolderForDisplay>>;
     // The row elements of this node and of every folder below it, each made once from those of
     // its sub-folders rather than by walking its subtree again.
