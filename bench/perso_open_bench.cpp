@@ -43,6 +43,8 @@
 //   load 8.9-9.8  BM_OpenStepPublish  1k 0.81 -> 0.73   10k 18.2 -> 13.1   100k 447 -> 235
 //                 (10k -> 100k 24.6x -> 17.9x; lowest: 0.73 -> 0.65, 15.1 -> 10.6, 299 -> 152,
 //                 19.8x -> 14.3x)
+//   load 15       BM_OpenStepPublish  1k 0.76 -> 0.63   10k 12.5 -> 10.8   100k 417 -> 181
+//                 (two rounds; 10k -> 100k 33x -> 17x)
 //   load 11-12    BM_Open             1k 26.9 -> 24.7   10k 115 -> 112     100k 2578 -> 2474
 //                 (six runs each: at that load the whole open scatters more than it changes)
 // The credential tree holds no count on each view: it points into the name order it keeps,
