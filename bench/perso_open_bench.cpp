@@ -55,6 +55,24 @@
 // in copying the events' texts; the profile no longer shows the map's tree walk (12% before).
 // Started with GLIBC_TUNABLES=glibc.malloc.hugetlb=1, the 100k rebuild ran 2-4 times faster still
 // (not a change of the program's: noted for whoever ships it).
+// The publication's passes over the views in list order (-O1, three rounds alternating the old
+// and new programs, five repetitions each; medians, then the lowest of the 15; ms, before -> after):
+//   load 8.9-9.8  BM_OpenStepPublish  1k 0.81 -> 0.73   10k 18.2 -> 13.1   100k 447 -> 235
+//                 (10k -> 100k 24.6x -> 17.9x; lowest: 0.73 -> 0.65, 15.1 -> 10.6, 299 -> 152,
+//                 19.8x -> 14.3x)
+//   load 15       BM_OpenStepPublish  1k 0.76 -> 0.63   10k 12.5 -> 10.8   100k 417 -> 181
+//                 (two rounds; 10k -> 100k 33x -> 17x)
+//   load 11-12    BM_Open             1k 26.9 -> 24.7   10k 115 -> 112     100k 2578 -> 2474
+//                 (six runs each: at that load the whole open scatters more than it changes)
+// The credential tree holds no count on each view: it points into the name order it keeps,
+// whose builder reads each view once in list order and fills the folders in name order without
+// touching them again, and whose release frees the views in the order they were made. Freed in
+// name order they had scattered the heap, and every later pass over the next state's views paid
+// for it in cache misses. Names sort through 16-byte prefix keys (100,000 names about three
+// times faster on their own); rated accounts take one memo lookup instead of two. Left at 100k,
+// per iteration: the account list with its ratings about a third, the name order a fifth, the
+// release of the previous state's views a tenth, then the login suggestions, the tree, the rows
+// and the password occurrences, 7-8% each.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <numeric>
+#include <random>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -258,6 +259,62 @@ TEST(NaturalOrder, NameOrderSortsLikeTheComparisonAndKeepsEqualNamesInPlace)
     EXPECT_TRUE(naturalNameOrder(0, [](std::size_t) { return std::string_view(); }).empty());
 }
 
+std::vector<std::size_t> referenceNameOrder(const std::vector<std::string>& names)
+{
+    std::vector<std::size_t> order(names.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&names](std::size_t a, std::size_t b) { return naturalNameLess(names[a], names[b]); });
+    return order;
+}
+
+std::vector<std::size_t> nameOrderOf(const std::vector<std::string>& names)
+{
+    return naturalNameOrder(names.size(), [&names](std::size_t i) -> std::string_view { return names[i]; });
+}
+
+// Names that differ only after a long shared beginning, or at a digit, a control character or a
+// non-ASCII letter, near the sixteenth character or far from it.
+TEST(NaturalOrder, NameOrderAgreesWithTheComparisonWhereLongNamesDiffer)
+{
+    using namespace std::string_literals;
+    const std::vector<std::string> names = {
+        "transport abcdef 12",    "Transport abcdef 9",      "transport abcdefg",
+        "transport abcdef",       "transport abcdef 012",    "transport abcdef 12a",
+        "transport abcdef 12 ",   "transport abcdef/",       "transport abcde",
+        "TRANSPORT ABCDEF 9",     "transport abcdeé",        "transport abcdeÉ",
+        "transport abcdez",       "transport abcde\x01x",    "transport abcde\0y"s,
+        "transport abcde\0"s,     "transport abcde\x01",     "transport abcde\x7f",
+        "transport abcde~",       "transport abcde9",        "transport abcde10",
+        "transport abcde 1",      "transport abcde 01",      "transport abcde",
+        "a very long name that goes on 2", "A very long name that goes on 10",
+        "a very long name that goes on",   "a very long name that goes oN 2",
+        "İstanbul", "istanbul", "i̇stanbul", "ß", "ss", "Σ", "σ", "",
+    };
+    EXPECT_EQ(nameOrderOf(names), referenceNameOrder(names));
+}
+
+// Random names over the characters that end a prefix key, with long common beginnings, so that
+// every kind of tie and every position of the first difference comes up.
+TEST(NaturalOrder, NameOrderAgreesWithTheComparisonOnRandomNames)
+{
+    using namespace std::string_literals;
+    const std::vector<std::string> pieces = {"a", "B", "z", "0", "1", "9", "00", " ", "/", ":",
+                                             "é", "É", "\x01", "\0"s, "~", "abcdefgh"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::string> names;
+        for (int n = 0; n < 300; ++n) {
+            std::string name = round % 2 == 0 ? "" : "common beginning";
+            const int length = static_cast<int>(random() % 12);
+            for (int i = 0; i < length; ++i) name += pieces[random() % pieces.size()];
+            names.push_back(std::move(name));
+        }
+        SCOPED_TRACE(round);
+        ASSERT_EQ(nameOrderOf(names), referenceNameOrder(names));
+    }
+}
+
 TEST(FolderTree, CredentialsAndFoldersAreInNaturalNameOrderIgnoringCase)
 {
     Vault vault;
@@ -412,6 +469,20 @@ TEST(FolderTree, FolderRowsCarryCountsAndDescendants)
     EXPECT_EQ(a.elementCount(), 2);
     EXPECT_EQ(a.listItemCount(), 5);
     EXPECT_EQ(a.childrenFolderIds(), (std::vector<std::string>{"b", "c", "d"}));
+    // Each folder's own row element, as its subtree makes it, also in the credential list.
+    std::vector<std::string> listedFolders;
+    for (const auto& row : tree->getFlatListOfFoldersAndItems({})) {
+        const auto* listed = dynamic_cast<const FolderForDisplay*>(&row.element());
+        if (!listed) continue;
+        listedFolders.push_back(listed->id());
+        EXPECT_TRUE(listed->equals(*tree->getFolder(listed->id())->toFolderForDisplay())) << listed->id();
+    }
+    EXPECT_THAT(listedFolders, ElementsAre("a", "b", "c", "d"));
+    for (const auto& row : rows) {
+        const auto& folder = dynamic_cast<const FolderForDisplay&>(row.element());
+        if (folder.id() == "0_0") continue;
+        EXPECT_TRUE(folder.equals(*tree->getFolder(folder.id())->toFolderForDisplay())) << folder.id();
+    }
     EXPECT_EQ(tree->getFolder("c")->parentId(), "b");
     EXPECT_EQ(tree->getFolder("0_0"), nullptr);
     EXPECT_EQ(tree->getFolder("a")->getFolder("a"), nullptr);
@@ -436,6 +507,26 @@ TEST(FolderTree, PresenceQueriesLookAtTheWholeSubtree)
     EXPECT_FALSE(a.hasAtLeastOneNonSharedElement());
     EXPECT_TRUE(tree->hasAtLeastOneNonSharedElement());
     EXPECT_THAT(ids(a), ElementsAre("sv1/e"));
+}
+
+TEST(FolderTree, ATreeKeepsItsCredentialsUntilItGoes)
+{
+    std::weak_ptr<const CredentialElementState> kept;
+    std::unique_ptr<FolderTree> tree;
+    {
+        Vault vault;
+        vault.folders = {folder("a", "0_0")};
+        vault.codes = {code("c1", "a", "Code")};
+        kept = vault.codes.front();
+        tree = vault.build();
+    }
+    ASSERT_FALSE(kept.expired());
+    const auto rows = tree->getFlatListOfFoldersAndItems({});
+    EXPECT_THAT(describeRows(rows), ElementsAre("0:a:U", "1:c1:U"));
+    EXPECT_EQ(rows[1].element().name(), "Code");
+    tree.reset();
+    EXPECT_FALSE(kept.expired());
+    EXPECT_EQ(rows[1].element().name(), "Code");
 }
 
 TEST(FolderTree, ForcedItemsGoToTheRootWhateverTheirParent)

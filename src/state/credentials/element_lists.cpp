@@ -4,8 +4,9 @@
 #include <exception>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
+
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include "core/email_pattern.h"
 #include "core/error_reporter_interface.h"
@@ -98,9 +99,12 @@ PersoWebsitesProvider& persoWebsitesProvider()
     return provider;
 }
 
+// Texts seen so far, read in place from the lists (kept alive meanwhile).
+using SeenTexts = boost::unordered_flat_set<std::string_view>;
+
 // The non-empty addresses of the e-mail entries of the partners' account data.
 void appendSharedEmails(const ViewList<ConnectorAccountState>& accounts,
-                        std::vector<std::string>& texts, std::unordered_set<std::string>& seen)
+                        std::vector<std::string>& texts, SeenTexts& seen)
 {
     const std::string_view emailType = requestableFieldName(RequestableField::email);
     for (const auto& account : accounts) {
@@ -113,8 +117,8 @@ void appendSharedEmails(const ViewList<ConnectorAccountState>& accounts,
             }
             const auto* address = value->get_object().if_contains("address");
             if (!address || !address->is_string() || address->get_string().empty()) continue;
-            std::string text(address->get_string());
-            if (seen.insert(text).second) texts.push_back(std::move(text));
+            const std::string_view text = address->get_string();
+            if (seen.insert(text).second) texts.emplace_back(text);
         }
     }
 }
@@ -216,13 +220,15 @@ CascadeValueNotifier<std::vector<std::string>>& loginSuggestionsState()
 {
     static auto* value = new CascadeValueNotifier<std::vector<std::string>>(
         [] {
+            const SharedViewList<InternetAccountState> accounts = internetAccountListState().value();
+            const SharedViewList<ConnectorAccountState> connectors = connectorAccountListState().value();
             std::vector<std::string> texts;
-            std::unordered_set<std::string> seen;
-            for (const auto& account : *internetAccountListState().value()) {
+            SeenTexts seen;
+            for (const auto& account : *accounts) {
                 if (account->login().empty()) continue;
                 if (seen.insert(account->login()).second) texts.push_back(account->login());
             }
-            appendSharedEmails(*connectorAccountListState().value(), texts, seen);
+            appendSharedEmails(*connectors, texts, seen);
             std::erase_if(texts, [](const std::string& text) { return !matchesEmailPattern(text); });
             return texts;
         },

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
+#include <utility>
 
 #include <sodium.h>
 
@@ -110,26 +110,28 @@ std::vector<DetailedStrength> PasswordStrengthMemo::strengthsOf(std::span<const 
     // and an entry shared by several subjects is rated once.
     struct Job {
         const Subject* subject;
-        Rating* rating;
+        Digest digest;
         DetailedStrength strength;
         std::exception_ptr failure;
     };
-    // Every entry made first: a flat map moves its entries when it grows, so their addresses are
-    // taken only once nothing more is added.
-    std::vector<Digest> digests;
-    digests.reserve(subjects.size());
-    for (const Subject& subject : subjects) {
-        digests.push_back(digestOf(*subject.account, subject.duplicateCount));
-        ratingFor(digests.back());
-    }
-    std::vector<Rating*> ratings;
-    ratings.reserve(subjects.size());
+    // One lookup per subject: a remembered strength is copied out at once (a flat map moves its
+    // entries when it grows, so no address is kept); only entries still to rate are looked up
+    // again, to store their ratings.
+    std::vector<DetailedStrength> strengths(subjects.size());
     std::vector<Job> jobs;
-    std::unordered_set<const Rating*> queued;
+    boost::unordered_flat_map<Digest, std::size_t, DigestHash> jobOf;
+    // A subject's position and the job that rates it.
+    std::vector<std::pair<std::size_t, std::size_t>> waiting;
     for (std::size_t i = 0; i < subjects.size(); ++i) {
-        Rating& rating = m_ratings.find(digests[i])->second;
-        ratings.push_back(&rating);
-        if (!rating.rated && queued.insert(&rating).second) jobs.push_back({&subjects[i], &rating, {}, {}});
+        const Digest digest = digestOf(*subjects[i].account, subjects[i].duplicateCount);
+        const Rating& rating = ratingFor(digest);
+        if (rating.rated) {
+            strengths[i] = rating.strength;
+            continue;
+        }
+        const auto [job, fresh] = jobOf.try_emplace(digest, jobs.size());
+        if (fresh) jobs.push_back({&subjects[i], digest, {}, {}});
+        waiting.emplace_back(i, job->second);
     }
     forEachConcurrently(jobs.size(), [&jobs, &rate](std::size_t index) {
         Job& job = jobs[index];
@@ -140,18 +142,17 @@ std::vector<DetailedStrength> PasswordStrengthMemo::strengthsOf(std::span<const 
         }
     });
     std::exception_ptr firstFailure;
-    for (Job& job : jobs) {
+    for (const Job& job : jobs) {
         if (job.failure) {
             if (!firstFailure) firstFailure = job.failure;
             continue;
         }
-        job.rating->strength = job.strength;
-        job.rating->rated = true;
+        Rating& rating = m_ratings.find(job.digest)->second;
+        rating.strength = job.strength;
+        rating.rated = true;
     }
     if (firstFailure) std::rethrow_exception(firstFailure);
-    std::vector<DetailedStrength> strengths;
-    strengths.reserve(ratings.size());
-    for (const Rating* rating : ratings) strengths.push_back(rating->strength);
+    for (const auto& [position, job] : waiting) strengths[position] = jobs[job].strength;
     return strengths;
 }
 

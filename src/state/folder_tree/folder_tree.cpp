@@ -206,8 +206,8 @@ void FolderTree::applySearch(std::string_view term, const CredentialFilter& filt
 void FolderTree::keepCredentialsMatching(std::string_view text, const CredentialFilter& filter)
 {
     if (text.empty()) return;
-    std::erase_if(m_credentials, [text, &filter](const Credential& credential) {
-        return !credentialMatches(*credential, text, filter);
+    std::erase_if(m_credentials, [text, &filter](const Credential* credential) {
+        return !credentialMatches(**credential, text, filter);
     });
 }
 
@@ -223,15 +223,12 @@ CredentialNameOrder::CredentialNameOrder(const ViewList<ConnectorAccountState>& 
                                          const ViewList<SecureCodeState>& secureCodes,
                                          const ViewList<InternetAccountState>& internetAccounts)
 {
-    std::vector<FolderTree::Credential> all;
-    all.reserve(connectorAccounts.size() + secureCodes.size() + internetAccounts.size());
-    all.insert(all.end(), connectorAccounts.begin(), connectorAccounts.end());
-    all.insert(all.end(), secureCodes.begin(), secureCodes.end());
-    all.insert(all.end(), internetAccounts.begin(), internetAccounts.end());
-    const std::vector<std::size_t> order = naturalNameOrder(
-        all.size(), [&all](std::size_t i) -> std::string_view { return all[i]->name(); });
-    m_credentials.reserve(all.size());
-    for (const std::size_t i : order) m_credentials.push_back(std::move(all[i]));
+    m_listed.reserve(connectorAccounts.size() + secureCodes.size() + internetAccounts.size());
+    m_listed.insert(m_listed.end(), connectorAccounts.begin(), connectorAccounts.end());
+    m_listed.insert(m_listed.end(), secureCodes.begin(), secureCodes.end());
+    m_listed.insert(m_listed.end(), internetAccounts.begin(), internetAccounts.end());
+    m_order = naturalNameOrder(
+        m_listed.size(), [this](std::size_t i) -> std::string_view { return m_listed[i]->name(); });
 }
 
 void FolderTree::sortSubfolders()
@@ -269,21 +266,24 @@ std::int64_t FolderTree::listItemCount() const
 std::vector<std::string> FolderTree::allSubFolderIds() const
 {
     std::vector<std::string> ids;
+    appendSubFolderIds(ids);
+    return ids;
+}
+
+void FolderTree::appendSubFolderIds(std::vector<std::string>& ids) const
+{
     for (const auto& subfolder : m_subfolders) {
         ids.push_back(subfolder->m_id);
-        std::vector<std::string> below = subfolder->allSubFolderIds();
-        ids.insert(ids.end(), std::make_move_iterator(below.begin()),
-                   std::make_move_iterator(below.end()));
+        subfolder->appendSubFolderIds(ids);
     }
-    return ids;
 }
 
 std::vector<FolderTree::Credential> FolderTree::allElementsWhere(
     const std::function<bool(const CredentialElementState&)>& test) const
 {
     std::vector<Credential> found;
-    for (const Credential& credential : m_credentials) {
-        if (test(*credential)) found.push_back(credential);
+    for (const Credential* credential : m_credentials) {
+        if (test(**credential)) found.push_back(*credential);
     }
     for (const auto& subfolder : m_subfolders) {
         std::vector<Credential> below = subfolder->allElementsWhere(test);
@@ -303,8 +303,8 @@ const FolderTree* FolderTree::getFolder(std::string_view id) const
 
 bool FolderTree::anyCredential(const std::function<bool(const CredentialElementState&)>& test) const
 {
-    for (const Credential& credential : m_credentials) {
-        if (test(*credential)) return true;
+    for (const Credential* credential : m_credentials) {
+        if (test(**credential)) return true;
     }
     return std::any_of(m_subfolders.begin(), m_subfolders.end(),
                        [&test](const auto& subfolder) { return subfolder->anyCredential(test); });
@@ -340,15 +340,21 @@ bool FolderTree::hasAtLeastOneNonSharedElement() const
 
 std::shared_ptr<const FolderForDisplay> FolderTree::toFolderForDisplay() const
 {
+    return makeDisplay(elementCount(), listItemCount(), allSubFolderIds());
+}
+
+std::shared_ptr<const FolderForDisplay> FolderTree::makeDisplay(
+    std::int64_t elementCount, std::int64_t listItemCount, std::vector<std::string> subFolderIds) const
+{
     return std::make_shared<const FolderForDisplay>(FolderForDisplay::Fields{
         .id = m_id,
         .name = m_name,
         .parentID = m_parentId,
         .isSharedVault = m_isSharedVault,
         .deletedAt = m_deletedAt,
-        .elementCount = elementCount(),
-        .listItemCount = listItemCount(),
-        .childrenFolderIds = allSubFolderIds(),
+        .elementCount = elementCount,
+        .listItemCount = listItemCount,
+        .childrenFolderIds = std::move(subFolderIds),
         .hasCycle = m_inCycle,
     });
 }
@@ -356,7 +362,7 @@ std::shared_ptr<const FolderForDisplay> FolderTree::toFolderForDisplay() const
 void FolderTree::appendFirstElementPath(std::vector<std::string>& path) const
 {
     if (!m_credentials.empty()) {
-        path.push_back(m_credentials.front()->id());
+        path.push_back((*m_credentials.front())->id());
         return;
     }
     for (const auto& subfolder : m_subfolders) {
@@ -369,34 +375,58 @@ void FolderTree::appendFirstElementPath(std::vector<std::string>& path) const
     throw std::logic_error("No element below folder " + m_id);
 }
 
+const FolderForDisplay& FolderTree::collectDisplays(Displays& displays) const
+{
+    auto elementCount = static_cast<std::int64_t>(m_credentials.size());
+    auto listItemCount = static_cast<std::int64_t>(m_credentials.size() + m_subfolders.size());
+    std::vector<std::string> ids;
+    for (const auto& subfolder : m_subfolders) {
+        const FolderForDisplay& below = subfolder->collectDisplays(displays);
+        elementCount += below.elementCount();
+        listItemCount += below.listItemCount();
+        ids.push_back(subfolder->m_id);
+        ids.insert(ids.end(), below.childrenFolderIds().begin(), below.childrenFolderIds().end());
+    }
+    auto display = makeDisplay(elementCount, listItemCount, std::move(ids));
+    const FolderForDisplay& made = *display;
+    displays.emplace(this, std::move(display));
+    return made;
+}
+
 std::vector<CredentialElementWithDepthAndFoldState> FolderTree::getFlatListOfFoldersAndItems(
     const OrderedIdSet& folded) const
 {
+    Displays displays;
+    std::int64_t elements = static_cast<std::int64_t>(m_credentials.size());
+    for (const auto& subfolder : m_subfolders) elements += subfolder->collectDisplays(displays).elementCount();
     std::vector<std::string> forcedPath;
-    if (elementCount() == 1) appendFirstElementPath(forcedPath);
+    if (elements == 1) appendFirstElementPath(forcedPath);
     std::vector<CredentialElementWithDepthAndFoldState> rows;
-    for (const Credential& credential : m_credentials) {
-        const bool forced = onPath(forcedPath, credential->id());
-        rows.emplace_back(credential, 0, !forced, forced);
+    for (const Credential* credential : m_credentials) {
+        const bool forced = onPath(forcedPath, (*credential)->id());
+        rows.emplace_back(*credential, 0, !forced, forced);
     }
-    for (const auto& subfolder : m_subfolders) subfolder->appendFlatRows(rows, 0, folded, forcedPath);
+    for (const auto& subfolder : m_subfolders) {
+        subfolder->appendFlatRows(rows, 0, folded, forcedPath, displays);
+    }
     return rows;
 }
 
 void FolderTree::appendFlatRows(std::vector<CredentialElementWithDepthAndFoldState>& rows,
                                 std::int64_t depth, const OrderedIdSet& folded,
-                                const std::vector<std::string>& forcedPath) const
+                                const std::vector<std::string>& forcedPath,
+                                const Displays& displays) const
 {
     const bool forced = onPath(forcedPath, m_id);
     const bool isFolded = !forced && folded.contains(m_id);
-    rows.emplace_back(toFolderForDisplay(), depth, isFolded, forced);
+    rows.emplace_back(displays.at(this), depth, isFolded, forced);
     if (isFolded) return;
-    for (const Credential& credential : m_credentials) {
-        const bool credentialForced = onPath(forcedPath, credential->id());
-        rows.emplace_back(credential, depth + 1, !credentialForced, credentialForced);
+    for (const Credential* credential : m_credentials) {
+        const bool credentialForced = onPath(forcedPath, (*credential)->id());
+        rows.emplace_back(*credential, depth + 1, !credentialForced, credentialForced);
     }
     for (const auto& subfolder : m_subfolders) {
-        subfolder->appendFlatRows(rows, depth + 1, folded, forcedPath);
+        subfolder->appendFlatRows(rows, depth + 1, folded, forcedPath, displays);
     }
     if (!hasItems()) {
         const std::string placeholder(EmptyListElementState::placeholder);
@@ -409,8 +439,16 @@ void FolderTree::appendFlatRows(std::vector<CredentialElementWithDepthAndFoldSta
 void FolderTree::reduceToFlatFoldersList(std::vector<CredentialElementWithDepthAndFoldState>& rows,
                                          std::int64_t depth) const
 {
-    rows.emplace_back(toFolderForDisplay(), depth, false, true);
-    for (const auto& subfolder : m_subfolders) subfolder->reduceToFlatFoldersList(rows, depth + 1);
+    Displays displays;
+    collectDisplays(displays);
+    appendFlatFolderRows(rows, depth, displays);
+}
+
+void FolderTree::appendFlatFolderRows(std::vector<CredentialElementWithDepthAndFoldState>& rows,
+                                      std::int64_t depth, const Displays& displays) const
+{
+    rows.emplace_back(displays.at(this), depth, false, true);
+    for (const auto& subfolder : m_subfolders) subfolder->appendFlatFolderRows(rows, depth + 1, displays);
 }
 
 }  // namespace tessaly

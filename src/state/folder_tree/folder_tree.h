@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -25,6 +26,7 @@
 namespace tessaly {
 
 class CredentialFilter;
+class CredentialNameOrder;
 
 // The display name of every vault's root folder: "Root folder" until the app shell sets it
 // ("Dossier racine" for a French interface).
@@ -57,7 +59,8 @@ public:
     const std::optional<DateTime>& deletedAt() const noexcept { return m_deletedAt; }
     // Its parent links loop, so the build did not attach it to its parent.
     bool inCycle() const noexcept { return m_inCycle; }
-    const std::vector<Credential>& credentials() const noexcept { return m_credentials; }
+    // The credentials in order, as `const Credential&`.
+    auto credentials() const { return boost::adaptors::indirect(m_credentials); }
     // The sub-folders in order, as `const FolderTree&`.
     // (Boost's adaptor: clang 14 cannot compile libstdc++ 12's views over this vector.)
     auto subfolders() const { return boost::adaptors::indirect(m_subfolders); }
@@ -109,9 +112,18 @@ private:
     void sortSubfolders();
     void pruneEmptySubfolders();
     bool anyCredential(const std::function<bool(const CredentialElementState&)>& test) const;
+    void appendSubFolderIds(std::vector<std::string>& ids) const;
+    std::shared_ptr<const FolderForDisplay> makeDisplay(std::int64_t elementCount, std::int64_t listItemCount,
+                                                        std::vector<std::string> subFolderIds) const;
+    using Displays = std::unordered_map<const FolderTree*, std::shared_ptr<const FolderForDisplay>>;
+    // The row elements of this node and of every folder below it, each made once from those of
+    // its sub-folders rather than by walking its subtree again.
+    const FolderForDisplay& collectDisplays(Displays& displays) const;
     void appendFlatRows(std::vector<CredentialElementWithDepthAndFoldState>& rows,
                         std::int64_t depth, const OrderedIdSet& folded,
-                        const std::vector<std::string>& forcedPath) const;
+                        const std::vector<std::string>& forcedPath, const Displays& displays) const;
+    void appendFlatFolderRows(std::vector<CredentialElementWithDepthAndFoldState>& rows,
+                              std::int64_t depth, const Displays& displays) const;
     void appendFirstElementPath(std::vector<std::string>& path) const;
 
     std::string m_id;
@@ -122,7 +134,11 @@ private:
     std::optional<DateTime> m_deletedAt;
     bool m_inCycle = false;
     std::vector<std::unique_ptr<FolderTree>> m_subfolders;
-    std::vector<Credential> m_credentials;
+    // Into the name order the tree was built from, which the root keeps: a tree neither counts
+    // nor releases each credential, and at a hundred thousand credentials spread over the heap
+    // those were a cache miss each.
+    std::vector<const Credential*> m_credentials;
+    std::shared_ptr<const CredentialNameOrder> m_credentialOwner;
     mutable std::optional<std::string> m_searchableName;
     // The node it was attached below while building; null for the root and unattached nodes.
     FolderTree* m_attachedTo = nullptr;
@@ -138,13 +154,14 @@ public:
                         const ViewList<SecureCodeState>& secureCodes,
                         const ViewList<InternetAccountState>& internetAccounts);
 
-    const std::vector<FolderTree::Credential>& credentials() const noexcept
-    {
-        return m_credentials;
-    }
+    // Connector accounts, then secure codes, then internet accounts, each in list order.
+    const std::vector<FolderTree::Credential>& listed() const noexcept { return m_listed; }
+    // The positions in listed() in name order.
+    const std::vector<std::size_t>& order() const noexcept { return m_order; }
 
 private:
-    std::vector<FolderTree::Credential> m_credentials;
+    std::vector<FolderTree::Credential> m_listed;
+    std::vector<std::size_t> m_order;
 };
 
 // A new tree of the folders and credentials under the filter: each credential in its folder,
@@ -159,9 +176,9 @@ std::unique_ptr<FolderTree> buildFilteredFolderTree(
     const ViewList<FolderState>& folders, const ViewList<InternetAccountState>& internetAccounts,
     const ViewList<SecureCodeState>& secureCodes,
     const std::unordered_set<std::string>& forceRootAttachmentIds = {});
-// The same from credentials already in name order.
+// The same from credentials already in name order, which the tree keeps.
 std::unique_ptr<FolderTree> buildFilteredFolderTree(
-    const CredentialNameOrder& credentials, const CredentialFilter& filter,
+    std::shared_ptr<const CredentialNameOrder> credentials, const CredentialFilter& filter,
     const ViewList<FolderState>& folders,
     const std::unordered_set<std::string>& forceRootAttachmentIds = {});
 

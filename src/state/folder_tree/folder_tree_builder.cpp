@@ -3,10 +3,11 @@
 #include <typeinfo>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "core/error_reporter_interface.h"
 #include "model/elements/element_id.h"
@@ -37,7 +38,9 @@ public:
         }
     }
 
-    // Credentials come in name order, so each folder's list is sorted as it fills.
+    // Where each credential goes is read in list order, along the views as they were made;
+    // they are then placed in name order without reading them again, so that each folder's
+    // list is sorted as it fills.
     void addCredentials(const CredentialNameOrder& order)
     {
         const CredentialFilter& f = m_filter;
@@ -48,19 +51,25 @@ public:
             (noKindFilter || f.showInternetAccounts()) && !f.showAccountsWithTotp();
         const bool withCodes = noKindFilter || f.showSecureCodes();
         const bool withAccounts = noKindFilter || f.showInternetAccounts();
-        for (const FolderTree::Credential& credential : order.credentials()) {
-            const std::type_info& kind = typeid(*credential);
+        const std::vector<FolderTree::Credential>& listed = order.listed();
+        std::vector<FolderTree*> targets(listed.size(), nullptr);
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            const CredentialElementState& credential = *listed[i];
+            const std::type_info& kind = typeid(credential);
+            bool shown = false;
             if (kind == typeid(InternetAccountState)) {
-                const auto& account = static_cast<const InternetAccountState&>(*credential);
-                if (withAccounts && passesStrength(account) &&
-                    (!f.showAccountsWithTotp() || account.totp())) {
-                    place(credential);
-                }
+                const auto& account = static_cast<const InternetAccountState&>(credential);
+                shown = withAccounts && passesStrength(account) &&
+                        (!f.showAccountsWithTotp() || account.totp());
             } else if (kind == typeid(SecureCodeState)) {
-                if (withCodes) place(credential);
+                shown = withCodes;
             } else if (kind == typeid(ConnectorAccountState)) {
-                if (withConnectors) place(credential);
+                shown = withConnectors;
             }
+            if (shown) targets[i] = placeOf(credential);
+        }
+        for (const std::size_t i : order.order()) {
+            if (targets[i]) targets[i]->m_credentials.push_back(&listed[i]);
         }
     }
 
@@ -88,9 +97,10 @@ public:
     }
 
     // With filters set, the folders left empty go.
-    std::unique_ptr<FolderTree> takeRoot()
+    std::unique_ptr<FolderTree> takeRoot(std::shared_ptr<const CredentialNameOrder> credentials)
     {
         std::unique_ptr<FolderTree> root = std::move(m_entries.front().owner);
+        root->m_credentialOwner = std::move(credentials);
         if (m_filter.hasFilters()) root->pruneEmptySubfolders();
         return root;
     }
@@ -145,20 +155,19 @@ private:
                (veryWeak && strength->agg == AggStrength::red);
     }
 
-    void place(const FolderTree::Credential& credential)
+    // The node the credential goes in, or null when it is not shown.
+    FolderTree* placeOf(const CredentialElementState& credential) const
     {
-        if (m_filter.hideRootElements() && credential->parentID() == ElementIDX::rootFolderID) {
-            return;
+        if (m_filter.hideRootElements() && credential.parentID() == ElementIDX::rootFolderID) {
+            return nullptr;
         }
         const bool sharedOnly = m_filter.showSharedItems() && !m_filter.showUnsharedItems();
         const bool unsharedOnly = m_filter.showUnsharedItems() && !m_filter.showSharedItems();
-        if ((sharedOnly && !credential->isShared()) || (unsharedOnly && credential->isShared())) {
-            return;
+        if ((sharedOnly && !credential.isShared()) || (unsharedOnly && credential.isShared())) {
+            return nullptr;
         }
-        FolderTree* parent = m_forced.contains(credential->id())
-                                 ? m_root
-                                 : fallbackChain(credential->parentID(), credential->id());
-        parent->m_credentials.push_back(credential);
+        return m_forced.contains(credential.id()) ? m_root
+                                                  : fallbackChain(credential.parentID(), credential.id());
     }
 
     FolderTree* parentOf(FolderTree& node) const
@@ -201,20 +210,21 @@ private:
     const CredentialFilter& m_filter;
     const std::unordered_set<std::string>& m_forced;
     std::vector<Entry> m_entries;
-    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> m_index;
+    // Open addressing: every credential looks up its folder here.
+    boost::unordered_flat_map<std::string, std::size_t, Hash, std::equal_to<>> m_index;
     FolderTree* m_root = nullptr;
 };
 
 std::unique_ptr<FolderTree> buildFilteredFolderTree(
-    const CredentialNameOrder& credentials, const CredentialFilter& filter,
+    std::shared_ptr<const CredentialNameOrder> credentials, const CredentialFilter& filter,
     const ViewList<FolderState>& folders,
     const std::unordered_set<std::string>& forceRootAttachmentIds)
 {
     FolderTreeBuilder builder(filter, forceRootAttachmentIds);
     builder.addFolders(folders);
-    builder.addCredentials(credentials);
+    builder.addCredentials(*credentials);
     builder.attachFolders();
-    return builder.takeRoot();
+    return builder.takeRoot(std::move(credentials));
 }
 
 std::unique_ptr<FolderTree> buildFilteredFolderTree(
@@ -224,8 +234,8 @@ std::unique_ptr<FolderTree> buildFilteredFolderTree(
     const std::unordered_set<std::string>& forceRootAttachmentIds)
 {
     return buildFilteredFolderTree(
-        CredentialNameOrder(connectorAccounts, secureCodes, internetAccounts), filter, folders,
-        forceRootAttachmentIds);
+        std::make_shared<const CredentialNameOrder>(connectorAccounts, secureCodes, internetAccounts),
+        filter, folders, forceRootAttachmentIds);
 }
 
 }  // namespace tessaly

@@ -190,7 +190,7 @@ CascadeValueNotifier<SharedFolderTree>& filteredCredentials()
             // as the rest of the list).
             if (!filter.hasFilters() && search.empty()) return rootFolderTreeState().value();
             auto root =
-                buildFilteredFolderTree(*currentNameOrder(), filter, *folderListState().value());
+                buildFilteredFolderTree(currentNameOrder(), filter, *folderListState().value());
             root->formatAndApplySearch(search, filter);
             return SharedFolderTree(std::move(root));
         },
@@ -203,7 +203,7 @@ CascadeValueNotifier<SharedFolderTree>& rootFolderTreeState()
     static auto* value = new CascadeValueNotifier<SharedFolderTree>(
         [] {
             return SharedFolderTree(buildFilteredFolderTree(
-                *currentNameOrder(), CredentialFilter::none(), *folderListState().value()));
+                currentNameOrder(), CredentialFilter::none(), *folderListState().value()));
         },
         treeDependencies(false), emptyRoot());
     return *value;

@@ -1,6 +1,8 @@
 #include "state/text/natural_order.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "state/text/lower_case.h"
@@ -35,6 +37,44 @@ std::strong_ordering compareDigitRuns(std::u16string_view a, std::u16string_view
     return a.size() <=> b.size();
 }
 
+// The first units of a lower-cased name, one byte each, in an order that never contradicts
+// naturalCompare: a smaller key means a smaller name, equal keys settle nothing. Units that
+// share a byte with others (digits, whose runs compare by value; non-ASCII units; U+0000 and
+// U+0001) end the key, so that what follows them never decides; a name's end is 0, below every
+// unit's byte.
+struct PrefixKey {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+
+    friend auto operator<=>(const PrefixKey&, const PrefixKey&) = default;
+};
+
+PrefixKey prefixKey(std::u16string_view name) noexcept
+{
+    constexpr std::size_t kBytes = 2 * sizeof(std::uint64_t);
+    std::array<unsigned char, kBytes> bytes{};
+    for (std::size_t i = 0; i < kBytes && i < name.size(); ++i) {
+        const char16_t unit = name[i];
+        if (unit <= 1) {
+            bytes[i] = 1;
+        } else if (isDigit(unit)) {
+            bytes[i] = '0';
+        } else if (unit >= 0x80) {
+            bytes[i] = 0x80;
+        } else {
+            bytes[i] = static_cast<unsigned char>(unit);
+            continue;
+        }
+        break;
+    }
+    PrefixKey key;
+    for (std::size_t i = 0; i < kBytes / 2; ++i) {
+        key.high = (key.high << 8) | bytes[i];
+        key.low = (key.low << 8) | bytes[kBytes / 2 + i];
+    }
+    return key;
+}
+
 }  // namespace
 
 std::strong_ordering naturalCompare(std::u16string_view a, std::u16string_view b) noexcept
@@ -66,24 +106,36 @@ bool naturalNameLess(std::string_view a, std::string_view b)
 std::vector<std::size_t> naturalNameOrder(std::size_t count,
                                           const std::function<std::string_view(std::size_t)>& nameAt)
 {
-    // Every lower-cased name in one buffer, sorted through small records: at a hundred thousand
-    // names, an allocation per name and moving names around cost more than the comparisons.
+    // Every lower-cased name in one buffer, sorted through small records that start with a
+    // prefix key: at a hundred thousand names most comparisons are settled by the keys, inside
+    // one contiguous array, and only names with equal keys are read from the buffer.
     struct Keyed {
-        std::size_t start;
-        std::size_t length;
+        PrefixKey key;
         std::size_t position;
     };
     std::u16string keys;
+    // Name i is keys[starts[i] .. starts[i + 1]).
+    std::vector<std::size_t> starts;
+    starts.reserve(count + 1);
     std::vector<Keyed> keyed;
     keyed.reserve(count);
     for (std::size_t position = 0; position < count; ++position) {
         const std::size_t start = keys.size();
+        starts.push_back(start);
         appendLowerCaseUtf16(nameAt(position), keys);
-        keyed.push_back({start, keys.size() - start, position});
+        keyed.push_back({prefixKey(std::u16string_view(keys).substr(start)), position});
     }
+    starts.push_back(keys.size());
     const std::u16string_view all(keys);
-    std::stable_sort(keyed.begin(), keyed.end(), [all](const Keyed& a, const Keyed& b) {
-        return naturalCompare(all.substr(a.start, a.length), all.substr(b.start, b.length)) < 0;
+    const auto nameOf = [all, &starts](std::size_t position) {
+        return all.substr(starts[position], starts[position + 1] - starts[position]);
+    };
+    std::sort(keyed.begin(), keyed.end(), [&nameOf](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        const auto order = naturalCompare(nameOf(a.position), nameOf(b.position));
+        if (order != 0) return order < 0;
+        // Equal names keep their places, without the extra buffer of a stable sort.
+        return a.position < b.position;
     });
     std::vector<std::size_t> order;
     order.reserve(count);
