@@ -181,6 +181,8 @@ void SocketServer::inspectHandshake(QTcpSocket* socket)
     }
     // The WebSocket server reads the request itself: it was only peeked at. The socket stays a
     // child of the server, so that one the WebSocket leaves behind still goes with it.
+    std::erase_if(m_upgrading, [](const QPointer<QTcpSocket>& upgrading) { return !upgrading; });
+    m_upgrading.emplace_back(socket);
     m_webSocketServer->handleConnection(socket);
     if (socket->bytesAvailable() > 0) {
         QMetaObject::invokeMethod(socket, &QTcpSocket::readyRead, Qt::QueuedConnection);
@@ -194,6 +196,16 @@ void SocketServer::onWebSocket()
         channel->setParent(this);
         const std::optional<std::string> pathSessionId = sessionIdOf(*channel);
         if (pathSessionId && pathSessionId == sessionIdBeingSetUp) m_connectionBeingSetUp = channel;
+
+        // Its TCP socket is the one at the same peer address and port.
+        const auto wire = std::find_if(m_upgrading.begin(), m_upgrading.end(), [channel](const QPointer<QTcpSocket>& socket) {
+            return socket && socket->peerPort() == channel->peerPort() && socket->peerAddress() == channel->peerAddress();
+        });
+        if (wire != m_upgrading.end()) {
+            m_wires[channel] = *wire;
+            m_upgrading.erase(wire);
+            connect(channel, &QObject::destroyed, this, [this, channel] { m_wires.erase(channel); });
+        }
 
         QPointer<QWebSocket> guarded(channel);
         connect(channel, &QWebSocket::textMessageReceived, this, [this, guarded](const QString& text) {
@@ -233,6 +245,7 @@ void SocketServer::onChannelEnded(QWebSocket* channel)
         }
     }
     if (m_connectionBeingSetUp == channel) m_connectionBeingSetUp = nullptr;
+    m_wires.erase(channel);
     // The session keeps its key: it may connect again.
     if (closedSession && m_onConnectionClosed) m_onConnectionClosed(*closedSession);
 }
@@ -246,7 +259,7 @@ QCoro::Task<> SocketServer::handleFrame(QPointer<QWebSocket> channel, std::strin
     const ChannelFrame answer = co_await protocol;
     try {
         if (!isOpen(channel)) throw std::runtime_error("The socket closed before its answer was sent.");
-        channel->sendTextMessage(channelFrameText(answer));
+        sendFrame(channel, answer);
     } catch (...) {
         errorReporter().reportException(std::current_exception(), "WebSocket.stream.listen callback");
     }
@@ -551,10 +564,28 @@ QCoro::Task<> SocketServer::sendMessageToBrowser(boost::json::object message, st
         auto encrypt = encryptForChannel(json::serialize(message), key->second);
         pushed.sealed = co_await encrypt;
         pushed.sealedKey = "encryptedMessage";
-        if (isOpen(target)) target->sendTextMessage(channelFrameText(pushed));
+        if (isOpen(target)) sendFrame(target, pushed);
     } catch (...) {
         // Pushes are best effort.
     }
+}
+
+void SocketServer::sendFrame(QWebSocket* channel, const ChannelFrame& frame)
+{
+    const auto wire = m_wires.find(channel);
+    std::optional<ChannelFramePieces> pieces;
+    if (wire != m_wires.end() && wire->second && wire->second->state() == QAbstractSocket::ConnectedState) {
+        pieces = asciiChannelFramePieces(frame);
+    }
+    if (!pieces) {
+        channel->sendTextMessage(channelFrameText(frame));
+        return;
+    }
+    // The very frames sendTextMessage would write, without its three copies of megabytes (the
+    // UTF-16 text, its UTF-8 and a copy of that): the text goes from its own bytes to the socket.
+    QTcpSocket* socket = wire->second;
+    writeTextMessage({pieces->head, pieces->payload, pieces->tail}, channel->outgoingFrameSize(),
+                     [socket](std::string_view bytes) { socket->write(bytes.data(), static_cast<qint64>(bytes.size())); });
 }
 
 void SocketServer::closeShortlyAfter(QPointer<QWebSocket> channel, SocketCloseReason reason)

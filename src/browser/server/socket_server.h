@@ -121,6 +121,7 @@ private:
                                                    std::string sessionId,
                                                    boost::json::object frame);
     QCoro::Task<> sendMessageToBrowser(boost::json::object message, std::string sessionId);
+    void sendFrame(QWebSocket* channel, const ChannelFrame& frame);
     void onChannelEnded(QWebSocket* channel);
     void closeShortlyAfter(QPointer<QWebSocket> channel, SocketCloseReason reason);
     QCoro::Task<> closeAndWait(QPointer<QWebSocket> channel, SocketCloseReason reason);
@@ -137,6 +138,10 @@ private:
     QPointer<QWebSocket> m_connectionBeingSetUp;
     std::vector<std::unique_ptr<BridgeTimer>> m_pendingCloses;
     std::function<int()> m_randomPort;
+    // The TCP sockets handed to the WebSocket server, until their WebSocket comes; then each
+    // WebSocket's own, which its frames can be written to as they are.
+    std::vector<QPointer<QTcpSocket>> m_upgrading;
+    std::map<QWebSocket*, QPointer<QTcpSocket>> m_wires;
 };
 
 // The shared instance, looked up by type: none until start-up registers one. Registering also
