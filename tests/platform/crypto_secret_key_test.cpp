@@ -129,5 +129,20 @@ TEST_F(SecretKeyEncryption, AGuardedKeyHeldByTheCallerWorksLikeItsBytes)
     EXPECT_THROW(Crypto::encryptWithSecretKey("m", shortKey), std::invalid_argument);
 }
 
+// A kept buffer, longer or shorter than the text, ends up holding the text alone.
+TEST_F(SecretKeyEncryption, AKeptBufferIsReplacedByTheText)
+{
+    const Bytes key = Crypto::generateSecretKeyForEncryption();
+    std::string text(200000, '#');
+    for (const std::string& message : {std::string(1000, 'm'), std::string(), std::string(120000, 'n')}) {
+        Crypto::encryptWithSecretKey(message, key, text);
+        EXPECT_TRUE(text.starts_with("formatK002-"));
+        EXPECT_EQ(text.size(), Crypto::encryptWithSecretKey(message, key).size());
+        EXPECT_EQ(Crypto::decryptWithSecretKey(text, key), DecryptionResult::success(message)) << message.size();
+    }
+    const Bytes shortKey(key.begin(), key.end() - 1);
+    EXPECT_THROW(Crypto::encryptWithSecretKey("m", shortKey, text), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace tessaly

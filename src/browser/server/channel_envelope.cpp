@@ -6,14 +6,14 @@
 
 namespace tessaly {
 
-QCoro::Task<std::string> encryptForChannel(std::string message, Bytes key)
+QCoro::Task<std::string> encryptForChannel(std::string message, Bytes key, std::string into)
 {
-    std::string text;
+    std::string text = std::move(into);
     if (key.size() == kDoubleChannelKeyLength) {
         auto encrypt = SafariCompatibleCryptography::encryptWithKey(std::move(message), key);
         text = co_await encrypt;
     } else {
-        text = TessalyCryptographyV2::encryptWithSecretKey(message, key);
+        TessalyCryptographyV2::encryptWithSecretKey(message, key, text);
     }
     sodiumWipe(key);
     co_return text;

@@ -246,6 +246,10 @@ void SocketServer::onChannelEnded(QWebSocket* channel)
     }
     if (m_connectionBeingSetUp == channel) m_connectionBeingSetUp = nullptr;
     m_wires.erase(channel);
+    if (m_channels.empty()) {
+        m_spareSealed = std::string();
+        m_frameBytes = QByteArray();
+    }
     // The session keeps its key: it may connect again.
     if (closedSession && m_onConnectionClosed) m_onConnectionClosed(*closedSession);
 }
@@ -256,13 +260,14 @@ QCoro::Task<> SocketServer::handleFrame(QPointer<QWebSocket> channel, std::strin
 {
     auto self = shared_from_this();
     auto protocol = secureProtocol(channel, std::move(text));
-    const ChannelFrame answer = co_await protocol;
+    ChannelFrame answer = co_await protocol;
     try {
         if (!isOpen(channel)) throw std::runtime_error("The socket closed before its answer was sent.");
         sendFrame(channel, answer);
     } catch (...) {
         errorReporter().reportException(std::current_exception(), "WebSocket.stream.listen callback");
     }
+    if (answer.sealed.capacity() > m_spareSealed.capacity() && !m_channels.empty()) m_spareSealed = std::move(answer.sealed);
 }
 
 QCoro::Task<ChannelFrame> SocketServer::secureProtocol(QPointer<QWebSocket> channel,
@@ -417,7 +422,7 @@ QCoro::Task<ChannelFrame> SocketServer::answerRequest(QPointer<QWebSocket> chann
         const boost::json::object request = json::parseObject(*decrypted.value);
         auto dispatch = delegate(request);
         RequestAnswer response = co_await dispatch;
-        auto encrypt = encryptForChannel(response.takeCompactJson(), key);
+        auto encrypt = encryptForChannel(response.takeCompactJson(), key, std::exchange(m_spareSealed, {}));
         answer.sealed = co_await encrypt;
         answer.sealedKey = "encryptedResponse";
     } catch (...) {
@@ -582,10 +587,18 @@ void SocketServer::sendFrame(QWebSocket* channel, const ChannelFrame& frame)
         return;
     }
     // The very frames sendTextMessage would write, without its three copies of megabytes (the
-    // UTF-16 text, its UTF-8 and a copy of that): the text goes from its own bytes to the socket.
-    QTcpSocket* socket = wire->second;
-    writeTextMessage({pieces->head, pieces->payload, pieces->tail}, channel->outgoingFrameSize(),
-                     [socket](std::string_view bytes) { socket->write(bytes.data(), static_cast<qint64>(bytes.size())); });
+    // UTF-16 text, its UTF-8 and a copy of that): the text's bytes are framed once into a buffer
+    // that the socket shares rather than copies. While a socket still holds the previous frames,
+    // writing here gives this buffer new memory and leaves those as they are.
+    const std::uint64_t fragmentSize = channel->outgoingFrameSize();
+    const std::size_t textSize = pieces->head.size() + pieces->payload.size() + pieces->tail.size();
+    constexpr std::size_t kLongestHeader = 10;
+    m_frameBytes.truncate(0);
+    m_frameBytes.reserve(static_cast<qsizetype>(textSize + (textSize / fragmentSize + 1) * kLongestHeader));
+    writeTextMessage({pieces->head, pieces->payload, pieces->tail}, fragmentSize, [this](std::string_view bytes) {
+        m_frameBytes.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    });
+    wire->second->write(m_frameBytes);
 }
 
 void SocketServer::closeShortlyAfter(QPointer<QWebSocket> channel, SocketCloseReason reason)

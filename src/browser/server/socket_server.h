@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <boost/json/object.hpp>
@@ -142,6 +143,12 @@ private:
     // WebSocket's own, which its frames can be written to as they are.
     std::vector<QPointer<QTcpSocket>> m_upgrading;
     std::map<QWebSocket*, QPointer<QTcpSocket>> m_wires;
+    // Kept from one answer to the next, so that a vault's list of megabytes is not faulted into
+    // new memory twice for each request: its sealed text, and its frames as handed to a socket
+    // (shared with the socket until written out). Neither holds anything but ciphertext; both
+    // go when the last channel ends.
+    std::string m_spareSealed;
+    QByteArray m_frameBytes;
 };
 
 // The shared instance, looked up by type: none until start-up registers one. Registering also

@@ -94,16 +94,15 @@ std::vector<std::string_view> splitFields(std::string_view text)
 // The fields joined with "-", then the secret box of the message in Base64, all in one text: the
 // box is sealed into the text's end and encoded over itself, so that a vault's megabytes take
 // one buffer rather than a box, its Base64 and their join. `spareCapacity` more characters are
-// reserved for the caller to append without moving the text.
-std::string sealIntoText(std::initializer_list<std::string_view> fields, std::span<const std::uint8_t> message,
-                         std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> key,
-                         std::size_t spareCapacity = 0)
+// reserved for the caller to append without moving the text. `text`'s content is replaced.
+void sealIntoText(std::string& text, std::initializer_list<std::string_view> fields, std::span<const std::uint8_t> message,
+                  std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> key, std::size_t spareCapacity = 0)
 {
     const std::size_t sealedSize = crypto_secretbox_MACBYTES + message.size();
     const std::size_t encodedSize = (sealedSize + 2) / 3 * 4;
     std::size_t prefixSize = 0;
     for (std::string_view field : fields) prefixSize += field.size() + 1;
-    std::string text;
+    text.clear();
     text.reserve(prefixSize + encodedSize + spareCapacity);
     for (std::string_view field : fields) {
         text += field;
@@ -114,6 +113,14 @@ std::string sealIntoText(std::initializer_list<std::string_view> fields, std::sp
     auto* sealed = reinterpret_cast<std::uint8_t*>(encoded.data() + encodedSize - sealedSize);
     crypto_secretbox_easy(sealed, message.data(), message.size(), nonce.data(), key.data());
     base64EncodeInPlace(encoded, sealedSize);
+}
+
+std::string sealIntoText(std::initializer_list<std::string_view> fields, std::span<const std::uint8_t> message,
+                         std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> key,
+                         std::size_t spareCapacity = 0)
+{
+    std::string text;
+    sealIntoText(text, fields, message, nonce, key, spareCapacity);
     return text;
 }
 
@@ -329,6 +336,15 @@ std::string TessalyCryptographyV2::encryptWithSecretKey(std::string_view message
     requireSize(key.bytes(), crypto_secretbox_KEYBYTES, "A secret key");
     const Bytes nonce = generateSecureRandomBytes(crypto_secretbox_NONCEBYTES);
     return sealIntoText({kFormatK002, base64Encode(nonce)}, asBytes(message), nonce, key.bytes());
+}
+
+void TessalyCryptographyV2::encryptWithSecretKey(std::string_view message, std::span<const std::uint8_t> key,
+                                                 std::string& text)
+{
+    requireInit();
+    const GuardedBytes guarded = guardedKey(key);
+    const Bytes nonce = generateSecureRandomBytes(crypto_secretbox_NONCEBYTES);
+    sealIntoText(text, {kFormatK002, base64Encode(nonce)}, asBytes(message), nonce, guarded.bytes());
 }
 
 DecryptionResult TessalyCryptographyV2::decryptWithSecretKey(std::string_view text,
