@@ -228,7 +228,10 @@ std::vector<VaultForBE> vaultRecords()
 class ListTextWriter {
 public:
     // Sized once for the whole answer rather than moved through every doubling.
-    explicit ListTextWriter(const std::vector<VaultForBE>& records) : m_out(estimatedSize(records)) {}
+    ListTextWriter(const std::vector<VaultForBE>& records, std::string buffer)
+        : m_out(std::move(buffer), estimatedSize(records))
+    {
+    }
 
     std::string vaults(std::vector<VaultForBE>& records) &&
     {
@@ -470,11 +473,11 @@ boost::json::object getVaultListContent()
     return answer;
 }
 
-std::string getVaultListContentJson()
+std::string getVaultListContentJson(std::string buffer)
 {
     const PasswordStrengthListing listing(passwordShieldMemo());
     std::vector<VaultForBE> records = vaultRecords();
-    return ListTextWriter(records).vaults(records);
+    return ListTextWriter(records, std::move(buffer)).vaults(records);
 }
 
 }  // namespace tessaly

@@ -6,6 +6,33 @@
 
 namespace tessaly {
 
+namespace {
+
+std::string& messageBuffer()
+{
+    static std::string buffer;
+    return buffer;
+}
+
+// Wiped, then kept if it is the larger.
+void takeBackMessageBuffer(std::string& message)
+{
+    sodiumWipe(message);
+    if (message.capacity() > messageBuffer().capacity()) messageBuffer().swap(message);
+}
+
+}  // namespace
+
+std::string lendMessageBuffer()
+{
+    return std::exchange(messageBuffer(), {});
+}
+
+void releaseMessageBuffer()
+{
+    std::string().swap(messageBuffer());
+}
+
 QCoro::Task<std::string> encryptForChannel(std::string message, Bytes key, std::string into)
 {
     std::string text = std::move(into);
@@ -14,6 +41,7 @@ QCoro::Task<std::string> encryptForChannel(std::string message, Bytes key, std::
         text = co_await encrypt;
     } else {
         TessalyCryptographyV2::encryptWithSecretKey(message, key, text);
+        takeBackMessageBuffer(message);
     }
     sodiumWipe(key);
     co_return text;

@@ -18,4 +18,10 @@ QCoro::Task<DecryptionResult> decryptForChannel(std::string text, Bytes key);
 
 inline constexpr std::size_t kDoubleChannelKeyLength = 64;
 
+// A buffer for a message's plain text (a vault's list is megabytes), lent to whoever writes one:
+// encryptForChannel takes it back once it has sealed the text, wiped, for the next message, so
+// that each request does not fault in new memory. Event loop only; released with the channels.
+std::string lendMessageBuffer();
+void releaseMessageBuffer();
+
 }  // namespace tessaly

@@ -249,6 +249,7 @@ void SocketServer::onChannelEnded(QWebSocket* channel)
     if (m_channels.empty()) {
         m_spareSealed = std::string();
         m_frameBytes = QByteArray();
+        releaseMessageBuffer();
     }
     // The session keeps its key: it may connect again.
     if (closedSession && m_onConnectionClosed) m_onConnectionClosed(*closedSession);
