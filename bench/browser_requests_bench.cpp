@@ -49,6 +49,27 @@
 //   BM_VaultListContentExtensionRead  6.6 to 9.6 ms (new: the extension's share once the frame is
 //                                     in; instrumented: decryption 3, of it Base64 1, parsing 3.5 to
 //                                     6; the same binary varies by half from one process to the next)
+// The app's side cut down (answer frames written to the socket from their own UTF-8 bytes, as the
+// frames QWebSocket writes, shared with the socket rather than copied through UTF-16, UTF-8 and
+// Qt's copies; the sealed text, the frames and the list's plain text kept in buffers between
+// answers, the last wiped after each; the sealing in two halves on two threads; flat rating
+// lookups). Other helpers building beside it (load average 5 to 10), old and new binaries run in
+// turn, medians of 5 to 8 runs of 1.5 s:
+//   BM_VaultListContent        99.8 ms before, 70.6 ms after the frames and buffers alone (load 5)
+//                              125 ms before, 108 ms after everything (load 6)
+//                              with the glibc tunables above: 27 to 36 ms before, 29 to 33 ms after,
+//                              within the noise of each other
+//   BM_VaultListContentEncrypt 3.2 ms before, 3.0 ms after (load 3.5); 4.2 and 3.7 with the tunables
+//   BM_VaultListContentEncryptKept 3.9 ms (load 6.6): no faster than a new buffer in a loop that
+//                              frees and takes the same memory back
+// Page faults per round trip fell from about 5,100 to about 3,400, the rest on the extension
+// client's side (its UTF-16 message, its UTF-8 copy, its parse arena). Profiled with the tunables
+// (load 4), the app's share of a round trip went from 11.4 ms (the list's records and text 8,
+// encryption 3.3, the frame's UTF-16 text and its UTF-8 1.4) to 8.2 ms once the sealing was split
+// (encryption 2.0 on the calling thread, the frames 0.2; the two last steps came after and are
+// within the noise here): the rest of a round trip is the extension client's. Left: the
+// records with their ratings (about 2.6 ms: a siphash of each account's texts and lookups in the
+// memo) and the text (about 2.6 ms, most of it scanning short texts for escapes).
 // The first list after an unlock rates every password (BM_FirstVaultListContentBuild, the memo
 // emptied before each): one at a time 324 to 349 ms, in one batch on every core 73 to 78 ms on 8
 // cores and 161 ms on 2 (taskset), load average 3.5.
@@ -204,6 +225,19 @@ void BM_VaultListContentEncrypt(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(TessalyCryptographyV2::encryptWithSecretKey(text, b.key));
 }
 BENCHMARK(BM_VaultListContentEncrypt)->Unit(benchmark::kMillisecond);
+
+// The same into a buffer kept from one answer to the next, as the server seals its answers.
+void BM_VaultListContentEncryptKept(benchmark::State& state)
+{
+    Bridge& b = bridge();
+    const std::string text = getVaultListContentJson();
+    std::string sealed;
+    for (auto _ : state) {
+        TessalyCryptographyV2::encryptWithSecretKey(text, b.key, sealed);
+        benchmark::DoNotOptimize(sealed.data());
+    }
+}
+BENCHMARK(BM_VaultListContentEncryptKept)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

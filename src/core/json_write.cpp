@@ -14,6 +14,11 @@ namespace tessaly::json {
 
 TextWriter::TextWriter(std::size_t expectedSize) : m_text(expectedSize, '\0') {}
 
+TextWriter::TextWriter(std::string buffer, std::size_t expectedSize) : m_text(std::move(buffer))
+{
+    m_text.assign(expectedSize, '\0');
+}
+
 TextWriter::~TextWriter()
 {
     // Whatever was not taken may hold a secret.

@@ -43,6 +43,9 @@ void appendString(std::string& out, std::string_view text);
 class TextWriter {
 public:
     explicit TextWriter(std::size_t expectedSize = 0);
+    // The same in `buffer`'s memory, its content dropped: a caller writing one large text after
+    // another keeps one buffer rather than faulting in new memory each time.
+    TextWriter(std::string buffer, std::size_t expectedSize);
     ~TextWriter();
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;

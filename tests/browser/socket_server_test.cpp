@@ -91,6 +91,29 @@ TEST_F(SocketServerTest, RequestsAreAnsweredEncryptedWithTheSessionKey)
                           "📡 New WebSocket connection received for session " + sessionId));
 }
 
+// Answers of megabytes, written one after the other before the socket has sent the first: each
+// arrives whole, in order, whatever buffers the server keeps between answers.
+TEST_F(SocketServerTest, LargeAnswersWrittenBackToBackArriveWhole)
+{
+    startWithSession();
+    ExtensionClient client(port, sessionId);
+    std::vector<boost::json::object> requests;
+    for (int i = 0; i < 3; ++i) {
+        boost::json::object request;
+        // Each answer of another length, so that a buffer reused too early shows.
+        request["pad"] = std::string(1'500'000 - 300'000 * i, static_cast<char>('a' + i));
+        requests.push_back(request);
+        client.send(ExtensionClient::requestFrame(sessionId, 10 + i, request, key));
+    }
+    for (int i = 0; i < 3; ++i) {
+        const boost::json::object answer = client.nextFrame();
+        EXPECT_EQ(json::read<json::Integer>(answer, "requestId"), 10 + i);
+        const auto opened = ExtensionClient::decrypt(json::read<json::Text>(answer, "encryptedResponse"), key);
+        ASSERT_TRUE(opened) << i;
+        EXPECT_EQ(json::parseObject(*opened), boost::json::object({{"echo", requests[i]}})) << i;
+    }
+}
+
 TEST_F(SocketServerTest, DispatcherFailuresAnswerWithTheirTextAndKeepTheSocket)
 {
     startWithSession();

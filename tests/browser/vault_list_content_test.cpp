@@ -236,6 +236,10 @@ TEST(VaultListContent, TheWrittenTextIsTheTreesText)
         const std::string written = getVaultListContentJson();
         EXPECT_EQ(written, json::serialize(getVaultListContent())) << c.what;
         EXPECT_NO_THROW(json::parseObject(written)) << c.what;
+        // Written into a buffer that held another text, shorter or longer: the same text.
+        for (const std::size_t former : {std::size_t{40}, 2 * written.size()}) {
+            EXPECT_EQ(getVaultListContentJson(std::string(former, '#')), written) << c.what;
+        }
     }
 }
 

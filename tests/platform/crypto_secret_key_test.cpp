@@ -54,6 +54,25 @@ TEST_F(SecretKeyEncryption, TextsOpenWithLibsodiumAlone)
     }
 }
 
+// Large messages are sealed in two parts: the box is still libsodium's own, byte for byte, at
+// the sizes around the one from which the work is split and at each remainder of three.
+TEST_F(SecretKeyEncryption, LargeMessagesAreLibsodiumsBox)
+{
+    const Bytes key = Crypto::generateSecretKeyForEncryption();
+    constexpr std::size_t kSplitFrom = 512 * 1024;
+    for (std::size_t size : {kSplitFrom - 1, kSplitFrom, kSplitFrom + 1, kSplitFrom + 2, kSplitFrom + 3, std::size_t{1'000'003},
+                             std::size_t{2'500'000}, std::size_t{2'500'001}}) {
+        std::string message(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) message[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+        const std::string text = Crypto::encryptWithSecretKey(message, key);
+        const Bytes nonce = base64Decode(textField(text, 1));
+        Bytes expected(size + crypto_secretbox_MACBYTES);
+        crypto_secretbox_easy(expected.data(), reinterpret_cast<const unsigned char*>(message.data()), size, nonce.data(),
+                              key.data());
+        EXPECT_EQ(textField(text, 2), base64Encode(expected)) << size;
+    }
+}
+
 TEST_F(SecretKeyEncryption, DrawsAFreshNonceEachTime)
 {
     const Bytes key = Crypto::generateSecretKeyForEncryption();
@@ -127,6 +146,21 @@ TEST_F(SecretKeyEncryption, AGuardedKeyHeldByTheCallerWorksLikeItsBytes)
     const GuardedBytes shortKey(std::span<const std::uint8_t>(bytes.data(), bytes.size() - 1));
     EXPECT_THROW(Crypto::decryptWithSecretKey(text, shortKey), std::invalid_argument);
     EXPECT_THROW(Crypto::encryptWithSecretKey("m", shortKey), std::invalid_argument);
+}
+
+// A kept buffer, longer or shorter than the text, ends up holding the text alone.
+TEST_F(SecretKeyEncryption, AKeptBufferIsReplacedByTheText)
+{
+    const Bytes key = Crypto::generateSecretKeyForEncryption();
+    std::string text(200000, '#');
+    for (const std::string& message : {std::string(1000, 'm'), std::string(), std::string(120000, 'n')}) {
+        Crypto::encryptWithSecretKey(message, key, text);
+        EXPECT_TRUE(text.starts_with("formatK002-"));
+        EXPECT_EQ(text.size(), Crypto::encryptWithSecretKey(message, key).size());
+        EXPECT_EQ(Crypto::decryptWithSecretKey(text, key), DecryptionResult::success(message)) << message.size();
+    }
+    const Bytes shortKey(key.begin(), key.end() - 1);
+    EXPECT_THROW(Crypto::encryptWithSecretKey("m", shortKey, text), std::invalid_argument);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "browser/requests/password_shield_memo.h"
 #include "browser/requests/vault_list_content.h"
 #include "browser/server/browser_ui_events.h"
+#include "browser/server/channel_envelope.h"
 #include "core/error_reporter_interface.h"
 #include "core/http_basic.h"
 #include "core/json_read.h"
@@ -315,7 +316,7 @@ QCoro::Task<RequestAnswer> dispatch(boost::json::object request, RequestLoader* 
     if (kind == "ping") co_return answer({{"pong", true}});
     if (kind == "unlockVault") co_return co_await unlockVault(std::move(request));
     if (kind == "lockVault") co_return co_await lockVault(std::move(request));
-    if (kind == "getVaultListContent") co_return RequestAnswer::fromCompactJson(getVaultListContentJson());
+    if (kind == "getVaultListContent") co_return RequestAnswer::fromCompactJson(getVaultListContentJson(lendMessageBuffer()));
     if (kind == "getAccountCredentials") co_return getAccountCredentials(request);
     if (kind == "copyPassword") co_return co_await copyPassword(std::move(request));
     if (kind == "getAccountTotp") co_return getAccountTotp(request);

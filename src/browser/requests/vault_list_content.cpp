@@ -9,6 +9,7 @@
 
 #include <boost/json/array.hpp>
 #include <boost/json/monotonic_resource.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "browser/requests/extension_vault.h"
 #include "browser/requests/password_shield_memo.h"
@@ -177,7 +178,8 @@ AccountRating ratingIn(const ExtensionVault& vault, const Accounts& accounts)
     }
     const std::vector<DetailedStrength> rated = passwordShieldMemo().strengthsOf(
         subjects, [](const PasswordStrengthMemo::Subject& subject) { return getAccountStatePasswordStrength(*subject.account); });
-    auto strengths = std::make_shared<std::unordered_map<const InternetAccountState*, DetailedStrength>>();
+    // Flat: one lookup per account of the listing, without a node each.
+    auto strengths = std::make_shared<boost::unordered_flat_map<const InternetAccountState*, DetailedStrength>>();
     strengths->reserve(subjects.size());
     for (std::size_t i = 0; i < subjects.size(); ++i) strengths->emplace(subjects[i].account, rated[i]);
     return AccountRating{
@@ -226,7 +228,10 @@ std::vector<VaultForBE> vaultRecords()
 class ListTextWriter {
 public:
     // Sized once for the whole answer rather than moved through every doubling.
-    explicit ListTextWriter(const std::vector<VaultForBE>& records) : m_out(estimatedSize(records)) {}
+    ListTextWriter(const std::vector<VaultForBE>& records, std::string buffer)
+        : m_out(std::move(buffer), estimatedSize(records))
+    {
+    }
 
     std::string vaults(std::vector<VaultForBE>& records) &&
     {
@@ -468,11 +473,11 @@ boost::json::object getVaultListContent()
     return answer;
 }
 
-std::string getVaultListContentJson()
+std::string getVaultListContentJson(std::string buffer)
 {
     const PasswordStrengthListing listing(passwordShieldMemo());
     std::vector<VaultForBE> records = vaultRecords();
-    return ListTextWriter(records).vaults(records);
+    return ListTextWriter(records, std::move(buffer)).vaults(records);
 }
 
 }  // namespace tessaly

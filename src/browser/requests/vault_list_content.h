@@ -99,7 +99,8 @@ std::string toString(const ItemForBe& item);
 // A description whose orchestrator is missing fails. Each account's access level is that of its
 // own vault.
 boost::json::object getVaultListContent();
-// The same answer as its compact JSON text (json::serialize of the above), written without the tree.
-std::string getVaultListContentJson();
+// The same answer as its compact JSON text (json::serialize of the above), written without the tree,
+// in `buffer`'s memory.
+std::string getVaultListContentJson(std::string buffer = {});
 
 }  // namespace tessaly

@@ -6,14 +6,42 @@
 
 namespace tessaly {
 
-QCoro::Task<std::string> encryptForChannel(std::string message, Bytes key)
+namespace {
+
+std::string& messageBuffer()
 {
-    std::string text;
+    static std::string buffer;
+    return buffer;
+}
+
+// Wiped, then kept if it is the larger.
+void takeBackMessageBuffer(std::string& message)
+{
+    sodiumWipe(message);
+    if (message.capacity() > messageBuffer().capacity()) messageBuffer().swap(message);
+}
+
+}  // namespace
+
+std::string lendMessageBuffer()
+{
+    return std::exchange(messageBuffer(), {});
+}
+
+void releaseMessageBuffer()
+{
+    std::string().swap(messageBuffer());
+}
+
+QCoro::Task<std::string> encryptForChannel(std::string message, Bytes key, std::string into)
+{
+    std::string text = std::move(into);
     if (key.size() == kDoubleChannelKeyLength) {
         auto encrypt = SafariCompatibleCryptography::encryptWithKey(std::move(message), key);
         text = co_await encrypt;
     } else {
-        text = TessalyCryptographyV2::encryptWithSecretKey(message, key);
+        TessalyCryptographyV2::encryptWithSecretKey(message, key, text);
+        takeBackMessageBuffer(message);
     }
     sodiumWipe(key);
     co_return text;

@@ -1,7 +1,10 @@
 #include "browser/server/channel_frame.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 #include "core/json_write.h"
 
@@ -65,6 +68,28 @@ std::string frameHead(const ChannelFrame& frame)
     return text;
 }
 
+constexpr std::string_view kPayloadTail = "\"}";
+
+// A server's frame header: no mask, the length in the shortest of its three forms.
+std::string_view frameHeader(std::array<char, 10>& header, bool isFirst, bool isLast, std::uint64_t length)
+{
+    constexpr unsigned char kFinal = 0x80;
+    constexpr unsigned char kText = 0x1;
+    constexpr unsigned char kContinuation = 0x0;
+    header[0] = static_cast<char>((isLast ? kFinal : 0) | (isFirst ? kText : kContinuation));
+    std::size_t size = 2;
+    if (length < 126) {
+        header[1] = static_cast<char>(length);
+    } else if (length <= 0xFFFF) {
+        header[1] = static_cast<char>(126);
+        for (int shift = 8; shift >= 0; shift -= 8) header[size++] = static_cast<char>((length >> shift) & 0xFF);
+    } else {
+        header[1] = static_cast<char>(127);
+        for (int shift = 56; shift >= 0; shift -= 8) header[size++] = static_cast<char>((length >> shift) & 0xFF);
+    }
+    return {header.data(), size};
+}
+
 }  // namespace
 
 std::string channelFrameJson(const ChannelFrame& frame)
@@ -97,6 +122,48 @@ QString channelFrameText(const ChannelFrame& frame)
     text += QLatin1StringView(frame.sealed.data(), static_cast<qsizetype>(frame.sealed.size()));
     text += u"\"}";
     return text;
+}
+
+std::optional<ChannelFramePieces> asciiChannelFramePieces(const ChannelFrame& frame)
+{
+    if (frame.sealedKey.empty() || !needsNoEscape(frame.sealed)) {
+        std::string text = channelFrameJson(frame);
+        if (!isAscii(text)) return std::nullopt;
+        return ChannelFramePieces{.head = std::move(text), .payload = {}, .tail = {}};
+    }
+    std::string head = frameHead(frame);
+    if (!isAscii(head)) return std::nullopt;
+    head += '"';
+    return ChannelFramePieces{.head = std::move(head), .payload = frame.sealed, .tail = kPayloadTail};
+}
+
+void writeTextMessage(std::initializer_list<std::string_view> pieces, std::uint64_t fragmentSize,
+                      const std::function<void(std::string_view bytes)>& write)
+{
+    if (fragmentSize == 0) throw std::invalid_argument("A WebSocket fragment holds at least one byte");
+    std::uint64_t left = 0;
+    for (std::string_view piece : pieces) left += piece.size();
+    const auto* piece = pieces.begin();
+    std::size_t offset = 0;
+    bool isFirst = true;
+    do {
+        const std::uint64_t length = std::min(left, fragmentSize);
+        left -= length;
+        std::array<char, 10> header{};
+        write(frameHeader(header, isFirst, left == 0, length));
+        isFirst = false;
+        for (std::uint64_t needed = length; needed > 0;) {
+            if (offset == piece->size()) {
+                ++piece;
+                offset = 0;
+                continue;
+            }
+            const std::size_t taken = static_cast<std::size_t>(std::min<std::uint64_t>(needed, piece->size() - offset));
+            write(piece->substr(offset, taken));
+            offset += taken;
+            needed -= taken;
+        }
+    } while (left > 0);
 }
 
 }  // namespace tessaly

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +26,21 @@ struct ChannelFrame {
 std::string channelFrameJson(const ChannelFrame& frame);
 // The text of a WebSocket text frame.
 QString channelFrameText(const ChannelFrame& frame);
+
+// The frame's text as pieces that join into it, the payload borrowed from the frame rather than
+// copied. Only for an all-ASCII text, whose UTF-8 bytes are its characters: null otherwise.
+struct ChannelFramePieces {
+    std::string head;
+    std::string_view payload;
+    std::string_view tail;
+};
+std::optional<ChannelFramePieces> asciiChannelFramePieces(const ChannelFrame& frame);
+
+// The bytes QWebSocket::sendTextMessage puts on a server's socket for the UTF-8 text the pieces
+// join into: unmasked frames of at most `fragmentSize` payload bytes (its outgoingFrameSize), a
+// text frame then continuations, the last one final; an empty text is one empty frame. Each run
+// of bytes goes to `write` in order, the pieces' own bytes uncopied.
+void writeTextMessage(std::initializer_list<std::string_view> pieces, std::uint64_t fragmentSize,
+                      const std::function<void(std::string_view bytes)>& write);
 
 }  // namespace tessaly

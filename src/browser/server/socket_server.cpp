@@ -181,6 +181,8 @@ void SocketServer::inspectHandshake(QTcpSocket* socket)
     }
     // The WebSocket server reads the request itself: it was only peeked at. The socket stays a
     // child of the server, so that one the WebSocket leaves behind still goes with it.
+    std::erase_if(m_upgrading, [](const QPointer<QTcpSocket>& upgrading) { return !upgrading; });
+    m_upgrading.emplace_back(socket);
     m_webSocketServer->handleConnection(socket);
     if (socket->bytesAvailable() > 0) {
         QMetaObject::invokeMethod(socket, &QTcpSocket::readyRead, Qt::QueuedConnection);
@@ -194,6 +196,16 @@ void SocketServer::onWebSocket()
         channel->setParent(this);
         const std::optional<std::string> pathSessionId = sessionIdOf(*channel);
         if (pathSessionId && pathSessionId == sessionIdBeingSetUp) m_connectionBeingSetUp = channel;
+
+        // Its TCP socket is the one at the same peer address and port.
+        const auto wire = std::find_if(m_upgrading.begin(), m_upgrading.end(), [channel](const QPointer<QTcpSocket>& socket) {
+            return socket && socket->peerPort() == channel->peerPort() && socket->peerAddress() == channel->peerAddress();
+        });
+        if (wire != m_upgrading.end()) {
+            m_wires[channel] = *wire;
+            m_upgrading.erase(wire);
+            connect(channel, &QObject::destroyed, this, [this, channel] { m_wires.erase(channel); });
+        }
 
         QPointer<QWebSocket> guarded(channel);
         connect(channel, &QWebSocket::textMessageReceived, this, [this, guarded](const QString& text) {
@@ -233,6 +245,12 @@ void SocketServer::onChannelEnded(QWebSocket* channel)
         }
     }
     if (m_connectionBeingSetUp == channel) m_connectionBeingSetUp = nullptr;
+    m_wires.erase(channel);
+    if (m_channels.empty()) {
+        m_spareSealed = std::string();
+        m_frameBytes = QByteArray();
+        releaseMessageBuffer();
+    }
     // The session keeps its key: it may connect again.
     if (closedSession && m_onConnectionClosed) m_onConnectionClosed(*closedSession);
 }
@@ -243,13 +261,14 @@ QCoro::Task<> SocketServer::handleFrame(QPointer<QWebSocket> channel, std::strin
 {
     auto self = shared_from_this();
     auto protocol = secureProtocol(channel, std::move(text));
-    const ChannelFrame answer = co_await protocol;
+    ChannelFrame answer = co_await protocol;
     try {
         if (!isOpen(channel)) throw std::runtime_error("The socket closed before its answer was sent.");
-        channel->sendTextMessage(channelFrameText(answer));
+        sendFrame(channel, answer);
     } catch (...) {
         errorReporter().reportException(std::current_exception(), "WebSocket.stream.listen callback");
     }
+    if (answer.sealed.capacity() > m_spareSealed.capacity() && !m_channels.empty()) m_spareSealed = std::move(answer.sealed);
 }
 
 QCoro::Task<ChannelFrame> SocketServer::secureProtocol(QPointer<QWebSocket> channel,
@@ -404,7 +423,7 @@ QCoro::Task<ChannelFrame> SocketServer::answerRequest(QPointer<QWebSocket> chann
         const boost::json::object request = json::parseObject(*decrypted.value);
         auto dispatch = delegate(request);
         RequestAnswer response = co_await dispatch;
-        auto encrypt = encryptForChannel(response.takeCompactJson(), key);
+        auto encrypt = encryptForChannel(response.takeCompactJson(), key, std::exchange(m_spareSealed, {}));
         answer.sealed = co_await encrypt;
         answer.sealedKey = "encryptedResponse";
     } catch (...) {
@@ -551,10 +570,36 @@ QCoro::Task<> SocketServer::sendMessageToBrowser(boost::json::object message, st
         auto encrypt = encryptForChannel(json::serialize(message), key->second);
         pushed.sealed = co_await encrypt;
         pushed.sealedKey = "encryptedMessage";
-        if (isOpen(target)) target->sendTextMessage(channelFrameText(pushed));
+        if (isOpen(target)) sendFrame(target, pushed);
     } catch (...) {
         // Pushes are best effort.
     }
+}
+
+void SocketServer::sendFrame(QWebSocket* channel, const ChannelFrame& frame)
+{
+    const auto wire = m_wires.find(channel);
+    std::optional<ChannelFramePieces> pieces;
+    if (wire != m_wires.end() && wire->second && wire->second->state() == QAbstractSocket::ConnectedState) {
+        pieces = asciiChannelFramePieces(frame);
+    }
+    if (!pieces) {
+        channel->sendTextMessage(channelFrameText(frame));
+        return;
+    }
+    // The very frames sendTextMessage would write, without its three copies of megabytes (the
+    // UTF-16 text, its UTF-8 and a copy of that): the text's bytes are framed once into a buffer
+    // that the socket shares rather than copies. While a socket still holds the previous frames,
+    // writing here gives this buffer new memory and leaves those as they are.
+    const std::uint64_t fragmentSize = channel->outgoingFrameSize();
+    const std::size_t textSize = pieces->head.size() + pieces->payload.size() + pieces->tail.size();
+    constexpr std::size_t kLongestHeader = 10;
+    m_frameBytes.truncate(0);
+    m_frameBytes.reserve(static_cast<qsizetype>(textSize + (textSize / fragmentSize + 1) * kLongestHeader));
+    writeTextMessage({pieces->head, pieces->payload, pieces->tail}, fragmentSize, [this](std::string_view bytes) {
+        m_frameBytes.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    });
+    wire->second->write(m_frameBytes);
 }
 
 void SocketServer::closeShortlyAfter(QPointer<QWebSocket> channel, SocketCloseReason reason)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <boost/json/object.hpp>
@@ -121,6 +122,7 @@ private:
                                                    std::string sessionId,
                                                    boost::json::object frame);
     QCoro::Task<> sendMessageToBrowser(boost::json::object message, std::string sessionId);
+    void sendFrame(QWebSocket* channel, const ChannelFrame& frame);
     void onChannelEnded(QWebSocket* channel);
     void closeShortlyAfter(QPointer<QWebSocket> channel, SocketCloseReason reason);
     QCoro::Task<> closeAndWait(QPointer<QWebSocket> channel, SocketCloseReason reason);
@@ -137,6 +139,16 @@ private:
     QPointer<QWebSocket> m_connectionBeingSetUp;
     std::vector<std::unique_ptr<BridgeTimer>> m_pendingCloses;
     std::function<int()> m_randomPort;
+    // The TCP sockets handed to the WebSocket server, until their WebSocket comes; then each
+    // WebSocket's own, which its frames can be written to as they are.
+    std::vector<QPointer<QTcpSocket>> m_upgrading;
+    std::map<QWebSocket*, QPointer<QTcpSocket>> m_wires;
+    // Kept from one answer to the next, so that a vault's list of megabytes is not faulted into
+    // new memory twice for each request: its sealed text, and its frames as handed to a socket
+    // (shared with the socket until written out). Neither holds anything but ciphertext; both
+    // go when the last channel ends.
+    std::string m_spareSealed;
+    QByteArray m_frameBytes;
 };
 
 // The shared instance, looked up by type: none until start-up registers one. Registering also

@@ -8,7 +8,10 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <semaphore>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -91,29 +94,104 @@ std::vector<std::string_view> splitFields(std::string_view text)
     }
 }
 
+// Below this many bytes one thread seals and encodes: a second one would cost more than it saves.
+constexpr std::size_t kTwoThreadsFrom = 512 * 1024;
+constexpr std::size_t kStreamBlock = 64;
+constexpr std::size_t kPolyKeySize = 32;
+
+// crypto_secretbox_easy of the message written at the end of `encoded`, then encoded over the
+// whole of it as Base64. A large message is done in two halves on two threads, to the same bytes:
+// the box is the Poly1305 tag of the ciphertext, then the message xored with the XSalsa20 stream
+// from its 33rd byte on (its first 32 bytes key the tag), so the halves' streams can be computed
+// apart and the tag, which needs all of the ciphertext, holds back only the second half's Base64.
+void sealAndEncode(std::span<char> encoded, std::span<const std::uint8_t> message, std::span<const std::uint8_t> nonce,
+                   std::span<const std::uint8_t> key)
+{
+    const std::size_t sealedSize = crypto_secretbox_MACBYTES + message.size();
+    const auto sealedAtEnd = [](std::span<char> text, std::size_t count) {
+        return reinterpret_cast<std::uint8_t*>(text.data() + text.size() - count);
+    };
+    const auto sealAlone = [&] {
+        crypto_secretbox_easy(sealedAtEnd(encoded, sealedSize), message.data(), message.size(), nonce.data(), key.data());
+        base64EncodeInPlace(encoded, sealedSize);
+    };
+    if (message.size() < kTwoThreadsFrom) return sealAlone();
+    // The first `firstSize` sealed bytes are the first half: a multiple of three, so that its
+    // Base64 has no padding and ends where the second half's begins, and with the tag in front
+    // of it, its stream ends on a block boundary, where the second half's starts. The first half
+    // also computes the tag: it takes the smaller share.
+    constexpr std::size_t kPeriod = 3 * kStreamBlock;
+    constexpr std::size_t kFirstOffset = kStreamBlock - crypto_secretbox_MACBYTES;
+    const std::size_t firstSize = (sealedSize * 2 / 5 - kFirstOffset) / kPeriod * kPeriod + kFirstOffset;
+    const std::size_t secondSize = sealedSize - firstSize;
+    const std::size_t firstMessageSize = firstSize - crypto_secretbox_MACBYTES;
+    const std::span<char> firstText = encoded.first(firstSize / 3 * 4);
+    const std::span<char> secondText = encoded.subspan(firstText.size());
+    std::uint8_t* firstSealed = sealedAtEnd(firstText, firstSize);
+    std::uint8_t* secondSealed = sealedAtEnd(secondText, secondSize);
+
+    std::binary_semaphore secondCiphered{0};
+    std::binary_semaphore secondAuthenticated{0};
+    std::jthread second;
+    try {
+        second = std::jthread([&] {
+            crypto_stream_xsalsa20_xor_ic(secondSealed, message.data() + firstMessageSize, secondSize, nonce.data(),
+                                          (crypto_secretbox_MACBYTES + firstSize) / kStreamBlock, key.data());
+            secondCiphered.release();
+            // Its Base64 writes over its ciphertext: only once the tag has read it.
+            secondAuthenticated.acquire();
+            base64EncodeInPlace(secondText, secondSize);
+        });
+    } catch (const std::system_error&) {
+        return sealAlone();
+    }
+    // The stream's first block: the tag's key, then what covers the message's first bytes.
+    std::array<std::uint8_t, kStreamBlock> firstBlock{};
+    std::memcpy(firstBlock.data() + kPolyKeySize, message.data(), kStreamBlock - kPolyKeySize);
+    crypto_stream_xsalsa20_xor_ic(firstBlock.data(), firstBlock.data(), firstBlock.size(), nonce.data(), 0, key.data());
+    std::uint8_t* firstCiphertext = firstSealed + crypto_secretbox_MACBYTES;
+    std::memcpy(firstCiphertext, firstBlock.data() + kPolyKeySize, kStreamBlock - kPolyKeySize);
+    crypto_stream_xsalsa20_xor_ic(firstCiphertext + (kStreamBlock - kPolyKeySize), message.data() + (kStreamBlock - kPolyKeySize),
+                                  firstMessageSize - (kStreamBlock - kPolyKeySize), nonce.data(), 1, key.data());
+    crypto_onetimeauth_poly1305_state tag;
+    crypto_onetimeauth_poly1305_init(&tag, firstBlock.data());
+    sodium_memzero(firstBlock.data(), firstBlock.size());
+    crypto_onetimeauth_poly1305_update(&tag, firstCiphertext, firstMessageSize);
+    secondCiphered.acquire();
+    crypto_onetimeauth_poly1305_update(&tag, secondSealed, secondSize);
+    secondAuthenticated.release();
+    crypto_onetimeauth_poly1305_final(&tag, firstSealed);
+    sodium_memzero(&tag, sizeof tag);
+    base64EncodeInPlace(firstText, firstSize);
+}
+
 // The fields joined with "-", then the secret box of the message in Base64, all in one text: the
 // box is sealed into the text's end and encoded over itself, so that a vault's megabytes take
 // one buffer rather than a box, its Base64 and their join. `spareCapacity` more characters are
-// reserved for the caller to append without moving the text.
-std::string sealIntoText(std::initializer_list<std::string_view> fields, std::span<const std::uint8_t> message,
-                         std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> key,
-                         std::size_t spareCapacity = 0)
+// reserved for the caller to append without moving the text. `text`'s content is replaced.
+void sealIntoText(std::string& text, std::initializer_list<std::string_view> fields, std::span<const std::uint8_t> message,
+                  std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> key, std::size_t spareCapacity = 0)
 {
     const std::size_t sealedSize = crypto_secretbox_MACBYTES + message.size();
     const std::size_t encodedSize = (sealedSize + 2) / 3 * 4;
     std::size_t prefixSize = 0;
     for (std::string_view field : fields) prefixSize += field.size() + 1;
-    std::string text;
+    text.clear();
     text.reserve(prefixSize + encodedSize + spareCapacity);
     for (std::string_view field : fields) {
         text += field;
         text += kSeparator;
     }
     text.resize(prefixSize + encodedSize);
-    const std::span<char> encoded(text.data() + prefixSize, encodedSize);
-    auto* sealed = reinterpret_cast<std::uint8_t*>(encoded.data() + encodedSize - sealedSize);
-    crypto_secretbox_easy(sealed, message.data(), message.size(), nonce.data(), key.data());
-    base64EncodeInPlace(encoded, sealedSize);
+    sealAndEncode(std::span<char>(text.data() + prefixSize, encodedSize), message, nonce, key);
+}
+
+std::string sealIntoText(std::initializer_list<std::string_view> fields, std::span<const std::uint8_t> message,
+                         std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> key,
+                         std::size_t spareCapacity = 0)
+{
+    std::string text;
+    sealIntoText(text, fields, message, nonce, key, spareCapacity);
     return text;
 }
 
@@ -329,6 +407,15 @@ std::string TessalyCryptographyV2::encryptWithSecretKey(std::string_view message
     requireSize(key.bytes(), crypto_secretbox_KEYBYTES, "A secret key");
     const Bytes nonce = generateSecureRandomBytes(crypto_secretbox_NONCEBYTES);
     return sealIntoText({kFormatK002, base64Encode(nonce)}, asBytes(message), nonce, key.bytes());
+}
+
+void TessalyCryptographyV2::encryptWithSecretKey(std::string_view message, std::span<const std::uint8_t> key,
+                                                 std::string& text)
+{
+    requireInit();
+    const GuardedBytes guarded = guardedKey(key);
+    const Bytes nonce = generateSecureRandomBytes(crypto_secretbox_NONCEBYTES);
+    sealIntoText(text, {kFormatK002, base64Encode(nonce)}, asBytes(message), nonce, guarded.bytes());
 }
 
 DecryptionResult TessalyCryptographyV2::decryptWithSecretKey(std::string_view text,

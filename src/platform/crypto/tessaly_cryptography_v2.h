@@ -51,6 +51,10 @@ public:
     // `key` must be 32 bytes, else std::invalid_argument.
     static std::string encryptWithSecretKey(std::string_view message,
                                             std::span<const std::uint8_t> key);
+    // The same text written into `text`, whose content it replaces: a caller sealing one large
+    // message after another keeps one buffer rather than faulting in a new one each time.
+    static void encryptWithSecretKey(std::string_view message, std::span<const std::uint8_t> key,
+                                     std::string& text);
     // A text without the "formatK002" prefix raises BadCryptoFormatException. Too few fields,
     // bad Base64, a wrong key, altered data or malformed UTF-8 give DecryptionResult::error().
     // A key that is not 32 bytes raises std::invalid_argument.

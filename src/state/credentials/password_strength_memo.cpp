@@ -67,6 +67,16 @@ std::size_t PasswordStrengthMemo::DigestHash::operator()(const Digest& digest) c
     return value;
 }
 
+bool PasswordStrengthMemo::DigestEqual::operator()(const Digest& a, const Digest& b) const noexcept
+{
+    std::uint64_t aWords[2];
+    std::uint64_t bWords[2];
+    static_assert(sizeof aWords == sizeof(Digest));
+    std::memcpy(aWords, a.data(), sizeof aWords);
+    std::memcpy(bWords, b.data(), sizeof bWords);
+    return ((aWords[0] ^ bWords[0]) | (aWords[1] ^ bWords[1])) == 0;
+}
+
 PasswordStrengthMemo::Digest PasswordStrengthMemo::digestOf(const InternetAccountState& account,
                                                             std::optional<std::int64_t> duplicateCount) const
 {

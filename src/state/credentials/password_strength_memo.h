@@ -81,6 +81,10 @@ private:
         using is_avalanching = void;
         std::size_t operator()(const Digest& digest) const noexcept;
     };
+    // Two words compared in place, not a call to memcmp for each probe.
+    struct DigestEqual {
+        bool operator()(const Digest& a, const Digest& b) const noexcept;
+    };
     struct Rating {
         DetailedStrength strength;
         bool rated = false;
@@ -92,7 +96,7 @@ private:
 
     std::array<unsigned char, 16> m_key;
     // Flat: a listing looks up every account, and a node per rating misses the cache at 100,000.
-    boost::unordered_flat_map<Digest, Rating, DigestHash> m_ratings;
+    boost::unordered_flat_map<Digest, Rating, DigestHash, DigestEqual> m_ratings;
     std::shared_ptr<const void> m_rater;
     std::uint64_t m_listing = 0;
     bool m_inListing = false;
