@@ -17,9 +17,12 @@ namespace tessaly::testing {
 namespace {
 
 // The code with its last character changed: the second secret part is wrong.
-std::string withWrongLastPart(const std::string& code)
+// The code with its last character replaced: `variant` 0 and 1 give two different wrong codes.
+std::string withWrongLastPart(const std::string& code, int variant = 0)
 {
-    return code.substr(0, code.size() - 1) + (code.back() == 'a' ? 'b' : 'a');
+    std::string candidates = "abc";
+    std::erase(candidates, code.back());
+    return code.substr(0, code.size() - 1) + candidates[static_cast<std::size_t>(variant)];
 }
 
 class PhysicalTransferMemory : public PersoVaultTest {
@@ -58,7 +61,7 @@ TEST_F(PhysicalTransferMemory, ACorrectedSecondPartOpensTheKeptDataWithoutASecon
     const std::string code = publish("the backup key");
     EXPECT_THROW(open(withWrongLastPart(code)), DecryptionException);
     EXPECT_EQ(downloads(), 1);
-    EXPECT_THROW(open(withWrongLastPart(withWrongLastPart(code))), DecryptionException);
+    EXPECT_THROW(open(withWrongLastPart(code, 1)), DecryptionException);
     EXPECT_EQ(open(code), "the backup key");
     EXPECT_EQ(downloads(), 1);
 
