@@ -1,7 +1,6 @@
 #include "browser/extension_client.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -108,61 +107,6 @@ void appendMaskedFrame(QByteArray& out, int opcode, std::string_view payload)
     out.resize(at + static_cast<qsizetype>(size));
     char* into = out.data() + at;
     for (std::size_t i = 0; i < size; ++i) into[i] = static_cast<char>(payload[i] ^ mask[i & 3]);
-}
-
-// Each Base64 character's six bits already in their place for each of the four places of a
-// group, so that a group is four lookups joined; a character outside the alphabet sets bit 24.
-struct Base64Places {
-    std::array<std::array<std::uint32_t, 256>, 4> places{};
-
-    constexpr Base64Places()
-    {
-        constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (auto& place : places) place.fill(1u << 24);
-        for (std::uint32_t i = 0; i < kAlphabet.size(); ++i) {
-            const auto c = static_cast<unsigned char>(kAlphabet[i]);
-            for (int k = 0; k < 4; ++k) places[k][c] = i << (18 - 6 * k);
-        }
-    }
-};
-
-constexpr Base64Places kBase64Places;
-
-// Standard Base64 with its padding, decoded over its own characters (each group is read before
-// its three bytes are written, at or before its own place). Nothing when it is not Base64.
-std::optional<std::size_t> decodeBase64InPlace(std::span<char> text)
-{
-    const std::size_t size = text.size();
-    if (size % 4 != 0) return std::nullopt;
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    auto* out = reinterpret_cast<unsigned char*>(text.data());
-    const auto& [p0, p1, p2, p3] = kBase64Places.places;
-    std::size_t padding = 0;
-    if (size > 0 && in[size - 1] == '=') ++padding;
-    if (size > 1 && in[size - 2] == '=') ++padding;
-    const std::size_t whole = padding > 0 ? size - 4 : size;
-    std::uint32_t invalid = 0;
-    std::size_t written = 0;
-    for (std::size_t i = 0; i < whole; i += 4) {
-        const std::uint32_t n = p0[in[i]] | p1[in[i + 1]] | p2[in[i + 2]] | p3[in[i + 3]];
-        invalid |= n;
-        out[written] = static_cast<unsigned char>(n >> 16);
-        out[written + 1] = static_cast<unsigned char>(n >> 8);
-        out[written + 2] = static_cast<unsigned char>(n);
-        written += 3;
-    }
-    if (padding > 0) {
-        const std::size_t i = size - 4;
-        std::uint32_t n = p0[in[i]] | p1[in[i + 1]];
-        if (padding == 1) n |= p2[in[i + 2]];
-        invalid |= n;
-        // The bits past the last byte are zero in canonical Base64.
-        if ((n & (padding == 1 ? 0xffu : 0xffffu)) != 0) return std::nullopt;
-        out[written++] = static_cast<unsigned char>(n >> 16);
-        if (padding == 1) out[written++] = static_cast<unsigned char>(n >> 8);
-    }
-    if ((invalid & (1u << 24)) != 0) return std::nullopt;
-    return written;
 }
 
 // Memory for one parse: a bump arena over a block the client keeps, with blocks of its own past
@@ -836,9 +780,13 @@ std::optional<std::span<char>> ExtensionClient::decryptInPlace(std::span<char> t
     const Bytes nonce = base64Decode(whole.substr(kPrefix.size(), nonceEnd - kPrefix.size()));
     if (nonce.size() != crypto_secretbox_NONCEBYTES) return std::nullopt;
     const std::span<char> sealedText = text.subspan(nonceEnd + 1);
-    const std::optional<std::size_t> decoded = decodeBase64InPlace(sealedText);
-    if (!decoded || *decoded < crypto_secretbox_MACBYTES) return std::nullopt;
-    const std::size_t sealedSize = *decoded;
+    std::size_t sealedSize = 0;
+    try {
+        sealedSize = base64DecodeInPlace(sealedText);
+    } catch (const FormatException&) {
+        return std::nullopt;
+    }
+    if (sealedSize < crypto_secretbox_MACBYTES) return std::nullopt;
     // libsodium opens overlapping buffers: the opened text goes to the start of the span.
     auto* bytes = reinterpret_cast<unsigned char*>(text.data());
     if (crypto_secretbox_open_easy(bytes, reinterpret_cast<const unsigned char*>(sealedText.data()), sealedSize,
