@@ -73,6 +73,13 @@
 // The first list after an unlock rates every password (BM_FirstVaultListContentBuild, the memo
 // emptied before each): one at a time 324 to 349 ms, in one batch on every core 73 to 78 ms on 8
 // cores and 161 ms on 2 (taskset), load average 3.5.
+// Base64 three bytes per two lookups of a table of character pairs, and decoded through four
+// tables of pre-shifted values checked once per group (2.5 MB, -O1, best of 30): encoding
+// 0.79 -> 0.49 ms, decoding 1.03 -> 0.64 ms. The round trip's time depends on which of this
+// virtual machine's processors it lands on: the extension's share alone takes 6.4 to 7.1 ms on
+// five of them and 10.2 to 10.6 ms on three (taskset, one after the other, load 0.8). Pinned to
+// two processors (load 1 to 3): BM_VaultListContent 18.3 to 19.3 ms, BM_AccountCredentials 0.23
+// to 0.24 ms; unpinned, 19.8 to 26.6 ms from one process to the next.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

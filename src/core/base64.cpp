@@ -1,6 +1,7 @@
 #include "core/base64.h"
 
 #include <array>
+#include <cstring>
 #include <stdexcept>
 
 namespace tessaly {
@@ -14,22 +15,36 @@ std::size_t encodedSize(std::size_t byteCount)
     return (byteCount + 2) / 3 * 4;
 }
 
-// Fills encodedSize(in.size()) characters from `next`, which already hold the padding.
+// The two characters of every 12 bits, so that three bytes take two lookups instead of four.
+using PairTable = std::array<std::array<char, 2>, 4096>;
+
+constexpr PairTable pairsOf(std::string_view alphabet)
+{
+    PairTable pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = {alphabet[i >> 6], alphabet[i & 63]};
+    return pairs;
+}
+
+constexpr PairTable kStandardPairs = pairsOf(kStandard);
+constexpr PairTable kUrlSafePairs = pairsOf(kUrlSafe);
+
+// Fills encodedSize(in.size()) characters from `next`, which already hold the padding. Each
+// group of three bytes is read whole before its four characters are written.
 void encodeInto(char* next, std::span<const std::uint8_t> in, std::string_view alphabet)
 {
-    std::size_t i = 0;
-    for (; i + 3 <= in.size(); i += 3) {
-        const std::uint32_t n = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
-        next[0] = alphabet[(n >> 18) & 63];
-        next[1] = alphabet[(n >> 12) & 63];
-        next[2] = alphabet[(n >> 6) & 63];
-        next[3] = alphabet[n & 63];
+    const PairTable& pairs = alphabet == kStandard ? kStandardPairs : kUrlSafePairs;
+    const std::uint8_t* from = in.data();
+    const std::uint8_t* const fullEnd = from + in.size() / 3 * 3;
+    for (; from != fullEnd; from += 3) {
+        const std::uint32_t n = (std::uint32_t(from[0]) << 16) | (std::uint32_t(from[1]) << 8) | from[2];
+        std::memcpy(next, pairs[n >> 12].data(), 2);
+        std::memcpy(next + 2, pairs[n & 0xFFF].data(), 2);
         next += 4;
     }
-    const std::size_t rest = in.size() - i;
+    const std::size_t rest = in.size() % 3;
     if (rest > 0) {
-        std::uint32_t n = in[i] << 16;
-        if (rest == 2) n |= in[i + 1] << 8;
+        std::uint32_t n = std::uint32_t(from[0]) << 16;
+        if (rest == 2) n |= std::uint32_t(from[1]) << 8;
         next[0] = alphabet[(n >> 18) & 63];
         next[1] = alphabet[(n >> 12) & 63];
         if (rest == 2) next[2] = alphabet[(n >> 6) & 63];
@@ -43,51 +58,54 @@ std::string encode(std::span<const std::uint8_t> in, std::string_view alphabet)
     return out;
 }
 
-std::array<std::int8_t, 256> reverse(std::string_view alphabet)
+// For each of a group's four places, every character's bits already shifted there; a character
+// outside the alphabet sets the top byte, so a group is checked once, after its four lookups.
+using PlaceTables = std::array<std::array<std::uint32_t, 256>, 4>;
+constexpr std::uint32_t kInvalid = 0xFF000000;
+
+constexpr PlaceTables placesOf(std::string_view alphabet)
 {
-    std::array<std::int8_t, 256> table{};
-    table.fill(-1);
-    for (std::size_t i = 0; i < alphabet.size(); ++i)
-        table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
-    return table;
+    PlaceTables tables{};
+    for (auto& table : tables) table.fill(kInvalid);
+    for (std::uint32_t value = 0; value < alphabet.size(); ++value) {
+        const auto c = static_cast<unsigned char>(alphabet[value]);
+        for (int place = 0; place < 4; ++place) tables[place][c] = value << (18 - 6 * place);
+    }
+    return tables;
 }
 
-const std::array<std::int8_t, 256>& tableOf(std::string_view alphabet)
-{
-    static const auto standard = reverse(kStandard);
-    static const auto urlSafe = reverse(kUrlSafe);
-    return alphabet == kStandard ? standard : urlSafe;
-}
+constexpr PlaceTables kStandardPlaces = placesOf(kStandard);
+constexpr PlaceTables kUrlSafePlaces = placesOf(kUrlSafe);
 
 // Decodes four characters at a time into `out`, which may be the text itself: each group is
 // read whole before its three bytes are written, at or before its own position.
 std::size_t decodeInto(const char* text, std::size_t size, std::uint8_t* out, std::string_view alphabet)
 {
-    const auto& table = tableOf(alphabet);
+    const PlaceTables& places = alphabet == kStandard ? kStandardPlaces : kUrlSafePlaces;
     if (size % 4 != 0) throw FormatException("Invalid Base64 length");
     std::size_t padding = 0;
     if (size > 0 && text[size - 1] == '=') ++padding;
     if (size >= 2 && text[size - 2] == '=') ++padding;
-    const auto value = [&](std::size_t i) { return table[static_cast<unsigned char>(text[i])]; };
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
 
     const std::size_t fullGroups = padding > 0 ? size - 4 : size;
-    std::size_t written = 0;
+    std::uint8_t* next = out;
     for (std::size_t i = 0; i < fullGroups; i += 4) {
-        const std::int8_t a = value(i), b = value(i + 1), c = value(i + 2), d = value(i + 3);
-        if ((a | b | c | d) < 0) throw FormatException("Invalid Base64 character");
-        const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) |
-                                std::uint32_t(d);
-        out[written] = static_cast<std::uint8_t>(n >> 16);
-        out[written + 1] = static_cast<std::uint8_t>(n >> 8);
-        out[written + 2] = static_cast<std::uint8_t>(n);
-        written += 3;
+        const std::uint32_t n =
+            places[0][in[i]] | places[1][in[i + 1]] | places[2][in[i + 2]] | places[3][in[i + 3]];
+        if (n & kInvalid) throw FormatException("Invalid Base64 character");
+        next[0] = static_cast<std::uint8_t>(n >> 16);
+        next[1] = static_cast<std::uint8_t>(n >> 8);
+        next[2] = static_cast<std::uint8_t>(n);
+        next += 3;
     }
+    const std::size_t written = static_cast<std::size_t>(next - out);
     if (padding == 0) return written;
     std::uint32_t acc = 0;
     for (std::size_t i = size - 4; i < size - padding; ++i) {
-        const std::int8_t v = value(i);
-        if (v < 0) throw FormatException("Invalid Base64 character");
-        acc = (acc << 6) | static_cast<std::uint32_t>(v);
+        const std::uint32_t value = places[3][in[i]];
+        if (value & kInvalid) throw FormatException("Invalid Base64 character");
+        acc = (acc << 6) | value;
     }
     if (padding == 1) {
         if (acc & 0x3) throw FormatException("Invalid Base64 padding");

@@ -163,7 +163,8 @@ TEST_F(VaultPagesTest, ATemporisedCheckShowsTheCountdownAndBlocksContinueUntilTh
     EXPECT_EQ(timer->text(), QStringLiteral("Too many attempts, retry in 0\""));
     now = DateTime::fromMillisecondsSinceEpoch(1'700'000'125'001, true);
     timer->refresh();
-    spinUntil([&] { return next->isEnabled(); });
+    // The countdown is deleted later than Continue is enabled, so both are waited for.
+    spinUntil([&] { return next->isEnabled() && !find(QStringLiteral("nextRetryTimer")); });
     EXPECT_TRUE(next->isEnabled());
     EXPECT_EQ(find(QStringLiteral("nextRetryTimer")), nullptr);
     setRetryClockForTesting({});

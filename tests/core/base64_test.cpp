@@ -56,6 +56,58 @@ TEST(Base64, EncodesInPlaceLikeIntoANewText)
     EXPECT_THROW(base64EncodeInPlace(wrongSize, 3), std::invalid_argument);
 }
 
+// Bit by bit, as the RFC describes it: six bits at a time, then the padding.
+std::string referenceEncoding(const std::string& bytes, std::string_view alphabet)
+{
+    std::string text;
+    for (std::size_t bit = 0; bit < bytes.size() * 8; bit += 6) {
+        unsigned value = 0;
+        for (std::size_t i = bit; i < bit + 6; ++i) {
+            const bool set = i < bytes.size() * 8 && (static_cast<unsigned char>(bytes[i / 8]) >> (7 - i % 8)) & 1;
+            value = value << 1 | (set ? 1 : 0);
+        }
+        text += alphabet[value];
+    }
+    while (text.size() % 4 != 0) text += '=';
+    return text;
+}
+
+// Every byte value in every position of a group, for both alphabets and every padding.
+TEST(Base64, MatchesTheBitByBitEncodingForEveryByteValue)
+{
+    const std::string_view standard = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::string_view urlSafe = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    for (std::size_t size = 0; size <= 770; size += size < 12 ? 1 : 127) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 89 + size) % 256);
+        const Bytes raw = stringToBytes(bytes);
+        EXPECT_EQ(base64Encode(raw), referenceEncoding(bytes, standard)) << size;
+        EXPECT_EQ(base64UrlEncode(raw), referenceEncoding(bytes, urlSafe)) << size;
+        EXPECT_EQ(base64Decode(referenceEncoding(bytes, standard)), raw) << size;
+        EXPECT_EQ(base64UrlDecode(referenceEncoding(bytes, urlSafe)), raw) << size;
+    }
+}
+
+// A character outside the alphabet is refused in each of a group's four places, in a full group
+// and in the padded last one.
+TEST(Base64, RefusesEveryCharacterOutsideTheAlphabetInEachPlace)
+{
+    const std::string_view standard = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int c = 0; c < 256; ++c) {
+        if (standard.find(static_cast<char>(c)) != std::string_view::npos) continue;
+        for (std::size_t place = 0; place < 4; ++place) {
+            std::string full = "QUJDQUJD";
+            full[4 + place] = static_cast<char>(c);
+            EXPECT_THROW(base64Decode(full), FormatException) << c << " at " << place;
+            if (place < 2) {
+                std::string padded = "QUJDQQ==";
+                padded[4 + place] = static_cast<char>(c);
+                EXPECT_THROW(base64Decode(padded), FormatException) << c << " at " << place;
+            }
+        }
+    }
+}
+
 TEST(Base64, StrictDecodeRefusesMalformedTexts)
 {
     for (const char* bad : {"Zg", "Zg=", "Z===", "Zm9v\n", "Zm 9", "Zm9v-_==", "Zh==", "=Zg="}) {
