@@ -73,6 +73,17 @@
 // per iteration: the account list with its ratings about a third, the name order a fifth, the
 // release of the previous state's views a tenth, then the login suggestions, the tree, the rows
 // and the password occurrences, 7-8% each.
+// The data file mapped (every page at once) instead of read into a fresh buffer, its content
+// decoded from the mapping straight to the start of the buffer that becomes the decrypted text
+// (no move of the message to the front any more). Old and new programs in turn, load 1.2-1.6,
+// medians of 3, ms:
+//   BM_OpenStepReadFile   10k 0.37-0.49 -> 0.37-0.38   100k 26.8-32.5 -> 2.7-3.3 (10k -> 100k:
+//                         55-73x -> 7-9x)
+//   BM_OpenStepDecrypt    10k 4.8 -> 4.1-4.9           100k 38.7-47.0 -> 39.1-44.6 (it now writes
+//                         into fresh memory, which the read did before; the step used to start
+//                         from a copy made outside the timing)
+//   BM_Open, one open of a fresh process (four processors): 10k 116-119 -> 108-112, 100k
+//   994-1090 -> 943-1171; peak RSS 100k 199.4 -> 201.1 MiB.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -99,6 +110,7 @@
 #include "model/perso/raw_perso_vault_content.h"
 #include "model/strength/password_strength_estimator.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
+#include "platform/files/mapped_file.h"
 #include "platform/files/perso_vault_persistor.h"
 #include "platform/files/tessaly_files.h"
 #include "state/credentials/element_lists.h"
@@ -424,30 +436,30 @@ void BM_OpenRatedByTheAppsEstimator(benchmark::State& state)
     setPasswordStrengthEstimator(std::make_shared<LengthEstimator>());
 }
 
-// Step 1: the data file into memory.
+// Step 1: the data file into memory, mapped as the unlock does it.
 void BM_OpenStepReadFile(benchmark::State& state)
 {
     setUpProcess();
     const std::int64_t index = vaultWith(state.range(0));
     for (auto _ : state) {
-        std::optional<std::optional<std::string>> text = runTask(PersoVaultPersistor::read(index));
-        benchmark::DoNotOptimize(text);
-        untimedReset(state, text);
+        std::optional<std::optional<MappedFile>> file = runTask(PersoVaultPersistor::map(index));
+        benchmark::DoNotOptimize(file);
+        untimedReset(state, file);
     }
     state.SetComplexityN(state.range(0));
 }
 
-// Step 2: the content decrypted (the cheap key derivation included).
+// Step 2: the content decrypted from the mapped file into a buffer of its own (the cheap key
+// derivation included).
 void BM_OpenStepDecrypt(benchmark::State& state)
 {
     setUpProcess();
-    const OpenedVault& vault = opened(state.range(0));
+    const auto file =
+        std::make_shared<const MappedFile>(*runTask(PersoVaultPersistor::map(vaultWith(state.range(0)))));
+    const std::string_view content = PersoDataFileContent::linesOf(file->text()).encryptedContent;
     for (auto _ : state) {
-        state.PauseTiming();
-        std::string text = vault.lines.encryptedContent;
-        state.ResumeTiming();
         std::optional<DecryptionResult> decrypted =
-            runTask(TessalyCryptographyV2::decryptWithPassword(std::move(text), kPassword));
+            runTask(TessalyCryptographyV2::decryptWithPassword(content, file, kPassword));
         benchmark::DoNotOptimize(decrypted);
         untimedReset(state, decrypted);
     }

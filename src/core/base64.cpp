@@ -160,6 +160,11 @@ std::size_t base64DecodeInPlace(std::span<char> text)
     return decodeInto(text.data(), text.size(), reinterpret_cast<std::uint8_t*>(text.data()), kStandard);
 }
 
+std::size_t base64DecodeTo(std::string_view text, char* out)
+{
+    return decodeInto(text.data(), text.size(), reinterpret_cast<std::uint8_t*>(out), kStandard);
+}
+
 std::string base64UrlEncode(std::span<const std::uint8_t> bytes) { return encode(bytes, kUrlSafe); }
 
 Bytes base64UrlDecode(std::string_view text)

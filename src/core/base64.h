@@ -26,6 +26,9 @@ Bytes base64Decode(std::string_view text);
 // The same decoding over the text itself: the bytes take its first three quarters and their count
 // is returned. For large texts that need no copy; a failure leaves the text partly overwritten.
 std::size_t base64DecodeInPlace(std::span<char> text);
+// The same decoding written to `out`, which has room for three quarters of the text's size and
+// may lie in the text's own buffer at or before its start. Returns the count of bytes.
+std::size_t base64DecodeTo(std::string_view text, char* out);
 
 // URL-safe alphabet (RFC 4648 section 5), with padding.
 std::string base64UrlEncode(std::span<const std::uint8_t> bytes);

@@ -1,6 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,9 +40,40 @@ using ::testing::Not;
 
 class PasswordEncryption : public CryptoTest {};
 
-DecryptionResult decrypt(const std::string& text, const std::string& password)
+// A copy of a text in memory that faults when written, as a mapped file does.
+class ReadOnlyText {
+public:
+    explicit ReadOnlyText(const std::string& text) : m_size(text.size())
+    {
+        m_room = (text.size() / 4096 + 1) * 4096;
+        m_data = ::mmap(nullptr, m_room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m_data == MAP_FAILED) throw std::runtime_error("no memory");
+        std::memcpy(m_data, text.data(), text.size());
+        ::mprotect(m_data, m_room, PROT_READ);
+    }
+    ~ReadOnlyText() { ::munmap(m_data, m_room); }
+    ReadOnlyText(const ReadOnlyText&) = delete;
+    ReadOnlyText& operator=(const ReadOnlyText&) = delete;
+    std::string_view text() const { return {static_cast<const char*>(m_data), m_size}; }
+
+private:
+    void* m_data;
+    std::size_t m_size;
+    std::size_t m_room;
+};
+
+// The text given to the decryption as its own buffer, or read where it lies in memory that its
+// owner keeps alive until the decryption ends.
+enum class Way { ownBuffer, readOnlyMemory };
+constexpr Way kWays[] = {Way::ownBuffer, Way::readOnlyMemory};
+
+DecryptionResult decrypt(const std::string& text, const std::string& password, Way way = Way::ownBuffer)
 {
-    return runTask(Crypto::decryptWithPassword(text, password));
+    if (way == Way::ownBuffer) return runTask(Crypto::decryptWithPassword(text, password));
+    auto memory = std::make_shared<ReadOnlyText>(text);
+    DecryptionResult result = runTask(Crypto::decryptWithPassword(memory->text(), memory, password));
+    EXPECT_EQ(memory.use_count(), 1) << "the owner is let go once the decryption ends";
+    return result;
 }
 
 std::string challengeResponse(const std::string& text, PasswordEncryptedDataFormat format,
@@ -89,8 +126,10 @@ TEST_F(PasswordEncryption, ReadsTextsMadeByPyNaCl)
     for (const char* key : {"formatP003WithChallenge", "formatP003WithoutChallenge",
                             "formatP003Argon2i", "formatP003OtherAlgorithmName", "formatP002",
                             "formatP002Argon2i"}) {
-        EXPECT_EQ(decrypt(fixtureField(key, "text"), password), DecryptionResult::success(message))
-            << key;
+        for (const Way way : kWays) {
+            EXPECT_EQ(decrypt(fixtureField(key, "text"), password, way), DecryptionResult::success(message))
+                << key << " " << static_cast<int>(way);
+        }
     }
 }
 
@@ -155,11 +194,13 @@ TEST_F(PasswordEncryption, FailsSilentlyForAWrongPasswordOrAlteredData)
     testing::ScopedRecordingReporter reporter;
     const std::string text = fixtureField("formatP003WithoutChallenge", "text");
     const std::string password = fixtureText("password");
-    EXPECT_EQ(decrypt(text, password + "x"), DecryptionResult::error());
-    EXPECT_EQ(decrypt(text, ""), DecryptionResult::error());
-    for (std::size_t field : {4, 7, 8}) {  // salt, nonce, ciphertext
-        EXPECT_EQ(decrypt(withAlteredField(text, field), password), DecryptionResult::error())
-            << "field " << field;
+    for (const Way way : kWays) {
+        EXPECT_EQ(decrypt(text, password + "x", way), DecryptionResult::error());
+        EXPECT_EQ(decrypt(text, "", way), DecryptionResult::error());
+        for (std::size_t field : {4, 7, 8}) {  // salt, nonce, ciphertext
+            EXPECT_EQ(decrypt(withAlteredField(text, field), password, way), DecryptionResult::error())
+                << "field " << field;
+        }
     }
     EXPECT_TRUE(reporter->reports.empty());
 }
@@ -195,11 +236,27 @@ TEST_F(PasswordEncryption, ReportsMalformedTextsOnceAndFailsSoftly)
                    "4398046510080")},
     };
     for (const auto& c : cases) {
-        testing::ScopedRecordingReporter reporter;
-        EXPECT_EQ(decrypt(c.text, password), DecryptionResult::error()) << c.name;
-        ASSERT_EQ(reporter->reports.size(), 1u) << c.name;
-        EXPECT_EQ(reporter->reports[0].context, "TessalyCryptographyV2.decryptWithPassword");
-        EXPECT_THAT(reporter->reports[0].message, Not(HasSubstr(password))) << c.name;
+        for (const Way way : kWays) {
+            testing::ScopedRecordingReporter reporter;
+            EXPECT_EQ(decrypt(c.text, password, way), DecryptionResult::error()) << c.name;
+            ASSERT_EQ(reporter->reports.size(), 1u) << c.name;
+            EXPECT_EQ(reporter->reports[0].context, "TessalyCryptographyV2.decryptWithPassword");
+            EXPECT_THAT(reporter->reports[0].message, Not(HasSubstr(password))) << c.name;
+        }
+    }
+}
+
+// A vault's content: megabytes, opened in big buffers, its text either decoded over itself or read
+// where it lies.
+TEST_F(PasswordEncryption, OpensAMessageOfMegabytesEitherWay)
+{
+    std::string message((5u << 20) + 1, '\0');
+    for (std::size_t i = 0; i < message.size(); ++i) message[i] = static_cast<char>('a' + (i * 31 + i / 977) % 26);
+    const std::string text = runTask(Crypto::encryptWithPassword(message, "pw", false));
+    for (const Way way : kWays) {
+        const DecryptionResult opened = decrypt(text, "pw", way);
+        ASSERT_TRUE(opened.value.has_value()) << static_cast<int>(way);
+        EXPECT_TRUE(*opened.value == message) << static_cast<int>(way);
     }
 }
 
@@ -207,9 +264,11 @@ TEST_F(PasswordEncryption, RaisesForAnUnknownPrefix)
 {
     const std::string k002 = fixtureText("formatK002");
     for (const std::string& text : {k002, std::string("formatP001-x"), std::string()}) {
-        testing::ScopedRecordingReporter reporter;
-        EXPECT_THROW(decrypt(text, "pw"), BadCryptoFormatException);
-        EXPECT_TRUE(reporter->reports.empty());
+        for (const Way way : kWays) {
+            testing::ScopedRecordingReporter reporter;
+            EXPECT_THROW(decrypt(text, "pw", way), BadCryptoFormatException);
+            EXPECT_TRUE(reporter->reports.empty());
+        }
     }
 }
 

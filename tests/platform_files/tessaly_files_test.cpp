@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "model/exceptions/vault_data_exceptions.h"
+#include "platform/files/mapped_file.h"
 #include "support/data_folder_fixture.h"
 
 namespace tessaly::testing {
@@ -75,6 +77,33 @@ TEST_F(TessalyFilesTest, ReadingGivesEveryByteWhateverTheSize)
         const std::optional<std::string> read = TessalyFiles::readString(file);
         ASSERT_TRUE(read.has_value());
         EXPECT_TRUE(*read == text) << "read " << read->size() << " bytes";
+    }
+}
+
+TEST_F(TessalyFilesTest, AMappedFileHoldsEveryByteAndKeepsItsContentWhenReplaced)
+{
+    EXPECT_FALSE(MappedFile::open(TessalyFiles::getFile("absent")).has_value());
+    TessalyFiles::writeStringAtomically(TessalyFiles::getFile("empty"), "");
+    const std::optional<MappedFile> empty = MappedFile::open(TessalyFiles::getFile("empty"));
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_EQ(empty->text(), "");
+    EXPECT_THROW(MappedFile::open(folder()), std::system_error);
+
+    const fs::path file = TessalyFiles::getFile("big");
+    for (const std::size_t size : {std::size_t{1}, std::size_t{4096}, std::size_t{(9u << 20) + 13}}) {
+        SCOPED_TRACE(size);
+        std::string text(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+        TessalyFiles::writeStringAtomically(file, text);
+        std::optional<MappedFile> mapped = MappedFile::open(file);
+        ASSERT_TRUE(mapped.has_value());
+        EXPECT_TRUE(mapped->text() == text);
+        // The app's writes rename a new file over the old one: what was mapped stays as it was.
+        TessalyFiles::writeStringAtomically(file, "replaced");
+        EXPECT_TRUE(mapped->text() == text);
+        MappedFile moved = std::move(*mapped);
+        EXPECT_TRUE(moved.text() == text);
+        EXPECT_TRUE(mapped->text().empty());
     }
 }
 

@@ -40,17 +40,14 @@ std::size_t onlyLineFeed(std::string_view text)
 
 PersoDataFileContent PersoDataFileContent::fromString(std::string_view text)
 {
-    const std::size_t feed = onlyLineFeed(text);
-    return {std::string(text.substr(0, feed)), std::string(text.substr(feed + 1))};
+    const Lines lines = linesOf(text);
+    return {std::string(lines.encryptedContent), std::string(lines.encryptedMasterPasswordBackup)};
 }
 
-PersoDataFileContent PersoDataFileContent::split(std::string text)
+PersoDataFileContent::Lines PersoDataFileContent::linesOf(std::string_view text)
 {
     const std::size_t feed = onlyLineFeed(text);
-    PersoDataFileContent lines{{}, text.substr(feed + 1)};
-    text.resize(feed);
-    lines.encryptedContent = std::move(text);
-    return lines;
+    return {text.substr(0, feed), text.substr(feed + 1)};
 }
 
 }  // namespace tessaly

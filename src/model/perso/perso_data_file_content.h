@@ -22,8 +22,12 @@ struct PersoDataFileContent {
     // Exactly one line feed is required, else StateError "Pattern matching error". Neither line
     // is trimmed: a carriage return before the line feed stays at the end of line 1.
     static PersoDataFileContent fromString(std::string_view text);
-    // The same, keeping the text's own buffer for line 1: a vault's file is split without a copy.
-    static PersoDataFileContent split(std::string text);
+    // The same two lines where they lie in the text: a vault's file is split without a copy.
+    struct Lines {
+        std::string_view encryptedContent;
+        std::string_view encryptedMasterPasswordBackup;
+    };
+    static Lines linesOf(std::string_view text);
 
     friend bool operator==(const PersoDataFileContent&, const PersoDataFileContent&) = default;
 };

@@ -18,6 +18,7 @@
 #include <sodium.h>
 
 #include "core/error_reporter_interface.h"
+#include "core/huge_pages.h"
 #include "core/utf8.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "platform/async/run_in_background.h"
@@ -342,10 +343,12 @@ std::string encryptWithPasswordNow(std::string message, const GuardedBytes& pass
     return text;
 }
 
-// Throws for a malformed text; a wrong password is a plain failed result. The text's own buffer
-// becomes the decrypted text: a vault's content is decoded and opened where it lies.
-DecryptionResult decryptWithPasswordNow(std::string text, const GuardedBytes& password,
-                                        PasswordEncryptedDataFormat format)
+// Throws for a malformed text; a wrong password is a plain failed result. The message is written
+// over `buffer` from its start, which then holds the message alone. `buffer` holds at least three
+// quarters of the text's size and may be the text's own: each group of the sealed Base64 is read
+// before its bytes are written, at or before its place, and every other field is read first.
+DecryptionResult decryptWithPasswordInto(std::string_view text, std::string& buffer, const GuardedBytes& password,
+                                         PasswordEncryptedDataFormat format)
 {
     const std::vector<std::string_view> fields = splitFields(text);
     if (fields.size() < 9) {
@@ -353,35 +356,55 @@ DecryptionResult decryptWithPasswordNow(std::string text, const GuardedBytes& pa
     }
     const std::uint64_t opsLimit = parseLimit(fields[2], "The operations limit");
     const std::uint64_t memLimit = parseLimit(fields[3], "The memory limit");
+    const int algorithm = algorithmNamed(fields[1]);
     const Bytes salt = base64Decode(fields[4]);
     const Bytes nonce = base64Decode(fields[7]);
-    // The field's own characters take its decoded bytes, then the message in front of them; the
-    // fields before it stay as they are.
-    const std::span<char> sealedText(text.data() + (fields[8].data() - text.data()), fields[8].size());
-    const std::size_t sealedSize = base64DecodeInPlace(sealedText);
     requireSize(nonce, crypto_secretbox_NONCEBYTES, "The nonce");
+    const std::size_t sealedSize = base64DecodeTo(fields[8], buffer.data());
     if (sealedSize < crypto_secretbox_MACBYTES) {
         throw std::invalid_argument("The ciphertext is shorter than its authentication tag");
     }
     const std::size_t keySize = format == PasswordEncryptedDataFormat::p003 ? kP003DerivedKeySize
                                                                             : kP002DerivedKeySize;
-    const GuardedBytes key = derivePasswordKey(password.bytes(), salt, opsLimit, memLimit,
-                                               algorithmNamed(fields[1]), keySize);
-    auto* sealed = reinterpret_cast<std::uint8_t*>(sealedText.data());
+    const GuardedBytes key = derivePasswordKey(password.bytes(), salt, opsLimit, memLimit, algorithm, keySize);
+    auto* sealed = reinterpret_cast<std::uint8_t*>(buffer.data());
     if (crypto_secretbox_open_easy(sealed, sealed, sealedSize, nonce.data(),
                                    key.bytes(0, crypto_secretbox_KEYBYTES).data()) != 0) {
         return DecryptionResult::error();
     }
     const std::size_t openedSize = sealedSize - crypto_secretbox_MACBYTES;
-    std::memmove(text.data(), sealedText.data(), openedSize);
-    // What lay beyond the message held its ciphertext: wiped before the buffer is given back.
-    sodium_memzero(text.data() + openedSize, text.size() - openedSize);
-    text.resize(openedSize);
-    if (!isStrictUtf8(text)) {
-        wipeSecret(text);
+    // What lies beyond the message held its ciphertext: wiped before the buffer is given back.
+    sodium_memzero(buffer.data() + openedSize, buffer.size() - openedSize);
+    buffer.resize(openedSize);
+    if (!isStrictUtf8(buffer)) {
+        wipeSecret(buffer);
         throw std::invalid_argument("The decrypted data is not UTF-8 text");
     }
-    return DecryptionResult::success(std::move(text));
+    return DecryptionResult::success(std::move(buffer));
+}
+
+// The format a password-encrypted text names; an unknown one wipes the password and raises
+// BadCryptoFormatException.
+PasswordEncryptedDataFormat passwordFormatOf(std::string_view text, std::string& password)
+{
+    if (text.starts_with(kFormatP002)) return PasswordEncryptedDataFormat::deprecatedP002;
+    if (text.starts_with(kFormatP003)) return PasswordEncryptedDataFormat::p003;
+    wipeSecret(password);
+    throw BadCryptoFormatException();
+}
+
+// A decryption on a worker; a malformed text is reported here rather than there, as the reporter
+// belongs to this thread, and gives an error result.
+template <class Work>
+QCoro::Task<DecryptionResult> decryptInBackground(Work work)
+{
+    try {
+        auto running = runInBackground(std::move(work));
+        co_return co_await std::move(running);
+    } catch (...) {
+        errorReporter().reportException(std::current_exception(), kDecryptWithPasswordContext);
+    }
+    co_return DecryptionResult::error();
 }
 
 }  // namespace
@@ -471,27 +494,32 @@ QCoro::Task<DecryptionResult> TessalyCryptographyV2::decryptWithPassword(std::st
                                                                          std::string password)
 {
     requireInit();
-    PasswordEncryptedDataFormat format;
-    if (text.starts_with(kFormatP002)) {
-        format = PasswordEncryptedDataFormat::deprecatedP002;
-    } else if (text.starts_with(kFormatP003)) {
-        format = PasswordEncryptedDataFormat::p003;
-    } else {
-        wipeSecret(password);
-        throw BadCryptoFormatException();
-    }
+    const PasswordEncryptedDataFormat format = passwordFormatOf(text, password);
     std::shared_ptr<const GuardedBytes> guarded = takeSecret(password);
+    // The text's own buffer becomes the decrypted text: a vault's content is decoded and opened
+    // where it lies.
     auto work = [text = std::move(text), guarded, format]() mutable {
-        return decryptWithPasswordNow(std::move(text), *guarded, format);
+        const std::string_view sealed = text;
+        return decryptWithPasswordInto(sealed, text, *guarded, format);
     };
-    try {
-        auto running = runInBackground(std::move(work));
-        co_return co_await std::move(running);
-    } catch (...) {
-        // Reported here rather than on the worker: the reporter belongs to this thread.
-        errorReporter().reportException(std::current_exception(), kDecryptWithPasswordContext);
-    }
-    co_return DecryptionResult::error();
+    co_return co_await decryptInBackground(std::move(work));
+}
+
+QCoro::Task<DecryptionResult> TessalyCryptographyV2::decryptWithPassword(std::string_view text,
+                                                                         std::shared_ptr<const void> owner,
+                                                                         std::string password)
+{
+    requireInit();
+    const PasswordEncryptedDataFormat format = passwordFormatOf(text, password);
+    std::shared_ptr<const GuardedBytes> guarded = takeSecret(password);
+    auto work = [text, owner = std::move(owner), guarded, format] {
+        std::string buffer;
+        buffer.reserve(text.size() / 4 * 3);
+        adviseHugePages(buffer.data(), buffer.capacity());
+        buffer.resize(text.size() / 4 * 3);
+        return decryptWithPasswordInto(text, buffer, *guarded, format);
+    };
+    co_return co_await decryptInBackground(std::move(work));
 }
 
 QCoro::Task<std::string> TessalyCryptographyV2::computePasswordChallengeResponse(

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <memory>
 #include <string_view>
 
 #include <qcorotask.h>
@@ -78,6 +79,10 @@ public:
     // failure with the context "TessalyCryptographyV2.decryptWithPassword", and so does a text
     // naming an Argon2 cost beyond 16 passes or 1 GiB, which is never tried.
     static QCoro::Task<DecryptionResult> decryptWithPassword(std::string text,
+                                                             std::string password);
+    // The same over a text that `owner` keeps in memory (a mapped file) until the decryption
+    // ends: the text is only read, the message written to a buffer of its own.
+    static QCoro::Task<DecryptionResult> decryptWithPassword(std::string_view text, std::shared_ptr<const void> owner,
                                                              std::string password);
 
     // The answer to an organisation server's password challenge: Base64 of the 32-byte

@@ -20,6 +20,11 @@ QCoro::Task<std::optional<std::string>> PersoVaultPersistor::read(std::int64_t i
     return vault_file_io::read(&dataFilesLock, dataFileName(index));
 }
 
+QCoro::Task<std::optional<MappedFile>> PersoVaultPersistor::map(std::int64_t index)
+{
+    return vault_file_io::map(&dataFilesLock, dataFileName(index));
+}
+
 QCoro::Task<> PersoVaultPersistor::write(std::int64_t index, std::string text)
 {
     return vault_file_io::write(&dataFilesLock, dataFileName(index), std::move(text));

@@ -19,6 +19,15 @@ QCoro::Task<std::optional<std::string>> read(AsyncLock* lock, std::string name)
     co_return co_await task;
 }
 
+QCoro::Task<std::optional<MappedFile>> map(AsyncLock* lock, std::string name)
+{
+    AsyncLock::Guard guard = co_await lock->acquire();
+    const std::filesystem::path file = TessalyFiles::getFile(name);
+    auto mapping = [file] { return MappedFile::open(file); };
+    auto task = runInBackground(std::move(mapping));
+    co_return co_await task;
+}
+
 QCoro::Task<> write(AsyncLock* lock, std::string name, std::string text)
 {
     AsyncLock::Guard guard = co_await lock->acquire();

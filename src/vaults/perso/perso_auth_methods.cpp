@@ -1,4 +1,5 @@
 // AuthMethods and BiometryMethods of the personal vault orchestrator: opening the data file.
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,13 +31,15 @@ struct DecryptedDataFile {
 // Reads the vault's data file and decrypts its content with the password; none without file.
 QCoro::Task<std::optional<DecryptedDataFile>> decryptDataFile(std::int64_t index, std::string password)
 {
-    std::optional<std::string> file = co_await PersoVaultPersistor::read(index);
+    std::optional<MappedFile> file = co_await PersoVaultPersistor::map(index);
     if (!file) co_return std::nullopt;
-    // The file's text is moved, never copied, down to the decrypted content.
-    PersoDataFileContent lines = PersoDataFileContent::split(std::move(*file));
-    DecryptedDataFile opened{std::move(lines.encryptedMasterPasswordBackup), {}};
+    // The file is read where the system holds it: its content is decoded straight into the
+    // buffer that becomes the decrypted text.
+    const auto mapped = std::make_shared<const MappedFile>(std::move(*file));
+    const PersoDataFileContent::Lines lines = PersoDataFileContent::linesOf(mapped->text());
+    DecryptedDataFile opened{std::string(lines.encryptedMasterPasswordBackup), {}};
     opened.decrypted =
-        co_await TessalyCryptographyV2::decryptWithPassword(std::move(lines.encryptedContent), std::move(password));
+        co_await TessalyCryptographyV2::decryptWithPassword(lines.encryptedContent, mapped, std::move(password));
     co_return std::move(opened);
 }
 

@@ -226,15 +226,24 @@ TEST(PersoContent, DataFile)
     EXPECT_EQ(PersoDataFileContent::fromString(file.toString()), file);
     EXPECT_EQ(PersoDataFileContent::fromString("a\r\nb"), (PersoDataFileContent{"a\r", "b"}));
     EXPECT_EQ(PersoDataFileContent::fromString("\n"), (PersoDataFileContent{"", ""}));
-    for (const char* text : {"a\r\nb", "\n", "formatP003-content\nbackup"}) {
-        EXPECT_EQ(PersoDataFileContent::split(text), PersoDataFileContent::fromString(text)) << text;
+    for (const std::string_view text : {"a\r\nb", "\n", "formatP003-content\nbackup"}) {
+        const PersoDataFileContent::Lines lines = PersoDataFileContent::linesOf(text);
+        const PersoDataFileContent copied = PersoDataFileContent::fromString(text);
+        EXPECT_EQ(lines.encryptedContent, copied.encryptedContent) << text;
+        EXPECT_EQ(lines.encryptedMasterPasswordBackup, copied.encryptedMasterPasswordBackup) << text;
+        // Views into the text itself.
+        EXPECT_EQ(lines.encryptedContent.data(), text.data()) << text;
     }
     EXPECT_EQ(std::move(PersoDataFileContent(file)).toString(), file.toString());
     for (const char* text : {"one piece", "a\nb\n", "a\nb\nc", ""}) {
         SCOPED_TRACE(text);
         for (const bool splitting : {false, true}) {
             try {
-                splitting ? PersoDataFileContent::split(text) : PersoDataFileContent::fromString(text);
+                if (splitting) {
+                    PersoDataFileContent::linesOf(text);
+                } else {
+                    PersoDataFileContent::fromString(text);
+                }
                 ADD_FAILURE();
             } catch (const StateError& error) {
                 EXPECT_STREQ(error.what(), "Pattern matching error");
