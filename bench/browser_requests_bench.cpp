@@ -82,6 +82,8 @@
 // to 0.24 ms; unpinned, 19.8 to 26.6 ms from one process to the next.
 #include <benchmark/benchmark.h>
 
+#include "core/huge_pages.h"
+
 #include <cstring>
 
 #include <QCoreApplication>
@@ -248,8 +250,10 @@ BENCHMARK(BM_VaultListContentEncryptKept)->Unit(benchmark::kMillisecond)->UseRea
 
 }  // namespace
 
+// Started as the app starts: its heap in huge pages.
 int main(int argc, char** argv)
 {
+    tessaly::restartWithHugePageHeap(argv);
     QCoreApplication app(argc, argv);
     if (sodium_init() < 0) return 1;
     TessalyCryptographyV2::init();

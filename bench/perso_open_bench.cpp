@@ -84,7 +84,18 @@
 //                         from a copy made outside the timing)
 //   BM_Open, one open of a fresh process (four processors): 10k 116-119 -> 108-112, 100k
 //   994-1090 -> 943-1171; peak RSS 100k 199.4 -> 201.1 MiB.
+// The app now starts itself again with glibc's heap in huge pages (restartWithHugePageHeap), and
+// so does this program. One open of a fresh process, old program (its heap in small pages) and
+// new in turn, three runs each, four processors, load 1.6-3.3; ms:
+//   BM_Open   10k 121-142 -> 55-81 (goal: under 100)   100k 993-1341 -> 439-841 (goal: under 1 s)
+//   peak RSS  10k 38.6 -> 39.8-40.5 MiB                 100k 199.5 -> 203.6-204.8 MiB
+// Opens in a loop, the same binary with the restart refused (GLIBC_TUNABLES=glibc.malloc.hugetlb=0)
+// and allowed, three rounds: 10k 38.4-38.9 both ways, 100k 616-633 -> 405-449. Where the system
+// is short of free huge pages a fault may wait for the kernel to make one, which shows as runs
+// far above these (one 10k loop at 53 ms).
 #include <benchmark/benchmark.h>
+
+#include "core/huge_pages.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -652,3 +663,14 @@ BENCHMARK(BM_PersistStepWriteFile)->TESSALY_VAULT_SIZES;
 
 }  // namespace
 }  // namespace tessaly
+
+// Started as the app starts: its heap in huge pages.
+int main(int argc, char** argv)
+{
+    tessaly::restartWithHugePageHeap(argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -11,6 +11,7 @@
 #include "app/shell/single_instance.h"
 #include "app/shell/startup.h"
 #include "browser/server/socket_server.h"
+#include "core/huge_pages.h"
 #include "platform/async/attempt.h"
 #include "platform/errors/sentry_error_reporter.h"
 #include "platform/native/app_window.h"
@@ -47,6 +48,7 @@ QCoro::Task<> bootstrap(tessaly::MainWindow* window)
 
 int main(int argc, char* argv[])
 {
+    tessaly::restartWithHugePageHeap(argv);
     tessaly::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setApplicationVersion(QStringLiteral(TESSALY_APP_VERSION));

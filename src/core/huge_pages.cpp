@@ -1,10 +1,15 @@
 #include "core/huge_pages.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
 
 #if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace tessaly {
@@ -13,7 +18,55 @@ namespace {
 // Glibc maps blocks from 32 MiB at the most on their own; this holds at least one whole huge page.
 constexpr std::size_t kHugePagesFrom = std::size_t{4} << 20;
 
+constexpr const char* kTunables = "GLIBC_TUNABLES";
+constexpr std::string_view kHugePageHeap = "glibc.malloc.hugetlb=1";
+// Set only between the restart and its return: the tunables as they were ("=" and their text), or
+// "unset".
+constexpr const char* kRestarted = "TESSALY_RESTARTED_WITH_HUGE_PAGE_HEAP";
+
+bool systemHasHugePages()
+{
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string line;
+    return std::getline(setting, line) && line.find("[never]") == std::string::npos;
+}
+
+void restoreTunables(const char* before)
+{
+    if (std::string_view(before).starts_with('=')) {
+        ::setenv(kTunables, before + 1, 1);
+    } else {
+        ::unsetenv(kTunables);
+    }
+    ::unsetenv(kRestarted);
+}
+
 }  // namespace
+
+void restartWithHugePageHeap(char** argv) noexcept
+{
+    try {
+        if (const char* before = std::getenv(kRestarted)) {
+            restoreTunables(std::string(before).c_str());
+            return;
+        }
+        const char* tunables = std::getenv(kTunables);
+        const char* preloaded = std::getenv("LD_PRELOAD");
+        if ((tunables && std::string_view(tunables).find("glibc.malloc.hugetlb") != std::string_view::npos) ||
+            (preloaded && *preloaded) || !systemHasHugePages()) {
+            return;
+        }
+        const std::string before = tunables ? "=" + std::string(tunables) : std::string("unset");
+        const std::string wanted = tunables && *tunables ? std::string(tunables) + ":" + std::string(kHugePageHeap)
+                                                         : std::string(kHugePageHeap);
+        ::setenv(kRestarted, before.c_str(), 1);
+        ::setenv(kTunables, wanted.c_str(), 1);
+        ::execv("/proc/self/exe", argv);
+        // Not restarted: this program goes on as it is.
+        restoreTunables(before.c_str());
+    } catch (...) {
+    }
+}
 
 void adviseHugePages([[maybe_unused]] void* data, std::size_t size) noexcept
 {
