@@ -24,11 +24,12 @@ constexpr std::string_view kHugePageHeap = "glibc.malloc.hugetlb=1";
 // "unset".
 constexpr const char* kRestarted = "TESSALY_RESTARTED_WITH_HUGE_PAGE_HEAP";
 
-bool systemHasHugePages()
+// Huge pages given only to memory that asks for them: elsewhere the restart changes nothing.
+bool hugePagesOnlyWhenAsked()
 {
     std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
     std::string line;
-    return std::getline(setting, line) && line.find("[never]") == std::string::npos;
+    return std::getline(setting, line) && line.find("[madvise]") != std::string::npos;
 }
 
 void restoreTunables(const char* before)
@@ -53,7 +54,7 @@ void restartWithHugePageHeap(char** argv) noexcept
         const char* tunables = std::getenv(kTunables);
         const char* preloaded = std::getenv("LD_PRELOAD");
         if ((tunables && std::string_view(tunables).find("glibc.malloc.hugetlb") != std::string_view::npos) ||
-            (preloaded && *preloaded) || !systemHasHugePages()) {
+            (preloaded && *preloaded) || !hugePagesOnlyWhenAsked()) {
             return;
         }
         const std::string before = tunables ? "=" + std::string(tunables) : std::string("unset");

@@ -15,10 +15,10 @@ void adviseHugePages(void* data, std::size_t size) noexcept;
 // with huge pages (the tunable glibc.malloc.hugetlb=1, read only when a program starts): a vault
 // of thousands of records is otherwise faulted into memory one small page at a time, which can
 // take half of an unlock. Returns, changing nothing, where that is already so, where the system
-// has no huge pages, where another tool preloads itself into the program (a memory checker, a
-// sanitizer, another allocator), or where the start fails. Back in the restarted program, the
-// environment is given back as it was, for the programs this one starts. To be called first
-// thing in main, with main's own argv.
+// gives huge pages to all memory or to none, where another tool preloads itself into the program
+// (a memory checker, a sanitizer, another allocator), or where the start fails. Back in the
+// restarted program, the environment is given back as it was, for the programs this one starts.
+// To be called first thing in main, with main's own argv.
 void restartWithHugePageHeap(char** argv) noexcept;
 
 // The standard allocator, whose big blocks are advised as above.

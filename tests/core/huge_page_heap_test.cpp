@@ -31,11 +31,13 @@ std::string probeStartedWith(const std::string& environment)
 }
 
 // Started again with the allocator's huge pages unless the environment already decides, another
-// tool preloads itself or the system has none; the environment it then hands on is as it was.
+// tool preloads itself or the system does not give huge pages only on request; the environment
+// it then hands on is as it was.
 TEST(HugePageHeap, TheProgramStartsAgainOnceWithTheHeapInHugePagesAndHandsOnItsEnvironment)
 {
     const std::string mode = hugePageMode();
-    const bool restarts = mode != "never";
+    // Where the system gives huge pages to all memory or to none, a restart would change nothing.
+    const bool restarts = mode == "madvise";
     const struct {
         const char* name;
         std::string environment;
