@@ -80,6 +80,10 @@
 // five of them and 10.2 to 10.6 ms on three (taskset, one after the other, load 0.8). Pinned to
 // two processors (load 1 to 3): BM_VaultListContent 18.3 to 19.3 ms, BM_AccountCredentials 0.23
 // to 0.24 ms; unpinned, 19.8 to 26.6 ms from one process to the next.
+// Names' sort keys hold numbers too (the digit run's count of significant digits, its digits and
+// its length), so that "Banque compte 12" and "Banque compte 9" no longer fall back to the full
+// comparison: profiled, the sort's share of BM_VaultListContentBuild went from about 18% to about
+// 13%; the whole build's change stays within this machine's noise (5.6-7.0 ms both ways).
 #include <benchmark/benchmark.h>
 
 #include "core/huge_pages.h"

@@ -294,18 +294,23 @@ TEST(NaturalOrder, NameOrderAgreesWithTheComparisonWhereLongNamesDiffer)
     EXPECT_EQ(nameOrderOf(names), referenceNameOrder(names));
 }
 
-// Random names over the characters that end a prefix key, with long common beginnings, so that
-// every kind of tie and every position of the first difference comes up.
+// Random names over the characters that end a prefix key or fill it with a number, with long
+// common beginnings, so that every kind of tie and every position of the first difference comes up.
 TEST(NaturalOrder, NameOrderAgreesWithTheComparisonOnRandomNames)
 {
     using namespace std::string_literals;
+    // Digit runs of every kind: leading zeros, numbers of many digits, and runs too long for the
+    // counts a key holds.
     const std::vector<std::string> pieces = {"a", "B", "z", "0", "1", "9", "00", " ", "/", ":",
-                                             "é", "É", "\x01", "\0"s, "~", "abcdefgh"};
+                                             "é", "É", "\x01", "\0"s, "~", "abcdefgh", "12345",
+                                             "0000000", std::string(300, '7'), std::string(260, '0')};
+    // No beginning, or one that puts the first difference near the end of a key.
+    const std::string beginnings[] = {"", "common beginning", "a common beginning of 28 chars"};
     std::mt19937 random(7);
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 30; ++round) {
         std::vector<std::string> names;
         for (int n = 0; n < 300; ++n) {
-            std::string name = round % 2 == 0 ? "" : "common beginning";
+            std::string name = beginnings[round % 3];
             const int length = static_cast<int>(random() % 12);
             for (int i = 0; i < length; ++i) name += pieces[random() % pieces.size()];
             names.push_back(std::move(name));

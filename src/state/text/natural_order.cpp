@@ -37,40 +37,67 @@ std::strong_ordering compareDigitRuns(std::u16string_view a, std::u16string_view
     return a.size() <=> b.size();
 }
 
-// The first units of a lower-cased name, one byte each, in an order that never contradicts
-// naturalCompare: a smaller key means a smaller name, equal keys settle nothing. Units that
-// share a byte with others (digits, whose runs compare by value; non-ASCII units; U+0000 and
-// U+0001) end the key, so that what follows them never decides; a name's end is 0, below every
-// unit's byte.
+// The beginning of a lower-cased name as bytes, in an order that never contradicts
+// naturalCompare: a smaller key means a smaller name, equal keys settle nothing. A unit below
+// U+0080 is its own byte. A run of digits is the byte '0' (a digit against any other unit
+// compares as any digit does), then what decides between two runs at once: the count of its
+// digits after the leading zeros, those digits, and its whole length; so names that differ only
+// in their numbers ("Account 12", "Account 9") are told apart by their keys too. A unit that
+// shares its byte with others (non-ASCII units; U+0000 and U+0001), or a count too large for a
+// byte, ends the key, so that what follows never decides. A name's end is 0, below every byte
+// that follows a unit.
 struct PrefixKey {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
+    std::array<std::uint64_t, 4> words{};
 
     friend auto operator<=>(const PrefixKey&, const PrefixKey&) = default;
 };
 
 PrefixKey prefixKey(std::u16string_view name) noexcept
 {
-    constexpr std::size_t kBytes = 2 * sizeof(std::uint64_t);
-    std::array<unsigned char, kBytes> bytes{};
-    for (std::size_t i = 0; i < kBytes && i < name.size(); ++i) {
+    std::array<unsigned char, sizeof(PrefixKey::words)> bytes{};
+    std::size_t at = 0;
+    // Bytes past the key's end are dropped: every name is cut at the same place.
+    const auto put = [&bytes, &at](std::size_t byte) {
+        if (at < bytes.size()) bytes[at++] = static_cast<unsigned char>(byte);
+    };
+    constexpr std::size_t kTooLarge = 255;
+    for (std::size_t i = 0; i < name.size() && at < bytes.size();) {
         const char16_t unit = name[i];
-        if (unit <= 1) {
-            bytes[i] = 1;
-        } else if (isDigit(unit)) {
-            bytes[i] = '0';
-        } else if (unit >= 0x80) {
-            bytes[i] = 0x80;
-        } else {
-            bytes[i] = static_cast<unsigned char>(unit);
+        if (isDigit(unit)) {
+            const std::size_t end = digitRunEnd(name, i);
+            std::size_t first = i;
+            while (first + 1 < end && name[first] == u'0') ++first;
+            put('0');
+            if (end - first >= kTooLarge) {
+                put(kTooLarge);
+                break;
+            }
+            put(end - first);
+            for (std::size_t digit = first; digit < end; ++digit) put(name[digit]);
+            if (end - i >= kTooLarge) {
+                put(kTooLarge);
+                break;
+            }
+            put(end - i);
+            i = end;
             continue;
         }
-        break;
+        if (unit <= 1) {
+            put(1);
+            break;
+        }
+        if (unit >= 0x80) {
+            put(0x80);
+            break;
+        }
+        put(unit);
+        ++i;
     }
     PrefixKey key;
-    for (std::size_t i = 0; i < kBytes / 2; ++i) {
-        key.high = (key.high << 8) | bytes[i];
-        key.low = (key.low << 8) | bytes[kBytes / 2 + i];
+    for (std::size_t word = 0; word < key.words.size(); ++word) {
+        for (std::size_t i = 0; i < sizeof(std::uint64_t); ++i) {
+            key.words[word] = (key.words[word] << 8) | bytes[word * sizeof(std::uint64_t) + i];
+        }
     }
     return key;
 }
