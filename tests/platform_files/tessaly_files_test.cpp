@@ -1,6 +1,8 @@
 #include "platform/files/tessaly_files.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -104,6 +106,24 @@ TEST_F(TessalyFilesTest, AMappedFileHoldsEveryByteAndKeepsItsContentWhenReplaced
         MappedFile moved = std::move(*mapped);
         EXPECT_TRUE(moved.text() == text);
         EXPECT_TRUE(mapped->text().empty());
+    }
+}
+
+// Files that tell no size, or whose file system maps nothing, are read instead.
+TEST_F(TessalyFilesTest, AFileThatCannotBeMappedIsRead)
+{
+    const std::optional<MappedFile> status = MappedFile::open("/proc/self/status");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->text().starts_with("Name:")) << status->text().substr(0, 40);
+    for (const char* path : {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/kernel/profiling"}) {
+        std::ifstream stream(path);
+        if (!stream) continue;
+        const std::string expected((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        std::optional<MappedFile> attribute = MappedFile::open(path);
+        ASSERT_TRUE(attribute.has_value()) << path;
+        EXPECT_EQ(attribute->text(), expected) << path;
+        MappedFile moved = std::move(*attribute);
+        EXPECT_EQ(moved.text(), expected) << path;
     }
 }
 

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/files/tessaly_files.h"
+
 namespace tessaly {
 namespace {
 
@@ -38,21 +40,22 @@ std::optional<MappedFile> MappedFile::open(const std::filesystem::path& file)
         throwFileError(EINVAL, "Cannot map", file);
     }
     const auto size = static_cast<std::size_t>(info.st_size);
-    if (size == 0) {
-        ::close(fd);
-        return MappedFile(nullptr, 0);
-    }
     // Every page at once: one call instead of a fault per page read.
-    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    const int code = errno;
+    void* data = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : MAP_FAILED;
     // The mapping outlives the descriptor.
     ::close(fd);
-    if (data == MAP_FAILED) throwFileError(code, "Cannot map", file);
-    return MappedFile(data, size);
+    if (data != MAP_FAILED) return MappedFile(data, size);
+    // A file system that maps nothing, or a file that tells no size: read as it always could be.
+    MappedFile read(nullptr, 0);
+    std::optional<std::string> text = TessalyFiles::readString(file);
+    if (!text) return std::nullopt;
+    read.m_copy = std::move(*text);
+    return read;
 }
 
 MappedFile::MappedFile(MappedFile&& other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0))
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_copy(std::exchange(other.m_copy, {}))
 {
 }
 
@@ -62,6 +65,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept
         MappedFile old(std::move(*this));
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
+        m_copy = std::exchange(other.m_copy, {});
     }
     return *this;
 }
