@@ -82,4 +82,13 @@ void adviseHugePages([[maybe_unused]] void* data, std::size_t size) noexcept
 #endif
 }
 
+void resizeInHugePages(std::string& text, std::size_t size)
+{
+    if (size > text.capacity()) {
+        text.reserve(size);
+        adviseHugePages(text.data(), text.capacity());
+    }
+    text.resize(size);
+}
+
 }  // namespace tessaly

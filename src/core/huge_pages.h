@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace tessaly {
 
@@ -10,6 +11,9 @@ namespace tessaly {
 // faulted in one small page at a time, filling it costs more than the work done in it. A hint
 // only: where there are no huge pages, it changes nothing.
 void adviseHugePages(void* data, std::size_t size) noexcept;
+
+// text.resize(size), a new block of memory asked for in huge pages as above before it is filled.
+void resizeInHugePages(std::string& text, std::size_t size);
 
 // Starts this program again, once, from its first line, with glibc's allocator backing its heap
 // with huge pages (the tunable glibc.malloc.hugetlb=1, read only when a program starts): a vault

@@ -514,9 +514,7 @@ QCoro::Task<DecryptionResult> TessalyCryptographyV2::decryptWithPassword(std::st
     std::shared_ptr<const GuardedBytes> guarded = takeSecret(password);
     auto work = [text, owner = std::move(owner), guarded, format] {
         std::string buffer;
-        buffer.reserve(text.size() / 4 * 3);
-        adviseHugePages(buffer.data(), buffer.capacity());
-        buffer.resize(text.size() / 4 * 3);
+        resizeInHugePages(buffer, text.size() / 4 * 3);
         return decryptWithPasswordInto(text, buffer, *guarded, format);
     };
     co_return co_await decryptInBackground(std::move(work));

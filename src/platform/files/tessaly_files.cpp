@@ -16,6 +16,7 @@
 #include "core/huge_pages.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "platform/files/app_data_folder.h"
+#include "platform/files/file_descriptor.h"
 
 namespace tessaly {
 namespace fs = std::filesystem;
@@ -58,9 +59,7 @@ fs::path folderPath()
 
 [[noreturn]] void throwErrno(const char* what, const fs::path& file)
 {
-    const int code = errno;
-    throw std::system_error(code, std::generic_category(),
-                            std::string(what) + " " + file.filename().string());
+    throwFileError(errno, what, file);
 }
 
 // The file must be a direct child of the folder with a prefixed name.
@@ -84,23 +83,6 @@ void writeAll(int fd, std::string_view text, const fs::path& file)
     }
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd()
-    {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    // Closes now, so that a failure is seen.
-    int close() { return ::close(std::exchange(m_fd, -1)); }
-
-private:
-    int m_fd;
-};
-
 bool isPlainFile(const fs::directory_entry& entry)
 {
     return entry.symlink_status().type() == fs::file_type::regular;
@@ -112,16 +94,6 @@ bool hasPrefixedName(const fs::directory_entry& entry, std::string_view prefix)
     return name.size() >= TessalyFiles::kPrefix.size() + prefix.size() &&
            name.compare(0, TessalyFiles::kPrefix.size(), TessalyFiles::kPrefix) == 0 &&
            name.compare(TessalyFiles::kPrefix.size(), prefix.size(), prefix) == 0;
-}
-
-// A text of `size` bytes; a big one's memory is asked for in huge pages before it is filled.
-void resizeForReading(std::string& text, std::size_t size)
-{
-    if (size > text.capacity()) {
-        text.reserve(size);
-        adviseHugePages(text.data(), text.capacity());
-    }
-    text.resize(size);
 }
 
 std::string two(int value)
@@ -179,10 +151,10 @@ std::optional<std::string> TessalyFiles::readString(const fs::path& file)
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) throwErrno("Cannot read", file);
     std::string text;
-    resizeForReading(text, info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
+    resizeInHugePages(text, info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
     std::size_t size = 0;
     for (;;) {
-        if (size == text.size()) resizeForReading(text, text.size() * 2);
+        if (size == text.size()) resizeInHugePages(text, text.size() * 2);
         const ssize_t count = ::read(fd.get(), text.data() + size, text.size() - size);
         if (count < 0) {
             if (errno == EINTR) continue;
