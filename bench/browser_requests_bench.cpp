@@ -84,6 +84,11 @@
 // its length), so that "Banque compte 12" and "Banque compte 9" no longer fall back to the full
 // comparison: profiled, the sort's share of BM_VaultListContentBuild went from about 18% to about
 // 13%; the whole build's change stays within this machine's noise (5.6-7.0 ms both ways).
+// Texts scanned for escapes sixteen bytes at a time (SSE2), a text's last bytes as one more group
+// overlapping the one before rather than byte by byte: the scan was the build's largest share
+// (16%). Old and new binaries in turn, pinned to two processors, medians of 5, load 1.2-1.5:
+//   BM_VaultListContent        17.2-18.3 -> 16.3-17.0 ms
+//   BM_VaultListContentBuild   3.9-5.4 -> 4.1-4.9 ms
 #include <benchmark/benchmark.h>
 
 #include "core/huge_pages.h"

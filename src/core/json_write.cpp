@@ -1,6 +1,7 @@
 #include "core/json_write.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,10 @@
 #include <stdexcept>
 
 #include <sodium.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tessaly::json {
 
@@ -65,15 +70,46 @@ bool byteNeedsEscape(unsigned char c)
     return c < 0x20 || c == '"' || c == '\\';
 }
 
-// Where the run of characters that are written as they are ends: eight bytes at a time, as most
-// of a vault's texts need no escape at all.
+#if defined(__SSE2__)
+// Bit i set when byte i of the sixteen at `at` is a control character, a quote or a backslash.
+unsigned escapesIn(const char* at)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+    const __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quote, backslash), control)));
+}
+#endif
+
+// Where the run of characters that are written as they are ends: sixteen or eight bytes at a
+// time, as most of a vault's texts need no escape at all. A text's last bytes are read as one
+// more whole group ending at its end, overlapping bytes already known to be plain.
 const char* endOfPlainRun(const char* from, const char* end)
 {
+#if defined(__SSE2__)
+    if (end - from >= 16) {
+        for (; end - from >= 16; from += 16) {
+            if (const unsigned found = escapesIn(from)) return from + std::countr_zero(found);
+        }
+        if (from == end) return end;
+        const char* last = end - 16;
+        const unsigned found = escapesIn(last);
+        return found == 0 ? end : last + std::countr_zero(found);
+    }
+#endif
     std::uint64_t word;
-    while (end - from >= static_cast<std::ptrdiff_t>(sizeof word)) {
+    constexpr auto kWord = static_cast<std::ptrdiff_t>(sizeof word);
+    const char* const start = from;
+    bool escapeInWord = false;
+    while (end - from >= kWord) {
         std::memcpy(&word, from, sizeof word);
-        if (wordNeedsEscape(word)) break;
+        if ((escapeInWord = wordNeedsEscape(word))) break;
         from += sizeof word;
+    }
+    if (!escapeInWord && from != end && end - start >= kWord) {
+        std::memcpy(&word, end - sizeof word, sizeof word);
+        if (!wordNeedsEscape(word)) return end;
     }
     while (from != end && !byteNeedsEscape(static_cast<unsigned char>(*from))) ++from;
     return from;

@@ -360,12 +360,12 @@ TEST(JsonWrite, RealNumbersAndEscapesAsTheOriginalWroteThem)
     EXPECT_THROW(json::serialize(bj::value(HUGE_VAL)), std::invalid_argument);
 }
 
-// Texts are escaped eight bytes at a time: every character that needs an escape, and every other
-// ASCII one, at each place in and around a word, gives the same text as Boost.JSON's writer, as a
-// value and as a key.
+// Texts are escaped sixteen or eight bytes at a time, their last bytes in a group overlapping the
+// one before: every character that needs an escape, and every other ASCII one, at each place of
+// texts around those group sizes, gives the same text as Boost.JSON's writer, as a value and as
+// a key.
 TEST(JsonWrite, TextsEscapedExactlyAsBoostJsonWritesThem)
 {
-    const std::string run(19, 'a');
     std::vector<std::string> texts = {
         "",
         "\"",
@@ -383,12 +383,17 @@ TEST(JsonWrite, TextsEscapedExactlyAsBoostJsonWritesThem)
         "\n" + std::string(100000, 'x'),
     };
     for (int c = 0; c < 0x80; ++c) {
-        for (std::size_t at = 0; at <= 17; ++at) {
-            std::string text = run;
-            text.insert(at, 1, static_cast<char>(c));
-            texts.push_back(std::move(text));
+        for (std::size_t length : {6, 7, 8, 9, 14, 15, 16, 17, 23, 24, 25, 31, 32, 33, 40}) {
+            for (std::size_t at = 0; at <= length; ++at) {
+                std::string text(length, 'a');
+                text.insert(at, 1, static_cast<char>(c));
+                texts.push_back(std::move(text));
+            }
         }
         texts.push_back(std::string(16, static_cast<char>(c)));
+        // Two escapes, the second in the last group only.
+        texts.push_back("a" + std::string(1, static_cast<char>(c)) + std::string(18, 'b') + "\n" + "\"");
+        texts.push_back("a" + std::string(1, static_cast<char>(c)) + std::string(9, 'b') + "\t");
     }
     for (const std::string& text : texts) {
         const bj::string_view view(text.data(), text.size());
