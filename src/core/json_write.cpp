@@ -72,7 +72,7 @@ bool byteNeedsEscape(unsigned char c)
 
 #if defined(__SSE2__)
 // Bit i set when byte i of the sixteen at `at` is a control character, a quote or a backslash.
-unsigned escapesIn(const char* at)
+[[gnu::always_inline]] inline unsigned escapesIn(const char* at)
 {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));

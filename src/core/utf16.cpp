@@ -1,6 +1,7 @@
 #include "core/utf16.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/utf8.h"
 
@@ -28,6 +29,16 @@ std::size_t utf16Length(std::string_view utf8) noexcept
 {
     std::size_t units = 0;
     for (std::size_t pos = 0; pos < utf8.size();) {
+        // Most texts are ASCII: eight bytes, eight units.
+        std::uint64_t word;
+        if (utf8.size() - pos >= sizeof word) {
+            std::memcpy(&word, utf8.data() + pos, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                pos += sizeof word;
+                units += sizeof word;
+                continue;
+            }
+        }
         if (static_cast<std::uint8_t>(utf8[pos]) < 0x80) {
             ++pos;
             ++units;

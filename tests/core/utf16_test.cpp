@@ -27,6 +27,9 @@ TEST(Utf16, LengthCountsCodeUnits)
         {"\xE2\x82", 2},                  // cut sequence
         {"\xC0\xAF", 2},                  // overlong
         {"\xED\xA0\x80", 3},              // encoded surrogate
+        {"abcdefgh" + kSmile + "ijklmnopq\xFF", 20},
+        {"abcdefg" + kSmile + "\xC3\xA9", 10},  // a pair across the first eight bytes
+        {"\xC3\xA9" + std::string(16, 'x') + kSmile, 19},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(utf16Length(c.text), c.units) << c.text;
