@@ -93,6 +93,23 @@
 // and allowed, three rounds: 10k 38.4-38.9 both ways, 100k 616-633 -> 405-449. Where the system
 // is short of free huge pages a fault may wait for the kernel to make one, which shows as runs
 // far above these (one 10k loop at 53 ms).
+// How much of what stays above ten times from 10k to 100k is the work, and how much the machine:
+// instructions counted by callgrind (one run of each step, the heap in small pages), 10k -> 100k:
+//   content 336M -> 3354M (10.0x), rebuild 76.6M -> 765M (10.0x), publication 142M -> 1464M
+//   (10.3x, the name sorts' log factor)
+// so every step does linear work. Time does not follow it on this machine once the data outgrow
+// its caches, and not only for this program's code: BM_ReferenceRecordCopy, plainly linear work of
+// the rebuild's shape (copies of short records indexed by identifier, a quarter as many edits of
+// records drawn at random), scales worse than the rebuild itself. Two runs, four processors
+// (taskset), load 0.8-1.0, medians of 3, ms (1k / 10k / 100k, then 10k -> 100k):
+//   BM_OpenStepContent          1.29 / 12.7-12.9 / 125-128      9.9x
+//   BM_OpenStepRebuildInPlace   0.30 / 3.5-4.4 / 62-64          14-18x
+//   BM_OpenStepPublish          0.57-0.60 / 8.5-9.9 / 128-140   13-16x
+//   BM_ReferenceRecordCopy      0.25 / 2.3-2.9 / 60-64          22-26x
+// Profiled, the rebuild's excess over ten times is in writing the copied texts into memory the
+// allocator hands back from the previous state (a store missing the cache for each), the kernel
+// clearing fresh pages, and the index probes, each growing 20 to 30 times while the allocator's
+// own work grows ten times.
 #include <benchmark/benchmark.h>
 
 #include "core/huge_pages.h"
@@ -113,6 +130,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "core/base64.h"
 #include "core/date_time.h"
@@ -643,6 +661,47 @@ void BM_PersistStepWriteFile(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// --- What this machine makes of linear work -----------------------------------------------------
+
+// Not the app's code: plainly linear work of the rebuild's shape (records of a few short texts,
+// made one after the other, each copied into a new shared record indexed by its identifier, then
+// a quarter as many edits of records drawn at random through that index), to tell how this
+// machine scales such work from 10k to 100k once its bytes outgrow the processor's caches.
+struct ReferenceRecord {
+    std::string id, name, login, password;
+    std::vector<std::string> urls;
+};
+
+void BM_ReferenceRecordCopy(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0)) * 5 / 4;
+    std::vector<std::shared_ptr<const ReferenceRecord>> source;
+    source.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(1'000'000 + i);
+        source.push_back(std::make_shared<const ReferenceRecord>(
+            ReferenceRecord{"1_" + n, "Banque abcdef " + n, "user" + n + "@mail.example", "pw-" + n + "-abcdefgh",
+                            {"https://www.abcdefghij.example.com/login/" + n}}));
+    }
+    std::mt19937 random(7);
+    std::vector<std::size_t> edited(count / 4);
+    for (std::size_t& index : edited) index = random() % count;
+    for (auto _ : state) {
+        std::optional<std::vector<std::shared_ptr<ReferenceRecord>>> copies(std::in_place);
+        copies->reserve(count);
+        boost::unordered_flat_map<std::string_view, ReferenceRecord*> byId;
+        byId.reserve(count);
+        for (const auto& record : source) {
+            copies->push_back(std::make_shared<ReferenceRecord>(*record));
+            byId.emplace(copies->back()->id, copies->back().get());
+        }
+        for (const std::size_t index : edited) byId.at(source[index]->id)->password = source[index]->name;
+        benchmark::DoNotOptimize(copies);
+        untimedReset(state, copies);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 #define TESSALY_VAULT_SIZES Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)
 
 BENCHMARK(BM_Open)->TESSALY_VAULT_SIZES;
@@ -660,6 +719,7 @@ BENCHMARK(BM_PersistOnEventLoop)->TESSALY_VAULT_SIZES->Iterations(5);
 BENCHMARK(BM_PersistStepSerialize)->TESSALY_VAULT_SIZES;
 BENCHMARK(BM_PersistStepEncrypt)->TESSALY_VAULT_SIZES;
 BENCHMARK(BM_PersistStepWriteFile)->TESSALY_VAULT_SIZES;
+BENCHMARK(BM_ReferenceRecordCopy)->TESSALY_VAULT_SIZES;
 
 }  // namespace
 }  // namespace tessaly
