@@ -106,10 +106,11 @@
 //   BM_OpenStepRebuildInPlace   0.30 / 3.5-4.4 / 62-64          14-18x
 //   BM_OpenStepPublish          0.57-0.60 / 8.5-9.9 / 128-140   13-16x
 //   BM_ReferenceRecordCopy      0.25 / 2.3-2.9 / 60-64          22-26x
-// Profiled, the rebuild's excess over ten times is in writing the copied texts into memory the
-// allocator hands back from the previous state (a store missing the cache for each), the kernel
-// clearing fresh pages, and the index probes, each growing 20 to 30 times while the allocator's
-// own work grows ten times.
+// Profiled, the rebuild's excess over ten times is in the copies of the events' texts (their stores
+// missing the cache), the kernel clearing fresh pages and the index probes, each growing 20 to 30
+// times, while the allocator's own work grows ten times. Keeping the previous states alive, so
+// that each rebuild writes into memory no state used before, changes nothing (100k: 59-67 ms
+// either way).
 #include <benchmark/benchmark.h>
 
 #include "core/huge_pages.h"
