@@ -89,6 +89,11 @@
 // (16%). Old and new binaries in turn, pinned to two processors, medians of 5, load 1.2-1.5:
 //   BM_VaultListContent        17.2-18.3 -> 16.3-17.0 ms
 //   BM_VaultListContentBuild   3.9-5.4 -> 4.1-4.9 ms
+// With a text's UTF-16 length counted eight ASCII bytes at a time too, six processes one after the
+// other, unpinned, medians of 5, load 0.7-0.9: BM_VaultListContent 15.9-16.7 ms, BM_AccountCredentials
+// 0.21-0.30 ms. Pinned to each pair of processors in turn: 16.7-17.0 ms on three pairs, 22.5 ms on
+// the fourth, whose processors the host was giving less time at that moment (earlier the same
+// day, on other pairs: 23.6-26.5 ms).
 #include <benchmark/benchmark.h>
 
 #include "core/huge_pages.h"
