@@ -165,7 +165,7 @@ private:
 // The list's text is written without a JSON tree; it must stay the tree's text to the byte.
 TEST(VaultListContent, TheWrittenTextIsTheTreesText)
 {
-    const std::string control("ctl\x01\x1f\x7f\b\f\r\n\t end", 18);
+    const std::string control = "ctl\x01\x1f\x7f\b\f\r\n\t end";
     struct Case {
         const char* what;
         std::function<void(ListedVaults&)> fill;
