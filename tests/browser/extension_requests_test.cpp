@@ -1,11 +1,13 @@
 // The extensions' requests as an extension sends them: encrypted frames over the local socket,
 // answered by the dispatcher over vaults held in memory.
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QTimer>
-#include <qcorosignal.h>
+#include <qcorotimer.h>
 #include <sodium.h>
 
 #include "browser/bridge_fixture.h"
@@ -44,7 +46,10 @@ public:
     QCoro::Task<> wait()
     {
         ++waiting;
-        co_await qCoro(&m_timer, &QTimer::timeout);
+        // Awaited as a timer, not through its timeout signal: that signal's private tag reaches
+        // a signal awaiter as a null reference.
+        if (!m_timer.isActive()) m_timer.start(std::chrono::hours(1));
+        co_await m_timer;
     }
     void open() { m_timer.start(0); }
     int waiting = 0;
