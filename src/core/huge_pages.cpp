@@ -54,7 +54,7 @@ void restartWithHugePageHeap(char** argv) noexcept
         const char* tunables = std::getenv(kTunables);
         const char* preloaded = std::getenv("LD_PRELOAD");
         if ((tunables && std::string_view(tunables).find("glibc.malloc.hugetlb") != std::string_view::npos) ||
-            (preloaded && *preloaded) || !hugePagesOnlyWhenAsked()) {
+            (preloaded && *preloaded) || !kHeapIsGlibcs || !hugePagesOnlyWhenAsked()) {
             return;
         }
         const std::string before = tunables ? "=" + std::string(tunables) : std::string("unset");

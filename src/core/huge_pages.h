@@ -15,12 +15,26 @@ void adviseHugePages(void* data, std::size_t size) noexcept;
 // text.resize(size), a new block of memory asked for in huge pages as above before it is filled.
 void resizeInHugePages(std::string& text, std::size_t size);
 
+// Whether glibc's allocator serves this program's heap: a sanitizer built in brings its own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kHeapIsGlibcs = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+inline constexpr bool kHeapIsGlibcs = false;
+#else
+inline constexpr bool kHeapIsGlibcs = true;
+#endif
+#else
+inline constexpr bool kHeapIsGlibcs = true;
+#endif
+
 // Starts this program again, once, from its first line, with glibc's allocator backing its heap
 // with huge pages (the tunable glibc.malloc.hugetlb=1, read only when a program starts): a vault
 // of thousands of records is otherwise faulted into memory one small page at a time, which can
 // take half of an unlock. Returns, changing nothing, where that is already so, where the system
 // gives huge pages to all memory or to none, where another tool preloads itself into the program
-// (a memory checker, a sanitizer, another allocator), or where the start fails. Back in the
+// (a memory checker, a sanitizer, another allocator) or a sanitizer is built in, or where the
+// start fails. Back in the
 // restarted program, the environment is given back as it was, for the programs this one starts.
 // To be called first thing in main, with main's own argv.
 void restartWithHugePageHeap(char** argv) noexcept;

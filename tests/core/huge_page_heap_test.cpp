@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include "core/huge_pages.h"
+
 namespace {
 
 std::string hugePageMode()
@@ -36,8 +38,9 @@ std::string probeStartedWith(const std::string& environment)
 TEST(HugePageHeap, TheProgramStartsAgainOnceWithTheHeapInHugePagesAndHandsOnItsEnvironment)
 {
     const std::string mode = hugePageMode();
-    // Where the system gives huge pages to all memory or to none, a restart would change nothing.
-    const bool restarts = mode == "madvise";
+    // Where the system gives huge pages to all memory or to none, or a sanitizer's allocator serves
+    // the heap, a restart would change nothing.
+    const bool restarts = mode == "madvise" && tessaly::kHeapIsGlibcs;
     const struct {
         const char* name;
         std::string environment;
@@ -54,6 +57,8 @@ TEST(HugePageHeap, TheProgramStartsAgainOnceWithTheHeapInHugePagesAndHandsOnItsE
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A sanitizer's runtime refuses to start behind another preloaded library.
+        if (!tessaly::kHeapIsGlibcs && c.environment.starts_with("LD_PRELOAD")) continue;
         const std::string report = probeStartedWith(c.environment);
         EXPECT_NE(report.find("start=" + c.start), std::string::npos) << report;
         EXPECT_NE(report.find("now=" + c.now + "\n"), std::string::npos) << report;
@@ -61,7 +66,7 @@ TEST(HugePageHeap, TheProgramStartsAgainOnceWithTheHeapInHugePagesAndHandsOnItsE
         EXPECT_NE(report.find("argument=an argument\n"), std::string::npos) << report;
         // Where huge pages are only given to memory that asks for them, the heap asks only when
         // restarted.
-        if (mode == "madvise") {
+        if (mode == "madvise" && tessaly::kHeapIsGlibcs) {
             EXPECT_NE(report.find(c.hugeHeap ? "huge=yes\n" : "huge=no\n"), std::string::npos) << report;
         }
     }
