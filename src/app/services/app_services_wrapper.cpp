@@ -190,7 +190,9 @@ void AppServicesWrapper::nameRootFolder()
 
 bool AppServicesWrapper::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::LanguageChange) nameRootFolder();
+    // The type first: while the window is destroyed, its events reach here and m_window must not
+    // be read as a window any more.
+    if (event->type() == QEvent::LanguageChange && watched == m_window) nameRootFolder();
     return QObject::eventFilter(watched, event);
 }
 
