@@ -298,6 +298,8 @@ TEST_F(VaultPagesTest, LockIsIgnoredWhileTheVaultSynchronisesAndWorksOnceTheSync
     passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
     spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
     auto* sync = waitFor<SyncButton>(QStringLiteral("syncButton"));
+    // The button rebuilds on the next turn of the event loop, not within the state's change.
+    spinUntil([&] { return sync->toolTip() == QStringLiteral("Synchronised"); });
     EXPECT_EQ(sync->toolTip(), QStringLiteral("Synchronised"));
     syncLoaderStart();
     spinUntil([&] { return sync->toolTip() == QStringLiteral("Synchronising"); });
