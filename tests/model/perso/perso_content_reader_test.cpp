@@ -149,7 +149,9 @@ TEST(PersoContentReader, OnePassAndTreeReadersAgree)
 
         testing::ScopedRecordingReporter reporter;
         EXPECT_EQ(detail::readPersoContentFast(c.text).has_value(), c.inOnePass);
-        if (!c.inOnePass) EXPECT_TRUE(reporter->reports.empty());
+        if (!c.inOnePass) {
+            EXPECT_TRUE(reporter->reports.empty());
+        }
         for (const auto& report : reporter->reports) EXPECT_EQ(report.message.find("S3CRET"), std::string::npos);
     }
 }
