@@ -34,9 +34,8 @@ inline constexpr bool kHeapIsGlibcs = true;
 // take half of an unlock. Returns, changing nothing, where that is already so, where the system
 // gives huge pages to all memory or to none, where another tool preloads itself into the program
 // (a memory checker, a sanitizer, another allocator) or a sanitizer is built in, or where the
-// start fails. Back in the
-// restarted program, the environment is given back as it was, for the programs this one starts.
-// To be called first thing in main, with main's own argv.
+// start fails. Back in the restarted program, the environment is given back as it was, for the
+// programs this one starts. To be called first thing in main, with main's own argv.
 void restartWithHugePageHeap(char** argv) noexcept;
 
 // The standard allocator, whose big blocks are advised as above.
