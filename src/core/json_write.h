@@ -65,6 +65,8 @@ public:
     void value(const boost::json::object& object);
 
     std::size_t size() const { return m_size; }
+    // What was written so far, valid until the next write.
+    std::string_view text() const { return {m_text.data(), m_size}; }
     std::string take() &&;
 
 private:

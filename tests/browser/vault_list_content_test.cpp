@@ -228,6 +228,15 @@ TEST(VaultListContent, TheWrittenTextIsTheTreesText)
              }
              v.addPerso(0, "Big", std::move(folders), std::move(accounts));
          }},
+        {"a long list of accounts beside a folder, written in several runs",
+         [](ListedVaults& v) {
+             std::vector<std::shared_ptr<const InternetAccountState>> accounts;
+             for (int i = 0; i < 1000; ++i) {
+                 accounts.push_back(accountState("0_" + std::to_string(i), "Site " + std::to_string(i) + (i % 3 ? "" : "\""),
+                                                 i % 100 == 0 ? "0_f" : "0_0", "user" + std::to_string(i), "pw"));
+             }
+             v.addPerso(0, "Flat", {folderState("0_f", "Folder")}, std::move(accounts));
+         }},
     };
     for (const Case& c : cases) {
         ListedVaults vaults;

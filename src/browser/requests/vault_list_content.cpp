@@ -1,6 +1,8 @@
 #include "browser/requests/vault_list_content.h"
 
 #include <algorithm>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -9,12 +11,12 @@
 
 #include <boost/json/array.hpp>
 #include <boost/json/monotonic_resource.hpp>
-#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "browser/requests/extension_vault.h"
 #include "browser/requests/password_shield_memo.h"
 #include "core/json_write.h"
 #include "core/utf16.h"
+#include "platform/async/parallel_for.h"
 #include "stories/strength/password_strength.h"
 #include "state/text/natural_order.h"
 
@@ -27,21 +29,20 @@ constexpr std::string_view kRootFolderId = "0_0";
 using Accounts = std::vector<std::shared_ptr<const InternetAccountState>>;
 using Folders = std::vector<std::shared_ptr<const FolderState>>;
 
-// The states of each parent, in state order; a parent's group is taken once per root subtree,
-// which is what keeps a folder listed as its own ancestor from looping.
+// The states of each parent, in state order (accounts by their index); a parent's group is taken
+// once per root subtree, which is what keeps a folder listed as its own ancestor from looping.
 class ChildrenByParent {
 public:
     ChildrenByParent(const Accounts& accounts, const Folders& folders)
     {
         for (const auto& folder : folders) m_folders[folder->parentID()].push_back(folder.get());
-        for (const auto& account : accounts) m_accounts[account->parentID()].push_back(account.get());
+        for (std::size_t i = 0; i < accounts.size(); ++i) m_accounts[accounts[i]->parentID()].push_back(i);
     }
 
     void startSubtree() { m_taken.clear(); }
 
     // Nothing when the group was already taken in this subtree.
-    std::pair<const std::vector<const FolderState*>*, const std::vector<const InternetAccountState*>*> take(
-        const std::string& parentId)
+    std::pair<const std::vector<const FolderState*>*, const std::vector<std::size_t>*> take(const std::string& parentId)
     {
         if (!m_taken.insert(parentId).second) return {nullptr, nullptr};
         const auto folders = m_folders.find(parentId);
@@ -52,16 +53,41 @@ public:
 
 private:
     std::unordered_map<std::string, std::vector<const FolderState*>> m_folders;
-    std::unordered_map<std::string, std::vector<const InternetAccountState*>> m_accounts;
+    std::unordered_map<std::string, std::vector<std::size_t>> m_accounts;
     std::unordered_set<std::string> m_taken;
 };
+
+// Each account's level and, where it may update secrets, its strength: in the accounts' order.
+struct Ratings {
+    std::vector<AccessLevel> access;
+    std::vector<DetailedStrength> strengths;
+};
+
+// Accounts per range of work handed to another processor: enough to outweigh handing it over.
+constexpr std::size_t kAccountsPerRange = 256;
+
+AccountForBE accountRecord(const InternetAccountState& account, AccessLevel access, const DetailedStrength& strength)
+{
+    return AccountForBE{
+        .id = account.id(),
+        .name = account.name(),
+        .login = account.login(),
+        .redirectUrls = account.urls(),
+        .hasPassword = account.hasPassword(),
+        .pwdLength = static_cast<std::int64_t>(utf16Length(account.password())),
+        .passwordShield = access.canUpdateSecrets() ? strength : DetailedStrength{},
+        .hasTotp = account.totp().has_value(),
+        .canSeeSecrets = access.canSeeSecrets(),
+        .canUpdateSecrets = access.canUpdateSecrets(),
+    };
+}
 
 FolderForBE folderForBE(const FolderState& folder)
 {
     return FolderForBE{.id = folder.id(), .name = folder.name(), .isShared = folder.isSharedVault(), .children = {}};
 }
 
-void addChildren(FolderForBE& folder, ChildrenByParent& children, const AccountRating& rating)
+void addChildren(FolderForBE& folder, ChildrenByParent& children, std::vector<AccountForBE>& records)
 {
     if (folder.id == kRootFolderId) return;
     const auto [childFolders, childAccounts] = children.take(folder.id);
@@ -69,11 +95,33 @@ void addChildren(FolderForBE& folder, ChildrenByParent& children, const AccountR
         for (const FolderState* child : *childFolders) folder.children.push_back({folderForBE(*child)});
     }
     if (childAccounts) {
-        for (const InternetAccountState* child : *childAccounts) folder.children.push_back({accountForBE(*child, rating)});
+        for (std::size_t child : *childAccounts) folder.children.push_back({records[child]});
     }
     for (ItemForBe& item : folder.children) {
-        if (auto* subfolder = std::get_if<FolderForBE>(&item.item)) addChildren(*subfolder, children, rating);
+        if (auto* subfolder = std::get_if<FolderForBE>(&item.item)) addChildren(*subfolder, children, records);
     }
+}
+
+std::vector<ItemForBe> foldersAndAccounts(const Accounts& accounts, const Folders& folders, const Ratings& ratings)
+{
+    // The records on every processor: each reads only its account's state.
+    std::vector<AccountForBE> records(accounts.size());
+    parallelFor(accounts.size(), kAccountsPerRange, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) records[i] = accountRecord(*accounts[i], ratings.access[i], ratings.strengths[i]);
+    });
+    ChildrenByParent children(accounts, folders);
+    std::vector<ItemForBe> result;
+    for (const auto& folder : folders) {
+        if (folder->parentID() != kRootFolderId) continue;
+        FolderForBE item = folderForBE(*folder);
+        children.startSubtree();
+        addChildren(item, children, records);
+        result.push_back({std::move(item)});
+    }
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        if (accounts[i]->parentID() == kRootFolderId) result.push_back({records[i]});
+    }
+    return result;
 }
 
 std::string_view nameOf(const ItemForBe& item)
@@ -168,24 +216,27 @@ boost::json::object proVaultJson(ProVaultForBE vault, const boost::json::storage
     return object;
 }
 
-AccountRating ratingIn(const ExtensionVault& vault, const Accounts& accounts)
+Ratings ratingsIn(const ExtensionVault& vault, const Accounts& accounts)
 {
+    Ratings ratings;
+    ratings.access.reserve(accounts.size());
     // Rated in one batch: the first listing after an unlock rates the whole vault, on every core.
     std::vector<PasswordStrengthMemo::Subject> subjects;
+    std::vector<std::size_t> rated;
     subjects.reserve(accounts.size());
-    for (const auto& account : accounts) {
-        if (vault.accessLevel(account->id()).canUpdateSecrets()) subjects.push_back({account.get(), std::nullopt});
+    rated.reserve(accounts.size());
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        ratings.access.push_back(vault.accessLevel(accounts[i]->id()));
+        if (ratings.access.back().canUpdateSecrets()) {
+            subjects.push_back({accounts[i].get(), std::nullopt});
+            rated.push_back(i);
+        }
     }
-    const std::vector<DetailedStrength> rated = passwordShieldMemo().strengthsOf(
+    const std::vector<DetailedStrength> strengths = passwordShieldMemo().strengthsOf(
         subjects, [](const PasswordStrengthMemo::Subject& subject) { return getAccountStatePasswordStrength(*subject.account); });
-    // Flat: one lookup per account of the listing, without a node each.
-    auto strengths = std::make_shared<boost::unordered_flat_map<const InternetAccountState*, DetailedStrength>>();
-    strengths->reserve(subjects.size());
-    for (std::size_t i = 0; i < subjects.size(); ++i) strengths->emplace(subjects[i].account, rated[i]);
-    return AccountRating{
-        .accessLevel = [&vault](const InternetAccountState& account) { return vault.accessLevel(account.id()); },
-        .strength = [strengths](const InternetAccountState& account) { return strengths->at(&account); },
-    };
+    ratings.strengths.resize(accounts.size());
+    for (std::size_t k = 0; k < rated.size(); ++k) ratings.strengths[rated[k]] = strengths[k];
+    return ratings;
 }
 
 std::vector<ItemForBe> childrenOf(const ExtensionVault& vault, bool& isLocked)
@@ -193,8 +244,8 @@ std::vector<ItemForBe> childrenOf(const ExtensionVault& vault, bool& isLocked)
     const auto elements = vault.unlockedElements();
     isLocked = elements == nullptr;
     if (!elements) return {};
-    return computeFoldersAndAccountsForBE(elements->internetAccounts(), elements->folders(),
-                                          ratingIn(vault, elements->internetAccounts()));
+    return foldersAndAccounts(elements->internetAccounts(), elements->folders(),
+                              ratingsIn(vault, elements->internetAccounts()));
 }
 
 using VaultForBE = std::variant<PersoVaultForBE, ProVaultForBE>;
@@ -224,53 +275,54 @@ std::vector<VaultForBE> vaultRecords()
 }
 
 // The list's JSON text written straight from the records, byte for byte what the JSON tree of
-// toJson gives through json::serialize: ten thousand accounts are never built as a tree.
+// toJson gives through json::serialize: ten thousand accounts are never built as a tree. The
+// vaults and folders are written on this thread; the accounts, most of the text, are written in
+// runs on every processor and put in their places after.
 class ListTextWriter {
 public:
-    // Sized once for the whole answer rather than moved through every doubling.
-    ListTextWriter(const std::vector<VaultForBE>& records, std::string buffer)
-        : m_out(std::move(buffer), estimatedSize(records))
+    static std::string write(std::vector<VaultForBE>& records, std::string buffer)
     {
-    }
-
-    std::string vaults(std::vector<VaultForBE>& records) &&
-    {
-        m_out += R"({"persoVaults":[)";
-        bool first = true;
-        for (VaultForBE& record : records) {
-            if (auto* perso = std::get_if<PersoVaultForBE>(&record)) {
-                vault(*perso, std::exchange(first, false), [&] { field(R"(,"name":)", perso->name); });
-            }
-        }
-        m_out += R"(],"proVaults":[)";
-        first = true;
-        for (VaultForBE& record : records) {
-            if (auto* pro = std::get_if<ProVaultForBE>(&record)) {
-                vault(*pro, std::exchange(first, false), [&] {
-                    field(R"(,"bankName":)", pro->bankName);
-                    field(R"(,"userEmail":)", pro->userEmail);
-                });
-            }
-        }
-        m_out += "]}";
-        return std::move(m_out).take();
+        sortChildren(records);
+        ListTextWriter writer;
+        writer.vaults(records);
+        return std::move(writer).joined(std::move(buffer));
     }
 
 private:
-    static std::size_t estimatedSize(const std::vector<VaultForBE>& records)
+    // A run of one children list's accounts, its text put in at `at` of the rest.
+    struct AccountRun {
+        std::size_t at;
+        std::span<const ItemForBe> accounts;
+        // Not the list's first item: a comma goes before it.
+        bool afterSibling;
+    };
+
+    // Every children list sorted, many lists at once: a level at a time, since sorting a list
+    // moves its folders and with them the lists of the level below.
+    static void sortChildren(std::vector<VaultForBE>& records)
     {
-        std::size_t size = 64;
-        for (const VaultForBE& record : records) {
-            std::visit([&](const auto& vault) { size += 128 + estimatedSize(vault.children); }, record);
+        std::vector<std::vector<ItemForBe>*> level;
+        for (VaultForBE& record : records) std::visit([&level](auto& vault) { level.push_back(&vault.children); }, record);
+        while (!level.empty()) {
+            parallelFor(level.size(), 16, [&level](std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i < end; ++i) sortItemsForBe(*level[i]);
+            });
+            std::vector<std::vector<ItemForBe>*> below;
+            for (std::vector<ItemForBe>* items : level) {
+                for (ItemForBe& item : *items) {
+                    if (auto* folder = std::get_if<FolderForBE>(&item.item)) below.push_back(&folder->children);
+                }
+            }
+            level = std::move(below);
         }
-        return size;
     }
-    static std::size_t estimatedSize(const std::vector<ItemForBe>& items)
+
+    static std::size_t estimatedSize(std::span<const ItemForBe> items)
     {
         std::size_t size = 0;
         for (const ItemForBe& item : items) {
             if (const auto* folder = std::get_if<FolderForBE>(&item.item)) {
-                size += 64 + folder->id.size() + folder->name.size() + estimatedSize(folder->children);
+                size += 64 + folder->id.size() + folder->name.size();
             } else {
                 const auto& account = std::get<AccountForBE>(item.item);
                 size += 224 + account.id.size() + account.name.size() + account.login.size();
@@ -281,20 +333,42 @@ private:
     }
 
     // Each key is written with the separator before it and its colon, as one literal.
-    void field(std::string_view key, std::string_view value)
+    static void field(json::TextWriter& out, std::string_view key, std::string_view value)
     {
-        m_out += key;
-        m_out.string(value);
+        out += key;
+        out.string(value);
     }
-    void field(std::string_view key, bool value)
+    static void field(json::TextWriter& out, std::string_view key, bool value)
     {
-        m_out += key;
-        m_out += value ? "true" : "false";
+        out += key;
+        out += value ? "true" : "false";
     }
-    void field(std::string_view key, std::int64_t value)
+    static void field(json::TextWriter& out, std::string_view key, std::int64_t value)
     {
-        m_out += key;
-        m_out.integer(value);
+        out += key;
+        out.integer(value);
+    }
+
+    void vaults(std::vector<VaultForBE>& records)
+    {
+        m_out += R"({"persoVaults":[)";
+        bool first = true;
+        for (VaultForBE& record : records) {
+            if (auto* perso = std::get_if<PersoVaultForBE>(&record)) {
+                vault(*perso, std::exchange(first, false), [&] { field(m_out, R"(,"name":)", perso->name); });
+            }
+        }
+        m_out += R"(],"proVaults":[)";
+        first = true;
+        for (VaultForBE& record : records) {
+            if (auto* pro = std::get_if<ProVaultForBE>(&record)) {
+                vault(*pro, std::exchange(first, false), [&] {
+                    field(m_out, R"(,"bankName":)", pro->bankName);
+                    field(m_out, R"(,"userEmail":)", pro->userEmail);
+                });
+            }
+        }
+        m_out += "]}";
     }
 
     // {"id":<id><the kind's own fields>,"isLocked":<isLocked>,"children":[...]}
@@ -302,56 +376,94 @@ private:
     void vault(Vault& vault, bool first, const auto& ownFields)
     {
         if (!first) m_out += ',';
-        field(R"({"id":)", vault.id);
+        field(m_out, R"({"id":)", vault.id);
         ownFields();
-        field(R"(,"isLocked":)", vault.isLocked);
+        field(m_out, R"(,"isLocked":)", vault.isLocked);
         children(vault.children);
         m_out += '}';
     }
 
-    // ,"children":[...] sorted as the tree sorts them.
-    void children(std::vector<ItemForBe>& items)
+    // ,"children":[...], the accounts (sorted first) left to their runs.
+    void children(const std::vector<ItemForBe>& items)
     {
-        sortItemsForBe(items);
         m_out += R"(,"children":[)";
-        bool first = true;
-        for (ItemForBe& item : items) {
-            if (!std::exchange(first, false)) m_out += ',';
-            if (auto* folder = std::get_if<FolderForBE>(&item.item)) {
-                field(R"({"type":"folder","id":)", folder->id);
-                field(R"(,"name":)", folder->name);
-                field(R"(,"isShared":)", folder->isShared);
-                children(folder->children);
-                m_out += '}';
-            } else {
-                account(std::get<AccountForBE>(item.item));
-            }
+        std::size_t accounts = 0;
+        while (accounts < items.size() && std::holds_alternative<AccountForBE>(items[accounts].item)) ++accounts;
+        for (std::size_t begin = 0; begin < accounts; begin += kAccountsPerRange) {
+            m_runs.push_back({m_out.size(), std::span(items).subspan(begin, std::min(kAccountsPerRange, accounts - begin)), begin > 0});
+        }
+        for (std::size_t i = accounts; i < items.size(); ++i) {
+            if (i > 0) m_out += ',';
+            const auto& folder = std::get<FolderForBE>(items[i].item);
+            field(m_out, R"({"type":"folder","id":)", folder.id);
+            field(m_out, R"(,"name":)", folder.name);
+            field(m_out, R"(,"isShared":)", folder.isShared);
+            children(folder.children);
+            m_out += '}';
         }
         m_out += ']';
     }
 
-    void account(const AccountForBE& account)
+    static void accounts(json::TextWriter& out, const AccountRun& run)
     {
-        field(R"({"type":"account","id":)", account.id);
-        field(R"(,"name":)", account.name);
-        field(R"(,"login":)", account.login);
-        m_out += R"(,"redirectUrls":[)";
+        bool separated = run.afterSibling;
+        for (const ItemForBe& item : run.accounts) {
+            if (std::exchange(separated, true)) out += ',';
+            account(out, std::get<AccountForBE>(item.item));
+        }
+    }
+
+    static void account(json::TextWriter& out, const AccountForBE& account)
+    {
+        field(out, R"({"type":"account","id":)", account.id);
+        field(out, R"(,"name":)", account.name);
+        field(out, R"(,"login":)", account.login);
+        out += R"(,"redirectUrls":[)";
         bool first = true;
         for (const std::string& url : account.redirectUrls) {
-            if (!std::exchange(first, false)) m_out += ',';
-            m_out.string(url);
+            if (!std::exchange(first, false)) out += ',';
+            out.string(url);
         }
-        m_out += ']';
-        field(R"(,"hasPassword":)", account.hasPassword);
-        field(R"(,"pwdLength":)", account.pwdLength);
-        field(R"(,"passwordShield":)", passwordShieldWord(account.passwordShield.agg));
-        field(R"(,"hasTotp":)", account.hasTotp);
-        field(R"(,"canSeeSecrets":)", account.canSeeSecrets);
-        field(R"(,"canUpdateSecrets":)", account.canUpdateSecrets);
-        m_out += '}';
+        out += ']';
+        field(out, R"(,"hasPassword":)", account.hasPassword);
+        field(out, R"(,"pwdLength":)", account.pwdLength);
+        field(out, R"(,"passwordShield":)", passwordShieldWord(account.passwordShield.agg));
+        field(out, R"(,"hasTotp":)", account.hasTotp);
+        field(out, R"(,"canSeeSecrets":)", account.canSeeSecrets);
+        field(out, R"(,"canUpdateSecrets":)", account.canUpdateSecrets);
+        out += '}';
     }
 
-    json::TextWriter m_out;
+    // The runs written, then everything in `buffer`'s memory, sized once for the whole answer.
+    std::string joined(std::string buffer) &&
+    {
+        std::size_t accountCount = 0;
+        for (const AccountRun& run : m_runs) accountCount += run.accounts.size();
+        // A small list is written here rather than handed out.
+        const std::size_t runsPerRange = accountCount < 2 * kAccountsPerRange ? m_runs.size() : 1;
+        std::vector<std::unique_ptr<json::TextWriter>> texts(m_runs.size());
+        parallelFor(m_runs.size(), runsPerRange, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                texts[i] = std::make_unique<json::TextWriter>(estimatedSize(m_runs[i].accounts));
+                accounts(*texts[i], m_runs[i]);
+            }
+        });
+        const std::string_view rest = m_out.text();
+        std::size_t size = rest.size();
+        for (const auto& text : texts) size += text->size();
+        json::TextWriter out(std::move(buffer), size);
+        std::size_t written = 0;
+        for (std::size_t i = 0; i < m_runs.size(); ++i) {
+            out += rest.substr(written, m_runs[i].at - written);
+            written = m_runs[i].at;
+            out += texts[i]->text();
+        }
+        out += rest.substr(written);
+        return std::move(out).take();
+    }
+
+    json::TextWriter m_out{4096};
+    std::vector<AccountRun> m_runs;
 };
 
 }  // namespace
@@ -370,36 +482,21 @@ std::string_view passwordShieldWord(AggStrength strength)
 AccountForBE accountForBE(const InternetAccountState& account, const AccountRating& rating)
 {
     const AccessLevel access = rating.accessLevel(account);
-    return AccountForBE{
-        .id = account.id(),
-        .name = account.name(),
-        .login = account.login(),
-        .redirectUrls = account.urls(),
-        .hasPassword = account.hasPassword(),
-        .pwdLength = static_cast<std::int64_t>(utf16Length(account.password())),
-        .passwordShield = access.canUpdateSecrets() ? rating.strength(account) : DetailedStrength{},
-        .hasTotp = account.totp().has_value(),
-        .canSeeSecrets = access.canSeeSecrets(),
-        .canUpdateSecrets = access.canUpdateSecrets(),
-    };
+    return accountRecord(account, access, access.canUpdateSecrets() ? rating.strength(account) : DetailedStrength{});
 }
 
 std::vector<ItemForBe> computeFoldersAndAccountsForBE(const Accounts& internetAccounts, const Folders& folders,
                                                       const AccountRating& rating)
 {
-    ChildrenByParent children(internetAccounts, folders);
-    std::vector<ItemForBe> result;
-    for (const auto& folder : folders) {
-        if (folder->parentID() != kRootFolderId) continue;
-        FolderForBE item = folderForBE(*folder);
-        children.startSubtree();
-        addChildren(item, children, rating);
-        result.push_back({std::move(item)});
-    }
+    // Asked here, on this thread: the rating's functions need not bear other threads.
+    Ratings ratings;
+    ratings.access.reserve(internetAccounts.size());
+    ratings.strengths.reserve(internetAccounts.size());
     for (const auto& account : internetAccounts) {
-        if (account->parentID() == kRootFolderId) result.push_back({accountForBE(*account, rating)});
+        ratings.access.push_back(rating.accessLevel(*account));
+        ratings.strengths.push_back(ratings.access.back().canUpdateSecrets() ? rating.strength(*account) : DetailedStrength{});
     }
-    return result;
+    return foldersAndAccounts(internetAccounts, folders, ratings);
 }
 
 void sortItemsForBe(std::vector<ItemForBe>& items)
@@ -477,7 +574,7 @@ std::string getVaultListContentJson(std::string buffer)
 {
     const PasswordStrengthListing listing(passwordShieldMemo());
     std::vector<VaultForBE> records = vaultRecords();
-    return ListTextWriter(records, std::move(buffer)).vaults(records);
+    return ListTextWriter::write(records, std::move(buffer));
 }
 
 }  // namespace tessaly

@@ -12,6 +12,8 @@
 
 #include <sodium.h>
 
+#include "platform/async/parallel_for.h"
+
 namespace tessaly {
 
 namespace {
@@ -23,6 +25,9 @@ void appendField(std::string& buffer, std::string_view text)
     buffer.append(reinterpret_cast<const char*>(&size), sizeof size);
     buffer.append(text);
 }
+
+// Digests per range of work handed to another processor: a few microseconds each.
+constexpr std::size_t kDigestsPerRange = 512;
 
 // Below this many ratings (an edit, a few new accounts) starting threads costs more than it saves.
 constexpr std::size_t kConcurrentFrom = 32;
@@ -132,8 +137,13 @@ std::vector<DetailedStrength> PasswordStrengthMemo::strengthsOf(std::span<const 
     boost::unordered_flat_map<Digest, std::size_t, DigestHash> jobOf;
     // A subject's position and the job that rates it.
     std::vector<std::pair<std::size_t, std::size_t>> waiting;
+    // The digests on every processor (they only read the accounts and the key), the lookups here.
+    std::vector<Digest> digests(subjects.size());
+    parallelFor(subjects.size(), kDigestsPerRange, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) digests[i] = digestOf(*subjects[i].account, subjects[i].duplicateCount);
+    });
     for (std::size_t i = 0; i < subjects.size(); ++i) {
-        const Digest digest = digestOf(*subjects[i].account, subjects[i].duplicateCount);
+        const Digest& digest = digests[i];
         const Rating& rating = ratingFor(digest);
         if (rating.rated) {
             strengths[i] = rating.strength;

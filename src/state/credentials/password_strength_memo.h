@@ -22,7 +22,7 @@ namespace tessaly {
 // of what they are computed from (password, login, name, addresses, duplicate count; the key is
 // drawn when the memo is made and never leaves memory), never under the password itself. A
 // listing keeps only the ratings it used, so that those of deleted accounts and locked vaults go
-// at the next listing. GUI thread only; only the raters given to strengthsOf run elsewhere.
+// at the next listing. GUI thread only; only strengthsOf's digests and raters run elsewhere.
 class PasswordStrengthMemo {
 public:
     using Digest = std::array<unsigned char, 16>;
