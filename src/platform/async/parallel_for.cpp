@@ -2,23 +2,29 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
-#include <QThreadPool>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace tessaly {
 
 namespace {
 
-// Shared with the pool's threads, which may start after the call returned: they find no range
-// left and touch nothing else.
+// Shared with the helpers, which may come to it after the call returned: they find no range left
+// and touch nothing else.
 struct Ranges {
-    std::size_t count;
-    std::size_t grain;
-    std::size_t ranges;
-    const std::function<void(std::size_t, std::size_t)>* work;
+    std::size_t count = 0;
+    std::size_t grain = 1;
+    std::size_t ranges = 0;
+    const std::function<void(std::size_t, std::size_t)>* work = nullptr;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
     std::mutex failureMutex;
@@ -38,27 +44,116 @@ struct Ranges {
     }
 };
 
+void pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// A short while spent watching before sleeping: waking a sleeping thread costs a few hundred
+// microseconds on a busy virtual machine, more than most of the steps waited for.
+constexpr std::chrono::microseconds kWatch{500};
+
+// Returns the atomic's value once it is no longer `old`.
+template <class T>
+T nextValue(const std::atomic<T>& atomic, T old)
+{
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    for (T value = atomic; std::chrono::steady_clock::now() < until; value = atomic) {
+        if (value != old) return value;
+        pause();
+    }
+    atomic.wait(old);
+    return atomic;
+}
+
+// One thread per other processor, kept for the process. A helper that finished a job watches for
+// the next one a moment before it sleeps: the steps of one answer come a fraction of a
+// millisecond apart.
+class Helpers {
+public:
+    static Helpers& instance()
+    {
+        static Helpers helpers;
+        return helpers;
+    }
+
+    std::size_t size() const { return m_threads.size(); }
+
+    void offer(std::shared_ptr<Ranges> job)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_job = std::move(job);
+        }
+        ++m_generation;
+        m_generation.notify_all();
+    }
+
+    ~Helpers()
+    {
+        m_stopping = true;
+        ++m_generation;
+        m_generation.notify_all();
+        for (std::thread& thread : m_threads) thread.join();
+    }
+
+private:
+    Helpers()
+    {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        try {
+            for (unsigned i = 1; i < cores; ++i) m_threads.emplace_back([this] { run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had (a process limit): the ones started and the callers do it all.
+        }
+    }
+
+    void run()
+    {
+        std::uint64_t seen = 0;
+        while (true) {
+            seen = nextValue(m_generation, seen);
+            if (m_stopping) return;
+            std::shared_ptr<Ranges> job;
+            {
+                const std::lock_guard lock(m_mutex);
+                job = m_job;
+            }
+            if (job) job->drain();
+        }
+    }
+
+    std::vector<std::thread> m_threads;
+    std::atomic<std::uint64_t> m_generation{0};
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_mutex;
+    // The latest job; an older one that nobody took is drained by its caller.
+    std::shared_ptr<Ranges> m_job;
+};
+
 }  // namespace
 
 void parallelFor(std::size_t count, std::size_t grain, const std::function<void(std::size_t begin, std::size_t end)>& work)
 {
     grain = std::max<std::size_t>(grain, 1);
     const std::size_t ranges = (count + grain - 1) / grain;
-    if (ranges <= 1) {
+    if (ranges <= 1 || Helpers::instance().size() == 0) {
         if (count > 0) work(0, count);
         return;
     }
-    auto shared = std::make_shared<Ranges>();
-    shared->count = count;
-    shared->grain = grain;
-    shared->ranges = ranges;
-    shared->work = &work;
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const std::size_t helpers = std::min<std::size_t>(ranges, std::max(pool->maxThreadCount(), 1)) - 1;
-    for (std::size_t h = 0; h < helpers; ++h) pool->start([shared] { shared->drain(); });
-    shared->drain();
-    for (std::size_t done = shared->done; done != ranges; done = shared->done) shared->done.wait(done);
-    if (shared->failure) std::rethrow_exception(shared->failure);
+    auto job = std::make_shared<Ranges>();
+    job->count = count;
+    job->grain = grain;
+    job->ranges = ranges;
+    job->work = &work;
+    Helpers::instance().offer(job);
+    job->drain();
+    for (std::size_t done = job->done; done != ranges;) done = nextValue(job->done, done);
+    if (job->failure) std::rethrow_exception(job->failure);
 }
 
 }  // namespace tessaly
