@@ -54,14 +54,15 @@ TEST_F(SecretKeyEncryption, TextsOpenWithLibsodiumAlone)
     }
 }
 
-// Large messages are sealed in two parts: the box is still libsodium's own, byte for byte, at
-// the sizes around the one from which the work is split and at each remainder of three.
+// Large messages are sealed in parts: the box is still libsodium's own, byte for byte, at the
+// sizes around the one from which the work is split, at each remainder of three, and with many
+// parts.
 TEST_F(SecretKeyEncryption, LargeMessagesAreLibsodiumsBox)
 {
     const Bytes key = Crypto::generateSecretKeyForEncryption();
     constexpr std::size_t kSplitFrom = 512 * 1024;
     for (std::size_t size : {kSplitFrom - 1, kSplitFrom, kSplitFrom + 1, kSplitFrom + 2, kSplitFrom + 3, std::size_t{1'000'003},
-                             std::size_t{2'500'000}, std::size_t{2'500'001}}) {
+                             std::size_t{2'500'000}, std::size_t{2'500'001}, std::size_t{6'000'002}}) {
         std::string message(size, '\0');
         for (std::size_t i = 0; i < size; ++i) message[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
         const std::string text = Crypto::encryptWithSecretKey(message, key);

@@ -8,10 +8,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <semaphore>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +18,7 @@
 #include "core/huge_pages.h"
 #include "core/utf8.h"
 #include "model/exceptions/vault_data_exceptions.h"
+#include "platform/async/parallel_for.h"
 #include "platform/async/run_in_background.h"
 #include "platform/crypto/guarded_bytes.h"
 
@@ -95,75 +93,82 @@ std::vector<std::string_view> splitFields(std::string_view text)
     }
 }
 
-// Below this many bytes one thread seals and encodes: a second one would cost more than it saves.
-constexpr std::size_t kTwoThreadsFrom = 512 * 1024;
+// Below this many bytes one thread seals and encodes: handing out parts would cost more than it
+// saves.
+constexpr std::size_t kPartsFrom = 512 * 1024;
+// Sealed bytes per part handed to another processor.
+constexpr std::size_t kPartSize = 256 * 1024;
 constexpr std::size_t kStreamBlock = 64;
 constexpr std::size_t kPolyKeySize = 32;
 
 // crypto_secretbox_easy of the message written at the end of `encoded`, then encoded over the
-// whole of it as Base64. A large message is done in two halves on two threads, to the same bytes:
+// whole of it as Base64. A large message is done in parts on every processor, to the same bytes:
 // the box is the Poly1305 tag of the ciphertext, then the message xored with the XSalsa20 stream
-// from its 33rd byte on (its first 32 bytes key the tag), so the halves' streams can be computed
-// apart and the tag, which needs all of the ciphertext, holds back only the second half's Base64.
+// from its 33rd byte on (its first 32 bytes key the tag), so the parts' streams are computed
+// apart, then the tag over them in order, then the parts' Base64. Each part's sealed bytes lie at
+// the end of its own stretch of the text, which its Base64 then fills.
 void sealAndEncode(std::span<char> encoded, std::span<const std::uint8_t> message, std::span<const std::uint8_t> nonce,
                    std::span<const std::uint8_t> key)
 {
     const std::size_t sealedSize = crypto_secretbox_MACBYTES + message.size();
-    const auto sealedAtEnd = [](std::span<char> text, std::size_t count) {
-        return reinterpret_cast<std::uint8_t*>(text.data() + text.size() - count);
-    };
-    const auto sealAlone = [&] {
-        crypto_secretbox_easy(sealedAtEnd(encoded, sealedSize), message.data(), message.size(), nonce.data(), key.data());
+    if (message.size() < kPartsFrom) {
+        crypto_secretbox_easy(reinterpret_cast<std::uint8_t*>(encoded.data() + encoded.size() - sealedSize), message.data(),
+                              message.size(), nonce.data(), key.data());
         base64EncodeInPlace(encoded, sealedSize);
-    };
-    if (message.size() < kTwoThreadsFrom) return sealAlone();
-    // The first `firstSize` sealed bytes are the first half: a multiple of three, so that its
-    // Base64 has no padding and ends where the second half's begins, and with the tag in front
-    // of it, its stream ends on a block boundary, where the second half's starts. The first half
-    // also computes the tag: it takes the smaller share.
+        return;
+    }
+    // Where each part starts, in sealed bytes. A part after the first starts on a multiple of
+    // three, so that its Base64 has no padding and ends where the next part's begins, and where a
+    // block of the stream starts: with the tag in front, sealed byte s is the stream's s + 16.
     constexpr std::size_t kPeriod = 3 * kStreamBlock;
     constexpr std::size_t kFirstOffset = kStreamBlock - crypto_secretbox_MACBYTES;
-    const std::size_t firstSize = (sealedSize * 2 / 5 - kFirstOffset) / kPeriod * kPeriod + kFirstOffset;
-    const std::size_t secondSize = sealedSize - firstSize;
-    const std::size_t firstMessageSize = firstSize - crypto_secretbox_MACBYTES;
-    const std::span<char> firstText = encoded.first(firstSize / 3 * 4);
-    const std::span<char> secondText = encoded.subspan(firstText.size());
-    std::uint8_t* firstSealed = sealedAtEnd(firstText, firstSize);
-    std::uint8_t* secondSealed = sealedAtEnd(secondText, secondSize);
-
-    std::binary_semaphore secondCiphered{0};
-    std::binary_semaphore secondAuthenticated{0};
-    std::jthread second;
-    try {
-        second = std::jthread([&] {
-            crypto_stream_xsalsa20_xor_ic(secondSealed, message.data() + firstMessageSize, secondSize, nonce.data(),
-                                          (crypto_secretbox_MACBYTES + firstSize) / kStreamBlock, key.data());
-            secondCiphered.release();
-            // Its Base64 writes over its ciphertext: only once the tag has read it.
-            secondAuthenticated.acquire();
-            base64EncodeInPlace(secondText, secondSize);
-        });
-    } catch (const std::system_error&) {
-        return sealAlone();
+    std::vector<std::size_t> starts{0};
+    const std::size_t partCount = sealedSize / kPartSize + 1;
+    for (std::size_t k = 1; k < partCount; ++k) {
+        const std::size_t start = (k * sealedSize / partCount - kFirstOffset) / kPeriod * kPeriod + kFirstOffset;
+        if (start > starts.back()) starts.push_back(start);
     }
+    starts.push_back(sealedSize);
+    const std::size_t parts = starts.size() - 1;
+    const auto partText = [&](std::size_t k) {
+        const std::size_t from = starts[k] / 3 * 4;
+        return encoded.subspan(from, k + 1 == parts ? encoded.size() - from : starts[k + 1] / 3 * 4 - from);
+    };
+    const auto partSealed = [&](std::size_t k) {
+        const std::span<char> text = partText(k);
+        return reinterpret_cast<std::uint8_t*>(text.data() + text.size() - (starts[k + 1] - starts[k]));
+    };
+
     // The stream's first block: the tag's key, then what covers the message's first bytes.
     std::array<std::uint8_t, kStreamBlock> firstBlock{};
-    std::memcpy(firstBlock.data() + kPolyKeySize, message.data(), kStreamBlock - kPolyKeySize);
-    crypto_stream_xsalsa20_xor_ic(firstBlock.data(), firstBlock.data(), firstBlock.size(), nonce.data(), 0, key.data());
-    std::uint8_t* firstCiphertext = firstSealed + crypto_secretbox_MACBYTES;
-    std::memcpy(firstCiphertext, firstBlock.data() + kPolyKeySize, kStreamBlock - kPolyKeySize);
-    crypto_stream_xsalsa20_xor_ic(firstCiphertext + (kStreamBlock - kPolyKeySize), message.data() + (kStreamBlock - kPolyKeySize),
-                                  firstMessageSize - (kStreamBlock - kPolyKeySize), nonce.data(), 1, key.data());
+    parallelFor(parts, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            std::uint8_t* sealed = partSealed(k);
+            const std::size_t size = starts[k + 1] - starts[k];
+            if (k > 0) {
+                crypto_stream_xsalsa20_xor_ic(sealed, message.data() + starts[k] - crypto_secretbox_MACBYTES, size, nonce.data(),
+                                              (starts[k] + crypto_secretbox_MACBYTES) / kStreamBlock, key.data());
+                continue;
+            }
+            std::memcpy(firstBlock.data() + kPolyKeySize, message.data(), kStreamBlock - kPolyKeySize);
+            crypto_stream_xsalsa20_xor_ic(firstBlock.data(), firstBlock.data(), firstBlock.size(), nonce.data(), 0, key.data());
+            std::uint8_t* ciphertext = sealed + crypto_secretbox_MACBYTES;
+            std::memcpy(ciphertext, firstBlock.data() + kPolyKeySize, kStreamBlock - kPolyKeySize);
+            crypto_stream_xsalsa20_xor_ic(ciphertext + (kStreamBlock - kPolyKeySize), message.data() + (kStreamBlock - kPolyKeySize),
+                                          size - crypto_secretbox_MACBYTES - (kStreamBlock - kPolyKeySize), nonce.data(), 1,
+                                          key.data());
+        }
+    });
     crypto_onetimeauth_poly1305_state tag;
     crypto_onetimeauth_poly1305_init(&tag, firstBlock.data());
     sodium_memzero(firstBlock.data(), firstBlock.size());
-    crypto_onetimeauth_poly1305_update(&tag, firstCiphertext, firstMessageSize);
-    secondCiphered.acquire();
-    crypto_onetimeauth_poly1305_update(&tag, secondSealed, secondSize);
-    secondAuthenticated.release();
-    crypto_onetimeauth_poly1305_final(&tag, firstSealed);
+    crypto_onetimeauth_poly1305_update(&tag, partSealed(0) + crypto_secretbox_MACBYTES, starts[1] - crypto_secretbox_MACBYTES);
+    for (std::size_t k = 1; k < parts; ++k) crypto_onetimeauth_poly1305_update(&tag, partSealed(k), starts[k + 1] - starts[k]);
+    crypto_onetimeauth_poly1305_final(&tag, partSealed(0));
     sodium_memzero(&tag, sizeof tag);
-    base64EncodeInPlace(firstText, firstSize);
+    parallelFor(parts, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) base64EncodeInPlace(partText(k), starts[k + 1] - starts[k]);
+    });
 }
 
 // The fields joined with "-", then the secret box of the message in Base64, all in one text: the
