@@ -5,12 +5,12 @@
 #include <span>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include <boost/json/array.hpp>
 #include <boost/json/monotonic_resource.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include "browser/requests/extension_vault.h"
 #include "browser/requests/password_shield_memo.h"
@@ -33,6 +33,7 @@ using Folders = std::vector<std::shared_ptr<const FolderState>>;
 // once per root subtree, which is what keeps a folder listed as its own ancestor from looping.
 class ChildrenByParent {
 public:
+    // The texts are the states' own, which outlive this.
     ChildrenByParent(const Accounts& accounts, const Folders& folders)
     {
         for (const auto& folder : folders) m_folders[folder->parentID()].push_back(folder.get());
@@ -42,19 +43,21 @@ public:
     void startSubtree() { m_taken.clear(); }
 
     // Nothing when the group was already taken in this subtree.
-    std::pair<const std::vector<const FolderState*>*, const std::vector<std::size_t>*> take(const std::string& parentId)
+    std::pair<const std::vector<const FolderState*>*, const std::vector<std::size_t>*> take(std::string_view parentId)
     {
-        if (!m_taken.insert(parentId).second) return {nullptr, nullptr};
         const auto folders = m_folders.find(parentId);
         const auto accounts = m_accounts.find(parentId);
+        if (folders == m_folders.end() && accounts == m_accounts.end()) return {nullptr, nullptr};
+        // Marked under a state's own text: the caller's may move.
+        if (!m_taken.insert(folders != m_folders.end() ? folders->first : accounts->first).second) return {nullptr, nullptr};
         return {folders == m_folders.end() ? nullptr : &folders->second,
                 accounts == m_accounts.end() ? nullptr : &accounts->second};
     }
 
 private:
-    std::unordered_map<std::string, std::vector<const FolderState*>> m_folders;
-    std::unordered_map<std::string, std::vector<std::size_t>> m_accounts;
-    std::unordered_set<std::string> m_taken;
+    boost::unordered_flat_map<std::string_view, std::vector<const FolderState*>> m_folders;
+    boost::unordered_flat_map<std::string_view, std::vector<std::size_t>> m_accounts;
+    boost::unordered_flat_set<std::string_view> m_taken;
 };
 
 // Each account's level and, where it may update secrets, its strength: in the accounts' order.
@@ -91,6 +94,7 @@ void addChildren(FolderForBE& folder, ChildrenByParent& children, std::vector<Ac
 {
     if (folder.id == kRootFolderId) return;
     const auto [childFolders, childAccounts] = children.take(folder.id);
+    folder.children.reserve((childFolders ? childFolders->size() : 0) + (childAccounts ? childAccounts->size() : 0));
     if (childFolders) {
         for (const FolderState* child : *childFolders) folder.children.push_back({folderForBE(*child)});
     }
