@@ -13,6 +13,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace tessaly {
 
@@ -43,6 +46,18 @@ struct Ranges {
         }
     }
 };
+
+// The processors this process may run on: a machine's others, or a container's, would only make
+// the helpers wait for each other.
+unsigned usableProcessors()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 void pause()
 {
@@ -104,7 +119,7 @@ public:
 private:
     Helpers()
     {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned cores = usableProcessors();
         try {
             for (unsigned i = 1; i < cores; ++i) m_threads.emplace_back([this] { run(); });
         } catch (const std::system_error&) {
