@@ -156,7 +156,7 @@ void parallelFor(std::size_t count, std::size_t grain, const std::function<void(
 {
     grain = std::max<std::size_t>(grain, 1);
     const std::size_t ranges = (count + grain - 1) / grain;
-    if (ranges <= 1 || Helpers::instance().size() == 0) {
+    if (ranges <= 1) {
         if (count > 0) work(0, count);
         return;
     }
@@ -165,7 +165,8 @@ void parallelFor(std::size_t count, std::size_t grain, const std::function<void(
     job->grain = grain;
     job->ranges = ranges;
     job->work = &work;
-    Helpers::instance().offer(job);
+    // With no helper (one processor), this thread takes every range in turn.
+    if (Helpers& helpers = Helpers::instance(); helpers.size() > 0) helpers.offer(job);
     job->drain();
     for (std::size_t done = job->done; done != ranges;) done = nextValue(job->done, done);
     if (job->failure) std::rethrow_exception(job->failure);
