@@ -308,7 +308,9 @@ private:
         std::vector<std::vector<ItemForBe>*> level;
         for (VaultForBE& record : records) std::visit([&level](auto& vault) { level.push_back(&vault.children); }, record);
         while (!level.empty()) {
-            parallelFor(level.size(), 16, [&level](std::size_t begin, std::size_t end) {
+            // Lists of a hundred names take some ten microseconds each: small ranges keep the
+            // processors evenly busy.
+            parallelFor(level.size(), 2, [&level](std::size_t begin, std::size_t end) {
                 for (std::size_t i = begin; i < end; ++i) sortItemsForBe(*level[i]);
             });
             std::vector<std::vector<ItemForBe>*> below;
