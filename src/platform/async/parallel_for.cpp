@@ -72,19 +72,6 @@ void pause()
 // microseconds on a busy virtual machine, more than most of the steps waited for.
 constexpr std::chrono::microseconds kWatch{500};
 
-// Returns the atomic's value once it is no longer `old`.
-template <class T>
-T nextValue(const std::atomic<T>& atomic, T old)
-{
-    const auto until = std::chrono::steady_clock::now() + kWatch;
-    for (T value = atomic; std::chrono::steady_clock::now() < until; value = atomic) {
-        if (value != old) return value;
-        pause();
-    }
-    atomic.wait(old);
-    return atomic;
-}
-
 // One thread per other processor, kept for the process. A helper that finished a job watches for
 // the next one a moment before it sleeps: the steps of one answer come a fraction of a
 // millisecond apart.
@@ -129,9 +116,9 @@ private:
 
     void run()
     {
-        std::uint64_t seen = 0;
+        std::size_t seen = 0;
         while (true) {
-            seen = nextValue(m_generation, seen);
+            seen = awaitChange(m_generation, seen);
             if (m_stopping) return;
             std::shared_ptr<Ranges> job;
             {
@@ -143,7 +130,7 @@ private:
     }
 
     std::vector<std::thread> m_threads;
-    std::atomic<std::uint64_t> m_generation{0};
+    std::atomic<std::size_t> m_generation{0};
     std::atomic<bool> m_stopping{false};
     std::mutex m_mutex;
     // The latest job; an older one that nobody took is drained by its caller.
@@ -151,6 +138,17 @@ private:
 };
 
 }  // namespace
+
+std::size_t awaitChange(const std::atomic<std::size_t>& atomic, std::size_t old)
+{
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    for (std::size_t value = atomic; std::chrono::steady_clock::now() < until; value = atomic) {
+        if (value != old) return value;
+        pause();
+    }
+    atomic.wait(old);
+    return atomic;
+}
 
 void parallelFor(std::size_t count, std::size_t grain, const std::function<void(std::size_t begin, std::size_t end)>& work)
 {
@@ -168,7 +166,7 @@ void parallelFor(std::size_t count, std::size_t grain, const std::function<void(
     // With no helper (one processor), this thread takes every range in turn.
     if (Helpers& helpers = Helpers::instance(); helpers.size() > 0) helpers.offer(job);
     job->drain();
-    for (std::size_t done = job->done; done != ranges;) done = nextValue(job->done, done);
+    for (std::size_t done = job->done; done != ranges;) done = awaitChange(job->done, done);
     if (job->failure) std::rethrow_exception(job->failure);
 }
 

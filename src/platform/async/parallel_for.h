@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 
@@ -12,5 +13,10 @@ namespace tessaly {
 // them all. The ranges must not
 // touch the same memory. The first exception a range throws is rethrown here, after the others.
 void parallelFor(std::size_t count, std::size_t grain, const std::function<void(std::size_t begin, std::size_t end)>& work);
+
+// The atomic's value once it is no longer `old`: watched a moment, then slept on (its writer must
+// notify). For waits between the steps of one piece of work, where waking a sleeping thread would
+// cost more than the step.
+std::size_t awaitChange(const std::atomic<std::size_t>& atomic, std::size_t old);
 
 }  // namespace tessaly

@@ -105,8 +105,9 @@ constexpr std::size_t kPolyKeySize = 32;
 // whole of it as Base64. A large message is done in parts on every processor, to the same bytes:
 // the box is the Poly1305 tag of the ciphertext, then the message xored with the XSalsa20 stream
 // from its 33rd byte on (its first 32 bytes key the tag), so the parts' streams are computed
-// apart, then the tag over them in order, then the parts' Base64. Each part's sealed bytes lie at
-// the end of its own stretch of the text, which its Base64 then fills.
+// apart while one thread runs the tag over them in order, and each part's Base64 follows the tag
+// past it. Each part's sealed bytes lie at the end of its own stretch of the text, which its
+// Base64 then fills.
 void sealAndEncode(std::span<char> encoded, std::span<const std::uint8_t> message, std::span<const std::uint8_t> nonce,
                    std::span<const std::uint8_t> key)
 {
@@ -139,17 +140,21 @@ void sealAndEncode(std::span<char> encoded, std::span<const std::uint8_t> messag
         return reinterpret_cast<std::uint8_t*>(text.data() + text.size() - (starts[k + 1] - starts[k]));
     };
 
+    // A part's stream is computed by whichever thread claims it first; the tag's thread claims
+    // those nobody has, so that it never waits for a part no thread is computing.
+    enum : std::size_t { kFree, kClaimed, kCiphered };
+    std::vector<std::atomic<std::size_t>> stream(parts);
     // The stream's first block: the tag's key, then what covers the message's first bytes.
     std::array<std::uint8_t, kStreamBlock> firstBlock{};
-    parallelFor(parts, 1, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) {
-            std::uint8_t* sealed = partSealed(k);
-            const std::size_t size = starts[k + 1] - starts[k];
-            if (k > 0) {
-                crypto_stream_xsalsa20_xor_ic(sealed, message.data() + starts[k] - crypto_secretbox_MACBYTES, size, nonce.data(),
-                                              (starts[k] + crypto_secretbox_MACBYTES) / kStreamBlock, key.data());
-                continue;
-            }
+    const auto cipher = [&](std::size_t k) {
+        std::size_t free = kFree;
+        if (!stream[k].compare_exchange_strong(free, kClaimed)) return;
+        std::uint8_t* sealed = partSealed(k);
+        const std::size_t size = starts[k + 1] - starts[k];
+        if (k > 0) {
+            crypto_stream_xsalsa20_xor_ic(sealed, message.data() + starts[k] - crypto_secretbox_MACBYTES, size, nonce.data(),
+                                          (starts[k] + crypto_secretbox_MACBYTES) / kStreamBlock, key.data());
+        } else {
             std::memcpy(firstBlock.data() + kPolyKeySize, message.data(), kStreamBlock - kPolyKeySize);
             crypto_stream_xsalsa20_xor_ic(firstBlock.data(), firstBlock.data(), firstBlock.size(), nonce.data(), 0, key.data());
             std::uint8_t* ciphertext = sealed + crypto_secretbox_MACBYTES;
@@ -158,16 +163,44 @@ void sealAndEncode(std::span<char> encoded, std::span<const std::uint8_t> messag
                                           size - crypto_secretbox_MACBYTES - (kStreamBlock - kPolyKeySize), nonce.data(), 1,
                                           key.data());
         }
-    });
-    crypto_onetimeauth_poly1305_state tag;
-    crypto_onetimeauth_poly1305_init(&tag, firstBlock.data());
-    sodium_memzero(firstBlock.data(), firstBlock.size());
-    crypto_onetimeauth_poly1305_update(&tag, partSealed(0) + crypto_secretbox_MACBYTES, starts[1] - crypto_secretbox_MACBYTES);
-    for (std::size_t k = 1; k < parts; ++k) crypto_onetimeauth_poly1305_update(&tag, partSealed(k), starts[k + 1] - starts[k]);
-    crypto_onetimeauth_poly1305_final(&tag, partSealed(0));
-    sodium_memzero(&tag, sizeof tag);
-    parallelFor(parts, 1, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) base64EncodeInPlace(partText(k), starts[k + 1] - starts[k]);
+        stream[k] = kCiphered;
+        stream[k].notify_all();
+    };
+    // How many parts the tag has read; parts + 1 once the tag is written at the start of the first.
+    std::atomic<std::size_t> authenticated{0};
+    const auto authenticate = [&] {
+        crypto_onetimeauth_poly1305_state tag;
+        for (std::size_t k = 0; k < parts; ++k) {
+            cipher(k);
+            for (std::size_t state = stream[k]; state != kCiphered;) state = awaitChange(stream[k], state);
+            if (k == 0) {
+                crypto_onetimeauth_poly1305_init(&tag, firstBlock.data());
+                sodium_memzero(firstBlock.data(), firstBlock.size());
+                crypto_onetimeauth_poly1305_update(&tag, partSealed(0) + crypto_secretbox_MACBYTES,
+                                                   starts[1] - crypto_secretbox_MACBYTES);
+            } else {
+                crypto_onetimeauth_poly1305_update(&tag, partSealed(k), starts[k + 1] - starts[k]);
+            }
+            authenticated = k + 1;
+            authenticated.notify_all();
+        }
+        crypto_onetimeauth_poly1305_final(&tag, partSealed(0));
+        sodium_memzero(&tag, sizeof tag);
+        authenticated = parts + 1;
+        authenticated.notify_all();
+    };
+    // A part's Base64 writes over its ciphertext: only once the tag has read it (the first part's,
+    // once the tag is in it).
+    const auto encode = [&](std::size_t k) {
+        const std::size_t needed = k == 0 ? parts + 1 : k + 1;
+        for (std::size_t read = authenticated; read < needed;) read = awaitChange(authenticated, read);
+        base64EncodeInPlace(partText(k), starts[k + 1] - starts[k]);
+    };
+    // Handed out in this order, the tag first: whoever waits, waits for a thread at work.
+    parallelFor(1 + 2 * parts, 1, [&](std::size_t task, std::size_t) {
+        if (task == 0) return authenticate();
+        if (task <= parts) return cipher(task - 1);
+        encode((task - parts) % parts);
     });
 }
 
