@@ -94,6 +94,23 @@
 // 0.21-0.30 ms. Pinned to each pair of processors in turn: 16.7-17.0 ms on three pairs, 22.5 ms on
 // the fourth, whose processors the host was giving less time at that moment (earlier the same
 // day, on other pairs: 23.6-26.5 ms).
+// The list built on every processor (the records, the ratings' digests, the children lists' sorts
+// and the accounts' text in runs, joined after), on helper threads kept for the process that watch
+// a moment for the next job before sleeping (woken from sleep, the first of them started 100 to
+// 330 us late on this machine), one per processor the process may run on; the large box sealed
+// in parts, its tag following the parts' streams and each part's Base64 following the tag. Old and
+// new binaries in turn, medians of 5, load 0.8-3.2:
+//   BM_VaultListContent        unpinned 18.6-24.8 -> 13.6-14.9 ms
+//                              pinned to each pair of processors in turn 17.6-26.1 -> 14.8-16.6 ms
+//   BM_VaultListContentBuild   4.7-6.9 -> 2.1-2.7 ms (pinned to a pair 4.3-8.9 -> 3.2-4.2 ms)
+//   BM_VaultListContentEncrypt 2.3-2.4 -> 1.35-1.54 ms
+//   BM_AccountCredentials      0.23-0.31 -> 0.23-0.25 ms
+// The rest of a round trip is the test extension's reading (BM_VaultListContentExtensionRead,
+// 6.3-6.8 ms, unchanged) and the socket. Instrumented at a busier moment (round trips of 19-20 ms),
+// the app took 8 ms from the request's arrival to its frames written (the list 5 ms, twice its
+// time in a loop: the accounts' states are read from memory after the extension's megabytes have
+// pushed them out of the caches; the box 2 ms; the frames 0.8 ms), the socket 1.3-2.2 ms and the
+// extension 9-9.6 ms.
 #include <benchmark/benchmark.h>
 
 #include "core/huge_pages.h"
