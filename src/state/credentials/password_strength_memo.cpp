@@ -1,13 +1,10 @@
 #include "state/credentials/password_strength_memo.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include <sodium.h>
@@ -29,29 +26,8 @@ void appendField(std::string& buffer, std::string_view text)
 // Digests per range of work handed to another processor: a few microseconds each.
 constexpr std::size_t kDigestsPerRange = 512;
 
-// Below this many ratings (an edit, a few new accounts) starting threads costs more than it saves.
+// Below this many ratings (an edit, a few new accounts) handing them out costs more than it saves.
 constexpr std::size_t kConcurrentFrom = 32;
-
-// Calls work(0) .. work(count - 1) on this thread and on helpers for the other cores, each taking
-// the next index as it finishes one: ratings differ in cost by orders of magnitude. work must not
-// throw.
-void forEachConcurrently(std::size_t count, const std::function<void(std::size_t)>& work)
-{
-    std::atomic<std::size_t> next{0};
-    const auto drain = [&] {
-        for (std::size_t index = next++; index < count; index = next++) work(index);
-    };
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t helpers = count < kConcurrentFrom ? 0 : std::min(cores, count) - 1;
-    std::vector<std::jthread> threads;
-    threads.reserve(helpers);
-    try {
-        for (std::size_t h = 0; h < helpers; ++h) threads.emplace_back(drain);
-    } catch (const std::system_error&) {
-        // No thread to be had (a process limit): the ones started and this one do it all.
-    }
-    drain();
-}
 
 }  // namespace
 
@@ -153,12 +129,15 @@ std::vector<DetailedStrength> PasswordStrengthMemo::strengthsOf(std::span<const 
         if (fresh) jobs.push_back({&subjects[i], digest, {}, {}});
         waiting.emplace_back(i, job->second);
     }
-    forEachConcurrently(jobs.size(), [&jobs, &rate](std::size_t index) {
-        Job& job = jobs[index];
-        try {
-            job.strength = rate(*job.subject);
-        } catch (...) {
-            job.failure = std::current_exception();
+    // One rating per range: ratings differ in cost by orders of magnitude.
+    parallelFor(jobs.size(), jobs.size() < kConcurrentFrom ? jobs.size() : 1, [&jobs, &rate](std::size_t begin, std::size_t end) {
+        for (std::size_t index = begin; index < end; ++index) {
+            Job& job = jobs[index];
+            try {
+                job.strength = rate(*job.subject);
+            } catch (...) {
+                job.failure = std::current_exception();
+            }
         }
     });
     std::exception_ptr firstFailure;
