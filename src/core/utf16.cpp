@@ -1,7 +1,6 @@
 #include "core/utf16.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "core/utf8.h"
 
@@ -29,16 +28,11 @@ std::size_t utf16Length(std::string_view utf8) noexcept
 {
     std::size_t units = 0;
     for (std::size_t pos = 0; pos < utf8.size();) {
-        // Most texts are ASCII: eight bytes, eight units.
-        std::uint64_t word;
-        if (utf8.size() - pos >= sizeof word) {
-            std::memcpy(&word, utf8.data() + pos, sizeof word);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                pos += sizeof word;
-                units += sizeof word;
-                continue;
-            }
-        }
+        // Most texts are ASCII: a byte, a unit.
+        const std::size_t asciiEnd = endOfAsciiWords(utf8, pos);
+        units += asciiEnd - pos;
+        pos = asciiEnd;
+        if (pos == utf8.size()) break;
         if (static_cast<std::uint8_t>(utf8[pos]) < 0x80) {
             ++pos;
             ++units;

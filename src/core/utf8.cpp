@@ -1,5 +1,6 @@
 #include "core/utf8.h"
 
+#include <cstring>
 #include <string>
 
 namespace tessaly {
@@ -27,6 +28,17 @@ Bytes safeBase64Decode(std::string_view text)
         if (keep) kept += c;
     }
     return base64Decode(kept);
+}
+
+std::size_t endOfAsciiWords(std::string_view text, std::size_t pos) noexcept
+{
+    std::uint64_t word;
+    while (text.size() - pos >= sizeof word) {
+        std::memcpy(&word, text.data() + pos, sizeof word);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+        pos += sizeof word;
+    }
+    return pos;
 }
 
 char32_t readUtf8CodePoint(std::string_view text, std::size_t& pos)

@@ -27,6 +27,11 @@ Bytes safeBase64Decode(std::string_view text);
 // and consumes one byte, so a loop over any bytes always ends.
 char32_t readUtf8CodePoint(std::string_view text, std::size_t& pos);
 
+// Where the run of whole eight-byte words of ASCII starting at `pos` ends: at the first word
+// holding another byte, or where fewer than eight bytes are left. For loops over long texts that
+// are mostly ASCII, which read the rest a code point at a time.
+std::size_t endOfAsciiWords(std::string_view text, std::size_t pos) noexcept;
+
 // Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, char32_t code);
 

@@ -69,6 +69,7 @@ struct Ratings {
 // Accounts per range of work handed to another processor: enough to outweigh handing it over.
 constexpr std::size_t kAccountsPerRange = 256;
 
+// `strength` is the default one unless the level may update secrets.
 AccountForBE accountRecord(const InternetAccountState& account, AccessLevel access, const DetailedStrength& strength)
 {
     return AccountForBE{
@@ -78,7 +79,7 @@ AccountForBE accountRecord(const InternetAccountState& account, AccessLevel acce
         .redirectUrls = account.urls(),
         .hasPassword = account.hasPassword(),
         .pwdLength = static_cast<std::int64_t>(utf16Length(account.password())),
-        .passwordShield = access.canUpdateSecrets() ? strength : DetailedStrength{},
+        .passwordShield = strength,
         .hasTotp = account.totp().has_value(),
         .canSeeSecrets = access.canSeeSecrets(),
         .canUpdateSecrets = access.canUpdateSecrets(),

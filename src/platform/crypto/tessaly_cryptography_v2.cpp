@@ -238,15 +238,11 @@ std::string sealIntoText(std::initializer_list<std::string_view> fields, std::sp
 // U+FFFD for one malformed byte, so a well-formed U+FFFD is the one that spans three bytes.
 bool isStrictUtf8(std::string_view text)
 {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     std::size_t pos = 0;
     while (pos < text.size()) {
         // Runs of ASCII, most of a vault's JSON, eight bytes at a time.
-        std::uint64_t word = 0;
-        if (pos + sizeof word <= text.size() && (std::memcpy(&word, text.data() + pos, sizeof word), (word & kHighBits) == 0)) {
-            pos += sizeof word;
-            continue;
-        }
+        pos = endOfAsciiWords(text, pos);
+        if (pos == text.size()) break;
         const std::size_t start = pos;
         if (readUtf8CodePoint(text, pos) == 0xFFFD && pos - start != 3) return false;
     }
