@@ -201,6 +201,46 @@ TEST_F(SafeModeTest, FailedPreferenceFetchMeansNoSafeModeForThatVault)
               (std::map<std::int64_t, BrowserSetupPreferences>{{5, BrowserSetupPreferences::unknown()}}));
 }
 
+// An offline user must not get quick set-up back: the administrator's rule holds until the server
+// answers again, in this run and in the next one.
+TEST_F(SafeModeTest, AnUnansweredFetchKeepsTheLastPreferenceUntilAFetchSucceeds)
+{
+    startBridge();
+    EndpointServer organisation;
+    const auto api = TessalyProApi::create(proVault(5, "Bank", "user@bank.example", organisation.baseUrl()));
+    const BrowserSetupPreferences forced{true, false};
+    const struct {
+        const char* step;
+        int status;
+        const char* body;
+        bool restart;
+        BrowserSetupPreferences expected;
+    } steps[] = {
+        {"answered", 200, R"({"adminForceSafeBrowserSetup":true})", false, forced},
+        {"refused", 403, R"({"error":"forbidden"})", false, forced},
+        {"server error", 500, "oops", false, forced},
+        {"refused after a restart", 403, R"({"error":"forbidden"})", true, forced},
+        {"answered again", 200, R"({"adminForceSafeBrowserSetup":false,"userUseSafeBrowserSetup":true})", false,
+         BrowserSetupPreferences{false, true}},
+        {"refused after another restart", 403, R"({"error":"forbidden"})", true, BrowserSetupPreferences{false, true}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        if (step.restart) {
+            browserSetupPreferencesByVault().setValue({});
+            SimpleStorage::resetForTesting();
+        }
+        organisation.answer("get-browser-setup-preference", step.status, step.body);
+        runTask(Stories::getProVaultBrowserSetupPreferences(5, api));
+        EXPECT_EQ(browserSetupPreferencesByVault().value(),
+                  (std::map<std::int64_t, BrowserSetupPreferences>{{5, step.expected}}));
+    }
+    EXPECT_TRUE(useUnsafeBrowserSetupStatus(nullptr).safeModeApplies());
+    // Another vault's last answer is its own.
+    runTask(Stories::getProVaultBrowserSetupPreferences(6, api));
+    EXPECT_EQ(browserSetupPreferencesByVault().value().at(6), BrowserSetupPreferences::unknown());
+}
+
 TEST_F(SafeModeTest, UserSwitchWithoutProfessionalVaultDisconnectsEveryBrowser)
 {
     const int port = startBridge();

@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "browser/pairing/browser_extension_config_stories.h"
 #include "browser/pairing/browser_setup_preferences.h"
@@ -11,6 +13,7 @@
 #include "core/error_reporter_interface.h"
 #include "platform/api/personal/tessaly_api_registry.h"
 #include "platform/api/pro/tessaly_pro_api.h"
+#include "platform/async/attempt.h"
 #include "state/app/app_flags.h"
 #include "state/app/loading_state.h"
 #include "state/app/tessaly_connectivity.h"
@@ -38,6 +41,15 @@ QCoro::Task<> dropQuickSessions()
     }
     auto persist = BrowserExtensionConfigStories::recomputeAndPersistOrDeleteUnsafeConfig();
     co_await persist;
+}
+
+// The preference in force for the vault, and the one kept for a later run that cannot ask.
+QCoro::Task<> rememberProPreferences(std::int64_t vaultIndex, BrowserSetupPreferences preferences)
+{
+    setBrowserSetupPreferences(vaultIndex, preferences);
+    auto store = LastBrowserSetupPreferencesPersistor::set(vaultIndex, preferences);
+    const std::string context = "LastBrowserSetupPreferencesPersistor.set";
+    co_await attempt(std::move(store), context);
 }
 
 QCoro::Task<> publishPort(std::int64_t port)
@@ -113,15 +125,22 @@ QCoro::Task<> BrowserExtensionConfigStories::getPersoVaultsBrowserSetupPreferenc
 QCoro::Task<> BrowserExtensionConfigStories::getProVaultBrowserSetupPreferences(std::int64_t vaultIndex,
                                                                                std::shared_ptr<TessalyProApi> api)
 {
-    BrowserSetupPreferences preferences;
-    try {
-        auto fetch = getBrowserSetupPreference(api);
-        preferences = co_await fetch;
-    } catch (...) {
-        errorReporter().reportException(std::current_exception(), "getBrowserSetupPreferences");
-        preferences = BrowserSetupPreferences::unknown();
+    auto fetch = getBrowserSetupPreference(api);
+    Attempt<BrowserSetupPreferences> fetched = co_await attempt(std::move(fetch));
+    if (fetched.succeeded()) {
+        auto remember = rememberProPreferences(vaultIndex, fetched.takeValue());
+        co_await remember;
+        co_return;
     }
-    setBrowserSetupPreferences(vaultIndex, preferences);
+    errorReporter().reportException(fetched.failure(), "getBrowserSetupPreferences");
+    // A server out of reach lifts nothing its administrator required: the last answer holds until
+    // a fetch succeeds, also across a restart.
+    if (browserSetupPreferencesByVault().value().contains(vaultIndex)) co_return;
+    auto read = LastBrowserSetupPreferencesPersistor::get(vaultIndex);
+    const std::string context = "getBrowserSetupPreferences";
+    Attempt<std::optional<BrowserSetupPreferences>> known = co_await attempt(std::move(read), context);
+    const std::optional<BrowserSetupPreferences> last = known.succeeded() ? known.takeValue() : std::nullopt;
+    setBrowserSetupPreferences(vaultIndex, last.value_or(BrowserSetupPreferences::unknown()));
 }
 
 QCoro::Task<> BrowserExtensionConfigStories::storyUpdateBrowserSetupUserPreference(
@@ -165,8 +184,9 @@ QCoro::Task<> BrowserExtensionConfigStories::storyUpdateBrowserSetupUserPreferen
             co_await send;
             const auto& all = browserSetupPreferencesByVault().value();
             const auto previous = all.find(current->index);
-            setBrowserSetupPreferences(current->index,
-                                       {previous != all.end() && previous->second.adminForceSafeBrowserSetup, wanted});
+            auto remember = rememberProPreferences(
+                current->index, {previous != all.end() && previous->second.adminForceSafeBrowserSetup, wanted});
+            co_await remember;
         }
         if (wanted) {
             auto disconnect = disconnectAndForgetAllSessions();

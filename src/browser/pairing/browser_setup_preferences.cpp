@@ -6,6 +6,7 @@
 #include "platform/api/pro/pro_api_replies.h"
 #include "platform/api/pro/tessaly_pro_api.h"
 #include "platform/app_version/app_version.h"
+#include "platform/settings/simple_storage.h"
 
 namespace tessaly {
 
@@ -13,6 +14,14 @@ BrowserSetupPreferences BrowserSetupPreferences::fromJson(const boost::json::obj
 {
     return {json::readOr<json::Boolean>(object, "adminForceSafeBrowserSetup", false),
             json::readOr<json::Boolean>(object, "userUseSafeBrowserSetup", false)};
+}
+
+boost::json::object BrowserSetupPreferences::toJson() const
+{
+    boost::json::object object;
+    object["adminForceSafeBrowserSetup"] = adminForceSafeBrowserSetup;
+    object["userUseSafeBrowserSetup"] = userUseSafeBrowserSetup;
+    return object;
 }
 
 ValueNotifier<std::map<std::int64_t, BrowserSetupPreferences>>& browserSetupPreferencesByVault()
@@ -33,6 +42,21 @@ void removeBrowserSetupPreferences(std::int64_t vaultIndex)
     auto changed = browserSetupPreferencesByVault().value();
     changed.erase(vaultIndex);
     browserSetupPreferencesByVault().setValue(std::move(changed));
+}
+
+QCoro::Task<std::optional<BrowserSetupPreferences>> LastBrowserSetupPreferencesPersistor::get(std::int64_t vaultIndex)
+{
+    auto read = SimpleStorage::get<json::Object>(SimpleStorage::buildKeyForVault(vaultIndex, kName));
+    const std::optional<boost::json::object> stored = co_await read;
+    if (!stored) co_return std::nullopt;
+    co_return BrowserSetupPreferences::fromJson(*stored);
+}
+
+QCoro::Task<> LastBrowserSetupPreferencesPersistor::set(std::int64_t vaultIndex, BrowserSetupPreferences preferences)
+{
+    auto write = SimpleStorage::set(SimpleStorage::buildKeyForVault(vaultIndex, kName),
+                                    boost::json::value(preferences.toJson()));
+    co_await write;
 }
 
 UnsafeBrowserSetupStatus useUnsafeBrowserSetupStatus(Subscriber* subscriber)

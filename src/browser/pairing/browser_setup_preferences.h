@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <boost/json/object.hpp>
 #include <qcorotask.h>
@@ -22,6 +23,8 @@ struct BrowserSetupPreferences {
 
     // Both keys of the same names; a missing one is false.
     static BrowserSetupPreferences fromJson(const boost::json::object& object);
+    // The same two keys.
+    boost::json::object toJson() const;
     static BrowserSetupPreferences unknown() { return {}; }
 
     friend bool operator==(const BrowserSetupPreferences&, const BrowserSetupPreferences&) = default;
@@ -45,6 +48,17 @@ inline constexpr std::int64_t kLocalPreferencesIndex = -1;
 ValueNotifier<std::map<std::int64_t, BrowserSetupPreferences>>& browserSetupPreferencesByVault();
 void setBrowserSetupPreferences(std::int64_t vaultIndex, BrowserSetupPreferences preferences);
 void removeBrowserSetupPreferences(std::int64_t vaultIndex);
+
+// The last preference a professional vault's organisation server gave or accepted, kept in the
+// settings store under the vault's key "BROWSER_SETUP_PREFERENCES" so that it outlives a run in
+// which the server cannot be reached; none when the vault never had one.
+class LastBrowserSetupPreferencesPersistor {
+public:
+    static constexpr const char* kName = "BROWSER_SETUP_PREFERENCES";
+
+    static QCoro::Task<std::optional<BrowserSetupPreferences>> get(std::int64_t vaultIndex);
+    static QCoro::Task<> set(std::int64_t vaultIndex, BrowserSetupPreferences preferences);
+};
 
 // The status now; with a subscriber, the screen follows its changes.
 UnsafeBrowserSetupStatus useUnsafeBrowserSetupStatus(Subscriber* subscriber);
