@@ -1,5 +1,10 @@
 #include "core/email_pattern.h"
 
+#include <string>
+
+#include "core/unicode_lower_case.h"
+#include "core/utf8.h"
+
 namespace tessaly {
 namespace {
 
@@ -38,6 +43,14 @@ bool isLocalPart(std::string_view local) noexcept
     return true;
 }
 
+std::string withoutEmailExtension(const std::string& email)
+{
+    const auto at = email.find('@');
+    if (at == std::string::npos) return email;
+    const std::string local = email.substr(0, at);
+    return local.substr(0, local.find('+')) + email.substr(at);
+}
+
 }  // namespace
 
 bool matchesEmailPattern(std::string_view text) noexcept
@@ -55,6 +68,13 @@ bool matchesEmailPattern(std::string_view text) noexcept
         }
     }
     return labels >= 2;
+}
+
+bool isEmailEquivalentTo(std::string_view a, std::string_view b)
+{
+    const std::string first = unicodeLowerCase(trimWhitespace(a));
+    const std::string second = unicodeLowerCase(trimWhitespace(b));
+    return first == second || withoutEmailExtension(first) == withoutEmailExtension(second);
 }
 
 }  // namespace tessaly

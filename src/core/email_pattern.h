@@ -10,4 +10,8 @@ namespace tessaly {
 // starts and ends with a letter or digit. No length limits.
 bool matchesEmailPattern(std::string_view text) noexcept;
 
+// Whether two addresses name the same mailbox: compared trimmed, in lower case, and then without
+// a "+" extension of the local part.
+bool isEmailEquivalentTo(std::string_view a, std::string_view b);
+
 }  // namespace tessaly

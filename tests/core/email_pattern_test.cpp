@@ -1,4 +1,5 @@
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,25 @@ TEST(EmailPattern, MatchesWholeAddressesOnly)
         "jean@example.com ", "jean@exam_ple.com",
     };
     for (const std::string& text : others) EXPECT_FALSE(matchesEmailPattern(text)) << text;
+}
+
+TEST(EmailEquivalence, CaseSpacesAndExtensionsDoNotMatter)
+{
+    const struct {
+        std::string_view a;
+        std::string_view b;
+        bool equivalent;
+    } cases[] = {
+        {"Jean.Dupont@Example.com", " jean.dupont@example.com ", true},
+        {"jean+work@example.com", "JEAN@example.com", true},
+        {"jean+work@example.com", "jean+home@example.com", true},
+        {"jean@example.com", "jean@example.org", false},
+        {"jean@example.com", "jeanne@example.com", false},
+        {"not an address", "NOT AN ADDRESS", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isEmailEquivalentTo(c.a, c.b), c.equivalent) << c.a << " / " << c.b;
+    }
 }
 
 }  // namespace

@@ -160,25 +160,6 @@ TEST(MasterPassword, MessagesComeInOrder)
     EXPECT_EQ(masterPasswordValidator(std::nullopt, "fr", false), "Ce champ est requis");
 }
 
-TEST(EmailEquivalence, CaseSpacesAndExtensionsDoNotMatter)
-{
-    const struct {
-        std::string_view a;
-        std::string_view b;
-        bool equivalent;
-    } cases[] = {
-        {"Jean.Dupont@Example.com", " jean.dupont@example.com ", true},
-        {"jean+work@example.com", "JEAN@example.com", true},
-        {"jean+work@example.com", "jean+home@example.com", true},
-        {"jean@example.com", "jean@example.org", false},
-        {"jean@example.com", "jeanne@example.com", false},
-        {"not an address", "NOT AN ADDRESS", true},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(isEmailEquivalentTo(c.a, c.b), c.equivalent) << c.a << " / " << c.b;
-    }
-}
-
 std::wregex compiled(std::string_view pattern)
 {
     return std::wregex(QString::fromUtf8(pattern).toStdWString(), std::regex::ECMAScript);

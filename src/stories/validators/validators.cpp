@@ -167,19 +167,6 @@ bool matchesBic(std::string_view bic)
     return take(3, alnum) && pos == bic.size();
 }
 
-std::string withoutEmailExtension(const std::string& email)
-{
-    const auto at = email.find('@');
-    if (at == std::string::npos) return email;
-    const std::string local = email.substr(0, at);
-    return local.substr(0, local.find('+')) + email.substr(at);
-}
-
-std::string normalisedEmail(std::string_view email)
-{
-    return QString::fromUtf8(trimWhitespace(email)).toLower().toStdString();
-}
-
 }  // namespace
 
 Validator useRequiredStringValidator(std::string_view languageCode)
@@ -295,13 +282,6 @@ std::optional<std::string> bicValidator(FieldText text, std::string_view languag
 {
     if (isEmpty(text)) return std::nullopt;
     return unless(matchesBic(trimWhitespace(*text)), kInvalidBic, languageCode);
-}
-
-bool isEmailEquivalentTo(std::string_view a, std::string_view b)
-{
-    const std::string first = normalisedEmail(a);
-    const std::string second = normalisedEmail(b);
-    return first == second || withoutEmailExtension(first) == withoutEmailExtension(second);
 }
 
 }  // namespace tessaly

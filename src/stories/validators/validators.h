@@ -37,8 +37,4 @@ std::optional<std::string> bicValidator(FieldText text, std::string_view languag
 // The text without any white space: how an IBAN and its BIC are saved.
 std::string withoutWhitespace(std::string_view text);
 
-// Whether two addresses name the same mailbox: compared trimmed, in lower case, and then without
-// a "+" extension of the local part.
-bool isEmailEquivalentTo(std::string_view a, std::string_view b);
-
 }  // namespace tessaly
