@@ -1,5 +1,6 @@
 // Writes the generated data sources of the generators and the strength estimator from published
-// npm packages. Run once by hand when the data must change; the output is committed and the build
+// npm packages and the French password list kept beside this script (french-passwords/, with its
+// licence and attribution). Run once by hand when the data must change; the output is committed and the build
 // never needs the registry:
 //   mkdir /tmp/gen && cd /tmp/gen && npm install zxcvbn@4.4.2 @scure/bip39@2.4.0
 //   node <repo>/scripts/data/generate-stories-data.mjs /tmp/gen/node_modules <repo>
@@ -47,10 +48,36 @@ for (const [name, file] of lists) {
 out += '}  // namespace tessaly::bip39\n';
 fs.writeFileSync(path.join(repo, 'src/stories/generators/word_lists/bip39_word_lists.cpp'), out);
 
-// zxcvbn frequency lists and keyboard graphs, in the package's own order.
+// zxcvbn frequency lists and keyboard graphs, in the package's own order, then the ranked French
+// passwords.
 const zxVersion = JSON.parse(fs.readFileSync(path.join(modules, 'zxcvbn/package.json'))).version;
-const frequencyLists = require('zxcvbn/lib/frequency_lists');
-out = header(`zxcvbn ${zxVersion}`);
+const frequencyLists = { ...require('zxcvbn/lib/frequency_lists') };
+
+// The French list as zxcvbn builds its own lists: lower-cased, a repeated entry keeps its first
+// rank, an entry a standard list already ranks higher is left to that list, and an entry with a
+// comma or a double quote is dropped (the lists are stored comma-separated).
+const standardRank = new Map();
+for (const words of Object.values(frequencyLists)) {
+    words.forEach((word, index) => {
+        if (!standardRank.has(word) || standardRank.get(word) > index + 1) standardRank.set(word, index + 1);
+    });
+}
+const frenchSource = path.join(repo, 'scripts/data/french-passwords/french_passwords_top20000.txt');
+const frenchWords = [];
+const frenchSeen = new Set();
+fs.readFileSync(frenchSource, 'utf8').split('\n').filter((line) => line.length > 0).forEach((line, index) => {
+    const word = line.toLowerCase();
+    const rank = index + 1;
+    if (frenchSeen.has(word)) return;
+    frenchSeen.add(word);
+    if (word.includes(',') || word.includes('"')) return;
+    if (standardRank.has(word) && standardRank.get(word) < rank) return;
+    frenchWords.push(word);
+});
+frequencyLists.french_passwords = frenchWords;
+
+out = header(`zxcvbn ${zxVersion} and the Richelieu list of French passwords (Richelieu, by Maxime ` +
+             'Alay-Eddine and Paul Barbaste, CC BY 4.0: scripts/data/french-passwords/)');
 out += '#include "stories/strength/zxcvbn/zxcvbn_data.h"\n\nnamespace tessaly::zxcvbn {\n\n';
 out += 'const std::array<FrequencyList, ' + Object.keys(frequencyLists).length + '> frequencyLists = {{\n';
 for (const [name, words] of Object.entries(frequencyLists)) {

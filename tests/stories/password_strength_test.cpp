@@ -8,6 +8,7 @@
 #include "stories/generators/passphrase.h"
 #include "stories/strength/password_strength.h"
 #include "stories/strength/tessaly_zxcvbn.h"
+#include "stories/strength/zxcvbn/zxcvbn.h"
 
 namespace tessaly {
 namespace {
@@ -74,6 +75,21 @@ TEST(PasswordStrength, AccountHostsNameAndLoginCountAsKnownWords)
         EXPECT_EQ(getAccountPasswordStrength(password, c.urls, c.login, c.name).entropic, c.expected)
             << c.login << " " << c.name;
     }
+}
+
+// Common French passwords are known words of the estimator: weak, also varied the usual ways.
+TEST(PasswordStrength, CommonFrenchPasswordsAreWeak)
+{
+    const std::vector<std::string> none;
+    for (const std::string password : {"grenouille", "Grenouille", "grenouille1", "gr3n0uille", "elliuonerg", "fripouille",
+                                       "cestmoi", "jetaimemonamour", "liberté"}) {
+        EXPECT_EQ(getAccountPasswordStrength(password, none, "", ""),
+                  (DetailedStrength{AggStrength::red, 0, EntropicStrength::weak}))
+            << password;
+    }
+    const zxcvbn::Result result = zxcvbn::estimate(std::string_view("grenouille"));
+    ASSERT_EQ(result.sequence.size(), 1u);
+    EXPECT_EQ(result.sequence[0].dictionaryName, "french_passwords");
 }
 
 TEST(PasswordStrength, TheInstalledEstimatorRatesAccountsLikeTheFreeFunction)

@@ -15,7 +15,8 @@
 // The estimator's complete results, bit for bit, for a few hundred varied passwords: the speed-ups
 // of the matcher and the scorer must change none of them. zxcvbn_exact_results.json was written by
 // this test (TESSALY_RECORD_ZXCVBN_RESULTS=1) from the estimator as it stood before them; it is
-// never rewritten to make the test pass.
+// never rewritten to make the test pass. It was written again once the French passwords joined
+// the dictionaries: every result that changed then holds a match of that list.
 namespace tessaly::zxcvbn {
 namespace {
 

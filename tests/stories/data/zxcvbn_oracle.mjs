@@ -2,10 +2,21 @@
 // of passwords. Run once by hand; CI only reads the committed output:
 //   mkdir /tmp/oracle && cd /tmp/oracle && npm install zxcvbn@4.4.2
 //   node <repo>/tests/stories/data/zxcvbn_oracle.mjs /tmp/oracle/node_modules > zxcvbn_oracle.json
+// The reference is given the app's ranked French passwords as one more frequency list, read from
+// the app's generated data: its matcher and scorer stay the reference's own.
+import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
 
 const require = createRequire(path.join(process.argv[2], 'x.js'));
+const data = fs.readFileSync(
+    path.join(path.dirname(fileURLToPath(import.meta.url)), '../../../src/stories/strength/zxcvbn/zxcvbn_data.cpp'),
+    'utf8');
+const french = data.match(/\{"french_passwords",\n\s*R"tsy\(([^]*?)\)tsy"\}/);
+if (!french) throw new Error('no french_passwords list in the generated data');
+// The matcher ranks the lists it finds when it is first loaded: the French list goes in before.
+require('zxcvbn/lib/frequency_lists').french_passwords = french[1].split(',');
 const scoring = require('zxcvbn/lib/scoring');
 const zxcvbn = require('zxcvbn');
 
@@ -39,6 +50,11 @@ const chosen = [
     '8/8/88', '1.1.1', '(){}[]<>', 'l33tsp34k', '4dm1n1str4t0r', '$ecur1ty', 'zxcvbnm,./', 'qwe123asd',
     'mot\nde passe', 'Ab1!'.repeat(15), 'àéîõü', 'ÉCOLE', 'PaSsWoRd', 'passwordpassword', 'drowssap123',
     '1q2w3e4r5t', '7410852963', '+-*/', 'm1ss1ss1pp1', 'superman1938', 'batman&robin', 'Mot2Passe!',
+    // Common French passwords, as typed and varied.
+    'grenouille', 'Grenouille', 'GRENOUILLE', 'grenouille1', 'gr3n0uille', 'elliuonerg', 'grenouille2024',
+    'jetaime', 'marseille', 'chouchou', 'motdepasse1', 'liberté', 'Liberté!', 'nicolas1', 'Soleil2024',
+    'bonjourbonjour', 'azerty123', 'poussin', 'coucou', 'loulou13', 'doudou75', 'chouchou!', 'cestmoi',
+    'ma puce', 'fripouille', 'grenouillegrenouille', 'jetaimemonamour', 'Marseille13',
 ];
 
 // Deterministic pseudo-random extras: random characters of several alphabets and lengths.

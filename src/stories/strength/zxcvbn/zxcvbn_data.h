@@ -26,8 +26,9 @@ struct AdjacencyGraph {
     std::size_t size;
 };
 
-// passwords, english_wikipedia, female_names, surnames, us_tv_and_film, male_names.
-extern const std::array<FrequencyList, 6> frequencyLists;
+// passwords, english_wikipedia, female_names, surnames, us_tv_and_film, male_names, then the
+// ranked French passwords (french_passwords, UTF-8).
+extern const std::array<FrequencyList, 7> frequencyLists;
 // qwerty, dvorak, keypad, mac_keypad.
 extern const std::array<AdjacencyGraph, 4> adjacencyGraphs;
 

@@ -9,6 +9,7 @@
 
 #include <QChar>
 
+#include "core/utf16.h"
 #include "stories/strength/zxcvbn/zxcvbn_data.h"
 #include "stories/strength/zxcvbn/zxcvbn_internal.h"
 #include "stories/validators/regexp.h"
@@ -91,8 +92,7 @@ const RankedDictionaries& rankedDictionaries()
         std::vector<std::u16string> storage;
         storage.reserve(frequencyLists.size());
         for (const FrequencyList& list : frequencyLists) {
-            const std::string_view text = list.words;
-            storage.emplace_back(text.begin(), text.end());  // the lists are ASCII
+            storage.push_back(toUtf16(list.words));
         }
         std::unordered_map<std::u16string_view, std::vector<std::pair<std::uint8_t, int>>> entries;
         for (std::size_t index = 0; index < storage.size(); ++index) {
