@@ -1,11 +1,7 @@
 #include <QApplication>
 #include <QThreadPool>
 
-#include "app/pages/links/app_links_hub.h"
-#include "app/pages/shamir/shamir_approval_page.h"
-#include "app/pages/vault_list/vault_list_page.h"
-#include "app/services/app_services_wrapper.h"
-#include "app/services/app_story_hooks.h"
+#include "app/shell/app_bootstrap.h"
 #include "app/shell/guarded_application.h"
 #include "app/shell/main_window.h"
 #include "app/shell/single_instance.h"
@@ -17,11 +13,8 @@
 #include "platform/native/app_window.h"
 #include "platform/native/native_services.h"
 #include "state/app/app_flags.h"
-#include "state/credentials/element_lists.h"
 #include "stories/links/tessaly_app_links.h"
-#include "stories/strength/password_strength.h"
 #include "stories/strength/zxcvbn/zxcvbn.h"
-#include "stories/websites/perso_websites.h"
 #include "ui/l10n/language.h"
 #include "ui/theme/style_sheet.h"
 
@@ -30,13 +23,7 @@ namespace {
 QCoro::Task<> bootstrap(tessaly::MainWindow* window)
 {
     tessaly::initAppFlavor();
-    tessaly::StartupBody body;
-    body.rootPage = [] { return new tessaly::VaultListScreen; };
-    body.installServices = [](tessaly::MainWindow& shown) {
-        new tessaly::AppServicesWrapper(&shown);
-        tessaly::installVaultPages();
-        tessaly::useAppLinks(&shown);
-    };
+    const tessaly::StartupBody body = tessaly::appStartupBody();
     // The start-up body runs once error reporting is ready.
     const tessaly::ErrorReporter::AppRunner runner = [window, body] { tessaly::runStartup(window, body); };
     const std::string context = "initializeErrorReporter";
@@ -58,13 +45,10 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     const auto native = tessaly::NativeServices::start();
-    tessaly::setPasswordStrengthEstimator(std::make_shared<tessaly::ZxcvbnPasswordStrengthEstimator>());
+    tessaly::installAppHooks();
     // The estimator's word lists take a tenth of a second to index: done on a worker while the
     // window opens rather than at the first unlock or keystroke (its tables are built once, safely).
     QThreadPool::globalInstance()->start([] { tessaly::zxcvbn::estimate(std::string_view("qwerty1990Sunday")); });
-    tessaly::setPersoWebsitesProvider([] { return tessaly::persoWebsites(); });
-    tessaly::installAppStoryHooks();
-    tessaly::registerShamirApprovalPage();
     tessaly::applyTessalyTheme(app);
     tessaly::Language::installSystemLanguage();
 

@@ -16,26 +16,10 @@
 #include "pro_shared_vaults_fixture.h"
 #include "state/app/loading_state.h"
 #include "support/run_task.h"
+#include "support/toast_recorder.h"
 #include "ui/widgets/toasts/toast_host.h"
 
 namespace tessaly::testing {
-
-// Every toast's text, in the order they show (a new single toast hides the previous one).
-class ToastRecorder : public QObject {
-public:
-    ToastRecorder() { qApp->installEventFilter(this); }
-    ~ToastRecorder() override { qApp->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (auto* toast = dynamic_cast<ToastWidget*>(watched)) texts << toast->text();
-        }
-        return false;
-    }
-};
 
 class ProPagesTest : public ProSharedVaultsTest {
 protected:

@@ -22,7 +22,9 @@
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "state/app/app_flags.h"
 #include "state/app/loading_state.h"
+#include "state/vaults/vault_lookups.h"
 #include "vaults/perso/secret_wipe.h"
+#include "vaults/vault_app_hooks.h"
 
 namespace tessaly {
 
@@ -353,6 +355,29 @@ std::string BrowserExtensionConfigStories::webAppBaseUrl()
 void BrowserExtensionConfigStories::setProApiOfVault(ProApiOfVault resolver)
 {
     state().proApiOfVault = std::move(resolver);
+}
+
+namespace {
+
+std::shared_ptr<TessalyProApi> proApiOfListedVault(std::int64_t vaultIndex)
+{
+    const auto vault = proVault(vaultIndex);
+    return vault ? vault->proApi() : nullptr;
+}
+
+QCoro::Task<> refreshListedProVaultPreference(std::int64_t vaultIndex)
+{
+    const std::shared_ptr<TessalyProApi> api = proApiOfListedVault(vaultIndex);
+    if (!api) co_return;
+    co_await BrowserExtensionConfigStories::getProVaultBrowserSetupPreferences(vaultIndex, api);
+}
+
+}  // namespace
+
+void BrowserExtensionConfigStories::installProVaultHooks()
+{
+    setProApiOfVault(proApiOfListedVault);
+    vaultAppHooks().refreshProBrowserSetupPreference = refreshListedProVaultPreference;
 }
 
 void BrowserExtensionConfigStories::resetForTesting()

@@ -124,6 +124,10 @@ public:
     // vault orchestration; none without one.
     using ProApiOfVault = std::function<std::shared_ptr<TessalyProApi>(std::int64_t vaultIndex)>;
     static void setProApiOfVault(ProApiOfVault resolver);
+    // Installed at start-up: the organisation client of each professional vault of the vault list,
+    // and the refresh of a professional vault's preference that its configuration refresh and
+    // full synchronisation ask for.
+    static void installProVaultHooks();
 
     // The product's web application that serves "/browser-channel-setup":
     // TESSALY_WEB_APP_URL when set, else https://app.tessaly.com; without a trailing "/".
