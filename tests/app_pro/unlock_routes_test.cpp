@@ -1,8 +1,13 @@
 // Where the unlock of a locked professional vault leads from its password dialog.
 #include <gtest/gtest.h>
 
+#include <boost/json/array.hpp>
+
 #include "app/pages/unlock/select_vault_to_unlock.h"
 #include "pro_pages_fixture.h"
+#include "state/vaults/vault_lookups.h"
+#include "tests/stories/sso/identity_provider_browser.h"
+#include "vaults/pro/pro_vault_config_refresh.h"
 
 namespace tessaly::testing {
 namespace {
@@ -22,6 +27,31 @@ TEST_F(ProUnlockRoutesTest, ForgottenPasswordWithABackupOpensTheResetPage)
     EXPECT_NE(waitFor(QStringLiteral("requestResetButton")), nullptr);
     runTask(std::move(unlocking));
     EXPECT_FALSE(unlocked);
+}
+
+// The organisation resets through its single sign-on: no page of codes, the provider's sign-in
+// with a fresh login, then the new password's page.
+TEST_F(ProUnlockRoutesTest, ForgottenPasswordOfASingleSignOnOrganisationSignsInAgain)
+{
+    organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{"built-in"}}});
+    // The organisation's configuration as the refresh at start-up reads it.
+    runTask(subStoryUpdateProVaultConfig(alice));
+    runTask(alice->lock(nullptr));
+    IdentityProviderBrowser browser;
+    const std::optional<VaultPublicDescription> listed = vaultDTOWithId(alice->description().index());
+    ASSERT_TRUE(listed);
+    auto unlocking = selectVaultToUnlock(*listed, [] {});
+    ASSERT_NE(waitFor(QStringLiteral("passwordDialog")), nullptr);
+    click(QStringLiteral("forgottenPasswordButton"));
+    spinUntil([&] { return !browser.opened.empty(); });
+    EXPECT_NE(browser.opened.back().find("prompt=login"), std::string::npos);
+    EXPECT_NE(topPage(), QStringLiteral("proVaultResetPasswordPage"));
+    runTask(std::move(unlocking));
+
+    browser.signIn(alice->description().email());
+    spinUntil([&] { return topPage() == QStringLiteral("createMasterPasswordPage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("createMasterPasswordPage"));
+    organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{}}});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <map>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -194,6 +195,22 @@ std::optional<PendingSSOConnection> takePending(const std::optional<std::string>
     return connection;
 }
 
+// Each of a sign-on's two completions forwards its outcome to one result; the first one wins.
+QCoro::Task<> forwardSuccess(SharedCompletion<SSOAuthenticatedResult> onSuccess,
+                             SharedCompletion<SSOAuthenticatedResult> outcome)
+{
+    Attempt<SSOAuthenticatedResult> succeeded = co_await attempt(onSuccess.wait());
+    if (succeeded.succeeded() && !outcome.isCompleted()) outcome.complete(succeeded.takeValue());
+}
+
+QCoro::Task<> forwardFailure(SharedCompletion<std::string> onFailure, SharedCompletion<SSOAuthenticatedResult> outcome)
+{
+    Attempt<std::string> failed = co_await attempt(onFailure.wait());
+    if (failed.succeeded() && !outcome.isCompleted()) {
+        outcome.fail(std::make_exception_ptr(std::runtime_error(failed.takeValue())));
+    }
+}
+
 void failConnection(PendingSSOConnection& connection, std::string text)
 {
     if (!connection.onFailure.isCompleted()) connection.onFailure.complete(std::move(text));
@@ -245,6 +262,20 @@ QCoro::Task<> SSO::startProtocol(std::string clientId, bool forceNewLogin,
                              std::move(codeVerifier), std::move(nonce), std::move(onSuccess),
                              std::move(onFailure)});
     co_await openInBrowser(url);
+}
+
+QCoro::Task<SSOAuthenticatedResult> SSO::awaitOutcome(SharedCompletion<SSOAuthenticatedResult> onSuccess,
+                                                      SharedCompletion<std::string> onFailure)
+{
+    SharedCompletion<SSOAuthenticatedResult> outcome;
+    auto succeeding = forwardSuccess(onSuccess, outcome);
+    auto failing = forwardFailure(onFailure, outcome);
+    Attempt<SSOAuthenticatedResult> ended = co_await attempt(outcome.wait());
+    // The sign-on has left the pending ones: nothing completes the other side any more, so its
+    // forwarder is released here rather than kept waiting for good.
+    if (!onSuccess.isCompleted()) onSuccess.fail(std::make_exception_ptr(std::runtime_error("The sign-on failed")));
+    if (!onFailure.isCompleted()) onFailure.complete(std::string());
+    co_return ended.takeValue();
 }
 
 QCoro::Task<> SSO::onOpenidRedirect(Uri link)

@@ -58,6 +58,12 @@ public:
                                        ErrorCallback onUserActionError,
                                        std::string openidConfigurationUrl, std::string serverUrl);
 
+    // The outcome of a sign-on started with these two completions: its result, or a
+    // std::runtime_error holding the text of its failure. Waits as long as the sign-on is pending;
+    // once it ended, nothing is left waiting for the outcome that did not come.
+    static QCoro::Task<SSOAuthenticatedResult> awaitOutcome(SharedCompletion<SSOAuthenticatedResult> onSuccess,
+                                                            SharedCompletion<std::string> onFailure);
+
     // The deep-link hub's entry point for links that pass isOpenidRedirectLink. An error sent
     // back by the provider goes to the callback of its group: "invalid_request" and
     // "unsupported_response_type" to the programming error callback; "unauthorized_client" and

@@ -1,13 +1,21 @@
 #include "vaults/pro/pro_password_reset_stories.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "core/email_pattern.h"
 #include "core/error_reporter_interface.h"
+#include "core/exception_text.h"
 #include "core/state_error.h"
+#include "model/exceptions/auth_exceptions.h"
 #include "platform/async/attempt.h"
+#include "platform/async/shared_completion.h"
+#include "platform/sso/sso.h"
 #include "state/app/loading_state.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_lookups.h"
+#include "vaults/vault_app_hooks.h"
 
 namespace tessaly {
 
@@ -51,6 +59,34 @@ QCoro::Task<> resetSteps(const ResetMasterPasswordRequest* request, MasterPasswo
     request->openVault();
 }
 
+// Shows what the identity provider said instead of a sign-in.
+void showProviderError(const std::string& error, const std::optional<std::string>& description)
+{
+    showErrorToast(description.value_or(error));
+}
+
+QCoro::Task<SSOAuthenticatedResult> signInForReset(ProVaultPublicDescription vault)
+{
+    if (!vault.config().ssoConfigs || vault.config().ssoConfigs->empty()) {
+        throw StateError("The organisation offers no single sign-on");
+    }
+    const SSOConfig sso = vault.config().ssoConfigs->front();
+    SharedCompletion<SSOAuthenticatedResult> signedIn;
+    SharedCompletion<std::string> failed;
+    const SSO::ErrorCallback shown = showProviderError;
+    const SSO::ErrorCallback programmingError = [](std::string error, std::optional<std::string> description) {
+        const std::string text = description.value_or(error);
+        errorReporter().reportException(std::make_exception_ptr(SSOProgrammingError(text)), "SSO.startProtocol");
+        showErrorToast(text);
+    };
+    const SSO::RedirectCallback redirected = [] { showLoader(); };
+    auto starting = SSO::startProtocol(sso.clientId, true, signedIn, failed, shown, programmingError, redirected,
+                                       shown, shown, sso.openidConfigurationUrl, vault.serverUrl());
+    co_await std::move(starting);
+    auto outcome = SSO::awaitOutcome(signedIn, failed);
+    co_return co_await std::move(outcome);
+}
+
 void failWith(const ResetErrorCallback& onError, const std::exception_ptr& failure, const char* context)
 {
     hideLoader();
@@ -71,6 +107,30 @@ QCoro::Task<> storyVerifyMasterPasswordResetCode(ResetMasterPasswordRequest requ
 {
     // Named first: GCC 12 destroys a temporary converted in a coroutine's argument twice.
     MasterPasswordResetType resetType = MasterPasswordResetWithToken{std::move(code)};
+    co_await _resetMasterPassword(std::move(request), std::move(resetType));
+}
+
+QCoro::Task<> storyResetMasterPasswordWithSSO(ResetMasterPasswordRequest request,
+                                              ProVaultPublicDescription vaultDescription)
+{
+    request.vaultIndex = vaultDescription.index();
+    const std::string vaultEmail = vaultDescription.email();
+    auto signingIn = signInForReset(std::move(vaultDescription));
+    Attempt<SSOAuthenticatedResult> signedIn = co_await attempt(std::move(signingIn));
+    // The loader shown since the provider sent the user back; the reset shows its own.
+    hideLoader();
+    if (signedIn.failed()) {
+        errorReporter().reportException(signedIn.failure(), "storyResetMasterPasswordWithSSO");
+        showErrorToast(exceptionText(signedIn.failure()));
+        co_return;
+    }
+    const SSOAuthenticatedResult identity = signedIn.takeValue();
+    if (!isEmailEquivalentTo(identity.email, vaultEmail)) {
+        const SSOEmailMismatchException mismatch;
+        request.onError(&mismatch);
+        co_return;
+    }
+    MasterPasswordResetType resetType = MasterPasswordResetWithSSO{identity.openidSession};
     co_await _resetMasterPassword(std::move(request), std::move(resetType));
 }
 

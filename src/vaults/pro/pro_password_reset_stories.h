@@ -43,6 +43,15 @@ struct ResetMasterPasswordRequest {
 // context "_resetMasterPassword" and given to onError.
 QCoro::Task<> storyVerifyMasterPasswordResetCode(ResetMasterPasswordRequest request, std::string code);
 
+// Resets through the organisation's single sign-on (its first configuration, a new login forced):
+// once the identity provider sent the user back, the e-mail it vouched for must name the vault's
+// mailbox (else onError with SSOEmailMismatchException), and the session it gave opens this
+// device's backup; the reset then goes on as with a code. What the provider answers instead is
+// shown in an error toast and the story keeps waiting for the sign-on; a sign-on that cannot run
+// is reported with the context "storyResetMasterPasswordWithSSO" and shown in an error toast.
+QCoro::Task<> storyResetMasterPasswordWithSSO(ResetMasterPasswordRequest request,
+                                              ProVaultPublicDescription vaultDescription);
+
 // The shared step of the resets.
 QCoro::Task<> _resetMasterPassword(ResetMasterPasswordRequest request, MasterPasswordResetType resetType);
 

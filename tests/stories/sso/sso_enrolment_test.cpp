@@ -7,20 +7,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <boost/json/array.hpp>
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-
-#include "core/uri.h"
-#include "core/uri_component.h"
 #include "platform/sso/sso.h"
 #include "state/app/loading_state.h"
 #include "state/text/lower_case.h"
 #include "stories/sso/sso_stories.h"
 #include "support/run_task.h"
+#include "tests/stories/sso/identity_provider_browser.h"
 #include "tests/vaults_pro/pro_access_fixture.h"
 
 namespace tessaly::testing {
@@ -29,34 +22,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class SSOEnrolment : public ProAccessTest {
+class SSOEnrolment : public SingleSignOnTest {
 protected:
-    void SetUp() override
-    {
-        ProAccessTest::SetUp();
-        SSO::resetForTesting();
-        SSO::setUrlOpenerForTesting([this](std::string url) -> QCoro::Task<> {
-            opened.push_back(std::move(url));
-            co_return;
-        });
-        organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{"built-in"}}});
-    }
-    void TearDown() override
-    {
-        organisation->control("POST", "config", {{"openidError", nullptr}});
-        organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{}}});
-        SSO::resetForTesting();
-        ProAccessTest::TearDown();
-    }
-
-    ProVaultConfig withSSO() const
-    {
-        return ProVaultConfig{
-            "Tessaly Demo", false,
-            std::vector<SSOConfig>{{organisation->baseUrl() + "/oidc/tessaly-demo/.well-known/openid-configuration",
-                                    "tessaly-tessaly-demo"}}};
-    }
-
     SSOEnrolmentRequest request(ProVaultConfig config)
     {
         return {
@@ -72,26 +39,9 @@ protected:
             .onSuccess = [this](std::int64_t index) { calls.push_back("ready " + std::to_string(index)); }};
     }
 
-    // What the browser does with the provider's page: the provider signs `email` in and sends the
-    // browser to the app's link, which the deep-link hub hands over.
-    void signInInBrowser(const std::optional<std::string>& email)
-    {
-        ASSERT_FALSE(opened.empty());
-        const std::string address = opened.back() + (email ? "&login_email=" + encodeUriComponent(*email) : "");
-        QNetworkAccessManager manager;
-        QNetworkRequest page(QUrl(QString::fromStdString(address)));
-        page.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply* reply = manager.get(page);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        reply->deleteLater();
-        const std::string location = reply->rawHeader("Location").toStdString();
-        ASSERT_TRUE(location.starts_with("tessaly://openidconnect/")) << location;
-        runTask(SSO::onOpenidRedirect(*Uri::parse(location)));
-    }
+    void signInInBrowser(const std::optional<std::string>& email) { browser.signIn(email); }
 
-    std::vector<std::string> opened;
+    const std::vector<std::string>& opened = browser.opened;
     std::vector<std::string> calls;
 };
 

@@ -109,14 +109,19 @@ void ProVaultResetPasswordScreen::submit()
 
 void ProVaultResetPasswordScreen::onVerifyCodePressed()
 {
+    storyVerifyMasterPasswordResetCode(proVaultResetCallbacks(m_vaultIndex), m_code->text().toStdString());
+}
+
+ResetMasterPasswordRequest proVaultResetCallbacks(std::int64_t vaultIndex)
+{
     ResetMasterPasswordRequest request;
     request.onError = [](const TessalyException* error) {
         // The exception's own text, as for the other resets: it names what failed.
         const QString detail = error ? QString::fromStdString(error->toString()) : QString();
-        TessalyNotifications::error(tr("Cannot verify reset token : ") + detail);
+        TessalyNotifications::error(ProVaultResetPasswordScreen::tr("Cannot verify reset token : ") + detail);
     };
     request.onSuccess = [] {
-        TessalyNotifications::success(tr("Password saved"));
+        TessalyNotifications::success(ProVaultResetPasswordScreen::tr("Password saved"));
         if (Navigator* navigator = Navigator::root()) navigator->popToRoot();
     };
     request.askNewPassword = [] { return askNewMasterPassword(true); };
@@ -126,8 +131,8 @@ void ProVaultResetPasswordScreen::onVerifyCodePressed()
         // After the pop to the root has settled.
         QTimer::singleShot(0, navigator, [navigator] { navigator->push(new VaultScreen(false, true)); });
     };
-    request.vaultIndex = m_vaultIndex;
-    storyVerifyMasterPasswordResetCode(std::move(request), m_code->text().toStdString());
+    request.vaultIndex = vaultIndex;
+    return request;
 }
 
 void openProVaultResetPasswordScreen(std::int64_t vaultIndex)

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "vaults/pro/pro_password_reset_stories.h"
+
 namespace tessaly {
 
 class FreezeSafeTextFormField;
@@ -25,6 +27,11 @@ private:
     std::int64_t m_vaultIndex;
     FreezeSafeTextFormField* m_code;
 };
+
+// What the page and the single sign-on reset of the unlock do with a reset: "Password saved" and
+// back to the vault list, the master password page to choose the new one, the vault page once
+// the vault is open, "Cannot verify reset token : " and the failure's text otherwise.
+ResetMasterPasswordRequest proVaultResetCallbacks(std::int64_t vaultIndex);
 
 // Pushes the page for that vault on the app's navigator.
 void openProVaultResetPasswordScreen(std::int64_t vaultIndex);

@@ -1,5 +1,8 @@
 #include "app/pages/unlock/select_vault_to_unlock.h"
 
+#include <optional>
+#include <variant>
+
 #include <QCoreApplication>
 
 #include "app/pages/creation/recover_vault_pages.h"
@@ -22,24 +25,27 @@ void pushUnlockPage(QWidget* page)
     if (Navigator* navigator = Navigator::root()) navigator->push(page);
 }
 
-bool offersSingleSignOn(std::int64_t proVaultIndex)
+// The vault's description while it is listed.
+std::optional<ProVaultPublicDescription> listedProVault(std::int64_t index)
 {
     for (const VaultPublicDescription& vault : vaultListOrchestrator().value()) {
         const auto* pro = std::get_if<ProVaultPublicDescription>(&vault);
-        if (pro && pro->index() == proVaultIndex) return pro->config().ssoConfigs && !pro->config().ssoConfigs->empty();
+        if (pro && pro->index() == index) return *pro;
     }
-    return false;
+    return std::nullopt;
 }
 
 // Where "Forgotten password?" leads for this vault. An organisation with single sign-on resets a
-// backed-up password through its provider, which this app does not offer yet: no link then, so
-// that it never leads to a reset the organisation does not run.
+// backed-up password through its identity provider, without leaving the vault list.
 std::optional<std::function<void()>> forgottenPasswordRoute(const PasswordPromptRequest& request)
 {
     const std::int64_t index = request.vaultIndex;
     if (!request.isPro) return [index] { pushUnlockPage(new ForgottenPasswordScreen(index)); };
     if (!request.hasProMasterPasswordBackup) return [index] { pushUnlockPage(new ProVaultFallbackRecoveryPage(index)); };
-    if (offersSingleSignOn(index)) return std::nullopt;
+    const std::optional<ProVaultPublicDescription> vault = listedProVault(index);
+    if (vault && vault->config().ssoConfigs && !vault->config().ssoConfigs->empty()) {
+        return [description = *vault] { storyResetMasterPasswordWithSSO(proVaultResetCallbacks(description.index()), description); };
+    }
     return [index] { openProVaultResetPasswordScreen(index); };
 }
 

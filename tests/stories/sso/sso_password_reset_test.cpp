@@ -1,0 +1,145 @@
+// The forgotten master password of a professional vault reset through the organisation's single
+// sign-on, against the local organisation server and its identity provider; the browser is played
+// by the test.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "model/exceptions/auth_exceptions.h"
+#include "platform/sso/sso.h"
+#include "state/app/loading_state.h"
+#include "state/vaults/current_vault.h"
+#include "support/run_task.h"
+#include "tests/stories/sso/identity_provider_browser.h"
+#include "vaults/pro/pro_password_reset_stories.h"
+
+namespace tessaly::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr const char* kNewPassword = "Another horse 2!";
+
+class SSOPasswordReset : public SingleSignOnTest {
+protected:
+    // A locked vault holding kPassword, as the vault list describes it once the organisation's
+    // configuration offers single sign-on.
+    ProVaultPublicDescription lockedVaultWithSSO(const std::string& email)
+    {
+        const std::int64_t index = enrolWithContent(email);
+        forgetReportsSoFar();
+        const ProVaultPublicDescription enrolled = vault(index)->description();
+        return ProVaultPublicDescription(
+            enrolled.index(), enrolled.deviceId(), enrolled.email(),
+            withSSO(), enrolled.serverUrl(), enrolled.deviceMetadata());
+    }
+
+    // The lock after the enrolment asks a host that tests do not have for a restart: only what
+    // the reset reports counts.
+    void forgetReportsSoFar()
+    {
+        reporter.reset();
+        reporter.emplace();
+    }
+
+    ResetMasterPasswordRequest request()
+    {
+        ResetMasterPasswordRequest request;
+        request.onError = [this](const TessalyException* error) {
+            calls.push_back(std::string("error ") + (error ? error->toString() : "other"));
+            if (dynamic_cast<const SSOEmailMismatchException*>(error)) calls.back() = "error mismatch";
+        };
+        request.onSuccess = [this] { calls.push_back("success"); };
+        request.openVault = [this] { calls.push_back("open"); };
+        request.askNewPassword = [this]() -> QCoro::Task<std::optional<std::string>> {
+            calls.push_back(std::string("ask") + (loadingStateNotifier().value().isLoading ? " under the loader" : ""));
+            co_return std::string(kNewPassword);
+        };
+        return request;
+    }
+
+    std::vector<std::string> calls;
+};
+
+TEST_F(SSOPasswordReset, TheVouchedMailboxGetsANewPasswordAndTheVaultOpens)
+{
+    const std::string email = newEmail("Reset");
+    const ProVaultPublicDescription described = lockedVaultWithSSO(email);
+    // The provider first refuses: the user is told and may sign in again from the same page.
+    organisation->control("POST", "config", {{"openidError", "access_denied"}});
+    auto resetting = storyResetMasterPasswordWithSSO(request(), described);
+    spinUntil([this] { return !browser.opened.empty(); });
+    EXPECT_THAT(browser.opened.back(), HasSubstr("prompt=login"));
+    browser.signIn(std::nullopt);
+    EXPECT_THAT(toasts, ElementsAre("Refused by the test identity provider."));
+    EXPECT_THAT(calls, IsEmpty());
+
+    organisation->control("POST", "config", {{"openidError", nullptr}});
+    // The address as the user types it, capitals included.
+    browser.signIn(email);
+    spinUntil([this] { return calls.size() >= 3; });
+    EXPECT_THAT(calls, ElementsAre("ask", "success", "open"));
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+    EXPECT_TRUE(vault(described.index())->isUnlocked());
+    ASSERT_TRUE(currentVault().value());
+    EXPECT_EQ(currentVault().value()->index, described.index());
+    EXPECT_THAT(reportContexts(), IsEmpty());
+
+    // The server knows the new password only.
+    runTask(vault(described.index())->lock(nullptr));
+    EXPECT_TRUE(unlock(described.index(), {{kPassword, kNewPassword}}));
+    EXPECT_EQ(screens.checks.size(), 2u);
+}
+
+TEST_F(SSOPasswordReset, AnotherMailboxStopsBeforeTheBackupIsAsked)
+{
+    const ProVaultPublicDescription described = lockedVaultWithSSO(newEmail("Owner"));
+    auto resetting = storyResetMasterPasswordWithSSO(request(), described);
+    spinUntil([this] { return !browser.opened.empty(); });
+    browser.signIn(newEmail("Someone.else"));
+    spinUntil([this] { return !calls.empty(); });
+    EXPECT_THAT(calls, ElementsAre("error mismatch"));
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+    EXPECT_FALSE(vault(described.index())->isUnlocked());
+    EXPECT_FALSE(currentVault().value());
+}
+
+// The local part's "+" extension names the same mailbox: the reset goes to the organisation
+// server, which here keeps to the exact address it enrolled.
+TEST_F(SSOPasswordReset, AnExtendedAddressIsTheSameMailboxForTheApp)
+{
+    const std::string email = newEmail("Plus");
+    const ProVaultPublicDescription described = lockedVaultWithSSO(email);
+    const std::string extended = email.substr(0, email.find('@')) + "+sso" + email.substr(email.find('@'));
+    addOrganisationFault({{"action", "delay"}, {"ms", 0}, {"times", 0}, {"endpoint", "get-password-backup"}});
+    auto resetting = storyResetMasterPasswordWithSSO(request(), described);
+    spinUntil([this] { return !browser.opened.empty(); });
+    browser.signIn(extended);
+    spinUntil([this] { return !calls.empty(); });
+    EXPECT_GE(organisationFaultMatches(), 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0], "error mismatch");
+    EXPECT_THAT(calls[0], HasSubstr("error "));
+    EXPECT_FALSE(vault(described.index())->isUnlocked());
+}
+
+TEST_F(SSOPasswordReset, AnOrganisationWithoutSingleSignOnOpensNoBrowserAndSaysSo)
+{
+    const std::int64_t index = enrolWithContent(newEmail("Nosso"));
+    forgetReportsSoFar();
+    runTask(storyResetMasterPasswordWithSSO(request(), vault(index)->description()));
+    EXPECT_THAT(browser.opened, IsEmpty());
+    EXPECT_THAT(calls, IsEmpty());
+    EXPECT_EQ(toasts.size(), 1u);
+    EXPECT_THAT(reportContexts(), ElementsAre("storyResetMasterPasswordWithSSO"));
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+}
+
+}  // namespace
+}  // namespace tessaly::testing
