@@ -20,6 +20,7 @@
 #include "vaults/perso/perso_vault_orchestrator.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
 #include "vaults/shared/pro_shared_vault_methods.h"
+#include "vaults/use_access_level.h"
 
 namespace tessaly {
 
@@ -43,19 +44,6 @@ CurrentVaultOrchestrator requireCurrentVaultOrchestrator()
     }
     if (!found.pro && !found.perso) throw StateError("No vault orchestrator at this index");
     return found;
-}
-
-// The user's level on an element of the current vault; blind without one.
-AccessLevel currentAccessLevel(const std::string& elementId)
-{
-    const std::optional<CurrentVault> current = currentVault().value();
-    if (!current) return AccessLevel::BlindAccess;
-    if (current->isPro) {
-        const auto vault = proVault<ProVaultOrchestrator>(current->index);
-        return vault ? vault->accessLevel(elementId) : AccessLevel(AccessLevel::BlindAccess);
-    }
-    const auto vault = personalVault<PersoVaultOrchestrator>(current->index);
-    return vault ? vault->accessLevel(elementId) : AccessLevel(AccessLevel::BlindAccess);
 }
 
 bool holdsOneTimePasswordKey(const CredentialElementState& element)
@@ -298,7 +286,7 @@ QCoro::Task<> storyLeaveSharedCredential(LeaveSharedVaultRequest request)
 QCoro::Task<> storyRestoreSharedVault(std::shared_ptr<const CredentialElementState> element,
                                       std::string targetFolderId, SharedVaultStoryCallbacks callbacks)
 {
-    if (currentAccessLevel(element->id()) != AccessLevel(AccessLevel::OwnerAccess)) co_return;
+    if (useAccessLevel(element->id(), nullptr) != AccessLevel(AccessLevel::OwnerAccess)) co_return;
     std::string logLine = "storyRestoreSharedVault: credential=" + element->name() + ", credentialId=" + element->id();
     std::string storyName = "storyRestoreSharedVault";
     QCoro::Task<> restoring = restoreCurrentVaultsSharedVault(element->id(), std::move(targetFolderId));

@@ -29,6 +29,7 @@
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/tiles/tile_card.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
+#include "vaults/use_access_level.h"
 
 namespace tessaly {
 
@@ -129,15 +130,9 @@ NoteCard::NoteCard(QString note, bool hasAccess, QWidget* parent) : QWidget(pare
     layout->addWidget(new TileCard(title, nullptr, open, {eye}));
 }
 
-bool hasAccessToSecrets(const std::string& elementId)
+bool hasAccessToSecrets(const std::string& elementId, Subscriber* subscriber)
 {
-    if (!currentVault().value()) return false;
-    try {
-        const std::shared_ptr<CredentialVault> vault = credentialStoryHooks().currentVault ? credentialStoryHooks().currentVault() : nullptr;
-        return vault && vault->accessLevel(elementId).canSeeSecrets();
-    } catch (...) {
-        return false;
-    }
+    return useAccessLevel(elementId, subscriber).canSeeSecrets();
 }
 
 

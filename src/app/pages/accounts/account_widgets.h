@@ -63,8 +63,8 @@ private:
 void showNoteDialog(QWidget* context, const QString& note);
 
 // Whether the user may see the secrets of the element in the current vault (reader, editor or
-// owner); false without current vault.
-bool hasAccessToSecrets(const std::string& elementId);
+// owner); false without current vault. With a subscriber the screen follows it.
+bool hasAccessToSecrets(const std::string& elementId, Subscriber* subscriber = nullptr);
 
 // The scrolling body of a form page with its save bar pinned at the bottom.
 struct FormFrame {

@@ -155,7 +155,7 @@ void InternetAccountTileContent::follow()
         return;
     }
     std::shared_ptr<const InternetAccountState> account = useInternetAccount(m_accountId, m_subscriber->subscriber());
-    showAccount(std::move(account), hasAccessToSecrets(m_accountId));
+    showAccount(std::move(account), hasAccessToSecrets(m_accountId, &m_subscriber->subscriber()));
 }
 
 void InternetAccountTileContent::clearCards()

@@ -133,7 +133,7 @@ void SecureCodeTileContent::follow()
         return;
     }
     const std::shared_ptr<const SecureCodeState> code = useSecureCode(m_codeId, m_subscriber->subscriber());
-    showCode(code.get(), hasAccessToSecrets(m_codeId));
+    showCode(code.get(), hasAccessToSecrets(m_codeId, &m_subscriber->subscriber()));
 }
 
 void SecureCodeTileContent::showCode(const SecureCodeState* code, bool hasAccess)

@@ -33,6 +33,7 @@
 #include "ui/widgets/inputs/search_footer.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/tiles/depth_bars.h"
+#include "vaults/use_access_level.h"
 
 namespace tessaly {
 
@@ -97,9 +98,8 @@ bool rootMatchesSearch(const std::string& search)
 
 bool canWriteInFolder(const std::string& folderId)
 {
-    const auto vault = credentialStoryHooks().currentVault();
-    if (!vault) return true;
-    const AccessLevel level = vault->accessLevel(folderId);
+    if (!ElementIDX::isShared(folderId)) return true;
+    const AccessLevel level = useAccessLevel(folderId, nullptr);
     return level == AccessLevel::OwnerAccess || level == AccessLevel::EditorAccess;
 }
 

@@ -31,6 +31,7 @@
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
+#include "vaults/use_access_level.h"
 
 namespace tessaly {
 namespace {
@@ -599,16 +600,10 @@ AccessesDecoration accessesDecoration(std::optional<std::int64_t> recipientCount
     return {*recipientCount<2, *recipientCount> 1 ? QStringLiteral("+%1").arg(*recipientCount - 1) : QString()};
 }
 
-AccessLevel accessLevelOf(const std::string& elementId)
+AccessLevel accessLevelOf(const std::string& elementId, Subscriber* subscriber)
 {
     if (!ElementIDX::isShared(elementId)) return AccessLevel::OwnerAccess;
-    const std::shared_ptr<CredentialVault> vault = credentialStoryHooks().currentVault();
-    if (!vault) return AccessLevel::BlindAccess;
-    try {
-        return vault->accessLevel(elementId);
-    } catch (const std::exception&) {
-        return AccessLevel::BlindAccess;
-    }
+    return useAccessLevel(elementId, subscriber);
 }
 
 bool canCreateSharedFolder(bool isPro)

@@ -21,6 +21,7 @@ class QWidget;
 namespace tessaly {
 
 class CredentialElementState;
+class Subscriber;
 class FolderForDisplay;
 
 // The translation context of the credential list, its menus and the trash.
@@ -28,9 +29,9 @@ class CredentialList {
     Q_DECLARE_TR_FUNCTIONS(CredentialList)
 };
 
-// The user's level on an element of the current vault: owner outside shared vaults, and for a
-// shared element without a vault to ask, blind.
-AccessLevel accessLevelOf(const std::string& elementId);
+// The user's level on an element of the current vault: owner outside shared vaults, else as
+// useAccessLevel says; with a subscriber the screen follows it.
+AccessLevel accessLevelOf(const std::string& elementId, Subscriber* subscriber = nullptr);
 
 // The shared-vault operations the shared menus run. An operation left empty is not offered.
 struct SharedMenuCallbacks {

@@ -506,7 +506,7 @@ void CredentialListFolded::rebuild()
     std::vector<CredentialElementWithDepthAndFoldState> flat;
     if (tree) flat = tree->getFlatListOfFoldersAndItems(folded);
     const int scroll = m_view->verticalScrollBar()->value();
-    m_model->setRows(makeCredentialListRows(flat, m_expandedId, m_isInTrash));
+    m_model->setRows(makeCredentialListRows(flat, m_expandedId, m_isInTrash, &subscriber));
     showOpenTile();
     m_view->verticalScrollBar()->setValue(scroll);
 }

@@ -22,7 +22,8 @@ QString trashDetailsOf(const CredentialElementState& element)
 }  // namespace
 
 std::vector<CredentialListRow> makeCredentialListRows(const std::vector<CredentialElementWithDepthAndFoldState>& rows,
-                                                      const std::optional<std::string>& expandedId, bool isInTrash)
+                                                      const std::optional<std::string>& expandedId, bool isInTrash,
+                                                      Subscriber* subscriber)
 {
     std::vector<CredentialListRow> result;
     result.reserve(rows.size());
@@ -39,7 +40,7 @@ std::vector<CredentialListRow> makeCredentialListRows(const std::vector<Credenti
             continue;
         }
         // Rights are asked of the vault only inside shared vaults.
-        const AccessLevel level = accessLevelOf(element.id());
+        const AccessLevel level = accessLevelOf(element.id(), subscriber);
         if (const auto* folder = dynamic_cast<const FolderForDisplay*>(&element)) {
             row.kind = CredentialListRow::Kind::folder;
             row.folderMenu = folderRowMenu(*folder, level);

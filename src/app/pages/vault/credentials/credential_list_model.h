@@ -11,6 +11,7 @@
 
 #include "app/pages/vault/credentials/credential_menus.h"
 #include "model/views/credential_element_with_depth_and_fold_state.h"
+#include "state/engine/subscriber.h"
 
 namespace tessaly {
 
@@ -36,9 +37,11 @@ struct CredentialListRow {
 };
 
 // The rows of one build of the list: built from the flat rows of the tree, the tile that is open
-// and whether the list shows the trash.
+// and whether the list shows the trash. With a subscriber the list follows the user's levels in
+// shared vaults, which its menus and check boxes depend on.
 std::vector<CredentialListRow> makeCredentialListRows(const std::vector<CredentialElementWithDepthAndFoldState>& rows,
-                                                      const std::optional<std::string>& expandedId, bool isInTrash);
+                                                      const std::optional<std::string>& expandedId, bool isInTrash,
+                                                      Subscriber* subscriber = nullptr);
 
 // The folded list's rows for a QListView; every row's display text is the element's name.
 class CredentialListModel : public QAbstractListModel {
