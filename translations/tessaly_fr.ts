@@ -2873,6 +2873,10 @@ Voulez-vous continuer&#xa0;?</translation>
         <translation>Cette URL ne peut pas être résolue (échec DNS).</translation>
     </message>
     <message>
+        <source>This URL is not registered with Tessaly and is therefore not authorized.</source>
+        <translation>Cette URL n&apos;est pas enregistrée auprès de Tessaly et n&apos;est donc pas autorisée.</translation>
+    </message>
+    <message>
         <source>Email sent</source>
         <translation>Email envoyé</translation>
     </message>

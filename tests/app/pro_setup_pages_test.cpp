@@ -62,6 +62,9 @@ protected:
     void SetUp() override
     {
         testing::AppLinksHubTest::SetUp();
+        // The product's server knows the organisation, as typed bare or by its set-up URL.
+        server->control("POST", "config",
+                        {{"proUrls", boost::json::array{organisation->setupUrl(), organisation->baseUrl()}}});
         SSO::resetForTesting();
         SSO::setUrlOpenerForTesting([this](std::string url) -> QCoro::Task<> {
             opened.push_back(std::move(url));

@@ -1,6 +1,11 @@
 // The choice of the kind of vault to add, against the local organisation server: the personal
 // default, the professional way through the set-up URL page or the administrator's
 // pre-configuration, and the unlock of the enrolled vault up to its page.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <boost/json/array.hpp>
@@ -23,6 +28,12 @@ protected:
     static void SetUpTestSuite() { organisation = std::make_unique<LocalOrganisationServer>(); }
     static void TearDownTestSuite() { organisation.reset(); }
 
+    void SetUp() override
+    {
+        VaultPagesTest::SetUp();
+        // The product's server knows the organisation by its set-up URL.
+        server->control("POST", "config", {{"proUrls", boost::json::array{organisation->setupUrl()}}});
+    }
     void TearDown() override
     {
         organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{}}, {"newUrl", nullptr}});
@@ -115,6 +126,24 @@ TEST_F(VaultKindChoiceTest, ThePreconfigurationDecidesWhereTheProfessionalKindLe
         navigator().maybePop();
         EXPECT_EQ(topPage(), QStringLiteral("createVaultPage"));
     }
+}
+
+// An organisation server that answers, but that the product's server does not know: the user is
+// told under "Verifying …" and stays on the choice.
+TEST_F(VaultKindChoiceTest, APreconfiguredOrganisationTheProductDoesNotKnowIsRefused)
+{
+    organisation->control("POST", "bank", {{"id", 61}, {"publicId", "unlisted-61"}, {"name", "Unlisted"}});
+    preconfigure(preconfiguredUrl(organisation->baseUrl() + "/61"));
+    std::vector<std::optional<std::string>> loaderTexts;
+    const Subscription watch =
+        loadingStateNotifier().subscribe([&] { loaderTexts.push_back(loadingStateNotifier().value().text); });
+    chooseProfessional();
+    spinUntil([this] { return !toastTexts().isEmpty(); });
+    spinUntil([] { return !loadingStateNotifier().value().isLoading; });
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("This URL is not registered with Tessaly and is therefore not authorized.")});
+    EXPECT_NE(std::find(loaderTexts.begin(), loaderTexts.end(), std::optional<std::string>("Verifying Unlisted...")),
+              loaderTexts.end());
+    EXPECT_EQ(topPage(), QStringLiteral("createVaultPage"));
 }
 
 TEST_F(VaultKindChoiceTest, ASecondPressWhileTheOrganisationIsCheckedOpensItOnce)

@@ -21,11 +21,6 @@ public:
     // The first organisation's server URL, as the app's set-up makes it: "<base URL>/1".
     std::string setupUrl() const { return baseUrl() + "/1"; }
 
-    // A request to the test controls ("/__test__/<name>", see testservers/organisation/README.md);
-    // the JSON reply. Throws unless the server answers 2xx.
-    boost::json::value control(const std::string& method, const std::string& name,
-                               const boost::json::object& body = {}) const;
-
     // The last code or token the server mailed to `email`; `kind` is "device_validation" or
     // "password_reset".
     std::string lastMail(const std::string& email, const std::string& kind) const;

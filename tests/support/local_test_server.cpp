@@ -4,6 +4,15 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include <QBuffer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
 namespace tessaly::testing {
 
 LocalTestServer::LocalTestServer(const std::string& name, const std::vector<std::string>& arguments)
@@ -32,6 +41,28 @@ LocalTestServer::~LocalTestServer()
 std::string LocalTestServer::baseUrl() const
 {
     return "http://127.0.0.1:" + std::to_string(m_port);
+}
+
+boost::json::value LocalTestServer::control(const std::string& method, const std::string& name,
+                                                    const boost::json::object& body) const
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(QString::fromStdString(baseUrl() + "/__test__/" + name)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QBuffer data;
+    data.setData(QByteArray::fromStdString(boost::json::serialize(body)));
+    QNetworkReply* reply = manager.sendCustomRequest(request, QByteArray::fromStdString(method), &data);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const std::string text = reply->readAll().toStdString();
+    if (status < 200 || status > 299) {
+        throw std::runtime_error("test server control " + name + " answered " + std::to_string(status) +
+                                 ": " + text);
+    }
+    return text.empty() ? boost::json::value() : boost::json::parse(text);
 }
 
 }  // namespace tessaly::testing

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -16,6 +19,11 @@ public:
     ~LocalTestServer();
 
     std::string baseUrl() const;  // "http://127.0.0.1:<port>"
+
+    // A request to the test controls ("/__test__/<name>", see the server's README); the JSON
+    // reply. Throws unless the server answers 2xx.
+    boost::json::value control(const std::string& method, const std::string& name,
+                               const boost::json::object& body = {}) const;
 
 private:
     QTemporaryDir m_data;

@@ -166,7 +166,9 @@ QCoro::Task<std::vector<ProAuthorizedDevice>> TestProVault::getAuthorizedDevices
 void ProAccessTest::SetUpTestSuite()
 {
     organisation = std::make_unique<LocalOrganisationServer>();
-    personal = std::make_unique<LocalPersonalServer>();
+    // The product's server knows the first organisation, at its set-up URL and as typed bare.
+    personal = std::make_unique<LocalPersonalServer>(
+        std::vector<std::string>{"--pro-url", organisation->setupUrl(), "--pro-url", organisation->baseUrl()});
 }
 
 void ProAccessTest::TearDownTestSuite()

@@ -1,6 +1,7 @@
 // Fetching an organisation's configuration to create a professional vault, against the local
 // organisation server.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ protected:
             [this](ProVaultConfig config, std::string url) {
                 endings.push_back("ready " + config.bankName + " " + url);
             },
+            [](const std::string& bankName) { return "Verifying " + bankName + "..."; },
+            [this] { endings.push_back("notRegistered"); },
         };
     }
 
@@ -55,6 +58,36 @@ TEST_F(ProVaultCreation, ASetupLinkGivesTheConfigurationAndTheServerUrl)
     const std::string url = organisation->baseUrl() + "/1";
     create("  tessaly://pro-setup?url=" + url + "  ");
     EXPECT_THAT(endings, ElementsAre("ready Tessaly Demo " + url));
+    EXPECT_THAT(reportContexts(), IsEmpty());
+}
+
+// The organisation server answers, but the product's server does not know it: no enrolment.
+TEST_F(ProVaultCreation, AnOrganisationTheProductDoesNotKnowIsNotRegistered)
+{
+    organisation->control("POST", "bank", {{"id", 51}, {"publicId", "unlisted"}, {"name", "Unlisted Org"}});
+    std::vector<LoadingState> shown;
+    const Subscription watch = loadingStateNotifier().subscribe([&] { shown.push_back(loadingStateNotifier().value()); });
+    const struct {
+        std::string input;
+        std::string ending;
+        std::string bankName;
+    } cases[] = {
+        {organisation->baseUrl() + "/51", "notRegistered", "Unlisted Org"},
+        {organisation->baseUrl() + "/1", "ready Tessaly Demo " + organisation->baseUrl() + "/1", "Tessaly Demo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        endings.clear();
+        shown.clear();
+        create(c.input);
+        EXPECT_THAT(endings, ElementsAre(c.ending));
+        // The loader names the organisation while the product's server is asked, then goes.
+        ASSERT_FALSE(shown.empty());
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const LoadingState& state) {
+            return state.isLoading && state.text == "Verifying " + c.bankName + "...";
+        }));
+        EXPECT_FALSE(shown.back().isLoading);
+    }
     EXPECT_THAT(reportContexts(), IsEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "vaults/setup/pro_vault_creation_stories.h"
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -8,6 +9,8 @@
 #include "core/error_reporter_interface.h"
 #include "core/uri.h"
 #include "model/server/pro_config_response.h"
+#include "platform/api/personal/tessaly_api.h"
+#include "platform/api/personal/tessaly_api_registry.h"
 #include "platform/api/pro/tessaly_pro_api.h"
 #include "platform/async/attempt.h"
 #include "platform/files/gpo_configuration.h"
@@ -68,7 +71,15 @@ QCoro::Task<> createWithUrl(std::string input, const ProVaultCreationCallbacks* 
             input = *config.newUrl;
             continue;
         }
+        showLoader(callbacks->loaderText ? std::optional(callbacks->loaderText(config.bankName)) : std::nullopt);
+        const std::shared_ptr<const TessalyApi> api = tessalyApi();
+        auto asking = api->checkIsPro(serverUrl);
+        const bool registered = co_await std::move(asking);
         hideLoader();
+        if (!registered) {
+            callbacks->onNotRegistered();
+            co_return;
+        }
         callbacks->onConfigReady(config.toProVaultConfig(), serverUrl);
         co_return;
     }

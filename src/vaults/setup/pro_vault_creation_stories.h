@@ -20,6 +20,11 @@ struct ProVaultCreationCallbacks {
     std::function<void()> onMissingPreconfig;
     // `url`: the organisation server URL that answered.
     std::function<void(ProVaultConfig bankConfig, std::string url)> onConfigReady;
+    // The loader's text, given the organisation's name, while the product's server is asked
+    // whether the address is a registered organisation server.
+    std::function<std::string(const std::string& bankName)> loaderText;
+    // The product's server does not know the address as a registered organisation server.
+    std::function<void()> onNotRegistered;
 };
 
 // The moves to a new address an organisation may chain before the creation gives up.
@@ -27,7 +32,9 @@ inline constexpr int kMaxProServerMoves = 5;
 
 // Fetches the configuration of the server a set-up link or a typed address names, following the
 // organisation's "newUrl" at most kMaxProServerMoves times and only to https (or http on
-// 127.0.0.1); a longer chain or another address ends in onOtherError.
+// 127.0.0.1); a longer chain or another address ends in onOtherError. Then, under the loader's
+// text, asks the product's server whether that address belongs to a registered organisation
+// ("checkIsPro"): only a registered one reaches onConfigReady.
 QCoro::Task<> storyCreateProVaultWithUrl(std::string setupUrlOrServerUrl, ProVaultCreationCallbacks callbacks);
 
 // The same from the administrator's pre-configured "proConfigUrl".

@@ -109,6 +109,8 @@ QCoro::Task<> createProVaultWithPreconfig(QPointer<CreateVaultScreen> page, std:
     callbacks.onConfigReady = [page](ProVaultConfig bankConfig, std::string url) {
         if (page) pushProSetupNextPage(bankConfig, QString::fromStdString(url));
     };
+    callbacks.loaderText = verifyingLoaderText;
+    callbacks.onNotRegistered = [] { TessalyNotifications::error(notRegisteredMessage()); };
     auto verifying = storyCreateProVaultWithPreconfig(std::move(callbacks));
     co_await std::move(verifying);
     if (page) onEnd();

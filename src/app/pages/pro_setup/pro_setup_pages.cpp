@@ -17,6 +17,7 @@
 #include "ui/l10n/exception_messages.h"
 #include "ui/l10n/language.h"
 #include "ui/theme/assets.h"
+#include "ui/l10n/shared_texts.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/basic_buttons.h"
@@ -83,6 +84,8 @@ QCoro::Task<> verifyOrganisation(QPointer<CreateProVaultScreen> page, QPointer<Q
         setEnrolmentError(error, std::nullopt);
         pushProSetupNextPage(config, QString::fromStdString(url));
     };
+    callbacks.loaderText = verifyingLoaderText;
+    callbacks.onNotRegistered = [show] { show(notRegisteredMessage()); };
     auto verifying = storyCreateProVaultWithUrl(text.toStdString(), std::move(callbacks));
     co_await std::move(verifying);
 }
@@ -161,6 +164,16 @@ std::optional<QString> proSetupUrlValidator(const QString& text)
         return setupText(QT_TRANSLATE_NOOP("ProSetup", "Invalid url"));
     }
     return std::nullopt;
+}
+
+std::string verifyingLoaderText(const std::string& bankName)
+{
+    return proSetupBankVerification(QString::fromStdString(bankName)).toStdString();
+}
+
+QString notRegisteredMessage()
+{
+    return setupText(QT_TRANSLATE_NOOP("ProSetup", "This URL is not registered with Tessaly and is therefore not authorized."));
 }
 
 void pushProSetupNextPage(const ProVaultConfig& config, const QString& serverUrl)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include <QString>
 #include <QWidget>
@@ -25,6 +26,11 @@ std::optional<QString> proSetupUrlValidator(const QString& text);
 // After an organisation was verified: the single sign-on choice when the organisation offers
 // single sign-on, else the e-mail page.
 void pushProSetupNextPage(const ProVaultConfig& config, const QString& serverUrl);
+
+// The loader's text while the organisation is checked: "Verifying " + its name + "...".
+std::string verifyingLoaderText(const std::string& bankName);
+// "This URL is not registered with Tessaly and is therefore not authorized."
+QString notRegisteredMessage();
 
 struct TextStyle;
 
