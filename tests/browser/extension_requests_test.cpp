@@ -508,6 +508,30 @@ TEST_F(WritingRequestsTest, WritesSideBySideKeepTheLoaderUntilTheLastEnds)
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
 }
 
+// A story that shows the loader while a write runs keeps it past the write's end; a story
+// that hides it meanwhile leaves the write's.
+TEST_F(WritingRequestsTest, AWriteAndAStoryHideOnlyTheirOwnLoader)
+{
+    for (const bool storyEndsFirst : {false, true}) {
+        SCOPED_TRACE(storyEndsFirst ? "story ends first" : "write ends first");
+        Gate gate;
+        perso->duringWrite = [&gate] { return gate.wait(); };
+        send(json::parseObject(R"({"request":"createAccountInVault","vaultId":0,"url":"https://x.example"})"));
+        spinUntil([&] { return gate.waiting == 1; });
+        showLoader("Synchronising");
+        if (storyEndsFirst) {
+            hideLoader();
+            EXPECT_TRUE(loadingStateNotifier().value().isLoading);
+        }
+        gate.open();
+        EXPECT_EQ(nextAnswer(), json::parseObject(R"({"success":true})"));
+        EXPECT_EQ(loadingStateNotifier().value().isLoading, !storyEndsFirst);
+        hideLoader();
+        EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+        perso->duringWrite = nullptr;
+    }
+}
+
 TEST_F(WritingRequestsTest, TheLoaderOfARunningSynchronisationStaysShown)
 {
     showLoader();

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,6 +41,27 @@ TEST(Loader, RepeatingACallNotifiesNobody)
     EXPECT_THAT(seen, ElementsAre(LoadingState{true, "a"}, LoadingState{true, "b"},
                                   LoadingState{true, std::nullopt}, LoadingState::hidden()));
     EXPECT_NE(LoadingState({true, "a"}).hashCode(), LoadingState({true, "b"}).hashCode());
+}
+
+// Holds and the stories' show end in any order: the loader goes only when neither holds it.
+TEST(Loader, HoldsAndTheStoriesHideOnlyWhatNoneStillShows)
+{
+    hideLoader();
+    auto hold = std::make_unique<LoaderHold>();
+    EXPECT_EQ(loadingStateNotifier().value(), (LoadingState{true, std::nullopt}));
+    showLoader("Saving");
+    auto second = std::make_unique<LoaderHold>();
+    hold.reset();
+    EXPECT_EQ(loadingStateNotifier().value(), (LoadingState{true, "Saving"})) << "the story's text stays";
+    hideLoader();
+    EXPECT_EQ(loadingStateNotifier().value(), (LoadingState{true, std::nullopt})) << "still held";
+    second.reset();
+    EXPECT_EQ(loadingStateNotifier().value(), LoadingState::hidden());
+
+    showLoader();
+    { LoaderHold during; }
+    EXPECT_TRUE(loadingStateNotifier().value().isLoading) << "a hold's end leaves the story's loader";
+    hideLoader();
 }
 
 TEST(SyncIndicator, StartsSuccessfulAndReadsAsItsName)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -71,36 +72,18 @@ boost::json::object lockedOrMissing()
     return answer({{"success", false}, {"error", "vault_locked_or_missing"}});
 }
 
-// Shows the global loader unless something else shows it, and hides only what the requests
-// showed: a request must not hide the loader of a synchronisation running beside it. Requests
-// that write at the same time share one showing, hidden when the last of them ends.
+// Holds the global loader from the first write of a request to its end. A hold, not a show: the
+// end of a request hides no loader a story still shows, nor does a story's hide end the hold.
 class RequestLoader {
 public:
-    RequestLoader() = default;
-    RequestLoader(const RequestLoader&) = delete;
-    RequestLoader& operator=(const RequestLoader&) = delete;
-    ~RequestLoader() { release(); }
-
     void show()
     {
-        if (m_holding) return;
-        m_holding = true;
-        if (s_holders++ == 0) {
-            s_showing = !loadingStateNotifier().value().isLoading;
-            if (s_showing) showLoader();
-        }
+        if (!m_hold) m_hold.emplace();
     }
-    void release()
-    {
-        if (!m_holding) return;
-        m_holding = false;
-        if (--s_holders == 0 && std::exchange(s_showing, false)) hideLoader();
-    }
+    void release() { m_hold.reset(); }
 
 private:
-    static inline int s_holders = 0;
-    static inline bool s_showing = false;
-    bool m_holding = false;
+    std::optional<LoaderHold> m_hold;
 };
 
 // Clears the app-wide unlock mark however the request ends.

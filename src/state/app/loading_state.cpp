@@ -23,14 +23,53 @@ ValueNotifier<LoadingState>& loadingStateNotifier()
     return notifier;
 }
 
+namespace {
+
+struct LoaderHolders {
+    LoadingState shownByStories;
+    int holds = 0;
+};
+
+LoaderHolders& holders()
+{
+    static LoaderHolders held;
+    return held;
+}
+
+void publish()
+{
+    const LoaderHolders& held = holders();
+    if (held.shownByStories.isLoading || held.holds == 0) {
+        loadingStateNotifier().setValue(held.shownByStories);
+    } else {
+        loadingStateNotifier().setValue(LoadingState{true, std::nullopt});
+    }
+}
+
+}  // namespace
+
 void showLoader(std::optional<std::string> text)
 {
-    loadingStateNotifier().setValue(LoadingState{true, std::move(text)});
+    holders().shownByStories = LoadingState{true, std::move(text)};
+    publish();
 }
 
 void hideLoader()
 {
-    loadingStateNotifier().setValue(LoadingState::hidden());
+    holders().shownByStories = LoadingState::hidden();
+    publish();
+}
+
+LoaderHold::LoaderHold()
+{
+    ++holders().holds;
+    publish();
+}
+
+LoaderHold::~LoaderHold()
+{
+    --holders().holds;
+    publish();
 }
 
 }  // namespace tessaly

@@ -24,9 +24,20 @@ struct LoadingState {
 // Initially hidden; changed only by showLoader and hideLoader.
 ValueNotifier<LoadingState>& loadingStateNotifier();
 
-// There is no counting: the last call wins, and repeating a call notifies nobody.
+// The stories' loader: the last call wins, and repeating a call notifies nobody.
 void showLoader(std::optional<std::string> text = std::nullopt);
 void hideLoader();
+
+// Work that runs beside the stories (an extension's write) holds the loader instead: it stays
+// shown while any hold lives or the stories show it, so neither side hides what the other still
+// shows. A hold shows no text of its own.
+class LoaderHold {
+public:
+    LoaderHold();
+    ~LoaderHold();
+    LoaderHold(const LoaderHold&) = delete;
+    LoaderHold& operator=(const LoaderHold&) = delete;
+};
 
 }  // namespace tessaly
 
