@@ -85,24 +85,33 @@ std::string acceptFor(const std::string& key)
     return digest.toBase64().toStdString();
 }
 
-// Client frames are masked; the key is fresh for each frame.
-void appendMaskedFrame(QByteArray& out, int opcode, std::string_view payload)
+// The head of a client frame: FIN, opcode, mask bit and the length in its shortest form.
+void appendFrameHead(QByteArray& out, int opcode, std::uint64_t size, bool fin, bool masked)
 {
-    const std::size_t size = payload.size();
-    out.append(static_cast<char>(0x80 | opcode));
+    const char maskBit = masked ? static_cast<char>(0x80) : 0;
+    out.append(static_cast<char>((fin ? 0x80 : 0) | opcode));
     if (size < 126) {
-        out.append(static_cast<char>(0x80 | size));
+        out.append(static_cast<char>(maskBit | static_cast<char>(size)));
     } else if (size <= 0xffff) {
-        out.append(static_cast<char>(0x80 | 126));
+        out.append(static_cast<char>(maskBit | 126));
         out.append(static_cast<char>(size >> 8));
         out.append(static_cast<char>(size & 0xff));
     } else {
-        out.append(static_cast<char>(0x80 | 127));
-        for (int shift = 56; shift >= 0; shift -= 8) out.append(static_cast<char>((std::uint64_t{size} >> shift) & 0xff));
+        out.append(static_cast<char>(maskBit | 127));
+        for (int shift = 56; shift >= 0; shift -= 8) out.append(static_cast<char>((size >> shift) & 0xff));
     }
-    unsigned char mask[4];
-    randombytes_buf(mask, sizeof mask);
-    out.append(reinterpret_cast<const char*>(mask), sizeof mask);
+}
+
+// Client frames are masked; the key is fresh for each frame.
+void appendClientFrame(QByteArray& out, int opcode, std::string_view payload, bool fin = true, bool masked = true)
+{
+    const std::size_t size = payload.size();
+    appendFrameHead(out, opcode, size, fin, masked);
+    unsigned char mask[4] = {0, 0, 0, 0};
+    if (masked) {
+        randombytes_buf(mask, sizeof mask);
+        out.append(reinterpret_cast<const char*>(mask), sizeof mask);
+    }
     const qsizetype at = out.size();
     out.resize(at + static_cast<qsizetype>(size));
     char* into = out.data() + at;
@@ -564,8 +573,24 @@ void ExtensionClient::sendFrame(int opcode, std::string_view payload)
 {
     QByteArray frame;
     frame.reserve(static_cast<qsizetype>(payload.size() + 14));
-    appendMaskedFrame(frame, opcode, payload);
+    appendClientFrame(frame, opcode, payload);
     m_socket.write(frame);
+}
+
+void ExtensionClient::sendRawFrame(int opcode, std::string_view payload, bool fin, bool masked)
+{
+    QByteArray frame;
+    appendClientFrame(frame, opcode, payload, fin, masked);
+    m_socket.write(frame);
+}
+
+void ExtensionClient::sendFrameHead(int opcode, std::uint64_t length)
+{
+    QByteArray head;
+    appendFrameHead(head, opcode, length, true, true);
+    const unsigned char mask[4] = {1, 2, 3, 4};
+    head.append(reinterpret_cast<const char*>(mask), sizeof mask);
+    m_socket.write(head);
 }
 
 void ExtensionClient::send(const boost::json::object& frame)

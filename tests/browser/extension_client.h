@@ -99,6 +99,14 @@ public:
     void sendBinary(const QByteArray& bytes);
     void sendPing(std::string_view payload);
 
+    // Frames as a client that breaks the rules writes them: `fin` false leaves the message open
+    // for continuation frames (opcode 0); `masked` false sends the payload as it is.
+    static constexpr int kContinuationFrame = 0x0;
+    static constexpr int kTextFrame = 0x1;
+    void sendRawFrame(int opcode, std::string_view payload, bool fin, bool masked);
+    // Only the head of a masked frame announcing `length` payload bytes, none of which follow.
+    void sendFrameHead(int opcode, std::uint64_t length);
+
     // The next text message, waiting for it (DeadlineExceeded when none comes).
     std::string nextText();
     // The next frame, parsed.

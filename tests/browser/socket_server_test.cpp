@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+
 #include <QTcpServer>
 #include <sodium.h>
 
@@ -262,6 +265,93 @@ TEST_F(SocketServerTest, SecondSocketWithTheKeyDisplacesTheSessionForSecurity)
     EXPECT_EQ(closeAfterOneSecond(second), std::make_pair(4012, std::string("otherProtocolError")));
     EXPECT_FALSE(server->hasChannelKey(sessionId));
     EXPECT_TRUE(BrowserExtensionConfigStories::openSessions().value().empty());
+}
+
+// A local process that knows a session id connects while the browser is closed and sends
+// anything: the extension that reconnects within the second before that socket closes is served
+// and keeps its key.
+TEST_F(SocketServerTest, ASquatterThatKnowsTheSessionIdTakesNothingOver)
+{
+    startWithSession();
+    const std::vector<std::pair<const char*, std::string>> squats{
+        {"no request id", R"({"sessionId":")" + sessionId + R"(","encryptedRequest":"x"})"},
+        {"garbage request", R"({"sessionId":")" + sessionId + R"(","requestId":1,"encryptedRequest":"garbage"})"},
+        {"request under another key",
+         json::serialize(ExtensionClient::requestFrame(sessionId, 1, json::parseObject(R"({"a":1})"), randomKey()))},
+    };
+    std::int64_t requestId = 0;
+    for (const auto& [name, frame] : squats) {
+        SCOPED_TRACE(name);
+        ExtensionClient squatter(port, sessionId);
+        squatter.sendText(frame);
+        EXPECT_EQ(squatter.nextFrame(), json::parseObject(kCatchAll));
+        ASSERT_TRUE(squatter.isConnected());
+        {
+            ExtensionClient extension(port, sessionId);
+            EXPECT_EQ(served(extension, sessionId, key, ++requestId, json::parseObject(R"({"a":1})")),
+                      json::parseObject(R"({"echo":{"a":1}})"));
+            EXPECT_TRUE(server->hasChannelKey(sessionId));
+            EXPECT_EQ(closeAfterOneSecond(squatter), std::make_pair(4012, std::string("otherProtocolError")));
+            EXPECT_TRUE(extension.isConnected());
+            EXPECT_EQ(served(extension, sessionId, key, ++requestId, json::parseObject(R"({"b":2})")),
+                      json::parseObject(R"({"echo":{"b":2}})"));
+        }
+        spinUntil([] { return BrowserExtensionConfigStories::openSessions().value().empty(); });
+    }
+    EXPECT_TRUE(server->hasChannelKey(sessionId));
+}
+
+// What no request needs is refused as it is announced, before it is buffered: a frame or a
+// message over the limit closes the socket with 1009, an unmasked frame with 1002. The session
+// keeps its key and is served on its next socket.
+TEST_F(SocketServerTest, OversizedAndUnmaskedFramesCloseTheSocket)
+{
+    startWithSession();
+    const std::string overHalf(SocketServer::kMaxIncomingMessageSize / 2 + 1, 'a');
+    const std::string request =
+        json::serialize(ExtensionClient::requestFrame(sessionId, 1, json::parseObject(R"({"a":1})"), key));
+    struct Case {
+        const char* name;
+        std::function<void(ExtensionClient&)> send;
+        int closeCode;
+    };
+    const std::vector<Case> cases{
+        {"a frame announcing 1.5 GiB",
+         [](ExtensionClient& client) { client.sendFrameHead(ExtensionClient::kTextFrame, std::uint64_t{3} << 29); }, 1009},
+        {"a frame one byte over the limit",
+         [](ExtensionClient& client) {
+             client.sendFrameHead(ExtensionClient::kTextFrame, SocketServer::kMaxIncomingFrameSize + 1);
+         },
+         1009},
+        {"a message over the limit in fragments under it",
+         [&](ExtensionClient& client) {
+             client.sendRawFrame(ExtensionClient::kTextFrame, overHalf, false, true);
+             client.sendRawFrame(ExtensionClient::kContinuationFrame, overHalf, true, true);
+         },
+         1009},
+        {"an unmasked request",
+         [&](ExtensionClient& client) { client.sendRawFrame(ExtensionClient::kTextFrame, request, true, false); }, 1002},
+        {"an unmasked fragment after a masked one",
+         [&](ExtensionClient& client) {
+             client.sendRawFrame(ExtensionClient::kTextFrame, request.substr(0, 10), false, true);
+             client.sendRawFrame(ExtensionClient::kContinuationFrame, request.substr(10), true, false);
+         },
+         1002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            ExtensionClient client(port, sessionId);
+            ASSERT_TRUE(client.isConnected());
+            c.send(client);
+            EXPECT_EQ(client.waitForClose().first, c.closeCode);
+            EXPECT_FALSE(client.hasFrame()) << "nothing of it reached the protocol";
+        }
+        spinUntil([] { return BrowserExtensionConfigStories::openSessions().value().empty(); });
+        EXPECT_TRUE(server->hasChannelKey(sessionId));
+    }
+    ExtensionClient extension(port, sessionId);
+    EXPECT_EQ(served(extension, sessionId, key, 2, json::parseObject(R"({"a":1})")), json::parseObject(R"({"echo":{"a":1}})"));
 }
 
 TEST_F(SocketServerTest, SessionServedAgainAfterItsSocketEnded)

@@ -14,6 +14,7 @@
 #include <sodium.h>
 
 #include "browser/server/channel_envelope.h"
+#include "browser/server/client_frame_screen.h"
 #include "browser/server/handshake_screen.h"
 #include "core/error_reporter_interface.h"
 #include "core/exception_text.h"
@@ -74,6 +75,14 @@ std::shared_ptr<SocketServer>& sharedServer()
 }
 
 }  // namespace
+
+// What the screen of one client's bytes knows: the frames so far, and how many of the bytes
+// waiting in the socket it has read (the WebSocket reads them after it, each time some arrive).
+struct SocketServer::WireScreen {
+    ClientFrameScreen frames;
+    qint64 seenInBuffer = 0;
+    QPointer<QWebSocket> channel;
+};
 
 std::shared_ptr<SocketServer> SocketServer::create()
 {
@@ -183,6 +192,11 @@ void SocketServer::inspectHandshake(QTcpSocket* socket)
     // child of the server, so that one the WebSocket leaves behind still goes with it.
     std::erase_if(m_upgrading, [](const QPointer<QTcpSocket>& upgrading) { return !upgrading; });
     m_upgrading.emplace_back(socket);
+    // Connected before the WebSocket server's and the WebSocket's own: it sees every byte first.
+    auto screen = std::make_shared<WireScreen>();
+    m_screens[socket] = screen;
+    connect(socket, &QObject::destroyed, this, [this, socket] { m_screens.erase(socket); });
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, screen] { screenIncoming(socket, *screen); });
     m_webSocketServer->handleConnection(socket);
     if (socket->bytesAvailable() > 0) {
         QMetaObject::invokeMethod(socket, &QTcpSocket::readyRead, Qt::QueuedConnection);
@@ -202,10 +216,23 @@ void SocketServer::onWebSocket()
             return socket && socket->peerPort() == channel->peerPort() && socket->peerAddress() == channel->peerAddress();
         });
         if (wire != m_upgrading.end()) {
-            m_wires[channel] = *wire;
+            QTcpSocket* socket = *wire;
+            m_wires[channel] = socket;
             m_upgrading.erase(wire);
             connect(channel, &QObject::destroyed, this, [this, channel] { m_wires.erase(channel); });
+            if (const auto found = m_screens.find(socket); found != m_screens.end()) {
+                const std::shared_ptr<WireScreen> screen = found->second;
+                screen->channel = channel;
+                // The request head is read; what waits was all screened.
+                screen->seenInBuffer = socket->bytesAvailable();
+                // After the WebSocket's reading: what it left was screened already.
+                connect(socket, &QTcpSocket::readyRead, this,
+                        [socket, screen] { screen->seenInBuffer = socket->bytesAvailable(); });
+                if (screen->frames.refused()) refuseUnmaskedFrame(socket, *screen);
+            }
         }
+        channel->setMaxAllowedIncomingFrameSize(kMaxIncomingFrameSize);
+        channel->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageSize);
 
         QPointer<QWebSocket> guarded(channel);
         connect(channel, &QWebSocket::textMessageReceived, this, [this, guarded](const QString& text) {
@@ -230,6 +257,37 @@ void SocketServer::onWebSocket()
             onChannelEnded(channel);
             channel->deleteLater();
         });
+    }
+}
+
+void SocketServer::screenIncoming(QTcpSocket* socket, WireScreen& screen)
+{
+    if (screen.frames.refused()) {
+        if (screen.channel) socket->skip(socket->bytesAvailable());
+        return;
+    }
+    const qint64 available = socket->bytesAvailable();
+    qint64 fresh = available - screen.seenInBuffer;
+    screen.seenInBuffer = available;
+    if (fresh <= 0) return;
+    // A payload's bytes are passed over unread; only frame heads are looked at.
+    const auto passed = static_cast<qint64>(std::min<std::uint64_t>(screen.frames.payloadLeft(), static_cast<std::uint64_t>(fresh)));
+    screen.frames.skipPayload(static_cast<std::uint64_t>(passed));
+    fresh -= passed;
+    if (fresh > 0) {
+        const QByteArray buffered = socket->peek(available);
+        const qsizetype from = buffered.size() - static_cast<qsizetype>(fresh);
+        if (from >= 0) screen.frames.read(std::string_view(buffered.constData() + from, static_cast<std::size_t>(fresh)));
+    }
+    if (screen.frames.refused() && screen.channel) refuseUnmaskedFrame(socket, screen);
+}
+
+void SocketServer::refuseUnmaskedFrame(QTcpSocket* socket, WireScreen& screen)
+{
+    socket->skip(socket->bytesAvailable());
+    screen.seenInBuffer = 0;
+    if (isOpen(screen.channel)) {
+        screen.channel->close(QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("Client frames must be masked."));
     }
 }
 
@@ -363,14 +421,7 @@ QCoro::Task<ChannelFrame> SocketServer::answerRequest(QPointer<QWebSocket> chann
         return std::move(*encrypted);
     };
 
-    auto existing = m_channels.find(sessionId);
-    if (existing != m_channels.end() &&
-        (!existing->second || existing->second->state() == QAbstractSocket::UnconnectedState)) {
-        // A channel that ended without its end being seen is no connection to displace.
-        m_channels.erase(existing);
-        existing = m_channels.end();
-    }
-    if (existing != m_channels.end() && existing->second != channel) {
+    if (liveChannelOf(sessionId, channel)) {
         // Knowing a session id is not enough to displace its socket: the newcomer must prove the
         // session's key first, else it alone is refused.
         bool proved = false;
@@ -384,22 +435,9 @@ QCoro::Task<ChannelFrame> SocketServer::answerRequest(QPointer<QWebSocket> chann
             throw std::runtime_error("A second socket for session " + sessionId +
                                      " did not prove the session's key.");
         }
-        if (const auto rejected = onSessionRejected) rejected(sessionId);
-        if (auto key = m_channelKeys.find(sessionId); key != m_channelKeys.end()) {
-            sodiumWipe(key->second);
-            m_channelKeys.erase(key);
-        }
-        QPointer<QWebSocket> older = m_channels.contains(sessionId) ? m_channels.at(sessionId) : nullptr;
-        auto closing = closeAndWait(older, SocketCloseReason::revokedForSecurity);
-        co_await closing;
-        if (auto entry = m_channels.find(sessionId); entry != m_channels.end() && entry->second == older) {
-            m_channels.erase(entry);
-        }
-        throw std::runtime_error(
-            "Another connection is already opened for this session. This could be a hack attempt. "
-            "Previous session has been closed for security.");
+        auto displacing = displaceSession(sessionId);
+        co_await displacing;
     }
-    if (existing == m_channels.end()) markConnectionAsAuthorized(channel, sessionId);
 
     const std::optional<std::int64_t> requestId = json::readOptional<json::Integer>(frame, "requestId");
     if (!requestId) throw std::runtime_error("RequestId cannot be null.");
@@ -413,6 +451,20 @@ QCoro::Task<ChannelFrame> SocketServer::answerRequest(QPointer<QWebSocket> chann
         sodiumWipe(key);
         throw std::runtime_error("Decryption authentication failed.");
     }
+    // Only a socket that proved the key becomes the session's channel: one that merely knows the
+    // session id (and sends anything) takes nothing over from the extension that reconnects.
+    if (!m_channelKeys.contains(sessionId)) {
+        sodiumWipe(key);
+        throw std::runtime_error("The session has no channel key any more.");
+    }
+    if (liveChannelOf(sessionId, channel)) {
+        // Another socket proved the key while this one's request was being opened.
+        sodiumWipe(key);
+        auto displacing = displaceSession(sessionId);
+        co_await displacing;
+    }
+    // A socket gone meanwhile leaves the session authorised, without a channel.
+    if (isOpen(channel) && !m_channels.contains(sessionId)) markConnectionAsAuthorized(channel, sessionId);
 
     ChannelFrame answer;
     answer.fields["requestId"] = *requestId;
@@ -436,6 +488,36 @@ QCoro::Task<ChannelFrame> SocketServer::answerRequest(QPointer<QWebSocket> chann
         answer.fields["error"] = exceptionText(failure);
     }
     co_return answer;
+}
+
+bool SocketServer::liveChannelOf(const std::string& sessionId, QWebSocket* other)
+{
+    auto existing = m_channels.find(sessionId);
+    if (existing == m_channels.end()) return false;
+    if (!existing->second || existing->second->state() == QAbstractSocket::UnconnectedState) {
+        // A channel that ended without its end being seen is no connection to displace.
+        m_channels.erase(existing);
+        return false;
+    }
+    return existing->second != other;
+}
+
+QCoro::Task<> SocketServer::displaceSession(std::string sessionId)
+{
+    if (const auto rejected = onSessionRejected) rejected(sessionId);
+    if (auto key = m_channelKeys.find(sessionId); key != m_channelKeys.end()) {
+        sodiumWipe(key->second);
+        m_channelKeys.erase(key);
+    }
+    QPointer<QWebSocket> older = m_channels.contains(sessionId) ? m_channels.at(sessionId) : nullptr;
+    auto closing = closeAndWait(older, SocketCloseReason::revokedForSecurity);
+    co_await closing;
+    if (auto entry = m_channels.find(sessionId); entry != m_channels.end() && entry->second == older) {
+        m_channels.erase(entry);
+    }
+    throw std::runtime_error(
+        "Another connection is already opened for this session. This could be a hack attempt. "
+        "Previous session has been closed for security.");
 }
 
 // --- Sessions ----------------------------------------------------------------------------------

@@ -63,6 +63,10 @@ public:
     static constexpr int kMaxBindAttempts = 50;
     static constexpr int kFirstRandomPort = 49152;
     static constexpr int kRandomPortCount = 16384;
+    // No request comes near these: a frame or a message announced larger closes its socket with
+    // 1009 before any of it is buffered.
+    static constexpr std::uint64_t kMaxIncomingFrameSize = std::uint64_t{8} << 20;
+    static constexpr std::uint64_t kMaxIncomingMessageSize = std::uint64_t{8} << 20;
 
     static std::shared_ptr<SocketServer> create();
     explicit SocketServer(Token);
@@ -112,15 +116,25 @@ public:
 
 private:
     struct Channel;
+    struct WireScreen;
 
     void onTcpConnection();
     void inspectHandshake(QTcpSocket* socket);
     void onWebSocket();
+    // Runs on each arrival of bytes before the WebSocket reads them: a client frame without a
+    // mask fails the socket with 1002, and nothing of it or after it reaches the protocol.
+    void screenIncoming(QTcpSocket* socket, WireScreen& screen);
+    void refuseUnmaskedFrame(QTcpSocket* socket, WireScreen& screen);
     QCoro::Task<> handleFrame(QPointer<QWebSocket> channel, std::string text);
     QCoro::Task<ChannelFrame> secureProtocol(QPointer<QWebSocket> channel, std::string text);
     QCoro::Task<ChannelFrame> answerRequest(QPointer<QWebSocket> channel,
                                                    std::string sessionId,
                                                    boost::json::object frame);
+    // Whether the session's channel is a live socket other than `other`; forgets one that ended.
+    bool liveChannelOf(const std::string& sessionId, QWebSocket* other);
+    // A second socket proved the session's key: the session is revoked, its socket closed with
+    // 4002 "revoked_for_security", and the newcomer is refused too (always raises).
+    QCoro::Task<> displaceSession(std::string sessionId);
     QCoro::Task<> sendMessageToBrowser(boost::json::object message, std::string sessionId);
     void sendFrame(QWebSocket* channel, const ChannelFrame& frame);
     void onChannelEnded(QWebSocket* channel);
@@ -143,6 +157,7 @@ private:
     // WebSocket's own, which its frames can be written to as they are.
     std::vector<QPointer<QTcpSocket>> m_upgrading;
     std::map<QWebSocket*, QPointer<QTcpSocket>> m_wires;
+    std::map<QTcpSocket*, std::shared_ptr<WireScreen>> m_screens;
     // Kept from one answer to the next, so that a vault's list of megabytes is not faulted into
     // new memory twice for each request: its sealed text, and its frames as handed to a socket
     // (shared with the socket until written out). Neither holds anything but ciphertext; both
