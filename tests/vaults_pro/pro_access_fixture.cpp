@@ -44,6 +44,8 @@ QCoro::Task<std::optional<std::string>> answerPrompt(UnlockScreens* screens,
         QCoro::Task<CheckPasswordResult> check = request.onCheckPassword(candidate);
         const CheckPasswordResult result = co_await std::move(check);
         screens->checks.push_back(result);
+        const auto proVault = vaultListOrchestrator().proVaults().find(request.vaultIndex);
+        screens->passwordKeptAfterCheck.push_back(proVault && proVault->proApi()->masterPassword().has_value());
         if (std::holds_alternative<CheckPasswordSuccess>(result)) co_return candidate;
     }
     co_return std::nullopt;

@@ -98,6 +98,8 @@ struct UnlockScreens {
     std::vector<PasswordPromptRequest> prompts;
     // The result of each password tried in a prompt.
     std::vector<CheckPasswordResult> checks;
+    // Whether the vault's client kept a password once each check ended.
+    std::vector<bool> passwordKeptAfterCheck;
     int newPasswordRequests = 0;
 };
 

@@ -3,6 +3,7 @@
 // when the server cannot be reached.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ namespace tessaly::testing {
 namespace {
 
 using ::testing::Contains;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -118,6 +120,7 @@ TEST_F(ProUnlock, TheSavedVaultOpensWithItsPasswordAfterAWrongOne)
     ASSERT_EQ(screens.checks.size(), 2u);
     EXPECT_TRUE(is<CheckPasswordFailed>(screens.checks[0]));
     EXPECT_TRUE(is<CheckPasswordSuccess>(screens.checks[1]));
+    EXPECT_THAT(screens.passwordKeptAfterCheck, ElementsAre(false, true)) << "only the right one is kept";
     ASSERT_EQ(screens.prompts.size(), 1u);
     const PasswordPromptRequest& prompt = screens.prompts[0];
     EXPECT_TRUE(prompt.isPro);
@@ -342,6 +345,59 @@ TEST_F(ProUnlock, TheNetworkComingBackSynchronisesTheVaultOpenedOffline)
     spinUntil([&] { return synchronizationState().value() == SyncState::success; }, std::chrono::seconds(20));
     isAppVisibleNotifier().setValue(false);
     EXPECT_EQ(vault(index)->calls.back(), "sync onlyIfNeeded");
+}
+
+// A password that did not open the vault stays nowhere: not in the client while the prompt waits
+// for the next one, not once the attempt ends, and not after the lock (which has nothing to do
+// on a locked vault).
+TEST_F(ProUnlock, AFailedUnlockLeavesNoPasswordInTheClient)
+{
+    struct Case {
+        const char* name;
+        // The vault's index, as the attempt finds it.
+        std::function<std::int64_t()> prepare;
+        std::vector<std::vector<std::string>> prompts;
+    };
+    const std::vector<Case> cases{
+        {"wrong password, then the prompt cancelled", [this] { return enrolWithContent(newEmail("wren")); },
+         {{"typed-wrong-secret"}}},
+        {"outdated biometric password, then the prompt cancelled",
+         [this] {
+             const std::int64_t index = enrolWithContent(newEmail("vale"));
+             vault(index)->biometrySetUp = true;
+             vault(index)->biometryAnswer = BiometryAuthSuccess{"stale-biometric-secret"};
+             return index;
+         },
+         {{}}},
+        {"server down, offline copy, wrong password, then the prompt cancelled",
+         [this] {
+             const std::int64_t index = vaultWithOfflineCopy("otto");
+             takeOrganisationServerDown();
+             return index;
+         },
+         {{"typed-wrong-secret"}}},
+        {"server down, outdated biometric password for the offline copy",
+         [this] {
+             const std::int64_t index = vaultWithOfflineCopy("olga");
+             vault(index)->biometrySetUp = true;
+             vault(index)->biometryAnswer = BiometryAuthSuccess{"stale-biometric-secret"};
+             takeOrganisationServerDown();
+             return index;
+         },
+         {{}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t index = c.prepare();
+        screens = {};
+        EXPECT_FALSE(unlock(index, c.prompts));
+        clearOrganisationFaults();
+        EXPECT_EQ(screens.passwordKeptAfterCheck.size(), c.prompts.front().size());
+        EXPECT_THAT(screens.passwordKeptAfterCheck, Each(false));
+        EXPECT_FALSE(vault(index)->proApi()->masterPassword().has_value());
+        runTask(vault(index)->lock(nullptr));
+        EXPECT_FALSE(vault(index)->proApi()->masterPassword().has_value());
+    }
 }
 
 TEST_F(ProUnlock, NoPasswordReachesTheLogsOrTheReports)

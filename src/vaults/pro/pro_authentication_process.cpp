@@ -91,7 +91,24 @@ std::shared_ptr<ProVaultOrchestratorInterface> ProAuthenticationProcess::orchest
     return found;
 }
 
+void ProAuthenticationProcess::forgetCandidate() noexcept
+{
+    try {
+        const auto proVault = vaultListOrchestrator().proVaults().find(m_request.vaultIndex);
+        if (proVault && !proVault->isUnlocked()) proVault->proApi()->setMasterPassword(std::nullopt);
+    } catch (...) {
+    }
+}
+
 QCoro::Task<bool> ProAuthenticationProcess::createOrUnlockProVault(bool isRetrying)
+{
+    auto attempt = unlockAttempt(isRetrying);
+    const bool unlocked = co_await attempt;
+    if (!unlocked) forgetCandidate();
+    co_return unlocked;
+}
+
+QCoro::Task<bool> ProAuthenticationProcess::unlockAttempt(bool isRetrying)
 {
     errorReporter().addLog("ProAuthenticationProcess.createOrUnlockProVault");
     showLoader();
@@ -190,10 +207,11 @@ QCoro::Task<bool> ProAuthenticationProcess::_tryAllAuthMethods(DeviceAndPassword
     showLoader();
     std::exception_ptr failure;
     try {
-        const BiometryAuthResult biometry = co_await _getMasterPasswordWithBiometrics();
-        if (const auto* success = std::get_if<BiometryAuthSuccess>(&biometry)) {
+        BiometryAuthResult biometry = co_await _getMasterPasswordWithBiometrics();
+        if (auto* success = std::get_if<BiometryAuthSuccess>(&biometry)) {
             errorReporter().addLog("Biometry authorization success");
-            const CheckPasswordResult result = co_await _checkMasterPasswordCandidate(success->password);
+            const SecretText password(std::move(success->password));
+            const CheckPasswordResult result = co_await _checkMasterPasswordCandidate(password.text());
             hideLoader();
             if (std::holds_alternative<CheckPasswordSuccess>(result)) co_return true;
             if (std::holds_alternative<CheckPasswordFailed>(result)) {
@@ -261,11 +279,12 @@ QCoro::Task<bool> ProAuthenticationProcess::_attemptUnlockingProVaultWithPasswor
 
 QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordCandidate(std::string password)
 {
+    SecretText candidate(std::move(password));
     showLoader();
     std::exception_ptr failure;
     try {
         const std::vector<std::exception_ptr> nonFatal =
-            co_await _unlockProVaultWithPassword(m_request.vaultIndex, std::move(password));
+            co_await _unlockProVaultWithPassword(m_request.vaultIndex, std::move(candidate));
         logNonFatal("unlockProVaultWithPassword error: ", nonFatal);
         co_await fetchProDevices();
         hideLoader();
@@ -273,6 +292,7 @@ QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordC
     } catch (...) {
         failure = std::current_exception();
     }
+    forgetCandidate();
     hideLoader();
     try {
         std::rethrow_exception(failure);
@@ -294,11 +314,11 @@ QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordC
 }
 
 QCoro::Task<std::vector<std::exception_ptr>> ProAuthenticationProcess::_unlockProVaultWithPassword(
-    std::int64_t vaultIndex, std::string password)
+    std::int64_t vaultIndex, SecretText password)
 {
     const auto proVault = orchestrator();
-    // The next candidate replaces it; the lock of the vault forgets it.
-    proVault->proApi()->setMasterPassword(std::move(password));
+    // Forgotten again when it does not unlock the vault; else by the lock of the vault.
+    proVault->proApi()->setMasterPassword(password.text());
     co_await proVault->proApi()->fullReauth();
     if (m_biometryResetup) {
         co_await proVault->setupAuthenticationWithBiometrics();
@@ -317,10 +337,10 @@ QCoro::Task<bool> ProAuthenticationProcess::_unlockProVaultOffline(bool reportCo
     showLoader();
     std::exception_ptr failure;
     try {
-        const BiometryAuthResult biometry = co_await _getMasterPasswordWithBiometrics();
-        if (const auto* success = std::get_if<BiometryAuthSuccess>(&biometry)) {
-            const auto [unlocked, nonFatal] =
-                co_await _unlockProVaultWithPasswordOffline(m_request.vaultIndex, success->password);
+        BiometryAuthResult biometry = co_await _getMasterPasswordWithBiometrics();
+        if (auto* success = std::get_if<BiometryAuthSuccess>(&biometry)) {
+            const auto [unlocked, nonFatal] = co_await _unlockProVaultWithPasswordOffline(
+                m_request.vaultIndex, SecretText(std::move(success->password)));
             logNonFatal("unlockProVaultWithPassword error: ", nonFatal);
             hideLoader();
             syncLoaderFailure();
@@ -332,7 +352,10 @@ QCoro::Task<bool> ProAuthenticationProcess::_unlockProVaultOffline(bool reportCo
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) errorReporter().reportException(failure, "_unlockProVaultOffline");
+    if (failure) {
+        forgetCandidate();
+        errorReporter().reportException(failure, "_unlockProVaultOffline");
+    }
     co_return co_await _unlockProVaultOfflineWithPassword();
 }
 
@@ -349,12 +372,13 @@ QCoro::Task<bool> ProAuthenticationProcess::_unlockProVaultOfflineWithPassword()
 
 QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordCandidateOffline(std::string password)
 {
+    SecretText candidate(std::move(password));
     showLoader();
     std::exception_ptr failure;
     CheckPasswordResult result = CheckPasswordSuccess{};
     try {
         const auto [unlocked, nonFatal] =
-            co_await _unlockProVaultWithPasswordOffline(m_request.vaultIndex, std::move(password));
+            co_await _unlockProVaultWithPasswordOffline(m_request.vaultIndex, std::move(candidate));
         logNonFatal("unlockProVaultWithPasswordOffline error: ", nonFatal);
         if (!unlocked) result = CheckPasswordError();
     } catch (const WrongMasterPasswordException&) {
@@ -368,15 +392,16 @@ QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordC
         errorReporter().reportException(failure, "_checkMasterPasswordCandidateOffline");
         result = CheckPasswordError(failure);
     }
+    if (!std::holds_alternative<CheckPasswordSuccess>(result)) forgetCandidate();
     hideLoader();
     co_return result;
 }
 
 QCoro::Task<std::pair<bool, std::vector<std::exception_ptr>>> ProAuthenticationProcess::_unlockProVaultWithPasswordOffline(
-    std::int64_t vaultIndex, std::string password)
+    std::int64_t vaultIndex, SecretText password)
 {
     const auto proVault = orchestrator();
-    proVault->proApi()->setMasterPassword(std::move(password));
+    proVault->proApi()->setMasterPassword(password.text());
     std::optional<RawProVaultOfflineCacheContent> cache = co_await ProVaultOfflineCache::readOfflineCache(vaultIndex);
     if (!cache) co_return std::make_pair(false, std::vector<std::exception_ptr>{});
     std::vector<std::exception_ptr> nonFatal = co_await proVault->initVaultDataOffline(std::move(*cache));

@@ -12,6 +12,7 @@
 #include "model/perso/check_password_result.h"
 #include "model/server/password_challenge.h"
 #include "state/vaults/biometry_auth_result.h"
+#include "vaults/perso/secret_wipe.h"
 #include "vaults/pro/pro_vault_orchestration.h"
 
 namespace tessaly {
@@ -38,16 +39,20 @@ public:
     QCoro::Task<bool> _attemptUnlockingProVaultWithPassword(DeviceAndPasswordChallenge challenge);
     QCoro::Task<CheckPasswordResult> _checkMasterPasswordCandidate(std::string password);
     QCoro::Task<std::vector<std::exception_ptr>> _unlockProVaultWithPassword(std::int64_t vaultIndex,
-                                                                            std::string password);
+                                                                            SecretText password);
     QCoro::Task<bool> _unlockProVaultOffline(bool reportConnectionIssue);
     QCoro::Task<bool> _unlockProVaultOfflineWithPassword();
     QCoro::Task<CheckPasswordResult> _checkMasterPasswordCandidateOffline(std::string password);
     QCoro::Task<std::pair<bool, std::vector<std::exception_ptr>>> _unlockProVaultWithPasswordOffline(
-        std::int64_t vaultIndex, std::string password);
+        std::int64_t vaultIndex, SecretText password);
 
 private:
+    QCoro::Task<bool> unlockAttempt(bool isRetrying);
     std::shared_ptr<ProVaultOrchestratorInterface> orchestrator() const;
     PasswordPromptRequest promptRequest(bool online, bool hasPasswordBackup);
+    // The client keeps a password only while its vault is unlocked: a candidate that did not
+    // unlock it, or an attempt that ended otherwise, leaves nothing behind.
+    void forgetCandidate() noexcept;
 
     ProUnlockRequest m_request;
     // Set when the password kept by biometry turned out outdated: the next password unlock

@@ -66,7 +66,9 @@ void TessalyProApi::setNewServerUrl(std::string newServerUrl)
 void TessalyProApi::setMasterPassword(std::optional<std::string> password)
 {
     forgetSecret(m_masterPassword);
-    m_masterPassword = std::move(password);
+    // Copied, then the argument wiped: a moved short text would leave its bytes behind.
+    if (password) m_masterPassword.emplace(*password);
+    forgetSecret(password);
 }
 
 boost::json::object TessalyProApi::identityBody(bool withDeviceSession, bool withAppVersion) const
