@@ -45,21 +45,23 @@ QCoro::Task<std::optional<DecryptedDataFile>> decryptDataFile(std::int64_t index
 
 }  // namespace
 
-QCoro::Task<> PersoVaultOrchestrator::unlockWithPassword(std::string password, std::string context)
+QCoro::Task<> PersoVaultOrchestrator::unlockWithPassword(std::string typed, std::string context)
 {
     const auto alive = keepAlive();
-    std::optional<DecryptedDataFile> file = co_await decryptDataFile(m_description.index, password);
+    // A candidate that does not open the vault goes wiped too.
+    const SecretText password(std::move(typed));
+    std::optional<DecryptedDataFile> file = co_await decryptDataFile(m_description.index, password.text());
     if (!file) throw EmptyVaultDataException();
     if (!file->decrypted.value) throw WrongMasterPasswordException();
     if (needsBiometryResetup) {
         // A key store that fails here must not keep the user out of the vault: the flag stays and
         // the next password unlock tries again.
-        auto storing = BiometryPersistor::setupBiometry(m_description.index, password);
+        auto storing = BiometryPersistor::setupBiometry(m_description.index, password.text());
         const Attempt<> stored = co_await attempt(std::move(storing), "perso_vault.authWithPassword");
         if (stored.succeeded()) needsBiometryResetup = false;
     }
     if (!file->decrypted.authenticationSuccess) throw CorruptedVaultDataException();
-    co_await openContent(std::move(*file->decrypted.value), std::move(password),
+    co_await openContent(std::move(*file->decrypted.value), std::string(password.text()),
                          std::move(file->encryptedMasterPasswordBackup), std::move(context));
 }
 

@@ -17,6 +17,12 @@
 
 namespace tessaly {
 
+PersoVaultOrchestrator::UnlockedSession::~UnlockedSession()
+{
+    sodiumWipe(content.metadata.syncKey);
+    sodiumWipe(content.metadata.syncAuthCode);
+}
+
 PersoVaultOrchestrator::PersoVaultOrchestrator(PersoVaultPublicDescription description)
     : m_description(std::move(description))
 {

@@ -404,6 +404,12 @@ private:
         // it was counted in, kept alive here: no copy of every password.
         std::shared_ptr<const PersoVaultStateUnlocked> passwordOccurenceState;
         boost::unordered_flat_map<std::string_view, std::int64_t> passwordOccurenceMap;
+
+        UnlockedSession() = default;
+        UnlockedSession(UnlockedSession&&) = default;
+        UnlockedSession& operator=(UnlockedSession&&) = default;
+        // The synchronisation secrets of the content go wiped with the session.
+        ~UnlockedSession();
     };
 
     // The session; VaultLockedException without one.

@@ -2,10 +2,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sodium.h>
 
 #include "core/base64.h"
+#include "core/base64_key_pair.h"
 
 namespace tessaly {
 
@@ -48,6 +50,31 @@ public:
 
 private:
     std::string m_text;
+};
+
+// Secrets that must be plain texts while in use (Shamir shares, a decrypted key pair): each one
+// is zeroed when the holder goes, however the scope that holds it ends.
+class SecretTexts {
+public:
+    SecretTexts() = default;
+    SecretTexts(const SecretTexts&) = delete;
+    SecretTexts& operator=(const SecretTexts&) = delete;
+    ~SecretTexts()
+    {
+        for (std::string& text : items) sodiumWipe(text);
+    }
+
+    std::vector<std::string> items;
+};
+
+struct SecretKeyPair {
+    SecretKeyPair() = default;
+    explicit SecretKeyPair(Base64KeyPair pair) : keys(std::move(pair)) {}
+    SecretKeyPair(const SecretKeyPair&) = delete;
+    SecretKeyPair& operator=(const SecretKeyPair&) = delete;
+    ~SecretKeyPair() { sodiumWipe(keys.privateKey); }
+
+    Base64KeyPair keys;
 };
 
 }  // namespace tessaly

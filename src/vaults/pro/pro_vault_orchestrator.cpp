@@ -15,6 +15,7 @@
 #include "state/credentials/search_state.h"
 #include "state/devices/pro_devices.h"
 #include "state/vaults/current_vault.h"
+#include "vaults/perso/secret_wipe.h"
 #include "vaults/pro/pro_vault_offline_cache.h"
 #include "vaults/vault_app_hooks.h"
 
@@ -60,9 +61,25 @@ const ProVaultOrchestrator::UnlockedSession& ProVaultOrchestrator::session() con
     return *m_session;
 }
 
+namespace {
+
+void wipePrivateKeys(RawProVaultContent& content)
+{
+    sodiumWipe(content.sharingKeyPair.privateKey);
+    if (content.signingKeyPair) sodiumWipe(content.signingKeyPair->privateKey);
+}
+
+}  // namespace
+
+ProVaultOrchestrator::UnlockedSession::~UnlockedSession()
+{
+    wipePrivateKeys(content);
+}
+
 void ProVaultOrchestrator::openSession(RawProVaultContent content)
 {
     if (!m_session) m_session.emplace();
+    wipePrivateKeys(m_session->content);
     m_session->content = std::move(content);
     m_session->appliedEvents = 0;
 }

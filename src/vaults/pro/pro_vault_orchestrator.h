@@ -291,6 +291,12 @@ private:
         bool allowedToExport = false;
         bool allowedOffline = false;
         PasswordOccurrences passwordOccurenceMap;
+
+        UnlockedSession() = default;
+        UnlockedSession(const UnlockedSession&) = delete;
+        UnlockedSession& operator=(const UnlockedSession&) = delete;
+        // Wipes the private keys of the content (the shared vaults wipe their own).
+        ~UnlockedSession();
     };
 
     UnlockedSession& session();

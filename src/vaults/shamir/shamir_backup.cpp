@@ -7,6 +7,7 @@
 #include "model/exceptions/shamir_exceptions.h"
 #include "platform/async/attempt.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
+#include "vaults/perso/secret_wipe.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
 #include "vaults/shamir/secret_sharing.h"
 #include "vaults/shamir/shamir_config_chain.h"
@@ -22,14 +23,15 @@ std::vector<ShamirHolderShare> sealedSharesPerHolder(const ShamirConfigForEndUse
 {
     std::int64_t total = 0;
     for (const ShamirHolderForEndUser& holder : config.holders) total += holder.nbShares;
-    const std::vector<std::string> shares = SSS().create(config.minShares, total, password);
+    SecretTexts shares;
+    shares.items = SSS().create(config.minShares, total, password);
     std::vector<ShamirHolderShare> perHolder;
     std::size_t next = 0;
     for (const ShamirHolderForEndUser& holder : config.holders) {
         ShamirHolderShare sealed{holder.id, {}};
         for (std::int64_t i = 0; i < holder.nbShares; ++i) {
             sealed.closedShares.push_back(
-                TessalyCryptographyV2::encryptWithPublicKey(shares.at(next++), holder.sharingPublicKey));
+                TessalyCryptographyV2::encryptWithPublicKey(shares.items.at(next++), holder.sharingPublicKey));
         }
         perHolder.push_back(std::move(sealed));
     }
@@ -102,12 +104,12 @@ QCoro::Task<> setupShamirBackupSilently(std::shared_ptr<ProVaultOrchestrator> va
 std::vector<std::string> openShares(const ProVaultOrchestrator& vault, const std::vector<std::string>& closedShares,
                                     const std::string& recoveryPublicKey)
 {
-    const Base64KeyPair sharing = vault.content().sharingKeyPair;
+    const SecretKeyPair sharing(vault.content().sharingKeyPair);
     std::vector<std::string> resealed;
     resealed.reserve(closedShares.size());
     for (const std::string& closed : closedShares) {
-        const std::string share = TessalyCryptographyV2::decryptWithPrivateKey(closed, sharing);
-        resealed.push_back(TessalyCryptographyV2::encryptWithPublicKey(share, recoveryPublicKey));
+        const SecretText share(TessalyCryptographyV2::decryptWithPrivateKey(closed, sharing.keys));
+        resealed.push_back(TessalyCryptographyV2::encryptWithPublicKey(share.text(), recoveryPublicKey));
     }
     return resealed;
 }

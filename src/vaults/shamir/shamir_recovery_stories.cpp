@@ -15,6 +15,7 @@
 #include "state/app/loading_state.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_lookups.h"
+#include "vaults/perso/secret_wipe.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
 #include "vaults/shamir/secret_sharing.h"
 #include "vaults/shamir/shamir_vault_state.h"
@@ -53,13 +54,15 @@ QCoro::Task<> recoveryPollTick(std::weak_ptr<ProVaultOrchestratorInterface> weak
 QCoro::Task<> startSteps(const StartShamirRecoveryRequest* request)
 {
     const auto vault = recoveryVault(request->vaultIndex);
-    std::optional<std::string> newPassword = co_await request->askNewPassword();
-    if (!newPassword) co_return;
+    std::optional<std::string> typed = co_await request->askNewPassword();
+    if (!typed) co_return;
+    const SecretText newPassword(std::move(*typed));
     showLoader();
-    const Base64KeyPair recoveryKeys = TessalyCryptographyV2::generateEncryptionKeyPair();
-    std::string protectedKeys = co_await TessalyCryptographyV2::encryptWithPassword(
-        boost::json::serialize(recoveryKeys.toJson()), std::move(*newPassword), true);
-    co_await vault->proApi()->requestShamirRecovery(std::move(protectedKeys), recoveryKeys.publicKey);
+    const SecretKeyPair recoveryKeys(TessalyCryptographyV2::generateEncryptionKeyPair());
+    const SecretText keyPairText(boost::json::serialize(recoveryKeys.keys.toJson()));
+    std::string protectedKeys =
+        co_await TessalyCryptographyV2::encryptWithPassword(keyPairText.text(), newPassword.text(), true);
+    co_await vault->proApi()->requestShamirRecovery(std::move(protectedKeys), recoveryKeys.keys.publicKey);
     co_await restartShamirRecoveryStatusPeriodicFetch(vault);
     hideLoader();
     if (request->onSuccess) request->onSuccess();
@@ -109,21 +112,22 @@ QCoro::Task<CheckPasswordResult> checkRecoveryPassword(std::shared_ptr<ProVaultO
     co_return CheckPasswordError(error);
 }
 
-QCoro::Task<std::string> recoveredMasterPassword(std::string protectedKeyPair, std::string password,
-                                                 std::vector<std::string> openShares)
+QCoro::Task<SecretText> recoveredMasterPassword(std::string protectedKeyPair, SecretText password,
+                                                std::vector<std::string> openShares)
 {
-    const DecryptionResult opened = co_await TessalyCryptographyV2::decryptWithPassword(std::move(protectedKeyPair),
-                                                                                       std::move(password));
+    DecryptionResult opened = co_await TessalyCryptographyV2::decryptWithPassword(std::move(protectedKeyPair),
+                                                                                 password.text());
     if (!opened.authenticationSuccess || !opened.value) {
         throw StateError("storyFinishShamirRecoveryProcess error: decryption of recovery key failed.");
     }
-    const Base64KeyPair recoveryKeys = Base64KeyPair::fromJson(boost::json::parse(*opened.value).as_object());
-    std::vector<std::string> shares;
-    shares.reserve(openShares.size());
+    const SecretText keyPairText(std::move(*opened.value));
+    const SecretKeyPair recoveryKeys(Base64KeyPair::fromJson(boost::json::parse(keyPairText.text()).as_object()));
+    SecretTexts shares;
+    shares.items.reserve(openShares.size());
     for (const std::string& sealed : openShares) {
-        shares.push_back(TessalyCryptographyV2::decryptWithPrivateKey(sealed, recoveryKeys));
+        shares.items.push_back(TessalyCryptographyV2::decryptWithPrivateKey(sealed, recoveryKeys.keys));
     }
-    co_return SSS().combine(shares);
+    co_return SecretText(SSS().combine(shares.items));
 }
 
 QCoro::Task<> finishSteps(const FinishShamirRecoveryRequest* request)
@@ -136,18 +140,19 @@ QCoro::Task<> finishSteps(const FinishShamirRecoveryRequest* request)
     ShamirPasswordCheck check = [vault, challenge, holder, onError = request->onError](std::string password) {
         return checkRecoveryPassword(vault, challenge, holder, onError, std::move(password));
     };
-    std::optional<std::string> newPassword = co_await request->askPassword(std::move(check));
-    if (!newPassword || !holder->protectedKeyPair) co_return;
+    std::optional<std::string> typed = co_await request->askPassword(std::move(check));
+    if (!typed || !holder->protectedKeyPair) co_return;
+    const SecretText newPassword(std::move(*typed));
 
     showLoader();
-    std::string oldPassword =
-        co_await recoveredMasterPassword(*holder->protectedKeyPair, *newPassword, request->status.openShares);
+    const SecretText oldPassword = co_await recoveredMasterPassword(
+        *holder->protectedKeyPair, SecretText(std::string(newPassword.text())), request->status.openShares);
     // The password is changed before the request is closed: a failed change leaves the request
     // ready, so the shares can rebuild the old password again.
     const std::shared_ptr<TessalyProApi> api = vault->proApi();
-    api->setMasterPassword(std::move(oldPassword));
+    api->setMasterPassword(oldPassword.text());
     Attempt<std::vector<std::exception_ptr>> changed =
-        co_await attempt(vault->updateMasterPasswordFromLockedVault(std::move(*newPassword)));
+        co_await attempt(vault->updateMasterPasswordFromLockedVault(newPassword.text()));
     if (changed.failed()) {
         co_await attempt(vault->lock(), "storyFinishShamirRecoveryProcess");
         api->setMasterPassword(std::nullopt);

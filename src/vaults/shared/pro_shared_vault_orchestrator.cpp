@@ -52,18 +52,18 @@ ProSharedVaultOrchestrator::ProSharedVaultOrchestrator(std::int64_t id, std::str
 std::shared_ptr<ProSharedVaultOrchestrator> ProSharedVaultOrchestrator::fromRemoteData(
     const ProSharedVaultRemoteData& remoteData, const Base64KeyPair& sharingKeyPair)
 {
-    std::string secretKey;
+    SecretText secretKey;
     try {
-        secretKey = TessalyCryptographyV2::decryptWithPrivateKey(remoteData.encryptedKey, sharingKeyPair);
+        secretKey = SecretText(TessalyCryptographyV2::decryptWithPrivateKey(remoteData.encryptedKey, sharingKeyPair));
     } catch (...) {
         errorReporter().reportException(std::current_exception(),
                                         "ProSharedVaultOrchestrator.fromRemoteData secret key decryption");
         throw SharedVaultSecretKeyDecryptionError(std::to_string(remoteData.id));
     }
-    std::optional<RawProSharedVaultContent> content = openProSharedContent(remoteData.encryptedData, secretKey);
+    std::optional<RawProSharedVaultContent> content = openProSharedContent(remoteData.encryptedData, secretKey.text());
     if (!content) throw UnableToDecryptProSharedVaultException(remoteData.id, remoteData.name);
     return std::make_shared<ProSharedVaultOrchestrator>(remoteData.id, remoteData.name, remoteData.accessLevel,
-                                                        remoteData.lastUpdatedAt, std::move(secretKey),
+                                                        remoteData.lastUpdatedAt, std::string(secretKey.text()),
                                                         std::move(*content), remoteData.encryptedKey);
 }
 
@@ -75,7 +75,7 @@ void ProSharedVaultOrchestrator::updateFromRemoteData(const ProSharedVaultRemote
 
 ProSharedVaultRemoteData ProSharedVaultOrchestrator::getCachableSharedVaultData() const
 {
-    Bytes key = base64Decode(m_secretKey);
+    Bytes key = base64Decode(m_secretKey.text());
     std::string encryptedData = TessalyCryptographyV2::encryptWithSecretKey(json::serialize(m_rawContent.toJson()), key);
     sodiumWipe(key);
     return ProSharedVaultRemoteData{m_id, m_name, m_accessLevel, std::move(encryptedData), m_encryptedKey,
@@ -84,7 +84,7 @@ ProSharedVaultRemoteData ProSharedVaultOrchestrator::getCachableSharedVaultData(
 
 std::string ProSharedVaultOrchestrator::sealKeyTo(const std::string& publicKeyBase64) const
 {
-    return TessalyCryptographyV2::encryptWithPublicKey(m_secretKey, publicKeyBase64);
+    return TessalyCryptographyV2::encryptWithPublicKey(m_secretKey.text(), publicKeyBase64);
 }
 
 QCoro::Task<> ProSharedVaultOrchestrator::synchroniseSharedVault(std::shared_ptr<TessalyProApi> proApi,
@@ -99,7 +99,7 @@ QCoro::Task<> ProSharedVaultOrchestrator::synchroniseSharedVault(std::shared_ptr
     if (remote.lastUpdatedAt != m_lastUpdatedAt) adoptServerContent(remote, queued);
     if (queued.empty()) co_return;
 
-    Bytes key = base64Decode(m_secretKey);
+    Bytes key = base64Decode(m_secretKey.text());
     std::string encryptedData = TessalyCryptographyV2::encryptWithSecretKey(json::serialize(m_rawContent.toJson()), key);
     sodiumWipe(key);
     std::string stamp =
@@ -114,7 +114,7 @@ QCoro::Task<> ProSharedVaultOrchestrator::synchroniseSharedVault(std::shared_ptr
 void ProSharedVaultOrchestrator::adoptServerContent(const ProSharedVaultRemoteData& remote,
                                                     const std::vector<TessalyEvent>& queued)
 {
-    std::optional<RawProSharedVaultContent> content = openProSharedContent(remote.encryptedData, m_secretKey);
+    std::optional<RawProSharedVaultContent> content = openProSharedContent(remote.encryptedData, m_secretKey.text());
     if (!content) throw UnableToDecryptProSharedVaultException(remote.id, remote.name);
     m_rawContent = std::move(*content);
     m_name = remote.name;

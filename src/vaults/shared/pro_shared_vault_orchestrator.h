@@ -7,6 +7,7 @@
 
 #include "core/base64_key_pair.h"
 #include "model/events/tessaly_event.h"
+#include "vaults/perso/secret_wipe.h"
 #include "vaults/pro/pro_shared_vault_orchestrator_interface.h"
 
 namespace tessaly {
@@ -55,7 +56,8 @@ private:
     std::string m_name;
     AccessLevel m_accessLevel;
     std::string m_lastUpdatedAt;
-    const std::string m_secretKey;
+    // Wiped when the shared vault goes, with the professional vault's lock.
+    const SecretText m_secretKey;
     RawProSharedVaultContent m_rawContent;
     std::vector<TessalyEvent> m_eventQueue;
     const std::string m_encryptedKey;
