@@ -4,6 +4,26 @@
 <context>
     <name>AppLinks</name>
     <message>
+        <source>Account not saved</source>
+        <translation>Compte non enregistré</translation>
+    </message>
+    <message>
+        <source>The partner has already given the account %1 this new password, but your vault could not save it. Copy it and keep it safe, or try again: it is kept nowhere else.</source>
+        <translation>Le partenaire a déjà donné ce nouveau mot de passe au compte %1, mais votre coffre-fort n&apos;a pas pu l&apos;enregistrer. Copiez-le et gardez-le en lieu sûr, ou réessayez : il n&apos;est conservé nulle part ailleurs.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
     </message>

@@ -2,8 +2,11 @@
 // kind reaches its page, dialog or toast.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -216,6 +219,48 @@ TEST_F(AppLinksHubTest, StoryOutcomesShowTheirToastsInEnglishAndFrench)
             if (!expected) continue;
             EXPECT_EQ(toastTexts(), QStringList{QString::fromUtf8(expected)}) << language << " " << c.english;
         }
+    }
+    Language::install(QStringLiteral("en"));
+}
+
+// The password an import gave the partner but the vault could not store: shown with the partner's
+// user identifier, copied as a secret, and the user's "Retry" or "Close" answered.
+TEST_F(AppLinksHubTest, AnImportedPasswordNotStoredIsShownToCopyOrStoreAgain)
+{
+    listen();
+    const std::string password = "Gx7-partner-password";
+    const struct {
+        const char* language;
+        const char* button;
+        bool retry;
+        const char* title;
+        const char* messageStart;
+    } cases[] = {
+        {"en", "retryButton", true, "Account not saved", "The partner has already given the account u-9 this new password"},
+        {"fr", "closeButton", false, "Compte non enregistré", "Le partenaire a déjà donné ce nouveau mot de passe au compte u-9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Language::install(QString::fromLatin1(c.language));
+        QCoro::Task<bool> asking =
+            ConnectorStories::onImportedPasswordNotStored("u-9", std::make_shared<const SecretText>(std::string(password)));
+        QWidget* dialog = waitFor(QStringLiteral("unstoredImportedPasswordDialog"));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text().startsWith(QString::fromUtf8(c.messageStart)));
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.title)));
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("importedPassword"))->text(), QString::fromStdString(password));
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        dialog->findChild<QPushButton*>(QStringLiteral("copyPasswordButton"))->click();
+        spinUntil([] { return QGuiApplication::clipboard()->text() != QStringLiteral("before"); });
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(password));
+        EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")),
+                  QByteArray("secret"));
+
+        dialog->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+        EXPECT_EQ(testing::runTask(std::move(asking)), c.retry);
     }
     Language::install(QStringLiteral("en"));
 }

@@ -13,6 +13,7 @@ inline void forgetConnectorStoriesCallbacks()
     ConnectorStories::onRequestAccountNameForAutoImport = nullptr;
     ConnectorStories::onImportDataError = nullptr;
     ConnectorStories::onAccountCreationError = nullptr;
+    ConnectorStories::onImportedPasswordNotStored = nullptr;
     ConnectorStories::onAccountCreationSuccess = nullptr;
     ConnectorStories::onGoToCreateConnectorAccount = nullptr;
     ConnectorStories::onConnectError = nullptr;

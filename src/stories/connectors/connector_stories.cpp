@@ -68,6 +68,12 @@ std::shared_ptr<const ConnectorAccountState> findConnectorAccount(const std::str
     return nullptr;
 }
 
+bool holdsImportedAccount(const std::string& url, const std::string& userId, const std::string& password)
+{
+    const auto account = findConnectorAccount(url, userId);
+    return account && account->login() == userId && account->password() == password;
+}
+
 template <class Slot>
 const Slot& requireSlot(const Slot& slot, const char* name)
 {
@@ -113,22 +119,32 @@ QCoro::Task<> importAccount(std::string url, std::string token, std::int64_t vau
     if (!title || title->empty()) co_return;
     showLoader();
 
-    std::string password = TessalyPasswordGenerator::generateRandomPassword(kConnectorPasswordLength);
-    auto exporting = connector_api::exportAccountWithToken(url, std::move(token), password);
+    const auto password =
+        std::make_shared<const SecretText>(TessalyPasswordGenerator::generateRandomPassword(kConnectorPasswordLength));
+    auto exporting = connector_api::exportAccountWithToken(url, std::move(token), password->text());
     auto exported = co_await attempt(std::move(exporting));
     if (exported.failed()) {
         errorReporter().reportException(exported.failure(), kLinkContext);
         requireSlot(ConnectorStories::onImportDataError, "onImportDataError")(exceptionText(exported.failure()));
         co_return;
     }
-    auto storing =
-        storeImportedAccount(exported.takeValue(), *title, std::move(password), std::move(url), vaultIndex, isPro);
-    const auto stored = co_await attempt(std::move(storing));
-    if (stored.failed()) {
+    // From here on the partner knows the account by this password alone: it stays until the
+    // vault holds it, or the user has seen it.
+    const ImportedAccountData imported = exported.takeValue();
+    for (;;) {
+        auto storing = storeImportedAccount(imported, *title, password->text(), url, vaultIndex, isPro);
+        const auto stored = co_await attempt(std::move(storing));
+        if (stored.succeeded()) co_return;
         hideLoader();
         errorReporter().reportException(stored.failure(), kLinkContext);
         requireSlot(ConnectorStories::onAccountCreationError,
                     "onAccountCreationError")(exceptionText(stored.failure()));
+        // A synchronisation that failed after the account was queued still leaves it in the vault.
+        if (holdsImportedAccount(url, imported.userId, password->text())) co_return;
+        const auto keep = requireSlot(ConnectorStories::onImportedPasswordNotStored, "onImportedPasswordNotStored");
+        auto asking = keep(imported.userId, password);
+        if (!co_await std::move(asking)) co_return;
+        showLoader();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "model/connectors/shared_field_structure.h"
 #include "model/exceptions/tessaly_exception.h"
 #include "model/views/connector_account_state.h"
+#include "vaults/perso/secret_wipe.h"
 
 namespace tessaly {
 
@@ -36,6 +37,11 @@ public:
         onRequestAccountNameForAutoImport;
     static inline std::function<void(const std::string& error)> onImportDataError;
     static inline std::function<void(const std::string& error)> onAccountCreationError;
+    // An imported account the vault could not store, though the partner already took its new
+    // password: shows the partner's user identifier and that password, the only copy left, and
+    // answers whether to try storing the account again.
+    static inline std::function<QCoro::Task<bool>(std::string userId, std::shared_ptr<const SecretText> password)>
+        onImportedPasswordNotStored;
     static inline std::function<void(const std::string& title)> onAccountCreationSuccess;
     static inline std::function<void(const std::string& url, const std::string& buttonId,
                                      const std::vector<ButtonFieldDeclaration>& fields)>
@@ -51,7 +57,8 @@ public:
     // account of that partner (and user) when the vault has one, else imports the partner's
     // account when the link carries a connection token, else opens the creation screen. The
     // title of an import is asked before the partner is told the new password, so that a
-    // cancelled prompt changes nothing at the partner.
+    // cancelled prompt changes nothing at the partner; once told, the password is kept until the
+    // vault stores the account, or handed to the user.
     static QCoro::Task<> handleConnectorLink(Uri link);
 
     // The creation screen's submit: an account at the partner with the values typed for the

@@ -231,6 +231,69 @@ TEST_F(ConnectorStoriesTest, AnImportAsksTheTitleBeforeThePartnerChangesThePassw
     expectNoSecretInLogs({password, "t&k"});
 }
 
+// Once the partner took the new password, a vault that could not store the account hands that
+// password, its only copy, to the user, and storing again on the user's word keeps it.
+TEST_F(ConnectorStoriesTest, AnImportedPasswordTheVaultCouldNotStoreIsShownThenStoredOnRetry)
+{
+    registerPartner();
+    partner.answer("export-account", 200, R"({"userId":"u-9","userData":[]})");
+    // The vault goes from the list while the title is asked: storing the account fails.
+    ConnectorStories::onRequestAccountNameForAutoImport =
+        [this](std::optional<std::string>) -> QCoro::Task<std::optional<std::string>> {
+        calls.push_back("title");
+        vaultListOrchestrator().removePersoVault(0);
+        co_return std::optional<std::string>("Partner");
+    };
+    bool retry = false;
+    std::vector<std::string> shown;
+    ConnectorStories::onImportedPasswordNotStored = [&](std::string userId,
+                                                        std::shared_ptr<const SecretText> password) -> QCoro::Task<bool> {
+        calls.push_back("password shown for " + userId);
+        shown.push_back(password->text());
+        if (retry) vaultListOrchestrator().registerPersoVault(vault);
+        co_return retry;
+    };
+
+    follow(link("&connectionToken=tk"));
+    EXPECT_THAT(calls, ElementsAre("choose vault", "title", "creation error", "password shown for u-9"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], std::string(partner.body("export-account").at("newPassword").as_string()));
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+    expectNoSecretInLogs({shown[0]});
+
+    vaultListOrchestrator().registerPersoVault(vault);
+    calls.clear();
+    retry = true;
+    follow(link("&connectionToken=tk"));
+    EXPECT_THAT(calls, ElementsAre("choose vault", "title", "creation error", "password shown for u-9", "imported Partner"));
+    ASSERT_EQ(accounts().size(), 1u);
+    EXPECT_EQ(accounts()[0]->password(), std::string(partner.body("export-account").at("newPassword").as_string()));
+    EXPECT_EQ(accounts()[0]->password(), shown.back());
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+}
+
+// A synchronisation that fails once the account is queued leaves it in the vault: nothing to hand
+// over.
+TEST_F(ConnectorStoriesTest, AnImportedAccountQueuedDespiteAFailedSynchronisationAsksNothing)
+{
+    registerPartner();
+    partner.answer("export-account", 200, R"({"userId":"u-9","userData":[]})");
+    ConnectorStories::onRequestAccountNameForAutoImport =
+        [this](std::optional<std::string>) -> QCoro::Task<std::optional<std::string>> {
+        calls.push_back("title");
+        addFault({{"action", "error"}, {"status", 500}, {"times", 0}});
+        co_return std::optional<std::string>("Partner");
+    };
+    ConnectorStories::onImportedPasswordNotStored = [this](std::string, std::shared_ptr<const SecretText>) -> QCoro::Task<bool> {
+        calls.push_back("password shown");
+        co_return false;
+    };
+    follow(link("&connectionToken=tk"));
+    EXPECT_THAT(calls, ElementsAre("choose vault", "title", "creation error"));
+    ASSERT_EQ(accounts().size(), 1u);
+    EXPECT_EQ(accounts()[0]->password(), std::string(partner.body("export-account").at("newPassword").as_string()));
+}
+
 TEST_F(ConnectorStoriesTest, ARefusedImportOrAMissingParameterEndsInItsCallback)
 {
     registerPartner();

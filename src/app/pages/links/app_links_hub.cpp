@@ -25,6 +25,7 @@
 #include "stories/contacts/contact_protocol_links.h"
 #include "stories/links/tessaly_app_links.h"
 #include "ui/l10n/exception_messages.h"
+#include "ui/widgets/buttons/icon_buttons.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/labels/labels.h"
@@ -101,6 +102,37 @@ QCoro::Task<bool> confirm(QString message)
 
 QString linesOf(const std::string& text) { return QString::fromStdString(text); }
 
+// The password an import gave the partner's account, when the vault could not store it: the
+// only copy left, shown to be copied (as a secret) or stored again.
+QCoro::Task<bool> showUnstoredImportedPassword(std::string userId, std::shared_ptr<const SecretText> password)
+{
+    auto* dialog = new AlertDialog(navigatorContext(), false);
+    dialog->setObjectName(QStringLiteral("unstoredImportedPasswordDialog"));
+    dialog->setTitle(linkText(QT_TRANSLATE_NOOP("AppLinks", "Account not saved")));
+    QLabel* message = plainLabel(
+        linkText(QT_TRANSLATE_NOOP("AppLinks",
+                                   "The partner has already given the account %1 this new password, but your vault "
+                                   "could not save it. Copy it and keep it safe, or try again: it is kept nowhere else."))
+            .arg(QString::fromStdString(userId)),
+        QuorvelFont::bodyNormal());
+    message->setObjectName(QStringLiteral("dialogMessage"));
+    message->setWordWrap(true);
+    dialog->content()->addWidget(message);
+    const QString shownPassword = QString::fromStdString(password->text());
+    QLabel* shown = plainLabel(shownPassword, QuorvelFont::bodyNormal());
+    shown->setObjectName(QStringLiteral("importedPassword"));
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    dialog->content()->addWidget(shown);
+    dialog->addAction(dialogButtonText(linkText(QT_TRANSLATE_NOOP("AppLinks", "Close"))), [dialog] { dialog->done(0); },
+                      QStringLiteral("closeButton"));
+    auto* copy = new ClipboardButton(shownPassword, linkText(QT_TRANSLATE_NOOP("AppLinks", "Password")), true);
+    copy->setObjectName(QStringLiteral("copyPasswordButton"));
+    dialog->addActionWidget(copy);
+    dialog->addAction(dialogButtonText(linkText(QT_TRANSLATE_NOOP("AppLinks", "Retry"))), [dialog] { dialog->done(1); },
+                      QStringLiteral("retryButton"));
+    co_return co_await execDialog(dialog) == 1;
+}
+
 void installConnectorCallbacks()
 {
     ConnectorStories::onRequestChooseVault = []() -> QCoro::Task<std::pair<std::optional<std::int64_t>, bool>> {
@@ -121,6 +153,9 @@ void installConnectorCallbacks()
     };
     ConnectorStories::onAccountCreationError = [](const std::string& error) {
         TessalyNotifications::error(linkText(QT_TRANSLATE_NOOP("AppLinks", "Cannot create account with imported data : ")) + linesOf(error));
+    };
+    ConnectorStories::onImportedPasswordNotStored = [](std::string userId, std::shared_ptr<const SecretText> password) {
+        return showUnstoredImportedPassword(std::move(userId), std::move(password));
     };
     ConnectorStories::onAccountCreationSuccess = [](const std::string& title) {
         TessalyNotifications::success(linkText(QT_TRANSLATE_NOOP("AppLinks", "Account %1 imported")).arg(QString::fromStdString(title)));
