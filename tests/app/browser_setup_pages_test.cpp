@@ -6,6 +6,9 @@
 #include <regex>
 #include <sstream>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -229,9 +232,14 @@ TEST_F(BrowserSetupPagesTest, AnUnlistedBrowserGetsTheAddressToOpenAndCanBeDisco
     EXPECT_EQ(find(QStringLiteral("setupCode")), nullptr);
     EXPECT_EQ(find(QStringLiteral("setupContinueButton")), nullptr);
     EXPECT_TRUE(openedPages.empty()) << "the user opens it by hand";
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     click(QStringLiteral("copySetupUrlButton"));
     spinUntil([&] { return !toastTexts().isEmpty(); });
     EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Url copied to clipboard")});
+    // It holds the channel key: copied as a secret, kept out of clipboard histories.
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address->text());
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")),
+              QByteArray("secret"));
 
     // The extension opened with that address: the page closes by itself, the browser is listed.
     const std::string sessionId = queryValue(address->text(), "sessionId");

@@ -221,7 +221,8 @@ void BrowserManualSetupScreen::copyUrl()
 {
     CopyToClipboardRequest request;
     request.text = m_urlToCopy;
-    request.isSensitive = false;
+    // The quick set-up address carries the channel key: whoever reads it can talk to the vaults.
+    request.isSensitive = m_quickMode;
     request.onSuccess = [] {
         TessalyNotifications::success(ManualSetupTexts::tr("Url") + ManualSetupTexts::tr(" copied to clipboard"));
     };
