@@ -3,6 +3,7 @@
 
 #include "app/shell/app_bootstrap.h"
 #include "app/shell/guarded_application.h"
+#include "app/shell/launch_link.h"
 #include "app/shell/main_window.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/startup.h"
@@ -35,13 +36,18 @@ QCoro::Task<> bootstrap(tessaly::MainWindow* window)
 
 int main(int argc, char* argv[])
 {
-    tessaly::restartWithHugePageHeap(argv);
+    // First of all: the link may carry secrets, which the command line shows to every local user.
+    const std::string launchLink = tessaly::takeLaunchLink(argc, argv);
+    {
+        const tessaly::LaunchLinkHandOver handOver(launchLink);
+        if (handOver.ready()) tessaly::restartWithHugePageHeap(argv);
+    }
     tessaly::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setApplicationVersion(QStringLiteral(TESSALY_APP_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tessaly"));
     tessaly::SingleInstance instance;
-    if (instance.forwardToRunningInstance(tessaly::SingleInstance::linkArgument(QApplication::arguments()))) return 0;
+    if (instance.forwardToRunningInstance(QString::fromStdString(launchLink))) return 0;
     QApplication::setQuitOnLastWindowClosed(false);
 
     const auto native = tessaly::NativeServices::start();
@@ -60,9 +66,8 @@ int main(int argc, char* argv[])
         QObject::connect(&instance, &tessaly::SingleInstance::activated, &window, [](const QString& link) {
             if (link.isEmpty()) tessaly::focusAppWindow();
         });
-        const std::string initialLink = tessaly::SingleInstance::linkArgument(QApplication::arguments()).toStdString();
         tessaly::TessalyAppLinks::_appLinksService().getInitialLink =
-            [initialLink]() -> QCoro::Task<std::optional<std::string>> {
+            [initialLink = launchLink]() -> QCoro::Task<std::optional<std::string>> {
             if (initialLink.empty()) co_return std::nullopt;
             co_return initialLink;
         };

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include "app/shell/launch_link.h"
+
 namespace tessaly {
 
 namespace {
@@ -32,11 +34,7 @@ QString SingleInstance::defaultServerName()
 QString SingleInstance::linkArgument(const QStringList& arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument.startsWith(QLatin1String("tessaly:"), Qt::CaseInsensitive) ||
-            argument.startsWith(QLatin1String("otpauth:"), Qt::CaseInsensitive)) {
-            return argument;
-        }
+        if (isLaunchLink(arguments[i].toStdString())) return arguments[i];
     }
     return {};
 }

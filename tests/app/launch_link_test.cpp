@@ -1,0 +1,156 @@
+// The link the app is started with: taken out of the program's arguments, out of what other local
+// users can read of the running process, and still handed to the link stories.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/shell/launch_link.h"
+#include "support/run_task.h"
+
+namespace tessaly {
+namespace {
+
+using testing::spinUntil;
+
+// Arguments as the system lays them out: one block of texts, each ended by a zero byte.
+struct ArgumentBlock {
+    explicit ArgumentBlock(const std::vector<std::string>& arguments)
+    {
+        for (const std::string& argument : arguments) {
+            offsets.push_back(bytes.size());
+            bytes += argument;
+            bytes += '\0';
+        }
+        for (std::size_t offset : offsets) argv.push_back(bytes.data() + offset);
+        argv.push_back(nullptr);
+        argc = static_cast<int>(arguments.size());
+    }
+    std::vector<std::string> left() const { return {argv.begin(), argv.begin() + argc}; }
+
+    std::string bytes;
+    std::vector<std::size_t> offsets;
+    std::vector<char*> argv;
+    int argc = 0;
+};
+
+TEST(LaunchLink, TheLinkLeavesTheArgumentsAndTheirBytes)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string link;
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases{
+        {"one-time-password link", {"tessaly", "otpauth://totp/Bank:ann?secret=JBSWY3DPEHPK3PXP"},
+         "otpauth://totp/Bank:ann?secret=JBSWY3DPEHPK3PXP", {"tessaly"}},
+        {"among other arguments, in capitals", {"tessaly", "--x", "TESSALY://contact-protocol?code=81723", "y"},
+         "TESSALY://contact-protocol?code=81723", {"tessaly", "--x", "y"}},
+        {"two links: the first is taken, both go", {"tessaly", "tessaly://device-protocol?code=55", "otpauth://totp/A?secret=QQ"},
+         "tessaly://device-protocol?code=55", {"tessaly"}},
+        {"no link of ours", {"tessaly", "https://evil.test/?code=1"}, "", {"tessaly", "https://evil.test/?code=1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArgumentBlock block(c.arguments);
+        EXPECT_EQ(takeLaunchLink(block.argc, block.argv.data()), c.link);
+        EXPECT_EQ(block.left(), c.left);
+        EXPECT_EQ(block.argv[static_cast<std::size_t>(block.argc)], nullptr);
+        for (const std::string& argument : c.arguments) {
+            if (!isLaunchLink(argument)) continue;
+            EXPECT_EQ(block.bytes.find(argument.substr(argument.find('?'))), std::string::npos) << "overwritten in place";
+        }
+    }
+}
+
+TEST(LaunchLink, TheRestartedProgramGetsTheLinkThroughNoArgumentNorVariable)
+{
+    const std::string link = "otpauth://totp/Bank:ann?secret=JBSWY3DPEHPK3PXP";
+    ArgumentBlock restarted({"tessaly"});
+    {
+        const LaunchLinkHandOver handOver(link);
+        ASSERT_TRUE(handOver.ready());
+        for (char** variable = environ; *variable; ++variable) {
+            EXPECT_EQ(std::string(*variable).find("JBSWY3DPEHPK3PXP"), std::string::npos) << *variable;
+        }
+        EXPECT_EQ(takeLaunchLink(restarted.argc, restarted.argv.data()), link);
+    }
+    EXPECT_EQ(restarted.left(), std::vector<std::string>{"tessaly"});
+    // Taken once: a later reading finds nothing handed over.
+    EXPECT_EQ(takeLaunchLink(restarted.argc, restarted.argv.data()), "");
+
+    // Not restarted: nothing is left for anyone.
+    { const LaunchLinkHandOver unused(link); }
+    EXPECT_EQ(takeLaunchLink(restarted.argc, restarted.argv.data()), "");
+}
+
+std::string fileText(const QString& path)
+{
+    std::ifstream file(path.toStdString(), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool anyFileHolds(const QString& folder, const std::string& text)
+{
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        if (fileText(files.next()).find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Started with a one-time-password link, as the desktop entry starts it: once running, the
+// process's command line and environment hold no part of the link, with or without the restart
+// for huge pages, and the link still reached the link stories.
+TEST(LaunchLink, TheRunningAppsCommandLineHoldsNoSecret)
+{
+    const std::string secret = "JBSWY3DPEHPK3PXPMZXW6";
+    const QString link = QString::fromStdString("otpauth://totp/Bank:ann?secret=" + secret + "&issuer=Bank");
+    for (const bool mayRestart : {true, false}) {
+        SCOPED_TRACE(mayRestart ? "restart for huge pages allowed" : "no restart");
+        QTemporaryDir runtime;
+        QTemporaryDir data;
+        QTemporaryDir config;
+        ASSERT_EQ(::chmod(runtime.path().toLocal8Bit().constData(), 0700), 0);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("TESSALY_KEYRING"), QStringLiteral("off"));
+        environment.insert(QStringLiteral("TESSALY_PERSONAL_SERVER_URL"), QStringLiteral("http://127.0.0.1:9"));
+        // A tunable that names the huge-page heap already keeps the program from restarting.
+        if (!mayRestart) environment.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.hugetlb=0"));
+        QProcess app;
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(TESSALY_APP_BINARY), {link});
+        ASSERT_TRUE(app.waitForStarted());
+        spinUntil([&] { return anyFileHolds(data.path(), "initial AppLink = otpauth://totp"); }, std::chrono::seconds(60));
+
+        const QString process = QStringLiteral("/proc/%1/").arg(app.processId());
+        const std::string commandLine = fileText(process + QStringLiteral("cmdline"));
+        EXPECT_FALSE(commandLine.empty());
+        EXPECT_EQ(commandLine.find(secret), std::string::npos);
+        EXPECT_EQ(commandLine.find("otpauth"), std::string::npos);
+        EXPECT_EQ(fileText(process + QStringLiteral("environ")).find(secret), std::string::npos);
+        EXPECT_FALSE(anyFileHolds(data.path(), secret)) << "the log keeps no secret either";
+        app.kill();
+        app.waitForFinished();
+    }
+}
+
+}  // namespace
+}  // namespace tessaly
