@@ -109,12 +109,9 @@ QCoro::Task<bool> showUnstoredImportedPassword(std::string userId, std::shared_p
     auto* dialog = new AlertDialog(navigatorContext(), false);
     dialog->setObjectName(QStringLiteral("unstoredImportedPasswordDialog"));
     dialog->setTitle(linkText(QT_TRANSLATE_NOOP("AppLinks", "Account not saved")));
-    QLabel* message = plainLabel(
-        linkText(QT_TRANSLATE_NOOP("AppLinks",
-                                   "The partner has already given the account %1 this new password, but your vault "
-                                   "could not save it. Copy it and keep it safe, or try again: it is kept nowhere else."))
-            .arg(QString::fromStdString(userId)),
-        QuorvelFont::bodyNormal());
+    // One literal: the translation check reads each marked text whole from its line.
+    const char* explanation = QT_TRANSLATE_NOOP("AppLinks", "The partner has already given the account %1 this new password, but your vault could not save it. Copy it and keep it safe, or try again: it is kept nowhere else.");
+    QLabel* message = plainLabel(linkText(explanation).arg(QString::fromStdString(userId)), QuorvelFont::bodyNormal());
     message->setObjectName(QStringLiteral("dialogMessage"));
     message->setWordWrap(true);
     dialog->content()->addWidget(message);
