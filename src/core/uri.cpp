@@ -34,27 +34,34 @@ char toUpper(char c)
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Keeps allowed characters and well-formed escapes (in upper case), encodes every other byte.
-std::string encodeLeniently(std::string_view text, const grammar::lut_chars& allowed, bool lowerCase = false)
+// The component as RFC 3986 writes it: allowed characters and well-formed escapes (in upper
+// case) kept, and a character beyond ASCII percent-encoded as UTF-8, as an IRI maps to a URI
+// (RFC 3987). Nothing when an ASCII character the component does not allow appears (a blank, a
+// quote, a "%" that starts no escape, ...).
+std::optional<std::string> encodeStrictly(std::string_view text, const grammar::lut_chars& allowed, bool lowerCase = false)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '%' && i + 2 < text.size() && grammar::hexdig_chars(text[i + 1]) &&
-            grammar::hexdig_chars(text[i + 2])) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '%') {
+            if (i + 2 >= text.size() || !grammar::hexdig_chars(text[i + 1]) || !grammar::hexdig_chars(text[i + 2])) {
+                return std::nullopt;
+            }
             out += '%';
             out += toUpper(text[i + 1]);
             out += toUpper(text[i + 2]);
             i += 2;
         } else if (allowed(c)) {
             out += lowerCase ? toLower(c) : c;
-        } else {
-            const auto byte = static_cast<unsigned char>(c);
+        } else if (byte >= 0x80) {
             out += '%';
             out += kHex[byte >> 4];
             out += kHex[byte & 15];
+        } else {
+            return std::nullopt;
         }
     }
     return out;
@@ -109,9 +116,11 @@ std::optional<Uri> Uri::parse(std::string_view text)
         std::string_view hostPort = rest.substr(2, authorityEnd - 2);
         rest = rest.substr(authorityEnd);
 
-        // A "@" inside a login or password typed unencoded belongs to the user information.
+        // A second "@" is no character of the user information: such a text is no address.
         if (const std::size_t at = hostPort.rfind('@'); at != std::string_view::npos) {
-            uri.m_userInfo = encodeLeniently(hostPort.substr(0, at), kUserInfoChars);
+            auto userInfo = encodeStrictly(hostPort.substr(0, at), kUserInfoChars);
+            if (!userInfo) return std::nullopt;
+            uri.m_userInfo = std::move(*userInfo);
             hostPort = hostPort.substr(at + 1);
         }
 
@@ -133,22 +142,29 @@ std::optional<Uri> Uri::parse(std::string_view text)
                 name = hostPort.substr(0, colon);
                 portText = hostPort.substr(colon + 1);
             }
-            if (name.find_first_of(":[]") != std::string_view::npos) return std::nullopt;
-            uri.m_host = encodeLeniently(name, kRegNameChars, true);
+            auto host = encodeStrictly(name, kRegNameChars, true);
+            if (!host) return std::nullopt;
+            uri.m_host = std::move(*host);
         }
         if (!readPort(portText, uri.m_port)) return std::nullopt;
         if (uri.m_port == defaultPort(uri.m_scheme) && defaultPort(uri.m_scheme) != 0) uri.m_port.reset();
     }
 
     const std::size_t pathEnd = std::min(rest.find_first_of("?#"), rest.size());
-    uri.m_path = encodeLeniently(rest.substr(0, pathEnd), kPathChars);
+    auto path = encodeStrictly(rest.substr(0, pathEnd), kPathChars);
+    if (!path) return std::nullopt;
+    uri.m_path = std::move(*path);
     rest = rest.substr(pathEnd);
     if (rest.starts_with('?')) {
         const std::size_t queryEnd = std::min(rest.find('#'), rest.size());
-        uri.m_query = encodeLeniently(rest.substr(1, queryEnd - 1), kQueryChars);
+        uri.m_query = encodeStrictly(rest.substr(1, queryEnd - 1), kQueryChars);
+        if (!uri.m_query) return std::nullopt;
         rest = rest.substr(queryEnd);
     }
-    if (rest.starts_with('#')) uri.m_fragment = encodeLeniently(rest.substr(1), kQueryChars);
+    if (rest.starts_with('#')) {
+        uri.m_fragment = encodeStrictly(rest.substr(1), kQueryChars);
+        if (!uri.m_fragment) return std::nullopt;
+    }
 
     // Everything above writes only what RFC 3986 allows; this guards that promise.
     if (!urls::parse_uri(uri.toString())) return std::nullopt;

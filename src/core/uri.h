@@ -8,8 +8,8 @@
 
 namespace tessaly {
 
-// An absolute web address, read the way users type addresses rather than refused at the first
-// character a strict parser dislikes. Components are kept in their percent-encoded text form.
+// An absolute web address as RFC 3986 writes it. Components are kept in their percent-encoded
+// text form.
 //
 // Reading rules (Uri::parse):
 // - a scheme is required (letter, then letters, digits, "+", "-", "."); it is lower-cased;
@@ -18,10 +18,11 @@ namespace tessaly {
 //   a port is any run of decimal digits (its value must fit 32 bits; leading zeros are dropped),
 //   and an empty port counts as none;
 // - the scheme's default port (80 for http, 443 for https) counts as not stated;
-// - a character a component does not allow (a blank, a non-ASCII letter, a second "#", a "%"
-//   that starts no escape, ...) is percent-encoded as UTF-8; escapes are written in upper case;
-// - what stays refused: a missing or malformed scheme, a malformed port, a "[" or "]" or ":"
-//   in a host that is not a bracketed IPv6 address.
+// - an ASCII character a component does not allow (a blank, a quote, a second "#" or "@", a
+//   "%" that starts no escape, a "[" or "]" or ":" in a host that is not a bracketed IPv6
+//   address, ...) makes the text no address; a character beyond ASCII is percent-encoded as
+//   UTF-8, as an IRI becomes a URI (RFC 3987); escapes are written in upper case;
+// - a missing or malformed scheme, or a malformed port, is refused too.
 class Uri {
 public:
     // The empty address: no scheme, no authority, text form "".

@@ -269,6 +269,8 @@ TEST_F(ReadingRequestsTest, CredentialsCopyAndAddressOfAnAccountThatMaySeeSecret
 
     EXPECT_EQ(ask(R"({"request":"getHttpBasicAuthenticatedUrl","vaultId":0,"accountId":"0_1","url":"https://intranet.example/app?x=1#top"})"),
               json::parseObject(R"({"authenticatedUrl":"https://user%40corp:p%40ss%3Aword@intranet.example/app"})"));
+    EXPECT_EQ(ask(R"({"request":"getHttpBasicAuthenticatedUrl","vaultId":0,"accountId":"0_1","url":"https://intranet.example/my%20page"})"),
+              json::parseObject(R"({"authenticatedUrl":"https://user%40corp:p%40ss%3Aword@intranet.example/my%20page"})"));
 
     for (const char* secret : {"p@ss:word", "r-secret", "p%40ss%3Aword"}) {
         EXPECT_EQ(allLogsAndReports().find(secret), std::string::npos) << secret;
@@ -311,6 +313,9 @@ TEST_F(ReadingRequestsTest, RefusedReadsAnswerContractErrorAndAreReported)
         {R"({"request":"getHttpBasicAuthenticatedUrl","vaultId":0,"accountId":"0_1","url":"http://plain.example/"})", "the account's own http site"},
         {R"({"request":"getHttpBasicAuthenticatedUrl","vaultId":0,"accountId":"0_1","url":"https://intranet.example:8443/"})", "another port"},
         {R"({"request":"getHttpBasicAuthenticatedUrl","vaultId":0,"accountId":"0_1","url":"https://intranet.example.attacker.example/"})", "a longer host"},
+        // A blank is no character of an address: the text reads as no site of the account's.
+        {R"({"request":"getHttpBasicAuthenticatedUrl","vaultId":0,"accountId":"0_1","url":"https://intranet.example/my page"})", "a blank in the path"},
+        {R"({"request":"getHttpBasicAuthenticatedUrl","vaultId":0,"accountId":"0_1","url":"https://intranet example/"})", "a blank in the host"},
         {R"({"request":7})", "request kind not a text"},
     };
     long reports = 0;

@@ -25,7 +25,11 @@ TEST(ParseUnsafeUri, ReadsWhatUsersType)
         {"http://example.com:8080/", "http://example.com:8080/"},
         {"https://example.com:99999", "https://example.com:99999"},
         {"https://user:pw@example.com/a?b=c#d", "https://user:pw@example.com/a?b=c#d"},
-        {"https://example.com/my page", "https://example.com/my%20page"},
+        {"https://example.com/my%20page", "https://example.com/my%20page"},
+        // A blank is no character of an address: nothing readable, the fixed fallback.
+        {"https://example.com/my page", "http://localhost"},
+        {"space title", "http://localhost"},
+        {"empty entry", "http://localhost"},
         // A bare IPv6 address gets its brackets; what follows it stays its path.
         {"http://::1", "http://[::1]"},
         {"http://::1/a/b", "http://[::1]/a/b"},
@@ -152,6 +156,10 @@ TEST(GetNonEmptyName, PrefersNameThenHostThenFallback)
         {"", "localhost:8080", "localhost:8080"},
         {"", "", "Fallback"},
         {"", std::nullopt, "Fallback"},
+        // A text that is no address names the account after the fallback address's host, never
+        // after an encoded copy of itself.
+        {"", "space title", "localhost"},
+        {"", "https://caf\xC3\xA9.fr", "caf%C3%A9.fr"},
     };
     for (const auto& c : cases) {
         const std::optional<std::string_view> url =

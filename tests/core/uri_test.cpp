@@ -22,15 +22,12 @@ TEST(Uri, NormalisesWhatItReads)
         {"http://example.com:", "http://example.com"},
         {"http://example.com:65535", "http://example.com:65535"},
         {"http://example.com:99999", "http://example.com:99999"},
-        {"https://example.com/a b/c", "https://example.com/a%20b/c"},
-        {"https://example.com/?q=a b#x y", "https://example.com/?q=a%20b#x%20y"},
-        {"https://example.com/#a#b", "https://example.com/#a%23b"},
-        {"https://example.com/100%", "https://example.com/100%25"},
+        {"https://example.com/a%20b/c", "https://example.com/a%20b/c"},
         {"https://example.com/%7e%2f", "https://example.com/%7E%2F"},
-        {"https://example.com/[x]", "https://example.com/%5Bx%5D"},
-        {"https://exa mple.com", "https://exa%20mple.com"},
+        {"https://me%40mail.com:pw@site.com/", "https://me%40mail.com:pw@site.com/"},
+        {"https://example.com/a:b@c!$&'()*+,;=-._~/?x=/?y#z/?", "https://example.com/a:b@c!$&'()*+,;=-._~/?x=/?y#z/?"},
+        // Beyond ASCII, an IRI's characters are percent-encoded as UTF-8 (RFC 3987).
         {"https://Café.fr/été", "https://caf%C3%A9.fr/%C3%A9t%C3%A9"},
-        {"https://me@mail.com:pw@site.com/", "https://me%40mail.com:pw@site.com/"},
         {"https://@site.com", "https://site.com"},
         {"http://[FE80::1]:8080/x", "http://[fe80::1]:8080/x"},
         {"https://", "https://"},
@@ -53,6 +50,20 @@ TEST(Uri, RefusesWhatIsNoAbsoluteAddress)
     for (const char* text : {"", "example.com", "/path", "://example.com", ":x", "1http://a", "ht tp://a",
                              "http://a:8x", "http://a:-1", "http://a:99999999999999999999", "http://[::1",
                              "http://[zz]/", "http://[::1]x", "http://a]b", "http://::1", "http://a:b:c"}) {
+        EXPECT_FALSE(Uri::parse(text).has_value()) << text;
+    }
+}
+
+// A character RFC 3986 does not allow in its part makes the text no address, in every part.
+TEST(Uri, RefusesCharactersTheirPartDoesNotAllow)
+{
+    for (const char* text : {"https://space title", "https://exa mple.com", "https://a.com/a b", "https://a.com/?q=a b",
+                             "https://a.com/#x y", "https://a.com/#a#b", "https://a.com/100%", "https://a.com/%4",
+                             "https://a.com/%zz", "https://a.com/[x]", "https://a.com/a\"b", "https://a.com/<x>",
+                             "https://a.com/a\\b", "https://a.com/a^b", "https://a.com/a`b", "https://a.com/{x}",
+                             "https://a.com/a|b", "https://a.com/a\tb", "https://a.com/a\nb", "https://a.com/\x7F",
+                             "https://me@mail.com:pw@site.com/", "https://us er@site.com", "https://a\"b.com",
+                             "https://a{b}.com", "otpauth://totp/My Bank:me?secret=ABC"}) {
         EXPECT_FALSE(Uri::parse(text).has_value()) << text;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/safe_uri.h"
+#include "core/uri.h"
 #include "stories/websites/perso_websites.h"
 
 namespace tessaly {
@@ -34,6 +36,19 @@ TEST(PersoWebsites, TableHoldsItsRowsInOrderWithSecureSignInPages)
     // Apple and iCloud, Oui SNCF and Voyages SNCF, PayPal and Paypal share their sign-in page.
     EXPECT_EQ(urls.size(), 182u);
     EXPECT_EQ(&persoWebsites(), &websites);
+}
+
+// A chosen suggestion's address is stored through validUrls and matched by its host: each must
+// be an address as it is written, never the fallback a text with a stray character becomes.
+TEST(PersoWebsites, EverySignInPageIsAnAddressStoredAsWritten)
+{
+    for (const WebsiteConfig& website : persoWebsites()) {
+        const auto uri = Uri::parse(website.url);
+        ASSERT_TRUE(uri.has_value()) << website.name;
+        EXPECT_FALSE(uri->host().empty()) << website.name;
+        EXPECT_NE(uri->host(), "localhost") << website.name;
+        EXPECT_EQ(validUrls(std::vector<std::string>{website.url}), std::vector<std::string>{website.url}) << website.name;
+    }
 }
 
 TEST(PersoWebsites, SuggestionsMatchNamesWhateverTheCase)
