@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include "app/services/app_services_wrapper.h"
+#include "app/services/file_dialog_folder.h"
 #include "app/shell/main_window.h"
 #include "app/shell/navigator.h"
 #include "app/shell/startup.h"
@@ -168,6 +170,41 @@ TEST(SaveFileDialog, GivesTheChosenPathWithItsExtensionOrNothing)
             saveFileDialog(&window, "Export", folder.filePath("suggested").toStdString(), "csv"));
         EXPECT_EQ(chosen ? std::optional(QString::fromStdString(*chosen)) : std::nullopt, c.expected) << c.typed;
     }
+}
+
+// The dialogs never start in the process's working folder: the user's home first, then the folder
+// of the file last chosen.
+TEST(SaveFileDialog, StartsAtHomeThenWhereTheUserLastChose)
+{
+    QWidget window;
+    window.show();
+    QTemporaryDir home;
+    QTemporaryDir chosen;
+    ASSERT_TRUE(home.isValid() && chosen.isValid());
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    rememberFileDialogChoice(QStringLiteral("/no/such/folder/export.csv"));
+    const struct {
+        QString startsIn;
+        QString choose;
+    } steps[] = {{home.path(), chosen.filePath(QStringLiteral("first.csv"))},
+                 {chosen.path(), chosen.filePath(QStringLiteral("second.csv"))}};
+    for (const auto& step : steps) {
+        QString startedIn;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            startedIn = dialog->directory().absolutePath();
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
+            dialog->selectFile(step.choose);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const auto path = testing::runTask(saveFileDialog(&window, "Export", "Tessaly-export-2026-01-01.csv", "csv"));
+        EXPECT_EQ(startedIn, QDir(step.startsIn).absolutePath());
+        EXPECT_EQ(path, step.choose.toStdString());
+    }
+    EXPECT_EQ(fileDialogStartFolder(), QDir(chosen.path()).absolutePath());
+    qputenv("HOME", savedHome);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <qcorosignal.h>
 
+#include "app/services/file_dialog_folder.h"
 #include "app/services/browser_ui_events.h"
 #include "app/shell/main_window.h"
 #include "app/shell/navigator.h"
@@ -42,9 +43,11 @@ QCoro::Task<std::optional<std::string>> saveFileDialog(QPointer<QWidget> parent,
                                                        std::string fileName, std::string extension)
 {
     const QString suffix = QStringLiteral(".") + QString::fromStdString(extension);
-    QString path = QFileDialog::getSaveFileName(parent, QString::fromStdString(title), QString::fromStdString(fileName),
+    QString path = QFileDialog::getSaveFileName(parent, QString::fromStdString(title),
+                                                saveDialogStartPath(QString::fromStdString(fileName)),
                                                 QStringLiteral("*") + suffix);
     if (path.isEmpty()) co_return std::nullopt;
+    rememberFileDialogChoice(path);
     // Some desktop dialogs leave the extension to the user.
     if (!path.endsWith(suffix, Qt::CaseInsensitive)) path += suffix;
     co_return path.toStdString();

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -137,6 +138,30 @@ void writeFileAtomically(const fs::path& file, std::string_view text)
     if (::rename(temporary.c_str(), file.c_str()) != 0) throwErrno("Cannot replace", file);
     // The rename itself lives in the folder: flush it too.
     Fd folder(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0) ::fsync(folder.get());
+}
+
+void writePrivateFileAtomically(const fs::path& file, std::string_view bytes)
+{
+    std::string temporary = file.string() + ".XXXXXX";
+    // mkstemp creates the file 0600, never one that exists.
+    Fd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0) throwErrno("Cannot create", file);
+    struct RemoveUnlessKept {
+        const std::string& path;
+        bool kept = false;
+        ~RemoveUnlessKept()
+        {
+            if (!kept) ::unlink(path.c_str());
+        }
+    } cleanup{temporary};
+    if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0) throwErrno("Cannot protect", file);
+    writeAll(fd.get(), bytes, temporary);
+    if (::fsync(fd.get()) != 0) throwErrno("Cannot flush", file);
+    if (fd.close() != 0) throwErrno("Cannot close", file);
+    if (::rename(temporary.c_str(), file.c_str()) != 0) throwErrno("Cannot replace", file);
+    cleanup.kept = true;
+    Fd folder(::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0) ::fsync(folder.get());
 }
 

@@ -58,5 +58,10 @@ public:
 // What TessalyFiles::writeStringAtomically does, without its check of the name: for the files that
 // lie in the data folder without the prefix (the biometric key store's protected values).
 void writeFileAtomically(const std::filesystem::path& file, std::string_view text);
+// Writes a file anywhere the user chose, readable and writable by the user only (0600) from its
+// first byte, atomically: the text goes to a new temporary file of a unique name beside it, which
+// then replaces the file, whose former mode is not kept. Nothing of another file is touched; on
+// failure the temporary file is removed. Raises std::system_error naming the file.
+void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace tessaly

@@ -3,11 +3,12 @@
 #include <memory>
 #include <utility>
 
-#include <QSaveFile>
+#include <system_error>
 
 #include "core/error_reporter_interface.h"
 #include "platform/async/attempt.h"
 #include "platform/async/run_in_background.h"
+#include "platform/files/tessaly_files.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
 #include "stories/export/date_formatters.h"
@@ -23,12 +24,12 @@ namespace {
 
 constexpr const char* kExportStory = "storyExportVault";
 
+// Every password of the vault in clear: the user's eyes only, and never a half-written file.
 void writeExportFile(const std::string& path, const std::string& bytes)
 {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
+    try {
+        writePrivateFileAtomically(path, bytes);
+    } catch (const std::system_error&) {
         throw ExportWriteError("The export file cannot be written");
     }
 }

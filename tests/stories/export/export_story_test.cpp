@@ -1,6 +1,9 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -81,6 +84,28 @@ TEST_F(ExportStory, EachFormatGoesToItsOwnExtension)
         const std::string magic = format == ExportFormat::xlsx ? "PK" : format == ExportFormat::pdf ? "%PDF" : "[{";
         EXPECT_TRUE(bytes.starts_with(magic)) << extension;
     }
+    EXPECT_TRUE(reporter->reports.empty());
+}
+
+// Every password in clear: each format's file is the user's alone from its first byte, also where
+// it replaces a file others could read, and no temporary file is left beside it.
+TEST_F(ExportStory, EveryExportIsReadableByTheUserOnly)
+{
+    for (const ExportFormat format : {ExportFormat::csv, ExportFormat::xlsx, ExportFormat::pdf, ExportFormat::json}) {
+        const QString name = QStringLiteral("out.") + QString::fromStdString(exportFormatExtension(format));
+        QFile existing(folder.filePath(name));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        ASSERT_TRUE(existing.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ReadOther));
+        installed.savePath = folder.filePath(name).toStdString();
+        runTask(storyExportVault(request(format)));
+        EXPECT_EQ(QFileInfo(folder.filePath(name)).permissions(),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser)
+            << name.toStdString();
+        EXPECT_GT(QFileInfo(folder.filePath(name)).size(), 0) << name.toStdString();
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 4);
     EXPECT_TRUE(reporter->reports.empty());
 }
 
