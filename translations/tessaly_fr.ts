@@ -1550,6 +1550,34 @@ Cette action est irréversible.</translation>
         <source>%1 years ago</source>
         <translation>il y a %1 ans</translation>
     </message>
+    <message>
+        <source>Somewhat weak and reused %1 time. Think about changing it.</source>
+        <translation>Assez faible et réutilisé %1 fois. Pensez à le changer.</translation>
+    </message>
+    <message>
+        <source>Robust but reused %1 time. Think about changing it.</source>
+        <translation>Robuste mais réutilisé %1 fois. Pensez à le changer.</translation>
+    </message>
+    <message>
+        <source>Very weak and reused %1 time. Change it urgently!</source>
+        <translation>Très faible et réutilisé %1 fois. À changer d&apos;urgence !</translation>
+    </message>
+    <message>
+        <source>Somewhat weak but reused %1 time. Change it urgently!</source>
+        <translation>Assez faible et réutilisé %1 fois. À changer d&apos;urgence !</translation>
+    </message>
+    <message>
+        <source>Robust but reused %1 time. Change it urgently!</source>
+        <translation>Robuste mais réutilisé %1 fois. À changer d&apos;urgence !</translation>
+    </message>
+    <message>
+        <source>%1 minute ago</source>
+        <translation>il y a %1 minute</translation>
+    </message>
+    <message>
+        <source>%1 hour ago</source>
+        <translation>il y a %1 heure</translation>
+    </message>
 </context>
 <context>
     <name>ExceptionMessages</name>
@@ -1877,6 +1905,50 @@ Cette action est irréversible.</translation>
         <source>Error opening %1</source>
         <translation>Erreur d&apos;ouverture de %1</translation>
     </message>
+    <message>
+        <source>no separator (comma, semicolon or tab) fits the file.</source>
+        <translation>aucun séparateur (virgule, point-virgule ou tabulation) ne convient au fichier.</translation>
+    </message>
+    <message>
+        <source>a cell opens a quote that is never closed.</source>
+        <translation>une cellule ouvre des guillemets qui ne sont jamais fermés.</translation>
+    </message>
+    <message>
+        <source>row %1 holds only %2 of the header&apos;s %3 cells.</source>
+        <translation>la ligne %1 ne contient que %2 des %3 cellules de l&apos;en-tête.</translation>
+    </message>
+    <message>
+        <source>the file holds more than %1 cells.</source>
+        <translation>le fichier contient plus de %1 cellules.</translation>
+    </message>
+    <message>
+        <source>the file cannot be read.</source>
+        <translation>le fichier ne peut pas être lu.</translation>
+    </message>
+    <message>
+        <source>it does not hold credentials in the expected form.</source>
+        <translation>il ne contient pas d&apos;identifiants sous la forme attendue.</translation>
+    </message>
+    <message>
+        <source>it is larger than an import reads (64 MB).</source>
+        <translation>il dépasse la taille qu&apos;un import lit (64 Mo).</translation>
+    </message>
+    <message>
+        <source>it nests folders or elements too deeply.</source>
+        <translation>il imbrique des dossiers ou des éléments trop profondément.</translation>
+    </message>
+    <message>
+        <source>it holds more text once read than an import takes.</source>
+        <translation>une fois lu, il contient plus de texte qu&apos;un import n&apos;en prend.</translation>
+    </message>
+    <message>
+        <source>a one-time-password setting in it cannot be read.</source>
+        <translation>un réglage de mot de passe à usage unique qu&apos;il contient ne peut pas être lu.</translation>
+    </message>
+    <message>
+        <source>it is damaged or not a file of its kind.</source>
+        <translation>il est endommagé ou n&apos;est pas un fichier de ce type.</translation>
+    </message>
 </context>
 <context>
     <name>FolderNameField</name>
@@ -2151,18 +2223,6 @@ Cette action est irréversible.</translation>
         <translation>Pour Opera, copiez-collez cette adresse dans la barre d&apos;adresse&#xa0;:</translation>
     </message>
     <message>
-        <source>The file could not be opened. Check that it still exists and that you may read it.</source>
-        <translation>Le fichier n&apos;a pas pu être ouvert. Vérifiez qu&apos;il existe toujours et que vous pouvez le lire.</translation>
-    </message>
-    <message>
-        <source>The file could not be read to the end.</source>
-        <translation>Le fichier n&apos;a pas pu être lu jusqu&apos;au bout.</translation>
-    </message>
-    <message>
-        <source>The imported file could not be deleted.</source>
-        <translation>Le fichier importé n&apos;a pas pu être supprimé.</translation>
-    </message>
-    <message>
         <source>How to export my passwords?</source>
         <translation>Comment exporter mes mots de passe&#xa0;?</translation>
     </message>
@@ -2213,6 +2273,58 @@ Cette action est irréversible.</translation>
     <message>
         <source>KeePass: in order to recover your vault&apos;s tree structure, use only the XML format.</source>
         <translation>KeePass&#xa0;: pour pouvoir récupérer l&apos;arborescence de votre coffre-fort KeePass, utilisez uniquement le format XML.</translation>
+    </message>
+    <message>
+        <source>Your CSV file needs to be UTF-8 encoded.</source>
+        <translation>Votre fichier CSV doit être encodé en UTF-8.</translation>
+    </message>
+    <message>
+        <source>%1 imported element</source>
+        <translation>%1 élément importé</translation>
+    </message>
+    <message>
+        <source>%1 duplicate left out</source>
+        <translation>%1 doublon ignoré</translation>
+    </message>
+    <message>
+        <source>%1 duplicates left out</source>
+        <translation>%1 doublons ignorés</translation>
+    </message>
+    <message>
+        <source>%1 entry</source>
+        <translation>%1 entrée</translation>
+    </message>
+    <message>
+        <source>%1 entries</source>
+        <translation>%1 entrées</translation>
+    </message>
+    <message>
+        <source>column %1</source>
+        <translation>colonne %1</translation>
+    </message>
+    <message>
+        <source>Not imported: %1</source>
+        <translation>Non importé : %1</translation>
+    </message>
+    <message>
+        <source>This text is only in the file.</source>
+        <translation>Ce texte ne se trouve que dans le fichier.</translation>
+    </message>
+    <message>
+        <source>%1 / %2 rows prepared</source>
+        <translation>%1 / %2 lignes préparées</translation>
+    </message>
+    <message>
+        <source>%1 / %2 rows read</source>
+        <translation>%1 / %2 lignes lues</translation>
+    </message>
+    <message>
+        <source>Reading the file… %1 %</source>
+        <translation>Lecture du fichier… %1 %</translation>
+    </message>
+    <message>
+        <source>Import cancelled</source>
+        <translation>Import annulé</translation>
     </message>
 </context>
 <context>
@@ -5031,6 +5143,13 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     <message>
         <source>Vault %1 created</source>
         <translation>Coffre-fort %1 créé</translation>
+    </message>
+</context>
+<context>
+    <name>tessaly::LoadingOverlay</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -241,6 +242,19 @@ TEST_F(ShellTest, TheLoadingVeilSwallowsClicksAndEscapeAndRefusesTheBackAction)
     EXPECT_EQ(escapes, 1);
     EXPECT_FALSE(window.navigator()->maybePop());
     EXPECT_EQ(window.navigator()->top(), page);
+
+    // Only a work that can be cancelled offers it; the click reaches the work, nothing under.
+    auto* cancel = window.loadingOverlay()->findChild<QAbstractButton*>(QStringLiteral("loadingCancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(cancel->isVisible());
+    int cancels = 0;
+    showCancellableLoader(std::string("Reading the file"),
+                          std::make_shared<const std::function<void()>>([&cancels] { ++cancels; }));
+    spinUntil([&] { return cancel->isVisible(); });
+    EXPECT_EQ(window.loadingOverlay()->text(), QStringLiteral("Reading the file"));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(clicks, 1);
 
     hideLoader();
     spinUntil([&] { return !window.loadingOverlay()->isLoading(); });

@@ -119,11 +119,14 @@ std::vector<Case> cases()
         {raise(ConnectorForbiddenException("Partner says no")), u"Partner says no", u"Partner says no"},
         {raise(ConnectorAccountConnectionRefusedException(403)), u"Connection refused by partner: error 403.",
          u"Connexion refusée par le partenaire\u00a0: erreur 403."},
-        {raise(CSVWrongFormatException("line 3: quote")), u"Wrong CSV format: line 3: quote",
-         u"Format CSV incorrect : line 3: quote"},
-        {raise(ImportFileException("The file \"a.json\"", "is not valid JSON")),
-         u"This file cannot be imported: The file \"a.json\" is not valid JSON",
-         u"Ce fichier ne peut pas être importé : The file \"a.json\" is not valid JSON"},
+        // The reader's own English stays in the log: the user reads its meaning in the language.
+        {raise(CSVWrongFormatException("The file \"a.csv\": No suitable delimiter could be found",
+                                       {.kind = CsvProblem::Kind::noSuitableDelimiter})),
+         u"Wrong CSV format: no separator (comma, semicolon or tab) fits the file.",
+         u"Format CSV incorrect : aucun séparateur (virgule, point-virgule ou tabulation) ne convient au fichier."},
+        {raise(ImportFileException("The file \"a.xml\"", "is not well-formed XML (Opening and ending tag mismatch.)")),
+         u"This file cannot be imported: it is damaged or not a file of its kind.",
+         u"Ce fichier ne peut pas être importé : il est endommagé ou n'est pas un fichier de ce type."},
         {raise(AuthBlockedException(kNow + std::chrono::milliseconds(90'700))),
          u"Too many failed attempts. Please try again in 90s.",
          u"Trop de tentatives échouées. Veuillez réessayer dans 90s."},
@@ -144,18 +147,60 @@ std::vector<Case> cases()
     };
 }
 
-class ExceptionMessagesTest : public test::LanguageTest {};
-
-TEST_F(ExceptionMessagesTest, EveryMessageInEnglishAndFrench)
-{
-    const auto table = cases();
-    ASSERT_EQ(table.size(), 86u);
-    for (const Case& c : table) {
+class ExceptionMessagesTest : public test::LanguageTest {
+protected:
+    void expectMessages(const Case& c)
+    {
         useEnglish();
         EXPECT_EQ(exceptionMessage(c.error, kNow), std::optional<QString>(QString::fromUtf16(c.english)));
         useFrench();
         EXPECT_EQ(exceptionMessage(c.error, kNow), std::optional<QString>(QString::fromUtf16(c.french)));
     }
+};
+
+// Every reason an import file is refused for, told in the language without the reader's text.
+TEST_F(ExceptionMessagesTest, ImportRefusalsSayTheirReasonInTheLanguage)
+{
+    using Kind = CsvProblem::Kind;
+    using Reason = ImportFileException::Reason;
+    const Case cases[] = {
+        {raise(CSVWrongFormatException("a quoted cell has no closing quote", {.kind = Kind::quoteNotClosed})),
+         u"Wrong CSV format: a cell opens a quote that is never closed.",
+         u"Format CSV incorrect : une cellule ouvre des guillemets qui ne sont jamais fermés."},
+        {raise(CSVWrongFormatException("row 3 has 1 cell where the header has 3",
+                                       {.kind = Kind::shortRow, .row = 3, .cells = 1, .expected = 3})),
+         u"Wrong CSV format: row 3 holds only 1 of the header's 3 cells.",
+         u"Format CSV incorrect : la ligne 3 ne contient que 1 des 3 cellules de l'en-tête."},
+        {raise(CSVWrongFormatException("the file holds more than 4000000 cells", {.kind = Kind::tooManyCells, .expected = 4000000})),
+         u"Wrong CSV format: the file holds more than 4000000 cells.",
+         u"Format CSV incorrect : le fichier contient plus de 4000000 cellules."},
+        {raise(CSVWrongFormatException("bad_alloc")), u"Wrong CSV format: the file cannot be read.",
+         u"Format CSV incorrect : le fichier ne peut pas être lu."},
+        {raise(ImportFileException("The JSON file", "does not hold export rows: Type mismatch", Reason::notRows)),
+         u"This file cannot be imported: it does not hold credentials in the expected form.",
+         u"Ce fichier ne peut pas être importé : il ne contient pas d'identifiants sous la forme attendue."},
+        {raise(ImportFileException("The file", "is larger than the 64 MB an import reads", Reason::tooLarge)),
+         u"This file cannot be imported: it is larger than an import reads (64 MB).",
+         u"Ce fichier ne peut pas être importé : il dépasse la taille qu'un import lit (64 Mo)."},
+        {raise(ImportFileException("The file", "has a folder path of more than 100 folders", Reason::tooDeep)),
+         u"This file cannot be imported: it nests folders or elements too deeply.",
+         u"Ce fichier ne peut pas être importé : il imbrique des dossiers ou des éléments trop profondément."},
+        {raise(ImportFileException("The XLSX file", "holds more text once read than an import takes", Reason::tooMuchText)),
+         u"This file cannot be imported: it holds more text once read than an import takes.",
+         u"Ce fichier ne peut pas être importé : une fois lu, il contient plus de texte qu'un import n'en prend."},
+        {raise(ImportFileException("The file", "has a one-time-password link with a number that cannot be read",
+                                   Reason::oneTimePassword)),
+         u"This file cannot be imported: a one-time-password setting in it cannot be read.",
+         u"Ce fichier ne peut pas être importé : un réglage de mot de passe à usage unique qu'il contient ne peut pas être lu."},
+    };
+    for (const Case& c : cases) expectMessages(c);
+}
+
+TEST_F(ExceptionMessagesTest, EveryMessageInEnglishAndFrench)
+{
+    const auto table = cases();
+    ASSERT_EQ(table.size(), 86u);
+    for (const Case& c : table) expectMessages(c);
 }
 
 TEST_F(ExceptionMessagesTest, NoBreakSpacesOnlyWhereTheFrenchTextHasThem)

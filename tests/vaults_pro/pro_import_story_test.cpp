@@ -35,9 +35,9 @@ protected:
         r.onFileSystemError = [this](ImportFileProblem) { calls.push_back("file system"); };
         r.onError = [this](std::exception_ptr) { calls.push_back("error"); };
         r.onProSyncFailed = [this] { calls.push_back("pro sync failed"); };
-        r.onImported = [this](std::int64_t count) { calls.push_back("imported " + std::to_string(count)); };
+        r.onImported = [this](const ImportOutcome& outcome) { calls.push_back("imported " + std::to_string(outcome.created)); };
         r.pickFile = [path]() -> QCoro::Task<std::optional<PickFileResult>> { co_return PickFileResult{path}; };
-        r.confirmDeleteImportedFile = [this]() -> QCoro::Task<bool> {
+        r.confirmDeleteImportedFile = [this](ImportOutcome) -> QCoro::Task<bool> {
             calls.push_back("confirm");
             co_return true;
         };

@@ -146,7 +146,7 @@ void appendParameter(std::string& out, std::string_view name, std::string_view v
     }
 }
 
-std::string canonicalAlgorithm(std::string_view algorithm)
+std::string upperCased(std::string_view algorithm)
 {
     std::string upper(algorithm);
     for (char& c : upper) {
@@ -154,13 +154,24 @@ std::string canonicalAlgorithm(std::string_view algorithm)
             c = static_cast<char>(c - 'a' + 'A');
         }
     }
-    if (upper == "SHA1" || upper == "SHA256" || upper == "SHA512") {
-        return upper;
+    return upper;
+}
+
+std::string canonicalAlgorithm(std::string_view algorithm)
+{
+    if (!TotpUrlDescriptor::isLinkAlgorithm(algorithm)) {
+        throw std::invalid_argument("Unsupported one-time-password algorithm");
     }
-    throw std::invalid_argument("Unsupported one-time-password algorithm");
+    return upperCased(algorithm);
 }
 
 }  // namespace
+
+bool TotpUrlDescriptor::isLinkAlgorithm(std::string_view algorithm)
+{
+    const std::string upper = upperCased(algorithm);
+    return upper == "SHA1" || upper == "SHA256" || upper == "SHA512";
+}
 
 TotpUrlDescriptor TotpUrlDescriptor::fromSecret(std::string secret)
 {

@@ -40,6 +40,9 @@ struct TotpUrlDescriptor {
                                          std::optional<std::string_view> period,
                                          std::string secret);
 
+    // Whether an algorithm has a link form: SHA1, SHA256 or SHA512, in any letter case.
+    static bool isLinkAlgorithm(std::string_view algorithm);
+
     // "otpauth://totp/?secret=...", then "&algorithm=", "&digits=", "&period=" for the parameters
     // that are present. An algorithm other than SHA1, SHA256 or SHA512 (in any letter case) has
     // no link form and raises std::invalid_argument.

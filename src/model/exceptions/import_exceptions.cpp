@@ -14,8 +14,8 @@ ConnectorForbiddenException::ConnectorForbiddenException(std::string message)
 {
 }
 
-CSVWrongFormatException::CSVWrongFormatException(std::string details)
-    : ProgrammingError("CSVWrongFormatException " + details, details)
+CSVWrongFormatException::CSVWrongFormatException(std::string details, CsvProblem problem)
+    : UserException("CSVWrongFormatException " + details, details), m_problem(problem)
 {
 }
 

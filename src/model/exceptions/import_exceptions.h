@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "model/exceptions/tessaly_exception.h"
@@ -27,10 +28,26 @@ public:
     explicit ConnectorForbiddenException(std::string message);
 };
 
-// details: the parse error.
-class CSVWrongFormatException final : public ProgrammingError {
+// What made a CSV text unreadable, for the user to be told in the interface language.
+struct CsvProblem {
+    enum class Kind { other, noSuitableDelimiter, quoteNotClosed, shortRow, tooManyCells };
+    Kind kind = Kind::other;
+    // shortRow: the row (from 1), its cells and the header's; tooManyCells: the limit.
+    std::size_t row = 0;
+    std::size_t cells = 0;
+    std::size_t expected = 0;
+};
+
+// details: the parse error (for the log, never a value read from the file). A file the user
+// brings is the user's: not a fault of the app.
+class CSVWrongFormatException final : public UserException {
 public:
-    explicit CSVWrongFormatException(std::string details);
+    explicit CSVWrongFormatException(std::string details, CsvProblem problem = {});
+
+    const CsvProblem& problem() const noexcept { return m_problem; }
+
+private:
+    CsvProblem m_problem;
 };
 
 }  // namespace tessaly

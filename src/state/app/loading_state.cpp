@@ -14,7 +14,7 @@ const LoadingState& LoadingState::hidden()
 
 std::size_t LoadingState::hashCode() const
 {
-    return hashValues(isLoading, text);
+    return hashValues(isLoading, text, static_cast<const void*>(cancel.get()));
 }
 
 ValueNotifier<LoadingState>& loadingStateNotifier()
@@ -42,7 +42,7 @@ void publish()
     if (held.shownByStories.isLoading || held.holds == 0) {
         loadingStateNotifier().setValue(held.shownByStories);
     } else {
-        loadingStateNotifier().setValue(LoadingState{true, std::nullopt});
+        loadingStateNotifier().setValue(LoadingState{true, std::nullopt, nullptr});
     }
 }
 
@@ -50,7 +50,13 @@ void publish()
 
 void showLoader(std::optional<std::string> text)
 {
-    holders().shownByStories = LoadingState{true, std::move(text)};
+    holders().shownByStories = LoadingState{true, std::move(text), nullptr};
+    publish();
+}
+
+void showCancellableLoader(std::optional<std::string> text, std::shared_ptr<const std::function<void()>> cancel)
+{
+    holders().shownByStories = LoadingState{true, std::move(text), std::move(cancel)};
     publish();
 }
 

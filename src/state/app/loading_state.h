@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +15,8 @@ namespace tessaly {
 struct LoadingState {
     bool isLoading = false;
     std::optional<std::string> text;
+    // When set, the loader offers to cancel the work it stands for and calls this on demand.
+    std::shared_ptr<const std::function<void()>> cancel;
 
     // Not loading, no text.
     static const LoadingState& hidden();
@@ -26,6 +30,8 @@ ValueNotifier<LoadingState>& loadingStateNotifier();
 
 // The stories' loader: the last call wins, and repeating a call notifies nobody.
 void showLoader(std::optional<std::string> text = std::nullopt);
+// The loader with a cancel action the user may take.
+void showCancellableLoader(std::optional<std::string> text, std::shared_ptr<const std::function<void()>> cancel);
 void hideLoader();
 
 // Work that runs beside the stories (an extension's write) holds the loader instead: it stays

@@ -1,11 +1,14 @@
 #include "stories/import/csv_reader.h"
 
-#include <array>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "core/utf8.h"
 #include "model/exceptions/import_exceptions.h"
+#include "stories/import/import_errors.h"
+#include "stories/import/import_progress.h"
+#include "stories/import/import_table.h"
 
 namespace tessaly {
 
@@ -25,93 +28,32 @@ std::string lowerTrimmed(std::string_view cell)
     return text;
 }
 
-bool splitFits(const std::optional<CsvRows>& rows)
+// Cuts the text into cells, handing each to onCell (a view that lives until the next call) and
+// each row's end to onRowEnd, which is given the offset reached. False when a quoted cell has no
+// closing quote; CSVWrongFormatException beyond kMaxCsvCells cells.
+template <class OnCell, class OnRowEnd>
+bool scanCsv(std::string_view text, char separator, std::string_view lineEnd, OnCell&& onCell, OnRowEnd&& onRowEnd)
 {
-    return rows && rows->size() >= 2 && rows->front().size() > 1;
-}
-
-bool hasTwoRows(const std::optional<CsvRows>& rows)
-{
-    return rows && rows->size() >= 2;
-}
-
-// The fields of a row and the header names each is read from, in the order tried.
-enum Field { kName, kUrls, kUsername, kPassword, kNote, kFolder, kTotp, kFieldCount };
-
-const std::array<std::vector<std::string_view>, kFieldCount> kSynonyms = {{
-    {"name", "title", "account"},
-    {"urls", "url", "web site", "login_uri"},
-    {"username", "login", "login name", "login_username"},
-    {"password", "pwd", "login_password"},
-    {"note", "comments", "notes"},
-    {"folder", "group", "category/subcategory"},
-    {"totp", "login_totp"},
-}};
-
-// The column each field is read from, or -1: the first synonym that names a column.
-std::array<long, kFieldCount> fieldColumns(const std::vector<std::optional<std::string>>& header)
-{
-    std::array<long, kFieldCount> columns{};
-    for (std::size_t field = 0; field < kFieldCount; ++field) {
-        columns[field] = -1;
-        for (const std::string_view name : kSynonyms[field]) {
-            for (std::size_t column = 0; column < header.size(); ++column) {
-                if (header[column] == name) columns[field] = static_cast<long>(column);
-            }
-            if (columns[field] >= 0) break;
-        }
-    }
-    return columns;
-}
-
-std::optional<CSVParseResult> classify(std::array<std::string, kFieldCount> cell)
-{
-    const bool hasName = !cell[kName].empty();
-    if (!cell[kUrls].empty() || (hasName && !cell[kUsername].empty()) || !cell[kTotp].empty()) {
-        CSVParseResultInternetAccount account;
-        account.folder = std::move(cell[kFolder]);
-        account.note = std::move(cell[kNote]);
-        account.name = std::move(cell[kName]);
-        if (!cell[kUrls].empty()) account.urls = urlsSeparatorsToList(cell[kUrls]);
-        account.username = std::move(cell[kUsername]);
-        account.password = std::move(cell[kPassword]);
-        account.totp = std::move(cell[kTotp]);
-        return account;
-    }
-    if (hasName && (!cell[kNote].empty() || !cell[kPassword].empty())) {
-        CSVParseResultSecureCode code;
-        code.folder = std::move(cell[kFolder]);
-        code.name = std::move(cell[kName]);
-        code.code = !cell[kPassword].empty() ? cell[kPassword] : cell[kNote];
-        code.note = std::move(cell[kNote]);
-        return code;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<CsvRows> splitCsv(std::string_view text, char separator, std::string_view lineEnd)
-{
-    CsvRows rows;
     const std::size_t n = text.size();
-    if (n == 0) return rows;
-    std::vector<std::string> row;
-    std::string cell;
+    if (n == 0) return true;
+    std::string quoted;
     std::size_t cells = 0;
     std::size_t i = 0;
     while (true) {
+        quoted.clear();
+        bool wasQuoted = false;
         std::size_t quote = i;
         while (quote < n && isBlankBeforeQuote(text[quote], separator)) ++quote;
         if (quote < n && text[quote] == '"') {
+            wasQuoted = true;
             i = quote + 1;
             bool closed = false;
             while (i < n) {
                 const std::size_t next = text.find('"', i);
                 if (next == std::string_view::npos) break;
-                cell.append(text.substr(i, next - i));
+                quoted.append(text.substr(i, next - i));
                 if (next + 1 < n && text[next + 1] == '"') {
-                    cell += '"';
+                    quoted += '"';
                     i = next + 2;
                 } else {
                     i = next + 1;
@@ -119,21 +61,25 @@ std::optional<CsvRows> splitCsv(std::string_view text, char separator, std::stri
                     break;
                 }
             }
-            if (!closed) return std::nullopt;
+            if (!closed) return false;
         }
         // An unquoted cell, or what follows a closing quote, runs to the separator or line end.
         const std::size_t start = i;
-        while (i < n && text[i] != separator && !(text[i] == lineEnd[0] && text.substr(i).starts_with(lineEnd))) {
+        while (i < n && text[i] != separator && !(text[i] == lineEnd[0] && text.substr(i, lineEnd.size()) == lineEnd)) {
             ++i;
         }
-        cell.append(text.substr(start, i - start));
         if (++cells > kMaxCsvCells) {
-            throw CSVWrongFormatException("the file holds more than " + std::to_string(kMaxCsvCells) + " cells");
+            throw CSVWrongFormatException("the file holds more than " + std::to_string(kMaxCsvCells) + " cells",
+                                          {.kind = CsvProblem::Kind::tooManyCells, .expected = kMaxCsvCells});
         }
-        row.push_back(std::move(cell));
-        cell.clear();
+        if (wasQuoted) {
+            quoted.append(text.substr(start, i - start));
+            onCell(std::string_view(quoted));
+        } else {
+            onCell(text.substr(start, i - start));
+        }
         if (i >= n) {
-            rows.push_back(std::move(row));
+            onRowEnd(i);
             break;
         }
         if (text[i] == separator) {
@@ -141,34 +87,137 @@ std::optional<CsvRows> splitCsv(std::string_view text, char separator, std::stri
             continue;
         }
         i += lineEnd.size();
-        rows.push_back(std::move(row));
-        row.clear();
+        onRowEnd(i);
         if (i >= n) break;
     }
+    return true;
+}
+
+// What one way of cutting the text gives, without keeping the cells.
+struct CsvShape {
+    bool quoteOpen = false;
+    std::size_t rows = 0;
+    std::size_t firstRowCells = 0;
+
+    bool fits() const { return !quoteOpen && rows >= 2 && firstRowCells > 1; }
+    bool hasTwoRows() const { return !quoteOpen && rows >= 2; }
+};
+
+CsvShape shapeOf(std::string_view text, char separator, std::string_view lineEnd)
+{
+    CsvShape shape;
+    std::size_t cells = 0;
+    shape.quoteOpen = !scanCsv(
+        text, separator, lineEnd, [&cells](std::string_view) { ++cells; },
+        [&](std::size_t reached) {
+            if (shape.rows++ == 0) shape.firstRowCells = cells;
+            if ((shape.rows & 1023) == 0) importCheckpoint(reached, text.size());
+        });
+    return shape;
+}
+
+// The separator and line end of an import CSV text: "," then ";" then tab, "\r\n", "\r" or
+// "\n", whichever first gives two rows of which the first has more than one cell.
+struct CsvDialect {
+    char separator;
+    std::string_view lineEnd;
+    std::size_t rows;
+};
+
+CsvDialect csvDialect(std::string_view text)
+{
+    std::string_view lineEnd = "\r\n";
+    CsvShape shape = shapeOf(text, ',', lineEnd);
+    if (shape.fits()) return {',', lineEnd, shape.rows};
+    for (const std::string_view next : {std::string_view("\r"), std::string_view("\n")}) {
+        if (shape.hasTwoRows()) break;
+        lineEnd = next;
+        shape = shapeOf(text, ',', lineEnd);
+        if (shape.fits()) return {',', lineEnd, shape.rows};
+    }
+    // A quote that "," never closes may be an ordinary character under another separator.
+    if (!shape.quoteOpen && shape.rows < 2) throw CSVEmptyException();
+    const bool commaQuoteOpen = shape.quoteOpen;
+    bool quoteOpen = true;
+    for (const char separator : {';', '\t'}) {
+        shape = shapeOf(text, separator, lineEnd);
+        if (shape.fits()) return {separator, lineEnd, shape.rows};
+        quoteOpen = quoteOpen && shape.quoteOpen;
+    }
+    if (commaQuoteOpen && quoteOpen) {
+        throw CSVWrongFormatException("a quoted cell has no closing quote", {.kind = CsvProblem::Kind::quoteNotClosed});
+    }
+    throw CSVWrongFormatException("No suitable delimiter could be found", {.kind = CsvProblem::Kind::noSuitableDelimiter});
+}
+
+// The text read row by row into the table, once the header is known.
+void readCsvTable(std::string_view text, char separator, std::string_view lineEnd, std::size_t totalRows,
+                  ImportRows& out)
+{
+    ImportTextBudget budget(text.size(), "The CSV file");
+    std::vector<std::string> first;
+    std::vector<std::optional<std::string>> header;
+    std::unique_ptr<ImportTable> table;
+    std::size_t row = 0;
+    std::size_t column = 0;
+    std::size_t dataRows = 0;
+    scanCsv(
+        text, separator, lineEnd,
+        [&](std::string_view cell) {
+            if (table) {
+                table->cell(column, trimWhitespace(cell));
+            } else {
+                first.emplace_back(cell);
+            }
+            ++column;
+        },
+        [&](std::size_t reached) {
+            if (!table) {
+                // The first row is the header, unless it is a generic one ("Column1", ...).
+                const bool generic = row == 0 && lowerTrimmed(first.front()).starts_with("column");
+                if (!generic) {
+                    for (const std::string& cell : first) header.emplace_back(lowerTrimmed(cell));
+                    table = std::make_unique<ImportTable>(header, out, budget);
+                }
+                first.clear();
+            } else {
+                if (column < header.size()) {
+                    throw CSVWrongFormatException("row " + std::to_string(row + 1) + " has " + std::to_string(column) +
+                                                  (column == 1 ? " cell" : " cells") + " where the header has " +
+                                                  std::to_string(header.size()),
+                                                  {.kind = CsvProblem::Kind::shortRow, .row = row + 1, .cells = column,
+                                                   .expected = header.size()});
+                }
+                table->endRow();
+                ++dataRows;
+            }
+            ++row;
+            column = 0;
+            if ((row & 1023) == 0) importCheckpoint(row, totalRows, true);
+        });
+    if (dataRows == 0) throw CSVEmptyException();
+}
+
+}  // namespace
+
+std::optional<CsvRows> splitCsv(std::string_view text, char separator, std::string_view lineEnd)
+{
+    CsvRows rows;
+    std::vector<std::string> row;
+    const bool closed = scanCsv(
+        text, separator, lineEnd, [&row](std::string_view cell) { row.emplace_back(cell); },
+        [&](std::size_t) { rows.push_back(std::exchange(row, {})); });
+    if (!closed) return std::nullopt;
     return rows;
 }
 
 CsvRows robustSplitCsv(std::string_view text)
 {
-    std::string_view lineEnd = "\r\n";
-    std::optional<CsvRows> rows = splitCsv(text, ',', lineEnd);
-    if (splitFits(rows)) return std::move(*rows);
-    for (const std::string_view next : {std::string_view("\r"), std::string_view("\n")}) {
-        if (hasTwoRows(rows)) break;
-        lineEnd = next;
-        rows = splitCsv(text, ',', lineEnd);
-        if (splitFits(rows)) return std::move(*rows);
-    }
-    if (!rows) throw CSVWrongFormatException("a quoted cell has no closing quote");
-    if (rows->size() < 2) throw CSVEmptyException();
-    for (const char separator : {';', '\t'}) {
-        rows = splitCsv(text, separator, lineEnd);
-        if (splitFits(rows)) return std::move(*rows);
-    }
-    throw CSVWrongFormatException("No suitable delimiter could be found");
+    const CsvDialect dialect = csvDialect(text);
+    return *splitCsv(text, dialect.separator, dialect.lineEnd);
 }
 
-std::vector<CSVParseResult> parseCSV(std::string_view text)
+ImportRows readCsvRows(std::string_view text)
 {
     if (text.empty()) throw CSVEmptyException();
     std::string withoutMark;
@@ -177,58 +226,55 @@ std::vector<CSVParseResult> parseCSV(std::string_view text)
         std::size_t next = 0;
         const char32_t dropped = readUtf8CodePoint(text, next);
         // A character outside the BMP is two UTF-16 units: dropping one leaves a lone half.
-        if (dropped > 0xFFFF) withoutMark = "\xEF\xBF\xBD";
-        withoutMark.append(text.substr(next));
-        text = withoutMark;
+        if (dropped > 0xFFFF) {
+            withoutMark = "\xEF\xBF\xBD";
+            withoutMark.append(text.substr(next));
+            text = withoutMark;
+        } else {
+            text.remove_prefix(next);
+        }
     }
     try {
-        CsvRows rows = robustSplitCsv(text);
-        std::size_t headerRow = 0;
-        if (lowerTrimmed(rows[0][0]).starts_with("column")) headerRow = 1;
-        HeaderedRows table;
-        for (const std::string& cell : rows[headerRow]) table.header.emplace_back(lowerTrimmed(cell));
-        if (rows.size() <= headerRow + 1) throw CSVEmptyException();
-        const std::size_t width = table.header.size();
-        table.rows.reserve(rows.size() - headerRow - 1);
-        for (std::size_t r = headerRow + 1; r < rows.size(); ++r) {
-            std::vector<std::string>& row = rows[r];
-            if (row.size() < width) {
-                throw CSVWrongFormatException("row " + std::to_string(r + 1) + " has " + std::to_string(row.size()) +
-                                              (row.size() == 1 ? " cell" : " cells") + " where the header has " +
-                                              std::to_string(width));
-            }
-            row.resize(width);
-            for (std::string& cell : row) {
-                const std::string_view trimmed = trimWhitespace(cell);
-                if (trimmed.size() != cell.size()) cell = std::string(trimmed);
-            }
-            table.rows.push_back(std::move(row));
-        }
-        return csvListFromMapList(std::span(&table, 1));
+        const CsvDialect dialect = csvDialect(text);
+        ImportRows out;
+        readCsvTable(text, dialect.separator, dialect.lineEnd, dialect.rows, out);
+        return out;
     } catch (const CSVEmptyException&) {
         throw;
     } catch (const CSVWrongFormatException&) {
+        throw;
+    } catch (const ImportCancelled&) {
+        throw;
+    } catch (const ImportFileException&) {
         throw;
     } catch (const std::exception& error) {
         throw CSVWrongFormatException(error.what());
     }
 }
 
+std::vector<CSVParseResult> parseCSV(std::string_view text)
+{
+    return readCsvRows(text).rows;
+}
+
 std::vector<CSVParseResult> csvListFromMapList(std::span<const HeaderedRows> tables)
 {
-    std::vector<CSVParseResult> results;
+    ImportRows out;
+    std::size_t size = 0;
     for (const HeaderedRows& table : tables) {
-        const auto columns = fieldColumns(table.header);
         for (const auto& row : table.rows) {
-            std::array<std::string, kFieldCount> cells;
-            for (std::size_t field = 0; field < kFieldCount; ++field) {
-                const long column = columns[field];
-                if (column >= 0 && static_cast<std::size_t>(column) < row.size()) cells[field] = row[column];
-            }
-            if (auto result = classify(std::move(cells))) results.push_back(std::move(*result));
+            for (const std::string& cell : row) size += cell.size();
         }
     }
-    return results;
+    ImportTextBudget budget(size, "The file");
+    for (const HeaderedRows& table : tables) {
+        ImportTable reader(table.header, out, budget);
+        for (const auto& row : table.rows) {
+            for (std::size_t column = 0; column < row.size(); ++column) reader.cell(column, row[column]);
+            reader.endRow();
+        }
+    }
+    return std::move(out.rows);
 }
 
 std::vector<std::string> urlsSeparatorsToList(std::string_view text)
@@ -243,11 +289,13 @@ std::vector<std::string> urlsSeparatorsToList(std::string_view text)
     } else {
         return {std::string(text)};
     }
+    // Empty parts are no addresses: a cell of commas alone gives none, not one per comma.
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find(separator, start);
-        parts.emplace_back(text.substr(start, end - start));
+        const std::string_view part = text.substr(start, end - start);
+        if (!part.empty()) parts.emplace_back(part);
         if (end == std::string_view::npos) break;
         start = end + separator.size();
     }

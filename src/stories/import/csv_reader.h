@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "stories/import/csv_parse_result.h"
+#include "stories/import/import_table.h"
 
 namespace tessaly {
 
@@ -42,12 +43,16 @@ CsvRows robustSplitCsv(std::string_view text);
 // empty text or no data row, CSVWrongFormatException for any other problem (a row shorter than
 // the header, a quote never closed, no separator that fits).
 std::vector<CSVParseResult> parseCSV(std::string_view text);
+// parseCSV with the columns it left unread. Reads row by row: only the cells of the fields are
+// kept.
+ImportRows readCsvRows(std::string_view text);
 
 // The rows of every table by the header synonyms, classified as internet accounts or secure
 // codes; rows that are neither are dropped.
 std::vector<CSVParseResult> csvListFromMapList(std::span<const HeaderedRows> tables);
 
-// The addresses of a urls cell: cut on " - ", else on line feeds, else on commas.
+// The addresses of a urls cell: cut on " - ", else on line feeds, else on commas; empty parts
+// are left out.
 std::vector<std::string> urlsSeparatorsToList(std::string_view text);
 
 }  // namespace tessaly

@@ -13,15 +13,22 @@ namespace {
 
 const std::string kJsonFile = "The JSON file";
 
+// An absent key is the empty value; null is a value of the wrong type, as any other.
+template <class Kind>
+json::ValueOf<Kind> readAbsentAsEmpty(const boost::json::object& object, std::string_view key)
+{
+    return json::readIfPresent<Kind>(object, key).value_or(json::ValueOf<Kind>{});
+}
+
 CSVParseResult rowFromJson(const boost::json::object& object)
 {
-    std::string name = json::readOr<json::Text>(object, "name", "");
-    std::string username = json::readOr<json::Text>(object, "username", "");
-    std::string password = json::readOr<json::Text>(object, "password", "");
-    std::string note = json::readOr<json::Text>(object, "note", "");
-    std::string folder = json::readOr<json::Text>(object, "folder", "");
-    std::vector<std::string> urls = json::readOr<json::ListOf<json::Text>>(object, "urls", {});
-    std::string totp = json::readOr<json::Text>(object, "totp", "");
+    std::string name = readAbsentAsEmpty<json::Text>(object, "name");
+    std::string username = readAbsentAsEmpty<json::Text>(object, "username");
+    std::string password = readAbsentAsEmpty<json::Text>(object, "password");
+    std::string note = readAbsentAsEmpty<json::Text>(object, "note");
+    std::string folder = readAbsentAsEmpty<json::Text>(object, "folder");
+    std::vector<std::string> urls = readAbsentAsEmpty<json::ListOf<json::Text>>(object, "urls");
+    std::string totp = readAbsentAsEmpty<json::Text>(object, "totp");
     if (!urls.empty() || (!name.empty() && !username.empty())) {
         CSVParseResultInternetAccount account;
         account.folder = std::move(folder);
@@ -82,7 +89,8 @@ std::vector<CSVParseResult> exportStructureFromJson(std::string_view text)
             }
         }
     } catch (const JsonReadError& error) {
-        throw ImportFileException(kJsonFile, std::string("does not hold export rows: ") + error.what());
+        throw ImportFileException(kJsonFile, std::string("does not hold export rows: ") + error.what(),
+                                  ImportFileException::Reason::notRows);
     }
     return rows;
 }

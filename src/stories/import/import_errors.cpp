@@ -4,10 +4,11 @@
 
 namespace tessaly {
 
-ImportFileException::ImportFileException(std::string subject, std::string problem)
+ImportFileException::ImportFileException(std::string subject, std::string problem, Reason reason)
     : UserException("ImportFileException " + subject + " " + problem, subject + " " + problem),
       m_subject(std::move(subject)),
-      m_problem(std::move(problem))
+      m_problem(std::move(problem)),
+      m_reason(reason)
 {
 }
 

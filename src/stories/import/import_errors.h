@@ -12,15 +12,20 @@ namespace tessaly {
 // once the import story knows it) and the problem, never a value read from the file.
 class ImportFileException final : public UserException {
 public:
-    ImportFileException(std::string subject, std::string problem);
+    // What the user is told, in the interface language; the problem text is for the log.
+    enum class Reason { damaged, notRows, tooLarge, tooDeep, tooMuchText, oneTimePassword };
+
+    ImportFileException(std::string subject, std::string problem, Reason reason = Reason::damaged);
 
     const std::string& subject() const noexcept { return m_subject; }
     // The rest of the sentence after the subject: "is not valid JSON".
     const std::string& problem() const noexcept { return m_problem; }
+    Reason reason() const noexcept { return m_reason; }
 
 private:
     std::string m_subject;
     std::string m_problem;
+    Reason m_reason;
 };
 
 // The most folders one imported folder path may nest.

@@ -6,13 +6,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "core/error_reporter_interface.h"
 #include "model/exceptions/import_exceptions.h"
 #include "platform/async/attempt.h"
+#include "platform/async/run_in_background.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
-#include "stories/import/import_data_helper.h"
 #include "stories/import/import_errors.h"
 #include "stories/import/import_export_vault.h"
 
@@ -21,6 +22,8 @@ namespace tessaly {
 namespace {
 
 constexpr const char* kImportStory = "storyOnImportPressed";
+// How often the loader shows where the worker stands.
+constexpr int kProgressIntervalMs = 100;
 
 // The file could not be opened, read or deleted.
 class ImportFileSystemError : public std::runtime_error {
@@ -38,46 +41,128 @@ std::string readWholeFile(const std::string& path, const std::string& subject)
     if (!file.open(QIODevice::ReadOnly)) throw ImportFileSystemError(ImportFileProblem::cannotOpen, "The import file cannot be opened");
     if (static_cast<std::size_t>(file.size()) > kMaxImportFileBytes) {
         throw ImportFileException(subject, "is larger than the " + std::to_string(kMaxImportFileBytes / (1024 * 1024)) +
-                                               " MB an import reads");
+                                               " MB an import reads",
+                                  ImportFileException::Reason::tooLarge);
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw ImportFileSystemError(ImportFileProblem::cannotRead, "The import file cannot be read");
-    return bytes.toStdString();
+    // Read straight into the text the import keeps: a large file is held once, not twice.
+    std::string bytes(static_cast<std::size_t>(file.size()), '\0');
+    const qint64 read = file.read(bytes.data(), static_cast<qint64>(bytes.size()));
+    if (read < 0 || file.error() != QFileDevice::NoError) {
+        throw ImportFileSystemError(ImportFileProblem::cannotRead, "The import file cannot be read");
+    }
+    bytes.resize(static_cast<std::size_t>(read));
+    return bytes;
 }
 
-// The helper's run over the vault, with the reader's errors naming the file.
-std::int64_t importNamingTheFile(const std::string& bytes, ImportType type, const std::string& subject,
-                                 const ImportTarget& target)
+// The reader's errors name the file.
+[[noreturn]] void rethrowNamingTheFile(std::exception_ptr failure, const std::string& subject)
 {
     try {
-        return importDataHelper(bytes, target.addEvent, target.folders, target.nextElementID, type,
-                                target.internetAccounts, target.secureCodes);
+        std::rethrow_exception(failure);
     } catch (const ImportFileException& error) {
-        throw ImportFileException(subject, error.problem());
+        throw ImportFileException(subject, error.problem(), error.reason());
     } catch (const CSVWrongFormatException& error) {
-        throw CSVWrongFormatException(subject + ": " + error.details().value_or(""));
+        throw CSVWrongFormatException(subject + ": " + error.details().value_or(""), error.problem());
     }
 }
 
-QCoro::Task<std::int64_t> importInto(std::shared_ptr<const std::string> bytes, ImportType type, std::string subject,
+// What the worker and the interface share during one import.
+struct ImportRun {
+    std::shared_ptr<const std::string> bytes;
+    ImportType type;
+    std::string subject;
+    std::shared_ptr<ImportWatch> watch = std::make_shared<ImportWatch>();
+    ImportOutcome outcome;
+};
+
+// The loader follows the worker: where it stands, and a cancel while nothing is queued.
+class ProgressLoader {
+public:
+    ProgressLoader(const ImportStoryRequest* request, std::shared_ptr<ImportWatch> watch)
+        : m_request(request), m_watch(std::move(watch))
+    {
+        m_cancel = std::make_shared<const std::function<void()>>(
+            [watch = m_watch] { watch->cancelled.store(true, std::memory_order_relaxed); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { show(); });
+        m_timer.start(kProgressIntervalMs);
+        show();
+    }
+
+    // Once identifiers are taken the import runs to its end.
+    void stopOffering()
+    {
+        m_timer.stop();
+        showLoader();
+    }
+
+private:
+    void show()
+    {
+        std::optional<std::string> text;
+        if (m_request->progressText) {
+            text = m_request->progressText(m_watch->stage.load(), m_watch->done.load(), m_watch->total.load(),
+                                           m_watch->totalIsRows.load());
+        }
+        showCancellableLoader(std::move(text), m_cancel);
+    }
+
+    const ImportStoryRequest* m_request;
+    std::shared_ptr<ImportWatch> m_watch;
+    std::shared_ptr<const std::function<void()>> m_cancel;
+    QTimer m_timer;
+};
+
+// Read and planned on a worker, identifiers taken here, events built on a worker, queued here.
+QCoro::Task<std::int64_t> importInto(std::shared_ptr<ImportRun> run, const ImportStoryRequest* request,
                                      ImportTarget target)
 {
-    co_return importNamingTheFile(*bytes, type, subject, target);
+    auto progress = std::make_unique<ProgressLoader>(request, run->watch);
+    auto planning = [run, folders = target.folders(), accounts = target.internetAccounts,
+                     codes = target.secureCodes]() {
+        ScopedImportWatch watching(run->watch.get());
+        return planImport(*run->bytes, run->type, folders, accounts, codes);
+    };
+    auto planned = co_await attempt(runInBackground(std::move(planning)));
+    if (planned.failed()) rethrowNamingTheFile(planned.failure(), run->subject);
+    ImportPlan plan = planned.takeValue();
+    if (run->watch->cancelled.load()) throw ImportCancelled();
+    progress->stopOffering();
+    run->bytes.reset();
+    run->outcome = plan.outcome;
+    std::vector<std::string> identifiers;
+    identifiers.reserve(plan.identifiersNeeded());
+    for (std::size_t i = 0; i < plan.identifiersNeeded(); ++i) identifiers.push_back(target.nextElementID());
+    auto building = [plan = std::move(plan), identifiers = std::move(identifiers)]() mutable {
+        return buildImportEvents(std::move(plan), std::move(identifiers), DateTime::now());
+    };
+    auto built = runInBackground(std::move(building));
+    std::vector<TessalyEvent> events = co_await std::move(built);
+    for (TessalyEvent& event : events) target.addEvent(std::move(event));
+    co_return run->outcome.created;
 }
 
 QCoro::Task<> importPickedFile(const ImportStoryRequest* request, std::string path)
 {
     const std::string fileName = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
-    const std::string subject = "The file \"" + fileName + "\"";
-    auto bytes = std::make_shared<const std::string>(readWholeFile(path, subject));
+    auto run = std::make_shared<ImportRun>();
+    run->subject = "The file \"" + fileName + "\"";
+    run->bytes = std::make_shared<const std::string>(readWholeFile(path, run->subject));
     const auto vault = importExportHooks().currentVault();
-    const ImportType type = importTypeFromFilename(path);
+    run->type = importTypeFromFilename(path);
+    const SyncState before = synchronizationState().value();
     syncLoaderStart();
-    ImportDataHelper helper = [bytes, type, subject](ImportTarget target) {
-        return importInto(bytes, type, subject, std::move(target));
-    };
-    const std::int64_t count = co_await vault->importDataFromFile(std::move(helper));
-    request->onImported(count);
+    ImportDataHelper helper = [run, request](ImportTarget target) { return importInto(run, request, std::move(target)); };
+    const auto imported = co_await attempt(vault->importDataFromFile(std::move(helper)));
+    if (imported.failureAs<ImportCancelled>()) {
+        // Nothing reached the vault: the indicator says what it said before.
+        synchronizationState().setValue(before);
+        hideLoader();
+        request->onCancelled();
+        co_return;
+    }
+    if (imported.failed()) std::rethrow_exception(imported.failure());
+    showLoader();
+    request->onImported(run->outcome);
     const auto synced = co_await attempt(vault->syncAfterImport(), kImportStory);
     if (synced.failed()) {
         syncLoaderFailure();
@@ -90,7 +175,7 @@ QCoro::Task<> importPickedFile(const ImportStoryRequest* request, std::string pa
         request->onProSyncFailed();
         co_return;
     }
-    if (co_await request->confirmDeleteImportedFile()) {
+    if (co_await request->confirmDeleteImportedFile(run->outcome)) {
         if (!QFile::remove(QString::fromStdString(path))) {
             throw ImportFileSystemError(ImportFileProblem::cannotDelete, "The import file cannot be deleted");
         }

@@ -10,6 +10,7 @@
 #include "model/elements/totp_url_descriptor.h"
 #include "model/exceptions/import_exceptions.h"
 #include "stories/import/import_errors.h"
+#include "stories/import/import_progress.h"
 #include "stories/import/safe_xml.h"
 #include "stories/import/totp_link.h"
 
@@ -45,8 +46,9 @@ std::pair<std::optional<std::string>, std::string> readKeepassString(SafeXmlRead
     return {std::move(key), value.value_or(std::string())};
 }
 
-KeepassEntry readKeepassEntry(SafeXmlReader& reader)
+KeepassEntry readKeepassEntry(SafeXmlReader& reader, std::size_t total)
 {
+    importCheckpoint(static_cast<std::size_t>(reader.xml().characterOffset()), total);
     KeepassEntry entry;
     while (reader.next() != QXmlStreamReader::EndElement) {
         if (!reader.xml().isStartElement()) continue;
@@ -61,16 +63,16 @@ KeepassEntry readKeepassEntry(SafeXmlReader& reader)
 }
 
 // The children of a group (or of "Root"), whose start was just read.
-std::unique_ptr<KeepassGroup> readKeepassGroup(SafeXmlReader& reader)
+std::unique_ptr<KeepassGroup> readKeepassGroup(SafeXmlReader& reader, std::size_t total)
 {
     auto group = std::make_unique<KeepassGroup>();
     while (reader.next() != QXmlStreamReader::EndElement) {
         if (!reader.xml().isStartElement()) continue;
         const auto name = reader.xml().name();
         if (name == u"Group") {
-            group->items.emplace_back(readKeepassGroup(reader));
+            group->items.emplace_back(readKeepassGroup(reader, total));
         } else if (name == u"Entry") {
-            group->items.emplace_back(readKeepassEntry(reader));
+            group->items.emplace_back(readKeepassEntry(reader, total));
         } else if (name == u"Name" && !group->name) {
             group->name = reader.readAllText();
         } else {
@@ -102,12 +104,13 @@ std::string keepassTotp(const KeepassEntry& entry, std::size_t position)
                 .toOtpauthUrl();
         }
         if (const std::string* otp = field(entry, "otp")) {
-            if (const auto uri = validTotpUri(*otp)) return TotpUrlDescriptor::fromValidatedUri(*uri).toOtpauthUrl();
+            if (const auto uri = validTotpUri(*otp)) return importedTotp(*uri).toOtpauthUrl();
         }
         return {};
     } catch (const std::exception&) {
         throw ImportFileException(kKeepassFile, "has an entry (number " + std::to_string(position) +
-                                                  ") whose one-time-password setting cannot be read");
+                                                  ") whose one-time-password setting cannot be read",
+                                  ImportFileException::Reason::oneTimePassword);
     }
 }
 
@@ -117,10 +120,30 @@ std::string valueOrEmpty(const KeepassEntry& entry, const std::string& key)
     return value ? *value : std::string();
 }
 
-void collectKeepassRows(const KeepassGroup& group, const std::string& path, std::vector<CSVParseResult>& rows)
+// The keys an entry's row reads; any other key holding text is a field the import leaves out.
+bool isReadKey(const std::string& key)
 {
+    return key == "Title" || key == "URL" || key == "UserName" || key == "Password" || key == "Notes" ||
+           key == "otp" || key == "TimeOtp-Secret-Base32" || key == "TimeOtp-Algorithm" || key == "TimeOtp-Length" ||
+           key == "TimeOtp-Period";
+}
+
+void collectKeepassRows(const KeepassGroup& group, const std::string& path, ImportRows& out, ImportTextBudget& budget)
+{
+    std::vector<CSVParseResult>& rows = out.rows;
     for (const auto& item : group.items) {
         if (const auto* entry = std::get_if<KeepassEntry>(&item)) {
+            // Every entry holds its group's path: a long path under many entries is bounded here.
+            std::size_t text = path.size();
+            for (const auto& [key, value] : *entry) {
+                if (isReadKey(key)) {
+                    text += value.size();
+                } else if (!value.empty()) {
+                    out.countUnread(key, 0, 1);
+                }
+            }
+            budget.spend(text);
+            if ((rows.size() & 255) == 0) importCheckpoint(rows.size(), 0);
             CSVParseResultInternetAccount account;
             account.folder = path;
             account.note = valueOrEmpty(*entry, "Notes");
@@ -141,15 +164,39 @@ void collectKeepassRows(const KeepassGroup& group, const std::string& path, std:
             }
             childPath = path.empty() ? name : path + "/" + name;
         }
-        collectKeepassRows(child, childPath, rows);
+        collectKeepassRows(child, childPath, out, budget);
     }
+}
+
+// Whether the XML declaration, if any, lets the UTF-8 text be read as it lies.
+bool declaresUtf8OrNothing(std::string_view text)
+{
+    if (!text.starts_with("<?xml")) return true;
+    const std::string_view declaration = text.substr(0, text.find("?>"));
+    const std::size_t key = declaration.find("encoding");
+    if (key == std::string_view::npos) return true;
+    std::string value;
+    for (char c : declaration.substr(key + 8)) {
+        if (c == '=' || c == '"' || c == '\'' || c == ' ') {
+            if (!value.empty()) break;
+            continue;
+        }
+        value += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    return value == "UTF-8" || value == "UTF8";
 }
 
 }  // namespace
 
-std::vector<CSVParseResult> parseKeepassXML(std::string_view text)
+ImportRows readKeepassRows(std::string_view text)
 {
-    SafeXmlReader reader(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), kKeepassFile);
+    // The text is UTF-8 whatever the file declares; read in place it needs no copy of its own.
+    const QByteArray inPlace = declaresUtf8OrNothing(text)
+                                   ? QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()))
+                                   : QByteArray();
+    SafeXmlReader reader = !inPlace.isNull()
+                               ? SafeXmlReader(inPlace, kKeepassFile)
+                               : SafeXmlReader(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), kKeepassFile);
     while (reader.next() != QXmlStreamReader::StartElement) {
     }
     const bool isKeepass = reader.xml().name() == u"KeePassFile";
@@ -157,16 +204,22 @@ std::vector<CSVParseResult> parseKeepassXML(std::string_view text)
     while (reader.next() != QXmlStreamReader::EndDocument) {
         if (isKeepass && !root && reader.depth() == 2 && reader.xml().isStartElement() &&
             reader.xml().name() == u"Root") {
-            root = readKeepassGroup(reader);
+            root = readKeepassGroup(reader, text.size());
         }
     }
     if (!isKeepass) throw NotKeepassFileException();
-    std::vector<CSVParseResult> rows;
+    ImportRows out;
     if (root) {
         root->name.reset();
-        collectKeepassRows(*root, "", rows);
+        ImportTextBudget budget(text.size(), kKeepassFile);
+        collectKeepassRows(*root, "", out, budget);
     }
-    return rows;
+    return out;
+}
+
+std::vector<CSVParseResult> parseKeepassXML(std::string_view text)
+{
+    return readKeepassRows(text).rows;
 }
 
 }  // namespace tessaly

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "stories/import/csv_parse_result.h"
+#include "stories/import/import_table.h"
 
 namespace tessaly {
 
@@ -12,5 +13,8 @@ namespace tessaly {
 // root element is not "KeePassFile", ImportFileException for XML it does not read (see
 // SafeXmlReader) or an entry whose one-time-password setting cannot be read.
 std::vector<CSVParseResult> parseKeepassXML(std::string_view text);
+// parseKeepassXML with the entries' fields it leaves out (any key but the title, address, user
+// name, password, notes and one-time-password settings); the rows' text is bounded.
+ImportRows readKeepassRows(std::string_view text);
 
 }  // namespace tessaly

@@ -16,9 +16,9 @@ SafeXmlReader::SafeXmlReader(const QString& text, std::string subject, std::stri
 {
 }
 
-void SafeXmlReader::fail(const std::string& problem) const
+void SafeXmlReader::fail(const std::string& problem, ImportFileException::Reason reason) const
 {
-    throw ImportFileException(m_subject, m_part.empty() ? problem : problem + " in " + m_part);
+    throw ImportFileException(m_subject, m_part.empty() ? problem : problem + " in " + m_part, reason);
 }
 
 QXmlStreamReader::TokenType SafeXmlReader::next()
@@ -39,7 +39,8 @@ QXmlStreamReader::TokenType SafeXmlReader::next()
         fail("refers to an entity that is not declared");
     case QXmlStreamReader::StartElement:
         if (++m_depth > kMaxImportXmlDepth) {
-            fail("nests elements more than " + std::to_string(kMaxImportXmlDepth) + " levels deep");
+            fail("nests elements more than " + std::to_string(kMaxImportXmlDepth) + " levels deep",
+                 ImportFileException::Reason::tooDeep);
         }
         break;
     case QXmlStreamReader::EndElement:

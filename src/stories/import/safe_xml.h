@@ -6,6 +6,8 @@
 #include <QString>
 #include <QXmlStreamReader>
 
+#include "stories/import/import_errors.h"
+
 namespace tessaly {
 
 // The deepest element nesting an import file may hold.
@@ -31,7 +33,8 @@ public:
 
 private:
     QXmlStreamReader m_xml;
-    [[noreturn]] void fail(const std::string& problem) const;
+    [[noreturn]] void fail(const std::string& problem,
+                           ImportFileException::Reason reason = ImportFileException::Reason::damaged) const;
 
     std::string m_subject;
     std::string m_part;

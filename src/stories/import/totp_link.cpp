@@ -11,4 +11,11 @@ std::optional<Uri> validTotpUri(std::string_view text)
     return uri;
 }
 
+TotpUrlDescriptor importedTotp(const Uri& validLink)
+{
+    TotpUrlDescriptor key = TotpUrlDescriptor::fromValidatedUri(validLink);
+    if (key.algorithm && !TotpUrlDescriptor::isLinkAlgorithm(*key.algorithm)) key.algorithm.reset();
+    return key;
+}
+
 }  // namespace tessaly

@@ -1,16 +1,20 @@
 #include "stories/import/xlsx_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include <minizip/unzip.h>
 
-#include "stories/import/csv_reader.h"
 #include "stories/import/import_errors.h"
+#include "stories/import/import_progress.h"
+#include "stories/import/import_table.h"
 #include "stories/import/safe_xml.h"
 
 namespace tessaly {
@@ -78,7 +82,8 @@ int ZCALLBACK errorMemoryZip(voidpf, voidpf)
     return 0;
 }
 
-// The parts of the archive, all unpacked together within the size limit.
+// The parts of the archive, all unpacked together within the size limit. The entries are listed
+// once, so that finding a part never scans the archive again.
 class XlsxArchive {
 public:
     explicit XlsxArchive(std::string_view bytes) : m_stream{bytes}
@@ -87,17 +92,34 @@ public:
                                       seekMemoryZip, closeMemoryZip, errorMemoryZip, &m_stream};
         m_zip = unzOpen2_64("", &functions);
         if (!m_zip) notAWorkbook("its archive cannot be opened");
+        for (int status = unzGoToFirstFile(m_zip); status == UNZ_OK; status = unzGoToNextFile(m_zip)) {
+            char name[1024];
+            unz_file_info64 info{};
+            if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+                notAWorkbook("its list of parts is damaged");
+            }
+            unz64_file_pos position{};
+            if (unzGetFilePos64(m_zip, &position) != UNZ_OK) notAWorkbook("its list of parts is damaged");
+            m_entries.try_emplace(name, position);
+            m_declaredSize = std::min<std::uint64_t>(m_declaredSize + info.uncompressed_size, kMaxImportFileBytes);
+        }
     }
     ~XlsxArchive() { unzClose(m_zip); }
     XlsxArchive(const XlsxArchive&) = delete;
     XlsxArchive& operator=(const XlsxArchive&) = delete;
 
-    bool has(const char* name) { return unzLocateFile(m_zip, name, 1) == UNZ_OK; }
+    bool has(const std::string& name) const { return m_entries.contains(name); }
+    // What the parts say they unpack to, at most the limit.
+    std::size_t declaredSize() const { return static_cast<std::size_t>(m_declaredSize); }
 
-    QByteArray read(const char* name)
+    QByteArray read(const std::string& name)
     {
-        if (!has(name)) notAWorkbook(std::string("it has no part ") + name);
-        if (unzOpenCurrentFile(m_zip) != UNZ_OK) notAWorkbook(std::string("its part ") + name + " cannot be unpacked");
+        const auto entry = m_entries.find(name);
+        if (entry == m_entries.end()) notAWorkbook("it has no part " + name);
+        unz64_file_pos position = entry->second;
+        if (unzGoToFilePos64(m_zip, &position) != UNZ_OK || unzOpenCurrentFile(m_zip) != UNZ_OK) {
+            notAWorkbook("its part " + name + " cannot be unpacked");
+        }
         QByteArray data;
         char chunk[65536];
         int count = 0;
@@ -105,19 +127,22 @@ public:
             m_unpacked += static_cast<std::size_t>(count);
             if (m_unpacked > kMaxImportFileBytes) {
                 unzCloseCurrentFile(m_zip);
-                throw ImportFileException(kWorkbookFile, "unpacks to more than " +
-                                                             std::to_string(kMaxImportFileBytes / (1024 * 1024)) + " MB");
+                throw ImportFileException(kWorkbookFile,
+                                          "unpacks to more than " + std::to_string(kMaxImportFileBytes / (1024 * 1024)) + " MB",
+                                          ImportFileException::Reason::tooLarge);
             }
             data.append(chunk, count);
         }
         // Closing checks the part's checksum.
-        if (unzCloseCurrentFile(m_zip) != UNZ_OK || count < 0) notAWorkbook(std::string("its part ") + name + " is damaged");
+        if (unzCloseCurrentFile(m_zip) != UNZ_OK || count < 0) notAWorkbook("its part " + name + " is damaged");
         return data;
     }
 
 private:
     MemoryZipStream m_stream;
     unzFile m_zip = nullptr;
+    std::unordered_map<std::string, unz64_file_pos> m_entries;
+    std::uint64_t m_declaredSize = 0;
     std::size_t m_unpacked = 0;
 };
 
@@ -195,23 +220,25 @@ std::optional<std::pair<long, long>> cellPosition(const std::string& reference)
     return std::pair(column - 1, row - 1);
 }
 
-struct XlsxCell {
-    std::string text;
-    bool isText = false;
-};
-
-// The rows of one sheet: its header and data rows with the cells of named columns only.
-HeaderedRows readSheet(XlsxArchive& archive, const std::string& part, const std::vector<std::string>& strings,
-                       std::size_t sheetNumber)
+// One sheet read into the rows: its first row is the header, each other row goes through the
+// table cell by cell.
+void readSheet(XlsxArchive& archive, const std::string& part, const std::vector<std::string>& strings,
+               std::size_t sheetNumber, ImportRows& out, ImportTextBudget& budget)
 {
     const std::string sheet = "sheet " + std::to_string(sheetNumber);
     const auto fail = [&sheet](const std::string& problem) { throw ImportFileException(kWorkbookFile, problem + " in " + sheet); };
-    SafeXmlReader reader(archive.read(part.c_str()), kWorkbookFile, sheet);
-    HeaderedRows table;
+    const QByteArray data = archive.read(part);
+    SafeXmlReader reader(data, kWorkbookFile, sheet);
+    std::vector<std::optional<std::string>> header;
+    std::unique_ptr<ImportTable> table;
+    bool inDataRow = false;
     bool anyCell = false;
     long row = -1;
     long column = -1;
-    long storedRow = -1;
+    const auto endDataRow = [&] {
+        if (inDataRow) table->endRow();
+        inDataRow = false;
+    };
     while (reader.next() != QXmlStreamReader::EndDocument) {
         if (!reader.xml().isStartElement()) continue;
         const auto name = reader.xml().name();
@@ -225,8 +252,15 @@ HeaderedRows readSheet(XlsxArchive& archive, const std::string& part, const std:
             }
             if (next <= row) fail("has rows out of order");
             if (next >= kMaxXlsxRows) fail("has a row number that is not valid");
+            endDataRow();
             row = next;
             column = -1;
+            if (row > 0) {
+                if (!table) table = std::make_unique<ImportTable>(header, out, budget);
+                inDataRow = true;
+                if ((row & 255) == 0) importCheckpoint(static_cast<std::size_t>(reader.xml().characterOffset()),
+                                                     static_cast<std::size_t>(data.size()));
+            }
             continue;
         }
         if (name != u"c" || row < 0) continue;
@@ -239,61 +273,62 @@ HeaderedRows readSheet(XlsxArchive& archive, const std::string& part, const std:
             fail("has a cell reference that is not valid");
         }
         const std::string type = attribute(reader.xml(), u"t");
-        XlsxCell cell;
-        cell.isText = type == "s" || type == "str" || type == "inlineStr";
+        const bool isText = type == "s" || type == "str" || type == "inlineStr";
+        std::string text;
         bool hasValue = false;
         const int level = reader.depth();
         while (reader.depth() >= level) {
             if (reader.next() != QXmlStreamReader::StartElement) continue;
             const auto child = reader.xml().name();
             if (child == u"v" || (child == u"t" && type == "inlineStr")) {
-                cell.text += reader.readAllText();
+                text += reader.readAllText();
                 hasValue = true;
             }
         }
         anyCell = true;
+        std::string_view value = text;
         if (type == "s" && hasValue) {
             std::size_t index = 0;
             try {
-                index = std::stoul(cell.text);
+                index = std::stoul(text);
             } catch (const std::exception&) {
                 index = strings.size();
             }
             if (index >= strings.size()) fail("has a cell that refers to a missing text");
-            cell.text = strings[index];
+            // The shared text is read where it lies; a cell copies it only into a field it feeds.
+            value = strings[index];
         } else if (type == "b") {
-            cell.text = cell.text == "1" ? "true" : cell.text == "0" ? "false" : cell.text;
+            if (text == "1") value = "true";
+            if (text == "0") value = "false";
         }
         if (row == 0) {
-            if (static_cast<std::size_t>(column) >= table.header.size()) table.header.resize(column + 1);
-            if (cell.isText) table.header[column] = std::move(cell.text);
+            // Only the header's own cells widen it; a data row never does.
+            if (static_cast<std::size_t>(column) >= header.size()) header.resize(column + 1);
+            if (isText) header[column] = std::string(value);
             continue;
         }
-        if (static_cast<std::size_t>(column) >= table.header.size() || !table.header[column]) continue;
-        // Only rows with a cell in a named column are kept: any other row is empty, and an
-        // empty row is no credential.
-        if (storedRow != row) {
-            table.rows.emplace_back();
-            storedRow = row;
-        }
-        auto& cells = table.rows.back();
-        if (static_cast<std::size_t>(column) >= cells.size()) cells.resize(column + 1);
-        cells[column] = std::move(cell.text);
+        table->cell(static_cast<std::size_t>(column), value);
     }
+    endDataRow();
     if (!anyCell) throw ImportFileException(kWorkbookFile, "has no rows in " + sheet);
-    return table;
 }
 
 }  // namespace
 
-std::vector<CSVParseResult> parseXlsx(std::string_view bytes)
+ImportRows readXlsxRows(std::string_view bytes)
 {
     XlsxArchive archive(bytes);
     const auto parts = sheetParts(archive);
     const auto strings = sharedStrings(archive);
-    std::vector<HeaderedRows> tables;
-    for (std::size_t i = 0; i < parts.size(); ++i) tables.push_back(readSheet(archive, parts[i], strings, i + 1));
-    return csvListFromMapList(tables);
+    ImportTextBudget budget(archive.declaredSize(), kWorkbookFile);
+    ImportRows out;
+    for (std::size_t i = 0; i < parts.size(); ++i) readSheet(archive, parts[i], strings, i + 1, out, budget);
+    return out;
+}
+
+std::vector<CSVParseResult> parseXlsx(std::string_view bytes)
+{
+    return readXlsxRows(bytes).rows;
 }
 
 }  // namespace tessaly

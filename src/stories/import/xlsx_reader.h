@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "stories/import/csv_parse_result.h"
+#include "stories/import/import_table.h"
 
 namespace tessaly {
 
@@ -13,5 +14,9 @@ namespace tessaly {
 // ImportFileException for a file that is not a readable workbook, a sheet without any cell, or
 // a workbook that unpacks to more than kMaxImportFileBytes.
 std::vector<CSVParseResult> parseXlsx(std::string_view bytes);
+// parseXlsx with the columns it left unread. A row keeps only the cells its fields read, and the
+// rows' text is bounded (ImportTextBudget), however far a cell lies or however often a shared
+// text is used.
+ImportRows readXlsxRows(std::string_view bytes);
 
 }  // namespace tessaly

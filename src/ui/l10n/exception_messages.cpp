@@ -55,6 +55,46 @@ Row withData(const char* source, Data data)
             }};
 }
 
+// The reader's error of a CSV file in the interface language, never the reader's own English.
+QString csvProblemText(const CsvProblem& problem)
+{
+    switch (problem.kind) {
+    case CsvProblem::Kind::noSuitableDelimiter:
+        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "no separator (comma, semicolon or tab) fits the file."));
+    case CsvProblem::Kind::quoteNotClosed:
+        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "a cell opens a quote that is never closed."));
+    case CsvProblem::Kind::shortRow:
+        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "row %1 holds only %2 of the header's %3 cells."))
+            .arg(problem.row)
+            .arg(problem.cells)
+            .arg(problem.expected);
+    case CsvProblem::Kind::tooManyCells:
+        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "the file holds more than %1 cells.")).arg(problem.expected);
+    case CsvProblem::Kind::other:
+        break;
+    }
+    return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "the file cannot be read."));
+}
+
+QString importFileReasonText(ImportFileException::Reason reason)
+{
+    switch (reason) {
+    case ImportFileException::Reason::notRows:
+        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "it does not hold credentials in the expected form."));
+    case ImportFileException::Reason::tooLarge:
+        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "it is larger than an import reads (64 MB)."));
+    case ImportFileException::Reason::tooDeep:
+        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "it nests folders or elements too deeply."));
+    case ImportFileException::Reason::tooMuchText:
+        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "it holds more text once read than an import takes."));
+    case ImportFileException::Reason::oneTimePassword:
+        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "a one-time-password setting in it cannot be read."));
+    case ImportFileException::Reason::damaged:
+        break;
+    }
+    return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "it is damaged or not a file of its kind."));
+}
+
 template <class E>
 Row details()
 {
@@ -147,9 +187,9 @@ const std::unordered_map<std::type_index, Message>& table()
             return t.arg(QString::number(e.statusCode()));
         }),
     withData<CSVWrongFormatException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Wrong CSV format: %1"),
-        [](const CSVWrongFormatException& e, const QString& t, const DateTime&) { return t.arg(detailsOf(e)); }),
+        [](const CSVWrongFormatException& e, const QString& t, const DateTime&) { return t.arg(csvProblemText(e.problem())); }),
     withData<ImportFileException>(QT_TRANSLATE_NOOP("ExceptionMessages", "This file cannot be imported: %1"),
-        [](const ImportFileException& e, const QString& t, const DateTime&) { return t.arg(detailsOf(e)); }),
+        [](const ImportFileException& e, const QString& t, const DateTime&) { return t.arg(importFileReasonText(e.reason())); }),
     withData<AuthBlockedException>(
         QT_TRANSLATE_NOOP("ExceptionMessages", "Too many failed attempts. Please try again in %1s."),
         [](const AuthBlockedException& e, const QString& t, const DateTime& now) {

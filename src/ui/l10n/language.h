@@ -26,6 +26,9 @@ public:
     // "en" or "fr": the language whose texts are loaded ("en" before any install).
     static QString localeName();
     static bool isFrench() { return localeName() == QLatin1String("fr"); }
+    // Whether a count takes the singular in the loaded language: one in English, zero or one in
+    // French ("1 élément importé", "0 élément importé").
+    static bool takesSingular(long long count) { return count == 1 || (count == 0 && isFrench()); }
     // The locale that numbers and dates of the loaded language use: the system's own when its
     // language is the loaded one (so fr_CA keeps its country), else the language's default.
     static QLocale locale();

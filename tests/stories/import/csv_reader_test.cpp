@@ -70,6 +70,20 @@ TEST(CsvReader, SemicolonsWithLineFeedsAreReadAfterTheCommaAttempts)
                                            account("Bank", {}, "bob", "x")}));
 }
 
+TEST(CsvReader, QuoteLeftOpenUnderCommasIsAnOrdinaryCharacterUnderSemicolons)
+{
+    EXPECT_EQ(parseCSV("name;password;note\nBank;pw-1;see,\"manual\nShop;pw-2;\n"),
+              (std::vector<CSVParseResult>{Code{.note = "see,\"manual", .name = "Bank", .code = "pw-1"},
+                                           Code{.name = "Shop", .code = "pw-2"}}));
+    // A quote that opens a cell under every separator is what the reader names.
+    try {
+        parseCSV("name,password\n\"secret,1\n");
+        FAIL();
+    } catch (const CSVWrongFormatException& error) {
+        EXPECT_EQ(error.details(), "a quoted cell has no closing quote");
+    }
+}
+
 TEST(CsvReader, TabsAndCarriageReturns)
 {
     EXPECT_EQ(parseCSV("name\tusername\tpassword\rMail\tann\tpw\r"),
@@ -147,6 +161,36 @@ TEST(CsvReader, TextOfMoreCellsThanTheLimitIsRefusedQuickly)
     }
 }
 
+// Lines of 10 MB each, the header's included, are read whole.
+TEST(CsvReader, LinesOfTenMegabytesEach)
+{
+    const std::size_t kLine = 10u * 1024u * 1024u;
+    const std::string header = "name,username,note,";
+    std::string text = header + std::string(kLine - header.size(), 'h') + "\n";
+    for (int i = 0; i < 3; ++i) {
+        const std::string start = "Site " + std::to_string(i) + ",ann,";
+        text += start + std::string(kLine - start.size() - 2, 'n') + ",x\n";
+    }
+    const ImportRows read = readCsvRows(text);
+    ASSERT_EQ(read.rows.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const auto& account = std::get<Account>(read.rows[i]);
+        EXPECT_EQ(account.name, "Site " + std::to_string(i));
+        EXPECT_EQ(account.note.size(), kLine - account.name.size() - 7);
+    }
+    ASSERT_EQ(read.unread.size(), 1u);
+    EXPECT_EQ(read.unread[0].entries, 3u);
+}
+
+// Cells of columns no field reads are counted by column, those past the header by position.
+TEST(CsvReader, CellsNoFieldReadsAreCountedByColumn)
+{
+    const ImportRows read = readCsvRows("name,username,fields,Fields\nA,a,x,\nB,b,,y,extra\nC,c,z,w\n");
+    EXPECT_EQ(read.rows.size(), 3u);
+    // Two columns of the same name are one to the user.
+    EXPECT_EQ(read.unread, (std::vector<UnreadColumn>{{"fields", 3, 4}, {std::nullopt, 5, 1}}));
+}
+
 TEST(CsvReader, HeaderSynonymsFirstPresentColumnWinsEvenWhenEmpty)
 {
     EXPECT_EQ(parseCSV("title,web site,login name,pwd,comments,group,login_totp\n"
@@ -195,8 +239,13 @@ TEST(UrlsSeparators, BlankHyphenBlankThenLineFeedThenComma)
         {"https://a.example - https://b.example,https://c.example", {"https://a.example", "https://b.example,https://c.example"}},
         {"https://a.example", {"https://a.example"}},
         {"a, b", {"a", " b"}},
+        {",https://a.example,,https://b.example,", {"https://a.example", "https://b.example"}},
+        {" - https://a.example - ", {"https://a.example"}},
+        {"\n\n", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(urlsSeparatorsToList(c.text), c.urls) << c.text;
+    // A cell of commas alone, as large as a file may be, gives no address at all.
+    EXPECT_TRUE(urlsSeparatorsToList(std::string(16'000'000, ',')).empty());
 }
 
 }  // namespace

@@ -81,15 +81,20 @@ TEST(ImportDataHelper, NamesFallBackToTheAddressThenToANumberedDefault)
                  ",,,,,JBSWY3DP\n"
                  ",,,,,JBSWY3DP\n"
                  "Code,,,1234,,\n"
-                 ",https://www.example,,,,\n",
+                 ",https://www.example,,,,\n"
+                 ",space title,bob,pw,,\n",
                  ImportType::csv);
     const auto accounts = accountEvents(vault.queue);
-    ASSERT_EQ(accounts.size(), 4u);
+    ASSERT_EQ(accounts.size(), 5u);
     EXPECT_EQ(accounts[0]->name(), "mail.example:8443");
     // Equal rows share the number of the first of them.
     EXPECT_EQ(accounts[1]->name(), "Compte Internet 2");
     EXPECT_EQ(accounts[2]->name(), "Compte Internet 2");
     EXPECT_EQ(accounts[3]->name(), "www.example");
+    // A text with a blank is no address: the name is the fallback address's host, never an
+    // encoded copy of the text, which stays the account's address as written.
+    EXPECT_EQ(accounts[4]->name(), "localhost");
+    EXPECT_EQ(accounts[4]->urls(), std::vector<std::string>{"space title"});
     EXPECT_EQ(accounts[1]->note(), std::nullopt);
 
     ImportVaultLists codes;
@@ -119,6 +124,33 @@ TEST(ImportDataHelper, OneTimePasswordTextsBecomeDescriptors)
     EXPECT_EQ(accounts[2]->totp(), TotpUrlDescriptor::fromSecret("otpauth://totp/Site?issuer=x"));
 }
 
+// An algorithm without a link form would make every later export of the vault fail.
+TEST(ImportDataHelper, KeysWhoseAlgorithmHasNoLinkFormTakeTheDefault)
+{
+    const struct {
+        std::string bytes;
+        ImportType type;
+    } cases[] = {
+        {"name,username,totp\na,u,otpauth://totp/x?secret=JBSWY3DP&algorithm=MD5\n", ImportType::csv},
+        {R"([{"name":"a","username":"u","totp":"otpauth://totp/x?secret=JBSWY3DP&algorithm="}])", ImportType::json},
+        {"<KeePassFile><Root><Group><Entry><String><Key>Title</Key><Value>a</Value></String><String><Key>otp</Key>"
+         "<Value>otpauth://totp/x?secret=JBSWY3DP&amp;algorithm=MD5</Value></String></Entry></Group></Root></KeePassFile>",
+         ImportType::keepass},
+    };
+    for (const auto& c : cases) {
+        ImportVaultLists vault;
+        ASSERT_EQ(vault.import(c.bytes, c.type), 1) << c.bytes;
+        const auto accounts = accountEvents(vault.queue);
+        ASSERT_TRUE(accounts[0]->totp()) << c.bytes;
+        EXPECT_EQ(accounts[0]->totp(), TotpUrlDescriptor::fromSecret("JBSWY3DP")) << c.bytes;
+        EXPECT_EQ(accounts[0]->totp()->toOtpauthUrl(), "otpauth://totp/?secret=JBSWY3DP") << c.bytes;
+    }
+    // A known name in another letter case keeps its link form.
+    ImportVaultLists vault;
+    vault.import("name,username,totp\na,u,otpauth://totp/x?secret=JBSWY3DP&algorithm=sha256\n", ImportType::csv);
+    EXPECT_EQ(accountEvents(vault.queue)[0]->totp()->toOtpauthUrl(), "otpauth://totp/?secret=JBSWY3DP&algorithm=SHA256");
+}
+
 TEST(ImportDataHelper, ImportingTheSameFileTwiceCreatesNothingTheSecondTime)
 {
     const std::string file = "name,url,username,password,note,folder,totp\n"
@@ -134,6 +166,29 @@ TEST(ImportDataHelper, ImportingTheSameFileTwiceCreatesNothingTheSecondTime)
     EXPECT_EQ(vault.import(file, ImportType::csv), 0);
     EXPECT_TRUE(vault.queue.empty());
     EXPECT_EQ(vault.folders.size(), folderCount);
+}
+
+// Folders are made for the elements an import creates: a file whose entries all exist already
+// leaves no empty folder behind, and one whose entries partly exist makes only the folders of
+// the others.
+TEST(ImportDataHelper, NoFolderIsCreatedForDuplicatesAlone)
+{
+    ImportVaultLists vault;
+    vault.accounts = {std::make_shared<const InternetAccountState>(InternetAccountState::Fields{
+        .id = "0_1", .name = "Mail", .parentID = "0_0", .urls = {}, .login = "ann", .password = "pw"})};
+    const std::string keepass =
+        "<KeePassFile><Root><Group><Name>Db</Name><Group><Name>Work</Name><Entry>"
+        "<String><Key>Title</Key><Value>Mail</Value></String><String><Key>UserName</Key><Value>ann</Value></String>"
+        "<String><Key>Password</Key><Value>pw</Value></String></Entry></Group></Group></Root></KeePassFile>";
+    EXPECT_EQ(vault.import(keepass, ImportType::keepass), 0);
+    EXPECT_TRUE(vault.queue.empty());
+    EXPECT_EQ(vault.nextId, 1);
+
+    EXPECT_EQ(vault.import("name,username,password,folder\nMail,ann,pw,Old/Work\nBank,bob,x,New\n", ImportType::csv), 1);
+    const auto folders = folderEvents(vault.queue);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0]->name(), "New");
+    EXPECT_EQ(accountEvents(vault.queue)[0]->parentID(), folders[0]->elId());
 }
 
 TEST(ImportDataHelper, DuplicateIsAnEqualAccountHavingAtLeastTheCandidatesAddresses)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/state_error.h"
+#include "platform/async/attempt.h"
 #include "model/exceptions/import_exceptions.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
@@ -28,6 +29,8 @@ using testing::ScopedImportExportVault;
 struct ImportCalls {
     std::vector<std::string> calls;
     std::exception_ptr error;
+    ImportOutcome outcome;
+    std::optional<ImportOutcome> askedWith;
 };
 
 class ImportStory : public ::testing::Test {
@@ -59,13 +62,19 @@ protected:
             calls.error = error;
         };
         r.onProSyncFailed = [this] { calls.calls.push_back("pro sync failed"); };
-        r.onImported = [this](std::int64_t count) { calls.calls.push_back("imported " + std::to_string(count)); };
+        r.onImported = [this](const ImportOutcome& outcome) {
+            calls.calls.push_back("imported " + std::to_string(outcome.created));
+            calls.outcome = outcome;
+        };
+        r.onCancelled = [this] { calls.calls.push_back("cancelled"); };
+        r.progressText = [](ImportWatch::Stage, std::size_t, std::size_t, bool) { return std::string("reading"); };
         r.pickFile = [this, path]() -> QCoro::Task<std::optional<PickFileResult>> {
             calls.calls.push_back(loadingStateNotifier().value().isLoading ? "pick (loader shown)" : "pick");
             if (!path) co_return std::nullopt;
             co_return PickFileResult{*path};
         };
-        r.confirmDeleteImportedFile = [this, confirmDelete]() -> QCoro::Task<bool> {
+        r.confirmDeleteImportedFile = [this, confirmDelete](ImportOutcome outcome) -> QCoro::Task<bool> {
+            calls.askedWith = std::move(outcome);
             calls.calls.push_back(loadingStateNotifier().value().isLoading ? "confirm (loader shown)" : "confirm");
             co_return confirmDelete;
         };
@@ -209,6 +218,63 @@ TEST_F(ImportStory, FailedSynchronisationOfAPersonalVaultStillOffersTheDeletion)
     runTask(storyOnImportPressed(request(writeFile("a.csv", "name,username,password\nMail,ann,pw\n"))));
     EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "imported 1", "confirm"}));
     EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+}
+
+// What the file held that no element received is told with the result and again before the
+// file may be deleted, with the duplicates left out.
+TEST_F(ImportStory, TextLeftUnreadAndDuplicatesAreToldBeforeTheFileMayBeDeleted)
+{
+    vault->lists.accounts = {std::make_shared<const InternetAccountState>(InternetAccountState::Fields{
+        .id = "0_9", .name = "Mail", .parentID = "0_0", .urls = {"https://m.example"}, .login = "ann", .password = "pw"})};
+    const std::string path = writeFile("browser.csv", "name,url,username,password,fields,extra\n"
+                                                      "Mail,https://m.example,ann,pw,pin: 1,\n"
+                                                      "Bank,https://b.example,bob,x,pin: 2,\n"
+                                                      "Shop,https://s.example,carl,y,,z\n");
+    runTask(storyOnImportPressed(request(path, false)));
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "imported 2", "confirm"}));
+    EXPECT_EQ(calls.outcome.duplicates, 1);
+    EXPECT_EQ(calls.outcome.unread, (std::vector<UnreadColumn>{{"fields", 5, 2}, {"extra", 6, 1}}));
+    ASSERT_TRUE(calls.askedWith);
+    EXPECT_EQ(calls.askedWith->unread, calls.outcome.unread);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+}
+
+// The loader offers to cancel while the file is read; a cancel then queues nothing, takes no
+// identifier and leaves the indicator as it was.
+TEST_F(ImportStory, CancelWhileReadingLeavesTheVaultUntouched)
+{
+    syncLoaderFailure();
+    int offered = 0;
+    const auto listener = loadingStateNotifier().addListener([&offered] {
+        const LoadingState& state = loadingStateNotifier().value();
+        if (!state.cancel) return;
+        ++offered;
+        EXPECT_EQ(state.text, "reading");
+        (*state.cancel)();
+    });
+    const std::string path = writeFile("a.csv", "name,username,password,folder\nMail,ann,pw,Work\n");
+    runTask(storyOnImportPressed(request(path)));
+    loadingStateNotifier().removeListener(listener);
+    EXPECT_GE(offered, 1);
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "cancelled"}));
+    EXPECT_TRUE(vault->lists.queue.empty());
+    EXPECT_EQ(vault->lists.nextId, 1);
+    EXPECT_EQ(vault->synchronisations, 0);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_TRUE(reporter->reports.empty());
+}
+
+// A file that is not CSV enough is the user's, not a fault of the app.
+TEST_F(ImportStory, UnreadableCsvIsAUserError)
+{
+    runTask(storyOnImportPressed(request(writeFile("one.csv", "name\nMail\nBank\n"))));
+    ASSERT_EQ(reporter->reports.size(), 1u);
+    EXPECT_NE(failureAs<UserException>(reporter->reports[0].error), nullptr);
+    const auto* wrong = failureAs<CSVWrongFormatException>(calls.error);
+    ASSERT_NE(wrong, nullptr);
+    EXPECT_EQ(wrong->problem().kind, CsvProblem::Kind::noSuitableDelimiter);
 }
 
 TEST_F(ImportStory, NoCurrentVaultIsReportedAndGivesNoAppException)

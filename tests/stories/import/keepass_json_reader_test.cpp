@@ -9,6 +9,8 @@
 #include "stories/import/import_errors.h"
 #include "stories/import/keepass_reader.h"
 
+#include "import_samples.h"
+
 namespace tessaly {
 namespace {
 
@@ -108,6 +110,32 @@ TEST(KeepassReader, BadDocumentsFailWithTheirOwnError)
     for (const auto& text : bad) EXPECT_THROW(parseKeepassXML(text), ImportFileException) << text;
 }
 
+// Every entry holds its groups' path: a long group name over many entries would be copied into
+// each. The rows' text is bounded and the import refused with its own error, in the memory the
+// file takes.
+TEST(KeepassReader, GroupPathRepeatedBeyondTheBudgetIsRefused)
+{
+    std::string entries;
+    for (int i = 0; i < 3000; ++i) entries += entry("Entry " + std::to_string(i));
+    const std::string file = keepass("<Group><Name>" + std::string(1024 * 1024, 'g') + "</Name>" + entries + "</Group>");
+    const auto code = testing::exitCodeWithinMemory(1024u * 1024u * 1024u, [&file] {
+        return testing::refusedFor(ImportFileException::Reason::tooMuchText, [&file] { parseKeepassXML(file); });
+    });
+    if (!code) GTEST_SKIP() << "no bounded child under a sanitizer";
+    EXPECT_EQ(*code, 0);
+}
+
+// The fields an entry holds beyond those the import reads are counted, so that the user learns
+// of them before deleting the file.
+TEST(KeepassReader, FieldsLeftOutAreCounted)
+{
+    const ImportRows read = readKeepassRows(keepass(
+        "<Group><Name>G</Name>" + entry("a", kv("PIN", "1234") + kv("Recovery", "")) + entry("b", kv("PIN", "9") + kv("otp", "x")) +
+        "</Group>"));
+    EXPECT_EQ(read.rows.size(), 2u);
+    EXPECT_EQ(read.unread, (std::vector<UnreadColumn>{{"PIN", 0, 2}}));
+}
+
 TEST(KeepassReader, DeeplyNestedGroupsFailQuickly)
 {
     std::string groups;
@@ -129,7 +157,7 @@ TEST(JsonReader, ObjectsBecomeAccountsOrCodes)
         R"({"name":"Mail","username":"ann"},)"
         R"({"urls":["https://only.example"]},)"
         R"({"name":"PIN","password":"1234","note":"n","totp":"ignored"},)"
-        R"({"name":"No user","password":"x","urls":[],"note":null}])");
+        R"({"name":"No user","password":"x","urls":[]}])");
     EXPECT_EQ(rows, (std::vector<CSVParseResult>{
                         Account{.folder = "Work", .note = "n", .name = "Mail", .urls = {"https://m.example"}, .username = "ann",
                                 .password = "pw", .totp = "otpauth://totp/?secret=JBSWY3DP"},
@@ -152,6 +180,10 @@ TEST(JsonReader, WrongShapesFailNamingTheKeyNeverTheValue)
         {"[\"secret-text\"]", "does not hold export rows: Type mismatch for \"[0]\": expected object, got string"},
         {"[{\"password\":42}]", "does not hold export rows: Type mismatch for \"[0].password\": expected string, got integer"},
         {"[{},{\"urls\":[\"a\",7]}]", "does not hold export rows: Type mismatch for \"[1].urls[1]\": expected string, got integer"},
+        // null is a value like any other: of the wrong type for every key.
+        {"[{\"name\":\"a\",\"note\":null}]", "does not hold export rows: Type mismatch for \"[0].note\": expected string, got null"},
+        {"[{\"urls\":null}]", "does not hold export rows: Type mismatch for \"[0].urls\": expected array, got null"},
+        {"[{\"totp\":null,\"name\":\"a\",\"username\":\"b\"}]", "does not hold export rows: Type mismatch for \"[0].totp\": expected string, got null"},
     };
     for (const auto& c : cases) {
         try {

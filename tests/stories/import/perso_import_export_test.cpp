@@ -57,9 +57,9 @@ protected:
         request.onFileSystemError = [](ImportFileProblem) { ADD_FAILURE() << "file system"; };
         request.onError = [](std::exception_ptr) { ADD_FAILURE() << "error"; };
         request.onProSyncFailed = [] { ADD_FAILURE() << "pro sync failed"; };
-        request.onImported = [&count](std::int64_t n) { count = n; };
+        request.onImported = [&count](const ImportOutcome& outcome) { count = outcome.created; };
         request.pickFile = [path]() -> QCoro::Task<std::optional<PickFileResult>> { co_return PickFileResult{path}; };
-        request.confirmDeleteImportedFile = []() -> QCoro::Task<bool> { co_return true; };
+        request.confirmDeleteImportedFile = [](ImportOutcome) -> QCoro::Task<bool> { co_return true; };
         runTask(storyOnImportPressed(std::move(request)));
         return count;
     }
@@ -134,10 +134,10 @@ TEST_F(PersoImportExport, MalformedFileLeavesTheVaultAndServerUntouched)
     request.onFileSystemError = [](ImportFileProblem) {};
     request.onError = [&errors](std::exception_ptr error) { errors += error ? 1 : 100; };
     request.onProSyncFailed = [] {};
-    request.onImported = [](std::int64_t) { ADD_FAILURE() << "imported"; };
+    request.onImported = [](const ImportOutcome&) { ADD_FAILURE() << "imported"; };
     const std::string path = write("broken.csv", "name,username,password,folder\nMail,ann,pw,Work\n\nBank,bob,x,Home\n");
     request.pickFile = [path]() -> QCoro::Task<std::optional<PickFileResult>> { co_return PickFileResult{path}; };
-    request.confirmDeleteImportedFile = []() -> QCoro::Task<bool> { co_return true; };
+    request.confirmDeleteImportedFile = [](ImportOutcome) -> QCoro::Task<bool> { co_return true; };
     runTask(storyOnImportPressed(std::move(request)));
     EXPECT_EQ(errors, 1);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));

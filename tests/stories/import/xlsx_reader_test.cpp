@@ -124,6 +124,73 @@ TEST(XlsxReader, BadWorkbooksFailNamingTheProblem)
     }
 }
 
+constexpr std::size_t kChildMemory = 1024u * 1024u * 1024u;
+
+// A header cell in the sheet's last column (XFD) widens no data row: 20,000 rows read in the
+// memory a few rows take, where rows as wide as the sheet would need about 10 GB.
+TEST(XlsxReader, FarColumnWidensNoRow)
+{
+    std::string sheet = "<row r=\"1\">" + inlineCell("A1", "name") + inlineCell("B1", "username") + inlineCell("XFD1", "extra") + "</row>";
+    constexpr int kRows = 20000;
+    for (int r = 2; r <= kRows + 1; ++r) {
+        const std::string n = std::to_string(r);
+        sheet += "<row r=\"" + n + "\">" + inlineCell("A" + n, "Site " + n) + inlineCell("B" + n, "ann") +
+                 "<c r=\"XFD" + n + "\"><v>" + n + "</v></c></row>";
+    }
+    const std::string bytes = workbook({sheet});
+    const auto code = testing::exitCodeWithinMemory(kChildMemory, [&bytes] {
+        const ImportRows read = readXlsxRows(bytes);
+        const bool right = read.rows.size() == static_cast<std::size_t>(kRows) &&
+                           read.rows.back() == CSVParseResult(Account{.name = "Site 20001", .username = "ann"}) &&
+                           read.unread == std::vector<UnreadColumn>{{"extra", 16384, kRows}};
+        return right ? 0 : 1;
+    });
+    if (!code) GTEST_SKIP() << "no bounded child under a sanitizer";
+    EXPECT_EQ(*code, 0);
+}
+
+// One large shared text used by many cells would be copied into each: the rows' text is bounded
+// and the import refused with its own error, in the memory the file takes.
+TEST(XlsxReader, SharedTextRepeatedBeyondTheBudgetIsRefused)
+{
+    const std::string large(1024 * 1024, 'n');
+    std::string sheet = "<row r=\"1\">" + inlineCell("A1", "name") + inlineCell("B1", "note") + "</row>";
+    for (int r = 2; r <= 4001; ++r) {
+        const std::string n = std::to_string(r);
+        sheet += "<row r=\"" + n + "\">" + inlineCell("A" + n, "Code") + "<c r=\"B" + n + "\" t=\"s\"><v>0</v></c></row>";
+    }
+    const std::string bytes = workbook({sheet}, "<si><t>" + large + "</t></si>");
+    const auto code = testing::exitCodeWithinMemory(kChildMemory, [&bytes] {
+        return testing::refusedFor(ImportFileException::Reason::tooMuchText, [&bytes] { readXlsxRows(bytes); });
+    });
+    if (!code) GTEST_SKIP() << "no bounded child under a sanitizer";
+    EXPECT_EQ(*code, 0);
+    // A shared text used a few times is read as usual.
+    std::string few = "<row r=\"1\">" + inlineCell("A1", "name") + inlineCell("B1", "note") + "</row>";
+    for (int r = 2; r <= 11; ++r) {
+        const std::string n = std::to_string(r);
+        few += "<row r=\"" + n + "\">" + inlineCell("A" + n, "Code") + "<c r=\"B" + n + "\" t=\"s\"><v>0</v></c></row>";
+    }
+    const auto rows = parseXlsx(workbook({few}, "<si><t>" + large + "</t></si>"));
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(std::get<Code>(rows[9]).note.size(), large.size());
+}
+
+// Each sheet's part is found without scanning the archive again: ten thousand sheets read in order.
+TEST(XlsxReader, ManySheetsAreReadInTheWorkbooksOrder)
+{
+    std::vector<std::string> sheets;
+    constexpr int kSheets = 10000;
+    for (int i = 0; i < kSheets; ++i) {
+        sheets.push_back("<row r=\"1\">" + inlineCell("A1", "name") + inlineCell("B1", "username") + "</row><row r=\"2\">" +
+                         inlineCell("A2", "Site " + std::to_string(i)) + inlineCell("B2", "u") + "</row>");
+    }
+    const auto rows = parseXlsx(workbook(sheets));
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kSheets));
+    EXPECT_EQ(std::get<Account>(rows.front()).name, "Site 0");
+    EXPECT_EQ(std::get<Account>(rows.back()).name, "Site 9999");
+}
+
 TEST(XlsxReader, WorkbookUnpackingBeyondTheLimitFails)
 {
     // A few kilobytes that unpack to more than the limit.

@@ -1,5 +1,7 @@
 #include "app/pages/import/import_credentials_screen.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -12,8 +14,10 @@
 #include <QVBoxLayout>
 
 #include "app/pages/vault/page_app_bar.h"
+#include "app/services/file_dialog_folder.h"
 #include "app/shell/navigator.h"
 #include "ui/l10n/exception_messages.h"
+#include "ui/l10n/language.h"
 #include "ui/theme/assets.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/svg_icon.h"
@@ -32,9 +36,10 @@ namespace {
 QCoro::Task<std::optional<PickFileResult>> pickWithDesktopDialog(QWidget* context)
 {
     const QString title = QCoreApplication::translate("ImportCredentialsScreen", "Choose an XLSX, CSV, JSON file (or XML for KeePass)");
-    const QString path = QFileDialog::getOpenFileName(context, title, QString(),
+    const QString path = QFileDialog::getOpenFileName(context, title, fileDialogStartFolder(),
                                                       QStringLiteral("(*.csv *.xml *.xlsx *.json)"));
     if (path.isEmpty()) co_return std::nullopt;
+    rememberFileDialogChoice(path);
     co_return PickFileResult{path.toStdString()};
 }
 
@@ -134,7 +139,13 @@ QString optionalColumn(const char* name)
     return QStringLiteral("%1 (%2)").arg(QLatin1String(name), QCoreApplication::translate("ImportCredentialsScreen", "optional"));
 }
 
-QCoro::Task<bool> confirmDeleteImportedFile()
+QString countText(long long count, const char* singular, const char* plural)
+{
+    return Language::takesSingular(count) ? QCoreApplication::translate("ImportCredentialsScreen", singular).arg(count)
+                                          : QCoreApplication::translate("ImportCredentialsScreen", plural).arg(count);
+}
+
+QCoro::Task<bool> confirmDeleteImportedFile(ImportOutcome outcome)
 {
     Navigator* navigator = Navigator::root();
     QWidget* context = navigator ? navigator->top() : nullptr;
@@ -142,6 +153,11 @@ QCoro::Task<bool> confirmDeleteImportedFile()
     DialogLabel keep{QCoreApplication::translate("ImportCredentialsScreen", "DO NOT DELETE FILE")};
     DialogLabel remove{QCoreApplication::translate("ImportCredentialsScreen", "DELETE FILE"), palette::color(palette::kErrorRed)};
     QString message = QCoreApplication::translate("ImportCredentialsScreen", "Delete imported file?");
+    // Deleting the file would lose what only the file holds: said again where the choice is made.
+    if (const auto notImported = notImportedText(outcome)) {
+        message += QStringLiteral("\n\n") + *notImported + u' ' +
+                   QCoreApplication::translate("ImportCredentialsScreen", "This text is only in the file.");
+    }
     auto question = showConfirmationDialog(context, std::move(keep), std::move(message), std::move(remove));
     co_return co_await std::move(question);
 }
@@ -155,14 +171,19 @@ QCoro::Task<> runImport(QPointer<ImportCredentialsScreen> page)
     };
     request.onNoFileSelected = [] { TessalyNotifications::error(QCoreApplication::translate("ImportCredentialsScreen", "No file selected")); };
     request.onFileSystemError = [](ImportFileProblem problem) { TessalyNotifications::error(importFileProblemText(problem)); };
+    request.onCancelled = [] { TessalyNotifications::info(QCoreApplication::translate("ImportCredentialsScreen", "Import cancelled")); };
+    request.progressText = [](ImportWatch::Stage stage, std::size_t done, std::size_t total, bool rows) {
+        return importProgressText(stage, done, total, rows).toStdString();
+    };
     request.onError = [](std::exception_ptr error) {
         TessalyNotifications::error(error ? exceptionMessageOrGeneric(error) : genericErrorMessage());
     };
     request.onProSyncFailed = [] {
         TessalyNotifications::error(QCoreApplication::translate("ImportCredentialsScreen", "Your data were read correctly but the synchronization of your vault failed. If you close your vault or the app, these data will not be saved."));
     };
-    request.onImported = [page](std::int64_t count) {
-        TessalyNotifications::success(QCoreApplication::translate("ImportCredentialsScreen", "%1 imported elements").arg(count));
+    request.onImported = [page](const ImportOutcome& outcome) {
+        TessalyNotifications::success(importedText(outcome));
+        if (const auto notImported = notImportedText(outcome)) TessalyNotifications::warning(*notImported);
         Navigator* navigator = Navigator::root();
         if (page && navigator && navigator->isMounted(page)) navigator->removePage(page);
     };
@@ -207,14 +228,46 @@ std::vector<std::pair<PasswordManager, PasswordManagerData>> getPasswordManagers
     };
 }
 
-QString importFileProblemText(ImportFileProblem problem)
+QString importFileProblemText(ImportFileProblem)
 {
-    switch (problem) {
-    case ImportFileProblem::cannotOpen: return QCoreApplication::translate("ImportCredentialsScreen", "The file could not be opened. Check that it still exists and that you may read it.");
-    case ImportFileProblem::cannotRead: return QCoreApplication::translate("ImportCredentialsScreen", "The file could not be read to the end.");
-    case ImportFileProblem::cannotDelete: return QCoreApplication::translate("ImportCredentialsScreen", "The imported file could not be deleted.");
+    return QCoreApplication::translate("ImportCredentialsScreen", "Your CSV file needs to be UTF-8 encoded.");
+}
+
+QString importedText(const ImportOutcome& outcome)
+{
+    QString text = countText(outcome.created, QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 imported element"),
+                                         QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 imported elements"));
+    if (outcome.duplicates > 0) {
+        text += u'\n' + countText(outcome.duplicates, QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 duplicate left out"),
+                                 QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 duplicates left out"));
     }
-    return genericErrorMessage();
+    return text;
+}
+
+std::optional<QString> notImportedText(const ImportOutcome& outcome)
+{
+    if (outcome.unread.empty()) return std::nullopt;
+    QStringList columns;
+    for (const UnreadColumn& column : outcome.unread) {
+        // A header may be as long as a line: the toast shows its start.
+        constexpr qsizetype kShownName = 40;
+        QString name = column.name ? QString::fromStdString(column.name->substr(0, kShownName * 4))
+                                   : QCoreApplication::translate("ImportCredentialsScreen", "column %1").arg(column.position);
+        if (name.size() > kShownName) name = name.left(kShownName) + QChar(0x2026);
+        columns << QStringLiteral("%1 (%2)").arg(name, countText(static_cast<long long>(column.entries), QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 entry"),
+                                                   QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 entries")));
+    }
+    return QCoreApplication::translate("ImportCredentialsScreen", "Not imported: %1").arg(columns.join(QStringLiteral(", ")));
+}
+
+QString importProgressText(ImportWatch::Stage stage, std::size_t done, std::size_t total, bool rows)
+{
+    if (stage == ImportWatch::Stage::importing) {
+        return QCoreApplication::translate("ImportCredentialsScreen", "%1 / %2 rows prepared").arg(done).arg(total);
+    }
+    if (rows) return QCoreApplication::translate("ImportCredentialsScreen", "%1 / %2 rows read").arg(done).arg(total);
+    const std::size_t percent = total == 0 ? 0 : std::min<std::size_t>(100, done * 100 / total);
+    return QCoreApplication::translate("ImportCredentialsScreen", "Reading the file… %1 %").arg(percent);
 }
 
 PasswordManagerCard::PasswordManagerCard(const QString& logoPath, const QString& name, std::function<void()> onTap,

@@ -35,8 +35,15 @@ struct PasswordManagerData {
 // In the loaded language, one entry per manager in the page's order.
 std::vector<std::pair<PasswordManager, PasswordManagerData>> getPasswordManagersMap();
 
-// The toast's text for a problem with the import file.
+// The toast's text for a problem with the import file: whatever it is, the file is to be saved
+// again as UTF-8, the one fix the user can make.
 QString importFileProblemText(ImportFileProblem problem);
+// The success toast: how many elements, and how many duplicates were left out.
+QString importedText(const ImportOutcome& outcome);
+// What of the file no element received ("Not imported: fields (3 entries)"), or nothing.
+std::optional<QString> notImportedText(const ImportOutcome& outcome);
+// The loader's text while an import reads its file.
+QString importProgressText(ImportWatch::Stage stage, std::size_t done, std::size_t total, bool rows);
 
 // A flat light-grey card: the logo and the name; a tap anywhere calls onTap.
 class PasswordManagerCard : public QFrame {

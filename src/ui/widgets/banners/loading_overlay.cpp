@@ -10,6 +10,7 @@
 #include "state/app/loading_state.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/text_styles.h"
+#include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/labels/labels.h"
 
 namespace tessaly {
@@ -51,7 +52,14 @@ void Loader::paintEvent(QPaintEvent*)
 }
 
 LoadingOverlay::LoadingOverlay(QWidget* parent)
-    : QWidget(parent), m_subscriber(this, [this] { rebuild(); }), m_text(plainLabel({}, QuorvelFont::bodyNormal()))
+    : QWidget(parent),
+      m_subscriber(this, [this] { rebuild(); }),
+      m_text(plainLabel({}, QuorvelFont::bodyNormal())),
+      m_cancel(new OutlinedButton(
+          [] {
+              if (const auto cancel = loadingStateNotifier().value().cancel) (*cancel)();
+          },
+          tr("Cancel")))
 {
     setObjectName(QStringLiteral("loadingOverlay"));
     setAccessibleName(QStringLiteral("loading"));
@@ -66,6 +74,9 @@ LoadingOverlay::LoadingOverlay(QWidget* parent)
     m_text->setWordWrap(true);
     m_text->setStyleSheet(QStringLiteral("color: white;"));
     column->addWidget(m_text);
+    m_cancel->setObjectName(QStringLiteral("loadingCancel"));
+    m_cancel->setStyleSheet(QStringLiteral("color: white;"));
+    column->addWidget(m_cancel, 0, Qt::AlignHCenter);
     column->addStretch();
     parent->installEventFilter(this);
     hide();
@@ -84,6 +95,7 @@ void LoadingOverlay::rebuild()
     const LoadingState& state = loadingStateNotifier().value();
     m_text->setText(state.text ? QString::fromStdString(*state.text) : QString());
     m_text->setVisible(state.text.has_value());
+    m_cancel->setVisible(state.cancel != nullptr);
     if (state.isLoading == isVisible()) return;
     if (state.isLoading) {
         setGeometry(parentWidget()->rect());

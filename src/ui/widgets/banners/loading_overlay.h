@@ -28,7 +28,8 @@ private:
 };
 
 // The app-wide veil over everything but the toasts while a story runs (loadingStateNotifier): it
-// swallows every click and key, Escape included, and cannot be dismissed. Covers its parent.
+// swallows every click and key, Escape included, and cannot be dismissed; only a work that can
+// be cancelled shows a "Cancel" button under its text. Covers its parent.
 class LoadingOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +48,7 @@ private:
 
     RebuildSubscriber m_subscriber;
     QLabel* m_text;
+    QWidget* m_cancel;
 };
 
 }  // namespace tessaly

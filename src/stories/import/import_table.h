@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stories/import/csv_parse_result.h"
+
+namespace tessaly {
+
+// A column of an import file whose cells no field reads: its header text (nothing for a column
+// without one, then named by its position from 1) and how many of its cells held text.
+struct UnreadColumn {
+    std::optional<std::string> name;
+    std::size_t position = 0;
+    std::size_t entries = 0;
+
+    friend bool operator==(const UnreadColumn&, const UnreadColumn&) = default;
+};
+
+// What a reader gives: the rows, and the columns it left unread that held text, in the order
+// first met (the same name in several tables counts once).
+struct ImportRows {
+    std::vector<CSVParseResult> rows;
+    std::vector<UnreadColumn> unread;
+
+    void countUnread(const std::optional<std::string>& name, std::size_t position, std::size_t entries);
+};
+
+// The most text the rows of one import may hold: four times what the file unpacks to, and never
+// less than 64 MB, so that text a file names once and rows repeat (a workbook's shared text, a
+// KeePass group path) cannot grow past what memory holds. Beyond it, ImportFileException names
+// `subject`.
+class ImportTextBudget {
+public:
+    ImportTextBudget(std::size_t unpackedBytes, std::string subject);
+    void spend(std::size_t bytes);
+
+private:
+    std::size_t m_left;
+    std::string m_subject;
+};
+
+// One table's data rows turned into import rows cell by cell, with the header synonyms: a row
+// keeps only the cells of the columns its fields read, so its size never depends on how far its
+// cells lie; the other cells holding text are only counted.
+class ImportTable {
+public:
+    ImportTable(const std::vector<std::optional<std::string>>& header, ImportRows& out, ImportTextBudget& budget);
+    ~ImportTable();
+    ImportTable(const ImportTable&) = delete;
+    ImportTable& operator=(const ImportTable&) = delete;
+
+    // The cell at `column` (from 0) of the row being read.
+    void cell(std::size_t column, std::string_view text);
+    // Ends the row: classified, then added or dropped.
+    void endRow();
+
+private:
+    enum Field { kName, kUrls, kUsername, kPassword, kNote, kFolder, kTotp, kFieldCount };
+
+    ImportRows& m_out;
+    ImportTextBudget& m_budget;
+    std::vector<std::optional<std::string>> m_header;
+    // For each column of the header: the field it feeds, or -1.
+    std::vector<int> m_fieldOf;
+    // By column, how many of its cells held text that no field reads.
+    std::map<std::size_t, std::size_t> m_unread;
+    std::array<std::string, kFieldCount> m_cells;
+};
+
+}  // namespace tessaly
