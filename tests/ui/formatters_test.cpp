@@ -179,6 +179,17 @@ TEST_F(TranslatedFormatterTest, StrengthDescriptions)
          u"Robuste mais réutilisé 5 fois. À changer d'urgence\u00a0!"},
         {{A::red, 5, E::unknown}, "Robust but reused 5 times. Change it urgently!",
          u"Robuste mais réutilisé 5 fois. À changer d'urgence\u00a0!"},
+        // Reused once: the singular.
+        {{A::orange, 1, E::medium}, "Somewhat weak and reused 1 time. Think about changing it.",
+         u"Assez faible et réutilisé 1 fois. Pensez à le changer."},
+        {{A::orange, 1, E::strong}, "Robust but reused 1 time. Think about changing it.",
+         u"Robuste mais réutilisé 1 fois. Pensez à le changer."},
+        {{A::red, 1, E::weak}, "Very weak and reused 1 time. Change it urgently!",
+         u"Très faible et réutilisé 1 fois. À changer d'urgence\u00a0!"},
+        {{A::red, 1, E::medium}, "Somewhat weak but reused 1 time. Change it urgently!",
+         u"Assez faible et réutilisé 1 fois. À changer d'urgence\u00a0!"},
+        {{A::red, 1, E::strong}, "Robust but reused 1 time. Change it urgently!",
+         u"Robuste mais réutilisé 1 fois. À changer d'urgence\u00a0!"},
     };
     for (const Row& row : rows) {
         useEnglish();
@@ -221,9 +232,14 @@ TEST_F(TranslatedFormatterTest, TimeAgoInTheLoadedLanguage)
     EXPECT_EQ(formatTimeAgo(now - minutes(5), now), QStringLiteral("5 minutes ago"));
     EXPECT_EQ(formatTimeAgo(now - seconds(10), now), QStringLiteral("a moment ago"));
     EXPECT_EQ(formatTimeAgo(now - hours(24 * 400), now), QStringLiteral("about a year ago"));
+    // 100 seconds are counted as one minute, 100 minutes as one hour: the singular.
+    EXPECT_EQ(formatTimeAgo(now - seconds(100), now), QStringLiteral("1 minute ago"));
+    EXPECT_EQ(formatTimeAgo(now - minutes(100), now), QStringLiteral("1 hour ago"));
     useFrench();
     EXPECT_EQ(formatTimeAgo(now - minutes(5), now), QStringLiteral("il y a 5 minutes"));
     EXPECT_EQ(formatTimeAgo(now - hours(3), now), QStringLiteral("il y a 3 heures"));
+    EXPECT_EQ(formatTimeAgo(now - seconds(100), now), QStringLiteral("il y a 1 minute"));
+    EXPECT_EQ(formatTimeAgo(now - minutes(100), now), QStringLiteral("il y a 1 heure"));
 }
 
 }  // namespace

@@ -146,20 +146,26 @@ QString strengthDescription(const DetailedStrength& strength)
         return QCoreApplication::translate("DisplayFormatters", "The password strength could not be evaluated. Please contact us.");
     case AggStrength::green:
         return QCoreApplication::translate("DisplayFormatters", "Robust and unique, it's perfect!");
+    // Reused once takes the singular.
     case AggStrength::orange:
         if (n == 0) return QCoreApplication::translate("DisplayFormatters", "Somewhat weak but no reused. Think about changing it.");
         if (strength.entropic == EntropicStrength::medium) {
+            if (n == 1) return QCoreApplication::translate("DisplayFormatters", "Somewhat weak and reused %1 time. Think about changing it.").arg(n);
             return QCoreApplication::translate("DisplayFormatters", "Somewhat weak and reused %1 times. Think about changing it.").arg(n);
         }
+        if (n == 1) return QCoreApplication::translate("DisplayFormatters", "Robust but reused %1 time. Think about changing it.").arg(n);
         return QCoreApplication::translate("DisplayFormatters", "Robust but reused %1 times. Think about changing it.").arg(n);
     case AggStrength::red:
         if (n == 0) return QCoreApplication::translate("DisplayFormatters", "Very weak (but unique). Change it urgently!");
         if (strength.entropic == EntropicStrength::weak) {
+            if (n == 1) return QCoreApplication::translate("DisplayFormatters", "Very weak and reused %1 time. Change it urgently!").arg(n);
             return QCoreApplication::translate("DisplayFormatters", "Very weak and reused %1 times. Change it urgently!").arg(n);
         }
         if (strength.entropic == EntropicStrength::medium) {
+            if (n == 1) return QCoreApplication::translate("DisplayFormatters", "Somewhat weak but reused %1 time. Change it urgently!").arg(n);
             return QCoreApplication::translate("DisplayFormatters", "Somewhat weak but reused %1 times. Change it urgently!").arg(n);
         }
+        if (n == 1) return QCoreApplication::translate("DisplayFormatters", "Robust but reused %1 time. Change it urgently!").arg(n);
         return QCoreApplication::translate("DisplayFormatters", "Robust but reused %1 times. Change it urgently!").arg(n);
     }
     return QCoreApplication::translate("DisplayFormatters", "The password strength could not be evaluated. Please contact us.");
@@ -183,8 +189,11 @@ QString formatTimeAgo(const DateTime& then, const DateTime& now)
     const std::int64_t years = days / 365;
     if (seconds < 45) return QCoreApplication::translate("DisplayFormatters", "a moment ago");
     if (seconds < 90) return QCoreApplication::translate("DisplayFormatters", "a minute ago");
+    // From 90 seconds the minutes are counted, from 90 minutes the hours: one of each still comes.
+    if (minutes == 1) return QCoreApplication::translate("DisplayFormatters", "%1 minute ago").arg(minutes);
     if (minutes < 45) return QCoreApplication::translate("DisplayFormatters", "%1 minutes ago").arg(minutes);
     if (minutes < 90) return QCoreApplication::translate("DisplayFormatters", "about an hour ago");
+    if (hours == 1) return QCoreApplication::translate("DisplayFormatters", "%1 hour ago").arg(hours);
     if (hours < 24) return QCoreApplication::translate("DisplayFormatters", "%1 hours ago").arg(hours);
     if (hours < 48) return QCoreApplication::translate("DisplayFormatters", "a day ago");
     if (days < 30) return QCoreApplication::translate("DisplayFormatters", "%1 days ago").arg(days);
