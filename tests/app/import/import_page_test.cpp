@@ -105,7 +105,12 @@ TEST_F(ImportPageTest, TheDeleteAnswerRemovesTheImportedFile)
     click(QStringLiteral("confirmButton"));
     spinUntil([&] { return !QFile::exists(QString::fromStdString(path)); });
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
-    EXPECT_EQ(accounts().size(), 14u);
+    // Fourteen accounts; those whose address column holds no address ("space title", "note"...)
+    // are named after the fallback address's host, so some share a name and login.
+    ASSERT_TRUE(internetAccountListState().value());
+    EXPECT_EQ(internetAccountListState().value()->size(), 14u);
+    EXPECT_TRUE(accounts().contains({"localhost", "vkeelpbu"}));
+    EXPECT_TRUE(accounts().contains({"localhost", ""}));
 }
 
 TEST_F(ImportPageTest, NoChoiceAndAMissingFileSayWhatHappenedAndKeepThePage)
