@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/uri.h"
 #include "host/standard_message_codec.h"
+#include "model/elements/totp_url_descriptor.h"
 #include "model/vault_list/persistable_vault_list.h"
 
 namespace {
@@ -57,5 +59,19 @@ void codecFlatMap(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
 }
 BENCHMARK(codecFlatMap)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// A one-time-password link of that many parameters, each name once: what a link opened or an
+// imported file may hold.
+void otpauthLinkParameters(benchmark::State& state)
+{
+    std::string text = "otpauth://totp/x?secret=JBSWY3DPEHPK3PXP";
+    for (std::int64_t i = 0; i < state.range(0); ++i) text += "&p" + std::to_string(i) + "=v";
+    const Uri link = *Uri::parse(text);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(TotpUrlDescriptor::fromValidatedUri(link));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(otpauthLinkParameters)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "core/uri_component.h"
 
+#include <string>
+
 namespace tessaly {
 namespace {
 
@@ -32,6 +34,39 @@ TEST(FormDecode, ReadsBlanksAndEscapesAndLeavesBrokenEscapes)
         {"", ""},
     };
     for (const auto& [text, decoded] : cases) EXPECT_EQ(formDecode(text), decoded) << text;
+}
+
+TEST(ParseFormQuery, KeepsFirstPlacesAndLastValues)
+{
+    const std::pair<std::string, QueryParameters> cases[] = {
+        {"", {}},
+        {"a=1&b=2", {{"a", "1"}, {"b", "2"}}},
+        {"a=1&b=2&a=3", {{"a", "3"}, {"b", "2"}}},
+        {"b=1&a=2&b=3&a=4&b=5", {{"b", "5"}, {"a", "4"}}},
+        {"flag&a=", {{"flag", ""}, {"a", ""}}},
+        {"&&=x&a=1&", {{"a", "1"}}},
+        {"a+b=c%26d&a%20b=e", {{"a b", "e"}}},
+        {"k=v=w&%zz=%4", {{"k", "v=w"}, {"%zz", "%4"}}},
+    };
+    for (const auto& [query, parameters] : cases) EXPECT_EQ(parseFormQuery(query), parameters) << query;
+}
+
+// A link is outside input: a million parameters, every second one a repeat, read at once where
+// keeping the parameters by scanning the ones kept took hours.
+TEST(ParseFormQuery, ReadsAHugeQueryWithManyRepeats)
+{
+    constexpr int kNames = 500'000;
+    std::string query;
+    for (int round = 0; round < 2; ++round) {
+        for (int name = 0; name < kNames; ++name) {
+            query += "p" + std::to_string(name) + "=" + std::to_string(round) + "&";
+        }
+    }
+    const QueryParameters parameters = parseFormQuery(query);
+    ASSERT_EQ(parameters.size(), static_cast<std::size_t>(kNames));
+    for (int name = 0; name < kNames; name += 9973) {
+        EXPECT_EQ(parameters[static_cast<std::size_t>(name)], std::make_pair("p" + std::to_string(name), std::string("1")));
+    }
 }
 
 }  // namespace

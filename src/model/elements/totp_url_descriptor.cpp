@@ -9,6 +9,7 @@
 #include "core/hash_combine.h"
 #include "core/json_read.h"
 #include "core/uri.h"
+#include "core/uri_component.h"
 #include "model/elements/debug_text.h"
 
 namespace tessaly {
@@ -40,67 +41,7 @@ std::int64_t parseDecimal(std::string_view text)
     return value;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// "+" is a blank; a "%" that starts no escape stays as it is.
-std::string decodeQueryComponent(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-                   hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// The decoded parameters of a query; a name given twice keeps its last value.
-std::vector<std::pair<std::string, std::string>> queryParameters(std::string_view query)
-{
-    std::vector<std::pair<std::string, std::string>> parameters;
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        std::size_t end = query.find('&', start);
-        if (end == std::string_view::npos) {
-            end = query.size();
-        }
-        const std::string_view item = query.substr(start, end - start);
-        const std::size_t equals = item.find('=');
-        if (equals != 0 && !item.empty()) {
-            std::string name = decodeQueryComponent(item.substr(0, equals));
-            std::string value = equals == std::string_view::npos
-                                    ? std::string()
-                                    : decodeQueryComponent(item.substr(equals + 1));
-            std::erase_if(parameters, [&](const auto& p) { return p.first == name; });
-            parameters.emplace_back(std::move(name), std::move(value));
-        }
-        start = end + 1;
-    }
-    return parameters;
-}
-
-const std::string* findParameter(const std::vector<std::pair<std::string, std::string>>& parameters,
-                                 std::string_view name)
+const std::string* findParameter(const QueryParameters& parameters, std::string_view name)
 {
     for (const auto& [key, value] : parameters) {
         if (key == name) {
@@ -180,7 +121,7 @@ TotpUrlDescriptor TotpUrlDescriptor::fromSecret(std::string secret)
 
 TotpUrlDescriptor TotpUrlDescriptor::fromValidatedUri(const Uri& uri)
 {
-    const auto parameters = queryParameters(uri.query().value_or(std::string()));
+    const QueryParameters parameters = parseFormQuery(uri.query().value_or(std::string()));
     const std::string* secret = findParameter(parameters, "secret");
     const std::string* algorithm = findParameter(parameters, "algorithm");
     const std::string* digits = findParameter(parameters, "digits");

@@ -8,9 +8,9 @@
 
 #include <qcorotask.h>
 
-namespace tessaly {
+#include "core/uri_component.h"
 
-using QueryParameters = std::vector<std::pair<std::string, std::string>>;
+namespace tessaly {
 
 // The address serviceOpenUrl opens: the text read leniently (parseUnsafeUri); with parameters,
 // its query replaced by key=value pairs in the given order, both percent-encoded as address

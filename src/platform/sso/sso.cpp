@@ -74,10 +74,7 @@ std::string formEncode(std::string_view text)
     return encoded;
 }
 
-// Query parameters in the order of their first appearance; a repeated key keeps its last value,
-// a pair without a key is dropped.
-using QueryParameters = std::vector<std::pair<std::string, std::string>>;
-
+// A parameter of that name takes the value, in its place; a new one goes last.
 void setParameter(QueryParameters& parameters, std::string key, std::string value)
 {
     for (auto& [existingKey, existingValue] : parameters) {
@@ -87,25 +84,6 @@ void setParameter(QueryParameters& parameters, std::string key, std::string valu
         }
     }
     parameters.emplace_back(std::move(key), std::move(value));
-}
-
-QueryParameters parseQuery(std::string_view query)
-{
-    QueryParameters parameters;
-    while (!query.empty()) {
-        const std::size_t end = query.find('&');
-        const std::string_view pair = query.substr(0, end);
-        query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
-        const std::size_t equals = pair.find('=');
-        if (equals == 0 || pair.empty()) continue;
-        if (equals == std::string_view::npos) {
-            setParameter(parameters, formDecode(pair), std::string());
-        } else {
-            setParameter(parameters, formDecode(pair.substr(0, equals)),
-                         formDecode(pair.substr(equals + 1)));
-        }
-    }
-    return parameters;
 }
 
 std::optional<std::string> parameter(const QueryParameters& parameters, std::string_view key)
@@ -280,7 +258,7 @@ QCoro::Task<SSOAuthenticatedResult> SSO::awaitOutcome(SharedCompletion<SSOAuthen
 
 QCoro::Task<> SSO::onOpenidRedirect(Uri link)
 {
-    const QueryParameters parameters = parseQuery(link.query().value_or(""));
+    const QueryParameters parameters = parseFormQuery(link.query().value_or(""));
     const std::optional<std::string> error = parameter(parameters, "error");
     const std::optional<std::string> description = parameter(parameters, "error_description");
     const std::optional<std::string> code = parameter(parameters, "code");
@@ -321,7 +299,7 @@ std::string SSO::authorizationUrl(const Uri& authorizationEndpoint, std::string_
                                   std::string_view state, std::string_view codeChallenge,
                                   std::string_view nonce, bool forceNewLogin)
 {
-    QueryParameters parameters = parseQuery(authorizationEndpoint.query().value_or(""));
+    QueryParameters parameters = parseFormQuery(authorizationEndpoint.query().value_or(""));
     setParameter(parameters, "client_id", std::string(clientId));
     setParameter(parameters, "response_type", "code");
     setParameter(parameters, "redirect_uri", std::string(kRedirectUri));
