@@ -121,6 +121,38 @@ TEST(TotpUrlDescriptor, ReadsKeepassSettings)
                  FormatException);
 }
 
+// A code is padded to its digits: a key of billions of digits would take gigabytes per code.
+TEST(TotpUrlDescriptor, MoreThanTenDigitsIsAnInvalidKeyWhereverItIsRead)
+{
+    const auto fromJson = [](const std::string& digits) {
+        return TotpDescriptorConverter::fromJson(json::parseObject(R"({"s":"X","d":)" + digits + "}"));
+    };
+    const auto fromUri = [](const std::string& digits) { return fromLink("otpauth://totp/?secret=X&digits=" + digits); };
+    const auto fromKeepass = [](const std::string& digits) {
+        return TotpUrlDescriptor::fromKeepass(std::nullopt, digits, std::nullopt, "X");
+    };
+    for (const std::int64_t digits : {10, 8, 0, -3}) {
+        const std::string text = std::to_string(digits);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(fromJson(text).digits, digits);
+        EXPECT_EQ(fromUri(text).digits, digits);
+        EXPECT_EQ(fromKeepass(text).digits, digits);
+    }
+    for (const std::string text : {"11", "2000000000", "9223372036854775807"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(fromJson(text), JsonReadError);
+        EXPECT_THROW(fromUri(text), FormatException);
+        EXPECT_THROW(fromKeepass(text), FormatException);
+    }
+    try {
+        TotpDescriptorConverter::fromJson(json::parseObject(R"({"s":"S3CRET","d":11})"));
+        ADD_FAILURE() << "read";
+    } catch (const JsonReadError& error) {
+        EXPECT_EQ(error.key(), "d");
+        EXPECT_EQ(std::string(error.what()).find("S3CRET"), std::string::npos);
+    }
+}
+
 TEST(TotpDescriptorConverter, WritesOnlyThePresentParameters)
 {
     EXPECT_EQ(json::serialize(TotpDescriptorConverter::toJson(TotpUrlDescriptor::fromSecret("X"))),

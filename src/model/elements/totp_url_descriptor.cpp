@@ -56,6 +56,19 @@ std::optional<std::int64_t> optionalDecimal(std::optional<std::string_view> text
     return text ? std::optional(parseDecimal(*text)) : std::nullopt;
 }
 
+// A code is at most 10 places long (a 31-bit value); more would only pad it with zeros, up to
+// gigabytes for a number a link or a file may hold.
+constexpr std::int64_t kMaxDigits = 10;
+
+std::optional<std::int64_t> digitsOf(std::optional<std::string_view> text)
+{
+    const std::optional<std::int64_t> digits = optionalDecimal(text);
+    if (digits && *digits > kMaxDigits) {
+        throw FormatException("A one-time password has at most 10 digits\n" + std::string(*text));
+    }
+    return digits;
+}
+
 // Letters, digits and "-._~" stay; a blank becomes "+"; every other byte is "%XX".
 void appendQueryComponent(std::string& out, std::string_view text)
 {
@@ -132,7 +145,7 @@ TotpUrlDescriptor TotpUrlDescriptor::fromValidatedUri(const Uri& uri)
         descriptor.algorithm = *algorithm;
     }
     if (digits != nullptr) {
-        descriptor.digits = parseDecimal(*digits);
+        descriptor.digits = digitsOf(*digits);
     }
     if (period != nullptr) {
         descriptor.period = parseDecimal(*period);
@@ -153,7 +166,7 @@ TotpUrlDescriptor TotpUrlDescriptor::fromKeepass(std::optional<std::string_view>
     } else if (algorithm == "HMAC-SHA-1") {
         descriptor.algorithm = "SHA1";
     }
-    descriptor.digits = optionalDecimal(digits);
+    descriptor.digits = digitsOf(digits);
     descriptor.period = optionalDecimal(period);
     descriptor.secret = std::move(secret);
     return descriptor;
@@ -195,6 +208,9 @@ TotpUrlDescriptor TotpDescriptorConverter::fromJson(const boost::json::object& o
     descriptor.secret = json::read<json::Text>(object, "s");
     descriptor.algorithm = json::readOptional<json::Text>(object, "a");
     descriptor.digits = json::readOptional<json::Integer>(object, "d");
+    if (descriptor.digits && *descriptor.digits > kMaxDigits) {
+        throw JsonReadError("A one-time password has at most 10 digits", "d", "TotpUrlDescriptor");
+    }
     descriptor.period = json::readOptional<json::Integer>(object, "p");
     return descriptor;
 }

@@ -28,13 +28,13 @@ struct TotpUrlDescriptor {
     static TotpUrlDescriptor fromSecret(std::string secret);
 
     // From an "otpauth://totp/..." link already checked to carry a "secret" parameter. The
-    // algorithm is kept as written; "digits" or "period" that are not decimal integers raise
-    // FormatException.
+    // algorithm is kept as written; "digits" or "period" that are not decimal integers, or
+    // "digits" above 10, raise FormatException.
     static TotpUrlDescriptor fromValidatedUri(const Uri& uri);
 
     // From a KeePass entry's settings: "HMAC-SHA-1", "HMAC-SHA-256" and "HMAC-SHA-512" name the
     // algorithm, any other name leaves it absent; a length or period that is not a decimal
-    // integer raises FormatException.
+    // integer, or a length above 10, raises FormatException.
     static TotpUrlDescriptor fromKeepass(std::optional<std::string_view> algorithm,
                                          std::optional<std::string_view> digits,
                                          std::optional<std::string_view> period,
@@ -57,6 +57,7 @@ struct TotpUrlDescriptor {
 };
 
 // The JSON form {"s", "a", "d", "p"}: absent parameters are left out rather than written as null.
+// Reading refuses "d" above 10 as it refuses a "d" that is no integer (JsonReadError).
 struct TotpDescriptorConverter {
     static TotpUrlDescriptor fromJson(const boost::json::object& object);
     static boost::json::object toJson(const TotpUrlDescriptor& descriptor);
