@@ -11,6 +11,7 @@
 
 #include "core/error_reporter_interface.h"
 #include "core/format_exception.h"
+#include "core/json_number.h"
 #include "core/utf16.h"
 
 namespace tessaly {
@@ -126,9 +127,8 @@ const char* readableChars(std::string_view text, TextCopy& copy)
     return copy.text.empty() ? text.data() : copy.text.data();
 }
 
-// Builds a value as Boost's own parser does, but reads real numbers from their text with
-// std::from_chars, correctly rounded (Boost 1.81 can be one unit off, so that a number written
-// and read again would change), and a number too large for a double as null, counted.
+// Builds a value as Boost's own parser does, but reads real numbers exactly (exactNumber), and a
+// number too large for a double as null, counted.
 class ReadingHandler {
 public:
     static constexpr std::size_t max_object_size = boost::json::object::max_size();
@@ -163,13 +163,8 @@ public:
     bool on_double(double parsed, View s, ErrorCode&)
     {
         m_number.append(s.data(), s.size());
-        double number = parsed;
-        const auto [end, error] =
-            std::from_chars(m_number.data(), m_number.data() + m_number.size(), number);
+        const double number = json::exactNumber(m_number, parsed);
         m_number.clear();
-        if (error == std::errc::result_out_of_range) {
-            number = parsed;  // what underflows is Boost's zero or denormal; what overflows, infinite
-        }
         if (std::isfinite(number)) {
             st.push_double(number);
         } else {
@@ -256,6 +251,15 @@ JsonReadError JsonReadError::nestedIn(std::string_view outer) const
 }
 
 namespace json {
+
+double exactNumber(std::string_view text, double parsed) noexcept
+{
+    // Boost 1.81 can be one unit off, so that a number written and read again would change.
+    double number = parsed;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    // What underflows is Boost's zero or denormal; what overflows, infinite.
+    return error == std::errc() ? number : parsed;
+}
 
 std::string_view typeName(const boost::json::value& value) noexcept
 {

@@ -16,6 +16,7 @@
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "core/error_reporter_interface.h"
+#include "core/json_number.h"
 #include "core/json_read.h"
 #include "model/events/unknown_event.h"
 #include "model/perso/event_list_serializer.h"
@@ -251,12 +252,13 @@ public:
     bool on_double(double value, boost::json::string_view last, boost::system::error_code&)
     {
         m_numberParts.append(last.data(), last.size());
+        const double number = json::exactNumber(m_numberParts, value);
         // A number beyond a double, or an integer beyond 64 bits, is left to the tree reader,
         // whatever it makes of it.
-        const bool plain = std::isfinite(value) && m_numberParts.find_first_of(".eE") != std::string::npos;
+        const bool plain = std::isfinite(number) && m_numberParts.find_first_of(".eE") != std::string::npos;
         m_numberParts.clear();
         if (!plain) return false;
-        if (capturing()) m_stack.push_double(value);
+        if (capturing()) m_stack.push_double(number);
         return scalar();
     }
 

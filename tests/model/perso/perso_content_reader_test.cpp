@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <functional>
+#include <random>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -154,6 +155,31 @@ TEST(PersoContentReader, OnePassAndTreeReadersAgree)
         }
         for (const auto& report : reporter->reports) EXPECT_EQ(report.message.find("S3CRET"), std::string::npos);
     }
+}
+
+// Boost's own reading of a real number can be one unit off where the tree reader is exact.
+TEST(PersoContentReader, OnePassAndTreeReadersReadRealNumbersAlike)
+{
+    std::mt19937_64 random(924'2105840237293);
+    const auto below = [&random](int bound) { return static_cast<int>(random() % static_cast<std::uint64_t>(bound)); };
+    std::string numbers = "924.2105840237293,-0.1,5e-324,1.7976931348623157e308";
+    for (int i = 0; i < 5000; ++i) {
+        std::string digits;
+        const int count = 1 + below(20);
+        for (int d = 0; d < count; ++d) digits += static_cast<char>((d == 0 ? '1' + below(9) : '0' + below(10)));
+        std::string number = below(2) == 0 ? "-" : "";
+        const int point = below(count + 1);
+        number += point == 0 ? "0." + digits : digits.substr(0, point) + "." + (point == count ? "0" : digits.substr(point));
+        if (below(3) == 0) number += "e" + std::to_string(below(580) - 300);  // within a double's range
+        numbers += "," + number;
+    }
+    const std::string text = R"({"eventList":{"1":{"T":"numbers","n":[)" + numbers + "]}}}";
+    testing::ScopedRecordingReporter reporter;
+    const std::optional<RawPersoVaultContent> read = detail::readPersoContentFast(text);
+    ASSERT_TRUE(read);
+    const std::string tree = RawPersoVaultContent::fromJsonTree(text).toJsonString();
+    EXPECT_NE(tree.find("924.2105840237293"), std::string::npos);
+    EXPECT_EQ(read->toJsonString(), tree);
 }
 
 // The events outlive the reused memory their trees were read in.
