@@ -208,6 +208,29 @@ TEST(SecretSharing, MalformedSharesAreInvalid)
     EXPECT_ANY_THROW(SSS::isValidShareBase64("*" + good.substr(1)));
 }
 
+// The first share fixes the chunk count: a longer share lends only that many chunks, a shorter
+// one is refused as the other malformed shares are.
+TEST(SecretSharing, SharesOfAnotherLengthThanTheFirst)
+{
+    const std::vector<std::string> longShares = SSS().create(2, 3, std::string(40, 'L'));
+    const std::vector<std::string> shortShares = SSS().create(2, 3, "short");
+    ASSERT_EQ(longShares[0].size(), 176u);
+    ASSERT_EQ(shortShares[0].size(), 88u);
+    EXPECT_EQ(SSS().combine({longShares[0].substr(0, 88), longShares[1]}), std::string(32, 'L'));
+    const std::vector<std::vector<std::string>> refused = {
+        {longShares[0], shortShares[1]},
+        {longShares[0], longShares[1], longShares[2].substr(0, 88)},
+    };
+    for (const std::vector<std::string>& shares : refused) {
+        try {
+            SSS().combine(shares);
+            ADD_FAILURE();
+        } catch (const SecretSharingError& e) {
+            EXPECT_EQ(std::string(e.what()), "one of the shares is invalid");
+        }
+    }
+}
+
 TEST(SecretSharing, SameShareTwiceFails)
 {
     const std::vector<std::string> shares = SSS().create(2, 3, "twice");

@@ -160,9 +160,11 @@ std::vector<SSS::DecodedShare> SSS::decodeShareBase64(const std::vector<std::str
     decoded.reserve(shares.size());
     for (const std::string& share : shares) {
         if (!isValidShareBase64(share)) throw SecretSharingError("one of the shares is invalid");
+        // The first share fixes the chunk count: a longer one gives only that many, a shorter
+        // one cannot.
+        if (share.size() / kShareChunkChars < chunkCount) throw SecretSharingError("one of the shares is invalid");
         DecodedShare pairs;
-        // A shorter share than the first has fewer chunks; combine() then refuses it.
-        const std::size_t chunks = std::min(chunkCount, share.size() / kShareChunkChars);
+        const std::size_t chunks = chunkCount;
         for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
             const std::string_view run = std::string_view(share).substr(chunk * kShareChunkChars, kShareChunkChars);
             pairs.emplace_back(decodeShareValue(run.substr(0, kValueChars)), decodeShareValue(run.substr(kValueChars)));
