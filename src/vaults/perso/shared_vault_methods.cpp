@@ -298,8 +298,9 @@ QCoro::Task<> PersoVaultOrchestrator::_refreshSharedVaultList()
     for (const TessalyEvent& event : vault.eventQueue) replay(event);
     PersoSharedVaultMap& sharedVaults = session().sharedVaults;
     std::vector<std::string> dropped;
-    for (const auto& [key, sharedVault] : sharedVaults) {
-        const bool created = std::any_of(live.begin(), live.end(), [&key](const auto& entry) { return entry.first == key; });
+    for (const auto& entry : sharedVaults) {
+        const std::string& key = entry.first;
+        const bool created = std::any_of(live.begin(), live.end(), [&key](const auto& liveEntry) { return liveEntry.first == key; });
         const bool droppedThere = std::find(droppedInLog.begin(), droppedInLog.end(), key) != droppedInLog.end();
         if (!created && droppedThere) dropped.push_back(key);
     }

@@ -76,6 +76,8 @@ ProVaultOrchestrator::UnlockedSession::~UnlockedSession()
     wipePrivateKeys(content);
 }
 
+ProVaultOrchestrator::UnlockedSession::UnlockedSession() = default;
+
 void ProVaultOrchestrator::openSession(RawProVaultContent content)
 {
     if (!m_session) m_session.emplace();

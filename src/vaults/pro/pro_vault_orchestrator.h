@@ -280,6 +280,10 @@ private:
 
     // Everything an unlocked vault holds; reset in one step.
     struct UnlockedSession {
+        // Not defaulted here: clang 14 asks whether a session can be made while the orchestrator
+        // is incomplete, answers no for the member initialisers below, and keeps that answer.
+        UnlockedSession();
+
         RawProVaultContent content;
         std::vector<TessalyEvent> eventQueue;
         // How many events at the head of the queue the content already holds.
@@ -292,7 +296,6 @@ private:
         bool allowedOffline = false;
         PasswordOccurrences passwordOccurenceMap;
 
-        UnlockedSession() = default;
         UnlockedSession(const UnlockedSession&) = delete;
         UnlockedSession& operator=(const UnlockedSession&) = delete;
         // Wipes the private keys of the content (the shared vaults wipe their own).
