@@ -21,12 +21,14 @@ namespace {
 
 constexpr const char* kContext = "SSO.startProtocol";
 
-// The sign-in's two outcomes, as one result.
+// The sign-in's two outcomes, as one result. Each forwarder ends once its outcome comes or the
+// other one has decided the result.
 QCoro::Task<> forwardSignIn(SharedCompletion<SSOAuthenticatedResult> signedIn,
                             SharedCompletion<SSOAuthenticatedResult> result)
 {
-    const SSOAuthenticatedResult value = co_await signedIn.wait();
-    if (!result.isCompleted()) result.complete(value);
+    auto waiting = signedIn.wait();
+    const Attempt<SSOAuthenticatedResult> value = co_await attempt(std::move(waiting));
+    if (value.succeeded() && !result.isCompleted()) result.complete(value.value());
 }
 
 QCoro::Task<> forwardFailure(SharedCompletion<std::string> failed, SharedCompletion<SSOAuthenticatedResult> result)
@@ -45,7 +47,8 @@ QCoro::Task<> enrol(SSOEnrolmentRequest request)
     SharedCompletion<SSOAuthenticatedResult> signedIn;
     SharedCompletion<std::string> failed;
     SharedCompletion<SSOAuthenticatedResult> result;
-    // Left running: each ends when its outcome comes, which may be never.
+    // Left running: each ends when its outcome comes, or once the result is known (below); a
+    // sign-in the user abandons keeps them waiting with the sign-on itself.
     auto forwardingSignIn = forwardSignIn(signedIn, result);
     auto forwardingFailure = forwardFailure(failed, result);
 
@@ -67,7 +70,13 @@ QCoro::Task<> enrol(SSOEnrolmentRequest request)
                                        shown, shown, sso.openidConfigurationUrl, request.serverUrl);
     co_await std::move(starting);
 
-    const SSOAuthenticatedResult authenticated = co_await result.wait();
+    auto waiting = result.wait();
+    const Attempt<SSOAuthenticatedResult> outcome = co_await attempt(std::move(waiting));
+    // The outcome that did not come never will for this enrolment: its forwarder would otherwise
+    // wait, and hold its frame, for as long as the app runs. The sign-on completes neither twice.
+    if (!signedIn.isCompleted()) signedIn.fail(std::make_exception_ptr(std::runtime_error("Signed in otherwise")));
+    if (!failed.isCompleted()) failed.complete(std::string());
+    const SSOAuthenticatedResult authenticated = outcome.value();
 
     const auto onSuccess = request.onSuccess;
     const auto onEmailConfirmation = request.onEmailConfirmation;
