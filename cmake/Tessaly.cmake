@@ -124,7 +124,7 @@ endfunction()
 # tessaly_test(<name> [QT] [SOURCES <files or globs>] DEPS <targets...>)
 # One GoogleTest executable per test folder; CTest lists its cases one by one.
 function(tessaly_test name)
-  cmake_parse_arguments(ARG "QT" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -139,12 +139,19 @@ function(tessaly_test name)
     _tessaly_use_pch(${name} test)
   endif()
   _tessaly_unity(${name})
+  # Below the interface: what the sanitized run covers (scripts/test-sanitized). The label goes
+  # first and alone: the discovered tests get their properties as one flat list.
+  set(label_property "")
+  if(NOT tessaly_ui IN_LIST ARG_DEPS AND NOT tessaly_app IN_LIST ARG_DEPS)
+    set(label_property LABELS below_ui)
+    add_dependencies(tessaly_tests_below_ui ${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     # A test that forgets to point the data folder elsewhere still never writes to the real home,
     # nor reaches the user's keyring.
     # The exit code decides: a suite whose set-up failed prints its tests as skipped, yet failed.
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home;TESSALY_KEYRING=off"
-               SKIP_REGULAR_EXPRESSION "^tessaly-never-skips$"
-               LABELS "${ARG_LABELS}")
+    PROPERTIES ${label_property}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home;TESSALY_KEYRING=off"
+               SKIP_REGULAR_EXPRESSION "^tessaly-never-skips$")
 endfunction()
