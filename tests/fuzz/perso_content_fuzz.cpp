@@ -1,0 +1,53 @@
+// The one-pass reader of a personal vault's content against the reader over the whole tree: for
+// every text it reads, the same content and the same reports; a text it leaves to the tree reader
+// is left without a report.
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/error_reporter_interface.h"
+#include "core/exception_text.h"
+#include "core/format_exception.h"
+#include "core/json_read.h"
+#include "fuzz/fuzz_support.h"
+#include "model/perso/perso_content_reader.h"
+#include "model/perso/raw_perso_vault_content.h"
+
+namespace {
+
+class Reports final : public tessaly::ErrorReporterInterface {
+public:
+    std::vector<std::string> lines;
+
+    void addLog(std::string_view) override {}
+    void reportException(std::exception_ptr error, std::string_view context, const boost::json::object&,
+                         tessaly::ReportLevel) override
+    {
+        lines.push_back(std::string(context) + ": " + tessaly::exceptionText(error));
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace tessaly;
+    const std::string_view text = fuzz::text(data, size);
+    auto reports = std::make_shared<Reports>();
+    setErrorReporter(reports);
+    const std::optional<RawPersoVaultContent> fast = detail::readPersoContentFast(text);
+    const std::vector<std::string> fastReports = std::exchange(reports->lines, {});
+    const auto tree = fuzz::attempt<JsonReadError, FormatException>([&] { return RawPersoVaultContent::fromJsonTree(text); });
+    setErrorReporter(nullptr);
+    if (!fast) {
+        fuzz::require(fastReports.empty(), "a text left to the tree reader is not reported");
+        return 0;
+    }
+    fuzz::require(tree.has_value(), "what the one-pass reader reads, the tree reader reads");
+    fuzz::require(fast->toJsonString() == tree->toJsonString(), "both readers read the same content");
+    fuzz::require(fastReports == reports->lines, "both readers report the same");
+    return 0;
+}
