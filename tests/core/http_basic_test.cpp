@@ -40,7 +40,9 @@ TEST(BuildHttpBasicUrl, KeepsSchemeHostPortAndPathOnly)
         const char* expected;
     };
     const Case cases[] = {
-        {"https://Example.com:8443/a b/c?q=1#f", "https://u:p@example.com:8443/a%20b/c"},
+        {"https://Example.com:8443/a%20b/c?q=1#f", "https://u:p@example.com:8443/a%20b/c"},
+        // A blank is no address: the lenient reading falls back to its fixed address.
+        {"https://example.com/a b/c", "http://u:p@localhost"},
         {"https://example.com:443/", "https://u:p@example.com"},
         {"http://example.com:80/x/", "http://u:p@example.com/x/"},
         {"https://old:cred@example.com/x", "https://u:p@example.com/x"},

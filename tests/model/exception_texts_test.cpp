@@ -83,7 +83,8 @@ TEST(ExceptionTexts, ExceptionsWithFieldsGiveTheirExactText)
          "ContactMessageDecryptionException"},
         {make<UnableToDecryptProSharedVaultException>(std::int64_t{12}, std::string("Team")),
          Branch::programming, "UnableToDecryptProSharedVaultException 12, Team"},
-        {make<CSVWrongFormatException>(std::string("unterminated quote")), Branch::programming,
+        // A file the user chose is unreadable: their doing, not ours.
+        {make<CSVWrongFormatException>(std::string("unterminated quote")), Branch::user,
          "CSVWrongFormatException unterminated quote"},
         {make<MicrosoftStoreError>(std::string("0x80070005"), std::string("Access denied")),
          Branch::programming, "MicrosoftStoreError 0x80070005: Access denied"},
