@@ -139,19 +139,23 @@ function(tessaly_test name)
     _tessaly_use_pch(${name} test)
   endif()
   _tessaly_unity(${name})
-  # Below the interface: what the sanitized run covers (scripts/test-sanitized). The label goes
-  # first and alone: the discovered tests get their properties as one flat list.
-  set(label_property "")
+  # Below the interface: what the sanitized run covers (scripts/test-sanitized).
+  set(labels "")
   if(NOT tessaly_ui IN_LIST ARG_DEPS AND NOT tessaly_app IN_LIST ARG_DEPS)
-    set(label_property LABELS below_ui)
+    set(labels below_ui)
     add_dependencies(tessaly_tests_below_ui ${name})
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    # A test that forgets to point the data folder elsewhere still never writes to the real home,
-    # nor reaches the user's keyring.
-    # The exit code decides: a suite whose set-up failed prints its tests as skipped, yet failed.
-    PROPERTIES ${label_property}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home;TESSALY_KEYRING=off"
-               SKIP_REGULAR_EXPRESSION "^tessaly-never-skips$")
+  # A test that forgets to point the data folder elsewhere still never writes to the real home,
+  # nor reaches the user's keyring.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+       "set(tessaly_name ${name})
+set(tessaly_program [==[$<TARGET_FILE:${name}>]==])
+set(tessaly_dir [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(tessaly_cases [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.cmake]==])
+set(tessaly_environment [==[QT_QPA_PLATFORM=offscreen;TZ=UTC;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home;TESSALY_KEYRING=off]==])
+set(tessaly_labels [==[${labels}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/TessalyTestCases.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
