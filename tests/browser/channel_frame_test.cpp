@@ -44,7 +44,7 @@ TEST(ChannelFrameTest, ThePayloadIsWrittenAsTheLastFieldOfTheCompactJson)
     std::vector<boost::json::object> fieldSets(2);
     fieldSets[0]["requestId"] = 42;
     fieldSets[1]["requestId"] = 42;
-    fieldSets[1]["note"] = "\xc3\x89chec \"total\"";
+    fieldSets[1]["note"] = "\xc3\x89" "chec \"total\"";
     for (const boost::json::object& fields : fieldSets) {
         for (const Case& test : cases) {
             ChannelFrame frame(fields);
@@ -88,7 +88,7 @@ TEST(ChannelFrameTest, AsciiPiecesJoinIntoTheFramesText)
     EXPECT_EQ(asciiChannelFramePieces(sealed)->payload.data(), sealed.sealed.data());
 
     ChannelFrame accented = sealed;
-    accented.fields["error"] = "\xc3\x89chec";
+    accented.fields["error"] = "\xc3\x89" "chec";
     EXPECT_FALSE(asciiChannelFramePieces(accented));
     ChannelFrame accentedPayload = sealed;
     accentedPayload.sealed = "caf\xc3\xa9";
