@@ -1,7 +1,10 @@
 #include "ui/theme/style_sheet.h"
 
+#include <tuple>
+
 #include <QApplication>
 #include <QPalette>
+#include <QWidget>
 
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
@@ -106,6 +109,35 @@ QString buildStyleSheet()
              .arg(font(QuorvelFont::bodyNormal()), css(palette::kSecondaryLavender));
     s += QStringLiteral("QLineEdit:focus { border: 1px solid %1; }\n").arg(css(palette::kNearBlack));
     s += QStringLiteral("QLineEdit[invalid=\"true\"] { border: 1px solid %1; }\n").arg(css(palette::kErrorRed));
+    // The search footer: a light grey band holding a white box, the magnifier in its left padding
+    // and "Clear" over its right end.
+    s += QStringLiteral("QWidget[%1=\"searchFooter\"] { background: %2; }\n"
+                        "QLineEdit[%1=\"searchField\"], QLineEdit[%1=\"searchField\"]:focus { background: white; "
+                        "border: none; border-radius: 8px; padding: 0px 72px 0px 44px; }\n")
+             .arg(QLatin1String(kButtonStyleProperty), css(palette::kLightGrey));
+    // Drop-down fields look like the input fields, with the theme's arrow.
+    s += QStringLiteral("QComboBox { background: white; color: %1; border: 1px solid black; border-radius: 4px; "
+                        "padding: 8px 12px; min-height: 24px; %2 }\n"
+                        "QComboBox:focus { border: 1px solid %1; }\n"
+                        "QComboBox:disabled { color: %3; border-color: %3; }\n"
+                        "QComboBox::drop-down { border: none; width: 36px; subcontrol-origin: padding; "
+                        "subcontrol-position: center right; }\n"
+                        "QComboBox::down-arrow { image: url(:/assets/icons/arrow_drop_down.svg); width: 24px; height: 24px; }\n"
+                        "QComboBox QAbstractItemView { background: white; border: 1px solid %4; outline: none; "
+                        "selection-background-color: %5; selection-color: %1; }\n")
+             .arg(css(palette::kNearBlack), font(QuorvelFont::bodyNormal()), css(palette::kDisabledGrey),
+                  css(palette::kFaintNavy), css(palette::kLightGrey));
+    // Scroll bars: a slim rounded handle, without arrows or groove.
+    for (const auto& [orientation, thickness, length] :
+         {std::tuple{QStringLiteral("vertical"), QStringLiteral("width"), QStringLiteral("height")},
+          std::tuple{QStringLiteral("horizontal"), QStringLiteral("height"), QStringLiteral("width")}}) {
+        s += QStringLiteral("QScrollBar:%1 { background: transparent; %2: 10px; margin: 0px; border: none; }\n"
+                            "QScrollBar::handle:%1 { background: %4; border-radius: 4px; min-%3: 32px; margin: 1px; }\n"
+                            "QScrollBar::handle:%1:hover, QScrollBar::handle:%1:pressed { background: %5; }\n"
+                            "QScrollBar::add-line:%1, QScrollBar::sub-line:%1 { %3: 0px; border: none; background: none; }\n"
+                            "QScrollBar::add-page:%1, QScrollBar::sub-page:%1 { background: none; }\n")
+                 .arg(orientation, thickness, length, css(palette::kScrollHandle), css(palette::kScrollHandleHover));
+    }
 
     // Check boxes, radio buttons, menus, tab bars.
     s += QStringLiteral("QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid %1; "
@@ -115,6 +147,14 @@ QString buildStyleSheet()
     s += QStringLiteral("QCheckBox::indicator:checked { background: %1; border-color: %1; "
                         "image: url(:/assets/icons/check_mark.svg); }\n")
              .arg(css(palette::kPrimaryPurple));
+    // A chosen radio button is a ring filled with the primary colour; another, an empty grey ring.
+    s += QStringLiteral("QRadioButton { spacing: 8px; }\n"
+                        "QRadioButton::indicator { width: 16px; height: 16px; border: 2px solid %1; border-radius: 10px; "
+                        "background: white; }\n"
+                        "QRadioButton::indicator:checked { border-color: %2; background: qradialgradient(cx: 0.5, cy: 0.5, "
+                        "radius: 0.5, fx: 0.5, fy: 0.5, stop: 0 %2, stop: 0.6 %2, stop: 0.7 white, stop: 1 white); }\n"
+                        "QRadioButton::indicator:disabled { border-color: %3; }\n")
+             .arg(css(palette::kRadioOff), css(palette::kPrimaryPurple), css(palette::kDisabledGrey));
     s += QStringLiteral("QMenu { background: white; %1 color: %2; border: 1px solid %3; padding: 4px 0px; }\n"
                         "QMenu::item { padding: 10px 16px; }\n"
                         "QMenu::item:selected { background: %4; }\n"
@@ -124,10 +164,23 @@ QString buildStyleSheet()
     s += QStringLiteral("QTabBar::tab { color: %1; padding: 12px 16px; border: none; border-bottom: 4px solid transparent; }\n"
                         "QTabBar::tab:selected { border-bottom: 4px solid %2; }\n")
              .arg(css(palette::kNearBlack), css(palette::kLightBlue));
-    s += QStringLiteral("QToolBar#appBar { background: %1; border: none; }\n"
-                        "QToolBar#appBar QLabel { color: %2; %3 }\n")
-             .arg(css(palette::kLightGrey), css(palette::kBrightBlue), font(QuorvelFont::elementTitle()));
+    s += QStringLiteral("QWidget[%1=\"appBar\"] { background: %2; border: none; }\n"
+                        "QLabel[%1=\"appBarTitle\"] { color: %3; }\n")
+             .arg(QLatin1String(kButtonStyleProperty), css(palette::kAppBarBackground), css(palette::kAppBarForeground));
+
     return s;
+}
+
+void styleAppBar(QWidget* bar)
+{
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setProperty(kButtonStyleProperty, QStringLiteral("appBar"));
+}
+
+void styleAppBarTitle(QWidget* title)
+{
+    title->setProperty(kButtonStyleProperty, QStringLiteral("appBarTitle"));
+    title->setFont(QuorvelFont::elementTitle().font);
 }
 
 void applyTessalyTheme(QApplication& app)

@@ -24,6 +24,7 @@
 #include "stories/folders/folder_picker_rules.h"
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/icon_buttons.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
@@ -136,10 +137,12 @@ FolderPickerDialog::FolderPickerDialog(QWidget* context, PickedElements elements
 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("folderPickerBar"));
+    styleAppBar(bar);
     bar->setMinimumHeight(56);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(16, 4, 8, 4);
     auto* title = plainLabel({}, QuorvelFont::elementTitle(), bar);
+    styleAppBarTitle(title);
     title->setObjectName(QStringLiteral("folderPickerTitle"));
     barRow->addWidget(title, 1);
     column->addWidget(bar);
@@ -160,7 +163,7 @@ FolderPickerDialog::FolderPickerDialog(QWidget* context, PickedElements elements
     // The app-wide folder search: opening or closing the picker keeps it.
     m_search = new SearchFooter(QString::fromStdString(folderSearchState().value()),
                                 [](const QString& text) { setFolderSearch(text.toStdString()); },
-                                [] { setFolderSearch(std::string()); }, {}, this);
+                                [] { setFolderSearch(std::string()); }, {}, nullptr, this);
     m_search->setObjectName(QStringLiteral("folderPickerSearch"));
     column->addWidget(m_search);
     changeEvent(nullptr);

@@ -314,7 +314,7 @@ PaymentsView::PaymentsView(QWidget* parent)
     m_footer = new SearchFooter(
         QString::fromStdString(paymentSearchQueryState().value()),
         [](const QString& text) { storySetPaymentSearchQuery(text.toStdString()); },
-        [] { storySetPaymentSearchQuery(std::string()); }, {dial});
+        [] { storySetPaymentSearchQuery(std::string()); }, {}, dial);
     m_footer->setObjectName(QStringLiteral("paymentSearchFooter"));
     column->addWidget(m_footer);
     rebuild();

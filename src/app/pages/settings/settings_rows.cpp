@@ -86,18 +86,22 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(2, 4, -2, -4);
-    QColor trackColor = isChecked() ? palette::color(palette::kPrimaryPurple) : palette::color(palette::kDisabledGrey);
-    if (!isEnabled()) trackColor.setAlphaF(0.4);
+    const QRgb trackColor = !isEnabled() ? palette::kSwitchDisabledTrack
+                            : isChecked() ? palette::kSwitchOnTrack
+                                          : palette::kSwitchOffTrack;
+    const QRgb thumbColor = !isEnabled() ? palette::kSwitchDisabledThumb
+                            : isChecked() ? palette::kSwitchOnThumb
+                                          : palette::kSwitchOffThumb;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(trackColor);
+    painter.setBrush(palette::color(trackColor));
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const qreal diameter = height() - 4;
     const qreal x = isChecked() ? width() - diameter - 2 : 2;
-    painter.setBrush(isEnabled() ? QColor(Qt::white) : QColor(0xF5, 0xF5, 0xF5));
+    painter.setBrush(palette::color(thumbColor));
     painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
     painter.drawEllipse(QRectF(x, 2, diameter, diameter));
     if (hasFocus()) {
-        painter.setPen(QPen(palette::color(palette::kPrimaryPurple), 1, Qt::DotLine));
+        painter.setPen(QPen(palette::color(palette::kSwitchOnThumb), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }
@@ -117,6 +121,7 @@ SettingsRow::SettingsRow(const QPixmap& icon, const QString& title, std::functio
     row->setSpacing(16);
     if (!icon.isNull()) {
         auto* iconLabel = new QLabel(this);
+        iconLabel->setObjectName(QStringLiteral("settingsRowIcon"));
         iconLabel->setPixmap(icon);
         row->addWidget(iconLabel, 0, Qt::AlignVCenter);
     }

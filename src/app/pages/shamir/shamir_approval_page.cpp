@@ -221,7 +221,7 @@ void ShamirApprovalPage::fitTitle()
 {
     auto* label = m_body ? m_body->findChild<ElidedLabel*>(QStringLiteral("pageTitle")) : nullptr;
     if (!label) return;
-    QFont font = QuorvelFont::subTitle().font;
+    QFont font = QuorvelFont::elementTitle().font;
     const int available = label->contentsRect().width();
     while (font.pixelSize() > 12 && QFontMetrics(font).horizontalAdvance(label->fullText()) > available)
         font.setPixelSize(font.pixelSize() - 1);

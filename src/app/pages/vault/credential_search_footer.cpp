@@ -6,7 +6,7 @@
 
 namespace tessaly {
 
-QWidget* credentialSearchFooter(QWidget* parent)
+QWidget* credentialSearchFooter(QWidget* parent, QList<QWidget*> trailingButtons, QWidget* addMenu)
 {
     auto* footer = new SearchFooter(
         QString::fromStdString(searchState().value()),
@@ -15,7 +15,7 @@ QWidget* credentialSearchFooter(QWidget* parent)
             setSearch(std::string());
             resetFilter();
         },
-        {}, parent);
+        std::move(trailingButtons), addMenu, parent);
     auto follow = std::make_shared<std::function<void()>>();
     auto* subscriber = new RebuildSubscriber(footer, [follow] { (*follow)(); });
     *follow = [footer, subscriber] {

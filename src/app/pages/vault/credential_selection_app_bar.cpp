@@ -15,6 +15,7 @@
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/labels/labels.h"
@@ -34,7 +35,7 @@ QToolButton* barButton(const char* name, MaterialGlyph glyph, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(materialButtonIcon(glyph, 24, palette::color(palette::kIconGrey)));
+    button->setIcon(materialButtonIcon(glyph, 24, palette::color(palette::kAppBarForeground)));
     button->setIconSize(QSize(24, 24));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 8px; }"));
@@ -74,9 +75,7 @@ CredentialSelectionAppBar::CredentialSelectionAppBar(QWidget* parent)
     : QWidget(parent), m_subscriber(new RebuildSubscriber(this, [this] { rebuild(); }))
 {
     setObjectName(QStringLiteral("credentialSelectionAppBar"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#credentialSelectionAppBar { background: white; border-bottom: 1px solid %1; }")
-                      .arg(palette::css(palette::kFaintNavy)));
+    styleAppBar(this);
     setFixedHeight(56);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
@@ -87,6 +86,7 @@ CredentialSelectionAppBar::CredentialSelectionAppBar(QWidget* parent)
     row->addSpacing(16);
     m_title = plainLabel({}, QuorvelFont::elementTitle(), this);
     m_title->setObjectName(QStringLiteral("selectionTitle"));
+    styleAppBarTitle(m_title);
     row->addWidget(m_title, 1);
     m_unselectAll = barButton("unselectAllButton", MaterialGlyph::removeDone, this);
     connect(m_unselectAll, &QToolButton::clicked, this, [] { SelectedCredentials::unselectAll(); });

@@ -33,20 +33,20 @@ PageAppBar::PageAppBar(const QString& title, std::function<void()> onBack, const
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("pageAppBar"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#pageAppBar { background: white; border-bottom: 1px solid %1; }")
-                      .arg(palette::css(palette::kFaintNavy)));
-    setFixedHeight(56);
+    styleAppBar(this);
+    setMinimumHeight(56);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     if (onBack) {
         row->addWidget(pageIconButton("backButton", QCoreApplication::translate("PageAppBar", "Back"),
-                                      materialButtonIcon(MaterialGlyph::arrowBack, 24, palette::color(palette::kIconGrey)),
+                                      materialButtonIcon(MaterialGlyph::arrowBack, 24, palette::color(palette::kAppBarForeground)),
                                       std::move(onBack)));
     }
-    // Cut with an ellipsis: a long title (or vault name) never widens the window.
+    // A long title takes a second line rather than lose its end; only past that is it cut with an
+    // ellipsis, so that a long vault name never widens the window.
     auto* label = new ElidedLabel(title);
-    label->setFont(QuorvelFont::subTitle().font);
+    styleAppBarTitle(label);
+    label->setMaxLines(2);
     label->setObjectName(QStringLiteral("pageTitle"));
     row->addWidget(label, 1);
     for (QWidget* widget : trailing) row->addWidget(widget);

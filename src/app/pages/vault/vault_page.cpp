@@ -37,6 +37,7 @@
 #include "ui/theme/assets.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/banners/notices.h"
@@ -230,9 +231,7 @@ void VaultScreen::rebuild()
     auto* bar = new QWidget(this);
     m_appBar = bar;
     bar->setObjectName(QStringLiteral("vaultAppBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#vaultAppBar { background: white; border-bottom: 1px solid %1; }")
-                           .arg(palette::css(palette::kFaintNavy)));
+    styleAppBar(bar);
     bar->setMinimumHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 4, 8, 4);
@@ -246,8 +245,7 @@ void VaultScreen::rebuild()
     // Cut with an ellipsis: a long name never widens the window.
     auto* titleLabel = new ElidedLabel(title, bar);
     titleLabel->setObjectName(QStringLiteral("vaultTitle"));
-    titleLabel->setFont(QuorvelFont::elementTitle().font);
-    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kNearBlack)));
+    styleAppBarTitle(titleLabel);
     titles->addWidget(titleLabel);
     if (current->isPro) {
         auto* email = new ElidedLabel(subtitle, bar);

@@ -1,9 +1,9 @@
 #include "ui/widgets/inputs/search_footer.h"
 
-#include <QAction>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -17,10 +17,14 @@ namespace tessaly {
 
 namespace {
 double searchDebounceScale = 1.0;
+constexpr int kFieldHeight = 48;
+constexpr int kMagnifierSize = 24;
+constexpr int kMagnifierLeft = 12;
 }  // namespace
 
 SearchFooter::SearchFooter(const QString& query, std::function<void(const QString&)> onQueryChanged,
-                           std::function<void()> onClear, QList<QWidget*> trailingButtons, QWidget* parent)
+                           std::function<void()> onClear, QList<QWidget*> trailingButtons, QWidget* addMenu,
+                           QWidget* parent)
     : QWidget(parent),
       m_onQueryChanged(std::move(onQueryChanged)),
       m_onClear(std::move(onClear)),
@@ -28,19 +32,25 @@ SearchFooter::SearchFooter(const QString& query, std::function<void(const QStrin
       m_query(query)
 {
     setObjectName(QStringLiteral("searchFooter"));
+    // The band and the box come from the theme, whatever object names the callers give.
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#searchFooter { background: %1; }"
-                                 "#searchField { background: white; border: none; border-radius: 8px; padding: 0 72px 0 4px; }")
-                      .arg(palette::css(palette::kLightGrey)));
+    setProperty(kButtonStyleProperty, QStringLiteral("searchFooter"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(0);
     m_field = new QLineEdit(query, this);
     m_field->setObjectName(QStringLiteral("searchField"));
-    m_field->setFixedHeight(48);
-    m_field->addAction(QIcon(materialIcon(MaterialGlyph::search, 24, palette::color(palette::kIconGrey))),
-                       QLineEdit::LeadingPosition);
+    m_field->setProperty(kButtonStyleProperty, QStringLiteral("searchField"));
+    m_field->setFixedHeight(kFieldHeight);
     m_field->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    // A line edit's own action icons are drawn at the small icon size: the magnifier is a picture
+    // of the icons' size in front of the text, which the box's padding leaves room for.
+    auto* magnifier = new QLabel(m_field);
+    magnifier->setObjectName(QStringLiteral("searchMagnifier"));
+    magnifier->setPixmap(materialIcon(MaterialGlyph::search, kMagnifierSize, palette::color(palette::kIconGrey),
+                                      devicePixelRatioF()));
+    magnifier->setAttribute(Qt::WA_TransparentForMouseEvents);
+    magnifier->setGeometry(kMagnifierLeft, (kFieldHeight - kMagnifierSize) / 2, kMagnifierSize, kMagnifierSize);
     row->addWidget(m_field, 1);
     m_field->installEventFilter(this);
     // "Clear" lies over the right end of the field.
@@ -64,7 +74,10 @@ SearchFooter::SearchFooter(const QString& query, std::function<void(const QStrin
             row->addWidget(button);
         }
         row->addSpacing(4);
+    } else if (addMenu) {
+        row->addSpacing(8);
     }
+    if (addMenu) row->addWidget(addMenu);
     m_debounce->setSingleShot(true);
     m_debounce->setTimerType(Qt::PreciseTimer);
     connect(m_debounce, &QTimer::timeout, this, [this] {

@@ -12,8 +12,9 @@ class QTimer;
 
 namespace tessaly {
 
-// The band across the bottom of a searchable list: the search field, whose edits reach the caller
-// only after 200 ms without typing, its "Clear" button and optional trailing buttons.
+// The light grey band across the bottom of a searchable list: the white search box, whose edits
+// reach the caller only after 200 ms without typing, its "Clear" button, optional trailing buttons
+// and an optional add menu, all inside the band.
 class SearchFooter : public QWidget {
     Q_OBJECT
 public:
@@ -21,7 +22,7 @@ public:
 
     SearchFooter(const QString& query, std::function<void(const QString&)> onQueryChanged,
                  std::function<void()> onClear, QList<QWidget*> trailingButtons = {},
-                 QWidget* parent = nullptr);
+                 QWidget* addMenu = nullptr, QWidget* parent = nullptr);
 
     // A new query of the caller keeps what is typed and only brings the focus back.
     void setQuery(const QString& query);

@@ -111,9 +111,32 @@ void ElidedLabel::setFullText(const QString& text)
     update();
 }
 
+void ElidedLabel::setMaxLines(int maxLines)
+{
+    m_maxLines = std::max(1, maxLines);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(m_maxLines > 1);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+QString ElidedLabel::linesAt(int width) const
+{
+    if (m_maxLines == 1) return fontMetrics().elidedText(m_fullText, Qt::ElideRight, width);
+    return wrapAndElide(m_fullText, font(), width, m_maxLines, nullptr, const_cast<ElidedLabel*>(this));
+}
+
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(m_fullText, Qt::ElideRight, contentsRect().width());
+    return linesAt(contentsRect().width());
+}
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const int lines = static_cast<int>(linesAt(width - margins.left() - margins.right()).count(u'\n')) + 1;
+    return lines * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
 }
 
 QSize ElidedLabel::minimumSizeHint() const

@@ -40,8 +40,8 @@ private:
     int m_maxLines;
 };
 
-// One line of plain text cut with an ellipsis at the available width; the whole text is its
-// tooltip.
+// Plain text on one line (or wrapped on up to `maxLines`) cut with an ellipsis at the available
+// width; the whole text is its tooltip.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
@@ -49,17 +49,24 @@ public:
 
     QString fullText() const { return m_fullText; }
     void setFullText(const QString& text);
-    // The text as drawn at the current width.
+    // Lets the text wrap onto further lines before it is cut; the label grows with them.
+    void setMaxLines(int maxLines);
+    // The text as drawn at the current width, its lines joined by line breaks.
     QString shownText() const;
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return m_maxLines > 1; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString linesAt(int width) const;
+
     QString m_fullText;
+    int m_maxLines = 1;
 };
 
 }  // namespace tessaly

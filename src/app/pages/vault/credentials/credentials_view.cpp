@@ -224,31 +224,29 @@ CredentialsView::CredentialsView(bool isPro, QWidget* parent)
           QStringLiteral("credentialListEmpty"), Qt::AlignCenter, this)),
       m_shield(new ShieldStatistics(this)),
       m_fold(new BulkFoldingStateButton(false, this)),
-      m_footer(new QWidget(this)),
-      m_addButton(new SpeedDial(m_addMenuOpen, this, {}, m_footer))
+      m_addButton(new SpeedDial(m_addMenuOpen, this, {}, this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_area, 1);
-    column->addWidget(m_footer);
     connect(m_area, &CredentialListArea::rebuilt, this, [this] { rebuild(); });
 
-    auto* footerRow = new QHBoxLayout(m_footer);
-    footerRow->setContentsMargins(0, 0, 8, 0);
-    footerRow->addWidget(credentialSearchFooter(m_footer), 1);
+    QList<QWidget*> trailing;
     if (credentialDialogHooks().showFilterDialog) {
-        m_filterButton = new QToolButton(m_footer);
+        m_filterButton = new QToolButton(this);
         m_filterButton->setObjectName(QStringLiteral("filterButton"));
         m_filterButton->setAutoRaise(true);
         m_filterButton->setIconSize(QSize(32, 32));
         connect(m_filterButton, &QToolButton::clicked, this,
                 [this] { credentialDialogHooks().showFilterDialog(window()); });
-        footerRow->addWidget(m_filterButton);
+        trailing << m_filterButton;
     }
     m_addButton->setObjectName(QStringLiteral("addMenuButton"));
     m_addButton->menu()->setObjectName(QStringLiteral("addMenu"));
-    footerRow->addWidget(m_addButton);
+    // The filter and add buttons stand inside the footer's band.
+    m_footer = credentialSearchFooter(this, trailing, m_addButton);
+    column->addWidget(m_footer);
     retranslate();
     rebuild();
 }

@@ -91,7 +91,7 @@ private:
     CredentialListArea* m_area;
     ShieldStatistics* m_shield;
     BulkFoldingStateButton* m_fold;
-    QWidget* m_footer;
+    QWidget* m_footer = nullptr;
     QToolButton* m_filterButton = nullptr;
     SpeedDial* m_addButton;
 };
