@@ -10,6 +10,7 @@
 #include "app/pages/folders/folder_picker.h"
 #include "app/pages/folders/folder_tile.h"
 #include "app/pages/folders/shared_vault_creation_form.h"
+#include "app/pages/vault/credentials/credential_list_model.h"
 #include "model/views/folder_for_display.h"
 #include "state/credentials/search_state.h"
 #include "state/folder_tree/folder_trees.h"
@@ -100,6 +101,38 @@ TEST(FolderTileTest, TrashDetailsStandUnderTheTileOneLevelDeeperAndEnterTaps)
     tile.setFocus();
     QTest::keyClick(&tile, Qt::Key_Return);
     EXPECT_EQ(taps, 1);
+}
+
+// The credential list and the trash draw their folder rows themselves: what they show after the
+// name is read out with the row, as the folder tile shows it.
+TEST(FolderRowTest, TheListReadsEachFolderRowAsTheTileShowsIt)
+{
+    struct Case {
+        std::int64_t elements;
+        bool cycle;
+        QString read;
+    };
+    const Case cases[] = {
+        {0, false, QStringLiteral("Bank <b>")},
+        {3, false, QStringLiteral("Bank <b> \u2022 (3)")},
+        {0, true, QStringLiteral("Bank <b> \u2022 \u26a0\ufe0f Cyclic tree!")},
+        {2, true, QStringLiteral("Bank <b> \u2022 (2) \u2022 \u26a0\ufe0f Cyclic tree!")},
+    };
+    for (const Case& c : cases) {
+        CredentialListModel model;
+        model.setRows(makeCredentialListRows(
+            {CredentialElementWithDepthAndFoldState(std::make_shared<const FolderForDisplay>(folderRow("Bank <b>", c.elements, c.cycle)),
+                                                    0, false, false)},
+            std::nullopt, false));
+        EXPECT_EQ(model.data(model.index(0), Qt::AccessibleTextRole).toString(), c.read);
+        EXPECT_EQ(model.data(model.index(0), Qt::DisplayRole).toString(), QStringLiteral("Bank <b>")) << "the name alone";
+        const FolderRowTexts texts = folderRowTexts(c.elements, c.cycle);
+        FolderTile::Options options;
+        options.isInCycle = c.cycle;
+        FolderTile tile(folderRow("Bank <b>", c.elements, c.cycle), std::move(options));
+        EXPECT_EQ(tile.countText(), texts.separator + texts.count);
+        EXPECT_EQ(tile.cycleText(), texts.cycle);
+    }
 }
 
 class FolderPagesTest : public VaultPagesTest {

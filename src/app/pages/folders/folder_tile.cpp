@@ -22,8 +22,6 @@ namespace {
 
 constexpr int kTileHeight = 40;
 constexpr int kDetailsIndent = 12;
-// The light grey of the count separator.
-constexpr QRgb kSeparatorGrey = 0xFFBDBDBD;
 
 QString colourStyle(QRgb colour)
 {
@@ -31,6 +29,17 @@ QString colourStyle(QRgb colour)
 }
 
 }  // namespace
+
+FolderRowTexts folderRowTexts(std::int64_t elementCount, bool isInCycle)
+{
+    FolderRowTexts texts;
+    if (elementCount > 0) {
+        texts.separator = QStringLiteral(" \u2022 ");
+        texts.count = QStringLiteral("(%1)").arg(elementCount);
+    }
+    if (isInCycle) texts.cycle = QStringLiteral(" \u2022 \u26a0\ufe0f ") + FolderTile::tr("Cyclic tree!");
+    return texts;
+}
 
 FoldChevron::FoldChevron(bool isFolded, bool isDisabled, QWidget* parent)
     : QWidget(parent), m_folded(isFolded), m_disabled(isDisabled)
@@ -89,13 +98,13 @@ FolderTile::FolderTile(const FolderForDisplay& folder, Options options, QWidget*
 
     m_count = plainLabel({}, QuorvelFont::bodyNormal(), row);
     m_count->setObjectName(QStringLiteral("folderTileCount"));
-    if (folder.elementCount() > 0) {
-        m_countText = QStringLiteral(" \u2022 (%1)").arg(folder.elementCount());
+    const FolderRowTexts texts = folderRowTexts(folder.elementCount(), false);
+    if (!texts.count.isEmpty()) {
+        m_countText = texts.separator + texts.count;
         // The separator in light grey, the count in the text colour.
         m_count->setTextFormat(Qt::RichText);
-        m_count->setText(QStringLiteral("<span style=\"color:%1\">&nbsp;\u2022 </span><span style=\"color:%2\">(%3)</span>")
-                             .arg(palette::css(kSeparatorGrey), palette::css(ink))
-                             .arg(folder.elementCount()));
+        m_count->setText(QStringLiteral("<span style=\"color:%1\">&nbsp;\u2022 </span><span style=\"color:%2\">%3</span>")
+                             .arg(palette::css(palette::kSeparatorGrey), palette::css(ink), texts.count));
     }
     m_count->setVisible(folder.elementCount() > 0);
     line->addWidget(m_count);
@@ -139,7 +148,7 @@ QString FolderTile::cycleText() const
 
 void FolderTile::retranslate()
 {
-    m_cycle->setText(QStringLiteral(" \u2022 \u26a0\ufe0f ") + tr("Cyclic tree!"));
+    m_cycle->setText(folderRowTexts(0, true).cycle);
 }
 
 void FolderTile::changeEvent(QEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include <QWidget>
@@ -10,6 +11,18 @@ namespace tessaly {
 
 class ElidedLabel;
 class FolderForDisplay;
+
+// What a folder row shows after the folder's name, wherever folders are listed: a light grey
+// " • " and the element count in parentheses when the folder holds elements, and the red
+// " • ⚠️ Cyclic tree!" when it lies on a cycle of parents; each empty when absent.
+struct FolderRowTexts {
+    QString separator;
+    QString count;
+    QString cycle;
+
+    QString suffix() const { return separator + count + cycle; }
+};
+FolderRowTexts folderRowTexts(std::int64_t elementCount, bool isInCycle);
 
 // One folder row, 40 high: the fold chevron (down with a connector line toward the children when
 // unfolded), the folder picture, the name with its element count and the cyclic-tree warning,

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/pages/folders/folder_tile.h"
 #include "app/pages/vault/credentials/credential_actions.h"
 #include "app/pages/vault/credentials/credential_list_model.h"
 #include "app/pages/vault/credentials/credential_routes.h"
@@ -227,23 +228,26 @@ private:
         painter.drawPixmap(x, middle - 12, icon);
         x += 32;
         const QRect control = headerControlRect(row, rect);
-        const QString count = QStringLiteral(" (%1)").arg(folder.elementCount());
-        const QFontMetrics& countMetrics = metricsOf(QuorvelFont::hintRegular());
-        int right = control.left() - 4 - countMetrics.horizontalAdvance(count);
-        if (folder.hasCycle()) right -= 96;
-        const QRect name(x, rect.top(), std::max(0, right - x), kFolderRowHeight);
-        paintText(painter, name, QString::fromStdString(folder.name()), QuorvelFont::bodySemiBold(),
-                  palette::kNearBlack);
-        const int nameWidth =
-            std::min(name.width(),
-                     metricsOf(QuorvelFont::bodySemiBold()).horizontalAdvance(QString::fromStdString(folder.name())));
-        QRect after(x + nameWidth, rect.top(), control.left() - x - nameWidth, kFolderRowHeight);
-        paintText(painter, after, count, QuorvelFont::hintRegular(), palette::kMutedSlate);
-        if (folder.hasCycle()) {
-            after.setLeft(after.left() + countMetrics.horizontalAdvance(count) + 8);
-            paintText(painter, after, CredentialList::tr("Cyclic tree!"), QuorvelFont::hintMedium(),
-                      palette::kErrorRed);
-        }
+        // The name gives way to the count and the cycle warning that follow it.
+        const FolderRowTexts texts = folderRowTexts(folder.elementCount(), folder.hasCycle());
+        const QFontMetrics& nameMetrics = metricsOf(QuorvelFont::bodySemiBold());
+        const QFontMetrics& cycleMetrics = metricsOf(QuorvelFont::bodyMedium());
+        const QString countPart = texts.separator + texts.count;
+        const int suffixWidth = nameMetrics.horizontalAdvance(countPart) + cycleMetrics.horizontalAdvance(texts.cycle);
+        const QString folderName = QString::fromStdString(folder.name());
+        const QRect name(x, rect.top(), std::max(0, control.left() - 4 - suffixWidth - x), kFolderRowHeight);
+        paintText(painter, name, folderName, QuorvelFont::bodySemiBold(), palette::kNearBlack);
+        QRect after(x + std::min(name.width(), nameMetrics.horizontalAdvance(folderName)), rect.top(), 0,
+                    kFolderRowHeight);
+        const auto paintPart = [&](const QString& part, const TextStyle& style, QRgb color) {
+            if (part.isEmpty()) return;
+            after.setWidth(std::max(0, control.left() - after.left()));
+            paintText(painter, after, part, style, color);
+            after.moveLeft(after.left() + metricsOf(style).horizontalAdvance(part));
+        };
+        paintPart(texts.separator, QuorvelFont::bodySemiBold(), palette::kSeparatorGrey);
+        paintPart(texts.count, QuorvelFont::bodySemiBold(), palette::kNearBlack);
+        paintPart(texts.cycle, QuorvelFont::bodyMedium(), palette::kErrorRed);
         paintHeaderControl(painter, row, control);
         if (!row.trashDetails.isEmpty())
             paintDetails(painter,

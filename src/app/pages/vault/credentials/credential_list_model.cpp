@@ -1,5 +1,6 @@
 #include "app/pages/vault/credentials/credential_list_model.h"
 
+#include "app/pages/folders/folder_tile.h"
 #include "app/pages/vault/credentials/credential_actions.h"
 #include "model/views/empty_list_element_state.h"
 #include "model/views/folder_for_display.h"
@@ -82,9 +83,16 @@ QVariant CredentialListModel::data(const QModelIndex& index, int role) const
     const CredentialListRow& r = row(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
+    case Qt::AccessibleTextRole: {
         if (r.kind == CredentialListRow::Kind::empty) return CredentialList::tr("No element");
-        return QString::fromStdString(r.element->name());
+        QString text = QString::fromStdString(r.element->name());
+        // A folder is read with what its row shows after the name: the count and the cycle warning.
+        if (role == Qt::AccessibleTextRole && r.kind == CredentialListRow::Kind::folder) {
+            const auto& folder = static_cast<const FolderForDisplay&>(*r.element);
+            text += folderRowTexts(folder.elementCount(), folder.hasCycle()).suffix();
+        }
+        return text;
+    }
     case ElementIdRole: return QString::fromStdString(r.element->id());
     case KindRole: return static_cast<int>(r.kind);
     case DepthRole: return r.depth;
