@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -105,7 +106,40 @@ void DeviceListFrame::rebuild()
 void DeviceListFrame::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) rebuild();
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        rebuild();
+    }
+}
+
+void DeviceListFrame::addConnectNewDeviceButton(std::function<void()> onPressed)
+{
+    m_connectNewDevice = new QToolButton(this);
+    m_connectNewDevice->setObjectName(QStringLiteral("connectNewDeviceButton"));
+    m_connectNewDevice->setFixedSize(56, 56);
+    m_connectNewDevice->setIconSize(QSize(32, 32));
+    m_connectNewDevice->setIcon(QIcon(materialIcon(MaterialGlyph::add, 32, Qt::white, devicePixelRatioF())));
+    m_connectNewDevice->setCursor(Qt::PointingHandCursor);
+    m_connectNewDevice->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }")
+                                          .arg(palette::css(palette::kPrimaryPurple)));
+    connect(m_connectNewDevice, &QToolButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
+    retranslate();
+    m_connectNewDevice->raise();
+}
+
+void DeviceListFrame::retranslate()
+{
+    if (!m_connectNewDevice) return;
+    m_connectNewDevice->setToolTip(QCoreApplication::translate("DeviceList", "Connect a new device"));
+    m_connectNewDevice->setAccessibleName(m_connectNewDevice->toolTip());
+}
+
+void DeviceListFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_connectNewDevice) return;
+    m_connectNewDevice->move(width() - m_connectNewDevice->width() - 16, height() - m_connectNewDevice->height() - 16);
+    m_connectNewDevice->raise();
 }
 
 void DeviceListFrame::clearRows()

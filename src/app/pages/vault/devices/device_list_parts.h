@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QToolButton;
 class QVBoxLayout;
 
 namespace tessaly {
@@ -54,10 +55,17 @@ protected:
     void addTile(QWidget* tile);
     // A row in place of the list (a spinner, an error).
     void addRow(QWidget* row, Qt::Alignment alignment = {});
+    // The round "Connect a new device" button, floating at the bottom right over the list.
+    void addConnectNewDeviceButton(std::function<void()> onPressed);
+
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void retranslate();
+
     RebuildSubscriber* m_subscriber;
     QVBoxLayout* m_rows;
+    QToolButton* m_connectNewDevice = nullptr;
 };
 
 }  // namespace tessaly

@@ -3,20 +3,17 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
-#include <QIcon>
-#include <QResizeEvent>
 #include <QTimer>
 
 #include "app/pages/pairing/pairing_pages.h"
 #include "app/pages/vault/devices/device_revocation_dialogs.h"
 #include "app/shell/navigator.h"
-#include "ui/theme/material_icon.h"
-
 #include "state/devices/perso_devices.h"
 #include "state/devices/pro_devices.h"
 #include "stories/export/date_formatters.h"
 #include "ui/l10n/display_formatters.h"
 #include "ui/l10n/language.h"
+#include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/pro/pro_device_stories.h"
@@ -56,28 +53,9 @@ PersoDeviceListView::PersoDeviceListView(QWidget* parent)
     connect(minute, &QTimer::timeout, this, [this] { rebuild(); });
     minute->start();
     rebuild();
-
-    m_connectNewDevice = new QToolButton(this);
-    m_connectNewDevice->setObjectName(QStringLiteral("connectNewDeviceButton"));
-    m_connectNewDevice->setToolTip(tr("Connect a new device"));
-    m_connectNewDevice->setAccessibleName(m_connectNewDevice->toolTip());
-    m_connectNewDevice->setFixedSize(56, 56);
-    m_connectNewDevice->setIconSize(QSize(32, 32));
-    m_connectNewDevice->setIcon(QIcon(materialIcon(MaterialGlyph::add, 32, Qt::white, devicePixelRatioF())));
-    m_connectNewDevice->setCursor(Qt::PointingHandCursor);
-    m_connectNewDevice->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }")
-                                          .arg(QColor(palette::kPrimaryPurple).name()));
-    connect(m_connectNewDevice, &QToolButton::clicked, this, [] {
+    addConnectNewDeviceButton([] {
         if (Navigator* navigator = Navigator::root()) navigator->push(new ConnectNewDeviceScreen);
     });
-    m_connectNewDevice->raise();
-}
-
-void PersoDeviceListView::resizeEvent(QResizeEvent* event)
-{
-    DeviceListFrame::resizeEvent(event);
-    m_connectNewDevice->move(width() - m_connectNewDevice->width() - 16, height() - m_connectNewDevice->height() - 16);
-    m_connectNewDevice->raise();
 }
 
 void PersoDeviceListView::fillRows(Subscriber& subscriber)

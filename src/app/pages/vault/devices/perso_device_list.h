@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QToolButton>
-
 #include "app/pages/vault/devices/device_list_parts.h"
 
 namespace tessaly {
 
 // The devices tab of a personal vault: every device holding a synchronised copy, with the status
-// the server last reported for it, and the danger notice while the vault lives on one device.
+// the server last reported for it, the danger notice while the vault lives on one device, and the
+// button that opens the pairing of a new device.
 class PersoDeviceListView : public DeviceListFrame {
     Q_OBJECT
 public:
@@ -15,11 +14,6 @@ public:
 
 protected:
     void fillRows(Subscriber& subscriber) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    // Floats at the bottom right and opens the pairing of a new device.
-    QToolButton* m_connectNewDevice = nullptr;
 };
 
 }  // namespace tessaly

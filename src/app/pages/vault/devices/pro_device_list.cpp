@@ -10,6 +10,7 @@
 #include "app/pages/vault/devices/device_revocation_dialogs.h"
 #include "app/shell/navigator.h"
 #include "state/devices/pro_devices.h"
+#include "state/vaults/current_vault.h"
 #include "stories/export/date_formatters.h"
 #include "ui/l10n/language.h"
 #include "ui/theme/palette.h"
@@ -18,6 +19,7 @@
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/pro/pro_device_stories.h"
+#include "vaults/setup/pro_setup_story.h"
 
 namespace tessaly {
 
@@ -81,6 +83,12 @@ ProDeviceListView::ProDeviceListView(QWidget* parent)
 {
     setObjectName(QStringLiteral("proDeviceList"));
     rebuild();
+    // Another device enrols with the URL of the vault's organisation server.
+    addConnectNewDeviceButton([this] {
+        const std::optional<CurrentVault> vault = currentVault().value();
+        if (!vault || !vault->isPro) return;
+        auto showing = showUrlDialog(window(), QString::fromStdString(ProSetupStory::getProSetupUrl(vault->index)));
+    });
 }
 
 void ProDeviceListView::fillRows(Subscriber& subscriber)
