@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/pages/vault/credential_filters.h"
@@ -166,6 +168,36 @@ TEST_F(CredentialFiltersTest, TurningTheKeepSwitchOffLeavesTheFilterInForce)
     EXPECT_FALSE(box(QStringLiteral("filtersKeepBox"))->isChecked());
     EXPECT_TRUE(credentialFilterState().value().showSecureCodes()) << "the filter stays until reset or lock";
     EXPECT_TRUE(box(QStringLiteral("filterShowSecureCodes"))->isChecked());
+}
+
+TEST_F(CredentialFiltersTest, ResetAndOkStayInSightWhileTheBoxesScroll)
+{
+    // Again over a low window, where the boxes cannot all show.
+    dialog->findChild<QPushButton*>(QStringLiteral("filtersOkButton"))->click();
+    runTask(std::move(*opened));
+    window->resize(800, 460);
+    QCoreApplication::processEvents();
+    opened.emplace(showCredentialFilterBottomSheet(window.get()));
+    dialog = waitFor(QStringLiteral("credentialFiltersDialog"));
+    ASSERT_NE(dialog, nullptr);
+    tick(QStringLiteral("filterHideRootElements"));
+    ASSERT_TRUE(resetShown());
+    auto* scroll = dialog->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    spinUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; });
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the boxes need more room than the window gives";
+    EXPECT_LE(dialog->height(), window->height());
+    for (const int position : {0, scroll->verticalScrollBar()->maximum() / 2, scroll->verticalScrollBar()->maximum()}) {
+        scroll->verticalScrollBar()->setValue(position);
+        QCoreApplication::processEvents();
+        for (const char* name : {"filtersResetButton", "filtersOkButton"}) {
+            auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            const QRect inDialog(button->mapTo(dialog, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(dialog->rect().contains(inDialog)) << name << " at " << position;
+            EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << name << " wholly drawn at " << position;
+        }
+    }
 }
 
 }  // namespace

@@ -195,6 +195,8 @@ QCoro::Task<> showCredentialFilterBottomSheet(QWidget* context)
     reset->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kWarningOrange)));
     filters->setResetButton(reset);
     dialog->addAction(QStringLiteral("OK"), [dialog] { dialog->done(1); }, QStringLiteral("filtersOkButton"));
+    // The boxes scroll under the hint, Reset and OK, which stay in sight.
+    dialog->pinActions();
     co_await execDialog(dialog);
 }
 

@@ -27,18 +27,23 @@ public:
         updateGeometry();
     }
 
+    // A widget under the scroll view that takes its share of the limit.
+    void setBelow(QWidget* below) { m_below = below; }
+
     QSize sizeHint() const override
     {
         if (!widget()) return QScrollArea::sizeHint();
         const int width = std::max(m_width, widget()->minimumSizeHint().width());
         const int height = widget()->hasHeightForWidth() ? widget()->heightForWidth(width) : widget()->sizeHint().height();
-        if (height <= m_maxHeight) return {width, height};
-        return {width + verticalScrollBar()->sizeHint().width(), m_maxHeight};
+        const int maxHeight = std::max(96, m_maxHeight - (m_below ? m_below->sizeHint().height() : 0));
+        if (height <= maxHeight) return {width, height};
+        return {width + verticalScrollBar()->sizeHint().width(), maxHeight};
     }
 
 private:
     int m_width;
     int m_maxHeight;
+    QPointer<QWidget> m_below;
 };
 
 // Reports the end of a dialog once, also when the dialog is destroyed without finishing.
@@ -97,6 +102,20 @@ AlertDialog::AlertDialog(QWidget* context, bool dismissible, int dismissResult)
     scroll->setWidget(body);
     body->installEventFilter(this);
     m_scroll = scroll;
+}
+
+void AlertDialog::pinActions()
+{
+    if (m_actionsPinned) return;
+    m_actionsPinned = true;
+    m_scroll->widget()->layout()->removeItem(m_actions);
+    m_actions->setParent(nullptr);
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("dialogActions"));
+    bar->setLayout(m_actions);
+    m_actions->setContentsMargins(24, 8, 24, 16);
+    layout()->addWidget(bar);
+    static_cast<FittingScrollArea*>(m_scroll)->setBelow(bar);
 }
 
 void AlertDialog::setContentWidth(int width)

@@ -28,6 +28,8 @@ public:
     void addActionWidget(QWidget* widget);
     // The width of the dialog's content (by default its window's less 48, at most 480).
     void setContentWidth(int width);
+    // Keeps the actions under the scroll view, always in sight, instead of after the content.
+    void pinActions();
 
     bool isDismissible() const { return m_dismissible; }
     void setDismissible(bool dismissible) { m_dismissible = dismissible; }
@@ -44,6 +46,7 @@ private:
     QLabel* m_title;
     QVBoxLayout* m_content;
     QHBoxLayout* m_actions;
+    bool m_actionsPinned = false;
 };
 
 // Opens the dialog and waits until it closes, whatever closed it (its buttons, dismissal, or the
