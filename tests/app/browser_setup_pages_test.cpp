@@ -15,6 +15,7 @@
 #include "app/pages/browser_setup/browser_extension_statuses.h"
 #include "app/pages/browser_setup/browser_manual_setup_page.h"
 #include "app/pages/settings/settings_rows.h"
+#include "browser/browser_app.h"
 #include "browser/extension_client.h"
 #include "browser/pairing/browser_extension_config_stories.h"
 #include "browser/pairing/browser_setup_preferences.h"
@@ -23,6 +24,7 @@
 #include "core/base64.h"
 #include "core/json_read.h"
 #include "support/test_http_server.h"
+#include "ui/theme/assets.h"
 #include "vault_pages_fixture.h"
 
 namespace tessaly {
@@ -141,6 +143,39 @@ TEST_F(BrowserSetupPagesTest, TheDialogListsTheBrowsersTheirStatusAndThePort)
     spinUntil([&] { return !find(QStringLiteral("strengthenedSecuritySwitch")); });
     EXPECT_EQ(find(QStringLiteral("strengthenedSecuritySwitch")), nullptr);
     EXPECT_TRUE(find(QStringLiteral("strengthenedSecurityInfo"))->toolTip().startsWith(QStringLiteral("The administrator")));
+    waitFor(QStringLiteral("browserExtensionSetupsDialog"))->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+}
+
+TEST_F(BrowserSetupPagesTest, EachBrowserShowsItsOwnPictureAndAnUnidentifiedOneTheGenericBrowsers)
+{
+    detected.setValue({BrowserApp::googlechrome, BrowserApp::firefox, BrowserApp::edge, BrowserApp::safari,
+                       BrowserApp::opera, BrowserApp::brave, BrowserApp::vivaldi, BrowserApp::tor});
+    Stories::authorizedUnknownChannelsNotifier().setValue({"session-9"});
+    showBrowserExtensionSetupsDialog(window.get());
+    const auto pictureOf = [&](const QString& row) {
+        QWidget* shown = waitFor(row);
+        auto* icon = shown ? shown->findChild<QLabel*>(QStringLiteral("settingsRowIcon")) : nullptr;
+        return icon ? icon->pixmap().toImage() : QImage();
+    };
+    const auto assetOf = [](BrowserApp browser, qreal ratio) {
+        const std::string_view path = browserAppIcon(browser);
+        return SvgGenImage(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())))
+            .svg(48, 48, std::nullopt, ratio)
+            .toImage();
+    };
+    std::vector<QImage> pictures;
+    for (const BrowserApp browser : detected.value()) {
+        const std::string_view name = browserAppName(browser);
+        const QImage picture = pictureOf(QStringLiteral("browserRow_") + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+        ASSERT_FALSE(picture.isNull()) << name;
+        EXPECT_EQ(picture, assetOf(browser, picture.devicePixelRatio())) << name;
+        pictures.push_back(picture);
+    }
+    for (std::size_t a = 0; a < pictures.size(); ++a)
+        for (std::size_t b = a + 1; b < pictures.size(); ++b) EXPECT_NE(pictures[a], pictures[b]) << a << " and " << b;
+    const QImage unidentified = pictureOf(QStringLiteral("unknownBrowserRow_0"));
+    EXPECT_EQ(unidentified, assetOf(BrowserApp::unknown, unidentified.devicePixelRatio()));
+    EXPECT_EQ(browserAppIcon(BrowserApp::unknown), "assets/icons/browsers/chromium.svg");
     waitFor(QStringLiteral("browserExtensionSetupsDialog"))->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
@@ -15,9 +16,11 @@
 #include "app/pages/settings/settings_rows.h"
 #include "app/pages/settings/settings_rules.h"
 #include "app/shell/navigator.h"
+#include "browser/browser_app.h"
 #include "browser/pairing/browser_extension_config_stories.h"
 #include "browser/pairing/browser_setup_preferences.h"
 #include "ui/rebuild/rebuild_subscriber.h"
+#include "ui/theme/assets.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/basic_buttons.h"
@@ -76,10 +79,18 @@ bool isOpen(const std::string& sessionId)
     return std::find(open.begin(), open.end(), sessionId) != open.end();
 }
 
-SettingsRow* browserRow(const QString& objectName, const QString& name, BrowserStatus status, std::function<void()> onTap)
+// The browser's own picture, 48 by 48; an unidentified browser shows the generic one.
+QPixmap browserPicture(BrowserApp browser)
 {
-    auto* row = new SettingsRow(materialIcon(MaterialGlyph::extension, 48, palette::color(palette::kPrimaryPurple)), name,
-                                std::move(onTap));
+    const std::string_view path = browserAppIcon(browser);
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    return SvgGenImage(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()))).svg(48, 48, std::nullopt, ratio);
+}
+
+SettingsRow* browserRow(const QString& objectName, BrowserApp browser, const QString& name, BrowserStatus status,
+                        std::function<void()> onTap)
+{
+    auto* row = new SettingsRow(browserPicture(browser), name, std::move(onTap));
     row->setObjectName(objectName);
     row->setNote(statusText(status));
     auto* glyph = new QLabel;
@@ -216,7 +227,7 @@ void BrowserExtensionStatuses::rebuild()
         if (browser != BrowserApp::tor) onTap = [this, browser] { onPressBrowser(browser); };
         const std::string_view name = browserAppName(browser);
         column->addWidget(browserRow(QStringLiteral("browserRow_") + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())),
-                                     displayName(browser), status, std::move(onTap)));
+                                     browser, displayName(browser), status, std::move(onTap)));
     }
     if (browsers.empty()) {
         auto* failed = new QLabel(BrowserStatusTexts::tr("Browser detection failed."));
@@ -228,7 +239,7 @@ void BrowserExtensionStatuses::rebuild()
     const auto& unknown = Stories::authorizedUnknownChannelsNotifier().value();
     for (std::size_t row = 0; row < unknown.size(); ++row) {
         const std::string sessionId = unknown[row];
-        column->addWidget(browserRow(QStringLiteral("unknownBrowserRow_%1").arg(row), unidentifiedBrowser(),
+        column->addWidget(browserRow(QStringLiteral("unknownBrowserRow_%1").arg(row), BrowserApp::unknown, unidentifiedBrowser(),
                                      isOpen(sessionId) ? BrowserStatus::connected : BrowserStatus::authorized,
                                      [this, sessionId] { onPressUnknownBrowser(sessionId); }));
     }
