@@ -3,6 +3,8 @@
 // unlock with the password dialog and the deletion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include <QElapsedTimer>
@@ -42,6 +44,45 @@ TEST_F(VaultPagesTest, AnEmptyHomeShowsOnlyTheWelcomeSentenceAndTheAddButton)
     EXPECT_TRUE(tileNames().isEmpty());
     EXPECT_NE(find(QStringLiteral("addVaultButton")), nullptr);
     EXPECT_EQ(topPage(), QStringLiteral("vaultListPage"));
+}
+
+// White text needs a contrast of 4.5 to 1 with what lies behind it to be read at this size.
+double contrastWithWhite(const QColor& colour)
+{
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double luminance =
+        0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) + 0.0722 * linear(colour.blue());
+    return 1.05 / (luminance + 0.05);
+}
+
+TEST_F(VaultPagesTest, TheVersionPanelIsFrostedGlassOnWhichTheWhiteVersionReads)
+{
+    QWidget* panel = waitFor(QStringLiteral("versionPanel"));
+    ASSERT_NE(panel, nullptr);
+    auto* version = panel->findChild<QLabel*>(QStringLiteral("version"));
+    ASSERT_NE(version, nullptr);
+    const QImage image = panel->grab().toImage();
+    // The glass under the version line, clear of the rounded corners.
+    const int bottom = version->geometry().bottom();
+    double lowest = 100;
+    int roughest = 0;
+    for (int y = 12; y <= bottom; ++y) {
+        for (int x = 12; x < image.width() - 12; ++x) {
+            if (version->geometry().contains(x, y)) continue;
+            const QColor pixel = image.pixelColor(x, y);
+            lowest = std::min(lowest, contrastWithWhite(pixel));
+            if (version->geometry().contains(x + 1, y)) continue;
+            const QColor next = image.pixelColor(x + 1, y);
+            roughest = std::max({roughest, std::abs(pixel.red() - next.red()), std::abs(pixel.green() - next.green()),
+                                 std::abs(pixel.blue() - next.blue())});
+        }
+    }
+    EXPECT_GE(lowest, 4.5) << "white on the glass";
+    EXPECT_LE(roughest, 4) << "the art behind the glass is blurred";
+    EXPECT_EQ(version->palette().color(version->foregroundRole()), QColor(Qt::white));
 }
 
 TEST_F(VaultPagesTest, CreateDefineAPasswordLockRestartAndUnlockWithAWrongThenTheRightPassword)

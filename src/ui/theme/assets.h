@@ -54,7 +54,7 @@ inline const SvgGenImage qrCodeScanner{QStringLiteral("assets/icons/qr_code_scan
 inline const SvgGenImage moreVert{QStringLiteral("assets/icons/more_vert.svg")};
 inline const SvgGenImage moreHoriz{QStringLiteral("assets/icons/more_horiz.svg")};
 // The maker's logo: with its name (vault list, professional set-up, integrity warning) and the
-// one shown with the welcome illustration.
+// one shown on the dark glass over the welcome illustration, its name in white.
 inline const SvgGenImage logo{QStringLiteral("assets/tessaly_logo.svg")};
 inline const SvgGenImage welcomeLogo{QStringLiteral("assets/tessaly_logo_welcome.svg")};
 inline const AssetGenImage welcomeIllustration{QStringLiteral("assets/welcome-illu.jpg")};

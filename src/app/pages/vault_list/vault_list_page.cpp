@@ -35,6 +35,7 @@
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/labels/vault_kind_label.h"
+#include "ui/widgets/misc/frosted_panel.h"
 #include "ui/widgets/misc/version_label.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/perso/vault_removal.h"
@@ -82,11 +83,10 @@ public:
     {
         setObjectName(QStringLiteral("welcomeIllustration"));
         setMinimumHeight(std::max(300, m_picture.height()));
-        m_panel = new QWidget(this);
+        // Frosted glass: the picture behind it blurred, under a tint dark enough for white text.
+        m_panel = new FrostedPanel(15, palette::color(palette::kVersionPanelTint), 8, this);
         m_panel->setObjectName(QStringLiteral("versionPanel"));
-        m_panel->setAttribute(Qt::WA_StyledBackground);
         m_panel->setFixedSize(200, 200);
-        m_panel->setStyleSheet(QStringLiteral("#versionPanel { background: rgba(180, 190, 215, 140); border-radius: 8px; }"));
         auto* column = new QVBoxLayout(m_panel);
         column->setContentsMargins(40, 40, 40, 40);
         auto* version = new Version(true);
@@ -105,6 +105,7 @@ protected:
         const QRect picture = pictureRect();
         const int right = std::min(picture.right(), width());
         m_panel->move(std::max(0, right - 50 - m_panel->width()), std::max(0, picture.top() + 50));
+        m_panel->setBackdrop(m_picture, m_panel->geometry().translated(-picture.topLeft()));
     }
 
     void paintEvent(QPaintEvent*) override
@@ -123,7 +124,7 @@ private:
     }
 
     QImage m_picture;
-    QWidget* m_panel;
+    FrostedPanel* m_panel;
 };
 
 }  // namespace
