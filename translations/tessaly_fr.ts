@@ -725,7 +725,7 @@
     </message>
     <message>
         <source>Suggestions:</source>
-        <translation>Suggestions :</translation>
+        <translation>Suggestions&#xa0;:</translation>
     </message>
     <message>
         <source>Your vault&apos;s password</source>
@@ -2176,7 +2176,7 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>Delete imported file?</source>
-        <translation>Supprimer le fichier importé&#xa0;?</translation>
+        <translation>Supprimer le fichier importé ?</translation>
     </message>
     <message>
         <source>No file selected</source>
@@ -2695,7 +2695,7 @@ Voulez-vous continuer&#xa0;?</translation>
     </message>
     <message>
         <source>Type your master password in order to connect to:</source>
-        <translation>Saisissez votre mot de passe maître afin de vous connecter à :</translation>
+        <translation>Saisissez votre mot de passe maître afin de vous connecter à&#xa0;:</translation>
     </message>
     <message>
         <source>Your vault&apos;s password</source>
@@ -2703,7 +2703,7 @@ Voulez-vous continuer&#xa0;?</translation>
     </message>
     <message>
         <source>Forgotten password?</source>
-        <translation>Mot de passe oublié ?</translation>
+        <translation>Mot de passe oublié&#xa0;?</translation>
     </message>
     <message>
         <source>Continue</source>
@@ -3403,11 +3403,11 @@ To be able to read it, one must first have access to your device, unlock it, the
     <name>VaultListScreen</name>
     <message>
         <source>Your data will be erased from this device. If you have not synced your vault on another device, your data will be lost forever.</source>
-        <translation>Vos données seront effacées sur cet appareil. Si vous n&apos;avez pas synchronisé votre coffre-fort sur un autre appareil, toutes vos données seront définitivement perdues !</translation>
+        <translation>Vos données seront effacées sur cet appareil. Si vous n&apos;avez pas synchronisé votre coffre-fort sur un autre appareil, toutes vos données seront définitivement perdues&#xa0;!</translation>
     </message>
     <message>
         <source>Remove this vault?</source>
-        <translation>Supprimer ce coffre-fort ?</translation>
+        <translation>Supprimer ce coffre-fort&#xa0;?</translation>
     </message>
     <message>
         <source>You will loose the ability to use the password forgotten procedure if this is your last authorized device.</source>
@@ -3851,7 +3851,7 @@ To be able to read it, one must first have access to your device, unlock it, the
     </message>
     <message>
         <source>Request date: %1 at %2</source>
-        <translation>Date de la demande : %1 à %2</translation>
+        <translation>Date de la demande&#xa0;: %1 à %2</translation>
     </message>
     <message>
         <source>Refuse</source>
@@ -3863,7 +3863,7 @@ To be able to read it, one must first have access to your device, unlock it, the
     </message>
     <message>
         <source>Are you sure to approve this configuration change?</source>
-        <translation>Êtes-vous sûr d&apos;approuver ce changement de configuration ?</translation>
+        <translation>Êtes-vous sûr d&apos;approuver ce changement de configuration&#xa0;?</translation>
     </message>
     <message>
         <source>This choice has real consequences for the security of your colleagues data, so make sure you have read the details of the proposed configuration carefully.</source>
@@ -3879,7 +3879,7 @@ To be able to read it, one must first have access to your device, unlock it, the
     </message>
     <message>
         <source>Are you sure you want to vote against this configuration change?</source>
-        <translation>Êtes-vous sûr de vouloir voter contre ce changement de configuration ?</translation>
+        <translation>Êtes-vous sûr de vouloir voter contre ce changement de configuration&#xa0;?</translation>
     </message>
     <message>
         <source>Do not approve</source>
@@ -3906,7 +3906,7 @@ To be able to read it, one must first have access to your device, unlock it, the
     </message>
     <message>
         <source>Every trusted person will be able to unlock any vault on their own!</source>
-        <translation>Chaque personne de confiance peut déverrouiller n&apos;importe quel coffre-fort à elle seule !</translation>
+        <translation>Chaque personne de confiance peut déverrouiller n&apos;importe quel coffre-fort à elle seule&#xa0;!</translation>
     </message>
     <message>
         <source>Moderate security.</source>
@@ -4364,7 +4364,7 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>Added on: %1</source>
-        <translation>Ajouté le&#xa0;: %1</translation>
+        <translation>Ajouté le : %1</translation>
     </message>
     <message>
         <source>Last active %1</source>
@@ -4372,7 +4372,7 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>Tessaly version: %1</source>
-        <translation>Version Tessaly&#xa0;: %1</translation>
+        <translation>Version Tessaly : %1</translation>
     </message>
     <message>
         <source>Missing status</source>
@@ -4415,19 +4415,19 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>Type: %1</source>
-        <translation>Type&#xa0;: %1</translation>
+        <translation>Type : %1</translation>
     </message>
     <message>
         <source>OS: %1</source>
-        <translation>OS&#xa0;: %1</translation>
+        <translation>OS : %1</translation>
     </message>
     <message>
         <source>Tessaly version: %1</source>
-        <translation>Version Tessaly&#xa0;: %1</translation>
+        <translation>Version Tessaly : %1</translation>
     </message>
     <message>
         <source>Added on: %1</source>
-        <translation>Ajouté le&#xa0;: %1</translation>
+        <translation>Ajouté le : %1</translation>
     </message>
     <message>
         <source>Edit device name</source>
@@ -4861,15 +4861,15 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     <name>tessaly::RecoveryProcedureToApprove</name>
     <message>
         <source>Reminder:</source>
-        <translation>Rappel :</translation>
+        <translation>Rappel&#xa0;:</translation>
     </message>
     <message>
         <source>User email:</source>
-        <translation>Email utilisateur :</translation>
+        <translation>Email utilisateur&#xa0;:</translation>
     </message>
     <message>
         <source>Request date:</source>
-        <translation>Date de la demande :</translation>
+        <translation>Date de la demande&#xa0;:</translation>
     </message>
     <message>
         <source>Device:</source>
@@ -4881,15 +4881,15 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>Request expiration: %1 (until %2 at %3)</source>
-        <translation>Expiration de la demande : %1 (jusqu&apos;au %2 à %3)</translation>
+        <translation>Expiration de la demande&#xa0;: %1 (jusqu&apos;au %2 à %3)</translation>
     </message>
     <message>
         <source>Request date: %1 at %2</source>
-        <translation>Date de la demande : %1 à %2</translation>
+        <translation>Date de la demande&#xa0;: %1 à %2</translation>
     </message>
     <message>
         <source>From: device %1 (type %2 - %3)</source>
-        <translation>Depuis : appareil %1 (type %2 - %3)</translation>
+        <translation>Depuis&#xa0;: appareil %1 (type %2 - %3)</translation>
     </message>
     <message>
         <source>Refuse</source>
@@ -4901,7 +4901,7 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>Are you sure to approve this request?</source>
-        <translation>Êtes-vous sûr d&apos;approuver cette demande ?</translation>
+        <translation>Êtes-vous sûr d&apos;approuver cette demande&#xa0;?</translation>
     </message>
     <message>
         <source>By approving this request, you confirm that you have applied all necessary control measures to reliably verify the requester&apos;s identity.</source>
@@ -4909,15 +4909,15 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>These measures can include, for instance:</source>
-        <translation>Ces mesures peuvent inclure, par exemple :</translation>
+        <translation>Ces mesures peuvent inclure, par exemple&#xa0;:</translation>
     </message>
     <message>
         <source>In person: verification of official ID, visual confirmation of the person, checking a badge or secure access.</source>
-        <translation>En présentiel : vérification d&apos;une pièce d&apos;identité officielle, confirmation visuelle de la personne, contrôle d&apos;un badge ou d&apos;un accès sécurisé.</translation>
+        <translation>En présentiel&#xa0;: vérification d&apos;une pièce d&apos;identité officielle, confirmation visuelle de la personne, contrôle d&apos;un badge ou d&apos;un accès sécurisé.</translation>
     </message>
     <message>
         <source>Remotely: validation via a secure authentication channel, confirmation via video exchange, or verification of the business address used.</source>
-        <translation>À distance : validation via un canal d&apos;authentification sécurisé, confirmation par un échange vidéo, ou vérification de l&apos;adresse professionnelle utilisée.</translation>
+        <translation>À distance&#xa0;: validation via un canal d&apos;authentification sécurisé, confirmation par un échange vidéo, ou vérification de l&apos;adresse professionnelle utilisée.</translation>
     </message>
     <message>
         <source>I confirm that I have verified the identity of the person making the request</source>
@@ -4933,7 +4933,7 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     </message>
     <message>
         <source>Are you sure you want to vote against approval of this request?</source>
-        <translation>Êtes-vous sûr de voter contre l&apos;approbation de cette demande ?</translation>
+        <translation>Êtes-vous sûr de voter contre l&apos;approbation de cette demande&#xa0;?</translation>
     </message>
     <message>
         <source>This action cannot be undone.</source>

@@ -70,34 +70,34 @@ TEST(ShamirPagesTest, AProposalShowsItsLevelsAndStrikesOnlyWhatItChanges)
          {QStringLiteral("Insufficient security."), QStringLiteral("Every trusted person will be able to unlock any vault on their own!")},
          {QStringLiteral("Very good resilience."), QStringLiteral("The protocol can be used even in the absence of 3 trusted persons.")},
          {},
-         {QStringLiteral(" \u2022 ann@a.example - Bank A"), QStringLiteral(" \u2022 bob@a.example - Bank A"),
-          QStringLiteral(" \u2022 cid@b.example - Bank B"), QStringLiteral(" \u2022 dee@b.example - Bank B")}},
+         {QStringLiteral("\u00a0\u2022\u00a0ann@a.example - Bank A"), QStringLiteral("\u00a0\u2022\u00a0bob@a.example - Bank A"),
+          QStringLiteral("\u00a0\u2022\u00a0cid@b.example - Bank B"), QStringLiteral("\u00a0\u2022\u00a0dee@b.example - Bank B")}},
         {"two of four after three of three: consensus, the removed holder and the support struck",
          config("Next", 2, four, "new@example.com"),
          config("Old", 3, {holder(1), holder(2), holder(5, "bank-b")}, "old@example.com"),
          {QStringLiteral("Moderate security.")},
          {QStringLiteral("Good resilience."),
           QStringLiteral("The protocol can be used even in the absence of one trusted person and including to unlock another trusted person's vault.")},
-         {QStringLiteral("Minimum 3 trusted person(s) among 3 designated."), QStringLiteral(" \u2022 eve@b.example - Bank B"),
+         {QStringLiteral("Minimum 3 trusted person(s) among 3 designated."), QStringLiteral("\u00a0\u2022\u00a0eve@b.example - Bank B"),
           QStringLiteral("old@example.com")},
-         {QStringLiteral(" \u2022 ann@a.example - Bank A"), QStringLiteral(" \u2022 bob@a.example - Bank A"),
-          QStringLiteral(" \u2022 cid@b.example - Bank B"), QStringLiteral(" \u2022 dee@b.example - Bank B")}},
+         {QStringLiteral("\u00a0\u2022\u00a0ann@a.example - Bank A"), QStringLiteral("\u00a0\u2022\u00a0bob@a.example - Bank A"),
+          QStringLiteral("\u00a0\u2022\u00a0cid@b.example - Bank B"), QStringLiteral("\u00a0\u2022\u00a0dee@b.example - Bank B")}},
         {"same consensus, one holder swapped: only the holder struck",
          config("Swap", 3, {holder(1), holder(2), holder(3, "bank-b")}),
          config("Old", 3, {holder(1), holder(2), holder(4, "bank-b")}),
          {QStringLiteral("Good security.")},
          {QStringLiteral("No resilience."), QStringLiteral("The absence of a single trusted person prevents from using the fallback protocol."),
           QStringLiteral("The fallback protocol cannot be used to unlock a trusted person's vault.")},
-         {QStringLiteral(" \u2022 dee@b.example - Bank B")},
-         {QStringLiteral(" \u2022 ann@a.example - Bank A"), QStringLiteral(" \u2022 bob@a.example - Bank A"),
-          QStringLiteral(" \u2022 cid@b.example - Bank B")}},
+         {QStringLiteral("\u00a0\u2022\u00a0dee@b.example - Bank B")},
+         {QStringLiteral("\u00a0\u2022\u00a0ann@a.example - Bank A"), QStringLiteral("\u00a0\u2022\u00a0bob@a.example - Bank A"),
+          QStringLiteral("\u00a0\u2022\u00a0cid@b.example - Bank B")}},
         {"unknown e-mail and bank, four of five", config("Unknown", 4, {holder(1), holder(2), holder(3), holder(4), holder(9, "bank-z")}),
          std::nullopt, {QStringLiteral("Very good security.")},
          {QStringLiteral("Low resilience."),
           QStringLiteral("The protocol can be used even in the absence of one trusted person, except if the vault to unlock belongs to another trusted person.")},
          {},
-         {QStringLiteral(" \u2022 ann@a.example - Bank A"), QStringLiteral(" \u2022 bob@a.example - Bank A"),
-          QStringLiteral(" \u2022 cid@b.example - Bank A"), QStringLiteral(" \u2022 dee@b.example - Bank A"), QStringLiteral(" \u2022 -- - --")}},
+         {QStringLiteral("\u00a0\u2022\u00a0ann@a.example - Bank A"), QStringLiteral("\u00a0\u2022\u00a0bob@a.example - Bank A"),
+          QStringLiteral("\u00a0\u2022\u00a0cid@b.example - Bank A"), QStringLiteral("\u00a0\u2022\u00a0dee@b.example - Bank A"), QStringLiteral("\u00a0\u2022\u00a0-- - --")}},
     };
     for (const Case& c : cases) {
         ConfigDescription description(c.proposal, c.previous, false, kBanks, kEmails);
@@ -229,7 +229,7 @@ TEST(ShamirPagesTest, TheApprovalWaitsForTheIdentityCheckAndRemindsTheRequest)
     QTest::mouseClick(dialog.findChild<QLabel*>(QStringLiteral("shamirIdentityCheckedLabel")), Qt::LeftButton);
     EXPECT_TRUE(dialog.checkbox()->isChecked());
     EXPECT_TRUE(dialog.confirmButton()->isEnabled());
-    EXPECT_TRUE(labelTexts(&dialog, QStringLiteral("shamirReminderUser")).contains(QStringLiteral(" \u2022 User email: ann@a.example - Bank A")));
+    EXPECT_TRUE(labelTexts(&dialog, QStringLiteral("shamirReminderUser")).contains(QStringLiteral("\u00a0\u2022\u00a0User email: ann@a.example - Bank A")));
 
     // The item keeps the requester's data as text.
     request.bankName = "<b>Bank</b>";

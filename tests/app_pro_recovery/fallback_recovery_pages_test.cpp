@@ -350,7 +350,7 @@ TEST_F(FallbackRecoveryPagesTest, AProtocolChangeOpensItsTabAndEachDecisionIsCon
     QStringList holders;
     for (auto* line : proposal->findChildren<QLabel*>(QStringLiteral("shamirShareholderLine"))) holders << line->text();
     ASSERT_EQ(holders.size(), 3);
-    EXPECT_EQ(holders[0], QStringLiteral(" \u2022 ") + QString::fromStdString(team.holderEmails[0]) + QStringLiteral(" - Tessaly Demo"));
+    EXPECT_EQ(holders[0], QStringLiteral("\u00a0\u2022\u00a0") + QString::fromStdString(team.holderEmails[0]) + QStringLiteral(" - Tessaly Demo"));
 
     // A narrow window shows the short labels.
     window->resize(700, 800);

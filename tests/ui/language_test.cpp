@@ -148,5 +148,70 @@ TEST(FrenchTranslation, EveryMarkedTextOfTheInterfaceIsInTheFile)
     EXPECT_TRUE(found.contains(QStringLiteral("Wrong master password.")));
 }
 
+// French typography is not uniform across the screens: some put a no-break space before "?", "!"
+// and ":", some an ordinary one. Each text keeps the space of its own screen.
+TEST(FrenchTranslation, EachTextKeepsTheSpaceItsScreenPutsBeforeItsMark)
+{
+    struct Row {
+        const char* context;
+        const char* source;
+        QString french;
+    };
+    const Row rows[] = {
+        {"PasswordDialog", "Forgotten password?", QStringLiteral("Mot de passe oublié\u00a0?")},
+        {"PasswordDialog", "Type your master password in order to connect to:",
+         QStringLiteral("Saisissez votre mot de passe maître afin de vous connecter à\u00a0:")},
+        {"VaultListScreen", "Remove this vault?", QStringLiteral("Supprimer ce coffre-fort\u00a0?")},
+        {"VaultListScreen",
+         "Your data will be erased from this device. If you have not synced your vault on another device, your data "
+         "will be lost forever.",
+         QStringLiteral("Vos données seront effacées sur cet appareil. Si vous n'avez pas synchronisé votre coffre-fort "
+                        "sur un autre appareil, toutes vos données seront définitivement perdues\u00a0!")},
+        {"CreateMasterPasswordScreen", "Suggestions:", QStringLiteral("Suggestions\u00a0:")},
+        {"ImportCredentialsScreen", "Delete imported file?", QStringLiteral("Supprimer le fichier importé ?")},
+        {"tessaly::PersoDeviceListView", "Added on: %1", QStringLiteral("Ajouté le : %1")},
+        {"tessaly::PersoDeviceListView", "Tessaly version: %1", QStringLiteral("Version Tessaly : %1")},
+        {"tessaly::ProDeviceListView", "Added on: %1", QStringLiteral("Ajouté le : %1")},
+        {"tessaly::ProDeviceListView", "Tessaly version: %1", QStringLiteral("Version Tessaly : %1")},
+        {"tessaly::ProDeviceListView", "Type: %1", QStringLiteral("Type : %1")},
+        {"tessaly::ProDeviceListView", "OS: %1", QStringLiteral("OS : %1")},
+        {"tessaly::ConfigDescription", "Every trusted person will be able to unlock any vault on their own!",
+         QStringLiteral("Chaque personne de confiance peut déverrouiller n'importe quel coffre-fort à elle seule\u00a0!")},
+        {"tessaly::ConfigChangeToApprove", "Request date: %1 at %2", QStringLiteral("Date de la demande\u00a0: %1 à %2")},
+        {"tessaly::ConfigChangeToApprove", "Are you sure to approve this configuration change?",
+         QStringLiteral("Êtes-vous sûr d'approuver ce changement de configuration\u00a0?")},
+        {"tessaly::ConfigChangeToApprove", "Are you sure you want to vote against this configuration change?",
+         QStringLiteral("Êtes-vous sûr de vouloir voter contre ce changement de configuration\u00a0?")},
+        {"tessaly::RecoveryProcedureToApprove", "Reminder:", QStringLiteral("Rappel\u00a0:")},
+        {"tessaly::RecoveryProcedureToApprove", "User email:", QStringLiteral("Email utilisateur\u00a0:")},
+        {"tessaly::RecoveryProcedureToApprove", "Request date:", QStringLiteral("Date de la demande\u00a0:")},
+        {"tessaly::RecoveryProcedureToApprove", "Request date: %1 at %2", QStringLiteral("Date de la demande\u00a0: %1 à %2")},
+        {"tessaly::RecoveryProcedureToApprove", "Request expiration: %1 (until %2 at %3)",
+         QStringLiteral("Expiration de la demande\u00a0: %1 (jusqu'au %2 à %3)")},
+        {"tessaly::RecoveryProcedureToApprove", "From: device %1 (type %2 - %3)",
+         QStringLiteral("Depuis\u00a0: appareil %1 (type %2 - %3)")},
+        {"tessaly::RecoveryProcedureToApprove", "Are you sure to approve this request?",
+         QStringLiteral("Êtes-vous sûr d'approuver cette demande\u00a0?")},
+        {"tessaly::RecoveryProcedureToApprove", "Are you sure you want to vote against approval of this request?",
+         QStringLiteral("Êtes-vous sûr de voter contre l'approbation de cette demande\u00a0?")},
+        {"tessaly::RecoveryProcedureToApprove", "These measures can include, for instance:",
+         QStringLiteral("Ces mesures peuvent inclure, par exemple\u00a0:")},
+        {"tessaly::RecoveryProcedureToApprove",
+         "In person: verification of official ID, visual confirmation of the person, checking a badge or secure access.",
+         QStringLiteral("En présentiel\u00a0: vérification d'une pièce d'identité officielle, confirmation visuelle de la "
+                        "personne, contrôle d'un badge ou d'un accès sécurisé.")},
+        {"tessaly::RecoveryProcedureToApprove",
+         "Remotely: validation via a secure authentication channel, confirmation via video exchange, or verification "
+         "of the business address used.",
+         QStringLiteral("À distance\u00a0: validation via un canal d'authentification sécurisé, confirmation par un "
+                        "échange vidéo, ou vérification de l'adresse professionnelle utilisée.")},
+    };
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QStringLiteral(":/i18n/tessaly_fr.qm")));
+    for (const Row& row : rows) {
+        EXPECT_EQ(translator.translate(row.context, row.source), row.french) << row.context << ": " << row.source;
+    }
+}
+
 }  // namespace
 }  // namespace tessaly

@@ -104,7 +104,7 @@ void addResilience(QVBoxLayout* column, const ShamirConfigFootprint& configurati
 QString shareholderLine(const ShamirShareholderFootprint& shareholder, const ShamirConfigChangeToApprove::BankNames& banks,
                         const std::map<std::int64_t, std::string>& emails)
 {
-    return QStringLiteral(" \u2022 ") + mapped(emails, shareholder.vaultId) + QStringLiteral(" - ") +
+    return QStringLiteral("\u00a0\u2022\u00a0") + mapped(emails, shareholder.vaultId) + QStringLiteral(" - ") +
            mapped(banks, shareholder.vaultBankPublicId);
 }
 

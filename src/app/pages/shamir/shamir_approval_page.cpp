@@ -46,7 +46,7 @@ void addReminder(AlertDialog* dialog, const ShamirRecoveryToApprove& request)
 {
     QVBoxLayout* content = dialog->content();
     content->addWidget(shamirText(RecoveryProcedureToApprove::tr("Reminder:"), QuorvelFont::bodySemiBold(), dialog));
-    const QString bullet = QStringLiteral(" \u2022 ");
+    const QString bullet = QStringLiteral("\u00a0\u2022\u00a0");
     QLabel* user = shamirText(bullet + RecoveryProcedureToApprove::tr("User email:") + QLatin1Char(' ') + text(request.email) +
                                   QStringLiteral(" - ") + text(request.bankName),
                               QuorvelFont::bodyItalic(), dialog);
@@ -130,8 +130,8 @@ ShamirApprovalConfirmationDialog::ShamirApprovalConfirmationDialog(QWidget* cont
     column->addWidget(shamirText(RecoveryProcedureToApprove::tr("By approving this request, you confirm that you have applied all necessary control measures to reliably verify the requester's identity."), QuorvelFont::bodySemiBold(), this));
     column->addSpacing(16);
     column->addWidget(shamirText(RecoveryProcedureToApprove::tr("These measures can include, for instance:"), QuorvelFont::bodyNormal(), this));
-    column->addWidget(shamirText(QStringLiteral(" \u2022 ") + RecoveryProcedureToApprove::tr("In person: verification of official ID, visual confirmation of the person, checking a badge or secure access."), QuorvelFont::bodyNormal(), this));
-    column->addWidget(shamirText(QStringLiteral(" \u2022 ") + RecoveryProcedureToApprove::tr("Remotely: validation via a secure authentication channel, confirmation via video exchange, or verification of the business address used."), QuorvelFont::bodyNormal(), this));
+    column->addWidget(shamirText(QStringLiteral("\u00a0\u2022\u00a0") + RecoveryProcedureToApprove::tr("In person: verification of official ID, visual confirmation of the person, checking a badge or secure access."), QuorvelFont::bodyNormal(), this));
+    column->addWidget(shamirText(QStringLiteral("\u00a0\u2022\u00a0") + RecoveryProcedureToApprove::tr("Remotely: validation via a secure authentication channel, confirmation via video exchange, or verification of the business address used."), QuorvelFont::bodyNormal(), this));
     column->addSpacing(24);
     const QString confirmation = RecoveryProcedureToApprove::tr("I confirm that I have verified the identity of the person making the request");
     m_checkbox = new QCheckBox(this);

@@ -78,7 +78,7 @@ QWidget* shamirBannerBox(const ShamirBannerContent& content, QWidget* parent)
     } else if (!content.recoveries.empty()) {
         texts->addWidget(bannerLine(heading, QuorvelFont::bodySemiBold(), box));
         for (const auto& request : content.recoveries)
-            texts->addWidget(bannerLine(QStringLiteral(" \u2022 ") + requestText(request), QuorvelFont::bodyNormal(), box));
+            texts->addWidget(bannerLine(QStringLiteral("\u00a0\u2022\u00a0") + requestText(request), QuorvelFont::bodyNormal(), box));
     }
     row->addLayout(texts, 1);
     if (pending && approvalPageFactory()) {
