@@ -99,6 +99,8 @@ function(tessaly_library name)
   cmake_parse_arguments(ARG "QT;SHARED" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  # The screenshot program's folder is a program of its own.
+  list(FILTER sources EXCLUDE REGEX "/screenshots/")
   if(sources)
     if(ARG_SHARED)
       add_library(${name} SHARED ${sources})

@@ -14,6 +14,9 @@ import tempfile
 STACK = ["core", "model", "platform", "state", "vaults", "stories", "browser", "ui", "app"]
 HOST_USERS = {"host", "platform", "app", "plugin"}
 WITHOUT_QT = {"core", "model"}
+# Programs that stand beside a library in its folder, not part of it, with what else they may use:
+# the screenshot program fills vaults on the tests' local servers.
+PROGRAMS = {pathlib.PurePath("src/app/screenshots"): {"support"}}
 
 PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s*"([a-z_]+)/')
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s*[<"](Q[A-Za-z]*|qcoro[a-z_]*)(/|\.h|>)')
@@ -45,10 +48,12 @@ def violations(root):
             if path.suffix not in SOURCES or not path.is_file():
                 continue
             lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
+            relative = path.relative_to(root)
+            extra = next((more for program, more in PROGRAMS.items() if program in relative.parents), set())
             for number, line in enumerate(lines, 1):
-                where = f"{path.relative_to(root)}:{number}"
+                where = f"{relative}:{number}"
                 project = PROJECT_INCLUDE.match(line)
-                if project and not allowed(library, project.group(1)):
+                if project and project.group(1) not in extra and not allowed(library, project.group(1)):
                     found.append(f"{where}: {library} includes {project.group(1)}: {line.strip()}")
                 if library in WITHOUT_QT and QT_INCLUDE.match(line):
                     found.append(f"{where}: {library} includes Qt: {line.strip()}")
@@ -65,10 +70,14 @@ def self_test():
         "src/ui/u.cpp": '#include "app/a.h"\n#include "browser/b.h"\n',
         "src/host/h.cpp": '#include "core/a.h"\n#include "platform/p.h"\n',
         "plugin/x.cpp": '#include "host/h.h"\n#include "model/m.h"\n',
+        "src/app/a.cpp": '#include "support/t.h"\n#include "ui/u.h"\n',
+        "src/app/screenshots/s.cpp": '#include "support/t.h"\n#include "ui/u.h"\n',
+        "src/ui/screenshots/u.cpp": '#include "support/t.h"\n',
     }
     expected = {
         "src/core/a.h:1", "src/model/m.h:1", "src/model/m.h:3", "src/state/s.cpp:1",
         "src/vaults/v.cpp:1", "src/ui/u.cpp:1", "src/host/h.cpp:2", "plugin/x.cpp:2",
+        "src/app/a.cpp:1", "src/ui/screenshots/u.cpp:1",
     }
     with tempfile.TemporaryDirectory() as folder:
         root = pathlib.Path(folder)

@@ -1,7 +1,7 @@
 // tessaly_screenshots: saves every page to review as PNG, in English and French, at a narrow and
 // a wide window: the gallery of basic components, the shell's frame with its banners and veil,
-// the start-up error screen, every shared dialog, and the vault list, unlock, creation and master
-// password pages.
+// the start-up error screen, every shared dialog, the vault list, unlock, creation and master
+// password pages, and the pages of vaults filled on the local test servers.
 //
 //   xvfb-run -a tessaly_screenshots [output folder]        (default: screenshots/)
 //   tessaly_screenshots --render-art <art folder> <assets folder>
@@ -119,8 +119,11 @@
 #include "ui/widgets/tiles/depth_bars.h"
 #include "ui/widgets/tiles/tile_card.h"
 #include "ui/widgets/toasts/toast_host.h"
+#include "screenshot_support.h"
+#include "vault_content_shots.h"
 
 using namespace tessaly;
+using namespace tessaly::screenshots;
 
 namespace {
 
@@ -423,7 +426,6 @@ QWidget* assets()
     auto* logoRow = new QHBoxLayout(logos);
     logoRow->setContentsMargins(0, 0, 0, 0);
     logoRow->addWidget(picture(Assets::logo.svg(168, 48)));
-    logoRow->addWidget(picture(Assets::welcomeLogo.svg(60, 70)));
     const QPixmap illustration = QPixmap::fromImage(Assets::welcomeIllustration.image());
     logoRow->addWidget(picture(illustration.scaledToWidth(160, Qt::SmoothTransformation)));
     logoRow->addWidget(picture(QIcon(assetResourcePath(Assets::appIconPath)).pixmap(32, 32)));
@@ -432,6 +434,7 @@ QWidget* assets()
     dark->setStyleSheet(QStringLiteral("background: %1;").arg(palette::css(palette::kNavy)));
     auto* darkRow = new QHBoxLayout(dark);
     darkRow->addWidget(new Version(true));
+    darkRow->addWidget(picture(Assets::welcomeLogo.svg(60, 70)));
     darkRow->addStretch();
     return section("Assets, logos and version", {grid, logos, dark, new Version(false)});
 }
@@ -453,11 +456,6 @@ QWidget* gallery(int width, ValueNotifier<bool>& hidden, ValueNotifier<bool>& sh
     for (int i = 0; i < sections.size(); ++i) grid->addWidget(sections[i], i % perColumn, i / perColumn, Qt::AlignTop);
     grid->setRowStretch(perColumn, 1);
     return page;
-}
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
 
 int renderGallery(const QString& outputFolder)
@@ -524,67 +522,6 @@ QWidget* samplePage()
     }
     column->addStretch();
     return page;
-}
-
-bool saveShot(const QImage& image, const QString& file)
-{
-    if (!image.save(file)) {
-        qWarning("Could not write %s", qPrintable(file));
-        return false;
-    }
-    qInfo("%s", qPrintable(file));
-    return true;
-}
-
-// Saves one shot under the folder, its name followed by the language and the width's name.
-using Shot = std::function<bool(const QString& name, const QImage& image)>;
-
-// Runs render once for each language and width, stopping at the first that returns false.
-bool forEachLanguageAndWidth(const QString& outputFolder, const std::function<bool(const Shot&, int width)>& render)
-{
-    for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
-        Language::install(language);
-        for (const auto& [size, width] : {std::pair{QStringLiteral("narrow"), 420}, std::pair{QStringLiteral("wide"), 1100}}) {
-            const QString suffix = QStringLiteral("%1_%2.png").arg(language, size);
-            const Shot shot = [&](const QString& name, const QImage& image) {
-                return saveShot(image, QStringLiteral("%1/%2_%3").arg(outputFolder, name, suffix));
-            };
-            if (!render(shot, width)) return false;
-        }
-    }
-    return true;
-}
-
-// The open dialog drawn centred over its window, the window dimmed as the desktop would.
-QImage withDialog(QWidget& window, QDialog* dialog)
-{
-    QImage image = window.grab().toImage();
-    QPainter painter(&image);
-    painter.fillRect(image.rect(), QColor(0, 0, 0, 90));
-    const QPixmap shot = dialog->grab();
-    painter.drawPixmap((image.width() - shot.width()) / 2, std::max(0, (image.height() - shot.height()) / 2), shot);
-    return image;
-}
-
-QDialog* openedDialog()
-{
-    for (int i = 0; i < 20; ++i) {
-        settle();
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) return dialog;
-        }
-    }
-    return nullptr;
-}
-
-void closeDialogs()
-{
-    for (int round = 0; round < 3; ++round) {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) dialog->done(0);
-        }
-        settle();
-    }
 }
 
 EmergencyMessage sampleUrgentMessage(bool withLink)
@@ -1260,14 +1197,7 @@ int renderPaymentAndImportPages(const QString& outputFolder)
         if (auto* menuButton = tiles->findChild<PaymentActionMenu*>()) {
             QMenu* menu = menuButton->menu();
             menu->popup(menuButton->mapToGlobal(QPoint(menuButton->width() - 160, menuButton->height())));
-            settle();
-            QImage image = window.grab().toImage();
-            QPainter painter(&image);
-            painter.drawPixmap(menu->geometry().topLeft() - window.geometry().topLeft(), menu->grab());
-            painter.end();
-            shot(QStringLiteral("payment_menu"), image);
-            menu->close();
-            settle();
+            shot(QStringLiteral("payment_menu"), withMenus(window));
         }
         navigator.popToRoot();
 
@@ -1371,13 +1301,7 @@ int renderContactPages(const QString& outputFolder)
         if (auto* button = tiles->findChild<QToolButton*>(QStringLiteral("contactMenuButton_2"))) {
             QMenu* menu = button->menu();
             menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-            settle();
-            QImage image = window.grab().toImage();
-            QPainter painter(&image);
-            painter.drawPixmap(std::max(0, width - menu->width() - 8), 80, menu->grab());
-            painter.end();
-            shot(QStringLiteral("contacts_tile_menu"), image);
-            menu->hide();
+            shot(QStringLiteral("contacts_tile_menu"), withMenus(window));
         }
 
         const std::vector<std::pair<QString, QWidget*>> pages{
@@ -1447,5 +1371,6 @@ int main(int argc, char* argv[])
     if (const int failed = renderSettingsPages(output)) return failed;
     if (const int failed = renderAccountPages(output)) return failed;
     if (const int failed = renderPaymentAndImportPages(output)) return failed;
-    return renderContactPages(output);
+    if (const int failed = renderContactPages(output)) return failed;
+    return renderVaultContentPages(output);
 }

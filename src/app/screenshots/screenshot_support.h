@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+#include <QImage>
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+namespace tessaly::screenshots {
+
+// A few turns of the event loop: queued rebuilds and layouts run.
+void settle();
+
+bool saveShot(const QImage& image, const QString& file);
+
+// Saves one shot under the folder, its name followed by the language and the width's name.
+using Shot = std::function<bool(const QString& name, const QImage& image)>;
+
+// Runs render once for each language and width, stopping at the first that returns false.
+bool forEachLanguageAndWidth(const QString& outputFolder, const std::function<bool(const Shot&, int width)>& render);
+
+// The open dialog drawn centred over its window, the window dimmed as the desktop would.
+QImage withDialog(QWidget& window, QDialog* dialog);
+// The dialog shown last, after the event loop had a few turns to show it; null when none.
+QDialog* openedDialog();
+void closeDialogs();
+
+// The menus popped up over the window, drawn where they stand; they are closed after.
+QImage withMenus(QWidget& window);
+
+}  // namespace tessaly::screenshots
