@@ -1381,6 +1381,10 @@ Cette action est irréversible.</translation>
         <translation> (actuel)</translation>
     </message>
     <message>
+        <source>Connect a new device</source>
+        <translation>Connecter un nouvel appareil</translation>
+    </message>
+    <message>
         <source>Device actions</source>
         <translation>Actions de l&apos;appareil</translation>
     </message>
@@ -4358,10 +4362,6 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
 </context>
 <context>
     <name>tessaly::PersoDeviceListView</name>
-    <message>
-        <source>Connect a new device</source>
-        <translation>Connecter un nouvel appareil</translation>
-    </message>
     <message>
         <source>Added on: %1</source>
         <translation>Ajouté le : %1</translation>
