@@ -372,6 +372,13 @@ void shootOrganisation(const Shot& shot, MainWindow& window, const Organisation&
     auto* list = waitShown<CredentialListFolded>(window, QStringLiteral("credentialList"));
     list->openRowMenu(rowOf(list, QStringLiteral("Team")));
     shot(QStringLiteral("vault_content_pro_shared_menu"), withMenus(window));
+    clickTab(window, "vaultTab_devices");
+    waitShown(window, QStringLiteral("connectNewDeviceButton"));
+    waitIdle();
+    shot(QStringLiteral("devices_pro"), window.grab().toImage());
+    waitShown<QAbstractButton>(window, QStringLiteral("connectNewDeviceButton"))->click();
+    shootDialog(shot, window, QStringLiteral("devices_pro_connect"));
+    clickTab(window, "vaultTab_credentials");
     openProSharedVaultInfosScreen(QString::fromStdString(ElementIDX::stateID(organisation.teamId, ElementIDX::rootFolderID)),
                                   QStringLiteral("Team"));
     waitShown(window, QStringLiteral("recipientLine"));
