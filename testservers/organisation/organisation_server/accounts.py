@@ -62,8 +62,9 @@ def send_mail(request, user, device_id, kind, code):
 def issue_challenge(request, user, device):
     challenge = crypto.new_challenge()
     db = request.db
-    db.execute("INSERT INTO challenges (user_id, device_id, challenge, expires_at) VALUES (?, ?, ?, ?)",
-               (user["id"], device["device_id"], challenge, request.now + request.setting("challengeLifetimeSeconds")))
+    db.execute("INSERT INTO challenges (user_id, device_id, challenge, expires_at, vault_stamp) VALUES (?, ?, ?, ?, ?)",
+               (user["id"], device["device_id"], challenge, request.now + request.setting("challengeLifetimeSeconds"),
+                user["last_updated_at"]))
     db.execute("DELETE FROM challenges WHERE user_id = ? AND device_id = ? AND rowid NOT IN ("
                "SELECT rowid FROM challenges WHERE user_id = ? AND device_id = ? ORDER BY rowid DESC LIMIT ?)",
                (user["id"], device["device_id"], user["id"], device["device_id"], _KEPT_CHALLENGES))
@@ -71,17 +72,23 @@ def issue_challenge(request, user, device):
 
 
 def check_challenge_response(request, user, device, response):
-    """"ok", "expired" or "bad". A challenge answers once: it is used up when it verifies."""
+    """"ok", "expired" or "bad". A challenge answers once: it is used up when it verifies, and
+    stays used up when the request is refused afterwards (a wrong code, a wrong token)."""
+    return answered_challenge(request, user, device, response)[0]
+
+
+def answered_challenge(request, user, device, response):
+    """check_challenge_response's outcome, and the vault's stamp when the challenge went out."""
     message = crypto.opened_signed_message(response, device["public_key"]) if isinstance(response, str) else None
     if message is None:
-        return "bad"
+        return "bad", None
     where = (user["id"], device["device_id"], crypto.b64encode(message))
-    row = request.db.execute("SELECT expires_at FROM challenges WHERE user_id = ? AND device_id = ? AND challenge = ?",
-                             where).fetchone()
+    row = request.db.execute("SELECT expires_at, vault_stamp FROM challenges "
+                             "WHERE user_id = ? AND device_id = ? AND challenge = ?", where).fetchone()
     if row is None:
-        return "bad"
-    request.db.execute("DELETE FROM challenges WHERE user_id = ? AND device_id = ? AND challenge = ?", where)
-    return "ok" if row["expires_at"] > request.now else "expired"
+        return "bad", None
+    request.execute_kept("DELETE FROM challenges WHERE user_id = ? AND device_id = ? AND challenge = ?", where)
+    return ("ok" if row["expires_at"] > request.now else "expired"), row["vault_stamp"]
 
 
 def challenge_reply(request, user, device):
@@ -145,12 +152,16 @@ def authenticate(request):
         raise Refusal("blocked", nextRetryDate=iso(user["blocked_until"]))
     if user["encrypted_data"] is None:
         raise Refusal("empty_data")
-    outcome = check_challenge_response(request, user, device, request.body.data.get("deviceChallengeResponse"))
+    outcome, issued_on = answered_challenge(request, user, device, request.body.data.get("deviceChallengeResponse"))
     if outcome == "bad":
         raise Refusal("bad_device_challenge_response")
     if outcome == "expired":
-        return Reply(403, {"error": "expired"})  # keeps the used-up challenge out
+        return Reply(403, {"error": "expired"})
     if not crypto.PasswordChallenge(user["encrypted_data"]).answered_by(request.body.data.get("passwordChallengeResponse")):
+        if issued_on != user["last_updated_at"]:
+            # The vault was uploaded since the password challenge went out: the answer was to a
+            # challenge that no longer stands, which says nothing of the password.
+            return Reply(403, {"error": "bad_password"})
         failures = user["failed_authentications"] + 1
         if failures < request.setting("maxFailedAuthentications"):
             db.execute("UPDATE users SET failed_authentications = ? WHERE id = ?", (failures, user["id"]))

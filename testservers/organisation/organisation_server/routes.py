@@ -45,9 +45,16 @@ class Request:
         self.now = ctx.clock.now()
         self.user = None
         self.device = None
+        self.kept = []  # (sql, parameters) that hold even when the request is refused
 
     def setting(self, key):
         return self.ctx.settings.get(key)
+
+    def execute_kept(self, sql, parameters):
+        """A change that holds whatever the request's outcome, such as a proof used up: a refusal
+        later in the request rolls back everything else, not this."""
+        self.db.execute(sql, parameters)
+        self.kept.append((sql, parameters))
 
     def user_by_email(self, email):
         """The user of this organisation with that address, or None. An address the organisation
@@ -104,6 +111,7 @@ def handle(ctx, bank_key, name, raw, base_url):
     if bank is None:
         return Reply(404, {"error": "unknown_organisation"})
     handler, frame = route
+    request = None
     try:
         body = Body.parse(raw)
         with ctx.store.transaction() as db:
@@ -115,6 +123,16 @@ def handle(ctx, bank_key, name, raw, base_url):
                 request.sign_in("deviceOnlySession", ("full", "device"))
             return handler(request)
     except Answer as answer:
+        _keep_after_rollback(ctx, request)
         return answer.reply
     except AnyRefusal as refusal:  # Body's own refusals are of the base kind
+        _keep_after_rollback(ctx, request)
         return Reply(refusal.status, {"error": refusal.error, **getattr(refusal, "extra", {})})
+
+
+def _keep_after_rollback(ctx, request):
+    if request is None or not request.kept:
+        return
+    with ctx.store.transaction() as db:
+        for sql, parameters in request.kept:
+            db.execute(sql, parameters)

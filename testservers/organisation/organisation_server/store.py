@@ -27,8 +27,10 @@ CREATE TABLE IF NOT EXISTS devices (
     public_key TEXT NOT NULL, created_at REAL NOT NULL,
     code_digest TEXT, code_expires_at REAL, password_backup TEXT,
     PRIMARY KEY (user_id, device_id));
+-- vault_stamp: the vault's "lastUpdatedAt" when the challenge went out with a password challenge.
 CREATE TABLE IF NOT EXISTS challenges (
-    user_id INTEGER NOT NULL, device_id TEXT NOT NULL, challenge TEXT NOT NULL, expires_at REAL NOT NULL);
+    user_id INTEGER NOT NULL, device_id TEXT NOT NULL, challenge TEXT NOT NULL, expires_at REAL NOT NULL,
+    vault_stamp TEXT);
 -- kind: "full" (device key and master password) or "device" (device key alone).
 CREATE TABLE IF NOT EXISTS sessions (
     digest TEXT PRIMARY KEY, kind TEXT NOT NULL, user_id INTEGER NOT NULL, device_id TEXT NOT NULL,
@@ -77,3 +79,8 @@ CREATE TABLE IF NOT EXISTS security_alerts (
 class Store(BaseStore):
     def __init__(self, folder):
         super().__init__(folder, "organisation-server.sqlite3", _SCHEMA)
+        # A data folder kept from before the column existed.
+        with self.transaction() as db:
+            columns = {row["name"] for row in db.execute("PRAGMA table_info(challenges)")}
+            if "vault_stamp" not in columns:
+                db.execute("ALTER TABLE challenges ADD COLUMN vault_stamp TEXT")

@@ -165,6 +165,15 @@ def new_user(server, email, password="correct horse", bank="1"):
     return device
 
 
+def with_backup(device, password="correct horse"):
+    """Uploads the vault again with a password backup ("sealed-backup") for the device."""
+    stamp = device.call("get-vault-data").payload["lastUpdatedAt"]
+    reply = device.call("update-vault-data", newEncryptedData=encrypt_with_password("{}", password), lastUpdatedAt=stamp,
+                        vaultStats={}, backups=[{"deviceId": device.device_id, "encryptedPassword": "sealed-backup"}])
+    assert reply.status == 200, reply
+    return device
+
+
 class ServerTestCase(testing.ServerTestCase):
     """One server for the whole class; each test makes users of its own."""
 

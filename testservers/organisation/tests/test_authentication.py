@@ -1,6 +1,7 @@
 import base64
 
-from tests.org_client import Device, ServerTestCase, b64, challenge_response, new_user
+from tests.org_client import (Device, ServerTestCase, b64, challenge_response, encrypt_with_password, new_user,
+                               with_backup)
 
 PASSWORD = "correct horse"
 
@@ -35,6 +36,32 @@ class EnrolmentTest(ServerTestCase):
         device.request_access()
         renewed = self.server.last_mail(device.email, "device_validation")
         self.assertEqual(device.with_proof("check-device", deviceValidationCode=renewed).status, 200)
+
+    def test_a_challenge_used_by_a_refused_request_answers_no_more(self):
+        # A refusal after the device proved itself (a wrong code, a wrong token) rolls its request
+        # back; the challenge must stay used, or the same signature would be accepted again.
+        reset = with_backup(new_user(self.server, self.email("ron"), PASSWORD))
+        reset.with_proof("request-password-reset")
+        cases = [
+            ("check-device", Device(self.server, self.email("rae")), "bad_code",
+             lambda d: {"deviceValidationCode": "000000" if self.code(d) != "000000" else "111111"},
+             lambda d: {"deviceValidationCode": self.code(d)}),
+            ("get-password-backup", reset, "bad_token", lambda d: {"resetToken": "wrong"},
+             lambda d: {"resetToken": self.server.last_mail(d.email, "password_reset")}),
+        ]
+        for endpoint, device, refusal, wrong, right in cases:
+            with self.subTest(endpoint):
+                if device is not reset:
+                    device.request_access()
+                first = device.post(endpoint, **right(device))
+                signed = device.sign(first.payload["deviceChallenge"])
+                self.assertRefused(device.post(endpoint, deviceChallengeResponse=signed, **wrong(device)), refusal)
+                self.assertRefused(device.post(endpoint, deviceChallengeResponse=signed, **right(device)),
+                                   "bad_device_challenge_response")
+                self.assertEqual(device.with_proof(endpoint, **right(device)).status, 200)
+
+    def code(self, device):
+        return self.server.last_mail(device.email, "device_validation")
 
     def test_check_device_signed_by_another_key_is_refused(self):
         device = Device(self.server, self.email("cid"))
@@ -130,6 +157,23 @@ class AuthenticationTest(ServerTestCase):
         self.assertEqual(device.authenticate(PASSWORD).error, "blocked")
         self.server.control("POST", "clock", {"advanceSeconds": 301})
         self.assertEqual(device.authenticate(PASSWORD).status, 200)
+
+    def test_an_upload_between_challenge_and_answer_never_counts_toward_the_block(self):
+        device = new_user(self.server, self.email("ivy"), PASSWORD)
+        other = Device(self.server, device.email).enrol()
+        other.authenticate(PASSWORD)
+        for _ in range(6):
+            challenge = device.challenges().payload
+            stamp = other.call("get-vault-data").payload["lastUpdatedAt"]
+            uploaded = other.call("update-vault-data", newEncryptedData=encrypt_with_password("{}", PASSWORD),
+                                  lastUpdatedAt=stamp, vaultStats={}, backups=[])
+            self.assertEqual(uploaded.status, 200, uploaded)
+            raced = device.post("authenticate", passwordChallengeResponse=challenge_response(challenge, PASSWORD),
+                                deviceChallengeResponse=device.sign(challenge["deviceChallenge"]))
+            self.assertRefused(raced, "bad_password")
+        self.assertEqual(device.authenticate(PASSWORD).status, 200)
+        # A wrong password against a challenge that still stands counts as before.
+        self.assertEqual([device.authenticate("wrong").error for _ in range(5)], ["bad_password"] * 4 + ["blocked"])
 
     def test_sessions_expire_and_a_new_sign_in_renews_them(self):
         device = new_user(self.server, self.email("jon"), PASSWORD)

@@ -5,17 +5,9 @@ import json
 import secrets
 from urllib.parse import parse_qs, urlencode, urlsplit
 
-from tests.org_client import Device, ServerTestCase, encrypt_with_password, new_user
+from tests.org_client import Device, ServerTestCase, new_user, with_backup
 
 PASSWORD = "correct horse"
-
-
-def with_backup(device):
-    stamp = device.call("get-vault-data").payload["lastUpdatedAt"]
-    reply = device.call("update-vault-data", newEncryptedData=encrypt_with_password("{}", PASSWORD), lastUpdatedAt=stamp,
-                        vaultStats={}, backups=[{"deviceId": device.device_id, "encryptedPassword": "sealed-backup"}])
-    assert reply.status == 200, reply
-    return device
 
 
 class PasswordResetTest(ServerTestCase):
