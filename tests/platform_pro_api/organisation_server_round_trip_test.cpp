@@ -2,6 +2,7 @@
 // silent re-authentication with the real password challenge, and the server's refusals as the
 // client's exceptions.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -35,6 +36,35 @@ protected:
         return TessalyProApi::create(ProVaultPublicDescription(
             kIndex, uuidV4(), email, ProVaultConfig{"Tessaly Demo", false, {}}, server->setupUrl(),
             ProVaultDeviceMetadata{}));
+    }
+
+    // A client of the same user's vault on a device of its own, enrolled and signed in.
+    std::shared_ptr<TessalyProApi> anotherDevice(const TessalyProApi& api) const
+    {
+        const ProVaultPublicDescription& same = api.description();
+        auto other = TessalyProApi::create(ProVaultPublicDescription(
+            kIndex, uuidV4(), same.email(), same.config(), same.serverUrl(), ProVaultDeviceMetadata{}));
+        EXPECT_EQ(requestAccess(*other), DeviceAccessRequestResult::mailSent);
+        runTask(other->checkDevice(server->lastMail(same.email(), "device_validation")));
+        other->setMasterPassword(std::string(kPassword));
+        runTask(other->fullReauth());
+        return other;
+    }
+
+    // How many requests reached `endpoint` from now on.
+    static std::function<std::int64_t()> countRequestsTo(const std::string& endpoint)
+    {
+        const std::int64_t id =
+            server->control("POST", "faults", {{"action", "delay"}, {"endpoint", endpoint}, {"times", 0}})
+                .at("id")
+                .as_int64();
+        return [id] {
+            const boost::json::value faults = server->control("GET", "faults");
+            for (const boost::json::value& fault : faults.at("faults").as_array()) {
+                if (fault.at("id").as_int64() == id) return fault.at("seen").as_int64();
+            }
+            return std::int64_t{0};
+        };
     }
 
     DeviceAccessRequestResult requestAccess(TessalyProApi& api) const
@@ -122,6 +152,34 @@ TEST_F(OrganisationServerRoundTrip, RefusalsReachTheClientAsItsExceptions)
 
     server->control("POST", "revoke-user", {{"email", api->description().email()}});
     EXPECT_THROW(runTask(api->getAuthenticationChallenges()), RevokedByAdminException);
+}
+
+TEST_F(OrganisationServerRoundTrip, ASilentSignInRacedByAnotherDevicesUploadSucceeds)
+{
+    const std::shared_ptr<TessalyProApi> api = newClient("dee");
+    const std::string stamp = enrolAndCreate(*api);
+    // The password has opened a session once: the server knows it is the right one.
+    runTask(api->fullReauth());
+    const std::shared_ptr<TessalyProApi> other = anotherDevice(*api);
+    const std::string upload = runTask(TessalyCryptographyV2::encryptWithPassword("{\"v\":2}", kPassword, true));
+
+    // The other device uploads while this one's answer to the challenges is on its way: the
+    // password challenge it answered is no longer the vault's.
+    server->control("POST", "faults", {{"action", "delay"}, {"endpoint", "authenticate"}, {"ms", 1500}});
+    const auto authentications = countRequestsTo("authenticate");
+    QCoro::Task<> signIn = api->fullReauth();
+    spinUntil([&] { return authentications() == 1; });
+    runTask(other->updateVaultData(upload, stamp, {}, VaultStats{}));
+    runTask(std::move(signIn));
+    EXPECT_EQ(authentications(), 2);
+    EXPECT_EQ(runTask(api->getVaultData()).encryptedData, upload);
+
+    // A password the server never accepted is not tried twice.
+    api->setMasterPassword(std::string("wrong password"));
+    const auto wrongAttempts = countRequestsTo("authenticate");
+    EXPECT_THROW(runTask(api->fullReauth()), WrongMasterPasswordException);
+    EXPECT_EQ(wrongAttempts(), 1);
+    server->control("DELETE", "faults");
 }
 
 TEST_F(OrganisationServerRoundTrip, TheLastOwnerOfASharedVaultStays)

@@ -8,6 +8,7 @@
 #include <sodium.h>
 
 #include "core/safe_uri.h"
+#include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/server_exceptions.h"
 #include "platform/api/pro/pro_api_replies.h"
 #include "platform/api/pro/pro_http.h"
@@ -69,6 +70,7 @@ void TessalyProApi::setMasterPassword(std::optional<std::string> password)
     // Copied, then the argument wiped: a moved short text would leave its bytes behind.
     if (password) m_masterPassword.emplace(*password);
     forgetSecret(password);
+    m_passwordAccepted = false;
 }
 
 boost::json::object TessalyProApi::identityBody(bool withDeviceSession, bool withAppVersion) const
@@ -163,14 +165,24 @@ QCoro::Task<> TessalyProApi::singleFlight(std::optional<SharedCompletion<>>* run
 
 QCoro::Task<> TessalyProApi::runFullReauth()
 {
-    const AuthenticationChallenges challenges = co_await getAuthenticationChallenges();
-    const auto* full = std::get_if<DeviceAndPasswordChallenge>(&challenges);
-    if (full == nullptr) {
-        throw std::runtime_error("Should not reauthenticate with a DeviceChallenge");
+    const bool knownRight = m_passwordAccepted;
+    for (int round = 1;; ++round) {
+        const AuthenticationChallenges challenges = co_await getAuthenticationChallenges();
+        const auto* full = std::get_if<DeviceAndPasswordChallenge>(&challenges);
+        if (full == nullptr) {
+            throw std::runtime_error("Should not reauthenticate with a DeviceChallenge");
+        }
+        std::string passwordResponse = co_await _getPasswordChallengeResponse(full->passwordChallenge);
+        std::string deviceResponse = co_await signDeviceChallenge(full->deviceChallenge);
+        const Attempt<> authenticated =
+            co_await attempt(authenticate(std::move(deviceResponse), std::move(passwordResponse)));
+        // The vault changed under the challenge: once more, never more (a wrong password is
+        // never tried twice, so it never counts twice toward the server's block).
+        if (knownRight && round == 1 && authenticated.failureAs<WrongMasterPasswordException>()) continue;
+        authenticated.rethrowIfFailed();
+        m_passwordAccepted = m_masterPassword.has_value();
+        co_return;
     }
-    std::string passwordResponse = co_await _getPasswordChallengeResponse(full->passwordChallenge);
-    std::string deviceResponse = co_await signDeviceChallenge(full->deviceChallenge);
-    co_await authenticate(std::move(deviceResponse), std::move(passwordResponse));
 }
 
 QCoro::Task<std::string> TessalyProApi::_getPasswordChallengeResponse(PasswordChallenge challenge)

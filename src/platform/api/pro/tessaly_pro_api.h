@@ -106,7 +106,9 @@ public:
                                                             bool isRetry = false);
 
     // Renews the full session with the device key and the kept password (the empty answer
-    // without one). Concurrent callers share one run and its failure.
+    // without one). Concurrent callers share one run and its failure. A password that already
+    // opened a session and is refused is tried once more with fresh challenges: another device's
+    // upload between the challenges and the answer replaces the challenge it answered.
     QCoro::Task<> fullReauth();
     // The answer to a password challenge with the kept password; empty without one.
     QCoro::Task<std::string> _getPasswordChallengeResponse(PasswordChallenge challenge);
@@ -292,6 +294,8 @@ private:
     std::optional<std::string> m_deviceOnlySession;
     std::optional<std::string> m_searchSession;
     std::optional<std::string> m_masterPassword;
+    // The kept password opened a full session: the server knows it is the right one.
+    bool m_passwordAccepted = false;
     std::optional<SharedCompletion<>> m_fullReauth;
     std::optional<SharedCompletion<>> m_deviceOnlyReauth;
 };

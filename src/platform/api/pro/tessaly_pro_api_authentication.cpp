@@ -101,6 +101,7 @@ QCoro::Task<> TessalyProApi::disconnect()
     forgetSecret(m_deviceSession);
     forgetSecret(m_searchSession);
     forgetSecret(m_masterPassword);
+    m_passwordAccepted = false;
 }
 
 }  // namespace tessaly
