@@ -79,8 +79,8 @@ public:
     // Applies one event made on this device. Every identifier the event names (element,
     // parent, new parent, and the folder of a shared vault placement) goes through
     // `remappedIds` first; identifiers already stored are never rewritten. A creation whose
-    // identifier is already live is skipped; edits, moves, deletions and restores of an
-    // identifier the content lacks change nothing. Kinds that make no sense in a professional
+    // identifier is already live is skipped; the counter rises to every created identifier.
+    // Edits, moves, deletions and restores of an identifier the content lacks change nothing. Kinds that make no sense in a professional
     // vault (shared vault administration, devices, master password, trusted contacts) raise
     // std::runtime_error with a fixed message and change nothing.
     void applyEvent(const TessalyEvent& event, const RemappedIds& remappedIds = {});

@@ -1,8 +1,12 @@
 // RawProVaultContent::applyEvent: how each event kind changes a professional vault.
 
+#include <algorithm>
+
 #include "core/error_reporter_interface.h"
+#include "model/events/event_markers.h"
 #include "model/events/tessaly_event.h"
 #include "model/pro/element_event_applier.h"
+#include "model/pro/element_index.h"
 #include "model/pro/raw_pro_vault_content.h"
 
 namespace tessaly {
@@ -134,6 +138,13 @@ void RawProVaultContent::applyEvent(const TessalyEvent& event, const RemappedIds
 {
     ProVaultApplier applier(*this, remappedIds);
     event.when(applier);
+    // A creation made on top of another content (restored at unlock, queued while a newer copy
+    // came in) may stand above the counter: its identifier must never be handed out again.
+    if (const CreationEvent* creation = event.getIf<CreationEvent>()) {
+        if (const auto index = parseElementIndex(remappedId(remappedIds, creation->elId()))) {
+            lastElementIndex = std::max(lastElementIndex, *index);
+        }
+    }
 }
 
 }  // namespace tessaly

@@ -136,6 +136,34 @@ TEST(ProVaultApplier, CreationOfATrashedIdentifierIsApplied)
     EXPECT_EQ(content.secureCodeList.back().id, "4");
 }
 
+TEST(ProVaultApplier, ACreationRaisesTheCounterToItsIdentifier)
+{
+    struct Case {
+        const char* name;
+        std::int64_t counter;
+        TessalyEvent event;
+        RemappedIds remap;
+        std::int64_t after;
+    };
+    const std::vector<Case> cases{
+        {"above the counter", 3, createFolder("7"), {}, 7},
+        {"below the counter", 9, createCode("7"), {}, 9},
+        {"its remapped identifier", 3, createAccount("4"), {{"4", "12"}}, 12},
+        {"skipped, already live", 0, createFolder("1"), {}, 1},
+        {"no creation", 3, passwordEdit("8", "pw", testing::kEventDate), {}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawProVaultContent content = emptyContent();
+        content.folderList.push_back({"1", "Stored", "0_0", false});
+        content.lastElementIndex = c.counter;
+        content.applyEvent(c.event, c.remap);
+        EXPECT_EQ(content.lastElementIndex, c.after);
+        // The next identifier handed out is never one the content holds.
+        EXPECT_EQ(content.nextElementID(), std::to_string(c.after + 1));
+    }
+}
+
 TEST(ProVaultApplier, PasswordHistory)
 {
     RawProVaultContent content = emptyContent();
