@@ -241,6 +241,29 @@ std::int64_t ProAccessTest::enrol(const std::string& email, std::optional<std::s
     return index.value();
 }
 
+std::int64_t ProAccessTest::enrolAnotherDevice(const std::string& email)
+{
+    // As the set-up story does, but with a device identifier of its own: the story gives every
+    // vault of one server this device's identifier.
+    VaultListOrchestrator& list = vaultListOrchestrator();
+    const std::int64_t index = list.getNextVaultIndex();
+    const ProVaultPublicDescription description(index, uuidV4(), lowerCase(email), ProVaultConfig{"Tessaly Demo", false, {}},
+                                                organisation->setupUrl(), ProVaultDeviceMetadata{});
+    const Base64KeyPair authentication = TessalyCryptographyV2::generateSigningKeyPair();
+    runTask(ProDeviceAuthenticationKeyPairPersistor::set(index, authentication));
+    runTask(ProDevicePasswordBackupKeyPairPersistor::set(index, TessalyCryptographyV2::generateEncryptionKeyPair()));
+    const auto orchestrator = proVaultOrchestration().createProVaultOrchestrator(description);
+    runTask(orchestrator->proApi()->requestDeviceAccess("Other desk", authentication.publicKey, "desktop",
+                                                        InstallType::msi, std::nullopt, "Debian 12"));
+    runTask(orchestrator->proApi()->checkDevice(organisation->lastMail(lowerCase(email), "device_validation")));
+    std::vector<ProVaultPublicDescription> proVaults = list.rawVaultList().proVaultList;
+    proVaults.push_back(description);
+    list.setRawVaultList(list.rawVaultList().copyWith(index + 1, std::nullopt, std::move(proVaults)));
+    list.registerProVault(orchestrator);
+    list.recomputeState();
+    return index;
+}
+
 std::int64_t ProAccessTest::enrolUnlocked(const std::string& email)
 {
     const std::int64_t index = enrol(email);

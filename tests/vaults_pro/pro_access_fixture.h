@@ -120,6 +120,9 @@ protected:
     // Enrols this device (the mailed code confirmed) for `email` on `serverUrl` (the first
     // organisation by default); the new vault's index.
     std::int64_t enrol(const std::string& email, std::optional<std::string> serverUrl = std::nullopt);
+    // Enrols another device (its own device identifier and keys, the mailed code confirmed) in
+    // the vault of `email`, which has its first content already; the new vault index.
+    std::int64_t enrolAnotherDevice(const std::string& email);
     // Enrols and creates the first content with kPassword, then locks the vault.
     std::int64_t enrolWithContent(const std::string& email);
     // Enrols and creates the first content with kPassword; the vault stays unlocked.

@@ -194,6 +194,55 @@ TEST_F(ProSharedVaultSync, AnOutdatedUploadKeepsTheQueueAndTheNextRunReplaysIt)
     EXPECT_THAT(proFolderNames(onServer(id)), ElementsAre("1:Clients@0_0", "2:Mine@0_0"));
 }
 
+TEST_F(ProSharedVaultSync, AnEventIsAppliedOnceWhateverTheRunsItTakesToUpload)
+{
+    RawProSharedVaultContent content = RawProSharedVaultContent::empty(false);
+    content.applyEvent(InternetAccountCreationEvent("1", "Mail", {}, "me", "pw-1", std::nullopt, std::nullopt, "0_0",
+                                                    DateTime::now()));
+    content.lastElementID = 1;
+    const std::int64_t id = newSharedVault(content);
+    const auto mine = opened(id);
+    mine->addEvent(InternetAccountPasswordEditionEvent("1", "pw-2", DateTime::now()));
+    addOrganisationFault({{"action", "error"}, {"endpoint", "update-shared-vault-data"}, {"status", 500}});
+    EXPECT_ANY_THROW(synchronise(*mine));
+    synchronise(*mine);
+
+    std::vector<std::string> history;
+    for (const PasswordHistoryEntry& entry : onServer(id).passwordHistory) history.push_back(entry.password);
+    EXPECT_THAT(history, ElementsAre("pw-1", "pw-2"));
+    EXPECT_EQ(proSharedJson(mine->content()), proSharedJson(onServer(id)));
+}
+
+TEST_F(ProSharedVaultSync, AnUploadWhoseReplyWasLostIsNotReplayedOverALaterChange)
+{
+    RawProSharedVaultContent content = RawProSharedVaultContent::empty(false);
+    content.applyEvent(FolderCreationEvent("1", "Clients", "0_0"));
+    content.lastElementID = 1;
+    const std::int64_t id = newSharedVault(content);
+    const auto mine = opened(id);
+    // The same user on another device: the shared vault opens with the same key pair.
+    const std::int64_t otherIndex = enrolAnotherDevice(vault->description().email());
+    ASSERT_TRUE(unlock(otherIndex, {{kPassword}}));
+    const auto otherApi = realVault(otherIndex)->proApi();
+    const auto theirs = ProSharedVaultOrchestrator::fromRemoteData(runTask(otherApi->getSharedVaultData(id)),
+                                                                   realVault(otherIndex)->content().sharingKeyPair);
+
+    mine->addEvent(FolderCreationEvent(mine->nextElementID(), "New", "0_0"));
+    mine->addEvent(FolderEditionEvent("1", "Mine", DateTime::now()));
+    addOrganisationFault({{"action", "drop"}, {"endpoint", "update-shared-vault-data"}, {"phase", "after"}});
+    EXPECT_ANY_THROW(synchronise(*mine));
+    ASSERT_EQ(mine->eventQueue().size(), 2u);
+
+    runTask(theirs->synchroniseSharedVault(otherApi, {}));
+    theirs->addEvent(FolderEditionEvent("1", "Theirs", DateTime::now()));
+    runTask(theirs->synchroniseSharedVault(otherApi, {}));
+
+    synchronise(*mine);
+    EXPECT_THAT(mine->eventQueue(), IsEmpty());
+    EXPECT_THAT(proFolderNames(onServer(id)), ElementsAre("1:Theirs@0_0", "2:New@0_0"));
+    EXPECT_EQ(proSharedJson(mine->content()), proSharedJson(onServer(id)));
+}
+
 TEST_F(ProSharedVaultSync, AKeySealedToAnotherUserDoesNotOpenAndIsReportedFirst)
 {
     const std::int64_t id = newSharedVault(proContentWithFolder(1));

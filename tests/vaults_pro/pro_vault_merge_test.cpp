@@ -95,14 +95,5 @@ TEST(ProVaultMerge, BackupKeysOfTheUploadedBackupsAreTheLocalOnes)
     EXPECT_EQ(server.devicePasswordBackupPublicKeyList, expected);
 }
 
-TEST(ProVaultMerge, UnsentEventsComeBackAsTheyWere)
-{
-    const std::vector<TessalyEvent> queue{FolderCreationEvent("3", "Bank", "0_0"),
-                                          SecureCodeCreationEvent("4", "Door", "1234", "3", "note")};
-    EXPECT_EQ(unsentEventsFromJson(unsentEventsToJson(queue)), queue);
-    EXPECT_TRUE(unsentEventsFromJson("[]").empty());
-    EXPECT_ANY_THROW(unsentEventsFromJson("{}"));
-}
-
 }  // namespace
 }  // namespace tessaly

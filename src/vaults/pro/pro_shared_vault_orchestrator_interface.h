@@ -45,6 +45,9 @@ public:
                                                  PasswordOccurrences passwordOccurenceMap) = 0;
     // What the offline copy keeps of it.
     virtual ProSharedVaultRemoteData getCachableSharedVaultData() const = 0;
+    // A state of the vault showing its current content is published: events queued from now on
+    // name the identifiers of that content.
+    virtual void statePublished() {}
 };
 
 // Builds a shared vault's orchestrator from the server's data, opening its key with the vault's

@@ -68,14 +68,6 @@ QCoro::Task<RawProVaultContent> ProVaultOrchestrator::decryptContent(std::string
     co_return RawProVaultContent::fromJson(json::parseObject(*opened.value));
 }
 
-void ProVaultOrchestrator::forgetSentEvents(std::size_t sentEvents)
-{
-    UnlockedSession& held = session();
-    sentEvents = std::min(sentEvents, held.eventQueue.size());
-    held.eventQueue.erase(held.eventQueue.begin(), held.eventQueue.begin() + static_cast<std::ptrdiff_t>(sentEvents));
-    held.appliedEvents = held.appliedEvents > sentEvents ? held.appliedEvents - sentEvents : 0;
-}
-
 QCoro::Task<> ProVaultOrchestrator::_launchProVaultSynchro(ProSynchroOptions options,
                                                           const SyncLockGuard* syncLockHolder)
 {
@@ -90,14 +82,11 @@ QCoro::Task<> ProVaultOrchestrator::_launchProVaultSynchro(ProSynchroOptions opt
 QCoro::Task<> ProVaultOrchestrator::synchroHeld(ProSynchroOptions options, const SyncLockGuard& guard)
 {
     UnlockedSession& held = session();
-    if (options.onlyIfNeededAfterOfflineChanges && held.eventQueue.empty()) co_return;
+    if (options.onlyIfNeededAfterOfflineChanges && held.queue.empty()) co_return;
     // Events a failed run already applied are not applied twice.
-    for (std::size_t i = held.appliedEvents; i < held.eventQueue.size(); ++i) {
-        held.content.applyEvent(held.eventQueue[i]);
-    }
-    held.appliedEvents = held.eventQueue.size();
+    applyQueuedEvents();
     // Only these events are uploaded: those queued while the upload runs wait for the next run.
-    const std::size_t sentEvents = held.eventQueue.size();
+    const std::size_t sentEvents = held.queue.size();
     if (!held.content.signingKeyPair) held.content.signingKeyPair = TessalyCryptographyV2::generateSigningKeyPair();
     if (!m_proApi->masterPassword()) {
         errorReporter().addLog("ProSynchro._launchProVaultSynchro: masterPassword is null, skipping synchro");
@@ -134,13 +123,14 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
     const std::int64_t index = vaultIndex();
     const std::optional<std::string> basedOn = session().lastUpdatedAt;
     if (!basedOn) throw StateError("The vault has no server stamp to upload against");
+    session().queue.markUpload(session().content.lastReadJson, uploadWriter(), sentEvents);
     const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
         boost::json::serialize(content().toJson()), m_proApi->masterPassword().value_or(""), true);
     const std::string stamp = co_await m_proApi->updateVaultData(encrypted, *basedOn, std::move(passwordBackups), _stats());
     session().lastUpdatedAt = stamp;
-    forgetSentEvents(sentEvents);
+    session().queue.forgetFirst(sentEvents);
 
-    auto refresh = [this, index]() -> QCoro::Task<> {
+    auto refresh = [this, index, stamp]() -> QCoro::Task<> {
         const ProDataResponse reply = co_await m_proApi->getVaultData();
         RawProVaultContent server = co_await decryptContent(reply.encryptedData);
         UnlockedSession& held = session();
@@ -148,8 +138,9 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
         held.allowedToExport = reply.allowedToExport;
         held.lastUpdatedAt = reply.lastUpdatedAt;
         const Base64KeyPair sharing = server.sharingKeyPair;
-        held.content = std::move(server);
-        held.appliedEvents = 0;
+        // What was queued meanwhile was made on the uploaded content; another device's upload
+        // in between gives it the numbers after that device's.
+        replaceContent(std::move(server), reply.lastUpdatedAt != stamp);
         co_await _reconcileSharedVaultOrchestrators(reply.sharedVaults, sharing);
         co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
                                                               reply.lastUpdatedAt, reply.encryptedData,
@@ -187,7 +178,13 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
     session().allowedToExport = reply.allowedToExport;
     co_await _reconcileSharedVaultOrchestrators(reply.sharedVaults, server.sharingKeyPair);
 
+    // An upload whose reply was lost is in the newer copy already: its events are not replayed
+    // over what other devices changed since.
+    const std::size_t alreadyHeld = session().queue.heldBy(server.lastReadJson, uploadWriter());
+    session().queue.forgetFirst(alreadyHeld);
+    sentEvents -= std::min(alreadyHeld, sentEvents);
     RawProVaultContent& local = session().content;
+    RemappedIds renumbering;
     if (sentEvents == 0 && !localHoldsWhatServerLacks(server, local) && passwordBackups.empty()) {
         session().lastUpdatedAt = reply.lastUpdatedAt;
         co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
@@ -195,24 +192,26 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
                                                               reply.sharedVaults, index);
     } else {
         keepKeys(server, local);
-        const std::vector<TessalyEvent> sent(session().eventQueue.begin(),
-                                             session().eventQueue.begin() + static_cast<std::ptrdiff_t>(sentEvents));
-        replayQueueRenumbered(server, sent);
+        const std::vector<TessalyEvent>& queued = session().queue.events();
+        const std::vector<TessalyEvent> sent(queued.begin(), queued.begin() + static_cast<std::ptrdiff_t>(sentEvents));
+        renumbering = replayQueueRenumbered(server, sent);
         keepLocalBackupKeys(server, local, passwordBackups);
+        session().queue.markUpload(server.lastReadJson, uploadWriter(), sentEvents);
         const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
             boost::json::serialize(server.toJson()), m_proApi->masterPassword().value_or(""), true);
         // The statistics of what is uploaded, not of the local content.
         const std::string stamp = co_await m_proApi->updateVaultData(encrypted, reply.lastUpdatedAt,
                                                                      std::move(passwordBackups), statsOf(server));
         session().lastUpdatedAt = stamp;
-        forgetSentEvents(sentEvents);
+        session().queue.forgetFirst(sentEvents);
         co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport, stamp,
                                                               encrypted, reply.sharedVaults, index);
     }
     session().offlineCopyHoldsEvents = false;
     co_await applyServerAutolockDelays(reply.defaultAutolockDelay, reply.maxAutolockDelay);
-    session().content = std::move(server);
-    session().appliedEvents = 0;
+    // Everything still queued, made meanwhile too, follows the one renumbering: no creation lands
+    // on another device's element, and later events follow the element they name.
+    replaceContent(std::move(server), true, std::move(renumbering));
 }
 
 QCoro::Task<> ProVaultOrchestrator::afterSynchro(bool withShamirRefresh)
@@ -367,10 +366,15 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
 
     // A real unlock takes back what an earlier session could not send; a reload keeps its queue.
     std::optional<std::string> leftEvents;
+    // The copy the events were made on: when the server's is newer, they take new numbers.
+    std::optional<std::string> leftOn;
     if (!m_session) {
         Attempt<std::optional<RawProVaultOfflineCacheContent>> previous =
             co_await attempt(ProVaultOfflineCache::readOfflineCache(index), "ProSynchro.initVaultData");
-        if (previous.succeeded() && previous.value()) leftEvents = previous.value()->encryptedUnsentEvents;
+        if (previous.succeeded() && previous.value()) {
+            leftEvents = previous.value()->encryptedUnsentEvents;
+            leftOn = previous.value()->lastUpdatedAt;
+        }
     }
     co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
                                                           reply.lastUpdatedAt, reply.encryptedData, reply.sharedVaults,
@@ -398,7 +402,15 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     co_await runWindowed(std::move(builds), kSharedVaultWindow);
 
     const bool reload = m_session.has_value();
-    openSession(std::move(opened));
+    if (reload) {
+        // The queue was made on the content held so far, which an upload whose reply was lost
+        // may have brought to the server already.
+        UnsentEvents& queue = session().queue;
+        queue.forgetFirst(queue.heldBy(opened.lastReadJson, uploadWriter()));
+        replaceContent(std::move(opened), session().lastUpdatedAt != reply.lastUpdatedAt);
+    } else {
+        openSession(std::move(opened));
+    }
     UnlockedSession& held = session();
     held.sharedVaults.clear();
     std::vector<std::int64_t> undecryptable;
@@ -420,7 +432,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     held.allowedToExport = reply.allowedToExport;
     if (!reload) {
         held.offlineCopyHoldsEvents = false;
-        co_await restoreUnsentEvents(leftEvents);
+        co_await restoreUnsentEvents(leftEvents, leftOn != reply.lastUpdatedAt);
     }
     rebuildFullState();
 
@@ -479,30 +491,38 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     held.allowedToExport = offlineCache.allowedToExport;
     if (!reload) {
         held.offlineCopyHoldsEvents = offlineCache.encryptedUnsentEvents.has_value();
-        co_await restoreUnsentEvents(offlineCache.encryptedUnsentEvents);
+        co_await restoreUnsentEvents(offlineCache.encryptedUnsentEvents, false);
     }
     rebuildFullState();
     co_return problems;
 }
 
-QCoro::Task<> ProVaultOrchestrator::restoreUnsentEvents(std::optional<std::string> encryptedEvents)
+QCoro::Task<> ProVaultOrchestrator::restoreUnsentEvents(std::optional<std::string> encryptedEvents, bool renumber)
 {
     if (encryptedEvents) {
         const DecryptionResult opened = co_await TessalyCryptographyV2::decryptWithPassword(
             std::move(*encryptedEvents), m_proApi->masterPassword().value_or(""));
         if (opened.authenticationSuccess && opened.value) {
             UnlockedSession& held = session();
-            std::vector<TessalyEvent> restored = unsentEventsFromJson(*opened.value);
-            for (const TessalyEvent& event : restored) {
+            UnsentEvents restored = UnsentEvents::fromJson(*opened.value);
+            // Sent before the lock by an upload whose reply never came: the server holds them.
+            restored.forgetFirst(restored.heldBy(held.content.lastReadJson, uploadWriter()));
+            if (renumber) {
+                std::int64_t counter = held.content.lastElementIndex;
+                RemappedIds renumbering;
+                restored.renumberFrom(0, counter, renumbering);
+            }
+            // Applying a creation moves the counter past it: it is never handed out again.
+            for (const TessalyEvent& event : restored.events()) {
                 try {
                     held.content.applyEvent(event);
                 } catch (const std::exception&) {
                     errorReporter().reportException(std::current_exception(), "restoreUnsentEvents");
                 }
             }
-            held.appliedEvents = restored.size();
-            restored.insert(restored.end(), held.eventQueue.begin(), held.eventQueue.end());
-            held.eventQueue = std::move(restored);
+            const std::size_t applied = restored.size();
+            held.queue.prepend(std::move(restored));
+            held.queue.applied = applied;
         } else {
             errorReporter().addLog("restoreUnsentEvents: the unsent events do not open with this password");
         }
@@ -515,16 +535,16 @@ QCoro::Task<> ProVaultOrchestrator::storeUnsentEvents()
 {
     if (!m_session || !m_proApi->masterPassword()) co_return;
     const UnlockedSession& held = session();
-    if (held.eventQueue.empty() && !held.offlineCopyHoldsEvents) co_return;
+    if (held.queue.empty() && !held.offlineCopyHoldsEvents) co_return;
     const std::int64_t index = vaultIndex();
-    const bool holdsEvents = !held.eventQueue.empty();
+    const bool holdsEvents = !held.queue.empty();
     auto write = [](std::string events, std::string password, bool allowed, bool any,
                     std::int64_t vault) -> QCoro::Task<> {
         std::optional<std::string> encrypted;
         if (any) encrypted = co_await TessalyCryptographyV2::encryptWithPassword(std::move(events), std::move(password), false);
         co_await ProVaultOfflineCache::updateUnsentEvents(allowed, std::move(encrypted), vault);
     };
-    const Attempt<> written = co_await attempt(write(unsentEventsToJson(held.eventQueue), *m_proApi->masterPassword(),
+    const Attempt<> written = co_await attempt(write(held.queue.toJson(), *m_proApi->masterPassword(),
                                                      held.allowedOffline, holdsEvents, index),
                                                "storeUnsentEvents");
     if (written.succeeded() && m_session) m_session->offlineCopyHoldsEvents = holdsEvents;

@@ -2,12 +2,7 @@
 
 #include <algorithm>
 #include <set>
-#include <stdexcept>
 
-#include <boost/json/array.hpp>
-#include <boost/json/serialize.hpp>
-
-#include "core/json_read.h"
 #include "model/events/event_markers.h"
 
 namespace tessaly {
@@ -58,24 +53,6 @@ void keepLocalBackupKeys(RawProVaultContent& server, const RawProVaultContent& l
         if (devices.contains(key.deviceId)) keys.push_back(key);
     }
     server.devicePasswordBackupPublicKeyList = std::move(keys);
-}
-
-std::string unsentEventsToJson(const std::vector<TessalyEvent>& queue)
-{
-    boost::json::array events;
-    for (const TessalyEvent& event : queue) events.push_back(event.toJsonSafe());
-    return boost::json::serialize(events);
-}
-
-std::vector<TessalyEvent> unsentEventsFromJson(std::string_view text)
-{
-    std::vector<TessalyEvent> queue;
-    const boost::json::value parsed = json::parse(text);
-    if (!parsed.is_array()) throw std::runtime_error("The unsent events are not a list");
-    for (const boost::json::value& event : parsed.as_array()) {
-        if (event.is_object()) queue.push_back(TessalyEvent::fromJsonSafe(event.as_object()));
-    }
-    return queue;
 }
 
 }  // namespace tessaly

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "model/events/tessaly_event.h"
@@ -32,10 +31,5 @@ RemappedIds replayQueueRenumbered(RawProVaultContent& server, const std::vector<
 // those of other devices stay the server's, in front.
 void keepLocalBackupKeys(RawProVaultContent& server, const RawProVaultContent& local,
                          const std::vector<ProPasswordBackup>& passwordBackups);
-
-// The queue as kept at rest between two runs: a JSON list of the events.
-std::string unsentEventsToJson(const std::vector<TessalyEvent>& queue);
-// Events that do not read become UnknownEvents, reported, never lost silently.
-std::vector<TessalyEvent> unsentEventsFromJson(std::string_view text);
 
 }  // namespace tessaly

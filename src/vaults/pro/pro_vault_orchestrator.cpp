@@ -2,6 +2,8 @@
 // levels, locking and the forwarded queries.
 #include "vaults/pro/pro_vault_orchestrator.h"
 
+#include <algorithm>
+
 #include <boost/json/serialize.hpp>
 
 #include "core/error_reporter_interface.h"
@@ -80,10 +82,48 @@ ProVaultOrchestrator::UnlockedSession::UnlockedSession() = default;
 
 void ProVaultOrchestrator::openSession(RawProVaultContent content)
 {
-    if (!m_session) m_session.emplace();
-    wipePrivateKeys(m_session->content);
+    if (m_session) {
+        replaceContent(std::move(content), false);
+        return;
+    }
+    m_session.emplace();
     m_session->content = std::move(content);
-    m_session->appliedEvents = 0;
+}
+
+std::string ProVaultOrchestrator::uploadWriter() const
+{
+    return m_description.deviceId();
+}
+
+void ProVaultOrchestrator::replaceContent(RawProVaultContent server, bool renumber, RemappedIds renumbering)
+{
+    UnlockedSession& held = session();
+    std::int64_t counter = server.lastElementIndex;
+    if (renumber) {
+        held.queue.renumberFrom(0, counter, renumbering);
+        held.queue.renumberUnshown(renumbering);
+    }
+    // An identifier handed out once, queued or still held by a caller, is never handed out again.
+    server.lastElementIndex =
+        std::max({counter, held.content.lastElementIndex, held.queue.highestCreatedIndex()});
+    wipePrivateKeys(held.content);
+    held.content = std::move(server);
+    held.queue.applied = 0;
+    // The next state shows what is still queued. An event that does not apply fails the next run.
+    try {
+        applyQueuedEvents();
+    } catch (const std::exception&) {
+        errorReporter().reportException(std::current_exception(), "ProSynchro.replaceContent");
+    }
+}
+
+void ProVaultOrchestrator::applyQueuedEvents()
+{
+    UnlockedSession& held = session();
+    while (held.queue.applied < held.queue.size()) {
+        held.content.applyEvent(held.queue.events()[held.queue.applied]);
+        ++held.queue.applied;
+    }
 }
 
 std::shared_ptr<ProVaultOrchestrator> ProVaultOrchestrator::self()
@@ -115,17 +155,17 @@ void ProVaultOrchestrator::setShamirTrustedConfigFootprint(std::string rawChange
 
 void ProVaultOrchestrator::addEvent(TessalyEvent event)
 {
-    session().eventQueue.push_back(std::move(event));
+    session().queue.add(std::move(event));
 }
 
 const std::vector<TessalyEvent>& ProVaultOrchestrator::eventQueue() const
 {
-    return session().eventQueue;
+    return session().queue.events();
 }
 
 bool ProVaultOrchestrator::hasUnsentEvents() const
 {
-    return m_session && !m_session->eventQueue.empty();
+    return m_session && !m_session->queue.empty();
 }
 
 std::optional<std::string> ProVaultOrchestrator::lastUpdatedAt() const
@@ -226,6 +266,9 @@ QCoro::Task<> ProVaultOrchestrator::applyServerAutolockDelays(std::optional<std:
 void ProVaultOrchestrator::rebuildFullState()
 {
     setValue(contentState());
+    // From now on the screens name the identifiers of this content.
+    m_session->queue.shown();
+    for (const auto& [id, vault] : m_session->sharedVaults) vault->statePublished();
     broadcastRefreshVaultsInBrowserExtensions();
 }
 

@@ -31,6 +31,7 @@
 #include "vaults/perso/export_rows.h"
 #include "vaults/perso/import_into_queue.h"
 #include "vaults/pro/pro_shared_vault_orchestrator_interface.h"
+#include "vaults/pro/unsent_events.h"
 
 namespace tessaly {
 
@@ -285,9 +286,8 @@ private:
         UnlockedSession();
 
         RawProVaultContent content;
-        std::vector<TessalyEvent> eventQueue;
-        // How many events at the head of the queue the content already holds.
-        std::size_t appliedEvents = 0;
+        // The events not yet uploaded; the content holds the first `queue.applied` of them.
+        UnsentEvents queue;
         // Whether the offline copy may hold unsent events this session has not rewritten.
         bool offlineCopyHoldsEvents = false;
         std::vector<SharedVaultEntry> sharedVaults;
@@ -306,6 +306,15 @@ private:
     const UnlockedSession& session() const;
     // Starts a session with this content, keeping the queue of the one before.
     void openSession(RawProVaultContent content);
+    // What this device writes under in the vault's document: its device identifier.
+    std::string uploadWriter() const;
+    // Makes a copy from the server the content. The events still queued were made on the content
+    // held so far: with `renumber` (the copy is not that content) their creations take the
+    // numbers after the copy's counter, continuing `renumbering`. The counter ends above every
+    // identifier handed out so far, and the queue is applied to the new content.
+    void replaceContent(RawProVaultContent server, bool renumber, RemappedIds renumbering = {});
+    // Applies the queued events the content does not hold yet; each one once.
+    void applyQueuedEvents();
     std::shared_ptr<ProSharedVaultOrchestratorInterface> sharedVault(std::int64_t id) const;
     std::shared_ptr<ProVaultOrchestrator> self();
 
@@ -318,13 +327,12 @@ private:
     QCoro::Task<> sharedVaultSynchroHeld(std::int64_t sharedVaultId);
     QCoro::Task<ProDataResponse> fetchNewerCopy();
     QCoro::Task<RawProVaultContent> decryptContent(std::string encryptedData);
-    // Drops the events an upload carried from the head of the queue.
-    void forgetSentEvents(std::size_t sentEvents);
     // Keeps the unsent events, encrypted, in the offline copy; a failure is reported.
     QCoro::Task<> storeUnsentEvents();
     // The events an earlier session left in the offline copy, put back at the head of the queue
-    // and applied to the content.
-    QCoro::Task<> restoreUnsentEvents(std::optional<std::string> encryptedEvents);
+    // and applied to the content; those an upload whose reply was lost already brought to the
+    // content are dropped. With `renumber` the content is newer than the one they were made on.
+    QCoro::Task<> restoreUnsentEvents(std::optional<std::string> encryptedEvents, bool renumber);
     QCoro::Task<> applyServerAutolockDelays(std::optional<std::int64_t> defaultDelay,
                                             std::optional<std::int64_t> maxDelay);
     QCoro::Task<> changeMasterPassword(std::string newPassword);

@@ -1,12 +1,12 @@
 #include "vaults/shared/pro_shared_vault_orchestrator.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/base64.h"
 #include "core/error_reporter_interface.h"
 #include "core/json_read.h"
 #include "core/json_write.h"
-#include "model/events/event_markers.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "platform/api/pro/tessaly_pro_api.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
@@ -25,13 +25,6 @@ std::optional<RawProSharedVaultContent> openProSharedContent(const std::string& 
     sodiumWipe(key);
     if (!opened.authenticationSuccess || !opened.value) return std::nullopt;
     return RawProSharedVaultContent::fromJson(json::parseObject(*opened.value));
-}
-
-// The inner part of an identifier that may carry the "sv<id>/" prefix of the state.
-std::string innerElementID(const std::string& id)
-{
-    const std::size_t slash = id.find('/');
-    return id.starts_with("sv") && slash != std::string::npos ? id.substr(slash + 1) : id;
 }
 
 }  // namespace
@@ -91,14 +84,21 @@ QCoro::Task<> ProSharedVaultOrchestrator::synchroniseSharedVault(std::shared_ptr
                                                                  PasswordOccurrences passwordOccurenceMap)
 {
     const auto alive = shared_from_this();
+    // This user on this device: two colleagues may share a device, and a user several devices.
+    const std::string writer = proApi->description().deviceId() + "/" + proApi->description().email();
+    // Each event is applied once: a run that failed after applying keeps them applied.
+    while (m_queue.applied < m_queue.size()) {
+        m_rawContent.applyEvent(m_queue.events()[m_queue.applied]);
+        ++m_queue.applied;
+    }
     // What this run uploads; an event queued while it waits for the server stays for the next.
-    const std::vector<TessalyEvent> queued = m_eventQueue;
-    for (const TessalyEvent& event : queued) m_rawContent.applyEvent(event);
+    std::size_t sent = m_queue.size();
 
     const ProSharedVaultRemoteData remote = co_await proApi->getSharedVaultData(m_id);
-    if (remote.lastUpdatedAt != m_lastUpdatedAt) adoptServerContent(remote, queued);
-    if (queued.empty()) co_return;
+    if (remote.lastUpdatedAt != m_lastUpdatedAt) sent = adoptServerContent(remote, sent, writer);
+    if (sent == 0) co_return;
 
+    m_queue.markUpload(m_rawContent.lastReadJson, writer, sent);
     Bytes key = base64Decode(m_secretKey.text());
     std::string encryptedData = TessalyCryptographyV2::encryptWithSecretKey(json::serialize(m_rawContent.toJson()), key);
     sodiumWipe(key);
@@ -108,31 +108,33 @@ QCoro::Task<> ProSharedVaultOrchestrator::synchroniseSharedVault(std::shared_ptr
                                                m_rawContent.getStats(passwordOccurenceMap));
     m_lastUpdatedAt = std::move(stamp);
     // Only appending touched the queue meanwhile: the uploaded events are its first ones.
-    m_eventQueue.erase(m_eventQueue.begin(), m_eventQueue.begin() + static_cast<std::ptrdiff_t>(queued.size()));
+    m_queue.forgetFirst(sent);
 }
 
-void ProSharedVaultOrchestrator::adoptServerContent(const ProSharedVaultRemoteData& remote,
-                                                    const std::vector<TessalyEvent>& queued)
+std::size_t ProSharedVaultOrchestrator::adoptServerContent(const ProSharedVaultRemoteData& remote, std::size_t sent,
+                                                           const std::string& writer)
 {
     std::optional<RawProSharedVaultContent> content = openProSharedContent(remote.encryptedData, m_secretKey.text());
     if (!content) throw UnableToDecryptProSharedVaultException(remote.id, remote.name);
+    // An upload whose reply was lost is there already: replayed, it would undo what others did since.
+    const std::size_t alreadyHeld = std::min(m_queue.heldBy(content->lastReadJson, writer), sent);
+    m_queue.forgetFirst(alreadyHeld);
+    sent -= alreadyHeld;
+    // Every queued event, those queued while the server answered too, takes the numbers after the
+    // server's counter; the screens may still name the former ones until the next state.
+    std::int64_t counter = content->lastElementID;
+    RemappedIds renumbering;
+    m_queue.renumberFrom(0, counter, renumbering);
+    m_queue.renumberUnshown(renumbering);
+    for (std::size_t i = 0; i < sent; ++i) content->applyEvent(m_queue.events()[i]);
+    // Above every number handed out so far, so that none is handed out twice.
+    content->lastElementID = std::max(counter, m_rawContent.lastElementID);
     m_rawContent = std::move(*content);
+    m_queue.applied = sent;
     m_name = remote.name;
     m_accessLevel = remote.accessLevel;
     m_lastUpdatedAt = remote.lastUpdatedAt;
-    if (queued.empty()) return;
-    // The elements created here take the numbers after the server's counter.
-    const std::int64_t base = m_rawContent.lastElementID;
-    std::int64_t created = 0;
-    RemappedIds remapped;
-    for (const TessalyEvent& event : queued) {
-        if (const auto* creation = event.getIf<CreationEvent>()) {
-            remapped[innerElementID(creation->elId())] = std::to_string(base + created + 1);
-            ++created;
-        }
-        m_rawContent.applyEvent(event, remapped);
-    }
-    m_rawContent.lastElementID = base + created;
+    return sent;
 }
 
 QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> openProSharedVault(ProSharedVaultRemoteData remoteData,

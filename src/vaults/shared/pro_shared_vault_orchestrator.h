@@ -9,6 +9,7 @@
 #include "model/events/tessaly_event.h"
 #include "vaults/perso/secret_wipe.h"
 #include "vaults/pro/pro_shared_vault_orchestrator_interface.h"
+#include "vaults/pro/unsent_events.h"
 
 namespace tessaly {
 
@@ -32,17 +33,19 @@ public:
     std::optional<AccessLevel> accessLevel() const override { return m_accessLevel; }
     const RawProSharedVaultContent& content() const override { return m_rawContent; }
     void updateFromRemoteData(const ProSharedVaultRemoteData& remoteData) override;
-    // Runs under the sync lock its driver holds. Applies the queue, takes the server's content
-    // when its stamp moved (renumbering the queued creations after the server's counter), and
+    // Runs under the sync lock its driver holds. Applies the events no run applied yet, takes the
+    // server's content when its stamp moved (dropping the events an upload whose reply was lost
+    // brought there, renumbering the other queued creations after the server's counter), and
     // uploads when something was queued. OutdatedDataException when another device uploaded in
     // between: the queue stays for the next run.
     QCoro::Task<> synchroniseSharedVault(std::shared_ptr<TessalyProApi> proApi,
                                          PasswordOccurrences passwordOccurenceMap) override;
     ProSharedVaultRemoteData getCachableSharedVaultData() const override;
+    void statePublished() override { m_queue.shown(); }
 
     // Queues an event with inner identifiers; the next synchronisation applies and uploads it.
-    void addEvent(TessalyEvent event) { m_eventQueue.push_back(std::move(event)); }
-    const std::vector<TessalyEvent>& eventQueue() const noexcept { return m_eventQueue; }
+    void addEvent(TessalyEvent event) override { m_queue.add(std::move(event)); }
+    const std::vector<TessalyEvent>& eventQueue() const noexcept { return m_queue.events(); }
     const std::string& lastUpdatedAt() const noexcept { return m_lastUpdatedAt; }
     // The shared vault's key sealed to a colleague's sharing public key: how it is given.
     std::string sealKeyTo(const std::string& publicKeyBase64) const;
@@ -50,7 +53,9 @@ public:
     std::string nextElementID() { return m_rawContent.nextElementID(); }
 
 private:
-    void adoptServerContent(const ProSharedVaultRemoteData& remote, const std::vector<TessalyEvent>& queued);
+    // Takes the server's newer content; the first `sent` queued events are replayed on it. Answers
+    // how many of them still need uploading.
+    std::size_t adoptServerContent(const ProSharedVaultRemoteData& remote, std::size_t sent, const std::string& writer);
 
     const std::int64_t m_id;
     std::string m_name;
@@ -59,7 +64,7 @@ private:
     // Wiped when the shared vault goes, with the professional vault's lock.
     const SecretText m_secretKey;
     RawProSharedVaultContent m_rawContent;
-    std::vector<TessalyEvent> m_eventQueue;
+    UnsentEvents m_queue;
     const std::string m_encryptedKey;
 };
 

@@ -1,0 +1,149 @@
+#include "vaults/pro/unsent_events.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include <boost/json/array.hpp>
+#include <boost/json/serialize.hpp>
+
+#include "core/json_read.h"
+#include "core/uuid.h"
+#include "model/events/event_markers.h"
+#include "model/pro/element_index.h"
+
+namespace tessaly {
+
+namespace {
+
+// The document key of the marks: writer key to the identity of the last event it uploaded.
+constexpr std::string_view kMarksKey = "lastUploadedEvents";
+// The key that carries an event's identity at rest, beside the event's own keys.
+constexpr std::string_view kIdKey = "unsentEventId";
+
+constexpr std::string_view kIdentifierKeys[] = {"elId", "parentID", "newParentID"};
+
+// An identifier as a content matches it: a shared vault's elements without their "sv<id>/".
+std::string_view innerId(std::string_view id)
+{
+    const std::size_t slash = id.rfind('/');
+    return slash == std::string_view::npos ? id : id.substr(slash + 1);
+}
+
+}  // namespace
+
+TessalyEvent withRenumberedIds(const TessalyEvent& event, const RemappedIds& renumbering)
+{
+    if (renumbering.empty() || event.kind() == EventKind::unknownEvent) return event;
+    boost::json::object object = event.toJson();
+    bool changed = false;
+    for (const std::string_view key : kIdentifierKeys) {
+        boost::json::value* id = object.if_contains(key);
+        if (!id || !id->is_string()) continue;
+        const auto found = renumbering.find(std::string(innerId(id->get_string())));
+        if (found == renumbering.end()) continue;
+        *id = found->second;
+        changed = true;
+    }
+    return changed ? TessalyEvent::fromJson(object) : event;
+}
+
+void UnsentEvents::add(TessalyEvent event)
+{
+    m_events.push_back(withRenumberedIds(event, m_unshown));
+    m_ids.push_back(uuidV4());
+}
+
+void UnsentEvents::prepend(UnsentEvents earlier)
+{
+    m_events.insert(m_events.begin(), earlier.m_events.begin(), earlier.m_events.end());
+    m_ids.insert(m_ids.begin(), earlier.m_ids.begin(), earlier.m_ids.end());
+}
+
+void UnsentEvents::forgetFirst(std::size_t count)
+{
+    count = std::min(count, m_events.size());
+    m_events.erase(m_events.begin(), m_events.begin() + static_cast<std::ptrdiff_t>(count));
+    m_ids.erase(m_ids.begin(), m_ids.begin() + static_cast<std::ptrdiff_t>(count));
+    applied = applied > count ? applied - count : 0;
+}
+
+std::size_t UnsentEvents::heldBy(const boost::json::object& document, const std::string& writer) const
+{
+    const boost::json::value* marks = document.if_contains(kMarksKey);
+    if (!marks || !marks->is_object()) return 0;
+    const boost::json::value* mark = marks->get_object().if_contains(writer);
+    if (!mark || !mark->is_string()) return 0;
+    const auto found = std::find(m_ids.begin(), m_ids.end(), std::string_view(mark->get_string()));
+    return found == m_ids.end() ? 0 : static_cast<std::size_t>(found - m_ids.begin()) + 1;
+}
+
+void UnsentEvents::markUpload(boost::json::object& document, const std::string& writer, std::size_t count) const
+{
+    if (count == 0 || count > m_ids.size()) return;
+    boost::json::value& marks = document[kMarksKey];
+    if (!marks.is_object()) marks = boost::json::object();
+    marks.get_object()[writer] = m_ids[count - 1];
+}
+
+void UnsentEvents::renumberFrom(std::size_t from, std::int64_t& counter, RemappedIds& renumbering)
+{
+    for (std::size_t i = from; i < m_events.size(); ++i) {
+        // Mapped first, so that the creation itself takes its new number.
+        if (const CreationEvent* creation = m_events[i].getIf<CreationEvent>()) {
+            renumbering[std::string(innerId(creation->elId()))] = std::to_string(++counter);
+        }
+        m_events[i] = withRenumberedIds(m_events[i], renumbering);
+    }
+}
+
+void UnsentEvents::renumberUnshown(const RemappedIds& renumbering)
+{
+    // What arrives names the identifiers shown before the earlier renumbering too.
+    for (auto& [shown, current] : m_unshown) current = remappedId(renumbering, current);
+    for (const auto& [from, to] : renumbering) m_unshown.try_emplace(from, to);
+}
+
+std::int64_t UnsentEvents::highestCreatedIndex() const
+{
+    std::int64_t highest = 0;
+    for (const TessalyEvent& event : m_events) {
+        if (const CreationEvent* creation = event.getIf<CreationEvent>()) {
+            highest = std::max(highest, parseElementIndex(innerId(creation->elId())).value_or(0));
+        }
+    }
+    return highest;
+}
+
+std::string UnsentEvents::toJson() const
+{
+    boost::json::array items;
+    items.reserve(m_events.size());
+    for (std::size_t i = 0; i < m_events.size(); ++i) {
+        boost::json::object item = m_events[i].toJsonSafe();
+        item[kIdKey] = m_ids[i];
+        items.push_back(std::move(item));
+    }
+    return boost::json::serialize(items);
+}
+
+UnsentEvents UnsentEvents::fromJson(std::string_view text)
+{
+    UnsentEvents queue;
+    const boost::json::value parsed = json::parse(text);
+    if (!parsed.is_array()) throw std::runtime_error("The unsent events are not a list");
+    for (const boost::json::value& item : parsed.as_array()) {
+        if (!item.is_object()) continue;
+        boost::json::object event = item.as_object();
+        std::string id;
+        if (const boost::json::value* kept = event.if_contains(kIdKey); kept && kept->is_string()) {
+            id = kept->get_string();
+        }
+        event.erase(kIdKey);
+        queue.m_events.push_back(TessalyEvent::fromJsonSafe(event));
+        queue.m_ids.push_back(id.empty() ? uuidV4() : std::move(id));
+    }
+    return queue;
+}
+
+}  // namespace tessaly

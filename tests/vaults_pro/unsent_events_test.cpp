@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include "model/events/all_events.h"
+#include "vaults/pro/unsent_events.h"
+
+namespace tessaly {
+namespace {
+
+const DateTime kDate = DateTime::local(2024, 3, 1, 10);
+
+UnsentEvents queueOf(const std::vector<TessalyEvent>& events)
+{
+    UnsentEvents queue;
+    for (const TessalyEvent& event : events) queue.add(event);
+    return queue;
+}
+
+TEST(UnsentEvents, KeptAtRestWithTheirIdentities)
+{
+    const UnsentEvents queue = queueOf({FolderCreationEvent("3", "Bank", "0_0"),
+                                        SecureCodeCreationEvent("4", "Door", "1234", "3", "note")});
+    const UnsentEvents back = UnsentEvents::fromJson(queue.toJson());
+    EXPECT_EQ(back.events(), queue.events());
+    EXPECT_EQ(back.ids(), queue.ids());
+    EXPECT_EQ(std::set<std::string>(queue.ids().begin(), queue.ids().end()).size(), 2u);
+    EXPECT_EQ(back.applied, 0u);
+
+    // Written before events had identities: they get fresh ones, all different.
+    const UnsentEvents older = UnsentEvents::fromJson(
+        R"([{"elId":"3","name":"Bank","parentID":"0_0","T":"createFolder"},)"
+        R"({"elId":"3","name":"Bank 2","date":"2024-03-01T10:00:00.000","T":"editFolder"}])");
+    ASSERT_EQ(older.size(), 2u);
+    EXPECT_EQ(older.events()[0], TessalyEvent(FolderCreationEvent("3", "Bank", "0_0")));
+    EXPECT_NE(older.ids()[0], older.ids()[1]);
+    EXPECT_FALSE(older.ids()[0].empty());
+
+    EXPECT_TRUE(UnsentEvents::fromJson("[]").empty());
+    EXPECT_ANY_THROW(UnsentEvents::fromJson("{}"));
+}
+
+TEST(UnsentEvents, ADocumentHoldsTheEventsUpToTheOneItsWriterMarked)
+{
+    UnsentEvents queue = queueOf({FolderCreationEvent("1", "A", "0_0"), FolderCreationEvent("2", "B", "0_0"),
+                                  FolderCreationEvent("3", "C", "0_0")});
+    boost::json::object document{{"lastUploadedEvents", {{"other device", "x"}}}, {"folderList", boost::json::array()}};
+    EXPECT_EQ(queue.heldBy(document, "me"), 0u);
+
+    queue.markUpload(document, "me", 2);
+    EXPECT_EQ(queue.heldBy(document, "me"), 2u);
+    // Other writers' marks stay; they say nothing of this writer's events.
+    EXPECT_EQ(std::string(document.at("lastUploadedEvents").at("other device").as_string()), "x");
+    EXPECT_EQ(queue.heldBy(document, "other device"), 0u);
+    // An upload of nothing marks nothing.
+    queue.markUpload(document, "me", 0);
+    EXPECT_EQ(queue.heldBy(document, "me"), 2u);
+
+    // Once forgotten, the marked events are no longer looked for: the same document holds none
+    // of what is queued now.
+    queue.forgetFirst(2);
+    EXPECT_EQ(queue.heldBy(document, "me"), 0u);
+
+    for (const char* marks : {R"({"lastUploadedEvents":null})", R"({"lastUploadedEvents":{"me":5}})",
+                              R"({"lastUploadedEvents":"me"})", "{}"}) {
+        SCOPED_TRACE(marks);
+        EXPECT_EQ(queue.heldBy(boost::json::parse(marks).as_object(), "me"), 0u);
+    }
+}
+
+TEST(UnsentEvents, ForgettingTheHeadKeepsTheAppliedCountOfWhatStays)
+{
+    UnsentEvents queue = queueOf({FolderCreationEvent("1", "A", "0_0"), FolderCreationEvent("2", "B", "0_0"),
+                                  FolderCreationEvent("3", "C", "0_0")});
+    const std::string last = queue.ids()[2];
+    queue.applied = 2;
+    queue.forgetFirst(1);
+    EXPECT_EQ(queue.applied, 1u);
+    queue.forgetFirst(5);
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(queue.applied, 0u);
+
+    UnsentEvents restored = queueOf({FolderCreationEvent("7", "Kept", "0_0")});
+    UnsentEvents current = queueOf({FolderCreationEvent("8", "New", "0_0")});
+    const std::vector<std::string> ids{restored.ids()[0], current.ids()[0]};
+    current.prepend(std::move(restored));
+    EXPECT_EQ(current.ids(), ids);
+    EXPECT_EQ(current.events()[0], TessalyEvent(FolderCreationEvent("7", "Kept", "0_0")));
+}
+
+TEST(UnsentEvents, RenumberedCreationsAreFollowedByEveryEventNamingThem)
+{
+    UnsentEvents queue = queueOf({
+        FolderCreationEvent("5", "Mine", "0_0"),
+        InternetAccountCreationEvent("6", "Mail", {}, "me", "pw", std::nullopt, std::nullopt, "5", kDate),
+        InternetAccountNameEditionEvent("6", "Mail 2", kDate),
+        InternetAccountMoveEvent("6", "2", kDate),
+        FolderEditionEvent("2", "Someone else's", kDate),
+        InternetAccountRestoreFromTrashEvent("6", "5"),
+        SharedVaultMoveToFolder("12", "5"),
+    });
+    std::int64_t counter = 9;
+    RemappedIds renumbering;
+    queue.renumberFrom(1, counter, renumbering);
+    EXPECT_EQ(counter, 10);
+    EXPECT_EQ(renumbering, (RemappedIds{{"6", "10"}}));
+    // The event before `from` is left as it is.
+    EXPECT_EQ(queue.events()[0], TessalyEvent(FolderCreationEvent("5", "Mine", "0_0")));
+
+    queue.renumberFrom(0, counter, renumbering);
+    EXPECT_EQ(counter, 12);
+    const std::vector<TessalyEvent> expected{
+        FolderCreationEvent("11", "Mine", "0_0"),
+        InternetAccountCreationEvent("12", "Mail", {}, "me", "pw", std::nullopt, std::nullopt, "11", kDate),
+        InternetAccountNameEditionEvent("12", "Mail 2", kDate),
+        InternetAccountMoveEvent("12", "2", kDate),
+        FolderEditionEvent("2", "Someone else's", kDate),
+        InternetAccountRestoreFromTrashEvent("12", "11"),
+        SharedVaultMoveToFolder("12", "11"),
+    };
+    EXPECT_EQ(queue.events(), expected);
+    EXPECT_EQ(queue.highestCreatedIndex(), 12);
+}
+
+TEST(UnsentEvents, EventsQueuedBeforeTheRenumberedContentIsShownFollowIt)
+{
+    UnsentEvents queue = queueOf({FolderCreationEvent("5", "Mine", "0_0")});
+    std::int64_t counter = 9;
+    RemappedIds renumbering;
+    queue.renumberFrom(0, counter, renumbering);
+    queue.renumberUnshown(renumbering);
+    // The screens still show folder "5": an edit of it is the new folder's.
+    queue.add(FolderEditionEvent("5", "Renamed", kDate));
+    EXPECT_EQ(queue.events().back(), TessalyEvent(FolderEditionEvent("10", "Renamed", kDate)));
+
+    // A second renumbering before anything was shown: "5" then "10" both lead to the newest number.
+    RemappedIds again;
+    counter = 20;
+    queue.renumberFrom(0, counter, again);
+    queue.renumberUnshown(again);
+    queue.add(FolderEditionEvent("5", "Shown before both", kDate));
+    queue.add(FolderEditionEvent("10", "Shown after the first", kDate));
+    EXPECT_EQ(queue.events()[2], TessalyEvent(FolderEditionEvent("21", "Shown before both", kDate)));
+    EXPECT_EQ(queue.events()[3], TessalyEvent(FolderEditionEvent("21", "Shown after the first", kDate)));
+
+    // Shown: "5" is whatever the server's content calls "5" again.
+    queue.shown();
+    queue.add(FolderEditionEvent("5", "Theirs", kDate));
+    EXPECT_EQ(queue.events().back(), TessalyEvent(FolderEditionEvent("5", "Theirs", kDate)));
+}
+
+TEST(UnsentEvents, ASharedVaultElementIsRenumberedByItsInnerIdentifier)
+{
+    const RemappedIds renumbering{{"4", "9"}};
+    EXPECT_EQ(withRenumberedIds(FolderEditionEvent("sv3/4", "X", kDate), renumbering),
+              TessalyEvent(FolderEditionEvent("9", "X", kDate)));
+    const TessalyEvent untouched = FolderEditionEvent("sv3/5", "X", kDate);
+    EXPECT_EQ(withRenumberedIds(untouched, renumbering), untouched);
+}
+
+}  // namespace
+}  // namespace tessaly
