@@ -5,7 +5,7 @@
 // must hold the same credentials, each created once, with the last edit of each field.
 //
 // The suite runs two seeds of each. A long run:
-//   TESSALY_PRO_FAULT_RUNS=300 TESSALY_PRO_FAULT_SEED=1 build/tests/vaults_pro/tessaly_vaults_pro_tests \
+//   TESSALY_PRO_FAULT_RUNS=300 TESSALY_PRO_FAULT_SEED=1 build/tests/vaults_pro/tessaly_vaults_pro_tests
 //       --gtest_filter='ProFaultRuns.*'
 // prints one line per run that went wrong and the totals.
 #include <gtest/gtest.h>

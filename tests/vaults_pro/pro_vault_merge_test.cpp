@@ -1,56 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "model/events/all_events.h"
 #include "vaults/pro/pro_vault_merge.h"
 
 namespace tessaly {
 namespace {
-
-RawProVaultContent contentAt(std::int64_t lastElementIndex)
-{
-    RawProVaultContent content;
-    content.lastElementIndex = lastElementIndex;
-    return content;
-}
-
-const FolderDTO* folderNamed(const RawProVaultContent& content, const std::string& name)
-{
-    for (const FolderDTO& folder : content.folderList) {
-        if (folder.name == name) return &folder;
-    }
-    return nullptr;
-}
-
-TEST(ProVaultMerge, QueuedCreationsFollowTheServerCounterAndLaterEditsFollowThem)
-{
-    // Made locally while the server's counter was 10; another device took it to 15 meanwhile.
-    RawProVaultContent server = contentAt(15);
-    const std::vector<TessalyEvent> queue{
-        FolderCreationEvent("11", "Bank", "0_0"),
-        SecureCodeCreationEvent("12", "Door", "1234", "11", std::nullopt),
-        FolderEditionEvent("11", "Banks", DateTime::now()),
-    };
-    const RemappedIds remapped = replayQueueRenumbered(server, queue);
-
-    EXPECT_EQ(remapped.at("11"), "16");
-    EXPECT_EQ(remapped.at("12"), "17");
-    EXPECT_EQ(server.lastElementIndex, 17);
-    ASSERT_NE(folderNamed(server, "Banks"), nullptr);
-    EXPECT_EQ(folderNamed(server, "Banks")->id, "16");
-    EXPECT_EQ(folderNamed(server, "Bank"), nullptr);
-    ASSERT_EQ(server.secureCodeList.size(), 1u);
-    EXPECT_EQ(server.secureCodeList[0].id, "17");
-    EXPECT_EQ(server.secureCodeList[0].parentID, "16");
-}
-
-TEST(ProVaultMerge, AQueueWithoutCreationsKeepsTheCounter)
-{
-    RawProVaultContent server = contentAt(4);
-    replayQueueRenumbered(server, {FolderCreationEvent("3", "Kept", "0_0")});
-    replayQueueRenumbered(server, {FolderEditionEvent("5", "Renamed", DateTime::now())});
-    EXPECT_EQ(server.lastElementIndex, 5);
-    ASSERT_NE(folderNamed(server, "Renamed"), nullptr);
-}
 
 TEST(ProVaultMerge, KeysTheServerLacksAreKeptFromTheLocalContent)
 {

@@ -206,5 +206,37 @@ TEST_F(ProVaultSyncIntegrity, AnUploadWhoseReplyWasLostIsRecognisedWhenSentAgain
     }
 }
 
+// A merge gave this side's new account the number after the other device's; the server stored
+// the merged copy but the reply was lost. What is edited next names the account as shown, and
+// must reach it, not the other device's account that took its former number.
+TEST_F(ProVaultSyncIntegrity, EditsAfterAMergeWhoseReplyWasLostFollowItsRenumbering)
+{
+    const std::string email = newEmail("merge-lost");
+    const auto mine = realVault(enrolUnlocked(email));
+    const auto theirs = unlockedDevice(enrolAnotherDevice(email));
+    theirs->addEvent(accountCreation(Access::content(*theirs).nextElementID(), "Theirs"));
+    synchroniseAnyway(*theirs);
+
+    const std::string made = Access::content(*mine).nextElementID();
+    mine->addEvent(accountCreation(made, "Mine"));
+    // The first upload is refused as outdated; the merge's upload is stored and its reply lost.
+    addOrganisationFault({{"action", "drop"}, {"endpoint", "update-vault-data"}, {"nth", 2}, {"phase", "after"}});
+    synchroniseAnyway(*mine);
+    clearOrganisationFaults();
+    ASSERT_EQ(accounts(onServer(*mine)), (std::vector<std::string>{"1:Theirs:pw-Theirs", "2:Mine:pw-Mine"}));
+
+    const auto shown = viewNamed(mine->unlockedState()->internetAccounts(), std::string("Mine"));
+    ASSERT_TRUE(shown);
+    mine->editInternetAccountName(shown->id(), "Mine renamed");
+    runTask(mine->editInternetAccountPassword(shown->id(), "pw-Mine changed", false));
+    synchroniseAnyway(*mine);
+
+    EXPECT_FALSE(mine->hasUnsentEvents());
+    const std::vector<std::string> expected{"1:Theirs:pw-Theirs", "2:Mine renamed:pw-Mine changed"};
+    EXPECT_EQ(accounts(onServer(*mine)), expected);
+    EXPECT_EQ(accounts(mine->content()), expected);
+    EXPECT_EQ(Access::content(*mine).nextElementID(), "3");
+}
+
 }  // namespace
 }  // namespace tessaly::testing

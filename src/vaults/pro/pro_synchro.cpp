@@ -184,24 +184,28 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
     session().queue.forgetFirst(alreadyHeld);
     sentEvents -= std::min(alreadyHeld, sentEvents);
     RawProVaultContent& local = session().content;
-    RemappedIds renumbering;
     if (sentEvents == 0 && !localHoldsWhatServerLacks(server, local) && passwordBackups.empty()) {
         session().lastUpdatedAt = reply.lastUpdatedAt;
         co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
                                                               reply.lastUpdatedAt, reply.encryptedData,
                                                               reply.sharedVaults, index);
+        // Events queued while the copy came take the numbers after its counter.
+        replaceContent(std::move(server), true);
     } else {
         keepKeys(server, local);
-        const std::vector<TessalyEvent>& queued = session().queue.events();
-        const std::vector<TessalyEvent> sent(queued.begin(), queued.begin() + static_cast<std::ptrdiff_t>(sentEvents));
-        renumbering = replayQueueRenumbered(server, sent);
         keepLocalBackupKeys(server, local, passwordBackups);
-        session().queue.markUpload(server.lastReadJson, uploadWriter(), sentEvents);
+        // Everything queued so far, made meanwhile too, takes the numbers after the server's
+        // counter before the upload goes: should the server store it and the reply be lost, what
+        // is queued next already names the elements as stored, not the other devices' ones that
+        // took their former numbers. The upload carries every event applied here.
+        replaceContent(std::move(server), true);
+        session().lastUpdatedAt = reply.lastUpdatedAt;
+        sentEvents = session().queue.applied;
+        session().queue.markUpload(session().content.lastReadJson, uploadWriter(), sentEvents);
         const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
-            boost::json::serialize(server.toJson()), m_proApi->masterPassword().value_or(""), true);
-        // The statistics of what is uploaded, not of the local content.
+            boost::json::serialize(content().toJson()), m_proApi->masterPassword().value_or(""), true);
         const std::string stamp = co_await m_proApi->updateVaultData(encrypted, reply.lastUpdatedAt,
-                                                                     std::move(passwordBackups), statsOf(server));
+                                                                     std::move(passwordBackups), _stats());
         session().lastUpdatedAt = stamp;
         session().queue.forgetFirst(sentEvents);
         co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport, stamp,
@@ -209,9 +213,6 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
     }
     session().offlineCopyHoldsEvents = false;
     co_await applyServerAutolockDelays(reply.defaultAutolockDelay, reply.maxAutolockDelay);
-    // Everything still queued, made meanwhile too, follows the one renumbering: no creation lands
-    // on another device's element, and later events follow the element they name.
-    replaceContent(std::move(server), true, std::move(renumbering));
 }
 
 QCoro::Task<> ProVaultOrchestrator::afterSynchro(bool withShamirRefresh)

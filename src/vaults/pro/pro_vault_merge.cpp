@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "model/events/event_markers.h"
-
 namespace tessaly {
 
 bool localHoldsWhatServerLacks(const RawProVaultContent& server, const RawProVaultContent& local)
@@ -21,22 +19,6 @@ void keepKeys(RawProVaultContent& server, RawProVaultContent& local)
     }
     local.signingKeyPair = server.signingKeyPair;
     local.shamirTrustedConfigFootprint = server.shamirTrustedConfigFootprint;
-}
-
-RemappedIds replayQueueRenumbered(RawProVaultContent& server, const std::vector<TessalyEvent>& queue)
-{
-    const std::int64_t base = server.lastElementIndex;
-    std::int64_t created = 0;
-    RemappedIds remapped;
-    for (const TessalyEvent& event : queue) {
-        if (const CreationEvent* creation = event.getIf<CreationEvent>()) {
-            ++created;
-            remapped[creation->elId()] = std::to_string(base + created);
-        }
-        server.applyEvent(event, remapped);
-    }
-    server.lastElementIndex = base + created;
-    return remapped;
 }
 
 void keepLocalBackupKeys(RawProVaultContent& server, const RawProVaultContent& local,

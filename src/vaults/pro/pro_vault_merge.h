@@ -4,13 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "model/events/tessaly_event.h"
 #include "model/pro/pro_password_backup.h"
 #include "model/pro/raw_pro_vault_content.h"
-#include "model/pro/remapped_ids.h"
 
 // The steps of a professional vault synchronisation that do not wait for the server: functions
-// of the local content, the queue and the server's copy.
+// of the local content and the server's copy.
 
 namespace tessaly {
 
@@ -21,11 +19,6 @@ bool localHoldsWhatServerLacks(const RawProVaultContent& server, const RawProVau
 // The server's signing key pair and Shamir footprint when it has them, else the local ones;
 // written into both contents.
 void keepKeys(RawProVaultContent& server, RawProVaultContent& local);
-
-// Replays the queue over a newer server copy. Each creation gets the next number after the
-// server's counter, in queue order, and every later event naming the created element follows it;
-// the counter ends at the last number given. Answers the identifiers that changed.
-RemappedIds replayQueueRenumbered(RawProVaultContent& server, const std::vector<TessalyEvent>& queue);
 
 // The backup public keys of the devices the upload carries backups for are the local ones;
 // those of other devices stay the server's, in front.

@@ -95,11 +95,12 @@ std::string ProVaultOrchestrator::uploadWriter() const
     return m_description.deviceId();
 }
 
-void ProVaultOrchestrator::replaceContent(RawProVaultContent server, bool renumber, RemappedIds renumbering)
+void ProVaultOrchestrator::replaceContent(RawProVaultContent server, bool renumber)
 {
     UnlockedSession& held = session();
     std::int64_t counter = server.lastElementIndex;
     if (renumber) {
+        RemappedIds renumbering;
         held.queue.renumberFrom(0, counter, renumbering);
         held.queue.renumberUnshown(renumbering);
     }

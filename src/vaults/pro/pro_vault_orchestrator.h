@@ -310,9 +310,9 @@ private:
     std::string uploadWriter() const;
     // Makes a copy from the server the content. The events still queued were made on the content
     // held so far: with `renumber` (the copy is not that content) their creations take the
-    // numbers after the copy's counter, continuing `renumbering`. The counter ends above every
-    // identifier handed out so far, and the queue is applied to the new content.
-    void replaceContent(RawProVaultContent server, bool renumber, RemappedIds renumbering = {});
+    // numbers after the copy's counter, and every event naming them follows. The counter ends
+    // above every identifier handed out so far, and the queue is applied to the new content.
+    void replaceContent(RawProVaultContent server, bool renumber);
     // Applies the queued events the content does not hold yet; each one once.
     void applyQueuedEvents();
     std::shared_ptr<ProSharedVaultOrchestratorInterface> sharedVault(std::int64_t id) const;
