@@ -66,6 +66,29 @@ protected:
         runTask(attempt(vault.launchFullSynchro(false, false)), std::chrono::seconds(30));
     }
 
+    // A device whose copy is outdated: another device of the same user uploaded account "1".
+    std::shared_ptr<ProVaultOrchestrator> outdatedDevice(const std::string& label)
+    {
+        const std::string email = newEmail(label);
+        const auto mine = realVault(enrolUnlocked(email));
+        const auto theirs = unlockedDevice(enrolAnotherDevice(email));
+        theirs->addEvent(accountCreation(Access::content(*theirs).nextElementID(), "Theirs"));
+        synchroniseAnyway(*theirs);
+        EXPECT_EQ(accounts(onServer(*theirs)), std::vector<std::string>{"1:Theirs:pw-Theirs"});
+        return mine;
+    }
+
+    // Everything sent: this device's account "Mine", renamed and its password changed, follows
+    // the other device's, and the next identifier is new to the server too.
+    static void expectMineRenamedAfterTheirs(ProVaultOrchestrator& mine)
+    {
+        EXPECT_FALSE(mine.hasUnsentEvents());
+        const std::vector<std::string> expected{"1:Theirs:pw-Theirs", "2:Mine renamed:pw-Mine changed"};
+        EXPECT_EQ(accounts(onServer(mine)), expected);
+        EXPECT_EQ(accounts(mine.content()), expected);
+        EXPECT_EQ(Access::content(mine).nextElementID(), "3");
+    }
+
     // Starts a synchronisation and returns once the request a fault holds back reached the server.
     QCoro::Task<> synchroniseHeldAt(ProVaultOrchestrator& vault, const std::string& endpoint)
     {
@@ -79,12 +102,7 @@ protected:
 
 TEST_F(ProVaultSyncIntegrity, EventsQueuedDuringAMergeFollowItsRenumbering)
 {
-    const std::string email = newEmail("merge");
-    const auto mine = realVault(enrolUnlocked(email));
-    const auto theirs = unlockedDevice(enrolAnotherDevice(email));
-    theirs->addEvent(accountCreation(Access::content(*theirs).nextElementID(), "Theirs"));
-    synchroniseAnyway(*theirs);
-    ASSERT_EQ(accounts(onServer(*theirs)), std::vector<std::string>{"1:Theirs:pw-Theirs"});
+    const auto mine = outdatedDevice("merge");
 
     // This side's copy is outdated: its run merges, and waits for the server's copy meanwhile.
     QCoro::Task<> merging = synchroniseHeldAt(*mine, "get-vault-data");
@@ -98,12 +116,7 @@ TEST_F(ProVaultSyncIntegrity, EventsQueuedDuringAMergeFollowItsRenumbering)
     runTask(mine->editInternetAccountPassword(shown->id(), "pw-Mine changed", false));
     synchroniseAnyway(*mine);
 
-    EXPECT_FALSE(mine->hasUnsentEvents());
-    const std::vector<std::string> expected{"1:Theirs:pw-Theirs", "2:Mine renamed:pw-Mine changed"};
-    EXPECT_EQ(accounts(onServer(*mine)), expected);
-    EXPECT_EQ(accounts(mine->content()), expected);
-    // The next identifier is new to the server too.
-    EXPECT_EQ(Access::content(*mine).nextElementID(), "3");
+    expectMineRenamedAfterTheirs(*mine);
 }
 
 TEST_F(ProVaultSyncIntegrity, AnIdentifierHandedOutWhileTheCopyIsRefreshedIsNotHandedOutAgain)
@@ -211,11 +224,7 @@ TEST_F(ProVaultSyncIntegrity, AnUploadWhoseReplyWasLostIsRecognisedWhenSentAgain
 // must reach it, not the other device's account that took its former number.
 TEST_F(ProVaultSyncIntegrity, EditsAfterAMergeWhoseReplyWasLostFollowItsRenumbering)
 {
-    const std::string email = newEmail("merge-lost");
-    const auto mine = realVault(enrolUnlocked(email));
-    const auto theirs = unlockedDevice(enrolAnotherDevice(email));
-    theirs->addEvent(accountCreation(Access::content(*theirs).nextElementID(), "Theirs"));
-    synchroniseAnyway(*theirs);
+    const auto mine = outdatedDevice("merge-lost");
 
     const std::string made = Access::content(*mine).nextElementID();
     mine->addEvent(accountCreation(made, "Mine"));
@@ -231,11 +240,7 @@ TEST_F(ProVaultSyncIntegrity, EditsAfterAMergeWhoseReplyWasLostFollowItsRenumber
     runTask(mine->editInternetAccountPassword(shown->id(), "pw-Mine changed", false));
     synchroniseAnyway(*mine);
 
-    EXPECT_FALSE(mine->hasUnsentEvents());
-    const std::vector<std::string> expected{"1:Theirs:pw-Theirs", "2:Mine renamed:pw-Mine changed"};
-    EXPECT_EQ(accounts(onServer(*mine)), expected);
-    EXPECT_EQ(accounts(mine->content()), expected);
-    EXPECT_EQ(Access::content(*mine).nextElementID(), "3");
+    expectMineRenamedAfterTheirs(*mine);
 }
 
 }  // namespace
