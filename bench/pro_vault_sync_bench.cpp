@@ -21,6 +21,7 @@
 #include "vaults/pro/pro_vault_merge.h"
 #include "vaults/pro/pro_vault_orchestration.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
+#include "vaults/pro/unsent_events.h"
 #include "vaults/setup/pro_setup_story.h"
 #include "vaults/vault_app_hooks.h"
 
@@ -189,17 +190,23 @@ void BM_OutdatedMergeProVault10k(benchmark::State& state)
 }
 BENCHMARK(BM_OutdatedMergeProVault10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The merge's own step, without the server: the queue replayed with renumbering over a copy.
-void BM_ReplayQueueOnServerCopy10k(benchmark::State& state)
+// The merge's own step, without the server: the queue renumbered after the server copy's counter.
+void BM_RenumberQueueOnServerCopy10k(benchmark::State& state)
 {
     RawProVaultContent local = world().vault->content();
-    const std::vector<TessalyEvent> queue = creations(local);
+    UnsentEvents queued;
+    for (TessalyEvent& event : creations(local)) queued.add(std::move(event));
     for (auto _ : state) {
-        RawProVaultContent server = world().vault->content();
-        benchmark::DoNotOptimize(replayQueueRenumbered(server, queue));
+        state.PauseTiming();
+        UnsentEvents queue = queued;
+        std::int64_t counter = world().vault->content().lastElementIndex;
+        RemappedIds renumbering;
+        state.ResumeTiming();
+        queue.renumberFrom(0, counter, renumbering);
+        benchmark::DoNotOptimize(renumbering);
     }
 }
-BENCHMARK(BM_ReplayQueueOnServerCopy10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenumberQueueOnServerCopy10k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
