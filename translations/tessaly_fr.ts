@@ -1902,8 +1902,8 @@ Cette action est irréversible.</translation>
         <translation>Certains objets envoyés par %1 n&apos;ont pas pu être déchiffrés.</translation>
     </message>
     <message>
-        <source>HttpTransportException: %1 request to %2 threw %3</source>
-        <translation>HttpTransportException: La requête %1 à %2 a lancé l&apos;erreur %3</translation>
+        <source>You have no internet connection.</source>
+        <translation>Vous n&apos;êtes pas connecté à internet.</translation>
     </message>
     <message>
         <source>Error opening %1</source>

@@ -156,6 +156,20 @@ TEST_F(PairingPagesTest, TwoDevicesPairWithTheCodeTypedOnTheSecond)
     for (const std::string& line : reporter->logs) EXPECT_EQ(line.find("Sender-long"), std::string::npos) << line;
 }
 
+TEST_F(PairingPagesTest, ACodeThatCannotBeMadeIsToldInWordsAndTheButtonIsOfferedAgain)
+{
+    createVault(QStringLiteral("Home"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    navigator().push(new ConnectNewDeviceScreen);
+    waitFor(QStringLiteral("pairingExplanation"));
+    ToastHost::current()->clearAll();
+    server.reset();
+    click(QStringLiteral("generatePairingCodeButton"));
+    spinUntil([&] { return !toastTexts().isEmpty(); }, 60s);
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("You have no internet connection.")});
+    EXPECT_NE(waitFor(QStringLiteral("generatePairingCodeButton")), nullptr);
+}
+
 TEST_F(PairingPagesTest, CancellingThePairingWithdrawsTheTransferAndItsCodeNoLongerJoins)
 {
     const QString code = publishFromNewVault(QStringLiteral("Home"), {});

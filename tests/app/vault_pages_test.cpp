@@ -246,6 +246,17 @@ TEST_F(VaultPagesTest, TheStrictRulesBlockTheSubmissionWhileThePersonalRulesOnly
     }
 }
 
+TEST_F(VaultPagesTest, AServerOutOfReachIsToldInWordsWithoutTheRequestOrItsErrorCode)
+{
+    openNewVault(QStringLiteral("Home"));
+    spinUntil([&] { return find<QAbstractButton>(QStringLiteral("syncButton"))->isEnabled(); });
+    ToastHost::current()->clearAll();
+    server.reset();
+    click(QStringLiteral("syncButton"));
+    spinUntil([&] { return !toastTexts().isEmpty(); }, 60s);
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("You have no internet connection.")});
+}
+
 TEST_F(VaultPagesTest, ANameAlreadyTakenIsShownAtOnceAndStartsNoCreation)
 {
     createVault(QStringLiteral("Family"));

@@ -137,9 +137,9 @@ std::vector<Case> cases()
          u"Erreur sur le coffre-fort partagé 42. Une personne non-autorisée tente peut-être d'y accéder."},
         {raise(ContactMessageDecryptionException("Bob %2")), u"Some objects sent by Bob %2 could not be decrypted",
          u"Certains objets envoyés par Bob %2 n'ont pas pu être déchiffrés."},
-        {raise(HttpTransportException("POST", "https://server/a?b=%1", "connection reset")),
-         u"HttpTransportException: POST request to https://server/a?b=%1 threw connection reset",
-         u"HttpTransportException: La requête POST à https://server/a?b=%1 a lancé l'erreur connection reset"},
+        // Neither the request, the address nor the transport's error reach the user.
+        {raise(HttpTransportException("POST", "https://server/a?b=%1", "TESSALY_WINHTTP_5 ERROR_WINHTTP_CANNOT_CONNECT")),
+         u"You have no internet connection.", u"Vous n'êtes pas connecté à internet."},
         {raise(CannotOpenBrowser("Firefox", 1, "not found")), u"Error opening Firefox", u"Erreur d'ouverture de Firefox"},
         {raise(SSOProgrammingError("invalid_grant")), u"invalid_grant", u"invalid_grant"},
         {raise(MicrosoftStoreError("0x80", "Store unavailable")), u"Store unavailable", u"Store unavailable"},

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "core/date_time.h"
+#include "core/exception_text.h"
+#include "core/user_error_text.h"
 #include "state/app/app_visibility_listener.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
@@ -321,9 +323,13 @@ TEST_F(ProUnlock, AnUnexpectedAnswerTwiceIsShownAndFallsBackToTheOfflineCopy)
     addOrganisationFault({{"action", "error"}, {"status", 418}, {"body", "teapot"}, {"times", 0},
                           {"endpoint", "get-authentication-challenges"}});
 
+    // The interface's words for the failure, not the exception's own text.
+    setUserErrorText([](const std::exception_ptr& error) { return "said to the user: " + exceptionText(error); });
     EXPECT_TRUE(unlock(withCopy, {{kPassword}}));
+    setUserErrorText({});
     EXPECT_EQ(vault(withCopy)->calls.back(), "offline");
-    EXPECT_EQ(toasts.size(), 1u);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_TRUE(toasts.front().starts_with("said to the user: ")) << toasts.front();
 
     screens = {};
     EXPECT_FALSE(unlock(withoutCopy, {{kPassword}}));

@@ -9,6 +9,7 @@
 #include "browser/requests/extension_requests.h"
 #include "browser/server/socket_server.h"
 #include "core/exception_text.h"
+#include "core/user_error_text.h"
 #include "platform/api/personal/personal_server_url.h"
 #include "platform/api/personal/tessaly_api_registry.h"
 #include "platform/app_version/app_version.h"
@@ -21,9 +22,12 @@
 #include "state/app/app_visibility_listener.h"
 #include "state/app/tessaly_connectivity.h"
 #include "state/vaults/session_lock_actions.h"
+#include "ui/l10n/exception_messages.h"
+#include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/initialize/vault_list_start.h"
 #include "vaults/shamir/shamir_hooks.h"
 #include "vaults/shared/shared_vault_orchestration.h"
+#include "vaults/vault_app_hooks.h"
 
 namespace tessaly {
 
@@ -75,6 +79,9 @@ namespace {
 
 QCoro::Task<> startupSteps(QPointer<MainWindow> window, StartupBody body)
 {
+    // The error texts of the logic below are the user's messages, never an exception's own text.
+    setUserErrorText([](const std::exception_ptr& error) { return exceptionMessageOrGeneric(error).toStdString(); });
+    vaultAppHooks().showErrorToast = [](std::string text) { TessalyNotifications::error(QString::fromStdString(text)); };
     // Counts as visible, then follows the window's minimising and hiding.
     window->winId();
     appVisibilityListener().start(window->windowHandle());

@@ -25,6 +25,8 @@ public:
 
     // The app's exception that made the check fail, or null.
     const TessalyException* exception() const noexcept { return m_exception; }
+    // The same, as a failure to hand on (null unless it is one of the app's own).
+    std::exception_ptr failure() const { return m_exception ? m_error : nullptr; }
 
 private:
     std::exception_ptr m_error;

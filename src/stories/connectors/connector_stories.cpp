@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "core/error_reporter_interface.h"
-#include "core/exception_text.h"
 #include "core/safe_uri.h"
 #include "core/state_error.h"
+#include "core/user_error_text.h"
 #include "model/connectors/button_config.h"
 #include "model/connectors/imported_account_data.h"
 #include "model/json_support/to_map_array.h"
@@ -93,7 +93,7 @@ QCoro::Task<> signIn(std::shared_ptr<const ConnectorAccountState> account, std::
     auto signingIn = connectAndOpen(account->url(), account->login(), account->password(), std::move(buttonId));
     const auto signedIn = co_await attempt(std::move(signingIn));
     if (signedIn.succeeded()) co_return;
-    requireSlot(ConnectorStories::onConnectError, "onConnectError")(exceptionText(signedIn.failure()));
+    requireSlot(ConnectorStories::onConnectError, "onConnectError")(userErrorText(signedIn.failure()));
     errorReporter().reportException(signedIn.failure(), kLinkContext);
 }
 
@@ -125,7 +125,7 @@ QCoro::Task<> importAccount(std::string url, std::string token, std::int64_t vau
     auto exported = co_await attempt(std::move(exporting));
     if (exported.failed()) {
         errorReporter().reportException(exported.failure(), kLinkContext);
-        requireSlot(ConnectorStories::onImportDataError, "onImportDataError")(exceptionText(exported.failure()));
+        requireSlot(ConnectorStories::onImportDataError, "onImportDataError")(userErrorText(exported.failure()));
         co_return;
     }
     // From here on the partner knows the account by this password alone: it stays until the
@@ -138,7 +138,7 @@ QCoro::Task<> importAccount(std::string url, std::string token, std::int64_t vau
         hideLoader();
         errorReporter().reportException(stored.failure(), kLinkContext);
         requireSlot(ConnectorStories::onAccountCreationError,
-                    "onAccountCreationError")(exceptionText(stored.failure()));
+                    "onAccountCreationError")(userErrorText(stored.failure()));
         // A synchronisation that failed after the account was queued still leaves it in the vault.
         if (holdsImportedAccount(url, imported.userId, password->text())) co_return;
         const auto keep = requireSlot(ConnectorStories::onImportedPasswordNotStored, "onImportedPasswordNotStored");
@@ -367,7 +367,7 @@ QCoro::Task<> ConnectorStories::connect(std::string userId, std::function<void(c
     hideLoader();
     if (signedIn.succeeded()) co_return;
     errorReporter().reportException(signedIn.failure(), "ConnectorStories.connect");
-    if (onError) onError(exceptionText(signedIn.failure()));
+    if (onError) onError(userErrorText(signedIn.failure()));
 }
 
 std::vector<std::string> extractEmails(const std::vector<std::shared_ptr<const ConnectorAccountState>>& accounts)

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "core/error_reporter_interface.h"
-#include "core/exception_text.h"
 #include "core/state_error.h"
+#include "core/user_error_text.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "platform/async/attempt.h"
 #include "platform/async/shared_completion.h"
@@ -109,7 +109,7 @@ QCoro::Task<> SSOStories::enrollVaultWithSSO(SSOEnrolmentRequest request)
     if (enrolled.succeeded()) co_return;
     hideLoader();
     errorReporter().reportException(enrolled.failure(), kContext);
-    if (onError) onError(exceptionText(enrolled.failure()));
+    if (onError) onError(userErrorText(enrolled.failure()));
 }
 
 }  // namespace tessaly

@@ -211,11 +211,9 @@ const std::unordered_map<std::type_index, Message>& table()
         [](const ContactMessageDecryptionException& e, const QString& t, const DateTime&) {
             return t.arg(q(e.contactName()));
         }),
-    withData<HttpTransportException>(
-        QT_TRANSLATE_NOOP("ExceptionMessages", "HttpTransportException: %1 request to %2 threw %3"),
-        [](const HttpTransportException& e, const QString& t, const DateTime&) {
-            return t.arg(q(e.method()), q(e.uri()), q(e.error()));
-        }),
+    // No server answered: the user reads the connection message, never the request, the
+    // server's address or the transport's error code (those go to the log).
+    plain<HttpTransportException>(QT_TRANSLATE_NOOP("ExceptionMessages", "You have no internet connection.")),
     withData<CannotOpenBrowser>(QT_TRANSLATE_NOOP("ExceptionMessages", "Error opening %1"),
         [](const CannotOpenBrowser& e, const QString& t, const DateTime&) { return t.arg(q(e.browser())); }),
     details<SSOProgrammingError>(),

@@ -6,6 +6,7 @@
 #include "core/error_reporter_interface.h"
 #include "core/exception_text.h"
 #include "core/state_error.h"
+#include "core/user_error_text.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/server_exceptions.h"
 #include "platform/files/pro_device_key_pair_persistor.h"
@@ -160,7 +161,7 @@ QCoro::Task<bool> ProAuthenticationProcess::unlockAttempt(bool isRetrying)
     }
     const bool isTransportFailure = holds<HttpTransportException>(failure);
     const bool unlocked = co_await _unlockProVaultOffline(isTransportFailure);
-    if (!isTransportFailure) showErrorToast(exceptionText(failure));
+    if (!isTransportFailure) showErrorToast(userErrorText(failure));
     hideLoader();
     co_return unlocked;
 }
@@ -221,7 +222,7 @@ QCoro::Task<bool> ProAuthenticationProcess::_tryAllAuthMethods(DeviceAndPassword
                 m_biometryResetup = true;
                 m_request.onError(UiStoryOnSelectVaultForUnlockErrors::outdatedBiometricPasswordTemporized);
             } else if (const auto* error = std::get_if<CheckPasswordError>(&result)) {
-                showErrorToast(error->exception() != nullptr ? error->exception()->what() : "Unknown error");
+                showErrorToast(userErrorText(error->failure()));
             }
         } else if (const auto* fail = std::get_if<BiometryAuthFail>(&biometry)) {
             writeLocalLog("Biometry authorization failed with status " + toString(fail->status));

@@ -365,6 +365,9 @@ TEST_F(ConnectorPagesTest, TheTileShowsTheAddressAndSignsInAtThePartner)
     QTest::mouseClick(content->findChild<ClickableArea*>(QStringLiteral("connectorUrlCard")), Qt::LeftButton, {}, QPoint(10, 10));
     spinUntil([&] { return !toastTexts().filter(QStringLiteral("Cannot connect: ")).isEmpty(); });
     ASSERT_EQ(toastTexts().filter(QStringLiteral("Cannot connect: ")).size(), 1);
+    // The partner's failure in the user's words, not as the exception's own text.
+    EXPECT_EQ(toastTexts().filter(QStringLiteral("Cannot connect: ")).front(),
+              QStringLiteral("Cannot connect: The server encountered an internal error."));
     EXPECT_EQ(browser.opened.size(), 1u);
 }
 

@@ -33,17 +33,6 @@
 namespace tessaly {
 namespace {
 
-QString exceptionText(const std::exception_ptr& error)
-{
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return QString::fromUtf8(exception.what());
-    } catch (...) {
-    }
-    return genericErrorMessage();
-}
-
 QString exceptionOrGeneric(const TessalyException& exception)
 {
     return exceptionMessage(exception).value_or(genericErrorMessage());
@@ -166,7 +155,8 @@ void ConnectNewDeviceScreen::rebuild()
     m_subscriber->subscriber().listen(*m_state);
     const PairingCodeState& state = m_state->value();
     if (const auto* error = std::get_if<PairingCodeError>(&state); error && m_shownState != -2) {
-        TessalyNotifications::error(exceptionText(error->exception));
+        // The user's message: an exception's own text names classes, addresses and codes.
+        TessalyNotifications::error(exceptionMessageOrGeneric(error->exception));
         m_shownState = -2;
     }
     const int kind = static_cast<int>(state.index());
