@@ -579,6 +579,39 @@ TEST_F(CredentialListTest, ASharedCredentialCarriesTheSharedMarkAndTheSharedCred
     EXPECT_FALSE(entries.contains(QStringLiteral("No longer receive\nthis item")));
 }
 
+TEST_F(CredentialListTest, TheFolderDialogOfTheAddMenuTakesTheKeyboard)
+{
+    seed();
+    const auto openDialog = [&] {
+        // The loading veil takes every click while a story runs.
+        spinUntil([] { return !loadingStateNotifier().value().isLoading; });
+        click(QStringLiteral("addMenuButton"));
+        auto* entry = waitFor<TessalySpeedDialChild>(QStringLiteral("addFolderEntry"));
+        EXPECT_NE(entry, nullptr);
+        if (entry) QTest::mouseClick(entry->iconButton(), Qt::LeftButton);
+        return waitFor(QStringLiteral("folderCreationDialog"));
+    };
+    // Typed as it opens, the name lands in its field; Escape leaves without a folder.
+    QWidget* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* name = dialog->findChild<FreezeSafeTextFormField*>(QStringLiteral("folderNameField"));
+    ASSERT_EQ(dialog->focusWidget(), name->lineEdit()) << "the caret is in the name";
+    QTest::keyClicks(dialog->focusWidget(), QStringLiteral("Drafts"));
+    EXPECT_EQ(name->text(), QStringLiteral("Drafts"));
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+    spinUntil([&] { return find(QStringLiteral("folderCreationDialog")) == nullptr; });
+    ASSERT_EQ(find(QStringLiteral("folderCreationDialog")), nullptr);
+
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->focusWidget(), QStringLiteral("Taxes"));
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    waitForToast(QStringLiteral("Folder created"));
+    spinUntil([&] { return rows().contains(QStringLiteral("Taxes@0")); });
+    EXPECT_TRUE(rows().contains(QStringLiteral("Taxes@0")));
+    EXPECT_FALSE(rows().contains(QStringLiteral("Drafts@0")));
+}
+
 TEST_F(CredentialListTest, TheAddMenuCreatesASharedFolderWhoseMenuAddsInsideIt)
 {
     seed();

@@ -270,16 +270,17 @@ TEST_F(FolderPagesTest, TheFormFieldShowsTheChosenParentAndFallsBackToTheRootWit
     delete owned;
 }
 
-TEST_F(FolderPagesTest, TheCreationDialogRequiresANameIgnoresEscapeAndGivesTheChosenParent)
+TEST_F(FolderPagesTest, TheCreationDialogRequiresANameEscapeCancelsAndItGivesTheChosenParent)
 {
     const std::string bank = addFolder("Bank");
+    auto escaped = showFolderCreationDialog(window.get(), false);
+    QTest::keyClick(waitFor(QStringLiteral("folderCreationDialog")), Qt::Key_Escape);
+    EXPECT_FALSE(runTask(std::move(escaped))) << "Escape is the dialog's cancel";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const bool offerParent : {false, true}) {
         auto asking = showFolderCreationDialog(window.get(), offerParent);
         auto* dialog = waitFor(QStringLiteral("folderCreationDialog"));
         EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("folderPickerField")) != nullptr, offerParent);
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(dialog->isVisible()) << "clicking outside or Escape closes nothing";
         dialog->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
         auto* name = dialog->findChild<FreezeSafeTextFormField*>(QStringLiteral("folderNameField"));
         EXPECT_EQ(name->errorText(), QStringLiteral("This field is required"));

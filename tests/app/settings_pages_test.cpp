@@ -355,6 +355,35 @@ TEST_F(SettingsPagesTest, TheExportRefusalComesBeforeTheFormatQuestionAndCancell
     importExportHooks() = saved;
 }
 
+TEST_F(SettingsPagesTest, TheRenameDialogTakesTheKeyboardEnterSavesAndEscapeCancels)
+{
+    createVaultWithoutPassword(QStringLiteral("Beta"));
+    openVaultSettings();
+    const struct {
+        Qt::Key key;
+        QString heading;
+    } cases[] = {
+        {Qt::Key_Escape, QStringLiteral("Settings for vault Beta")},
+        {Qt::Key_Return, QStringLiteral("Settings for vault Gamma")},
+    };
+    for (const auto& test : cases) {
+        tap(QStringLiteral("renameVaultRow"));
+        QWidget* dialog = waitFor(QStringLiteral("textEditionDialog"));
+        ASSERT_NE(dialog, nullptr);
+        // The caret in the name, which is selected: what the user types replaces it.
+        auto* field = dialog->findChild<QLineEdit*>();
+        ASSERT_EQ(dialog->focusWidget(), field);
+        EXPECT_EQ(field->selectedText(), QStringLiteral("Beta"));
+        QTest::keyClicks(dialog->focusWidget(), QStringLiteral("Gamma"));
+        EXPECT_EQ(field->text(), QStringLiteral("Gamma"));
+        QTest::keyClick(dialog->focusWidget(), test.key);
+        spinUntil([&] { return !find(QStringLiteral("textEditionDialog")); });
+        ASSERT_EQ(find(QStringLiteral("textEditionDialog")), nullptr);
+        spinUntil([&] { return find<QLabel>(QStringLiteral("vaultSettingsHeading"))->text() == test.heading; });
+        EXPECT_EQ(find<QLabel>(QStringLiteral("vaultSettingsHeading"))->text(), test.heading);
+    }
+}
+
 TEST_F(SettingsPagesTest, RenamingRefusesAnotherVaultsNameAndKeepsTheDialogSilentForTheSameName)
 {
     createVaultWithoutPassword(QStringLiteral("Alpha"));

@@ -129,9 +129,13 @@ TEST_F(VaultPagesTest, CreateDefineAPasswordLockRestartAndUnlockWithAWrongThenTh
     EXPECT_EQ(find<QLabel>(QStringLiteral("passwordDialogError"))->text(), QStringLiteral("Wrong password"));
     EXPECT_FALSE(currentVault().value().has_value());
 
-    type(QStringLiteral("passwordDialogField"), QStringLiteral("correct horse battery"));
-    QTest::keyClick(find(QStringLiteral("passwordDialogField")), Qt::Key_Return);
-    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    // The refused password is selected: the next try, typed as it comes, replaces it.
+    auto* field = find<QLineEdit>(QStringLiteral("passwordDialogField"));
+    EXPECT_EQ(dialog->focusWidget(), field);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("correct horse"));
+    QTest::keyClicks(dialog->focusWidget(), QStringLiteral("correct horse battery"));
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); }, 120s);
     ASSERT_EQ(topPage(), QStringLiteral("vaultPage"));
     EXPECT_EQ(currentVault().value(), (CurrentVault{index, false}));
     EXPECT_EQ(waitFor<ElidedLabel>(QStringLiteral("vaultTitle"))->fullText(), QStringLiteral("Family"));

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -96,9 +97,8 @@ TEST_F(DialogsTest, TextEditionRefusesAnEmptyTextWithoutAskingTheValidatorAndKee
     auto* field = dialog->findChild<FreezeSafeTextFormField*>();
     button(dialog, "saveButton")->click();
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
-    QTest::keyClick(dialog, Qt::Key_Escape);
     dialog->close();
-    EXPECT_TRUE(dialog->isVisible()) << "neither Save, Enter, Escape nor the close button closed it";
+    EXPECT_TRUE(dialog->isVisible()) << "neither Save, Enter nor the close button closed it";
     EXPECT_EQ(field->errorText(), QStringLiteral("This field is required"));
     EXPECT_TRUE(asked.isEmpty());
 
@@ -110,13 +110,19 @@ TEST_F(DialogsTest, TextEditionRefusesAnEmptyTextWithoutAskingTheValidatorAndKee
     EXPECT_EQ(runTask(std::move(result)), QStringLiteral(" "));
 }
 
-TEST_F(DialogsTest, TextEditionCancelledGivesNothing)
+TEST_F(DialogsTest, TextEditionCancelledByItsButtonOrEscapeGivesNothing)
 {
-    auto result = showTextEditionDialog(&window, QStringLiteral("Name"), QStringLiteral("Bank"));
-    AlertDialog* dialog = openDialog(QStringLiteral("textEditionDialog"));
-    EXPECT_EQ(dialog->findChild<FreezeSafeTextFormField*>()->text(), QStringLiteral("Bank"));
-    button(dialog, "cancelButton")->click();
-    EXPECT_EQ(runTask(std::move(result)), std::nullopt);
+    for (const bool escape : {false, true}) {
+        auto result = showTextEditionDialog(&window, QStringLiteral("Name"), QStringLiteral("Bank"));
+        AlertDialog* dialog = openDialog(QStringLiteral("textEditionDialog"));
+        EXPECT_EQ(dialog->findChild<FreezeSafeTextFormField*>()->text(), QStringLiteral("Bank"));
+        if (escape) {
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+        } else {
+            button(dialog, "cancelButton")->click();
+        }
+        EXPECT_EQ(runTask(std::move(result)), std::nullopt) << escape;
+    }
 }
 
 TEST_F(DialogsTest, ThePickerEnablesOkAfterAChoiceAndCancelGivesNothing)
@@ -138,7 +144,7 @@ TEST_F(DialogsTest, ThePickerEnablesOkAfterAChoiceAndCancelGivesNothing)
     }
 }
 
-TEST_F(DialogsTest, TheUrlDialogShowsTheUrlAsAQrCodeAndIgnoresEscape)
+TEST_F(DialogsTest, TheUrlDialogShowsTheUrlAsAQrCodeAndEscapeCancelsIt)
 {
     auto result = showUrlDialog(&window, QStringLiteral("https://pro.example.org/1/setup"));
     AlertDialog* dialog = openDialog(QStringLiteral("urlDialog"));
@@ -147,10 +153,12 @@ TEST_F(DialogsTest, TheUrlDialogShowsTheUrlAsAQrCodeAndIgnoresEscape)
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(code->size(), QSize(200, 200));
     EXPECT_FALSE(code->image().isNull());
+    dialog->close();
+    EXPECT_TRUE(dialog->isVisible()) << "the close button does not close it";
+    QPointer<AlertDialog> shown(dialog);
     QTest::keyClick(dialog, Qt::Key_Escape);
-    EXPECT_TRUE(dialog->isVisible());
-    button(dialog, "cancelButton")->click();
     runTask(std::move(result));
+    EXPECT_TRUE(!shown || !shown->isVisible());
 }
 
 TEST(QrCode, HasTheModulesOfItsVersionAndAQuietZone)

@@ -120,14 +120,14 @@ QCoro::Task<std::optional<std::string>> showRequestConnectorAccountTitlePage(QWi
     field->lineEdit()->setAccessibleName(options.label);
     field->setText(QString::fromStdString(initialTitle.value_or(std::string())));
     dialog->content()->addWidget(field);
+    // Enter in the title is the dialog's primary action.
     const std::function<void()> save = [dialog, field] {
         if (field->validate()) dialog->done(1);
     };
-    QObject::connect(field->lineEdit(), &QLineEdit::returnPressed, dialog, save);
     dialog->addAction(dialogButtonText(connectorText(QT_TRANSLATE_NOOP("ConnectorAccountPages", "Cancel"))),
-                      [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"));
+                      [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"), DialogActionRole::cancel);
     dialog->addAction(dialogButtonText(connectorText(QT_TRANSLATE_NOOP("ConnectorAccountPages", "Save"))), save,
-                      QStringLiteral("saveButton"));
+                      QStringLiteral("saveButton"), DialogActionRole::primary);
     dialog->setMinimumWidth(380);
     QPointer<FreezeSafeTextFormField> guard(field);
     const int result = co_await execDialog(dialog);

@@ -550,7 +550,7 @@ QCoro::Task<std::optional<std::string>> showTrustedContactPicker(QWidget* contex
             chosen = picker->selectedId();
             if (chosen) dialog->accept();
         },
-        QStringLiteral("okButton"));
+        QStringLiteral("okButton"), DialogActionRole::primary);
     ok->setEnabled(false);
     QObject::connect(picker, &TrustedContactPicker::selectionChanged, ok, [picker, ok] { ok->setEnabled(picker->selectedId().has_value()); });
     QCoro::Task<int> closing = execDialog(dialog);

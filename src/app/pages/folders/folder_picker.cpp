@@ -315,13 +315,13 @@ QCoro::Task<std::optional<FolderCreationAnswer>> showFolderCreationDialog(QWidge
         dialog->content()->addWidget(new FolderPickerFormField(
             *parentId, [parentId](const std::string& id) { *parentId = id; }));
     }
+    // Enter in the name is the dialog's primary action.
     const std::function<void()> save = [dialog, name] {
         if (name->validate()) dialog->done(QDialog::Accepted);
     };
-    QObject::connect(name->lineEdit(), &QLineEdit::returnPressed, dialog, save);
     dialog->addAction(dialogButtonText(FolderPickerTexts::tr("Cancel")), [dialog] { dialog->done(QDialog::Rejected); },
-                      QStringLiteral("cancelButton"));
-    dialog->addAction(dialogButtonText(FolderPickerTexts::tr("Save")), save, QStringLiteral("saveButton"));
+                      QStringLiteral("cancelButton"), DialogActionRole::cancel);
+    dialog->addAction(dialogButtonText(FolderPickerTexts::tr("Save")), save, QStringLiteral("saveButton"), DialogActionRole::primary);
     dialog->setMinimumWidth(380);
     QPointer<FreezeSafeTextFormField> guard(name);
     const int result = co_await execDialog(dialog);

@@ -41,7 +41,7 @@ QCoro::Task<std::optional<PersoSharedVaultForm>> showPersoSharedVaultCreationFor
                      [displayName] { displayName->lineEdit()->setFocus(); });
     QObject::connect(displayName->lineEdit(), &QLineEdit::returnPressed, dialog, finish);
     dialog->addAction(dialogButtonText(SharedVaultFormTexts::tr("Cancel")), [dialog] { dialog->done(QDialog::Rejected); },
-                      QStringLiteral("cancelButton"));
+                      QStringLiteral("cancelButton"), DialogActionRole::cancel);
     dialog->addAction(dialogButtonText(SharedVaultFormTexts::tr("Finish")), finish, QStringLiteral("finishButton"));
     dialog->setMinimumWidth(380);
     QPointer<FreezeSafeTextFormField> first(folderName);

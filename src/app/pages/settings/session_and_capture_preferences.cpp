@@ -148,7 +148,8 @@ QCoro::Task<std::optional<std::chrono::seconds>> showScreenCaptureDurationPicker
     }
     dialog->content()->addWidget(choice);
     dialog->addAction(dialogButtonText(SettingsCaptureTexts::tr("Cancel")), [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"));
-    dialog->addAction(dialogButtonText(SettingsCaptureTexts::tr("Validate")), [dialog] { dialog->done(1); }, QStringLiteral("validateButton"));
+    dialog->addAction(dialogButtonText(SettingsCaptureTexts::tr("Validate")), [dialog] { dialog->done(1); }, QStringLiteral("validateButton"),
+                      DialogActionRole::primary);
     QPointer<QComboBox> guard(choice);
     qlonglong chosen = 0;
     QObject::connect(choice, &QComboBox::currentIndexChanged, dialog,

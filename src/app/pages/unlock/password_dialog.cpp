@@ -272,6 +272,9 @@ void PasswordDialog::onContinue()
             if (isVisible()) finishWith(typed);
         } else if (std::holds_alternative<CheckPasswordFailed>(result)) {
             setError(QCoreApplication::translate("PasswordDialog", "Wrong password"));
+            // The next try replaces the refused password as soon as the user types.
+            m_field->setFocus(Qt::OtherFocusReason);
+            m_field->selectAll();
         } else if (const auto* temporized = std::get_if<CheckPasswordTemporized>(&result)) {
             setRetryDate(temporized->nextRetryDate);
         } else {

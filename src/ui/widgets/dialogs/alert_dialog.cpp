@@ -1,8 +1,13 @@
 #include "ui/widgets/dialogs/alert_dialog.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -82,6 +87,8 @@ AlertDialog::AlertDialog(QWidget* context, bool dismissible, int dismissResult)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The frame is no stop of the keyboard: the focus goes to what the dialog holds.
+    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -140,14 +147,77 @@ void AlertDialog::setTitle(const QString& title)
     setWindowTitle(title.isEmpty() ? QStringLiteral("Tessaly") : title);
 }
 
-QPushButton* AlertDialog::addAction(const QString& text, std::function<void()> onPressed, const QString& objectName)
+QPushButton* AlertDialog::addAction(const QString& text, std::function<void()> onPressed, const QString& objectName,
+                                    DialogActionRole role)
 {
     auto* button = new TextButton(std::move(onPressed), text);
     button->setObjectName(objectName);
     button->setAccessibleName(text);
     button->setAutoDefault(false);
     m_actions->addWidget(button);
+    setActionRole(button, role);
     return button;
+}
+
+void AlertDialog::setActionRole(QAbstractButton* button, DialogActionRole role)
+{
+    if (role == DialogActionRole::primary) m_primary = button;
+    if (role == DialogActionRole::cancel) m_cancel = button;
+}
+
+namespace {
+
+bool isTextInput(const QWidget* widget)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) return !line->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return !plain->isReadOnly();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(widget)) return !rich->isReadOnly();
+    return false;
+}
+
+bool canTakeFocus(const QWidget* widget)
+{
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) != 0;
+}
+
+}  // namespace
+
+void AlertDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    focusFirstInput();
+}
+
+void AlertDialog::focusFirstInput()
+{
+    // A dialog that placed the focus itself keeps it.
+    if (const QWidget* focused = focusWidget(); focused && isTextInput(focused)) return;
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+        if (isAncestorOf(widget) && isTextInput(widget) && canTakeFocus(widget)) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    if (m_primary && canTakeFocus(m_primary)) m_primary->setFocus(Qt::OtherFocusReason);
+}
+
+void AlertDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool unmodified = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (unmodified && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // A focused button is what Enter means; otherwise the dialog's primary action.
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        QAbstractButton* target = focused && isAncestorOf(focused) ? focused : m_primary.data();
+        if (target && target->isEnabled() && target->isVisible()) target->click();
+        event->accept();
+        return;
+    }
+    if (unmodified && event->key() == Qt::Key_Escape && !m_dismissible) {
+        if (m_cancel && m_cancel->isEnabled() && m_cancel->isVisible()) m_cancel->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void AlertDialog::addActionWidget(QWidget* widget)

@@ -3,19 +3,31 @@
 #include <functional>
 
 #include <QDialog>
+#include <QPointer>
 #include <qcorotask.h>
 
+class QAbstractButton;
 class QHBoxLayout;
+class QKeyEvent;
+class QPushButton;
+class QShowEvent;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace tessaly {
 
+// What an action is to the keyboard: Enter presses the primary one (when enabled), Escape the
+// cancelling one.
+enum class DialogActionRole { plain, cancel, primary };
+
 // The frame of every shared dialog: an optional title, the content, a row of actions at the
 // bottom right, all in a vertical scroll view so that a tall dialog scrolls. Window-modal over
 // the window of its context. A dismissible dialog is closed by Escape or its window's close
-// button (the desktop's "outside" of a modal dialog) with `dismissResult`; any other ignores both.
+// button (the desktop's "outside" of a modal dialog) with `dismissResult`; any other ignores the
+// close button, and Escape presses its cancelling action when it has one.
+// The keyboard: the dialog opens with the caret in its first text field (else on its primary
+// action); Enter presses the focused button, or else the primary action when it is enabled.
 class AlertDialog : public QDialog {
     Q_OBJECT
 public:
@@ -24,7 +36,10 @@ public:
     void setTitle(const QString& title);
     QVBoxLayout* content() const { return m_content; }
     // A text button of the theme; `text` is shown as given (callers pass it upper-cased).
-    QPushButton* addAction(const QString& text, std::function<void()> onPressed, const QString& objectName);
+    QPushButton* addAction(const QString& text, std::function<void()> onPressed, const QString& objectName,
+                           DialogActionRole role = DialogActionRole::plain);
+    // For buttons a dialog lays out itself.
+    void setActionRole(QAbstractButton* button, DialogActionRole role);
     void addActionWidget(QWidget* widget);
     // The width of the dialog's content (by default its window's less 48, at most 480).
     void setContentWidth(int width);
@@ -38,9 +53,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void focusFirstInput();
+
     QScrollArea* m_scroll;
+    QPointer<QAbstractButton> m_primary;
+    QPointer<QAbstractButton> m_cancel;
     bool m_dismissible;
     int m_dismissResult;
     QLabel* m_title;

@@ -49,9 +49,11 @@ QCoro::Task<bool> showConfirmationDialog(QWidget* context, DialogLabel cancelLab
     if (title) dialog->setTitle(*title);
     dialog->content()->addWidget(messageLabel(message));
     if (warningMessage) dialog->content()->addWidget(AdviceTile::warning(*warningMessage));
-    colour(dialog->addAction(cancelLabel.text, [dialog] { dialog->done(0); }, QStringLiteral("cancelButton")),
+    colour(dialog->addAction(cancelLabel.text, [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"),
+                             DialogActionRole::cancel),
            cancelLabel.color);
-    colour(dialog->addAction(confirmLabel.text, [dialog] { dialog->done(1); }, QStringLiteral("confirmButton")),
+    colour(dialog->addAction(confirmLabel.text, [dialog] { dialog->done(1); }, QStringLiteral("confirmButton"),
+                             DialogActionRole::primary),
            confirmLabel.color);
     co_return co_await execDialog(dialog) == 1;
 }
@@ -90,12 +92,13 @@ QCoro::Task<std::optional<QString>> showTextEditionDialog(QWidget* context, QStr
     field->lineEdit()->setAccessibleName(fieldLabel);
     field->setText(initialValue.value_or(QString()));
     dialog->content()->addWidget(field);
+    // Enter in the field is the dialog's primary action.
     const std::function<void()> save = [dialog, field] {
         if (field->validate()) dialog->done(1);
     };
-    QObject::connect(field->lineEdit(), &QLineEdit::returnPressed, dialog, save);
-    dialog->addAction(dialogButtonText(SharedDialogs::tr("Cancel")), [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"));
-    dialog->addAction(dialogButtonText(SharedDialogs::tr("Save")), save, QStringLiteral("saveButton"));
+    dialog->addAction(dialogButtonText(SharedDialogs::tr("Cancel")), [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"),
+                      DialogActionRole::cancel);
+    dialog->addAction(dialogButtonText(SharedDialogs::tr("Save")), save, QStringLiteral("saveButton"), DialogActionRole::primary);
     dialog->setMinimumWidth(380);
     QPointer<FreezeSafeTextFormField> guard(field);
     const int result = co_await execDialog(dialog);
@@ -109,7 +112,7 @@ QCoro::Task<> showInformationDialog(QWidget* context, QString message, QString t
     dialog->setObjectName(QStringLiteral("informationDialog"));
     dialog->setTitle(title);
     dialog->content()->addWidget(messageLabel(message));
-    dialog->addAction(QStringLiteral("OK"), [dialog] { dialog->done(1); }, QStringLiteral("okButton"));
+    dialog->addAction(QStringLiteral("OK"), [dialog] { dialog->done(1); }, QStringLiteral("okButton"), DialogActionRole::primary);
     co_await execDialog(dialog);
 }
 
@@ -127,7 +130,8 @@ QCoro::Task<> showUrlDialog(QWidget* context, QString url)
     shown->setAlignment(Qt::AlignHCenter);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     dialog->content()->addWidget(shown);
-    dialog->addAction(dialogButtonText(SharedDialogs::tr("Cancel")), [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"));
+    dialog->addAction(dialogButtonText(SharedDialogs::tr("Cancel")), [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"),
+                      DialogActionRole::cancel);
     auto* copy = new ClipboardButton(url, SharedDialogs::tr("Url"), false);
     copy->setObjectName(QStringLiteral("copyUrlButton"));
     dialog->addActionWidget(copy);
@@ -152,8 +156,10 @@ QCoro::Task<std::optional<std::string>> showInternetAccountPicker(QWidget* conte
     // As wide as the window allows.
     if (context) dialog->setContentWidth(std::max(280, context->window()->width() - 96));
     dialog->content()->addWidget(choice);
-    dialog->addAction(dialogButtonText(SharedDialogs::tr("Cancel")), [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"));
-    QPushButton* ok = dialog->addAction(QStringLiteral("OK"), [dialog] { dialog->done(1); }, QStringLiteral("okButton"));
+    dialog->addAction(dialogButtonText(SharedDialogs::tr("Cancel")), [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"),
+                      DialogActionRole::cancel);
+    QPushButton* ok =
+        dialog->addAction(QStringLiteral("OK"), [dialog] { dialog->done(1); }, QStringLiteral("okButton"), DialogActionRole::primary);
     ok->setEnabled(false);
     QObject::connect(choice, &QComboBox::currentIndexChanged, ok, [ok](int index) { ok->setEnabled(index >= 0); });
     QPointer<QComboBox> guard(choice);
