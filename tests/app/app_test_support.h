@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
 #include <QString>
 #include <QTest>
 #include <QWidget>
 #include <qcorotask.h>
 
 #include "app/shell/startup.h"
+#include "support/run_task.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -44,11 +49,42 @@ inline StartupBody shellOnlyStartup()
     return body;
 }
 
-// Clicks `button` (found under `name`) as a user can: it must be there and enabled.
+// The widget a user's pointer reaches at the centre of `widget`, once every scroll view holding it
+// has scrolled it into view: `widget` itself (or a child of it), or whatever lies over it.
+inline QWidget* widgetUnderPointerAt(QWidget* widget)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(parent)) scroll->ensureWidgetVisible(widget, 0, 0);
+    }
+    QWidget* window = widget->window();
+    return window->childAt(widget->mapTo(window, widget->rect().center()));
+}
+
+// Clicks `button` (found under `name`) as a user can: it must be there, enabled, and the first
+// thing under the pointer (not covered by a toast or anything else).
 inline void clickAsUser(QAbstractButton* button, const QString& name)
 {
     ASSERT_NE(button, nullptr) << name.toStdString();
     ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+    // A page just pushed shows at the next turn of the loop: the user sees it first.
+    QPointer<QAbstractButton> shown(button);
+    spinUntil([&] { return !shown || shown->isVisible(); });
+    ASSERT_TRUE(shown && shown->isVisible()) << name.toStdString() << " is not on screen";
+    // The loading veil of a running story takes every click: the user waits for it to lift (and
+    // for nothing else: a toast over the button is no veil).
+    const auto veiled = [&] {
+        const QWidget* over = shown ? widgetUnderPointerAt(shown) : nullptr;
+        return over && over->objectName() == QLatin1String("loadingOverlay");
+    };
+    spinUntil([&] { return !veiled(); }, 60s);
+    ASSERT_TRUE(shown) << name.toStdString() << " went while the veil was up";
+    QWidget* under = widgetUnderPointerAt(button);
+    const QPoint at = button->mapTo(button->window(), button->rect().center());
+    ASSERT_TRUE(under == button || button->isAncestorOf(under))
+        << name.toStdString() << " at " << at.x() << "," << at.y() << " of a window of " << button->window()->width() << "x"
+        << button->window()->height() << " is covered by " << (under ? under->metaObject()->className() : "nothing") << " "
+        << (under ? under->objectName().toStdString() : std::string());
     QTest::mouseClick(button, Qt::LeftButton);
 }
 

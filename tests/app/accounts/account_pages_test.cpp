@@ -20,6 +20,7 @@
 #include "state/folder_tree/folder_trees.h"
 #include "stories/strength/password_strength.h"
 #include "ui/widgets/buttons/icon_buttons.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/tiles/clickable_area.h"
 
 namespace tessaly::testing {
@@ -337,6 +338,106 @@ TEST_F(AccountPagesTest, SuggestionsGeneratorKeyAndNoteHelpFillTheForm)
     QTest::mouseClick(navigator().top()->findChild<QToolButton*>(QStringLiteral("removeUrlButton")), Qt::LeftButton);
     EXPECT_EQ(form->urlFieldCount(), 1);
     EXPECT_EQ(form->values().urls, std::vector<std::string>{chosen.url});
+}
+
+TEST_F(AccountPagesTest, TheCopiedPasswordToastLetsTheClickOnSaveThrough)
+{
+    // A window lower than the form: Save sits at its bottom, where toasts show.
+    window->resize(800, 480);
+    openInternetAccountCreation();
+    typeIn("titleFieldInput", QStringLiteral("Bank"));
+    QTest::mouseClick(navigator().top()->findChild<QToolButton*>(QStringLiteral("generatePasswordButton")), Qt::LeftButton);
+    auto* sheet = waitFor<PasswordGeneratorSheet>(QStringLiteral("passwordGeneratorSheet"));
+    ASSERT_NE(sheet, nullptr);
+    const QString generated = sheet->value(0);
+    QTest::mouseClick(sheet->findChild<ClickableArea*>(QStringLiteral("generatorRow_0")), Qt::LeftButton);
+    waitForToast(QStringLiteral("Password copied to clipboard"));
+    spinUntil([&] { return input("passwordFieldInput")->text() == generated; });
+
+    // The user clicks the part of Save that the toast lies over.
+    auto* save = find<QPushButton>(QStringLiteral("formSaveButton"));
+    ToastWidget* toast = ToastHost::current()->toasts().front();
+    const QRect saveArea(save->mapTo(window.get(), QPoint()), save->size());
+    const QRect toastArea(toast->mapTo(window.get(), QPoint()), toast->size());
+    const QRect covered = saveArea & toastArea;
+    ASSERT_FALSE(covered.isEmpty()) << "the toast must lie over Save for this test to mean anything: toast at "
+                                    << toastArea.y() << ", Save at " << saveArea.y();
+    QWidget* under = window->childAt(covered.center());
+    ASSERT_TRUE(under == save || save->isAncestorOf(under)) << "the click lands on " << under->metaObject()->className();
+    QTest::mouseClick(save, Qt::LeftButton, {}, save->mapFrom(window.get(), covered.center()));
+    waitForToast(QStringLiteral("Account created"));
+    spinUntil([&] { return accounts().size() == 1; });
+    ASSERT_EQ(accounts().size(), 1u);
+    EXPECT_EQ(accounts().front()->password(), generated.toStdString());
+}
+
+TEST_F(AccountPagesTest, TheFieldsStayWhereTheyAreWhileChipsAndStrengthFeedbackComeAndGo)
+{
+    openInternetAccountCreation();
+    spinUntil([&] { return !chips("websiteSuggestions").isEmpty(); });
+    const auto top = [&](const char* name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return input(name)->mapTo(window.get(), QPoint()).y();
+    };
+    const int title = top("titleFieldInput");
+    const int login = top("loginFieldInput");
+    const int password = top("passwordFieldInput");
+    const int url = top("urlFieldInput_0");
+
+    // Each step, as the user types or clicks: nothing under the chips or the feedback moves.
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"a title no site name holds: the site chips go", [&] { typeIn("titleFieldInput", QStringLiteral("zzqx nothing")); }},
+        {"a title matching sites again: the chips come back", [&] { typeIn("titleFieldInput", QStringLiteral("go")); }},
+        {"a weak password: warning and suggestions", [&] { typeIn("passwordFieldInput", QStringLiteral("password")); }},
+        {"a strong password: no warning", [&] { typeIn("passwordFieldInput", QStringLiteral("k7#Vq9!zL2@wX4$e")); }},
+        {"the password leaves the focus: the suggestions go", [&] { input("titleFieldInput")->setFocus(); }},
+        {"back to a weak one", [&] { typeIn("passwordFieldInput", QStringLiteral("password")); }},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(top("titleFieldInput"), title) << step.what;
+        EXPECT_EQ(top("loginFieldInput"), login) << step.what;
+        EXPECT_EQ(top("passwordFieldInput"), password) << step.what;
+        EXPECT_EQ(top("urlFieldInput_0"), url) << step.what;
+    }
+    EXPECT_TRUE(navigator().top()->findChild<QLabel*>(QStringLiteral("passwordSuggestions"))->isVisible())
+        << "the feedback itself still shows";
+}
+
+TEST_F(AccountPagesTest, OnAWideWindowTheFormStaysCentredAndNarrowWithSaveByItsFields)
+{
+    window->resize(1100, 720);
+    const auto area = [&](QWidget* widget) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return QRect(widget->mapTo(window.get(), QPoint()), widget->size());
+    };
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        const char* lastField;
+        bool fitsTheWindow;
+    } forms[] = {
+        {"a short form: Save right under its last field", [&] { openSecureCodeCreation(); }, "codeFieldInput", true},
+        {"a form taller than the window: Save pinned in view", [&] { openInternetAccountCreation(); }, "urlFieldInput_0", false},
+    };
+    for (const auto& form : forms) {
+        form.open();
+        auto* save = navigator().top()->findChild<QPushButton*>(QStringLiteral("formSaveButton"));
+        ASSERT_NE(save, nullptr) << form.what;
+        spinUntil([&] { return save->isVisible(); });
+        const QRect field = area(input(form.lastField));
+        EXPECT_LE(field.width(), kMaxContentWidth) << form.what;
+        EXPECT_LE(std::abs(field.center().x() - window->width() / 2), 16) << form.what << ": centred";
+        const QRect button = area(save);
+        EXPECT_TRUE(window->rect().contains(button)) << form.what;
+        if (form.fitsTheWindow) EXPECT_LE(button.top() - field.bottom(), 64) << form.what;
+        clickAsUser(save, QStringLiteral("formSaveButton"));
+        navigator().pop();
+        spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    }
 }
 
 TEST_F(AccountPagesTest, TheStrengthSuggestionsShowOnlyWhileThePasswordHasTheFocus)

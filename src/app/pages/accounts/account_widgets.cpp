@@ -1,12 +1,16 @@
 #include "app/pages/accounts/account_widgets.h"
 
-#include <QLineEdit>
-#include <QPlainTextEdit>
+#include <algorithm>
+
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QResizeEvent>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,6 +30,7 @@
 #include "ui/widgets/buttons/icon_buttons.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/inputs/freeze_safe_text_field.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/tiles/tile_card.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
@@ -65,6 +70,13 @@ void discardWidget(QWidget* widget)
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();
+}
+
+void keepRoomWhenHidden(QWidget* widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
 }
 
 void discardLayoutWidgets(QLayout* layout)
@@ -136,24 +148,67 @@ bool hasAccessToSecrets(const std::string& elementId, Subscriber* subscriber)
 }
 
 
+namespace {
+
+constexpr int kFormMargin = 16;
+
+// The scrolling body of a form: no taller than its content, so that the save bar under it sits
+// right after the last field while the form fits the page, and at the page's bottom once it
+// does not.
+class FormScrollArea : public QScrollArea {
+public:
+    explicit FormScrollArea(QWidget* body)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setWidget(body);
+        body->installEventFilter(this);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget* body = widget();
+        const int width = std::min(viewport()->width(), body->maximumWidth());
+        const int height = body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
+        return {QScrollArea::sizeHint().width(), height + 2 * frameWidth()};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A field that comes or goes changes the height the page gives the form.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        // Wrapped lines make the content's height follow the width.
+        if (event->size().width() != event->oldSize().width()) updateGeometry();
+    }
+};
+
+}  // namespace
+
 FormFrame buildFormFrame(QWidget* page, std::function<void()> onSave)
 {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 96);
+    // The save bar lies under the form, never over it: the form needs no room of its own at its end.
+    column->setContentsMargins(kFormMargin, kFormMargin, kFormMargin, kFormMargin);
     column->setSpacing(12);
-    scroll->setWidget(body);
+    auto* scroll = new FormScrollArea(body);
+    capContentWidth(scroll, 2 * kFormMargin);
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(scroll);
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("saveBar"));
     auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 8, 16, 16);
+    barRow->setContentsMargins(kFormMargin, 8, kFormMargin, 16);
     auto* save = new ElevatedButton(std::move(onSave), QCoreApplication::translate("InternetAccountForm", "Save"));
     save->setObjectName(QStringLiteral("formSaveButton"));
     save->setAccessibleName(save->text());
@@ -162,6 +217,7 @@ FormFrame buildFormFrame(QWidget* page, std::function<void()> onSave)
     barRow->addWidget(save);
     barRow->addStretch();
     outer->addWidget(bar);
+    outer->addStretch(1);
     return {page, column, save};
 }
 

@@ -38,6 +38,10 @@ void discardWidget(QWidget* widget);
 // Discards every widget of the layout.
 void discardLayoutWidgets(QLayout* layout);
 
+// Keeps the widget's room in its layout while it is hidden: what comes after it does not move
+// when it shows or goes while the user types.
+void keepRoomWhenHidden(QWidget* widget);
+
 // Back to the vault page, closing every page above it (or to the top page when none is a vault
 // page).
 void popToVaultScreen();
@@ -66,7 +70,8 @@ void showNoteDialog(QWidget* context, const QString& note);
 // owner); false without current vault. With a subscriber the screen follows it.
 bool hasAccessToSecrets(const std::string& elementId, Subscriber* subscriber = nullptr);
 
-// The scrolling body of a form page with its save bar pinned at the bottom.
+// The scrolling body of a form page, at most kMaxContentWidth wide and centred, with its save bar
+// right under the last field, or pinned at the page's bottom once the form is taller than the page.
 struct FormFrame {
     QWidget* page;
     QVBoxLayout* column;

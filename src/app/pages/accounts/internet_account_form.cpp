@@ -1,5 +1,7 @@
 #include "app/pages/accounts/internet_account_form.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
@@ -105,6 +107,10 @@ InternetAccountForm::InternetAccountForm(Settings settings, std::function<void(I
     m_suggestionBlock->setObjectName(QStringLiteral("passwordSuggestions"));
     m_suggestionBlock->setWordWrap(true);
     m_column->addWidget(m_suggestionBlock);
+    // The strength feedback comes and goes with each key and with the focus: its room is kept,
+    // so that the fields under it never move while the user types or clicks.
+    keepRoomWhenHidden(m_warningRow);
+    keepRoomWhenHidden(m_suggestionBlock);
 
     m_totpRow = new QWidget;
     new QHBoxLayout(m_totpRow);
@@ -328,6 +334,8 @@ void InternetAccountForm::estimateStrength()
     QStringList suggestions;
     for (const std::string& suggestion : m_suggestions) suggestions << QString::fromStdString(suggestion);
     m_suggestionBlock->setText(strengthSuggestionsText(suggestions));
+    // Room only grows: fewer suggestions leave their lines empty.
+    m_suggestionBlock->setMinimumHeight(std::max(m_suggestionBlock->minimumHeight(), m_suggestionBlock->sizeHint().height()));
     m_suggestionBlock->setVisible(m_passwordFocused && !m_suggestions.empty());
 }
 

@@ -24,6 +24,8 @@ SuggestionChipRow::SuggestionChipRow(const char* chipPrefix, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFixedHeight(kRowHeight);
+    // The row comes and goes as the user types: the fields under it stay where they are.
+    keepRoomWhenHidden(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setAlignment(Qt::AlignTop);
     m_row->setSpacing(4);

@@ -25,6 +25,7 @@
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/buttons/icon_buttons.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/perso/master_password_stories.h"
@@ -174,6 +175,7 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(QString title, bool requi
     column->setContentsMargins(24, 24, 24, 128);
     column->setSpacing(0);
     scroll->setWidget(body);
+    capContentWidth(scroll, 48);
 
     column->addWidget(plainLabel(QCoreApplication::translate("CreateMasterPasswordScreen", "Your vault's password"), QuorvelFont::bodyMedium()));
     column->addSpacing(8);

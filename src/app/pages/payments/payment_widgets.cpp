@@ -14,6 +14,7 @@
 #include "ui/theme/material_icon.h"
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/buttons/icon_buttons.h"
+#include "ui/widgets/layout/content_width.h"
 
 namespace tessaly {
 
@@ -117,6 +118,7 @@ QScrollArea* framePaymentPage(QWidget* page, const QString& title, QWidget* body
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(body);
+    capContentWidth(scroll);
     column->addWidget(scroll, 1);
     return scroll;
 }

@@ -22,6 +22,7 @@
 #include "ui/theme/palette.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/basic_buttons.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/misc/version_label.h"
 #include "ui/widgets/tiles/clickable_area.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
@@ -135,6 +136,7 @@ QVBoxLayout* settingsPageColumn(QWidget* page, const QString& title, QWidget* ro
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setWidget(content);
+    capContentWidth(scroll);
     outer->addWidget(scroll, 1);
     return column;
 }

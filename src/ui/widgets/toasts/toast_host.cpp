@@ -53,6 +53,8 @@ ToastWidget::ToastWidget(const QString& text, NotificationType type, QWidget* pa
     setObjectName(QStringLiteral("toast"));
     setAttribute(Qt::WA_StyledBackground);
     setFocusPolicy(Qt::NoFocus);
+    // A toast lies over the page's own buttons (a form's Save bar): clicks go through to them.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedWidth(kWidth);
     setStyleSheet(QStringLiteral("QFrame#toast { background: %1; border-radius: 8px; }")
                       .arg(palette::css(palette::kNearBlack)));

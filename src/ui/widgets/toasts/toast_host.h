@@ -34,7 +34,8 @@ private:
 };
 
 // Shows toasts over one window, near its bottom edge; created once by the shell (and by tests).
-// Toasts are children of the window (or of the modal dialog in front of it) and take no focus.
+// Toasts are children of the window (or of the modal dialog in front of it); they take no focus
+// and no click.
 class ToastHost : public QObject {
     Q_OBJECT
 public:
