@@ -221,12 +221,34 @@ TEST_F(ProSetupPagesTest, TheEmailedCodeAuthorisesTheDeviceAndClosesEveryCreatio
     EXPECT_TRUE(errorOnTop().isEmpty());
     EXPECT_TRUE(onTop<QLineEdit>(QStringLiteral("verificationCodeField"))->text().isEmpty());
 
-    type(QStringLiteral("verificationCodeField"),
-         QString::fromStdString(organisation->lastMail("ann.code@demo.example", "device_validation")));
+    // The field's hint is as long as the mailed code.
+    const QString mailed = QString::fromStdString(organisation->lastMail("ann.code@demo.example", "device_validation"));
+    EXPECT_EQ(onTop<QLineEdit>(QStringLiteral("verificationCodeField"))->placeholderText().size(), mailed.size());
+    type(QStringLiteral("verificationCodeField"), mailed);
     clickOnTop(QStringLiteral("validateCodeButton"));
-    spinUntil([&] { return navigator().depth() == 1; }, 30s);
-    EXPECT_EQ(navigator().depth(), 1) << "back on the vault list";
     ASSERT_EQ(vaultListOrchestrator().proVaults().values().size(), 1u);
+
+    // Every creation page closes and the new vault's unlock goes on by itself to its first
+    // password: the user does not have to find its tile.
+    spinUntil([&] { return topPage() == QStringLiteral("createMasterPasswordPage"); }, 60s);
+    ASSERT_EQ(topPage(), QStringLiteral("createMasterPasswordPage"));
+    EXPECT_EQ(navigator().depth(), 2) << "the vault list, then the password page";
+
+    // The organisation's rules show as the user types, and the button waits for them.
+    type(QStringLiteral("masterPasswordField"), QStringLiteral("correct horse battery staple"));
+    type(QStringLiteral("repeatPasswordField"), QStringLiteral("correct horse battery staple"));
+    auto* rules = onTop<QLabel>(QStringLiteral("masterPasswordRules"));
+    EXPECT_TRUE(rules->isVisible());
+    EXPECT_EQ(rules->text(), QStringLiteral("You must add at least one uppercase\nYou must add at least one number"));
+    EXPECT_FALSE(onTop<QPushButton>(QStringLiteral("masterPasswordSubmit"))->isEnabled());
+    type(QStringLiteral("masterPasswordField"), QStringLiteral("Correct horse battery 7"));
+    type(QStringLiteral("repeatPasswordField"), QStringLiteral("Correct horse battery 7"));
+    EXPECT_FALSE(rules->isVisible());
+    clickOnTop(QStringLiteral("masterPasswordSubmit"));
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); }, 120s);
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    ASSERT_TRUE(currentVault().value().has_value());
+    EXPECT_TRUE(currentVault().value()->isPro);
 }
 
 TEST_F(ProSetupPagesTest, SingleSignOnEnrolsTheVaultAndContinueOpensIt)
@@ -306,7 +328,10 @@ TEST_F(ProSetupPagesTest, EnrollingTheSameAddressAgainOpensTheExistingVault)
     type(QStringLiteral("verificationCodeField"),
          QString::fromStdString(organisation->lastMail("ann.again@demo.example", "device_validation")));
     clickOnTop(QStringLiteral("validateCodeButton"));
-    spinUntil([&] { return navigator().depth() == 1; }, 30s);
+    // The new vault's first password is left for later.
+    spinUntil([&] { return topPage() == QStringLiteral("createMasterPasswordPage"); }, 60s);
+    clickOnTop(QStringLiteral("backButton"));
+    spinUntil([&] { return navigator().depth() == 1 && !loadingStateNotifier().value().isLoading; }, 30s);
     ASSERT_EQ(vaultListOrchestrator().proVaults().values().size(), 1u);
     const std::int64_t index = vaultListOrchestrator().proVaults().values().front()->vaultIndex();
     navigator().popToRoot();

@@ -189,14 +189,13 @@ TEST_F(VaultKindChoiceTest, AnEnrolmentByEmailEndsOnTheVaultPage)
     typeOnTop(QStringLiteral("verificationCodeField"),
               QString::fromStdString(organisation->lastMail("ann.choice@demo.example", "device_validation")));
     clickOnTop(QStringLiteral("validateCodeButton"));
-    spinUntil([&] { return navigator().depth() == 1; }, 30s);
-    ASSERT_EQ(navigator().depth(), 1);
 
-    // The first connection chooses the master password, then the vault opens.
+    // The unlock goes on by itself to the first connection, which chooses the master password,
+    // then the vault opens.
     const QString password = QStringLiteral("Choice of horse 7!");
-    unlockFromTheList(index);
-    waitForTop(QStringLiteral("createMasterPasswordPage"));
+    waitForTop(QStringLiteral("createMasterPasswordPage"), 60s);
     ASSERT_EQ(topPage(), QStringLiteral("createMasterPasswordPage"));
+    EXPECT_EQ(navigator().depth(), 2) << "the vault list, then the password page";
     typeOnTop(QStringLiteral("masterPasswordField"), password);
     typeOnTop(QStringLiteral("repeatPasswordField"), password);
     clickOnTop(QStringLiteral("masterPasswordSubmit"));

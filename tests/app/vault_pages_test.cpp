@@ -233,15 +233,18 @@ TEST_F(VaultPagesTest, TheStrictRulesBlockTheSubmissionWhileThePersonalRulesOnly
         ASSERT_EQ(topPage(), QStringLiteral("createMasterPasswordPage"));
         type(QStringLiteral("masterPasswordField"), QStringLiteral("simple words"));
         type(QStringLiteral("repeatPasswordField"), QStringLiteral("simple words"));
-        click(QStringLiteral("masterPasswordSubmit"));
         if (strict) {
+            // The unmet rules show as the user types, and the button waits for them.
             auto* rules = find<QLabel>(QStringLiteral("masterPasswordRules"));
             EXPECT_TRUE(rules->isVisible());
-            EXPECT_FALSE(rules->text().isEmpty());
+            EXPECT_EQ(rules->text(), QStringLiteral("You must add at least one uppercase\nYou must add at least one number"));
+            EXPECT_FALSE(find<QPushButton>(QStringLiteral("masterPasswordSubmit"))->isEnabled());
+            QTest::keyClick(find(QStringLiteral("repeatPasswordField")), Qt::Key_Return);
             EXPECT_EQ(topPage(), QStringLiteral("createMasterPasswordPage")) << "refused";
             click(QStringLiteral("backButton"));
             EXPECT_EQ(runTask(std::move(asked)), std::nullopt);
         } else {
+            click(QStringLiteral("masterPasswordSubmit"));
             EXPECT_EQ(runTask(std::move(asked)), std::optional<std::string>("simple words"));
         }
         EXPECT_EQ(topPage(), QStringLiteral("vaultListPage"));

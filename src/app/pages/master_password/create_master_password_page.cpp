@@ -234,7 +234,9 @@ void CreateMasterPasswordScreen::onPasswordChanged(const QString& text)
 
 void CreateMasterPasswordScreen::onRepeatPasswordChanged()
 {
-    m_submit->setEnabled(checkPasswordMatch(m_password->text(), m_repeat->text()));
+    // With the strict rules the button waits for them too: pressing it must not be what reveals
+    // a rule still unmet.
+    m_submit->setEnabled(checkPasswordMatch(m_password->text(), m_repeat->text()) && meetsBlockingRules());
     m_divergence->setVisible(!checkPassword1StartWith2(m_password->text(), m_repeat->text()));
 }
 
@@ -245,6 +247,12 @@ void CreateMasterPasswordScreen::validatePassword()
         masterPasswordValidator(text, Language::localeName().toStdString(), m_requireSpecialCharacters);
     m_passwordError->setText(message ? QString::fromStdString(*message) : QString());
     m_passwordError->setVisible(message.has_value());
+}
+
+bool CreateMasterPasswordScreen::meetsBlockingRules() const
+{
+    return !m_requireSpecialCharacters ||
+           !masterPasswordValidator(m_password->text().toStdString(), Language::localeName().toStdString(), true);
 }
 
 void CreateMasterPasswordScreen::onFieldSubmited()

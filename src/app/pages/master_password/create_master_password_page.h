@@ -61,6 +61,8 @@ private:
     void onRepeatPasswordChanged();
     void onFieldSubmited();
     void validatePassword();
+    // Whether the password passes the rules that block the submission (the strict ones only).
+    bool meetsBlockingRules() const;
 
     bool m_requireSpecialCharacters;
     std::unique_ptr<TessalyZxcvbn> m_estimator;

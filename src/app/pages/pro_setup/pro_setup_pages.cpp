@@ -296,7 +296,8 @@ EmailConfirmationScreen::EmailConfirmationScreen(std::int64_t vaultIndex, QWidge
     body->addWidget(m_prompt);
     FreezeSafeTextFormField::Options options;
     options.label = setupText(QT_TRANSLATE_NOOP("ProSetup", "Verification code"));
-    options.hint = QStringLiteral("xxxxxxxx");
+    // The organisation server mails six digits.
+    options.hint = QStringLiteral("xxxxxx");
     options.autocorrect = false;
     options.suggestions = false;
     options.personalisedLearning = false;

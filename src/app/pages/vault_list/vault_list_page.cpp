@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -211,6 +212,15 @@ void VaultListView::rebuild()
 {
     m_subscriber->clear();
     m_subscriber->subscriber().listen(vaultListOrchestrator());
+    QPointer<VaultListView> self(this);
+    m_initialProVault.use(
+        [self](const ProVaultPublicDescription& description) {
+            // After this frame: the set-up pages are still closing.
+            QTimer::singleShot(0, self, [self, description] {
+                if (self) self->onSelectVault(description, true);
+            });
+        },
+        m_subscriber->subscriber());
     while (QLayoutItem* item = m_column->takeAt(0)) {
         delete item->widget();
         delete item;

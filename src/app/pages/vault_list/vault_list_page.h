@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "model/vault_list/vault_public_description.h"
+#include "state/vaults/initial_pro_vault.h"
 
 class QVBoxLayout;
 
@@ -39,6 +40,8 @@ private:
 
     RebuildSubscriber* m_subscriber;
     QVBoxLayout* m_column;
+    // A professional vault whose set-up just ended is unlocked from here (its first password).
+    InitialProVault m_initialProVault;
 };
 
 // The app's home page: the maker's logo, the vaults, "Add a vault" and the welcome picture.
