@@ -125,6 +125,14 @@ TEST_F(PairingPagesTest, TwoDevicesPairWithTheCodeTypedOnTheSecond)
     ToastHost::current()->clearAll();
 
     openPairingPage();
+    // The code field's hint has the shape of the code the other device shows.
+    const QStringList hintParts =
+        navigator().top()->findChild<QLineEdit*>(QStringLiteral("transferCodeField"))->placeholderText().split(QLatin1Char('-'));
+    const QStringList codeParts = code.split(QLatin1Char('-'));
+    ASSERT_EQ(hintParts.size(), codeParts.size());
+    for (qsizetype part = 0; part < codeParts.size(); ++part) {
+        EXPECT_EQ(hintParts[part].size(), codeParts[part].size()) << "part " << part << " of " << code.toStdString();
+    }
     typeOnTop(QStringLiteral("vaultNameField"), QStringLiteral("Home"));
     EXPECT_EQ(navigator().top()->findChild<FreezeSafeTextFormField*>()->errorText(), QStringLiteral("Name \"Home\" is already used."));
     typeOnTop(QStringLiteral("vaultNameField"), QStringLiteral("Laptop"));

@@ -28,6 +28,11 @@ std::optional<QString> transferCodeValidator(const QString& code)
     return QCoreApplication::translate("PhysicalDataTransferCodeInput", "Wrong format");
 }
 
+QString transferCodeHint()
+{
+    return QStringLiteral("XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX-XXXXXXXX-XXXXXXXX");
+}
+
 QString transferCodeCharacters(const QString& text)
 {
     QString kept;
@@ -80,7 +85,7 @@ PhysicalDataTransferCodeInput::PhysicalDataTransferCodeInput(const QString& init
     row->addWidget(new QrScanButton, 0, Qt::AlignTop);
     FreezeSafeTextFormField::Options options;
     options.label = QCoreApplication::translate("PhysicalDataTransferCodeInput", "Code");
-    options.hint = QStringLiteral("XXXXXXXX-XXXXXXXX-XXXXXXXX");
+    options.hint = transferCodeHint();
     options.autocorrect = false;
     options.suggestions = false;
     options.validator = transferCodeValidator;

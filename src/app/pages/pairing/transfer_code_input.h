@@ -14,6 +14,9 @@ class FreezeSafeTextFormField;
 // "This field is required" for no text; valid for three "-"-separated parts: the transfer's
 // identifier, then two of eight characters; "Wrong format" otherwise.
 std::optional<QString> transferCodeValidator(const QString& code);
+// The code field's hint, shaped as the codes are: the server's 32-character identifier of the
+// transfer, then the two 8-character secrets.
+QString transferCodeHint();
 // What a code can hold: ASCII letters, digits and "-"; everything else is dropped.
 QString transferCodeCharacters(const QString& text);
 
