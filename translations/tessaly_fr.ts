@@ -2081,6 +2081,14 @@ Cette action est irréversible.</translation>
 <context>
     <name>GlobalSettingsTexts</name>
     <message>
+        <source>Tessaly is updated by the package manager or the installer it was installed with.</source>
+        <translation>Tessaly est mis à jour par le gestionnaire de paquets ou l&apos;installeur avec lequel il a été installé.</translation>
+    </message>
+    <message>
+        <source>No web browser could be opened to show the release notes.</source>
+        <translation>Aucun navigateur web n&apos;a pu être ouvert pour afficher les notes de version.</translation>
+    </message>
+    <message>
         <source>The app update has failed.</source>
         <translation>La mise à jour de l&apos;application a échoué</translation>
     </message>

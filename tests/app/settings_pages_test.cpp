@@ -9,6 +9,7 @@
 #include <boost/json.hpp>
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QVBoxLayout>
 #include <QDBusConnection>
 #include <QPlainTextEdit>
@@ -27,6 +28,7 @@
 #include "host/engine_host.h"
 #include "host/host_platform_channel.h"
 #include "platform/http/proxied_request.h"
+#include "platform/native/legal_urls.h"
 #include "state/app/app_flags.h"
 #include "platform/native/tessaly_platform.h"
 #include "platform/native/tessaly_platform_channel.h"
@@ -60,6 +62,16 @@ struct HostExecutable {
 
     EngineHost host;
     HostPlatformChannel channel{host, options()};
+};
+
+// Receives what the desktop would open in a browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QStringList opened;
+
+public slots:
+    void open(const QUrl& url) { opened << url.toString(); }
 };
 
 // A personal vault and a professional one as the vault list describes them; none is opened.
@@ -678,21 +690,58 @@ TEST_F(SettingsPagesTest, AnInstallerInstallOffersTheUpdateSearchWhoseFailureIsT
     EXPECT_FALSE(shownOnTop(QStringLiteral("rateAppRow"))) << "rating is for store installs";
     EXPECT_EQ(find<QLabel>(QStringLiteral("pageTitle"))->text(), QStringLiteral("Global settings"));
 
-    // Without the host executable the check cannot run: the user is told.
+    // This system has no installer check to run: the row says where updates come from, with or
+    // without the host executable.
+    const std::size_t reportsBefore = reporter->reports.size();
+    for (const bool withHost : {false, true}) {
+        std::optional<HostExecutable> hostExecutable;
+        if (withHost) hostExecutable.emplace();
+        tap(QStringLiteral("checkForUpdatesRow"));
+        spinUntil([&] { return !toastTexts().isEmpty(); });
+        EXPECT_EQ(toastTexts(),
+                  QStringList{QStringLiteral("Tessaly is updated by the package manager or the installer it was installed with.")})
+            << withHost;
+        EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+        ToastHost::current()->clearAll();
+    }
+    EXPECT_EQ(reporter->reports.size(), reportsBefore);
+
+    // Where the installer has a check of its own (Windows): without the host executable it cannot
+    // run and the user is told; with it, the installer's check runs and speaks for itself.
+    setInstallerUpdateCheckAvailableForTesting(true);
     tap(QStringLiteral("checkForUpdatesRow"));
     spinUntil([&] { return !toastTexts().isEmpty(); });
     EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("The app update has failed.")});
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
     ToastHost::current()->clearAll();
+    {
+        HostExecutable hostExecutable;
+        const std::size_t reportsWithHost = reporter->reports.size();
+        tap(QStringLiteral("checkForUpdatesRow"));
+        spinUntil([] { return !loadingStateNotifier().value().isLoading; });
+        QTest::qWait(50);
+        EXPECT_TRUE(toastTexts().isEmpty());
+        EXPECT_EQ(reporter->reports.size(), reportsWithHost);
+    }
+    setInstallerUpdateCheckAvailableForTesting(std::nullopt);
+}
 
-    // With it, the installer's check runs and nothing is said.
-    HostExecutable hostExecutable;
-    const std::size_t reportsBefore = reporter->reports.size();
-    tap(QStringLiteral("checkForUpdatesRow"));
-    spinUntil([] { return !loadingStateNotifier().value().isLoading; });
-    QTest::qWait(50);
+TEST_F(SettingsPagesTest, ReleaseNotesWithoutABrowserSaySoAndWithOneOpenTheProductPage)
+{
+    navigator().push(new SettingsScreen);
+    spinUntil([&] { return shownOnTop(QStringLiteral("releaseNotesRow")); });
+    // Offscreen, as on a system without a browser, the desktop opens nothing.
+    tap(QStringLiteral("releaseNotesRow"));
+    spinUntil([&] { return !toastTexts().isEmpty(); });
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("No web browser could be opened to show the release notes.")});
+    ToastHost::current()->clearAll();
+
+    UrlCatcher browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    tap(QStringLiteral("releaseNotesRow"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(browser.opened, QStringList{QString::fromStdString(productWebsiteBaseUrl() + "resources/release-notes/app")});
     EXPECT_TRUE(toastTexts().isEmpty());
-    EXPECT_EQ(reporter->reports.size(), reportsBefore);
 }
 
 TEST_F(SettingsPagesTest, WithBiometricUnlockTheRemovalAsksNoPasswordAndTakesTheBiometryAway)
@@ -774,3 +823,5 @@ TEST_F(SettingsPagesTest, TheForgottenPasswordSectionNeedsAPasswordAndAnAccepted
 
 }  // namespace
 }  // namespace tessaly
+
+#include "settings_pages_test.moc"

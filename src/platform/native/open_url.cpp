@@ -25,10 +25,14 @@ std::string buildOpenUrl(std::string_view url, const std::optional<QueryParamete
     return base + "?" + query + fragment;
 }
 
+bool desktopOpenUrl(const std::string& address)
+{
+    return QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(address)));
+}
+
 QCoro::Task<> serviceOpenUrl(std::string url, std::optional<QueryParameters> queryParameters)
 {
-    const std::string address = buildOpenUrl(url, queryParameters);
-    QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(address)));
+    desktopOpenUrl(buildOpenUrl(url, queryParameters));
     co_return;
 }
 

@@ -17,6 +17,10 @@ namespace tessaly {
 // components, joined with "&".
 std::string buildOpenUrl(std::string_view url, const std::optional<QueryParameters>& queryParameters);
 
+// Hands the address as it is to the desktop's default handler: false when none could be started
+// (for a web address, no web browser on this system).
+bool desktopOpenUrl(const std::string& address);
+
 // Opens the address with the desktop's default handler and waits for the hand-over.
 QCoro::Task<> serviceOpenUrl(std::string url, std::optional<QueryParameters> queryParameters = std::nullopt);
 

@@ -177,10 +177,13 @@ QCoro::Task<> storyOpenUrl(std::string url)
     co_await attempt(serviceOpenUrl(std::move(url)), "storyOpenUrl");
 }
 
-void storyOpenReleaseNotes()
+void storyOpenReleaseNotes(std::function<void()> onNoBrowser)
 {
     try {
-        storyOpenUrl(productWebsiteBaseUrl() + "resources/release-notes/app");
+        if (desktopOpenUrl(buildOpenUrl(productWebsiteBaseUrl() + "resources/release-notes/app", std::nullopt))) return;
+        // A system without a browser: the user is told, nothing of the app failed.
+        errorReporter().addLog("storyOpenReleaseNotes: no web browser to open the release notes");
+        if (onNoBrowser) onNoBrowser();
     } catch (...) {
         errorReporter().reportException(std::current_exception(), "storyOpenReleaseNotes");
     }

@@ -75,7 +75,8 @@ QCoro::Task<> storyRestoreAccountPassword(RestoreAccountPasswordRequest request)
 // Opens the address read leniently; a failure is only reported.
 QCoro::Task<> storyOpenUrl(std::string url);
 
-// Starts opening the release notes of the app on the product's web site, without waiting.
-void storyOpenReleaseNotes();
+// Opens the release notes of the app on the product's web site, without waiting; onNoBrowser
+// runs when the desktop has nothing to open them with.
+void storyOpenReleaseNotes(std::function<void()> onNoBrowser = {});
 
 }  // namespace tessaly

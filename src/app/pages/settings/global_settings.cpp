@@ -49,8 +49,16 @@ QCoro::Task<> openContactSupport()
     co_await std::move(closed);
 }
 
+std::optional<bool> updateCheckForTesting;
+
 QCoro::Task<> checkForUpdates()
 {
+    if (!installerUpdateCheckAvailable()) {
+        // Nothing here would look for a newer version: the user learns where it comes from.
+        TessalyNotifications::info(GlobalSettingsTexts::tr(
+            "Tessaly is updated by the package manager or the installer it was installed with."));
+        co_return;
+    }
     // Every argument is named before the wait: GCC 12 destroys temporaries of a co_await twice.
     std::function<void()> onError = [] { TessalyNotifications::error(GlobalSettingsTexts::tr("The app update has failed.")); };
     auto checking = AppUpdateStories::checkForMsiOrStoreUpdateOnWindows(std::move(onError));
@@ -73,6 +81,21 @@ QWidget* legalLink(const char* objectName, const QString& text, std::function<vo
 }
 
 }  // namespace
+
+bool installerUpdateCheckAvailable()
+{
+    if (updateCheckForTesting) return *updateCheckForTesting;
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return false;
+#endif
+}
+
+void setInstallerUpdateCheckAvailableForTesting(std::optional<bool> available)
+{
+    updateCheckForTesting = available;
+}
 
 GlobalSettingsView::GlobalSettingsView(QWidget* parent) : QWidget(parent)
 {
@@ -100,7 +123,12 @@ void GlobalSettingsView::rebuild()
                                 [] { openContactSupport(); }));
     column->addWidget(settingsDivider());
     column->addWidget(actionRow("releaseNotesRow", MaterialGlyph::checklist, GlobalSettingsTexts::tr("Release notes"),
-                                [] { storyOpenReleaseNotes(); }));
+                                [] {
+                                    storyOpenReleaseNotes([] {
+                                        TessalyNotifications::error(GlobalSettingsTexts::tr(
+                                            "No web browser could be opened to show the release notes."));
+                                    });
+                                }));
     if (!storeInstall) {
         column->addWidget(settingsDivider());
         column->addWidget(actionRow("checkForUpdatesRow", MaterialGlyph::upgrade, GlobalSettingsTexts::tr("Search for updates"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QLabel>
 #include <QWidget>
 
@@ -20,6 +22,11 @@ protected:
 private:
     void rebuild();
 };
+
+// Whether this system has an installer's own update check for "Search for updates" to run (only
+// Windows has one); elsewhere updates come with the package or installer the app came from.
+bool installerUpdateCheckAvailable();
+void setInstallerUpdateCheckAvailableForTesting(std::optional<bool> available);
 
 // The global settings page opened from the vault list.
 class SettingsScreen : public QWidget {
