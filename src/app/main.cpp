@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QThreadPool>
 
 #include "app/shell/app_bootstrap.h"
 #include "app/shell/guarded_application.h"
@@ -15,7 +14,7 @@
 #include "platform/native/native_services.h"
 #include "state/app/app_flags.h"
 #include "stories/links/tessaly_app_links.h"
-#include "stories/strength/zxcvbn/zxcvbn.h"
+#include "stories/strength/password_strength.h"
 #include "ui/l10n/language.h"
 #include "ui/theme/style_sheet.h"
 
@@ -52,9 +51,7 @@ int main(int argc, char* argv[])
 
     const auto native = tessaly::NativeServices::start();
     tessaly::installAppHooks();
-    // The estimator's word lists take a tenth of a second to index: done on a worker while the
-    // window opens rather than at the first unlock or keystroke (its tables are built once, safely).
-    QThreadPool::globalInstance()->start([] { tessaly::zxcvbn::estimate(std::string_view("qwerty1990Sunday")); });
+    tessaly::startIndexingStrengthWordLists();
     tessaly::applyTessalyTheme(app);
     tessaly::Language::installSystemLanguage();
 

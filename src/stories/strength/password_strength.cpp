@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QString>
+#include <QThreadPool>
 
 #include "core/error_reporter_interface.h"
 #include "core/safe_uri.h"
@@ -115,6 +116,11 @@ DetailedStrength ZxcvbnPasswordStrengthEstimator::getAccountDTOPasswordStrength(
     const InternetAccountDTO& account, std::optional<std::int64_t> duplicateCount) const
 {
     return tessaly::getAccountDTOPasswordStrength(account, duplicateCount);
+}
+
+void startIndexingStrengthWordLists()
+{
+    QThreadPool::globalInstance()->start([] { zxcvbn::estimate(std::string_view("qwerty1990Sunday")); });
 }
 
 }  // namespace tessaly

@@ -34,6 +34,10 @@ DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO& account
 DetailedStrength getAccountStatePasswordStrength(const InternetAccountState& account,
                                                  std::optional<std::int64_t> duplicateCount = std::nullopt);
 
+// Indexes the estimator's word lists on a worker: a tenth of a second that would otherwise fall on
+// the first rating (an unlock's list, a keystroke). Its tables are built once, safely.
+void startIndexingStrengthWordLists();
+
 // The master password meter: its label (the colour's text in capitals, "?" when unknown) and the
 // part of the bar it fills, from one tenth up to full at a guess logarithm of 20.
 std::string strengthMeterLabel(AggStrength strength, std::string_view languageCode);

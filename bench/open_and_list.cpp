@@ -1,0 +1,444 @@
+// Opening and listing a personal vault as a user meets it, against KeePassXC's command line on
+// the same entries. Each sample is one fresh process, timed from just before its spawn to its
+// end: ours reads the vault's data file, decrypts it (its password hash at libsodium's smallest
+// limits: the key derivation is left out), rebuilds the state, publishes it and builds the rows
+// of the credential list; KeePassXC's lists the same entries (`keepassxc-cli ls -R -f`) from a
+// database that its own import made from an XML file written here, its key derivation at the
+// least it allows (about 100 ms when the database is made). Neither writes anything.
+//
+//   build/bench/open_and_list [runs] [credentials]     (default 7 runs of 10000 credentials)
+//
+// Every figure is taken idle and busy (as many spinning processes as processors, started and
+// stopped here), unpinned and pinned to one processor (the last this program may run on), the
+// programs in turn so that a drift of the machine reaches them all alike. Ours is measured twice:
+// with the app's password ratings (zxcvbn: the first list after an unlock rates every password)
+// and with ratings from the password's length (as perso_open_bench does). The data are made once
+// under $TMPDIR/tessaly-open-and-list-v1/ and reused.
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "bench_vault_maker.h"
+#include "busy_machine.h"
+#include "core/huge_pages.h"
+#include "model/perso/perso_vault_state.h"
+#include "model/strength/password_strength_estimator.h"
+#include "platform/files/tessaly_files.h"
+#include "state/credentials/element_lists.h"
+#include "state/folder_tree/folder_trees.h"
+#include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "stories/strength/password_strength.h"
+#include "support/run_task.h"
+#include "vaults/perso/perso_vault_orchestrator.h"
+#include "vaults/vault_app_hooks.h"
+
+extern char** environ;
+
+namespace tessaly {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kDataVersion = "v1";
+
+std::filesystem::path dataFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / (std::string("tessaly-open-and-list-") + kDataVersion);
+}
+
+void useDataFolder(const std::filesystem::path& folder)
+{
+    TessalyFiles::setFolderProvider([folder] { return std::optional<std::string>(folder.string()); });
+}
+
+std::filesystem::path vaultFile(std::int64_t credentials)
+{
+    return TessalyFiles::getFile("vault" + std::to_string(credentials) + ".DATA.txt");
+}
+
+// --- Our open, in the child ---------------------------------------------------------------------
+
+class LengthEstimator final : public PasswordStrengthEstimator {
+public:
+    DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO& account,
+                                                   std::optional<std::int64_t> duplicateCount) const override
+    {
+        const AggStrength agg = account.password.size() > 12  ? AggStrength::green
+                                : account.password.size() > 8 ? AggStrength::orange
+                                                              : AggStrength::red;
+        return DetailedStrength{agg, duplicateCount.value_or(0), EntropicStrength::medium};
+    }
+};
+
+// What the app does from its start to the list of an unlocked vault: prints the list's rows.
+int openAndList(int argc, char** argv)
+{
+    const std::filesystem::path folder = argv[2];
+    const std::int64_t credentials = std::atoll(argv[3]);
+    const bool appRatings = std::string(argv[4]) == "app";
+    QCoreApplication app(argc, argv);
+    useDataFolder(folder);
+    TessalyCryptographyV2::init();
+    if (appRatings) {
+        setPasswordStrengthEstimator(std::make_shared<ZxcvbnPasswordStrengthEstimator>());
+        startIndexingStrengthWordLists();
+    } else {
+        setPasswordStrengthEstimator(std::make_shared<LengthEstimator>());
+    }
+    vaultAppHooks().restartApp = []() -> QCoro::Task<bool> { co_return true; };
+    // Every derived value of the credential list exists before the vault opens, as in the app.
+    filteredCredentials();
+    filteredTrash();
+    flatFolderListState();
+    loginSuggestionsState();
+    warningBadgeState();
+    auto vault = std::make_shared<PersoVaultOrchestrator>(PersoVaultPublicDescription{credentials, "Bench"});
+    vaultListOrchestrator().registerPersoVault(vault);
+    setCurrentVault(credentials, false);
+    testing::runTask(vault->authWithPassword(bench::kVaultPassword), std::chrono::minutes(5));
+    const std::size_t rows = filteredCredentials().value()->getFlatListOfFoldersAndItems(OrderedIdSet()).size();
+    std::printf("%zu\n", rows);
+    return rows > 0 ? 0 : 1;
+}
+
+// --- The same entries for KeePassXC -------------------------------------------------------------
+
+std::string xmlEscaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// A KeePass XML file of the vault's live credentials in its folders: accounts with their name,
+// login, password, first address and note; secure codes with their code as password; partner
+// accounts with their address, login and password.
+void writeKeePassXml(const std::filesystem::path& file, std::int64_t credentials)
+{
+    const RawPersoVaultContent content = bench::VaultMaker(credentials).content();
+    const auto state = PersoVaultStateUnlocked::initWithEvents(content.eventList, content.eventQueue);
+    std::map<std::string, std::vector<std::string>> entriesOf;
+    std::map<std::string, std::vector<const FolderState*>> foldersOf;
+    for (const auto& folder : state->folders()) foldersOf[folder->parentID()].push_back(folder.get());
+    std::uint64_t uuid = 0;
+    const auto field = [](const char* key, std::string_view value, bool secret = false) {
+        return std::string("<String><Key>") + key + "</Key><Value" + (secret ? " ProtectInMemory=\"True\"" : "") +
+               ">" + xmlEscaped(value) + "</Value></String>";
+    };
+    const auto entry = [&](std::string_view title, std::string_view login, std::string_view password,
+                           std::string_view url, std::string_view note) {
+        char id[40];
+        std::snprintf(id, sizeof id, "%016llx%016llx", 0x1234ULL, static_cast<unsigned long long>(++uuid));
+        Bytes raw;
+        for (int i = 0; i < 32; i += 2) raw.push_back(static_cast<std::uint8_t>(std::stoi(std::string(id + i, 2), nullptr, 16)));
+        return "<Entry><UUID>" + base64Encode(raw) + "</UUID>" + field("Title", title) + field("UserName", login) +
+               field("Password", password, true) + field("URL", url) + field("Notes", note) + "</Entry>";
+    };
+    for (const auto& account : state->internetAccounts()) {
+        entriesOf[account->parentID()].push_back(entry(account->name(), account->login(), account->password(),
+                                                       account->urls().empty() ? "" : account->urls().front(),
+                                                       account->note().value_or("")));
+    }
+    for (const auto& code : state->secureCodes()) {
+        entriesOf[code->parentID()].push_back(entry(code->name(), "", code->code(), "", code->note().value_or("")));
+    }
+    for (const auto& partner : state->connectorAccounts()) {
+        entriesOf[partner->parentID()].push_back(
+            entry(partner->name(), partner->login(), partner->password(), partner->url(), partner->note().value_or("")));
+    }
+    std::ofstream out(file, std::ios::binary);
+    std::function<void(const std::string&, std::string_view)> group = [&](const std::string& id, std::string_view name) {
+        Bytes raw(16, 0);
+        const std::uint64_t number = ++uuid;
+        for (int i = 0; i < 8; ++i) raw[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(number >> (8 * i));
+        out << "<Group><UUID>" << base64Encode(raw) << "</UUID><Name>" << xmlEscaped(name) << "</Name>";
+        for (const std::string& text : entriesOf[id]) out << text;
+        for (const FolderState* child : foldersOf[id]) group(child->id(), child->name());
+        out << "</Group>";
+    };
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<KeePassFile><Meta><Generator>Tessaly "
+           "bench</Generator><DatabaseName>Bench</DatabaseName></Meta><Root>";
+    group("0_0", "Bench");
+    out << "</Root></KeePassFile>\n";
+}
+
+std::optional<std::string> keePassCli()
+{
+    const char* path = std::getenv("PATH");
+    std::string paths = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= paths.size();) {
+        const std::size_t end = std::min(paths.find(':', start), paths.size());
+        const std::filesystem::path candidate = std::filesystem::path(paths.substr(start, end - start)) / "keepassxc-cli";
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// --- Samples ------------------------------------------------------------------------------------
+
+struct Command {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;  // added to this program's
+    std::string input;                     // written to its standard input
+};
+
+struct Sample {
+    double wallMs = 0;
+    double cpuMs = 0;
+    int status = -1;
+    std::string output;
+};
+
+// Runs the command once, pinned to `processor` when given; its output is kept.
+Sample run(const Command& command, std::optional<int> processor)
+{
+    const std::filesystem::path outputFile = dataFolder() / "output.txt";
+    const std::filesystem::path inputFile = dataFolder() / "input.txt";
+    std::ofstream(inputFile, std::ios::binary) << command.input;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputFile.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    environment.insert(environment.end(), command.environment.begin(), command.environment.end());
+    std::vector<char*> argv;
+    for (const std::string& argument : command.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+
+    // The child inherits the spawning thread's processors.
+    cpu_set_t all;
+    sched_getaffinity(0, sizeof all, &all);
+    if (processor) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(*processor, &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    Sample sample;
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    if (processor) sched_setaffinity(0, sizeof all, &all);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        std::fprintf(stderr, "could not start %s\n", argv[0]);
+        std::exit(1);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    sample.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    sample.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    sample.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(outputFile, std::ios::binary);
+    sample.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return sample;
+}
+
+struct Series {
+    std::string name;
+    Command command;
+    // Checks a sample's output: an empty answer when it listed what it should.
+    std::function<std::string(const std::string&)> check;
+};
+
+struct Figures {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+std::string summary(const std::vector<double>& values)
+{
+    if (values.empty()) return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f (%.0f-%.0f)", median(values), *std::min_element(values.begin(), values.end()),
+                  *std::max_element(values.begin(), values.end()));
+    return text;
+}
+
+double loadAverage()
+{
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+int lastProcessor()
+{
+    cpu_set_t set;
+    sched_getaffinity(0, sizeof set, &set);
+    int last = 0;
+    for (int i = 0; i < CPU_SETSIZE; ++i) {
+        if (CPU_ISSET(i, &set)) last = i;
+    }
+    return last;
+}
+
+// Every series `runs` times, one after the other in each round, unpinned then pinned.
+std::map<std::pair<std::string, bool>, Figures> measure(const std::vector<Series>& series, int runs)
+{
+    std::map<std::pair<std::string, bool>, Figures> figures;
+    const int processor = lastProcessor();
+    for (const bool pinned : {false, true}) {
+        // One unrecorded round: the files and programs in the page cache.
+        for (const Series& s : series) run(s.command, pinned ? std::optional(processor) : std::nullopt);
+        for (int r = 0; r < runs; ++r) {
+            for (const Series& s : series) {
+                const Sample sample = run(s.command, pinned ? std::optional(processor) : std::nullopt);
+                const std::string problem = sample.status != 0 ? "exit status " + std::to_string(sample.status)
+                                                               : s.check(sample.output);
+                if (!problem.empty()) {
+                    std::fprintf(stderr, "%s: %s\n", s.name.c_str(), problem.c_str());
+                    std::exit(1);
+                }
+                figures[{s.name, pinned}].wall.push_back(sample.wallMs);
+                figures[{s.name, pinned}].cpu.push_back(sample.cpuMs);
+            }
+        }
+    }
+    return figures;
+}
+
+int driver(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const std::int64_t credentials = argc > 2 ? std::atoll(argv[2]) : 10'000;
+    const std::filesystem::path folder = dataFolder();
+    std::filesystem::create_directories(folder);
+    useDataFolder(folder);
+    TessalyCryptographyV2::init();
+    const std::filesystem::path vault = vaultFile(credentials);
+    if (!std::filesystem::exists(vault)) bench::writeVaultFile(vault, credentials);
+
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string size = std::to_string(credentials);
+    // Each of our samples lists every credential, with the folders that hold them.
+    const auto ourRows = [credentials](const std::string& output) {
+        return std::atoll(output.c_str()) >= credentials * 9 / 10 ? std::string() : "listed " + output;
+    };
+    std::vector<Series> series{
+        {"ours, the app's ratings", {{self, "--open", folder.string(), size, "app"}, {}, {}}, ourRows},
+        {"ours, ratings by length", {{self, "--open", folder.string(), size, "length"}, {}, {}}, ourRows},
+    };
+    const std::optional<std::string> cli = keePassCli();
+    if (cli) {
+        const std::filesystem::path database = folder / ("keepass" + size + ".kdbx");
+        const std::string password = "bench password";
+        const std::filesystem::path config = folder / "keepassxc-config";
+        std::filesystem::create_directories(config);
+        const std::string configEnvironment = "XDG_CONFIG_HOME=" + config.string();
+        if (!std::filesystem::exists(database)) {
+            const std::filesystem::path xml = folder / ("keepass" + size + ".xml");
+            writeKeePassXml(xml, credentials);
+            const Sample made = run({{*cli, "import", "-q", "-p", "-t", "100", xml.string(), database.string()},
+                                     {configEnvironment},
+                                     password + "\n" + password + "\n"},
+                                    std::nullopt);
+            if (made.status != 0 || !std::filesystem::exists(database)) {
+                std::fprintf(stderr, "keepassxc-cli could not import %s\n", xml.c_str());
+                return 1;
+            }
+        }
+        series.push_back({"KeePassXC's command line", {{*cli, "ls", "-q", "-R", "-f", database.string()}, {configEnvironment}, password + "\n"},
+                          [credentials](const std::string& output) {
+                              const auto lines = std::count(output.begin(), output.end(), '\n');
+                              return lines >= credentials * 9 / 10 ? std::string() : "listed " + std::to_string(lines) + " lines";
+                          }});
+    }
+
+    std::printf("Open and list %lld credentials in a fresh process, from its spawn to its end: median (min-max) of %d, ms\n",
+                static_cast<long long>(credentials), runs);
+    if (!cli) std::printf("KeePassXC's command line is not installed (Debian package keepassxc): not measured\n");
+    std::fflush(stdout);
+    const double idleLoad = loadAverage();
+    const auto idle = measure(series, runs);
+    double busyLoad = 0;
+    int spinners = 0;
+    std::map<std::pair<std::string, bool>, Figures> busy;
+    {
+        const bench::BusyMachine machine;
+        spinners = machine.count();
+        busyLoad = loadAverage();
+        busy = measure(series, runs);
+    }
+    std::printf("idle: load average %.1f at its start; busy: %d spinning processes, load average %.1f at its start\n",
+                idleLoad, spinners, busyLoad);
+    std::printf("%-58s %-18s %-18s %-18s %-18s\n", "", "idle, wall", "busy, wall", "idle, processor time",
+                "busy, processor time");
+    for (const Series& s : series) {
+        for (const bool pinned : {false, true}) {
+            const auto key = std::pair(s.name, pinned);
+            const std::string name = s.name + (pinned ? ", one processor" : "");
+            std::printf("%-58s %-18s %-18s %-18s %-18s\n", name.c_str(), summary(idle.at(key).wall).c_str(),
+                        summary(busy.at(key).wall).c_str(), summary(idle.at(key).cpu).c_str(),
+                        summary(busy.at(key).cpu).c_str());
+        }
+    }
+    if (cli) {
+        std::printf("KeePassXC / ours, medians of wall time:\n");
+        for (const Series& s : series) {
+            if (s.name == series.back().name) continue;
+            for (const bool pinned : {false, true}) {
+                const auto ratio = [&](const auto& figures) {
+                    return median(figures.at({series.back().name, pinned}).wall) / median(figures.at({s.name, pinned}).wall);
+                };
+                std::printf("  %-56s idle %.1fx, busy %.1fx\n", (s.name + (pinned ? ", one processor" : "")).c_str(),
+                            ratio(idle), ratio(busy));
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace tessaly
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::string(argv[1]) == "--open") {
+        // Started as the app starts.
+        tessaly::restartWithHugePageHeap(argv);
+        return tessaly::openAndList(argc, argv);
+    }
+    return tessaly::driver(argc, argv);
+}
