@@ -284,7 +284,7 @@ BENCHMARK(BM_VaultListContentEncryptKept)->Unit(benchmark::kMillisecond)->UseRea
 // Started as the app starts: its heap in huge pages.
 int main(int argc, char** argv)
 {
-    tessaly::restartWithHugePageHeap(argv);
+    tessaly::adviseHeapInHugePages();
     QCoreApplication app(argc, argv);
     if (sodium_init() < 0) return 1;
     TessalyCryptographyV2::init();

@@ -26,6 +26,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/startup.h"
+#include "core/huge_pages.h"
 #include "platform/native/app_window.h"
 #include "platform/native/native_services.h"
 #include "state/app/app_flags.h"
@@ -128,7 +129,11 @@ double median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--child") return child(argc, argv, std::atoll(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "--child") {
+        // As the app starts.
+        tessaly::adviseHeapInHugePages();
+        return child(argc, argv, std::atoll(argv[2]));
+    }
     const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
     std::vector<double> window, windowMiB, ready, readyMiB;
     for (int i = 0; i < runs; ++i) {

@@ -359,6 +359,13 @@ int driver(int argc, char** argv)
     std::vector<Series> series{
         {"ours, the app's ratings", {{self, "--open", folder.string(), size, "app"}, {}, {}}, ourRows},
         {"ours, ratings by length", {{self, "--open", folder.string(), size, "length"}, {}, {}}, ourRows},
+        // The heap's huge pages: none, and glibc's own (which the app once restarted itself for).
+        {"ours, by length, heap in small pages",
+         {{self, "--open", folder.string(), size, "length"}, {"GLIBC_TUNABLES=glibc.malloc.hugetlb=0"}, {}},
+         ourRows},
+        {"ours, by length, glibc's huge-page heap",
+         {{self, "--open", folder.string(), size, "length"}, {"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"}, {}},
+         ourRows},
     };
     const std::optional<std::string> cli = keePassCli();
     if (cli) {
@@ -437,7 +444,7 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::string(argv[1]) == "--open") {
         // Started as the app starts.
-        tessaly::restartWithHugePageHeap(argv);
+        tessaly::adviseHeapInHugePages();
         return tessaly::openAndList(argc, argv);
     }
     return tessaly::driver(argc, argv);

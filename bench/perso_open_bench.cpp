@@ -84,8 +84,8 @@
 //                         from a copy made outside the timing)
 //   BM_Open, one open of a fresh process (four processors): 10k 116-119 -> 108-112, 100k
 //   994-1090 -> 943-1171; peak RSS 100k 199.4 -> 201.1 MiB.
-// The app now starts itself again with glibc's heap in huge pages (restartWithHugePageHeap), and
-// so does this program. One open of a fresh process, old program (its heap in small pages) and
+// The app then started itself again with glibc's heap in huge pages, and so did this program (it
+// now asks for huge pages in-process instead, adviseHeapInHugePages: see open_and_list.cpp). One open of a fresh process, old program (its heap in small pages) and
 // new in turn, three runs each, four processors, load 1.6-3.3; ms:
 //   BM_Open   10k 121-142 -> 55-81 (goal: under 100)   100k 993-1341 -> 439-841 (goal: under 1 s)
 //   peak RSS  10k 38.6 -> 39.8-40.5 MiB                 100k 199.5 -> 203.6-204.8 MiB
@@ -609,7 +609,7 @@ BENCHMARK(BM_ReferenceRecordCopy)->TESSALY_VAULT_SIZES;
 // Started as the app starts: its heap in huge pages.
 int main(int argc, char** argv)
 {
-    tessaly::restartWithHugePageHeap(argv);
+    tessaly::adviseHeapInHugePages();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

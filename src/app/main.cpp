@@ -37,10 +37,7 @@ int main(int argc, char* argv[])
 {
     // First of all: the link may carry secrets, which the command line shows to every local user.
     const std::string launchLink = tessaly::takeLaunchLink(argc, argv);
-    {
-        const tessaly::LaunchLinkHandOver handOver(launchLink);
-        if (handOver.ready()) tessaly::restartWithHugePageHeap(argv);
-    }
+    tessaly::adviseHeapInHugePages();
     tessaly::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setApplicationVersion(QStringLiteral(TESSALY_APP_VERSION));

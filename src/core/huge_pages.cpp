@@ -5,7 +5,9 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #if __has_include(<sys/mman.h>)
@@ -18,13 +20,12 @@ namespace {
 // Glibc maps blocks from 32 MiB at the most on their own; this holds at least one whole huge page.
 constexpr std::size_t kHugePagesFrom = std::size_t{4} << 20;
 
-constexpr const char* kTunables = "GLIBC_TUNABLES";
-constexpr std::string_view kHugePageHeap = "glibc.malloc.hugetlb=1";
-// Set only between the restart and its return: the tunables as they were ("=" and their text), or
-// "unset".
-constexpr const char* kRestarted = "TESSALY_RESTARTED_WITH_HUGE_PAGE_HEAP";
+// The heap is grown by blocks this size, which come from it once blocks of twice the size may (the
+// most the allocator allows); a quarter gigabyte holds a vault of 100,000 credentials.
+constexpr std::size_t kHeapBlock = std::size_t{16} << 20;
+constexpr std::size_t kAdvisedHeap = 16 * kHeapBlock;
 
-// Huge pages given only to memory that asks for them: elsewhere the restart changes nothing.
+// Huge pages given only to memory that asks for them: elsewhere advice changes nothing.
 bool hugePagesOnlyWhenAsked()
 {
     std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
@@ -32,41 +33,45 @@ bool hugePagesOnlyWhenAsked()
     return std::getline(setting, line) && line.find("[madvise]") != std::string::npos;
 }
 
-void restoreTunables(const char* before)
+// The user's own choice, or glibc's huge-page heap already asked for.
+bool tunablesDecideHugePages()
 {
-    if (std::string_view(before).starts_with('=')) {
-        ::setenv(kTunables, before + 1, 1);
-    } else {
-        ::unsetenv(kTunables);
-    }
-    ::unsetenv(kRestarted);
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    return tunables && std::string_view(tunables).find("glibc.malloc.hugetlb") != std::string_view::npos;
 }
 
 }  // namespace
 
-void restartWithHugePageHeap(char** argv) noexcept
+void adviseHeapInHugePages() noexcept
 {
+#ifdef MADV_HUGEPAGE
     try {
-        if (const char* before = std::getenv(kRestarted)) {
-            restoreTunables(std::string(before).c_str());
-            return;
+        if (!kHeapIsGlibcs || tunablesDecideHugePages() || !hugePagesOnlyWhenAsked()) return;
+        // Blocks below twice a block come from the heap rather than a mapping of their own each, and
+        // the heap is only given back to the system above what is advised: a trim would cut the
+        // advised range, and what it grew by later would be in small pages again.
+        ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * kHeapBlock));
+        ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(kAdvisedHeap + 2 * kHeapBlock));
+        std::vector<char*> blocks;
+        blocks.reserve(kAdvisedHeap / kHeapBlock);
+        for (std::size_t grown = 0; grown < kAdvisedHeap; grown += kHeapBlock) {
+            blocks.push_back(static_cast<char*>(std::malloc(kHeapBlock)));
         }
-        const char* tunables = std::getenv(kTunables);
-        const char* preloaded = std::getenv("LD_PRELOAD");
-        if ((tunables && std::string_view(tunables).find("glibc.malloc.hugetlb") != std::string_view::npos) ||
-            (preloaded && *preloaded) || !kHeapIsGlibcs || !hugePagesOnlyWhenAsked()) {
-            return;
+        const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+        const auto first = reinterpret_cast<std::uintptr_t>(blocks.front());
+        // Advised only where every block lies in the heap's own range, one after the other: another
+        // allocator, or a heap that could not grow, is left as it is.
+        bool inHeap = true;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const auto block = reinterpret_cast<std::uintptr_t>(blocks[i]);
+            inHeap = inHeap && blocks[i] && block >= first && block + kHeapBlock <= end &&
+                     (i == 0 || block > reinterpret_cast<std::uintptr_t>(blocks[i - 1]));
         }
-        const std::string before = tunables ? "=" + std::string(tunables) : std::string("unset");
-        const std::string wanted = tunables && *tunables ? std::string(tunables) + ":" + std::string(kHugePageHeap)
-                                                         : std::string(kHugePageHeap);
-        ::setenv(kRestarted, before.c_str(), 1);
-        ::setenv(kTunables, wanted.c_str(), 1);
-        ::execv("/proc/self/exe", argv);
-        // Not restarted: this program goes on as it is.
-        restoreTunables(before.c_str());
+        for (char* block : blocks) std::free(block);
+        if (inHeap) adviseHugePages(blocks.front(), end - first);
     } catch (...) {
     }
+#endif
 }
 
 void adviseHugePages([[maybe_unused]] void* data, std::size_t size) noexcept

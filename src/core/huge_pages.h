@@ -28,15 +28,14 @@ inline constexpr bool kHeapIsGlibcs = true;
 inline constexpr bool kHeapIsGlibcs = true;
 #endif
 
-// Starts this program again, once, from its first line, with glibc's allocator backing its heap
-// with huge pages (the tunable glibc.malloc.hugetlb=1, read only when a program starts): a vault
-// of thousands of records is otherwise faulted into memory one small page at a time, which can
-// take half of an unlock. Returns, changing nothing, where that is already so, where the system
-// gives huge pages to all memory or to none, where another tool preloads itself into the program
-// (a memory checker, a sanitizer, another allocator) or a sanitizer is built in, or where the
-// start fails. Back in the restarted program, the environment is given back as it was, for the
-// programs this one starts. To be called first thing in main, with main's own argv.
-void restartWithHugePageHeap(char** argv) noexcept;
+// Asks for huge pages for the first quarter gigabyte the heap grows by from here: a vault of
+// thousands of records is otherwise faulted into memory one small page at a time, which can take
+// half of an unlock. The heap is grown once by that much (address space only: nothing is touched)
+// and kept at least that large, so that the advised range is the one the allocator fills. Changes
+// nothing where the system gives huge pages to all memory or to none, where the environment
+// already decides (GLIBC_TUNABLES naming glibc.malloc.hugetlb), or where another allocator serves
+// the heap (a sanitizer's, a memory checker's, one preloaded). To be called first thing in main.
+void adviseHeapInHugePages() noexcept;
 
 // The standard allocator, whose big blocks are advised as above.
 template <class T>

@@ -74,27 +74,6 @@ TEST(LaunchLink, TheLinkLeavesTheArgumentsAndTheirBytes)
     }
 }
 
-TEST(LaunchLink, TheRestartedProgramGetsTheLinkThroughNoArgumentNorVariable)
-{
-    const std::string link = "otpauth://totp/Bank:ann?secret=JBSWY3DPEHPK3PXP";
-    ArgumentBlock restarted({"tessaly"});
-    {
-        const LaunchLinkHandOver handOver(link);
-        ASSERT_TRUE(handOver.ready());
-        for (char** variable = environ; *variable; ++variable) {
-            EXPECT_EQ(std::string(*variable).find("JBSWY3DPEHPK3PXP"), std::string::npos) << *variable;
-        }
-        EXPECT_EQ(takeLaunchLink(restarted.argc, restarted.argv.data()), link);
-    }
-    EXPECT_EQ(restarted.left(), std::vector<std::string>{"tessaly"});
-    // Taken once: a later reading finds nothing handed over.
-    EXPECT_EQ(takeLaunchLink(restarted.argc, restarted.argv.data()), "");
-
-    // Not restarted: nothing is left for anyone.
-    { const LaunchLinkHandOver unused(link); }
-    EXPECT_EQ(takeLaunchLink(restarted.argc, restarted.argv.data()), "");
-}
-
 std::string fileText(const QString& path)
 {
     std::ifstream file(path.toStdString(), std::ios::binary);
@@ -113,43 +92,38 @@ bool anyFileHolds(const QString& folder, const std::string& text)
 }
 
 // Started with a one-time-password link, as the desktop entry starts it: once running, the
-// process's command line and environment hold no part of the link, with or without the restart
-// for huge pages, and the link still reached the link stories.
+// process's command line and environment hold no part of the link, and the link still reached
+// the link stories.
 TEST(LaunchLink, TheRunningAppsCommandLineHoldsNoSecret)
 {
     const std::string secret = "JBSWY3DPEHPK3PXPMZXW6";
     const QString link = QString::fromStdString("otpauth://totp/Bank:ann?secret=" + secret + "&issuer=Bank");
-    for (const bool mayRestart : {true, false}) {
-        SCOPED_TRACE(mayRestart ? "restart for huge pages allowed" : "no restart");
-        QTemporaryDir runtime;
-        QTemporaryDir data;
-        QTemporaryDir config;
-        ASSERT_EQ(::chmod(runtime.path().toLocal8Bit().constData(), 0700), 0);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("TESSALY_KEYRING"), QStringLiteral("off"));
-        environment.insert(QStringLiteral("TESSALY_PERSONAL_SERVER_URL"), QStringLiteral("http://127.0.0.1:9"));
-        // A tunable that names the huge-page heap already keeps the program from restarting.
-        if (!mayRestart) environment.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.hugetlb=0"));
-        QProcess app;
-        app.setProcessEnvironment(environment);
-        app.start(QStringLiteral(TESSALY_APP_BINARY), {link});
-        ASSERT_TRUE(app.waitForStarted());
-        spinUntil([&] { return anyFileHolds(data.path(), "initial AppLink = otpauth://totp"); }, std::chrono::seconds(60));
+    QTemporaryDir runtime;
+    QTemporaryDir data;
+    QTemporaryDir config;
+    ASSERT_EQ(::chmod(runtime.path().toLocal8Bit().constData(), 0700), 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TESSALY_KEYRING"), QStringLiteral("off"));
+    environment.insert(QStringLiteral("TESSALY_PERSONAL_SERVER_URL"), QStringLiteral("http://127.0.0.1:9"));
+    QProcess app;
+    app.setProcessEnvironment(environment);
+    app.start(QStringLiteral(TESSALY_APP_BINARY), {link});
+    ASSERT_TRUE(app.waitForStarted());
+    spinUntil([&] { return anyFileHolds(data.path(), "initial AppLink = otpauth://totp"); }, std::chrono::seconds(60));
 
-        const QString process = QStringLiteral("/proc/%1/").arg(app.processId());
-        const std::string commandLine = fileText(process + QStringLiteral("cmdline"));
-        EXPECT_FALSE(commandLine.empty());
-        EXPECT_EQ(commandLine.find(secret), std::string::npos);
-        EXPECT_EQ(commandLine.find("otpauth"), std::string::npos);
-        EXPECT_EQ(fileText(process + QStringLiteral("environ")).find(secret), std::string::npos);
-        EXPECT_FALSE(anyFileHolds(data.path(), secret)) << "the log keeps no secret either";
-        app.kill();
-        app.waitForFinished();
-    }
+    const QString process = QStringLiteral("/proc/%1/").arg(app.processId());
+    const std::string commandLine = fileText(process + QStringLiteral("cmdline"));
+    EXPECT_FALSE(commandLine.empty());
+    EXPECT_EQ(commandLine.find(secret), std::string::npos);
+    EXPECT_EQ(commandLine.find("otpauth"), std::string::npos);
+    EXPECT_EQ(fileText(process + QStringLiteral("environ")).find(secret), std::string::npos);
+    EXPECT_FALSE(anyFileHolds(data.path(), secret)) << "the log keeps no secret either";
+    app.kill();
+    app.waitForFinished();
 }
 
 }  // namespace

@@ -1,26 +1,16 @@
-// Tells how it was started once restartWithHugePageHeap has run: the tunables of the environment
-// it was started with, those it now holds, whether the restart's mark is left, and how much of a
-// block of 64 MiB, filled, lies in huge pages.
+// Reports how much of its heap lies in huge pages after adviseHeapInHugePages (unless started with
+// "plain"): 32 MiB in small blocks filled, all freed, then filled again, as a vault is unlocked,
+// locked and unlocked again.
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "core/huge_pages.h"
 
 namespace {
-
-std::string startTunables()
-{
-    std::ifstream file("/proc/self/environ", std::ios::binary);
-    const std::string name = "GLIBC_TUNABLES=";
-    std::string entry;
-    while (std::getline(file, entry, '\0')) {
-        if (entry.rfind(name, 0) == 0) return entry.substr(name.size());
-    }
-    return "(none)";
-}
 
 long hugeKiB()
 {
@@ -32,19 +22,26 @@ long hugeKiB()
     return -1;
 }
 
+std::vector<char*> filledBlocks()
+{
+    std::vector<char*> blocks;
+    for (std::size_t filled = 0; filled < (std::size_t{32} << 20); filled += 1000) {
+        blocks.push_back(static_cast<char*>(std::malloc(1000)));
+        std::memset(blocks.back(), 1, 1000);
+    }
+    return blocks;
+}
+
 }  // namespace
 
-int main(int, char** argv)
+int main(int argc, char** argv)
 {
-    tessaly::restartWithHugePageHeap(argv);
-    const std::size_t size = std::size_t{64} << 20;
-    auto* block = static_cast<char*>(std::malloc(size));
-    std::memset(block, 1, size);
-    const char* tunables = std::getenv("GLIBC_TUNABLES");
-    std::cout << "start=" << startTunables() << "\n"
-              << "now=" << (tunables ? tunables : "(unset)") << "\n"
-              << "mark=" << (std::getenv("TESSALY_RESTARTED_WITH_HUGE_PAGE_HEAP") ? "left" : "gone") << "\n"
-              << "huge=" << (hugeKiB() > 0 ? "yes" : "no") << "\n"
-              << "argument=" << (argv[1] ? argv[1] : "") << "\n";
-    std::free(block);
+    if (argc < 2 || std::string(argv[1]) != "plain") tessaly::adviseHeapInHugePages();
+    std::vector<char*> blocks = filledBlocks();
+    const long first = hugeKiB();
+    for (char* block : blocks) std::free(block);
+    blocks = filledBlocks();
+    const long again = hugeKiB();
+    std::cout << "first=" << first << "\nagain=" << again << "\n";
+    for (char* block : blocks) std::free(block);
 }

@@ -1,22 +1,13 @@
 #include "app/shell/launch_link.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <unistd.h>
-
-#include "vaults/perso/secret_wipe.h"
 
 namespace tessaly {
 
 namespace {
-
-// The read end of the pipe that holds the link, between the restart and its first line.
-constexpr const char* kHandedOverLink = "TESSALY_LAUNCH_LINK_FD";
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
@@ -28,30 +19,6 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix)
     return true;
 }
 
-std::string takeHandedOverLink()
-{
-    const char* fdText = std::getenv(kHandedOverLink);
-    if (!fdText) return {};
-    char* end = nullptr;
-    const long fd = std::strtol(fdText, &end, 10);
-    ::unsetenv(kHandedOverLink);
-    if (end == nullptr || *end != '\0' || fd <= STDERR_FILENO || fd > 65535) return {};
-    std::string link;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t read = ::read(static_cast<int>(fd), buffer, sizeof buffer);
-        if (read > 0) {
-            link.append(buffer, static_cast<std::size_t>(read));
-        } else if (read == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    sodium_memzero(buffer, sizeof buffer);
-    ::close(static_cast<int>(fd));
-    if (!isLaunchLink(link)) sodiumWipe(link);
-    return link;
-}
-
 }  // namespace
 
 bool isLaunchLink(std::string_view argument)
@@ -61,7 +28,7 @@ bool isLaunchLink(std::string_view argument)
 
 std::string takeLaunchLink(int& argc, char** argv)
 {
-    std::string link = takeHandedOverLink();
+    std::string link;
     for (int i = 1; i < argc; ++i) {
         if (!isLaunchLink(argv[i])) continue;
         if (link.empty()) link = argv[i];
@@ -71,34 +38,6 @@ std::string takeLaunchLink(int& argc, char** argv)
         --i;
     }
     return link;
-}
-
-LaunchLinkHandOver::LaunchLinkHandOver(const std::string& link)
-{
-    if (link.empty()) return;
-    m_ready = false;
-    int ends[2];
-    if (::pipe(ends) != 0) return;
-    // Only the read end goes to the restarted program; the write end is closed once written.
-    ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
-    const ssize_t written = ::write(ends[1], link.data(), link.size());
-    ::close(ends[1]);
-    if (written != static_cast<ssize_t>(link.size())) {
-        ::close(ends[0]);
-        return;
-    }
-    m_readEnd = ends[0];
-    ::setenv(kHandedOverLink, std::to_string(m_readEnd).c_str(), 1);
-    m_ready = true;
-}
-
-LaunchLinkHandOver::~LaunchLinkHandOver()
-{
-    // Not restarted; unless the pipe was already taken back (and closed) by takeLaunchLink.
-    if (m_readEnd < 0 || std::getenv(kHandedOverLink) == nullptr) return;
-    ::unsetenv(kHandedOverLink);
-    ::close(m_readEnd);
 }
 
 }  // namespace tessaly
