@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -10,9 +9,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 #if defined(__linux__)
 #include <sched.h>
 #endif
@@ -59,22 +55,9 @@ unsigned usableProcessors()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void pause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-// A short while spent watching before sleeping: waking a sleeping thread costs a few hundred
-// microseconds on a busy virtual machine, more than most of the steps waited for.
-constexpr std::chrono::microseconds kWatch{500};
-
-// One thread per other processor, kept for the process. A helper that finished a job watches for
-// the next one a moment before it sleeps: the steps of one answer come a fraction of a
-// millisecond apart.
+// One thread per other processor, kept for the process. A helper that finished a job sleeps until
+// the next one: one that watched for it instead would take a processor from the thread that has
+// the work whenever the machine's processors are all busy.
 class Helpers {
 public:
     static Helpers& instance()
@@ -141,11 +124,6 @@ private:
 
 std::size_t awaitChange(const std::atomic<std::size_t>& atomic, std::size_t old)
 {
-    const auto until = std::chrono::steady_clock::now() + kWatch;
-    for (std::size_t value = atomic; std::chrono::steady_clock::now() < until; value = atomic) {
-        if (value != old) return value;
-        pause();
-    }
     atomic.wait(old);
     return atomic;
 }

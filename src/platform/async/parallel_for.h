@@ -14,9 +14,8 @@ namespace tessaly {
 // touch the same memory. The first exception a range throws is rethrown here, after the others.
 void parallelFor(std::size_t count, std::size_t grain, const std::function<void(std::size_t begin, std::size_t end)>& work);
 
-// The atomic's value once it is no longer `old`: watched a moment, then slept on (its writer must
-// notify). For waits between the steps of one piece of work, where waking a sleeping thread would
-// cost more than the step.
+// The atomic's value once it is no longer `old`, slept on (its writer must notify): never watched
+// for long, as a busy machine may have given the processor the writer needs to the watcher.
 std::size_t awaitChange(const std::atomic<std::size_t>& atomic, std::size_t old);
 
 }  // namespace tessaly
