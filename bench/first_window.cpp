@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app/shell/first_paint.h"
 #include "app/shell/guarded_application.h"
 #include "app/shell/main_window.h"
 #include "app/shell/single_instance.h"
@@ -86,13 +89,13 @@ int child(int argc, char** argv, long long spawnedAtNs)
     tessaly::GuardedApplication app(argc, argv);
     tessaly::SingleInstance instance;
     if (instance.forwardToRunningInstance({})) return 2;
-    const auto native = tessaly::NativeServices::start();
     tessaly::setPasswordStrengthEstimator(std::make_shared<tessaly::ZxcvbnPasswordStrengthEstimator>());
     tessaly::setPersoWebsitesProvider([] { return tessaly::persoWebsites(); });
     tessaly::applyTessalyTheme(app);
     tessaly::Language::installSystemLanguage();
     tessaly::initAppFlavor();
 
+    std::unique_ptr<tessaly::NativeServices> native;
     tessaly::MainWindow window;
     double firstWindowMs = 0;
     long firstWindowKiB = 0;
@@ -105,10 +108,15 @@ int child(int argc, char** argv, long long spawnedAtNs)
     tessaly::setAppWindow(window.windowHandle());
     tessaly::StartupBody body;
     body.rootPage = [] { return new QWidget; };
-    auto started = tessaly::runStartup(&window, body);
+    // As the app: the plug-in and the start-up sequence once the window is painted.
+    std::optional<decltype(tessaly::runStartup(&window, body))> started;
+    tessaly::whenFirstPainted(&window, [&] {
+        native = tessaly::NativeServices::start();
+        started.emplace(tessaly::runStartup(&window, body));
+    });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!started.isReady() || firstWindowMs == 0) return;
+        if (!started || !started->isReady() || firstWindowMs == 0) return;
         std::printf("%.1f %ld %.1f %ld\n", firstWindowMs, firstWindowKiB, sinceSpawnMs(spawnedAtNs), residentKiB());
         std::fflush(stdout);
         QApplication::quit();

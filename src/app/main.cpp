@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/shell/app_bootstrap.h"
+#include "app/shell/first_paint.h"
 #include "app/shell/guarded_application.h"
 #include "app/shell/launch_link.h"
 #include "app/shell/main_window.h"
@@ -46,12 +47,13 @@ int main(int argc, char* argv[])
     if (instance.forwardToRunningInstance(QString::fromStdString(launchLink))) return 0;
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const auto native = tessaly::NativeServices::start();
     tessaly::installAppHooks();
     tessaly::startIndexingStrengthWordLists();
     tessaly::applyTessalyTheme(app);
     tessaly::Language::installSystemLanguage();
 
+    // Kept until the end, as before: the facades it registers serve until everything else went.
+    std::unique_ptr<tessaly::NativeServices> native;
     int status = 0;
     {
         tessaly::MainWindow window;
@@ -74,7 +76,12 @@ int main(int argc, char* argv[])
         QObject::connect(&window, &tessaly::MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
         window.show();
         tessaly::setAppWindow(window.windowHandle());
-        bootstrap(&window);
+        // The plug-in (a tenth of the work before the first paint) and the start-up sequence, which
+        // reads through it, come once the window is on screen.
+        tessaly::whenFirstPainted(&window, [&native, &window] {
+            native = tessaly::NativeServices::start();
+            bootstrap(&window);
+        });
         status = QApplication::exec();
         tessaly::setAppWindow(nullptr);
     }

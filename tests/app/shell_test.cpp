@@ -9,10 +9,12 @@
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <stdexcept>
 
 #include "app/shell/app_start_error.h"
+#include "app/shell/first_paint.h"
 #include "app/shell/main_window.h"
 #include "app/shell/navigator.h"
 #include "app/shell/route_stack_monitor.h"
@@ -102,6 +104,61 @@ TEST_F(ShellTest, ASuccessfulStartUpShowsTheRootPageInsideTheFrameAndInstallsThe
     EXPECT_EQ(window.navigator()->top()->objectName(), QStringLiteral("vaultListPage"));
     EXPECT_TRUE(servicesInstalled);
     EXPECT_TRUE(reporter->reports.empty());
+}
+
+// Counts the paints a widget received, before the work that waits for the first one.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(ShellTest, WorkForAfterTheFirstPaintRunsOnceTheWindowIsPaintedAndOnlyOnce)
+{
+    MainWindow window;
+    PaintCounter counter;
+    window.installEventFilter(&counter);
+    int runs = 0;
+    int paintsSeen = -1;
+    // The longest wait out of the way: only the paint can start it here.
+    whenFirstPainted(&window, [&] { paintsSeen = counter.paints; ++runs; }, std::chrono::hours(1));
+    window.show();
+    EXPECT_EQ(runs, 0) << "not within show()";
+
+    spinUntil([&] { return runs > 0; });
+    EXPECT_EQ(runs, 1);
+    EXPECT_GE(paintsSeen, 1) << "after the paint, not before it";
+    window.update();
+    spinUntil([&] { return counter.paints > paintsSeen; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(ShellTest, WorkForAfterTheFirstPaintRunsAtTheLatestWhenTheWindowIsNeverShownAndNotOnceItWent)
+{
+    {
+        QWidget hidden;
+        bool ran = false;
+        whenFirstPainted(&hidden, [&] { ran = true; }, std::chrono::milliseconds(1));
+        spinUntil([&] { return ran; });
+        EXPECT_TRUE(ran);
+    }
+    bool ranAfterItWent = false;
+    {
+        QWidget gone;
+        whenFirstPainted(&gone, [&] { ranAfterItWent = true; }, std::chrono::milliseconds(1));
+    }
+    // A later timer's turn: the watcher's own would have come first.
+    bool later = false;
+    QTimer::singleShot(std::chrono::milliseconds(5), [&] { later = true; });
+    spinUntil([&] { return later; });
+    EXPECT_FALSE(ranAfterItWent);
 }
 
 TEST_F(ShellTest, TheRouteMonitorReportsOncePerEmptyStack)
