@@ -5,6 +5,12 @@
 //   xvfb-run -a build/bench/first_window [runs]      (default 20 runs; prints each, then medians)
 //
 // The child does what the app's main does, against a temporary data folder.
+//
+// Instructions up to the first paint (callgrind, --dump-before='QWidgetPrivate::drawWidget*'):
+// 107.3M -> 82.9M once the native plug-in (24M, nearly all of it the loader's) loads after the
+// first paint. Of what is left: the loader before main 39M, fontconfig's set-up 28M (needed by
+// the first text anyway), the font engines of the first paint, the platform plug-in 9.5M. Wall
+// times at load average 21-23 were within their noise both ways (first window 440-840 ms).
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -14,6 +14,27 @@
 // with the app's password ratings (zxcvbn: the first list after an unlock rates every password)
 // and with ratings from the password's length (as perso_open_bench does). The data are made once
 // under $TMPDIR/tessaly-open-and-list-v1/ and reused.
+//
+// Notes, figures of this 8-processor virtual machine shared with other builds (load average 15-25,
+// so "idle" is not idle; medians, ms):
+// - Parallel work whose helpers watched 0.5 ms for the next job before sleeping, then slept at
+//   once (ratings by length, 3 runs each, the two tables a few minutes apart at load 15 and 25):
+//     processor time, idle unpinned        427 -> 278
+//     busy, unpinned / one processor      1669 / 1006 -> 1396 / 1447  (was slower unpinned)
+//     KeePassXC / ours, busy unpinned      5.0x -> 6.9x
+//   The watching burned processors the thread with the work needed; helpers now sleep at once.
+// - The heap in huge pages. The app used to start itself again with glibc.malloc.hugetlb=1; one
+//   open of a fresh process (ratings by length, pairs in turn, 9 each, load 16-20):
+//     restarted 513 against small pages 561 (0.89x); restarted 526 against the tunable given
+//     without a restart 353 (1.41x): the second start (the loader's relocations and every static
+//     initialiser again) cost more than the heap gained.
+//   Asked in-process instead (adviseHeapInHugePages), one run each: page faults 6426 with small
+//   pages, 2318 advised, 2077 with glibc's tunable; the table's "heap in small pages" and
+//   "glibc's huge-page heap" rows keep the comparison.
+// - With the app's ratings (zxcvbn), rating every password of the list is 300-500 ms of a 10,000
+//   open, most of what separates it from the rows by length.
+// - 100,000 credentials, one run (load 20, with the former restart): ours by length 2071 idle,
+//   one processor 836; KeePassXC 33648 and 15463.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
