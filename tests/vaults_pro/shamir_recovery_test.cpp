@@ -308,7 +308,7 @@ TEST_F(ShamirRecoveryTest, RefusalsDenialsAbortAndAnUnreachableServer)
     // Locked: no password to split, so no check is even counted.
     runTask(setupShamirBackupSilently(user, true, true));
     EXPECT_FALSE(state.lastShamirConfigsCheck);
-    auto start = [&] {
+    auto start = [&, userIndex = userIndex] {
         std::vector<const TessalyException*> errors;
         runTask(storyStartShamirRecoveryProcess(
                     {[&](const TessalyException* e) { errors.push_back(e); }, [] {},
