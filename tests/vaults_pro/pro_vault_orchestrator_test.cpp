@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include <qcorotimer.h>
 
+#include "core/base64.h"
 #include "core/state_error.h"
 #include "model/events/all_events.h"
 #include "model/exceptions/auth_exceptions.h"
@@ -14,6 +16,7 @@
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "pro_access_fixture.h"
 #include "pro_vault_test_access.h"
+#include "state/engine/listenable.h"
 #include "state/text/lower_case.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
@@ -538,6 +541,32 @@ TEST_F(ProVaultOrchestratorTest, ADeviceRevokedWhileItsCopyIsOutdatedIsLockedAnd
     EXPECT_FALSE(std::filesystem::exists(offlineCacheFile(index)));
 }
 
+TEST_F(ProVaultOrchestratorTest, AnUnlockThatFailsOnceTheContentIsOpenLeavesTheVaultLocked)
+{
+    const std::int64_t index = enrolWithContent(newEmail("keyring"));
+    const auto vault = realVault(index);
+    const std::filesystem::path keys = stored("vault" + std::to_string(index) + ".devicePasswordBackupKeyPair.txt");
+    const std::string working = readFile(keys);
+    // Sealed by a keyring this session cannot open; the unlock reads it only after the content.
+    writeFile(keys, "tessaly-keyring:1:" + base64Encode(Bytes(64, 7)));
+    std::vector<bool> published;
+    const ListenerId listening = vault->addListener([&] { published.push_back(vault->isUnlocked()); });
+
+    EXPECT_FALSE(unlock(index, {{kPassword}}));
+    vault->removeListener(listening);
+    ASSERT_EQ(screens.checks.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<CheckPasswordError>(screens.checks[0]));
+    EXPECT_EQ(published, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(vault->isUnlocked());
+    EXPECT_THROW(vault->content(), VaultLockedException);
+    EXPECT_FALSE(currentVault().value());
+
+    writeFile(keys, working);
+    screens = {};
+    EXPECT_TRUE(unlock(index, {{kPassword}}));
+    EXPECT_TRUE(vault->isUnlocked());
+}
+
 // What a reset showed.
 struct ResetScreens {
     std::vector<std::string> calls;
@@ -557,6 +586,17 @@ ResetMasterPasswordRequest resetRequest(std::int64_t index, std::optional<std::s
         co_return newPassword;
     };
     return request;
+}
+
+// Asks the organisation to mail a reset code, whatever it answers.
+void requestReset(std::int64_t index)
+{
+    RequestMasterPasswordResetRequest request;
+    request.vaultIndex = index;
+    request.onError = [](const TessalyException*) {};
+    request.onMailSent = [] {};
+    request.onPendingAdminCheck = [] {};
+    runTask(storyRequestMasterPasswordReset(request));
 }
 
 TEST_F(ProVaultOrchestratorTest, AResetAbandonedAtThePromptLeavesTheVaultLocked)
@@ -603,12 +643,7 @@ TEST_F(ProVaultOrchestratorTest, AResetCodeThatIsWrongReachesOnErrorAndTheVaultS
     const auto vault = unlockedVault("badcode");
     const std::int64_t index = vault->vaultIndex();
     runTask(vault->lock(nullptr));
-    RequestMasterPasswordResetRequest request;
-    request.vaultIndex = index;
-    request.onError = [](const TessalyException*) {};
-    request.onMailSent = [] {};
-    request.onPendingAdminCheck = [] {};
-    runTask(storyRequestMasterPasswordReset(request));
+    requestReset(index);
 
     ResetScreens screens;
     runTask(storyVerifyMasterPasswordResetCode(resetRequest(index, "Another horse 2!", screens), "000000"));
@@ -617,6 +652,30 @@ TEST_F(ProVaultOrchestratorTest, AResetCodeThatIsWrongReachesOnErrorAndTheVaultS
     EXPECT_NE(screens.calls[0], "error other");
     EXPECT_FALSE(vault->isUnlocked());
     EXPECT_EQ(reportContexts(), std::vector<std::string>{"_resetMasterPassword"});
+}
+
+TEST_F(ProVaultOrchestratorTest, AResetWhoseNewPasswordIsNotStoredLeavesTheVaultLockedOnTheOldOne)
+{
+    const auto vault = unlockedVault("resetfails");
+    const std::int64_t index = vault->vaultIndex();
+    const std::string email = lowerCase(vault->description().email());
+    runTask(vault->lock(nullptr));
+    requestReset(index);
+    // The vault opens with the old password from the backup; the new one never reaches the server.
+    addOrganisationFault({{"action", "error"}, {"endpoint", "update-vault-data"}, {"times", 0}});
+
+    ResetScreens screens;
+    runTask(storyVerifyMasterPasswordResetCode(resetRequest(index, "Another horse 2!", screens),
+                                               organisation->lastMail(email, "password_reset")));
+    clearOrganisationFaults();
+    ASSERT_EQ(screens.calls.size(), 2u);
+    EXPECT_EQ(screens.calls[0], "ask");
+    EXPECT_TRUE(screens.calls[1].starts_with("error ")) << screens.calls[1];
+    EXPECT_FALSE(vault->isUnlocked());
+    EXPECT_THROW(vault->content(), VaultLockedException);
+    EXPECT_FALSE(currentVault().value());
+    EXPECT_TRUE(unlock(index, {{"Another horse 2!", kPassword}}));
+    EXPECT_TRUE(std::holds_alternative<CheckPasswordFailed>(this->screens.checks.at(0)));
 }
 
 }  // namespace

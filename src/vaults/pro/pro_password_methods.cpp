@@ -105,13 +105,13 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::updateMasterP
     std::string newPassword)
 {
     const auto alive = self();
+    const bool wasLocked = !m_session;
     co_await m_proApi->fullReauth();
     std::vector<std::exception_ptr> problems = co_await initVaultData(true);
-    co_await uploadNewPassword(std::move(newPassword));
-    co_await _updateMasterPasswordInKeychain();
-    if (const auto& backup = proVaultOrchestrationHooks().setupShamirBackupSilently; backup && self()) {
-        co_await backup(self(), true, true);
-    }
+    // Opened above: a reset that fails from here on leaves the vault as it found it.
+    const Attempt<> changed = co_await attempt(changeMasterPassword(std::move(newPassword)));
+    if (changed.failed() && wasLocked) co_await takeBackFailedUnlock();
+    changed.rethrowIfFailed();
     co_return problems;
 }
 

@@ -437,30 +437,35 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     }
     rebuildFullState();
 
-    if (const auto& leave = proVaultOrchestrationHooks().leaveSharedVault; leave && self()) {
-        for (const std::int64_t id : undecryptable) {
-            QCoro::Task<> leaving = leave(self(), id);
-            co_await attempt(std::move(leaving), "ProSynchro.initVaultData");
+    auto finishing = [this, &problems, &undecryptable, needsPasswordBackup = reply.needsPasswordBackup]() -> QCoro::Task<> {
+        if (const auto& leave = proVaultOrchestrationHooks().leaveSharedVault; leave && self()) {
+            for (const std::int64_t id : undecryptable) {
+                QCoro::Task<> leaving = leave(self(), id);
+                co_await attempt(std::move(leaving), "ProSynchro.initVaultData");
+            }
         }
-    }
-    if (reply.needsPasswordBackup || co_await hasMismatchedPublicPasswordBackupKey()) {
-        co_await registerPasswordBackupForCurrentDevice();
-    }
-    if (!content().signingKeyPair) {
-        ProSynchroOptions options;
-        options.withShamirRefresh = true;
-        co_await _launchProVaultSynchro(std::move(options));
-    }
-
-    if (content().signingKeyPair) {
-        Attempt<ProPublicKeysResponse> checked = co_await attempt(m_proApi->checkMyPublicKeys(
-            content().sharingKeyPair.publicKey, content().signingKeyPair->publicKey));
-        if (!checked.failed() || !isIgnoredKeyCheckFailure(checked.failure())) {
-            const ProPublicKeysResponse answer = checked.takeValue();
-            if (!answer.matchesSharingPublicKey) problems.push_back(std::make_exception_ptr(SharingPublicKeyMismatchException()));
-            if (!answer.matchesSigningPublicKey) problems.push_back(std::make_exception_ptr(SigningPublicKeyMismatchException()));
+        if (needsPasswordBackup || co_await hasMismatchedPublicPasswordBackupKey()) {
+            co_await registerPasswordBackupForCurrentDevice();
         }
-    }
+        if (!content().signingKeyPair) {
+            ProSynchroOptions options;
+            options.withShamirRefresh = true;
+            co_await _launchProVaultSynchro(std::move(options));
+        }
+        if (content().signingKeyPair) {
+            Attempt<ProPublicKeysResponse> checked = co_await attempt(m_proApi->checkMyPublicKeys(
+                content().sharingKeyPair.publicKey, content().signingKeyPair->publicKey));
+            if (!checked.failed() || !isIgnoredKeyCheckFailure(checked.failure())) {
+                const ProPublicKeysResponse answer = checked.takeValue();
+                if (!answer.matchesSharingPublicKey) problems.push_back(std::make_exception_ptr(SharingPublicKeyMismatchException()));
+                if (!answer.matchesSigningPublicKey) problems.push_back(std::make_exception_ptr(SigningPublicKeyMismatchException()));
+            }
+        }
+    };
+    // The state is already published: an unlock that fails after it must not leave it unlocked.
+    const Attempt<> finished = co_await attempt(finishing());
+    if (finished.failed() && !reload) co_await takeBackFailedUnlock();
+    finished.rethrowIfFailed();
     if (broadcastToBrowserExtensions) broadcastRefreshVaultsInBrowserExtensions();
     co_return problems;
 }

@@ -377,6 +377,15 @@ QCoro::Task<> ProVaultOrchestrator::lockHeld()
     co_await restartApp();
 }
 
+QCoro::Task<> ProVaultOrchestrator::takeBackFailedUnlock()
+{
+    if (!m_session) co_return;
+    co_await storeUnsentEvents();
+    m_session.reset();
+    setValue(std::make_shared<const ProVaultStateLocked>());
+    broadcastRefreshVaultsInBrowserExtensions();
+}
+
 QCoro::Task<> ProVaultOrchestrator::lockOnAutolock()
 {
     co_await lock();

@@ -319,6 +319,9 @@ private:
     std::shared_ptr<ProVaultOrchestrator> self();
 
     QCoro::Task<> lockHeld();
+    // Back to locked after an unlock that failed once its state was published; as at a lock, the
+    // unsent events stay in the offline copy. No restart: nothing of the vault was used.
+    QCoro::Task<> takeBackFailedUnlock();
     QCoro::Task<> synchroHeld(ProSynchroOptions options, const SyncLockGuard& guard);
     QCoro::Task<> uploadAndRefresh(std::size_t sentEvents, std::vector<ProPasswordBackup> passwordBackups);
     QCoro::Task<> mergeWithNewerCopy(std::size_t sentEvents, std::vector<ProPasswordBackup> passwordBackups);
