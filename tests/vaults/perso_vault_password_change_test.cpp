@@ -162,7 +162,9 @@ TEST_F(PersoVaultPasswordChange, AChangeAbortedByABackupLeavesBothDevicesAndTheF
     ASSERT_TRUE(concurrentSynchro.has_value());
     runTask(std::move(*concurrentSynchro));
 
-    EXPECT_THAT(renewal->contacts, ElementsAre("rel-1", "rel-2"));
+    // The backup renewed for the new password before the failure is renewed back without it.
+    EXPECT_THAT(renewal->contacts, ElementsAre("rel-1", "rel-2", "rel-1"));
+    EXPECT_THAT(passwordUpdates(renewal->lastEvents), IsEmpty());
     EXPECT_FALSE(first->hasPassword());
     EXPECT_EQ(masterPasswordOf(*first), "8361");
     EXPECT_EQ(PersoVaultOrchestratorTestAccess::encryptedMasterPasswordBackup(*first), backupBefore);

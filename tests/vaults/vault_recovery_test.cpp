@@ -11,6 +11,7 @@
 
 #include "core/base64.h"
 #include "core/json_write.h"
+#include "model/exceptions/sharing_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "state/app/loading_state.h"
 #include "state/vaults/current_vault.h"
@@ -164,6 +165,36 @@ TEST_F(PersoVaultRecovery, ABackupOfAVaultWithoutPasswordRestoresWithoutPrompt)
     ASSERT_TRUE(restored);
     EXPECT_EQ(masterPasswordOf(*restored), defaultMasterPassword());
     EXPECT_EQ(contentOf(*restored)->metadata.syncID, contentOf(*bob)->metadata.syncID);
+}
+
+TEST_F(PersoVaultRecovery, AfterAnAbortedPasswordChangeTheBackupsStillOpenWithTheRealPassword)
+{
+    const auto carol = createVault(2, "Carol's vault");
+    const std::string withCarol = becomeContacts(*alice, "Alice", *carol, "Carol");
+    runTask(alice->initDataBackupWithTrustedContact(relationship));
+    runTask(alice->initDataBackupWithTrustedContact(withCarol));
+    const std::string unused = "never-in-force-password";
+    struct Case {
+        const char* name;
+        // Renewals refused from the second on: Carol's, which aborts the change, then Bob's
+        // renewal back when 2.
+        int refusals;
+    };
+    for (const Case& c : {Case{"renewed back at once", 1}, Case{"renewed by the next synchronisation", 2}}) {
+        SCOPED_TRACE(c.name);
+        addFault({{"action", "error"}, {"endpoint", "entrust-contact-with-data-backups"}, {"nth", 2},
+                  {"times", c.refusals}});
+        EXPECT_THROW(runTask(alice->registerPassword(unused)), PasswordChangeAbortedForBackupError);
+        runTask(alice->launchDeviceSynchro());
+
+        calls.clear();
+        checks.clear();
+        const std::string name = std::string("Restored, ") + c.name;
+        runTask(storySubmitPersoVaultRecoveryCode(recovering(dataRecoveryCode(), name, {kAlicePassword})));
+        EXPECT_THAT(checks, ElementsAre("success"));
+        EXPECT_THAT(calls, ElementsAre("prompt", "done", "restored " + name));
+    }
+    expectNoSecretInLogs({unused, kAlicePassword});
 }
 
 TEST_F(PersoVaultRecovery, AWrongCodeOrACancelledPromptRestoresNothing)

@@ -18,6 +18,11 @@ QCoro::Task<> ShouldForceBackupUpdates::setForced(std::int64_t index)
     return settings_values::setFlag(forceBackupUpdatesKey(index), true);
 }
 
+QCoro::Task<> ShouldForceBackupUpdates::clearForced(std::int64_t index)
+{
+    return settings_values::setFlag(forceBackupUpdatesKey(index), false);
+}
+
 QCoro::Task<bool> ShouldForceBackupUpdates::getForced(std::int64_t index)
 {
     return settings_values::getFlag(forceBackupUpdatesKey(index), false);

@@ -15,7 +15,9 @@
 #include "model/perso/data_backup.h"
 #include "model/perso/trusted_contact_message.h"
 #include "platform/api/personal/tessaly_api_registry.h"
+#include "platform/async/attempt.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
+#include "platform/settings/should_force_backup_updates.h"
 #include "vaults/perso/data_backup_renewal.h"
 #include "vaults/perso/device_master_passwords.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
@@ -82,17 +84,30 @@ QCoro::Task<> PersoVaultOrchestrator::_createDataBackupWithContact(std::string c
 }
 
 QCoro::Task<> PersoVaultOrchestrator::renewContactDataBackups(std::vector<TrustedContactCache> contacts,
-                                                              std::vector<TessalyEvent> events)
+                                                              std::vector<TessalyEvent> events,
+                                                              std::vector<TrustedContactCache>* renewed)
 {
     const auto alive = keepAlive();
     const auto replacement = dataBackupRenewal();
-    for (TrustedContactCache& contact : contacts) {
+    for (const TrustedContactCache& contact : contacts) {
         if (!contact.hasMyDataBackup) continue;
         if (replacement) {
-            co_await replacement->createDataBackupWithContact(m_description.index, std::move(contact), events);
+            co_await replacement->createDataBackupWithContact(m_description.index, contact, events);
         } else {
             co_await createDataBackupOver(contact.contactRelationshipID, contact.secretKey, events);
         }
+        if (renewed) renewed->push_back(contact);
+    }
+}
+
+QCoro::Task<> PersoVaultOrchestrator::renewContactDataBackupsBack(std::vector<TrustedContactCache> contacts)
+{
+    const auto alive = keepAlive();
+    if (contacts.empty()) co_return;
+    auto renewing = renewContactDataBackups(std::move(contacts), _allVaultEvents());
+    const Attempt<> renewed = co_await attempt(std::move(renewing), "PersoVaultOrchestrator.registerPassword");
+    if (renewed.failed()) {
+        co_await attempt(ShouldForceBackupUpdates::clearForced(m_description.index), "PersoVaultOrchestrator.registerPassword");
     }
 }
 

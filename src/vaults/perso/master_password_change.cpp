@@ -56,9 +56,14 @@ QCoro::Task<> PersoVaultOrchestrator::changeMasterPassword(std::string password,
     // event is not queued yet, so an abort leaves nothing to take back.
     std::vector<TessalyEvent> covered = _allVaultEvents();
     covered.push_back(update);
-    auto renewing = renewContactDataBackups(session().trustedContacts, std::move(covered));
-    const Attempt<> renewed = co_await attempt(std::move(renewing), "PersoVaultOrchestrator.registerPassword");
-    if (renewed.failed()) throw PasswordChangeAbortedForBackupError();
+    std::vector<TrustedContactCache> renewed;
+    auto renewing = renewContactDataBackups(session().trustedContacts, std::move(covered), &renewed);
+    const Attempt<> renewal = co_await attempt(std::move(renewing), "PersoVaultOrchestrator.registerPassword");
+    if (renewal.failed()) {
+        // Those renewed before the failure hold a backup that only the unused password opens.
+        co_await renewContactDataBackupsBack(std::move(renewed));
+        throw PasswordChangeAbortedForBackupError();
+    }
 
     co_await queueAndWritePasswordChange(std::move(update), newPassword.text(), std::move(encryptedBackup));
     co_await _updateMasterPasswordInKeychain();

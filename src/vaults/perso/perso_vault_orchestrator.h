@@ -476,8 +476,12 @@ private:
     QCoro::Task<> createDataBackupOver(std::string contactRelationshipID, std::string contactKey,
                                        std::vector<TessalyEvent> events);
     // Renews the data backup of every contact holding one, over `events`; the first failure
-    // reaches the caller.
-    QCoro::Task<> renewContactDataBackups(std::vector<TrustedContactCache> contacts, std::vector<TessalyEvent> events);
+    // reaches the caller. `renewed`, when given, receives each contact renewed before it.
+    QCoro::Task<> renewContactDataBackups(std::vector<TrustedContactCache> contacts, std::vector<TessalyEvent> events,
+                                          std::vector<TrustedContactCache>* renewed = nullptr);
+    // After an aborted password change: the backups of these contacts over the log as it stands
+    // again; what cannot be renewed now is left to the synchronisation's renewal.
+    QCoro::Task<> renewContactDataBackupsBack(std::vector<TrustedContactCache> contacts);
     // Queues `event`, then the device synchronisation and a rebuild, also on failure.
     QCoro::Task<> queueThenSynchronise(TessalyEvent event);
     // The steps of registerPassword and removePassword under syncLock.
