@@ -30,6 +30,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::SizeIs;
 
 constexpr const char* kLaptopPassword = "the-laptop-has-its-own";
 
@@ -165,6 +166,25 @@ TEST_F(PersoVaultRecovery, ABackupOfAVaultWithoutPasswordRestoresWithoutPrompt)
     ASSERT_TRUE(restored);
     EXPECT_EQ(masterPasswordOf(*restored), defaultMasterPassword());
     EXPECT_EQ(contentOf(*restored)->metadata.syncID, contentOf(*bob)->metadata.syncID);
+}
+
+TEST_F(PersoVaultRecovery, ARestoredDeviceRecordsItsPasswordSoNoBackupCopyOpensWithTheBuiltInOne)
+{
+    runTask(alice->initDataBackupWithTrustedContact(relationship));
+    runTask(storySubmitPersoVaultRecoveryCode(recovering(dataRecoveryCode(), "Restored", {kAlicePassword})));
+    ASSERT_THAT(calls, ElementsAre("prompt", "done", "restored Restored"));
+    const auto restored = personalVault<PersoVaultOrchestrator>(currentVault().value()->index);
+    ASSERT_TRUE(restored);
+    EXPECT_THAT(restored->getDevicesHavingOtherMasterPassword(), IsEmpty());
+
+    // Alice's device renews the backup Bob keeps over the log that now holds the restored device.
+    clearForcedBackupUpdates(0);
+    runTask(alice->launchDeviceSynchro());
+    EXPECT_THAT(alice->getDevicesHavingOtherMasterPassword(), IsEmpty());
+    const std::vector<std::string> copies = backupCopies();
+    ASSERT_THAT(copies, SizeIs(1));
+    EXPECT_FALSE(openCopy(copies[0], defaultMasterPassword()).has_value());
+    EXPECT_TRUE(openCopy(copies[0], kAlicePassword).has_value());
 }
 
 TEST_F(PersoVaultRecovery, AfterAnAbortedPasswordChangeTheBackupsStillOpenWithTheRealPassword)
