@@ -1818,6 +1818,10 @@ Cette action est irréversible.</translation>
         <translation>Le mot de passe n&apos;a pas été configuré car votre sauvegarde de données n&apos;a pas pu être mise-à-jour (peut-être un problème de connexion internet).</translation>
     </message>
     <message>
+        <source>Another device joined this vault at the same time. Please try again with a new code.</source>
+        <translation>Un autre appareil a rejoint ce coffre-fort au même moment. Veuillez réessayer avec un nouveau code.</translation>
+    </message>
+    <message>
         <source>Incorrect code (first part)</source>
         <translation>Code incorrect (première partie)</translation>
     </message>

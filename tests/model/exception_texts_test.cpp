@@ -162,6 +162,7 @@ TEST(ExceptionTexts, PlainExceptionsAreNamedAndOnTheirBranch)
         PLAIN(PhysicalTransferExpired, user),
         PLAIN(PhysicalTransferAlreadyConsumed, user),
         PLAIN(PhysicalTransferBadCode, user),
+        PLAIN(DeviceIndexTakenException, user),
         PLAIN(CSVEmptyException, user),
         PLAIN(NotKeepassFileException, user),
         PLAIN(BadCryptoFormatException, user),

@@ -103,6 +103,7 @@ std::vector<Case> cases()
         {plain<PhysicalTransferBadCode>(), u"Invalid code", u"Code erroné"},
         {plain<PhysicalTransferExpired>(), u"Expired code", u"Code expiré"},
         {plain<PhysicalTransferAlreadyConsumed>(), u"This code has already been consumed", u"Ce code a déjà été consommé"},
+        {plain<DeviceIndexTakenException>(), u"Another device joined this vault at the same time. Please try again with a new code.", u"Un autre appareil a rejoint ce coffre-fort au même moment. Veuillez réessayer avec un nouveau code."},
         {raise(UnknownError(std::make_exception_ptr(std::runtime_error("boom")))), u"An error occured.", u"Une erreur est survenue"},
         {plain<SSOEmailMismatchException>(), u"Your vault's email address does not match the SSO identifier you used.", u"L'adresse email de votre coffre-fort ne correspond pas à l'identifiant SSO que vous avez utilisé."},
         {plain<ShamirRecoveryAlreadyPendingException>(), u"The fallback recovery procedure has already been activated on another device.", u"La procédure de récupération de secours a déjà été activée sur un autre appareil."},
@@ -199,7 +200,7 @@ TEST_F(ExceptionMessagesTest, ImportRefusalsSayTheirReasonInTheLanguage)
 TEST_F(ExceptionMessagesTest, EveryMessageInEnglishAndFrench)
 {
     const auto table = cases();
-    ASSERT_EQ(table.size(), 86u);
+    ASSERT_EQ(table.size(), 87u);
     for (const Case& c : table) expectMessages(c);
 }
 

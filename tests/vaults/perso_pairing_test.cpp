@@ -10,8 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/uri.h"
 #include "model/events/device_events.h"
+#include "model/perso/device_pairing_data_to_transfer.h"
 #include "core/state_error.h"
 #include "model/exceptions/server_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
@@ -26,6 +29,7 @@
 #include "support/run_task.h"
 #include "vaults/perso/default_master_password.h"
 #include "vaults/setup/perso_pairing_stories.h"
+#include "vaults/setup/perso_vault_create_method.h"
 #include "vaults/setup/physical_transfer_stories.h"
 #include "vaults_fixture.h"
 
@@ -149,12 +153,15 @@ TEST_F(PersoPairing, TwoDevicesPairThroughTheServerAndBothEndSynchronised)
     ASSERT_TRUE(laptop);
     EXPECT_NE(current->index, 0);
     EXPECT_EQ(masterPasswordOf(*laptop), kSenderPassword);
-    EXPECT_EQ(contentOf(*laptop)->eventList, contentOf(*sender)->eventList);
-    EXPECT_THAT(tags(contentOf(*laptop)->eventQueue), ElementsAre("addDevice", "updateMasterPassword"));
+    // Its arrival, and the password it joined with, reached the server as it joined.
+    EXPECT_THAT(contentOf(*laptop)->eventQueue, IsEmpty());
+    std::vector<std::string> expected = tags(contentOf(*sender)->eventsInLogOrder());
+    expected.pop_back();
+    expected.insert(expected.end(), {"addDevice", "updateMasterPassword"});
+    EXPECT_EQ(tags(contentOf(*laptop)->eventsInLogOrder()), expected);
     EXPECT_THAT(createdFolders(laptop->_allVaultEvents()), Not(::testing::Contains("1_99")));
 
-    // The joining device sends its arrival; the sender leaves its screen on a completed transfer.
-    runTask(laptop->launchDeviceSynchro());
+    // The sender leaves its screen on a completed transfer.
     setCurrentVault(0, false);
     calls.clear();
     runTask(PersoPairingStories::onQuitPairingFromInviter(quitting(state, true)));
@@ -177,7 +184,49 @@ TEST_F(PersoPairing, AVaultWithoutPasswordJoinsWithoutPromptAndSaysSo)
     const auto laptop = personalVault<PersoVaultOrchestrator>(currentVault().value()->index);
     ASSERT_TRUE(laptop);
     EXPECT_EQ(masterPasswordOf(*laptop), defaultMasterPassword());
-    EXPECT_THAT(tags(contentOf(*laptop)->eventQueue), ElementsAre("addDevice"));
+    EXPECT_THAT(contentOf(*laptop)->eventQueue, IsEmpty());
+    EXPECT_THAT(tags(contentOf(*laptop)->eventsInLogOrder()), ElementsAre("generatePasswordBackupKey", "addDevice", "addDevice"));
+}
+
+TEST_F(PersoPairing, CodesPublishedBeforeEitherDeviceJoinedGiveThemTwoIndices)
+{
+    // Both codes hold the log as it was before either device arrived.
+    const auto first = publish();
+    const auto second = publish();
+    std::vector<std::shared_ptr<PersoVaultOrchestrator>> joined;
+    for (const auto& [state, name] : {std::pair(second, "Laptop"), std::pair(first, "Phone")}) {
+        runTask(PersoPairingStories::checkCode(joining(codeOf(*state), name)));
+        joined.push_back(personalVault<PersoVaultOrchestrator>(currentVault().value()->index));
+        ASSERT_TRUE(joined.back());
+    }
+    EXPECT_THAT(calls, ElementsAre("joined Laptop without password", "joined Phone without password"));
+    EXPECT_EQ(contentOf(*joined[0])->metadata.currentDeviceIndex, 2);
+    EXPECT_EQ(contentOf(*joined[1])->metadata.currentDeviceIndex, 3);
+
+    // What each creates has an identifier of its own.
+    const std::string fromLaptop = runTask(joined[0]->createFolder("From the laptop", "0_0"));
+    const std::string fromPhone = runTask(joined[1]->createFolder("From the phone", "0_0"));
+    EXPECT_NE(fromLaptop, fromPhone);
+    runTask(sender->launchDeviceSynchro());
+    EXPECT_EQ(sender->unlockedState()->devices().size(), 3u);
+    EXPECT_THAT(createdFolders(sender->_allVaultEvents()), ElementsAre(fromLaptop, fromPhone));
+}
+
+TEST_F(PersoPairing, OfTwoDevicesThatTookOneIndexAtOnceTheLaterArrivalIsRefused)
+{
+    const auto pairing = DevicePairingDataToTransfer::fromContentJson(contentOf(*sender)->toJsonString());
+    // Both chose index 2 before either arrival reached the server.
+    const auto phone = runTask(PersoVaultCreateMethod::createPersoVaultFromPairingData({5, "Phone"}, pairing, std::nullopt));
+    const auto laptop = runTask(PersoVaultCreateMethod::createPersoVaultFromPairingData({6, "Laptop"}, pairing, std::nullopt));
+    ASSERT_EQ(contentOf(*phone)->metadata.currentDeviceIndex, 2);
+    ASSERT_EQ(contentOf(*laptop)->metadata.currentDeviceIndex, 2);
+
+    runTask(PersoVaultCreateMethod::claimDeviceIndex(laptop));
+    EXPECT_THROW(runTask(PersoVaultCreateMethod::claimDeviceIndex(phone)), DeviceIndexTakenException);
+    EXPECT_FALSE(std::filesystem::exists(stored("vault5.DATA.txt")));
+    EXPECT_TRUE(std::filesystem::exists(stored("vault6.DATA.txt")));
+    runTask(laptop->launchDeviceSynchro());
+    EXPECT_EQ(contentOf(*laptop)->metadata.currentDeviceIndex, 2);
 }
 
 TEST_F(PersoPairing, AWrongSecondPartCanBeRetypedWithoutASecondFetch)

@@ -18,6 +18,8 @@ TESSALY_PLAIN_EXCEPTION(PhysicalTransferBadId, UserException);
 TESSALY_PLAIN_EXCEPTION(PhysicalTransferExpired, UserException);
 TESSALY_PLAIN_EXCEPTION(PhysicalTransferAlreadyConsumed, UserException);
 TESSALY_PLAIN_EXCEPTION(PhysicalTransferBadCode, UserException);
+// Another device joined the vault under the same device index first.
+TESSALY_PLAIN_EXCEPTION(DeviceIndexTakenException, UserException);
 TESSALY_PLAIN_EXCEPTION(ProServerNotFoundException, ProgrammingError);
 TESSALY_PLAIN_EXCEPTION(IncompleteServerUpdateException, ProgrammingError);
 

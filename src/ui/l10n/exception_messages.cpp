@@ -168,6 +168,7 @@ const std::unordered_map<std::type_index, Message>& table()
     plain<PhysicalTransferBadCode>(QT_TRANSLATE_NOOP("ExceptionMessages", "Invalid code")),
     plain<PhysicalTransferExpired>(QT_TRANSLATE_NOOP("ExceptionMessages", "Expired code")),
     plain<PhysicalTransferAlreadyConsumed>(QT_TRANSLATE_NOOP("ExceptionMessages", "This code has already been consumed")),
+    plain<DeviceIndexTakenException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Another device joined this vault at the same time. Please try again with a new code.")),
     plain<UnknownError>(QT_TRANSLATE_NOOP("ExceptionMessages", "An error occured.")),
     plain<SSOEmailMismatchException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Your vault's email address does not match the SSO identifier you used.")),
     plain<ShamirRecoveryAlreadyPendingException>(QT_TRANSLATE_NOOP("ExceptionMessages", "The fallback recovery procedure has already been activated on another device.")),

@@ -96,7 +96,7 @@ QCoro::Task<> createJoinedVault(DevicePairingDataToTransfer data, std::optional<
     const std::int64_t index = vaultListOrchestrator().getNextVaultIndex();
     PersoVaultPublicDescription description{index, std::move(vaultName)};
     auto orchestrator =
-        co_await PersoVaultCreateMethod::createPersoVaultFromPairingData(description, std::move(data), std::move(password));
+        co_await PersoVaultCreateMethod::joinPersoVault(description, std::move(data), std::move(password));
     co_await vaultListOrchestrator().addPersoVault(std::move(orchestrator));
     setCurrentVault(index, false);
     (*onSuccess)(JoinedPersoVault{std::move(description), withoutPassword});

@@ -1,9 +1,11 @@
 #include "vaults/setup/perso_vault_create_method.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/base64.h"
 #include "core/state_error.h"
+#include "model/exceptions/server_exceptions.h"
 #include "model/events/device_events.h"
 #include "model/events/tessaly_event_list.h"
 #include "platform/api/personal/tessaly_api_registry.h"
@@ -63,6 +65,41 @@ void recordJoiningDevicePassword(RawPersoVaultContent& content, std::int64_t dev
 {
     if (password == defaultMasterPassword()) return;
     content.eventQueue.push_back(MasterPasswordUpdate(deviceIndex, password, DateTime::now()));
+}
+
+// The vault's whole log as the server holds it, each event opened with the sync key; one that
+// does not open is left out. Reading it registers no device.
+QCoro::Task<EventList> readServerLog(std::string syncID, std::string syncAuthCode, std::string syncKey)
+{
+    const std::vector<ServerEventResponse> remoteEvents =
+        co_await tessalyApi()->getAllPersoVaultEvents(std::move(syncID), std::move(syncAuthCode));
+    const GuardedBytes key = guardedSecretKey(syncKey);
+    sodiumWipe(syncKey);
+    std::vector<EventList::value_type> entries;
+    entries.reserve(remoteEvents.size());
+    for (const ServerEventResponse& remote : remoteEvents) {
+        std::optional<TessalyEvent> event = readRemoteEvent(remote.encryptedData, key);
+        if (event) entries.emplace_back(remote.eventIndex, std::move(*event));
+    }
+    EventList eventList;
+    eventList.insertOrAssignAll(std::move(entries));
+    co_return eventList;
+}
+
+// Reads the log once the arrival is numbered. The first arrival with an index owns it; a device
+// whose own one came later leaves.
+QCoro::Task<> confirmArrival(std::shared_ptr<PersoVaultOrchestrator> vault, TessalyEvent arrival)
+{
+    co_await vault->launchDeviceSynchro();
+    const std::int64_t deviceIndex = arrival.as<DeviceAdditionEvent>().deviceIndex();
+    for (const TessalyEvent& event : vault->_allVaultEvents()) {
+        const auto* addition = event.getIf<DeviceAdditionEvent>();
+        if (!addition || addition->deviceIndex() != deviceIndex) continue;
+        if (event == arrival) co_return;
+        break;
+    }
+    co_await subStoryClearAllLocalVaultData(vault->description().index);
+    throw DeviceIndexTakenException();
 }
 
 // The vault's synchronisation identifier from the personal server.
@@ -139,29 +176,48 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::cre
                             std::move(backupKeyBase64));
 }
 
+QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::joinPersoVault(
+    PersoVaultPublicDescription description, DevicePairingDataToTransfer pairingData,
+    std::optional<std::string> password)
+{
+    EventList current = co_await readServerLog(pairingData.syncID, pairingData.syncAuthCode, pairingData.syncKey);
+    std::vector<EventList::value_type> newer;
+    for (const auto& entry : current) {
+        if (!pairingData.eventList.contains(entry.first)) newer.push_back(entry);
+    }
+    pairingData.eventList.insertOrAssignAll(std::move(newer));
+    auto vault = co_await createPersoVaultFromPairingData(std::move(description), std::move(pairingData),
+                                                          std::move(password));
+    co_await claimDeviceIndex(vault);
+    co_return vault;
+}
+
+QCoro::Task<> PersoVaultCreateMethod::claimDeviceIndex(std::shared_ptr<PersoVaultOrchestrator> vault)
+{
+    // Not sent yet, the joining device's own arrival is the last of the log.
+    const std::vector<TessalyEvent> events = vault->_allVaultEvents();
+    const auto arrival = std::find_if(events.rbegin(), events.rend(), [](const TessalyEvent& event) {
+        return event.getIf<DeviceAdditionEvent>() != nullptr;
+    });
+    if (arrival == events.rend()) throw StateError("The joining device's arrival is not queued");
+    TessalyEvent ownArrival = *arrival;
+    co_await vault->launchDeviceSynchro();
+    co_await confirmArrival(std::move(vault), std::move(ownArrival));
+}
+
 QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::restorePersoVault(
     PersoVaultPublicDescription description, std::string syncKey, std::string syncAuthCode,
     DataBackupToRestore dataBackup, std::string newPassword)
 {
     co_await subStoryClearAllLocalVaultData(description.index);
-    const std::vector<ServerEventResponse> remoteEvents =
-        co_await tessalyApi()->getAllPersoVaultEvents(dataBackup.contactSyncID, syncAuthCode);
-
-    const GuardedBytes key = guardedSecretKey(syncKey);
-    std::vector<EventList::value_type> entries;
-    entries.reserve(remoteEvents.size());
-    for (const ServerEventResponse& remote : remoteEvents) {
-        std::optional<TessalyEvent> event = readRemoteEvent(remote.encryptedData, key);
-        if (event) entries.emplace_back(remote.eventIndex, std::move(*event));
-    }
-    EventList eventList;
-    eventList.insertOrAssignAll(std::move(entries));
+    EventList eventList = co_await readServerLog(dataBackup.contactSyncID, syncAuthCode, syncKey);
 
     const std::int64_t deviceIndex = nextDeviceIndex(eventList);
     std::string backupKeyBase64 = lastPasswordBackupKey(eventList);
     RawPersoVaultContent content = RawPersoVaultContent::virgin();
     content.eventList = std::move(eventList);
     TessalyEvent addition = co_await thisDeviceAddition(deviceIndex);
+    const TessalyEvent arrival = addition;
     content.eventQueue.push_back(std::move(addition));
     content.metadata.currentDeviceIndex = deviceIndex;
     content.metadata.syncID = std::move(dataBackup.contactSyncID);
@@ -172,6 +228,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::res
     auto orchestrator = co_await fill(std::move(description), std::move(content), std::move(newPassword),
                                       std::move(backupKeyBase64));
     co_await orchestrator->launchFullSynchro();
+    co_await confirmArrival(orchestrator, arrival);
     co_return orchestrator;
 }
 

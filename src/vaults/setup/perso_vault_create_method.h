@@ -31,10 +31,20 @@ public:
     static QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> createPersoVaultFromPairingData(
         PersoVaultPublicDescription description, DevicePairingDataToTransfer pairingData,
         std::optional<std::string> password);
+    // What pairing runs: the pairing data completed with the log the server holds now (a code may
+    // be older than another device's arrival), createPersoVaultFromPairingData, then
+    // claimDeviceIndex.
+    static QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> joinPersoVault(
+        PersoVaultPublicDescription description, DevicePairingDataToTransfer pairingData,
+        std::optional<std::string> password);
+    // Sends the arrival queued by a joining device at once, then reads the log again: of two
+    // devices that took one index, the one whose arrival the server numbered first keeps it. The
+    // other gets DeviceIndexTakenException and its new vault's local data is cleared.
+    static QCoro::Task<> claimDeviceIndex(std::shared_ptr<PersoVaultOrchestrator> vault);
     // This device rebuilds the vault `dataBackup.contactSyncID` from the server with the keys of a
     // data backup, under a new master password, then runs a full synchronisation. Events that do
     // not open with the sync key are skipped. A password other than the default one is recorded
-    // for this device as with pairing.
+    // for this device as with pairing, and its index is claimed as with pairing.
     static QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> restorePersoVault(
         PersoVaultPublicDescription description, std::string syncKey, std::string syncAuthCode,
         DataBackupToRestore dataBackup, std::string newPassword);
