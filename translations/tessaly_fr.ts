@@ -3416,6 +3416,29 @@ To be able to read it, one must first have access to your device, unlock it, the
     </message>
 </context>
 <context>
+    <name>UnsentChangesDialogs</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>Verrouiller</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Your changes in %1 (%2) could not be sent to your organisation&apos;s server before the vault locked, and were not saved.</source>
+        <translation>Vos modifications dans %1 (%2) n&apos;ont pas pu être envoyées au serveur de votre organisation avant le verrouillage du coffre-fort et n&apos;ont pas été enregistrées.</translation>
+    </message>
+    <message>
+        <source>Changes not saved</source>
+        <translation>Modifications non enregistrées</translation>
+    </message>
+</context>
+<context>
     <name>VaultListScreen</name>
     <message>
         <source>Your data will be erased from this device. If you have not synced your vault on another device, your data will be lost forever.</source>

@@ -321,16 +321,21 @@ TEST_F(VaultSetup, LogoutLocksTheCurrentVaultUnlessASynchronisationShows)
     vaultListOrchestrator().registerPersoVault(vault);
     std::vector<std::string> steps;
     const auto beforeLock = [&] { steps.push_back(vault->isUnlocked() ? "before lock" : "too late"); };
+    // A personal vault keeps its unsent changes in its file: nothing to ask.
+    const ConfirmLosingUnsentChanges confirm = [&]() -> QCoro::Task<bool> {
+        steps.push_back("asked");
+        co_return true;
+    };
 
-    runTask(storyLogout(beforeLock));
+    runTask(storyLogout(beforeLock, confirm));
     setCurrentVault(0, false);
     syncLoaderStart();
-    runTask(storyLogout(beforeLock));
+    runTask(storyLogout(beforeLock, confirm));
     EXPECT_TRUE(steps.empty());
     EXPECT_TRUE(vault->isUnlocked());
 
     syncLoaderSuccess();
-    runTask(storyLogout(beforeLock));
+    runTask(storyLogout(beforeLock, confirm));
     EXPECT_THAT(steps, ElementsAre("before lock"));
     EXPECT_FALSE(vault->isUnlocked());
     EXPECT_EQ(currentVault().value(), std::nullopt);

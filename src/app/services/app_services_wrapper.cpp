@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <qcorosignal.h>
 
+#include "app/pages/vault/unsent_changes_dialogs.h"
 #include "app/services/file_dialog_folder.h"
 #include "app/services/browser_ui_events.h"
 #include "app/shell/main_window.h"
@@ -155,6 +156,7 @@ AppServicesWrapper::AppServicesWrapper(MainWindow* window)
     nameRootFolder();
     window->installEventFilter(this);
     window->setHideOnClose([tray = m_tray.get()] { return tray->hasTray() && QSystemTrayIcon::isSystemTrayAvailable(); });
+    installUnsentChangesQuestions(window);
     useBrowserUIEvents();
     AppServiceHooks& hooks = appServiceHooks();
     if (hooks.checkForAdvertizedAppUpdates) {

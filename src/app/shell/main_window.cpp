@@ -1,6 +1,7 @@
 #include "app/shell/main_window.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -61,6 +62,23 @@ void MainWindow::showStartError(QWidget* errorPage)
 
 void MainWindow::quit()
 {
+    if (m_quitGuard) {
+        if (!m_askingToQuit) askThenQuit();
+        return;
+    }
+    m_quitting = true;
+    close();
+}
+
+QCoro::Task<> MainWindow::askThenQuit()
+{
+    m_askingToQuit = true;
+    QPointer<MainWindow> self(this);
+    const std::function<QCoro::Task<bool>()> guard = m_quitGuard;
+    const bool confirmed = co_await guard();
+    if (!self) co_return;
+    m_askingToQuit = false;
+    if (!confirmed) co_return;
     m_quitting = true;
     close();
 }

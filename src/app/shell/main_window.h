@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QMainWindow>
+#include <qcorotask.h>
 
 namespace tessaly {
 
@@ -34,8 +35,10 @@ public:
     // What the close button does, unless quitting: hide with a tray, minimise without.
     void setHideOnClose(std::function<bool()> hasTray) { m_hasTray = std::move(hasTray); }
     // Really closes the window and ends the app (also Ctrl+Q, since a desktop without a tray
-    // host offers no other way out).
+    // host offers no other way out), once the quit guard, when set, answered true.
     void quit();
+    // Asked before the app ends; false keeps it running. One question at a time.
+    void setQuitGuard(std::function<QCoro::Task<bool>()> guard) { m_quitGuard = std::move(guard); }
 
 signals:
     // The window really closed: the app ends.
@@ -51,7 +54,11 @@ private:
     ToastHost* m_toasts = nullptr;
     std::unique_ptr<RouteStackMonitor> m_routeMonitor;
     std::unique_ptr<NavigationBreadcrumbs> m_breadcrumbs;
+    QCoro::Task<> askThenQuit();
+
     std::function<bool()> m_hasTray;
+    std::function<QCoro::Task<bool>()> m_quitGuard;
+    bool m_askingToQuit = false;
     bool m_quitting = false;
 };
 

@@ -9,7 +9,10 @@
 #include "state/devices/pro_devices.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_lookups.h"
+#include "platform/settings/unsent_changes_lost_persistor.h"
+#include "state/vaults/vault_list_orchestrator.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
+#include "vaults/pro/pro_vault_orchestrator.h"
 
 namespace tessaly {
 
@@ -30,18 +33,36 @@ QCoro::Task<> synchroniseVault(CurrentVault current)
     syncLoaderSuccess();
 }
 
-QCoro::Task<> lockVault(CurrentVault current, std::function<void()> beforeLock)
+// Tries to send what `vault` would lose at a lock; true when it still would.
+QCoro::Task<bool> tryKeepingUnsentChanges(std::shared_ptr<ProVaultOrchestrator> vault)
 {
-    beforeLock();
+    if (!vault || !vault->unsentEventsLostAtLock()) co_return false;
+    showLoader();
+    const bool losing = co_await vault->trySendingUnsentEvents();
+    hideLoader();
+    co_return losing;
+}
+
+QCoro::Task<> lockVault(CurrentVault current, std::function<void()> beforeLock,
+                        ConfirmLosingUnsentChanges confirmLosingUnsentChanges)
+{
     if (current.isPro) {
-        if (const auto orchestrator = proVault(current.index)) {
+        const auto orchestrator = proVault(current.index);
+        const auto vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(orchestrator);
+        if (co_await tryKeepingUnsentChanges(vault)) {
+            if (!co_await confirmLosingUnsentChanges()) co_return;
+            vault->acceptUnsentEventsLoss();
+        }
+        beforeLock();
+        if (orchestrator) {
             showLoader();
             co_await orchestrator->lock(nullptr);
             hideLoader();
         }
-    } else if (const auto orchestrator = personalVault(current.index)) {
-        co_await orchestrator->lock(nullptr);
+        co_return;
     }
+    beforeLock();
+    if (const auto orchestrator = personalVault(current.index)) co_await orchestrator->lock(nullptr);
 }
 
 }  // namespace
@@ -58,15 +79,40 @@ QCoro::Task<> storyForceSync(std::function<void(const TessalyException*)> onErro
     errorReporter().reportException(synchronised.failure(), "storyForceSync");
 }
 
-QCoro::Task<> storyLogout(std::function<void()> beforeLock)
+QCoro::Task<> storyLogout(std::function<void()> beforeLock, ConfirmLosingUnsentChanges confirmLosingUnsentChanges)
 {
     errorReporter().addLog("storyLogout");
     const auto current = currentVault().value();
     if (synchronizationState().value() == SyncState::syncing || !current) co_return;
-    const Attempt<> locked = co_await attempt(lockVault(*current, std::move(beforeLock)));
+    const Attempt<> locked =
+        co_await attempt(lockVault(*current, std::move(beforeLock), std::move(confirmLosingUnsentChanges)));
     if (locked.succeeded()) co_return;
     hideLoader();
     errorReporter().reportException(locked.failure(), "storyLogout");
+}
+
+QCoro::Task<bool> storyConfirmQuit(ConfirmLosingUnsentChanges confirmLosingUnsentChanges)
+{
+    errorReporter().addLog("storyConfirmQuit");
+    bool losing = false;
+    for (const auto& orchestrator : vaultListOrchestrator().proVaults().values()) {
+        auto vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(orchestrator);
+        if (co_await tryKeepingUnsentChanges(std::move(vault))) losing = true;
+    }
+    if (!losing) co_return true;
+    co_return co_await confirmLosingUnsentChanges();
+}
+
+QCoro::Task<> storyTellLostUnsentChanges(std::function<QCoro::Task<>(ProVaultPublicDescription vault)> tell)
+{
+    // A copy: the list may change while the user reads.
+    const std::vector<ProVaultPublicDescription> vaults = vaultListOrchestrator().rawVaultList().proVaultList;
+    for (const ProVaultPublicDescription& vault : vaults) {
+        const std::int64_t index = vault.index();
+        if (!co_await UnsentChangesLostPersistor::lost(index)) continue;
+        co_await tell(vault);
+        co_await UnsentChangesLostPersistor::setLost(index, false);
+    }
 }
 
 }  // namespace tessaly

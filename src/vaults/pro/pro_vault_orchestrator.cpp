@@ -14,9 +14,11 @@
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/pro_device_key_pair_persistor.h"
 #include "platform/settings/lock_delay_persistor.h"
+#include "platform/settings/unsent_changes_lost_persistor.h"
 #include "state/credentials/search_state.h"
 #include "state/devices/pro_devices.h"
 #include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
 #include "vaults/perso/secret_wipe.h"
 #include "vaults/pro/pro_vault_offline_cache.h"
 #include "vaults/vault_app_hooks.h"
@@ -356,8 +358,43 @@ QCoro::Task<> ProVaultOrchestrator::lock(const SyncLockGuard* syncLockHolder)
     // deletes it, must not wait for itself here.
     if (!isUnlocked()) co_return;
     const auto alive = self();
-    auto locking = [this](SyncLockGuard&) -> QCoro::Task<> { co_await lockHeld(); };
+    auto locking = [this](SyncLockGuard& guard) -> QCoro::Task<> {
+        co_await sendOrNoteUnsentEvents(guard);
+        co_await lockHeld();
+    };
     co_await synchronizedOnSyncLock(syncLockHolder, locking);
+}
+
+bool ProVaultOrchestrator::unsentEventsLostAtLock() const
+{
+    return m_session && !m_session->allowedOffline && !m_session->queue.empty();
+}
+
+QCoro::Task<bool> ProVaultOrchestrator::trySendingUnsentEvents(const SyncLockGuard* syncLockHolder)
+{
+    const auto alive = self();
+    if (!unsentEventsLostAtLock()) co_return false;
+    ProSynchroOptions options;
+    options.withoutPostSynchro = true;
+    co_await attempt(_launchProVaultSynchro(std::move(options), syncLockHolder),
+                     "ProVaultOrchestrator.trySendingUnsentEvents");
+    if (m_session) rebuildFullState();
+    co_return unsentEventsLostAtLock();
+}
+
+void ProVaultOrchestrator::acceptUnsentEventsLoss()
+{
+    session().unsentLossAccepted = true;
+}
+
+QCoro::Task<> ProVaultOrchestrator::sendOrNoteUnsentEvents(const SyncLockGuard& guard)
+{
+    if (!unsentEventsLostAtLock() || session().unsentLossAccepted) co_return;
+    // A vault already taken out of the list (removed, revoked) has nobody left to tell.
+    const auto listed = vaultListOrchestrator().proVaults().find(vaultIndex());
+    if (listed.get() != static_cast<const ProVaultOrchestratorInterface*>(this)) co_return;
+    if (!co_await trySendingUnsentEvents(&guard)) co_return;
+    co_await attempt(UnsentChangesLostPersistor::setLost(vaultIndex(), true), "ProVaultOrchestrator.lock");
 }
 
 QCoro::Task<> ProVaultOrchestrator::lockHeld()

@@ -113,7 +113,18 @@ public:
     std::shared_ptr<ProSharedVaultOrchestratorInterface> findSharedVaultOrchestrator(std::int64_t id) const;
     void forgetSharedVaultOrchestrator(std::int64_t id);
 
+    // A lock nobody was asked about (auto-lock, the session's lock, a browser, a link) first tries
+    // once to send the events no offline copy may keep; when they are lost, the next start says so.
     QCoro::Task<> lock(const SyncLockGuard* syncLockHolder = nullptr) override;
+
+    // Whether events wait that the organisation lets no offline copy keep: a lock or the end of
+    // the app loses them.
+    bool unsentEventsLostAtLock() const;
+    // One synchronisation to send them (its failure is reported, not raised), then a rebuild;
+    // whether they would still be lost.
+    QCoro::Task<bool> trySendingUnsentEvents(const SyncLockGuard* syncLockHolder = nullptr);
+    // The user agreed to lose them: the lock neither tries again nor leaves a notice.
+    void acceptUnsentEventsLoss();
 
     // Set when the server's public key differs from the vault's; never set back during the run.
     ValueNotifier<bool> sharingPublicKeyMismatchNotifier{false};
@@ -290,6 +301,8 @@ private:
         UnsentEvents queue;
         // Whether the offline copy may hold unsent events this session has not rewritten.
         bool offlineCopyHoldsEvents = false;
+        // The user agreed to lose the unsent events at the lock.
+        bool unsentLossAccepted = false;
         std::vector<SharedVaultEntry> sharedVaults;
         std::optional<std::string> lastUpdatedAt;
         bool allowedToExport = false;
@@ -319,6 +332,8 @@ private:
     std::shared_ptr<ProVaultOrchestrator> self();
 
     QCoro::Task<> lockHeld();
+    // Before a lock nobody was asked about: see lock().
+    QCoro::Task<> sendOrNoteUnsentEvents(const SyncLockGuard& guard);
     // Back to locked after an unlock that failed once its state was published; as at a lock, the
     // unsent events stay in the offline copy. No restart: nothing of the vault was used.
     QCoro::Task<> takeBackFailedUnlock();

@@ -21,6 +21,7 @@
 #include "app/pages/settings/vault_settings_page.h"
 #include "app/pages/vault/page_app_bar.h"
 #include "app/pages/vault/shamir_requests_banner.h"
+#include "app/pages/vault/unsent_changes_dialogs.h"
 #include "app/shell/navigator.h"
 #include "state/app/app_flags.h"
 #include "state/app/app_visibility_listener.h"
@@ -66,7 +67,10 @@ QCoro::Task<> logoutToVaultList(QPointer<VaultScreen> page)
 {
     // Named first: a temporary built inside a co_await expression is destroyed twice here.
     std::function<void()> beforeLock = [page] { returnToVaultList(page); };
-    co_await storyLogout(std::move(beforeLock));
+    ConfirmLosingUnsentChanges confirm = [page] {
+        return confirmLosingUnsentChanges(QPointer<QWidget>(page.data()), LeavingWithUnsentChanges::lock);
+    };
+    co_await storyLogout(std::move(beforeLock), std::move(confirm));
 }
 
 QCoro::Task<> forceSyncWithToast()

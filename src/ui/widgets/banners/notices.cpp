@@ -51,9 +51,18 @@ OfflineWarning::OfflineWarning(QWidget* parent)
 
 QString OfflineWarning::text()
 {
-    // Two lines; the blanks around the words of the first are no-break spaces.
-    return tr("!!! OFFLINE MODE !!!") + QLatin1Char('\n') +
-           tr("Your changes will NOT be saved if you lock your vault or quit the app before syncing.");
+    return heading() + QLatin1Char('\n') + consequence();
+}
+
+QString OfflineWarning::heading()
+{
+    // The blanks around the words are no-break spaces.
+    return tr("!!! OFFLINE MODE !!!");
+}
+
+QString OfflineWarning::consequence()
+{
+    return tr("Your changes will NOT be saved if you lock your vault or quit the app before syncing.");
 }
 
 void OfflineWarning::changeEvent(QEvent* event)

@@ -18,6 +18,10 @@ public:
     explicit OfflineWarning(QWidget* parent = nullptr);
 
     static QString text();
+    // Its two lines, each on its own: also the question before a lock or a quit that would lose
+    // unsent changes.
+    static QString heading();
+    static QString consequence();
 
 protected:
     void changeEvent(QEvent* event) override;
