@@ -46,6 +46,7 @@
 #include "app/pages/payments/credit_card_pages.h"
 #include "app/pages/payments/iban_pages.h"
 #include "app/pages/payments/payments_view.h"
+#include "app/pages/vault/unsent_changes_dialogs.h"
 #include "app/pages/vault_chooser/choose_vault_to_unlock.h"
 #include "app/pages/vault_list/recovery_request_summary.h"
 #include "state/credentials/element_lists.h"
@@ -598,6 +599,17 @@ int renderShell(const QString& outputFolder)
             {QStringLiteral("dialog_url"),
              [&] { showUrlDialog(&window, QStringLiteral("https://pro.example.org/1/setup?device=8a3f2c")); }},
             {QStringLiteral("dialog_account_picker"), [&] { showInternetAccountPicker(&window, {mail, bank}); }},
+            {QStringLiteral("dialog_unsent_changes_lock"),
+             [&] { confirmLosingUnsentChanges(&window, LeavingWithUnsentChanges::lock); }},
+            {QStringLiteral("dialog_unsent_changes_quit"),
+             [&] { confirmLosingUnsentChanges(&window, LeavingWithUnsentChanges::quit); }},
+            {QStringLiteral("dialog_unsent_changes_lost"),
+             [&] {
+                 tellLostUnsentChanges(&window, ProVaultPublicDescription(5, "device-5", "alice@acme.example",
+                                                                          ProVaultConfig{"Acme", false, std::nullopt},
+                                                                          "https://pro.acme.example",
+                                                                          ProVaultDeviceMetadata{}));
+             }},
             {QStringLiteral("dialog_update"),
              [&] { showAppUpdateDialog(&window, QStringLiteral("1.2.0"), QStringLiteral("1.3.0"), false); }},
             {QStringLiteral("dialog_update_blocking"),
