@@ -13,6 +13,7 @@
 #include "pro_vault_test_access.h"
 #include "state/app/sync_state.h"
 #include "state/vaults/current_vault.h"
+#include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 #include "vaults/initialize/vault_page_stories.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
@@ -22,6 +23,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::Field;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
@@ -150,6 +152,21 @@ TEST_F(UnsentChangesAtLock, TheUsersLockAsksAndCancellingKeepsTheVaultUnlocked)
     EXPECT_EQ(restarts, 1);
     // The user knows already: no notice at the next start.
     EXPECT_FALSE(noticeLeft(*vault));
+}
+
+TEST_F(UnsentChangesAtLock, ALockThatCameWhileTheUserWasAskedLeavesTheUsersLockNothingToFail)
+{
+    const auto vault = vaultWithUnsentFolder("locked-while-asked");
+    const ConfirmLosingUnsentChanges confirm = [&]() -> QCoro::Task<bool> {
+        // The auto-lock fires while the question is open.
+        co_await vault->lock(nullptr);
+        co_return true;
+    };
+    ScopedRecordingReporter reporter;
+    runTask(storyLogout([] {}, confirm), std::chrono::seconds(30));
+    EXPECT_FALSE(vault->isUnlocked());
+    EXPECT_THAT(reporter->reports,
+                Not(Contains(Field(&RecordingErrorReporter::Report::context, std::string("storyLogout")))));
 }
 
 TEST_F(UnsentChangesAtLock, TheUsersLockAndQuitAskNothingOnceTheChangesReachedTheServer)

@@ -4,13 +4,13 @@
 
 #include "core/error_reporter_interface.h"
 #include "platform/async/attempt.h"
+#include "platform/settings/unsent_changes_lost_persistor.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
 #include "state/devices/pro_devices.h"
 #include "state/vaults/current_vault.h"
-#include "state/vaults/vault_lookups.h"
-#include "platform/settings/unsent_changes_lost_persistor.h"
 #include "state/vaults/vault_list_orchestrator.h"
+#include "state/vaults/vault_lookups.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
 

@@ -384,7 +384,8 @@ QCoro::Task<bool> ProVaultOrchestrator::trySendingUnsentEvents(const SyncLockGua
 
 void ProVaultOrchestrator::acceptUnsentEventsLoss()
 {
-    session().unsentLossAccepted = true;
+    // Locked meanwhile (the session's lock while the question was open): nothing is left to keep.
+    if (m_session) m_session->unsentLossAccepted = true;
 }
 
 QCoro::Task<> ProVaultOrchestrator::sendOrNoteUnsentEvents(const SyncLockGuard& guard)

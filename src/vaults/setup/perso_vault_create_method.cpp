@@ -5,9 +5,9 @@
 
 #include "core/base64.h"
 #include "core/state_error.h"
-#include "model/exceptions/server_exceptions.h"
 #include "model/events/device_events.h"
 #include "model/events/tessaly_event_list.h"
+#include "model/exceptions/server_exceptions.h"
 #include "platform/api/personal/tessaly_api_registry.h"
 #include "platform/app_version/app_version.h"
 #include "platform/async/attempt.h"
