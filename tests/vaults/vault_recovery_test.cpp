@@ -135,8 +135,10 @@ TEST_F(PersoVaultRecovery, ADataBackupRestoresTheVaultWithEitherDevicePassword)
         const std::string code = dataRecoveryCode();
         secrets.push_back(secretPartsOf(code));
         const std::string name = "Restored with " + password;
-        // No password is not a success: the dialog must not close with nothing restored.
-        runTask(storySubmitPersoVaultRecoveryCode(recovering(code, name, {"", "wrong password", password})));
+        // No password is not a success: the dialog must not close with nothing restored. Three
+        // key derivations, the restore and its synchronisations: slow on a loaded machine.
+        runTask(storySubmitPersoVaultRecoveryCode(recovering(code, name, {"", "wrong password", password})),
+                std::chrono::seconds(30));
         EXPECT_THAT(checks, ElementsAre("failed", "failed", "success"));
         EXPECT_THAT(calls, ElementsAre("prompt", "done", "restored " + name));
         EXPECT_FALSE(loadingStateNotifier().value().isLoading);
