@@ -381,7 +381,11 @@ TEST_F(DeviceMenusTest, AnotherDeviceIsRevokedFromItsMenuAfterConfirmationAndThi
     EXPECT_TRUE(toastTexts().isEmpty());
     EXPECT_EQ(deviceNames(list).size(), 2);
 
-    actions.front()->trigger();
+    // A synchronisation may have rebuilt the list meanwhile: the menu is found again.
+    list = devicesTab();
+    const auto menusNow = list->findChildren<QToolButton*>(QRegularExpression(QStringLiteral("^persoDeviceMenu_")));
+    ASSERT_EQ(menusNow.size(), 1);
+    menusNow.front()->menu()->actions().front()->trigger();
     waitFor(QStringLiteral("confirmationDialog"))->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
     spinUntil([&] { return toastTexts().contains(QStringLiteral("Done")); }, 60s);
     EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Done")});
