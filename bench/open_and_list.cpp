@@ -58,6 +58,7 @@
 
 #include "bench_vault_maker.h"
 #include "busy_machine.h"
+#include "length_estimator.h"
 #include "core/huge_pages.h"
 #include "model/perso/perso_vault_state.h"
 #include "model/strength/password_strength_estimator.h"
@@ -97,18 +98,6 @@ std::filesystem::path vaultFile(std::int64_t credentials)
 }
 
 // --- Our open, in the child ---------------------------------------------------------------------
-
-class LengthEstimator final : public PasswordStrengthEstimator {
-public:
-    DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO& account,
-                                                   std::optional<std::int64_t> duplicateCount) const override
-    {
-        const AggStrength agg = account.password.size() > 12  ? AggStrength::green
-                                : account.password.size() > 8 ? AggStrength::orange
-                                                              : AggStrength::red;
-        return DetailedStrength{agg, duplicateCount.value_or(0), EntropicStrength::medium};
-    }
-};
 
 // What the app does from its start to the list of an unlocked vault: prints the list's rows.
 int openAndList(int argc, char** argv)

@@ -139,6 +139,7 @@
 #include "model/events/all_events.h"
 #include "model/perso/perso_data_file_content.h"
 #include "model/perso/raw_perso_vault_content.h"
+#include "length_estimator.h"
 #include "model/strength/password_strength_estimator.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/mapped_file.h"
@@ -164,20 +165,6 @@ constexpr const char* kDataVersion = "v1";
 constexpr const char* kPassword = bench::kVaultPassword;
 
 // --- Process-wide set-up ------------------------------------------------------------------------
-
-// The strength of a password from its length alone: the real estimator rates each password
-// apart (see strength_bench), which is not what this program measures.
-class LengthEstimator final : public PasswordStrengthEstimator {
-public:
-    DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO& account,
-                                                   std::optional<std::int64_t> duplicateCount) const override
-    {
-        const AggStrength agg = account.password.size() > 12  ? AggStrength::green
-                                : account.password.size() > 8 ? AggStrength::orange
-                                                              : AggStrength::red;
-        return DetailedStrength{agg, duplicateCount.value_or(0), EntropicStrength::medium};
-    }
-};
 
 std::filesystem::path dataFolder()
 {
