@@ -17,6 +17,7 @@
 
 #include "app/shell/startup.h"
 #include "support/run_task.h"
+#include "ui/widgets/layout/content_width.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -59,6 +60,36 @@ inline QWidget* widgetUnderPointerAt(QWidget* widget)
     }
     QWidget* window = widget->window();
     return window->childAt(widget->mapTo(window, widget->rect().center()));
+}
+
+// Where `widget` lies in its window once the pending layouts ran, as "x..right".
+inline QString spanInWindow(QWidget* widget)
+{
+    const int left = widget->mapTo(widget->window(), QPoint()).x();
+    return QStringLiteral("%1..%2").arg(left).arg(left + widget->width());
+}
+
+// The visible widgets of what `page` scrolls that reach outside a column kMaxContentWidth wide
+// centred in the scrolling area, each as its class, name and span: none on a wide window.
+inline QStringList outsideCentredColumn(QWidget* page)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget* window = page->window();
+    QStringList outside;
+    for (auto* scroll : page->findChildren<QScrollArea*>()) {
+        if (!scroll->isVisible() || !scroll->widget()) continue;
+        QWidget* viewport = scroll->viewport();
+        const int left = viewport->mapTo(window, QPoint()).x() + (viewport->width() - kMaxContentWidth) / 2;
+        const int right = left + kMaxContentWidth;
+        for (auto* widget : scroll->widget()->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->width() == 0) continue;
+            const int x = widget->mapTo(window, QPoint()).x();
+            if (x < left - 1 || x + widget->width() > right + 1)
+                outside << QStringLiteral("%1 %2 at %3").arg(QString::fromLatin1(widget->metaObject()->className()),
+                                                            widget->objectName(), spanInWindow(widget));
+        }
+    }
+    return outside;
 }
 
 // Clicks `button` (found under `name`) as a user can: it must be there, enabled, and the first

@@ -2,6 +2,8 @@
 // personal server and the real stories.
 #include <QApplication>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "app/pages/folders/folder_tile.h"
 #include "app/pages/vault/credentials/credential_list_folded.h"
@@ -396,6 +398,59 @@ TEST_F(CredentialListTest, OnlyOneTileIsOpenAtATime)
     view->setCurrentIndex(list()->model()->index(rowOf(QStringLiteral("Social"))));
     QTest::keyClick(view, Qt::Key_Return);
     spinUntil([&] { return rows().contains(QStringLiteral("Social@0-")); });
+}
+
+TEST_F(CredentialListTest, OnAWideWindowTheListKeepsToACentredColumnThatTheWheelScrollsFromItsSides)
+{
+    seed();
+    window->resize(1100, 720);
+    clickRow(QStringLiteral("Alpha"));
+    spinUntil([&] { return rows().contains(QStringLiteral("Alpha@0+")); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QListView* view = list()->view();
+    const int middle = window->width() / 2;
+    // What a user sees of the list: each row, the open tile, the strength bar and the fold button.
+    const auto expectInColumn = [&](const QRect& area, const QString& what) {
+        EXPECT_LE(area.width(), kMaxContentWidth) << what.toStdString();
+        EXPECT_GE(area.left(), middle - kMaxContentWidth / 2 - 16) << what.toStdString();
+        EXPECT_LE(area.right(), middle + kMaxContentWidth / 2 + 16) << what.toStdString();
+    };
+    const auto inWindow = [&](QWidget* widget, const QRect& area) {
+        return QRect(widget->mapTo(window.get(), area.topLeft()), area.size());
+    };
+    for (int row = 0; row < list()->model()->rowCount(); ++row) {
+        const QRect area = inWindow(view->viewport(), view->visualRect(list()->model()->index(row)));
+        expectInColumn(area, QStringLiteral("row %1").arg(row));
+        EXPECT_LE(std::abs(area.center().x() - middle), 16) << "row " << row << " is centred";
+    }
+    QWidget* tile = view->indexWidget(list()->model()->index(rowOf(QStringLiteral("Alpha"))));
+    ASSERT_NE(tile, nullptr);
+    expectInColumn(inWindow(tile, tile->rect()), QStringLiteral("the open tile"));
+    auto* shield = find<ShieldStatistics>(QStringLiteral("shieldStatistics"));
+    ASSERT_NE(shield, nullptr);
+    ASSERT_TRUE(shield->isVisible());
+    expectInColumn(inWindow(shield, shield->rect()), QStringLiteral("the strength bar"));
+    auto* fold = find<QToolButton>(QStringLiteral("bulkFoldingButton"));
+    expectInColumn(inWindow(fold, fold->rect()), QStringLiteral("the fold button"));
+
+    // A window too low for the rows: the wheel turned beside them scrolls them.
+    window->resize(1100, 300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_GT(view->verticalScrollBar()->maximum(), 0);
+    const QPoint beside(view->mapTo(window.get(), QPoint(20, view->height() / 2)));
+    QWidget* under = window->childAt(beside);
+    ASSERT_NE(under, nullptr);
+    ASSERT_TRUE(under == view || view->isAncestorOf(under)) << under->metaObject()->className();
+    QWheelEvent wheel(under->mapFrom(window.get(), beside), window->mapToGlobal(beside), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(under, &wheel);
+    EXPECT_GT(view->verticalScrollBar()->value(), 0);
+
+    // The empty trash's text keeps to the column too.
+    showTab("vaultTab_trash");
+    auto* empty = waitFor<QLabel>(QStringLiteral("trashEmptyText"));
+    ASSERT_NE(empty, nullptr);
+    expectInColumn(inWindow(empty, empty->rect()), QStringLiteral("the empty trash"));
 }
 
 TEST_F(CredentialListTest, AnOpenTileThatGrowsGetsARowOfItsNewHeight)

@@ -201,6 +201,48 @@ TEST_F(PairingPagesTest, CancellingThePairingWithdrawsTheTransferAndItsCodeNoLon
     EXPECT_EQ(vaultListOrchestrator().persoVaults().values().size(), 1u);
 }
 
+TEST_F(PairingPagesTest, OnAWideWindowEveryCreationAndPairingPageKeepsItsContentInACentredColumn)
+{
+    window->resize(1100, 720);
+    const auto expectCentred = [&](const char* what) {
+        spinUntil([&] { return navigator().top() && navigator().top()->isVisible(); });
+        EXPECT_EQ(testing::outsideCentredColumn(navigator().top()), QStringList()) << what;
+    };
+    expectCentred("the vault list without a vault");
+    click(QStringLiteral("addVaultButton"));
+    expectCentred("the kind of vault");
+    clickOnTop(QStringLiteral("creationContinueButton"));
+    ASSERT_EQ(topPage(), QStringLiteral("createPersoVaultPage"));
+    expectCentred("the personal ways");
+    const struct {
+        const char* option;
+        const char* page;
+    } ways[] = {
+        {"virginVaultOption", "createVirginVaultPage"},
+        {"syncVaultOption", "vaultPairingPage"},
+        {"recoverVaultOption", "recoverVaultPage"},
+    };
+    for (const auto& way : ways) {
+        QTest::mouseClick(onTop(QString::fromLatin1(way.option)), Qt::LeftButton);
+        clickOnTop(QStringLiteral("creationContinueButton"));
+        ASSERT_EQ(topPage(), QString::fromLatin1(way.page));
+        expectCentred(way.page);
+        clickOnTop(QStringLiteral("creationBackButton"));
+        spinUntil([&] { return topPage() == QStringLiteral("createPersoVaultPage"); });
+    }
+    navigator().popToRoot();
+    // The pages left behind go, so that the new vault's fields are the only ones.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The sending device's page, before and with its code, and the forgotten-password page.
+    publishFromNewVault(QStringLiteral("Family"), {});
+    expectCentred("the new device's code");
+    leaveNewDevicePage("confirmButton");
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    navigator().push(new ForgottenPasswordScreen(onlyVault()));
+    expectCentred("the forgotten password");
+}
+
 TEST_F(PairingPagesTest, APairingLinkOpensThePairingPageWithItsCode)
 {
     PersoPairingStories::handlePersoDevicePairingLink(

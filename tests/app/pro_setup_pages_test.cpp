@@ -251,6 +251,26 @@ TEST_F(ProSetupPagesTest, TheEmailedCodeAuthorisesTheDeviceAndClosesEveryCreatio
     EXPECT_TRUE(currentVault().value()->isPro);
 }
 
+TEST_F(ProSetupPagesTest, OnAWideWindowTheSetUpPagesKeepTheirContentInACentredColumn)
+{
+    window->resize(1100, 720);
+    const auto expectCentred = [&](const char* what) {
+        spinUntil([&] { return navigator().top() && navigator().top()->isVisible(); });
+        EXPECT_EQ(testing::outsideCentredColumn(navigator().top()), QStringList()) << what;
+    };
+    navigator().push(new CreateProVaultScreen(QString::fromStdString(organisation->setupUrl())));
+    expectCentred("the set-up address");
+    clickOnTop(QStringLiteral("creationContinueButton"));
+    spinUntil([&] { return topPage() == QStringLiteral("proVaultEmailSetupPage"); });
+    ASSERT_EQ(topPage(), QStringLiteral("proVaultEmailSetupPage"));
+    expectCentred("the e-mail address");
+    type(QStringLiteral("proEmailField"), QStringLiteral("wide@demo.example"));
+    clickOnTop(QStringLiteral("creationContinueButton"));
+    spinUntil([&] { return topPage() == QStringLiteral("emailConfirmationPage"); }, 60s);
+    ASSERT_EQ(topPage(), QStringLiteral("emailConfirmationPage"));
+    expectCentred("the e-mailed code");
+}
+
 TEST_F(ProSetupPagesTest, SingleSignOnEnrolsTheVaultAndContinueOpensIt)
 {
     organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{"built-in"}}});

@@ -29,6 +29,7 @@
 #include "ui/widgets/inputs/freeze_safe_text_field.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/labels/vault_kind_label.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/misc/version_label.h"
 #include "ui/widgets/tiles/clickable_area.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
@@ -141,7 +142,9 @@ CreateVaultScaffold::CreateVaultScaffold(std::optional<QString> backLabel, std::
     m_body->setSpacing(12);
     bodyColumn->addLayout(m_body);
     bodyColumn->addStretch(1);
-    outer->addWidget(verticalScrollArea(bodyWidget), 1);
+    QScrollArea* scroll = verticalScrollArea(bodyWidget);
+    capContentWidth(scroll, 48);
+    outer->addWidget(scroll, 1);
 
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("creationBottomBar"));

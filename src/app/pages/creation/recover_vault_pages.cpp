@@ -18,6 +18,7 @@
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/inputs/freeze_safe_text_field.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/setup/vault_recovery_stories.h"
 
@@ -149,7 +150,9 @@ ForgottenPasswordScreen::ForgottenPasswordScreen(std::int64_t vaultIndex, QWidge
     validate->setAccessibleName(validate->text());
     column->addWidget(validate);
     column->addStretch(1);
-    outer->addWidget(verticalScrollArea(content), 1);
+    QScrollArea* scroll = verticalScrollArea(content);
+    capContentWidth(scroll, 48);
+    outer->addWidget(scroll, 1);
     m_code->field()->lineEdit()->setFocus();
 }
 

@@ -27,6 +27,7 @@
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/dialogs/qr_code.h"
 #include "ui/widgets/banners/loading_overlay.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/setup/perso_pairing_stories.h"
 
@@ -141,7 +142,9 @@ ConnectNewDeviceScreen::ConnectNewDeviceScreen(std::shared_ptr<PairingCodeStateN
     m_body->setSpacing(16);
     column->addLayout(m_body);
     column->addStretch(1);
-    outer->addWidget(verticalScrollArea(content), 1);
+    QScrollArea* scroll = verticalScrollArea(content);
+    capContentWidth(scroll, 48);
+    outer->addWidget(scroll, 1);
     // Every way out goes through the leave flow: the transfer may still wait on the server.
     if (Navigator* navigator = Navigator::root()) navigator->interceptBack(this, [this] { onBackPressed(); });
     rebuild();

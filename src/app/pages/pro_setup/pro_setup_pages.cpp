@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -23,6 +24,7 @@
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/inputs/freeze_safe_text_field.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/setup/pro_setup_story.h"
 #include "vaults/setup/pro_vault_creation_stories.h"
@@ -282,9 +284,12 @@ EmailConfirmationScreen::EmailConfirmationScreen(std::int64_t vaultIndex, QWidge
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageAppBar(setupText(QT_TRANSLATE_NOOP("ProSetup", "Email verification")), [this] { popPageIfTop(this); }));
-    auto* body = new QVBoxLayout;
+    auto* content = new QWidget;
+    auto* body = new QVBoxLayout(content);
     body->setContentsMargins(24, 24, 24, 24);
-    layout->addLayout(body, 1);
+    QScrollArea* scroll = verticalScrollArea(content);
+    capContentWidth(scroll, 48);
+    layout->addWidget(scroll, 1);
     m_organisation = enrolmentText(QString(), QuorvelFont::bodyNormal());
     m_organisation->setObjectName(QStringLiteral("organisationName"));
     body->addWidget(m_organisation);

@@ -36,6 +36,7 @@
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/labels/vault_kind_label.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/misc/frosted_panel.h"
 #include "ui/widgets/misc/version_label.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
@@ -302,6 +303,7 @@ VaultListScreen::VaultListScreen(QWidget* parent) : QWidget(parent)
     column->addWidget(add, 0, Qt::AlignHCenter);
     column->addWidget(new WelcomeIlustration, 1);
     scroll->setWidget(body);
+    capContentWidth(scroll);
 
     // Floats above the scrolling content, 12 px from the top and right edges.
     m_toolRow = new QWidget(this);

@@ -12,4 +12,8 @@ inline constexpr int kMaxContentWidth = 720;
 // own left and right margins) and centres it in the window.
 void capContentWidth(QScrollArea* scroll, int margins = 0);
 
+// The same cap where the content is not one widget (a list view's rows): the room to leave on each
+// side of `width` so that what lies between is at most kMaxContentWidth plus `margins`, centred.
+int cappedContentInset(int width, int margins = 0);
+
 }  // namespace tessaly

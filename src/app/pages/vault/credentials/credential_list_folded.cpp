@@ -1,6 +1,7 @@
 #include "app/pages/vault/credentials/credential_list_folded.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QMenu>
@@ -33,6 +34,7 @@
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/tiles/clickable_area.h"
 
 namespace tessaly {
@@ -337,6 +339,21 @@ protected:
         return QListView::viewportEvent(event);
     }
 
+    // On a wide window the rows keep to a centred column; the scroll bar stays at the edge.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const int inset = cappedContentInset(width());
+        if (viewportMargins() != QMargins(inset, 0, inset, 0)) setViewportMargins(inset, 0, inset, 0);
+        QListView::resizeEvent(event);
+    }
+
+    // The wheel scrolls the list from the room beside the rows too.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel) return QCoreApplication::sendEvent(verticalScrollBar(), event);
+        return QListView::event(event);
+    }
+
 private:
     CredentialListFolded* m_list;
 };
@@ -610,7 +627,8 @@ void CredentialListArea::rebuild()
             m_text = new QLabel(this);
             m_text->setTextFormat(Qt::PlainText);
             m_text->setWordWrap(true);
-            m_column->addWidget(m_text, 1);
+            m_text->setMaximumWidth(kMaxContentWidth);
+            m_column->addWidget(m_text, 1, Qt::AlignHCenter);
         }
         m_text->setText(narrowed ? CredentialList::tr("No element matches your search") : m_emptyText());
         m_text->setFont(narrowed ? QuorvelFont::bodyNormal().font : QuorvelFont::bodyItalic().font);

@@ -35,6 +35,7 @@
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/speed_dial.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/content_width.h"
 
 namespace tessaly {
 namespace {
@@ -303,9 +304,11 @@ void CredentialsView::rebuild()
 
 void CredentialsView::place()
 {
-    m_shield->setGeometry(64, 6, std::max(0, width() - 128), 4);
+    // Over the list's column, which is centred on a wide window.
+    const int inset = cappedContentInset(width(), 16);
+    m_shield->setGeometry(inset + 64, 6, std::max(0, width() - 2 * inset - 128), 4);
     m_shield->raise();
-    m_fold->move(8, 0);
+    m_fold->move(inset + 8, 0);
     m_fold->raise();
 }
 
