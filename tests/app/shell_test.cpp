@@ -20,6 +20,7 @@
 #include "app/shell/route_stack_monitor.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/startup.h"
+#include "model/exceptions/server_exceptions.h"
 #include "state/app/loading_state.h"
 #include "app_test_support.h"
 #include "support/recording_error_reporter.h"
@@ -41,6 +42,13 @@ QCoro::Task<> failingCryptographyStart()
     co_return;
 }
 
+QCoro::Task<> unreachableServerStart()
+{
+    throw HttpTransportException("POST", "https://server.example/get-perso-vault-events",
+                                 "TESSALY_WINHTTP_5 ERROR_WINHTTP_CANNOT_CONNECT");
+    co_return;
+}
+
 class ShellTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -55,13 +63,27 @@ TEST_F(ShellTest, AFailingStartUpStepIsReportedAsBootstrapAndShowsTheErrorScreen
 {
     struct Case {
         QString language;
+        QCoro::Task<> (*start)();
+        std::string reported;
         QString firstLine;
         QString supportLine;
+        // The failure in the user's words: never the exception's class, address or error code.
+        QString shown;
     };
+    const QString transport = QStringLiteral("HttpTransportException: POST request to "
+                                             "https://server.example/get-perso-vault-events threw "
+                                             "TESSALY_WINHTTP_5 ERROR_WINHTTP_CANNOT_CONNECT");
     const Case cases[] = {
-        {QStringLiteral("en"), QStringLiteral("The app could not initialize."), QStringLiteral("Write to %1.")},
-        {QStringLiteral("fr"), QStringLiteral("L'application n'a pas pu s'initialiser."),
-         QString::fromUtf8("\xC3\x89""crivez \xC3\xA0 %1.")},
+        {QStringLiteral("en"), failingCryptographyStart, "libsodium could not be loaded",
+         QStringLiteral("The app could not initialize."), QStringLiteral("Write to %1."), QStringLiteral("An error occured.")},
+        {QStringLiteral("fr"), failingCryptographyStart, "libsodium could not be loaded",
+         QStringLiteral("L'application n'a pas pu s'initialiser."), QString::fromUtf8("\xC3\x89""crivez \xC3\xA0 %1."),
+         QStringLiteral("Une erreur est survenue")},
+        {QStringLiteral("en"), unreachableServerStart, transport.toStdString(), QStringLiteral("The app could not initialize."),
+         QStringLiteral("Write to %1."), QStringLiteral("You have no internet connection.")},
+        {QStringLiteral("fr"), unreachableServerStart, transport.toStdString(),
+         QStringLiteral("L'application n'a pas pu s'initialiser."), QString::fromUtf8("\xC3\x89""crivez \xC3\xA0 %1."),
+         QString::fromUtf8("Vous n'\xC3\xAAtes pas connect\xC3\xA9 \xC3\xA0 internet.")},
     };
     for (const Case& c : cases) {
         Language::install(c.language);
@@ -69,22 +91,21 @@ TEST_F(ShellTest, AFailingStartUpStepIsReportedAsBootstrapAndShowsTheErrorScreen
         MainWindow window;
         window.show();
         StartupBody body;
-        body.startBusinessLogic = failingCryptographyStart;
+        body.startBusinessLogic = c.start;
         body.rootPage = [] { return namedPage("vaultListPage"); };
 
         EXPECT_FALSE(runTask(runStartup(&window, body)));
 
         ASSERT_EQ(reporter->reports.size(), 1u);
         EXPECT_EQ(reporter->reports[0].context, "bootstrap");
-        EXPECT_EQ(reporter->reports[0].message, "libsodium could not be loaded");
+        EXPECT_EQ(reporter->reports[0].message, c.reported) << "the report keeps the failure's own text";
         auto* screen = qobject_cast<AppStartError*>(window.centralWidget());
         ASSERT_NE(screen, nullptr) << c.language.toStdString();
         const QStringList paragraphs = screen->message().split(QStringLiteral("\n\n"));
         ASSERT_EQ(paragraphs.size(), 3);
         EXPECT_EQ(paragraphs[0], c.firstLine);
         EXPECT_EQ(paragraphs[2], c.supportLine.arg(supportEmailAddress()));
-        EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("startErrorText"))->text(),
-                  QStringLiteral("libsodium could not be loaded"));
+        EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("startErrorText"))->text(), c.shown);
         EXPECT_FALSE(screen->findChild<QLabel*>(QStringLiteral("startErrorStackTrace"))->text().isEmpty());
         EXPECT_EQ(window.navigator(), nullptr);
     }

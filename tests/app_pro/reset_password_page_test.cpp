@@ -115,6 +115,9 @@ TEST_F(ResetPasswordPageTest, AWrongCodeShowsTheErrorAndKeepsThePage)
         });
     });
     settle();
+    // In the user's words, not the exception's own text with its class.
+    EXPECT_TRUE(toastsShown.texts.contains(QStringLiteral("Cannot verify reset token : Wrong code.")))
+        << toastsShown.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(topPage(), QStringLiteral("proVaultResetPasswordPage"));
     EXPECT_FALSE(alice->isUnlocked());
 }
@@ -132,6 +135,11 @@ TEST_F(ResetPasswordPageTest, NothingIsSavedWhileTheNewVaultCannotBeUploaded)
         });
     });
     settle();
+    for (const QString& text : toastsShown.texts) {
+        EXPECT_FALSE(text.contains(QStringLiteral("Exception")) || text.contains(QStringLiteral("http")) ||
+                     text.contains(QStringLiteral("500")))
+            << "the failure's own text reached the user: " << text.toStdString();
+    }
     EXPECT_FALSE(toastsShown.texts.contains(QStringLiteral("Password saved")));
     EXPECT_FALSE(anyTraceHolds({token, kNewPassword}));
     EXPECT_NE(topPage(), QStringLiteral("vaultPage"));

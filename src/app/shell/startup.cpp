@@ -8,7 +8,6 @@
 #include "browser/pairing/browser_extension_config_stories.h"
 #include "browser/requests/extension_requests.h"
 #include "browser/server/socket_server.h"
-#include "core/exception_text.h"
 #include "core/user_error_text.h"
 #include "platform/api/personal/personal_server_url.h"
 #include "platform/api/personal/tessaly_api_registry.h"
@@ -105,7 +104,7 @@ QCoro::Task<bool> runStartup(MainWindow* window, StartupBody body)
     const std::string stackTrace = currentStackTrace();
     AppInitializer::onAppError(outcome.failure(), stackTrace, "bootstrap");
     if (guard) {
-        guard->showStartError(new AppStartError(QString::fromStdString(exceptionText(outcome.failure())),
+        guard->showStartError(new AppStartError(QString::fromStdString(userErrorText(outcome.failure())),
                                                 QString::fromStdString(stackTrace)));
     }
     co_return false;

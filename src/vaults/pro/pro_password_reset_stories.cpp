@@ -6,8 +6,8 @@
 
 #include "core/email_pattern.h"
 #include "core/error_reporter_interface.h"
-#include "core/exception_text.h"
 #include "core/state_error.h"
+#include "core/user_error_text.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "platform/async/attempt.h"
 #include "platform/async/shared_completion.h"
@@ -121,7 +121,7 @@ QCoro::Task<> storyResetMasterPasswordWithSSO(ResetMasterPasswordRequest request
     hideLoader();
     if (signedIn.failed()) {
         errorReporter().reportException(signedIn.failure(), "storyResetMasterPasswordWithSSO");
-        showErrorToast(exceptionText(signedIn.failure()));
+        showErrorToast(userErrorText(signedIn.failure()));
         co_return;
     }
     const SSOAuthenticatedResult identity = signedIn.takeValue();

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/user_error_text.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "platform/sso/sso.h"
 #include "state/app/loading_state.h"
@@ -133,10 +134,15 @@ TEST_F(SSOPasswordReset, AnOrganisationWithoutSingleSignOnOpensNoBrowserAndSaysS
 {
     const std::int64_t index = enrolWithContent(newEmail("Nosso"));
     forgetReportsSoFar();
+    // The interface's words for the failure, as the app installs them.
+    struct UserWords {
+        UserWords() { setUserErrorText([](const std::exception_ptr&) { return std::string("in the user's words"); }); }
+        ~UserWords() { setUserErrorText({}); }
+    } words;
     runTask(storyResetMasterPasswordWithSSO(request(), vault(index)->description()));
     EXPECT_THAT(browser.opened, IsEmpty());
     EXPECT_THAT(calls, IsEmpty());
-    EXPECT_EQ(toasts.size(), 1u);
+    EXPECT_THAT(toasts, ElementsAre("in the user's words")) << "never the failure's own text";
     EXPECT_THAT(reportContexts(), ElementsAre("storyResetMasterPasswordWithSSO"));
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
 }

@@ -116,8 +116,8 @@ ResetMasterPasswordRequest proVaultResetCallbacks(std::int64_t vaultIndex)
 {
     ResetMasterPasswordRequest request;
     request.onError = [](const TessalyException* error) {
-        // The exception's own text, as for the other resets: it names what failed.
-        const QString detail = error ? QString::fromStdString(error->toString()) : QString();
+        // What failed, in the user's words: the exception's own text names classes and addresses.
+        const QString detail = error ? exceptionMessage(*error).value_or(genericErrorMessage()) : QString();
         TessalyNotifications::error(ProVaultResetPasswordScreen::tr("Cannot verify reset token : ") + detail);
     };
     request.onSuccess = [] {
