@@ -92,12 +92,33 @@ function(_tessaly_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
+# tessaly_watch_folder(<folder> [RECURSE])
+# CMake runs again once a file or folder is added to, removed from or renamed in <folder> (or, with
+# RECURSE, in any folder below it), so that globbed lists stay current. The folders are inputs of
+# the build files, whose times the build tool checks anyway: unlike CONFIGURE_DEPENDS, which runs
+# every glob again at each build, a build with nothing to do starts at once. (An editor that saves
+# by renaming a new file over the old one changes the folder too: the next build configures again.)
+function(tessaly_watch_folder folder)
+  cmake_parse_arguments(ARG "RECURSE" "" "" ${ARGN})
+  set(folders ${folder})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE below LIST_DIRECTORIES true ${folder}/*)
+    foreach(path ${below})
+      if(IS_DIRECTORY ${path})
+        list(APPEND folders ${path})
+      endif()
+    endforeach()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${folders})
+endfunction()
+
 # tessaly_library(<name> [QT] DEPS <targets...>)
-# One library per folder: every .cpp under the folder is a source (CONFIGURE_DEPENDS keeps the
+# One library per folder: every .cpp under the folder is a source (tessaly_watch_folder keeps the
 # list current). A folder without sources yet is an interface library of its dependencies.
 function(tessaly_library name)
   cmake_parse_arguments(ARG "QT;SHARED" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  tessaly_watch_folder(${CMAKE_CURRENT_SOURCE_DIR} RECURSE)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   # The screenshot program's folder is a program of its own.
   list(FILTER sources EXCLUDE REGEX "/screenshots/")
@@ -127,7 +148,8 @@ endfunction()
 # One GoogleTest executable per test folder; CTest lists its cases one by one.
 function(tessaly_test name)
   cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  tessaly_watch_folder(${CMAKE_CURRENT_SOURCE_DIR} RECURSE)
   if(NOT sources)
     return()
   endif()
