@@ -446,11 +446,29 @@ TEST_F(CredentialListTest, OnAWideWindowTheListKeepsToACentredColumnThatTheWheel
     QCoreApplication::sendEvent(under, &wheel);
     EXPECT_GT(view->verticalScrollBar()->value(), 0);
 
-    // The empty trash's text keeps to the column too.
+    // The trash keeps to the column too: its text while empty, then its rows and buttons.
     showTab("vaultTab_trash");
     auto* empty = waitFor<QLabel>(QStringLiteral("trashEmptyText"));
     ASSERT_NE(empty, nullptr);
     expectInColumn(inWindow(empty, empty->rect()), QStringLiteral("the empty trash"));
+    showTab("vaultTab_credentials");
+    window->resize(1100, 720);
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Alpha"), QStringLiteral("delete")));
+    answer("confirmButton");
+    waitForToast(QStringLiteral("Credential deleted"));
+    showTab("vaultTab_trash");
+    auto* emptyTrash = waitFor<QPushButton>(QStringLiteral("emptyTrashButton"));
+    ASSERT_NE(emptyTrash, nullptr);
+    spinUntil([&] { return list() && list()->isInTrash() && list()->model()->rowCount() == 1; });
+    ASSERT_TRUE(list() && list()->isInTrash());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    expectInColumn(inWindow(list()->view()->viewport(), list()->view()->visualRect(list()->model()->index(0))),
+                   QStringLiteral("the trashed row"));
+    expectInColumn(inWindow(emptyTrash, emptyTrash->rect()), QStringLiteral("the empty-trash button"));
+    auto* trashFold = emptyTrash->parentWidget()->findChild<BulkFoldingStateButton*>();
+    ASSERT_NE(trashFold, nullptr);
+    ASSERT_TRUE(trashFold->isVisible());
+    expectInColumn(inWindow(trashFold, trashFold->rect()), QStringLiteral("the trash's fold button"));
 }
 
 TEST_F(CredentialListTest, AnOpenTileThatGrowsGetsARowOfItsNewHeight)

@@ -18,6 +18,7 @@
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
+#include "ui/widgets/layout/content_width.h"
 
 namespace tessaly {
 namespace {
@@ -98,10 +99,12 @@ CredentialListFolded* TrashView::list() const
 
 void TrashView::place()
 {
-    m_fold->move(8, 0);
+    // At the corners of the list's column, which is centred on a wide window.
+    const int inset = cappedContentInset(width(), 16);
+    m_fold->move(inset + 8, 0);
     m_fold->raise();
     m_empty->adjustSize();
-    m_empty->move(width() - m_empty->width() - 24, 12);
+    m_empty->move(width() - inset - m_empty->width() - 24, 12);
     m_empty->raise();
 }
 
