@@ -44,6 +44,8 @@ void CredentialStateTest::SetUp()
 void CredentialStateTest::TearDown()
 {
     resetCredentialState();
+    // Background ratings of this test stop and give nothing to the next one.
+    accountStrengthMemo().clear();
     BusinessStateTest::TearDown();
     setPasswordStrengthEstimator(nullptr);
 }

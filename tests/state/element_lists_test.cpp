@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -221,48 +222,185 @@ TEST_F(ElementListsTest, PublicationsRateOnlyWhatChangedAndLockingForgetsTheRati
     EXPECT_EQ(accountStrengthMemo().size(), 0U);
 }
 
-// Big enough to be rated on several threads: every account gets its own rating, in list order.
-TEST_F(ElementListsTest, ABigVaultGetsEveryRatingInItsPlace)
+// A vault too big to rate before the list is shown: 300 accounts, some without a password and
+// a tenth sharing one, with the strengths the estimator gives them in list order.
+struct BigVault {
+    PersoVaultStateUnlocked::Fields fields;
+    std::vector<DetailedStrength> expected;
+
+    BigVault()
+    {
+        const char* const prefixes[] = {"red", "orange", "green"};
+        const AggStrength colours[] = {AggStrength::red, AggStrength::orange, AggStrength::green};
+        std::vector<std::optional<AggStrength>> expectedColours;
+        int shared = 0;
+        for (int i = 0; i < 300; ++i) {
+            const std::string id = "a" + std::to_string(i);
+            if (i % 7 == 3) {
+                fields.internetAccounts.push_back(withPassword(id, ""));
+                continue;
+            }
+            if (i % 10 == 0) {
+                fields.internetAccounts.push_back(withPassword(id, "orange-shared"));
+                expectedColours.emplace_back();
+                ++shared;
+            } else {
+                fields.internetAccounts.push_back(withPassword(id, std::string(prefixes[i % 3]) + "-" + id));
+                expectedColours.emplace_back(colours[i % 3]);
+            }
+        }
+        for (const auto& colour : expectedColours) {
+            expected.push_back(colour ? strengthOf(*colour, 0) : strengthOf(AggStrength::orange, shared - 1));
+        }
+    }
+};
+
+std::vector<std::optional<DetailedStrength>> listedStrengths()
+{
+    std::vector<std::optional<DetailedStrength>> strengths;
+    for (const auto& account : *internetAccountListState().value()) {
+        if (account->hasPassword()) strengths.push_back(account->strength());
+    }
+    return strengths;
+}
+
+bool everyPasswordRated()
+{
+    const auto strengths = listedStrengths();
+    return !strengths.empty() && std::ranges::all_of(strengths, [](const auto& strength) { return strength.has_value(); });
+}
+
+// The current personal vault, locked, rated by the estimator; its list exists before it opens,
+// as in the app.
+class BackgroundRatingsTest : public ElementListsTest {
+protected:
+    std::shared_ptr<FakePersoOrchestrator> currentVaultRatedBy(std::shared_ptr<const PasswordStrengthEstimator> estimator)
+    {
+        setPasswordStrengthEstimator(std::move(estimator));
+        internetAccountListState();
+        auto vault = addPerso(1, "Perso");
+        setCurrentVault(1, false);
+        return vault;
+    }
+};
+
+// The unlock's list is published before its ratings; they follow once the background has made
+// them, each in its place, each made once.
+TEST_F(BackgroundRatingsTest, ABigVaultIsListedAtOnceAndItsRatingsFollow)
 {
     const auto estimator = std::make_shared<CountingEstimator>();
-    setPasswordStrengthEstimator(estimator);
-    internetAccountListState();
-    auto vault = addPerso(1, "Perso");
-    setCurrentVault(1, false);
-    const char* const prefixes[] = {"red", "orange", "green"};
-    const AggStrength colours[] = {AggStrength::red, AggStrength::orange, AggStrength::green};
-    PersoVaultStateUnlocked::Fields fields;
-    std::vector<std::optional<AggStrength>> expectedColours;
-    int shared = 0;
-    for (int i = 0; i < 300; ++i) {
-        const std::string id = "a" + std::to_string(i);
-        if (i % 7 == 3) {
-            fields.internetAccounts.push_back(withPassword(id, ""));
-            continue;
-        }
-        // Every tenth account has the same password as the others of its kind.
-        if (i % 10 == 0) {
-            fields.internetAccounts.push_back(withPassword(id, "orange-shared"));
-            expectedColours.emplace_back();
-            ++shared;
-        } else {
-            fields.internetAccounts.push_back(withPassword(id, std::string(prefixes[i % 3]) + "-" + id));
-            expectedColours.emplace_back(colours[i % 3]);
-        }
-    }
-    std::vector<DetailedStrength> expected;
-    for (const auto& colour : expectedColours) {
-        expected.push_back(colour ? strengthOf(*colour, 0) : strengthOf(AggStrength::orange, shared - 1));
-    }
-    const int withPasswords = static_cast<int>(expected.size());
-    vault->unlockWith(std::move(fields));
-    EXPECT_EQ(estimator->calls, withPasswords);
+    auto vault = currentVaultRatedBy(estimator);
+    BigVault big;
+    vault->unlockWith(std::move(big.fields));
+    Subscriber subscriber([] {});
+    const auto pending = listedStrengths();
+    ASSERT_EQ(pending.size(), big.expected.size());
+    EXPECT_TRUE(std::ranges::none_of(pending, [](const auto& strength) { return strength.has_value(); }));
+    EXPECT_EQ(useAccountCount(AggStrength::red, subscriber), 0);
+
+    spinUntil(everyPasswordRated);
     std::vector<DetailedStrength> listed;
-    for (const auto& account : *internetAccountListState().value()) {
-        EXPECT_EQ(account->strength().has_value(), account->hasPassword()) << account->id();
-        if (account->strength()) listed.push_back(*account->strength());
+    for (const auto& strength : listedStrengths()) listed.push_back(*strength);
+    EXPECT_EQ(listed, big.expected);
+    EXPECT_EQ(estimator->calls, static_cast<int>(big.expected.size()));
+    EXPECT_EQ(useAccountCount(AggStrength::red, subscriber),
+              std::ranges::count(big.expected, AggStrength::red, &DetailedStrength::agg));
+    EXPECT_THAT(reporter->reports, IsEmpty());
+}
+
+// Rates as PrefixStrengthEstimator does, each rating held until the test lets it through.
+class HeldEstimator final : public PasswordStrengthEstimator {
+public:
+    DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO& account,
+                                                   std::optional<std::int64_t> duplicateCount) const override
+    {
+        ++started;
+        released.wait(false);
+        return PrefixStrengthEstimator().getAccountDTOPasswordStrength(account, duplicateCount);
     }
-    EXPECT_EQ(listed, expected);
+    void release()
+    {
+        released = true;
+        released.notify_all();
+    }
+    mutable std::atomic<int> started = 0;
+    std::atomic<bool> released = false;
+};
+
+// Lets every held rating through when the test ends, also when it fails half-way.
+struct ReleasedAtEnd {
+    HeldEstimator& estimator;
+    ~ReleasedAtEnd() { estimator.release(); }
+};
+
+TEST_F(BackgroundRatingsTest, RatingsUnderWayAreDroppedWhenTheVaultLocks)
+{
+    const auto estimator = std::make_shared<HeldEstimator>();
+    const ReleasedAtEnd releasedAtEnd{*estimator};
+    auto vault = currentVaultRatedBy(estimator);
+    BigVault big;
+    vault->unlockWith(std::move(big.fields));
+    spinUntil([&] { return estimator->started > 0; });
+    vault->setValue(std::make_shared<const PersoVaultStateLocked>());
+    estimator->release();
+    spinUntil([] { return !accountStrengthMemo().ratingLater(); });
+    // The threads stopped at the lock rather than rating the whole vault for nobody.
+    EXPECT_LT(estimator->started, static_cast<int>(big.expected.size()));
+    EXPECT_EQ(accountStrengthMemo().size(), 0U);
+    EXPECT_THAT(idsOf(internetAccountListState().value()), IsEmpty());
+}
+
+// A publication while the unlock's ratings are made (a synchronisation adding an account) rates
+// only its new account; the others are not started again.
+TEST_F(BackgroundRatingsTest, APublicationDuringTheBackgroundRatingsRatesOnlyWhatIsNew)
+{
+    const auto estimator = std::make_shared<HeldEstimator>();
+    const ReleasedAtEnd releasedAtEnd{*estimator};
+    auto vault = currentVaultRatedBy(estimator);
+    BigVault big;
+    auto synchronised = big.fields;
+    synchronised.internetAccounts.push_back(withPassword("new", "red-new"));
+    vault->unlockWith(std::move(big.fields));
+    spinUntil([&] { return estimator->started > 0; });
+    estimator->release();
+    vault->unlockWith(std::move(synchronised));
+    EXPECT_EQ(internetAccountListState().value()->back()->strength(), strengthOf(AggStrength::red, 0));
+    spinUntil(everyPasswordRated);
+    EXPECT_EQ(estimator->started, static_cast<int>(big.expected.size()) + 1);
+    auto listed = listedStrengths();
+    listed.pop_back();
+    EXPECT_EQ(listed, std::vector<std::optional<DetailedStrength>>(big.expected.begin(), big.expected.end()));
+}
+
+// An estimator that fails on one password: the failure is reported (in the background, then
+// again as the list made with the others' ratings tries it once more), that account stays
+// unrated and every other rating arrives.
+class FailingOnceEstimator final : public PasswordStrengthEstimator {
+public:
+    DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO& account,
+                                                   std::optional<std::int64_t> duplicateCount) const override
+    {
+        if (account.password == "orange-a1") throw std::runtime_error("estimator down");
+        return PrefixStrengthEstimator().getAccountDTOPasswordStrength(account, duplicateCount);
+    }
+};
+
+TEST_F(BackgroundRatingsTest, ABackgroundRatingThatFailsIsReportedAndTheOthersArrive)
+{
+    auto vault = currentVaultRatedBy(std::make_shared<FailingOnceEstimator>());
+    BigVault big;
+    vault->unlockWith(std::move(big.fields));
+    spinUntil([] { return !accountStrengthMemo().ratingLater(); });
+    spinUntil([] { return listedStrengths().back().has_value(); });
+    const auto listed = listedStrengths();
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        if (i == 1) {
+            EXPECT_EQ(listed[i], std::nullopt);
+        } else {
+            EXPECT_EQ(listed[i], big.expected[i]) << i;
+        }
+    }
+    EXPECT_THAT(reportContexts(*reporter), ElementsAre("PasswordStrengthMemo", "PasswordStrengthMemo"));
 }
 
 TEST_F(ElementListsTest, AccountsWithoutPasswordsNeedNoEstimator)

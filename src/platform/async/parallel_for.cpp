@@ -43,18 +43,6 @@ struct Ranges {
     }
 };
 
-// The processors this process may run on: a machine's others, or a container's, would only make
-// the helpers wait for each other.
-unsigned usableProcessors()
-{
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 // One thread per other processor, kept for the process. A helper that finished a job sleeps until
 // the next one: one that watched for it instead would take a processor from the thread that has
 // the work whenever the machine's processors are all busy.
@@ -89,7 +77,7 @@ public:
 private:
     Helpers()
     {
-        const unsigned cores = usableProcessors();
+        const unsigned cores = usableProcessorCount();
         try {
             for (unsigned i = 1; i < cores; ++i) m_threads.emplace_back([this] { run(); });
         } catch (const std::system_error&) {
@@ -121,6 +109,18 @@ private:
 };
 
 }  // namespace
+
+// The processors this process may run on: a machine's others, or a container's, would only make
+// the helpers wait for each other.
+unsigned usableProcessorCount()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::size_t awaitChange(const std::atomic<std::size_t>& atomic, std::size_t old)
 {

@@ -14,6 +14,10 @@ namespace tessaly {
 // touch the same memory. The first exception a range throws is rethrown here, after the others.
 void parallelFor(std::size_t count, std::size_t grain, const std::function<void(std::size_t begin, std::size_t end)>& work);
 
+// The processors this process may run on (its affinity, not the machine's count: a container's or
+// taskset's limit would only make threads wait for each other).
+unsigned usableProcessorCount();
+
 // The atomic's value once it is no longer `old`, slept on (its writer must notify): never watched
 // for long, as a busy machine may have given the processor the writer needs to the watcher.
 std::size_t awaitChange(const std::atomic<std::size_t>& atomic, std::size_t old);

@@ -52,14 +52,23 @@ DetailedStrength strengthIn(const VaultOrchestratorInterface& orchestrator,
     });
 }
 
-// The strengths of the accounts that have a password, in their order, the ones not rated yet
-// rated together on every core.
-std::vector<DetailedStrength> strengthsIn(const VaultOrchestratorInterface& orchestrator,
-                                          const ViewList<InternetAccountState>& accounts)
+// Bumped when ratings made in the background are remembered: the account list is made again
+// with them.
+CascadeValueNotifier<std::uint64_t>& backgroundRatingsMade()
 {
+    static auto* value = new CascadeValueNotifier<std::uint64_t>(0);
+    return *value;
+}
+
+// The strengths of the accounts that have a password, in their order: the remembered ones, the
+// few not rated yet rated together on every core, or, after an unlock, none until the background
+// has rated the whole vault.
+std::vector<std::optional<DetailedStrength>> strengthsIn(const CurrentVaultContent& content)
+{
+    const VaultOrchestratorInterface& orchestrator = content.orchestrator();
     std::vector<PasswordStrengthMemo::Subject> subjects;
-    subjects.reserve(accounts.size());
-    for (const auto& account : accounts) {
+    subjects.reserve(content.internetAccounts().size());
+    for (const auto& account : content.internetAccounts()) {
         if (!account->hasPassword()) continue;
         subjects.push_back({account.get(), orchestrator.getPasswordOccurencesCount(account->password()) - 1});
     }
@@ -68,10 +77,14 @@ std::vector<DetailedStrength> strengthsIn(const VaultOrchestratorInterface& orch
     auto estimator = passwordStrengthEstimator();
     PasswordStrengthMemo& memo = accountStrengthMemo();
     memo.useRater(estimator);
-    // Each rating reads only its own account (immutable, shared) and the estimator.
-    return memo.strengthsOf(subjects, [&estimator](const PasswordStrengthMemo::Subject& subject) {
-        return estimator->getAccountDTOPasswordStrength(toRatedAccount(*subject.account), subject.duplicateCount);
-    });
+    // Each rating reads only its own account (immutable, kept alive by the shared list) and the
+    // estimator.
+    return memo.strengthsNowOrLater(
+        subjects, content.share(content.internetAccounts()),
+        [estimator](const PasswordStrengthMemo::Subject& subject) {
+            return estimator->getAccountDTOPasswordStrength(toRatedAccount(*subject.account), subject.duplicateCount);
+        },
+        [] { backgroundRatingsMade().setValue(backgroundRatingsMade().value() + 1); });
 }
 
 // Maps one of the state's record lists to new views.
@@ -135,7 +148,7 @@ CascadeValueNotifier<SharedViewList<InternetAccountState>>& internetAccountListS
             const auto content = CurrentVaultContent::readForDerivedValue("internetAccountListState");
             if (!content) return accounts;
             const auto& listed = content->internetAccounts();
-            const std::vector<DetailedStrength> strengths = strengthsIn(content->orchestrator(), listed);
+            const std::vector<std::optional<DetailedStrength>> strengths = strengthsIn(*content);
             accounts->reserve(listed.size());
             auto strength = strengths.begin();
             for (const auto& account : listed) {
@@ -145,7 +158,8 @@ CascadeValueNotifier<SharedViewList<InternetAccountState>>& internetAccountListS
             }
             return accounts;
         },
-        vaultDependencies(), emptyViewList<InternetAccountState>());
+        {currentVault().cascadeIdx(), vaultStateUpdateCounter().cascadeIdx(), backgroundRatingsMade().cascadeIdx()},
+        emptyViewList<InternetAccountState>());
     return *value;
 }
 

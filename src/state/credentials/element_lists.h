@@ -26,7 +26,9 @@ namespace tessaly {
 // empty without current vault or while it is locked, else in the unlocked state's order.
 //
 // Copies of the state's internet accounts, each with its strength (none for an empty password):
-// a new list at each recomputation.
+// a new list at each recomputation. When a publication brings more accounts to rate than a
+// moment's work (an unlock), they are rated in the background and have no strength until the
+// list is made again with every rating.
 CascadeValueNotifier<SharedViewList<InternetAccountState>>& internetAccountListState();
 // The state's own lists: the same pointer as long as the state is the same.
 CascadeValueNotifier<SharedViewList<SecureCodeState>>& secureCodeListState();

@@ -7,8 +7,20 @@
 #include <string_view>
 #include <utility>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThreadPool>
 #include <sodium.h>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+#include "core/error_reporter_interface.h"
 #include "platform/async/parallel_for.h"
 
 namespace tessaly {
@@ -28,6 +40,63 @@ constexpr std::size_t kDigestsPerRange = 512;
 
 // Below this many ratings (an edit, a few new accounts) handing them out costs more than it saves.
 constexpr std::size_t kConcurrentFrom = 32;
+
+// Up to this many ratings (an edit, an import of a few accounts: a few milliseconds) are made
+// before the list is shown; more go to the background.
+constexpr std::size_t kRatedInPlace = 64;
+
+// Background ratings yield to the interface thread and its helpers, which build the list the
+// user is waiting for, and to what else the user runs.
+constexpr int kBackgroundNiceness = 10;
+
+// Threads for ratings made in the background, one per processor but the interface's, kept a
+// while between batches.
+class BackgroundRaters {
+public:
+    static BackgroundRaters& instance()
+    {
+        static BackgroundRaters raters;
+        return raters;
+    }
+
+    std::size_t threadCount() const { return static_cast<std::size_t>(m_pool.maxThreadCount()); }
+    bool stopping() const { return m_stopping; }
+
+    void start(std::function<void()> work)
+    {
+        m_pool.start([work = std::move(work)] {
+            lowerThisThreadsPriority();
+            work();
+        });
+    }
+
+    ~BackgroundRaters()
+    {
+        m_stopping = true;
+        m_pool.waitForDone();
+    }
+
+private:
+    BackgroundRaters() { m_pool.setMaxThreadCount(static_cast<int>(std::max(1u, usableProcessorCount() - 1))); }
+
+    // Once per thread: these threads only ever rate in the background, and a raised niceness
+    // cannot be lowered again without privileges.
+    static void lowerThisThreadsPriority()
+    {
+#if defined(__linux__)
+        static thread_local bool lowered = false;
+        if (lowered) return;
+        lowered = true;
+        const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+        errno = 0;
+        const int niceness = ::getpriority(PRIO_PROCESS, thread);
+        if (errno == 0) ::setpriority(PRIO_PROCESS, thread, std::min(niceness + kBackgroundNiceness, 19));
+#endif
+    }
+
+    QThreadPool m_pool;
+    std::atomic<bool> m_stopping{false};
+};
 
 }  // namespace
 
@@ -94,70 +163,206 @@ PasswordStrengthMemo::Rating& PasswordStrengthMemo::ratingFor(const Digest& dige
     return rating;
 }
 
-std::vector<DetailedStrength> PasswordStrengthMemo::strengthsOf(std::span<const Subject> subjects,
-                                                                const ConcurrentRate& rate)
-{
-    // Gathered here, on the memo's thread: the entries are found or made before any rating runs,
-    // and an entry shared by several subjects is rated once.
-    struct Job {
-        const Subject* subject;
-        Digest digest;
-        DetailedStrength strength;
-        std::exception_ptr failure;
-    };
-    // One lookup per subject: a remembered strength is copied out at once (a flat map moves its
-    // entries when it grows, so no address is kept); only entries still to rate are looked up
-    // again, to store their ratings.
-    std::vector<DetailedStrength> strengths(subjects.size());
-    std::vector<Job> jobs;
-    boost::unordered_flat_map<Digest, std::size_t, DigestHash> jobOf;
-    // A subject's position and the job that rates it.
+struct PasswordStrengthMemo::Gathered {
+    std::vector<std::optional<DetailedStrength>> strengths;
+    // Per rating to make: the first subject that needs it and its digest.
+    std::vector<std::size_t> subjectOf;
+    std::vector<Digest> digests;
+    // A subject's position and the rating it waits for.
     std::vector<std::pair<std::size_t, std::size_t>> waiting;
-    // The digests on every processor (they only read the accounts and the key), the lookups here.
+};
+
+PasswordStrengthMemo::Gathered PasswordStrengthMemo::gather(std::span<const Subject> subjects, bool skipUnderWay)
+{
+    // The digests on every processor (they only read the accounts and the key), the lookups here:
+    // the entries are found or made before any rating runs, and an entry shared by several
+    // subjects is rated once. A remembered strength is copied out at once (a flat map moves its
+    // entries when it grows, so no address is kept).
     std::vector<Digest> digests(subjects.size());
     parallelFor(subjects.size(), kDigestsPerRange, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) digests[i] = digestOf(*subjects[i].account, subjects[i].duplicateCount);
     });
+    Gathered gathered;
+    gathered.strengths.resize(subjects.size());
+    boost::unordered_flat_map<Digest, std::size_t, DigestHash> ratingOf;
     for (std::size_t i = 0; i < subjects.size(); ++i) {
         const Digest& digest = digests[i];
         const Rating& rating = ratingFor(digest);
         if (rating.rated) {
-            strengths[i] = rating.strength;
+            gathered.strengths[i] = rating.strength;
             continue;
         }
-        const auto [job, fresh] = jobOf.try_emplace(digest, jobs.size());
-        if (fresh) jobs.push_back({&subjects[i], digest, {}, {}});
-        waiting.emplace_back(i, job->second);
+        if (skipUnderWay && rating.batch != 0) continue;
+        const auto [found, fresh] = ratingOf.try_emplace(digest, gathered.digests.size());
+        if (fresh) {
+            gathered.subjectOf.push_back(i);
+            gathered.digests.push_back(digest);
+        }
+        gathered.waiting.emplace_back(i, found->second);
     }
+    return gathered;
+}
+
+std::exception_ptr PasswordStrengthMemo::rateHere(std::span<const Subject> subjects, Gathered& gathered,
+                                                  const ConcurrentRate& rate)
+{
+    const std::size_t count = gathered.digests.size();
+    std::vector<DetailedStrength> strengths(count);
+    std::vector<std::exception_ptr> failures(count);
     // One rating per range: ratings differ in cost by orders of magnitude.
-    parallelFor(jobs.size(), jobs.size() < kConcurrentFrom ? jobs.size() : 1, [&jobs, &rate](std::size_t begin, std::size_t end) {
+    parallelFor(count, count < kConcurrentFrom ? count : 1, [&](std::size_t begin, std::size_t end) {
         for (std::size_t index = begin; index < end; ++index) {
-            Job& job = jobs[index];
             try {
-                job.strength = rate(*job.subject);
+                strengths[index] = rate(subjects[gathered.subjectOf[index]]);
             } catch (...) {
-                job.failure = std::current_exception();
+                failures[index] = std::current_exception();
             }
         }
     });
     std::exception_ptr firstFailure;
-    for (const Job& job : jobs) {
-        if (job.failure) {
-            if (!firstFailure) firstFailure = job.failure;
+    for (std::size_t index = 0; index < count; ++index) {
+        if (failures[index]) {
+            if (!firstFailure) firstFailure = failures[index];
             continue;
         }
-        Rating& rating = m_ratings.find(job.digest)->second;
-        rating.strength = job.strength;
+        Rating& rating = m_ratings.find(gathered.digests[index])->second;
+        rating.strength = strengths[index];
         rating.rated = true;
     }
-    if (firstFailure) std::rethrow_exception(firstFailure);
-    for (const auto& [position, job] : waiting) strengths[position] = jobs[job].strength;
+    for (const auto& [position, index] : gathered.waiting) {
+        if (!failures[index]) gathered.strengths[position] = strengths[index];
+    }
+    return firstFailure;
+}
+
+std::vector<DetailedStrength> PasswordStrengthMemo::strengthsOf(std::span<const Subject> subjects,
+                                                                const ConcurrentRate& rate)
+{
+    Gathered gathered = gather(subjects, false);
+    if (const std::exception_ptr failure = rateHere(subjects, gathered, rate)) std::rethrow_exception(failure);
+    std::vector<DetailedStrength> strengths;
+    strengths.reserve(subjects.size());
+    for (const auto& strength : gathered.strengths) strengths.push_back(*strength);
     return strengths;
+}
+
+// The ratings of one background batch, shared by its threads and handed back to the memo's thread.
+struct PasswordStrengthMemo::Batch {
+    std::uint64_t id = 0;
+    std::vector<Subject> subjects;
+    std::vector<Digest> digests;
+    std::vector<DetailedStrength> strengths;
+    std::vector<std::exception_ptr> failures;
+    std::vector<char> made;
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> threadsLeft{0};
+    std::shared_ptr<const void> owner;
+    ConcurrentRate rate;
+    std::function<void()> rated;
+    std::shared_ptr<std::atomic<bool>> stop;
+    std::weak_ptr<int> memoAlive;
+    PasswordStrengthMemo* memo = nullptr;
+
+    void rateUntilDoneOrStopped()
+    {
+        for (std::size_t index = next++; index < subjects.size(); index = next++) {
+            if (*stop || BackgroundRaters::instance().stopping()) break;
+            try {
+                strengths[index] = rate(subjects[index]);
+                made[index] = 1;
+            } catch (...) {
+                failures[index] = std::current_exception();
+            }
+        }
+    }
+};
+
+std::vector<std::optional<DetailedStrength>> PasswordStrengthMemo::strengthsNowOrLater(
+    std::span<const Subject> subjects, std::shared_ptr<const void> owner, ConcurrentRate rate,
+    std::function<void()> rated)
+{
+    Gathered gathered = gather(subjects, true);
+    // Without an event loop to hand the ratings back, they are made here.
+    if (gathered.digests.size() <= kRatedInPlace || !QCoreApplication::instance()) {
+        if (const std::exception_ptr failure = rateHere(subjects, gathered, rate)) {
+            errorReporter().reportException(failure, "PasswordStrengthMemo");
+        }
+        return std::move(gathered.strengths);
+    }
+    auto batch = std::make_shared<Batch>();
+    batch->id = ++m_lastBatch;
+    const std::size_t count = gathered.digests.size();
+    batch->subjects.reserve(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        batch->subjects.push_back(subjects[gathered.subjectOf[index]]);
+        m_ratings.find(gathered.digests[index])->second.batch = batch->id;
+    }
+    batch->digests = std::move(gathered.digests);
+    batch->strengths.resize(count);
+    batch->failures.resize(count);
+    batch->made.resize(count);
+    batch->owner = std::move(owner);
+    batch->rate = std::move(rate);
+    batch->rated = std::move(rated);
+    if (!m_stopBatches) m_stopBatches = std::make_shared<std::atomic<bool>>(false);
+    batch->stop = m_stopBatches;
+    batch->memoAlive = m_alive;
+    batch->memo = this;
+    ++m_batchesUnderWay;
+    BackgroundRaters& raters = BackgroundRaters::instance();
+    const int threads = static_cast<int>(std::min<std::size_t>(raters.threadCount(), count));
+    batch->threadsLeft = threads;
+    for (int thread = 0; thread < threads; ++thread) {
+        raters.start([batch] {
+            batch->rateUntilDoneOrStopped();
+            if (--batch->threadsLeft > 0) return;
+            // The last one out: the accounts go now, not when the memo's thread gets to it.
+            batch->owner.reset();
+            batch->rate = nullptr;
+            batch->subjects.clear();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [batch] {
+                    if (batch->memoAlive.lock()) batch->memo->receive(*batch);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    return std::move(gathered.strengths);
+}
+
+void PasswordStrengthMemo::receive(const Batch& batch)
+{
+    --m_batchesUnderWay;
+    bool remembered = false;
+    std::exception_ptr firstFailure;
+    for (std::size_t index = 0; index < batch.digests.size(); ++index) {
+        const auto found = m_ratings.find(batch.digests[index]);
+        // Forgotten meanwhile (the account changed or went, the vault locked), or another batch's.
+        if (found == m_ratings.end() || found->second.batch != batch.id) continue;
+        Rating& rating = found->second;
+        rating.batch = 0;
+        if (batch.failures[index] && !firstFailure) firstFailure = batch.failures[index];
+        if (!batch.made[index] || rating.rated) continue;
+        rating.strength = batch.strengths[index];
+        rating.rated = true;
+        remembered = true;
+    }
+    if (firstFailure) errorReporter().reportException(firstFailure, "PasswordStrengthMemo");
+    if (remembered && batch.rated) batch.rated();
+}
+
+void PasswordStrengthMemo::forgetBatches()
+{
+    if (!m_stopBatches) return;
+    *m_stopBatches = true;
+    m_stopBatches.reset();
 }
 
 void PasswordStrengthMemo::useRater(std::shared_ptr<const void> rater)
 {
     if (rater == m_rater) return;
+    forgetBatches();
     m_ratings.clear();
     m_rater = std::move(rater);
 }
@@ -173,10 +378,13 @@ void PasswordStrengthMemo::endListing()
     if (!m_inListing) return;
     m_inListing = false;
     boost::unordered::erase_if(m_ratings, [this](const auto& entry) { return entry.second.listing != m_listing; });
+    // A listing of nothing (a locked vault): the ratings under way are for nobody.
+    if (m_ratings.empty()) forgetBatches();
 }
 
 void PasswordStrengthMemo::clear()
 {
+    forgetBatches();
     m_ratings.clear();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +62,17 @@ public:
     // and the first failure is thrown.
     std::vector<DetailedStrength> strengthsOf(std::span<const Subject> subjects, const ConcurrentRate& rate);
 
+    // As strengthsOf, except that more than a few ratings to make (an unlock's whole vault) do not
+    // hold up the caller: they are made on background threads, below the caller's priority, and
+    // answered as none meanwhile (a rating already under way is not started again). Once all are
+    // made, those the latest listing still uses are remembered and `rated` runs on this thread, so
+    // that the listing made again finds them. `owner` keeps the subjects' accounts alive until
+    // then. A listing that keeps nothing (a lock), clear() and another rater stop the ratings
+    // under way. A failed rating is reported and left unrated (a later listing tries it again).
+    std::vector<std::optional<DetailedStrength>> strengthsNowOrLater(std::span<const Subject> subjects,
+                                                                     std::shared_ptr<const void> owner,
+                                                                     ConcurrentRate rate, std::function<void()> rated);
+
     // Ratings are only worth what made them: another rater forgets them all. The rater is kept
     // alive so that a new one never takes its address.
     void useRater(std::shared_ptr<const void> rater);
@@ -71,6 +84,8 @@ public:
 
     void clear();
     std::size_t size() const { return m_ratings.size(); }
+    // Whether background ratings are under way for this memo.
+    bool ratingLater() const { return m_batchesUnderWay > 0; }
 
     // The key a rating is remembered under.
     Digest digestOf(const InternetAccountState& account, std::optional<std::int64_t> duplicateCount) const;
@@ -90,9 +105,22 @@ private:
         bool rated = false;
         // The listing that last used it.
         std::uint64_t listing = 0;
+        // The background batch rating it, 0 for none.
+        std::uint64_t batch = 0;
     };
+    struct Batch;
+    struct Gathered;
 
     Rating& ratingFor(const Digest& digest);
+    // The remembered strengths of the subjects, and the ratings to make (one per digest); with
+    // `skipUnderWay`, what a background batch is rating is neither answered nor to make.
+    Gathered gather(std::span<const Subject> subjects, bool skipUnderWay);
+    // Makes the ratings on this thread and its helpers, remembers and answers those made; the
+    // first failure is given back.
+    std::exception_ptr rateHere(std::span<const Subject> subjects, Gathered& gathered, const ConcurrentRate& rate);
+    void receive(const Batch& batch);
+    // Stops the background ratings under way.
+    void forgetBatches();
 
     std::array<unsigned char, 16> m_key;
     // Flat: a listing looks up every account, and a node per rating misses the cache at 100,000.
@@ -100,6 +128,12 @@ private:
     std::shared_ptr<const void> m_rater;
     std::uint64_t m_listing = 0;
     bool m_inListing = false;
+    std::uint64_t m_lastBatch = 0;
+    int m_batchesUnderWay = 0;
+    // Set for the batches under way when their ratings are no longer wanted.
+    std::shared_ptr<std::atomic<bool>> m_stopBatches;
+    // Dropped with the memo: a batch finishing later finds nobody to give its ratings to.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 // Opens a listing for its lifetime, closed even when the listing fails.
