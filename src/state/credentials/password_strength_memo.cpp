@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QObject>
 #include <QThreadPool>
 #include <sodium.h>
 
@@ -62,6 +63,13 @@ public:
     std::size_t threadCount() const { return static_cast<std::size_t>(m_pool.maxThreadCount()); }
     bool stopping() const { return m_stopping; }
 
+    // Runs on the thread that first asked for background ratings (the memo's) once it gets to it;
+    // never once the application has gone.
+    void handBack(std::function<void()> delivery)
+    {
+        QMetaObject::invokeMethod(&m_receiver, std::move(delivery), Qt::QueuedConnection);
+    }
+
     void start(std::function<void()> work)
     {
         m_pool.start([work = std::move(work)] {
@@ -70,6 +78,7 @@ public:
         });
     }
 
+    // The threads are done before the receiver goes: none hands anything to a receiver gone.
     ~BackgroundRaters()
     {
         m_stopping = true;
@@ -94,6 +103,7 @@ private:
 #endif
     }
 
+    QObject m_receiver;
     QThreadPool m_pool;
     std::atomic<bool> m_stopping{false};
 };
@@ -320,12 +330,9 @@ std::vector<std::optional<DetailedStrength>> PasswordStrengthMemo::strengthsNowO
             batch->owner.reset();
             batch->rate = nullptr;
             batch->subjects.clear();
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [batch] {
-                    if (batch->memoAlive.lock()) batch->memo->receive(*batch);
-                },
-                Qt::QueuedConnection);
+            BackgroundRaters::instance().handBack([batch] {
+                if (batch->memoAlive.lock()) batch->memo->receive(*batch);
+            });
         });
     }
     return std::move(gathered.strengths);
