@@ -48,7 +48,6 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     tessaly::installAppHooks();
-    tessaly::startIndexingStrengthWordLists();
     tessaly::applyTessalyTheme(app);
     tessaly::Language::installSystemLanguage();
 
@@ -76,9 +75,12 @@ int main(int argc, char* argv[])
         QObject::connect(&window, &tessaly::MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
         window.show();
         tessaly::setAppWindow(window.windowHandle());
-        // The plug-in (a tenth of the work before the first paint) and the start-up sequence, which
-        // reads through it, come once the window is on screen.
+        // The plug-in (a tenth of the work before the first paint), the start-up sequence, which
+        // reads through it, and the indexing of the strength estimator's word lists (up to half a
+        // second of a helper thread on a busy machine, first needed by a rating) come once the
+        // window is on screen.
         tessaly::whenFirstPainted(&window, [&native, &window] {
+            tessaly::startIndexingStrengthWordLists();
             native = tessaly::NativeServices::start();
             bootstrap(&window);
         });
