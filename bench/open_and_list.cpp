@@ -10,9 +10,11 @@
 //
 // Every figure is taken idle and busy (as many spinning processes as processors, started and
 // stopped here), unpinned and pinned to one processor (the last this program may run on), the
-// programs in turn so that a drift of the machine reaches them all alike. Ours is measured twice:
-// with the app's password ratings (zxcvbn: the first list after an unlock rates every password)
-// and with ratings from the password's length (as perso_open_bench does). The data are made once
+// programs in turn so that a drift of the machine reaches them all alike. Ours is measured with
+// the app's password ratings (zxcvbn), as the user meets them: the list is shown while the
+// unlock's ratings are made in the background (the main figure, the process ending once the list
+// is built), and again until every rating is in the list; then with ratings from the password's
+// length (as perso_open_bench does). The data are made once
 // under $TMPDIR/tessaly-open-and-list-v1/ and reused.
 //
 // Notes, figures of this 8-processor virtual machine shared with other builds (load average 15-25,
@@ -31,8 +33,18 @@
 //   Asked in-process instead (adviseHeapInHugePages), one run each: page faults 6426 with small
 //   pages, 2318 advised, 2077 with glibc's tunable; the table's "heap in small pages" and
 //   "glibc's huge-page heap" rows keep the comparison.
-// - With the app's ratings (zxcvbn), rating every password of the list is 300-500 ms of a 10,000
-//   open, most of what separates it from the rows by length.
+// - With the app's ratings (zxcvbn), rating every password of the list was 300-500 ms of a 10,000
+//   open, most of what separated it from the rows by length. The list is now shown before its
+//   ratings, which background threads at a lower priority make and the list then shows. Wall,
+//   idle / busy, the two programs run one after the other (5 runs at load 12 before, 3 at load
+//   11.5 after; the after figures leave out the indexing of the word lists, see below):
+//     ours, the app's ratings                 793 / 2093 -> 478 / 1031   (KeePassXC / ours 2.2x / 2.5x -> 4.3x / 3.2x)
+//     the same on one processor              1565 / 2448 -> 387 / 511    (1.2x / 1.7x -> 5.3x / 5.6x)
+//     until every rating is shown (new)                     658 / 1819; one processor 661 / 1172
+//     ratings by length, for comparison       255 / 1045 -> 381 / 1339   (the machine's drift)
+//   The app indexes the estimator's word lists as it starts; the child used to do it beside the
+//   open, where the indexing (500-600 ms of a helper at load 16) took the processors and the
+//   heap's memory from it: it now waits for the indexing first, and the wait is left out.
 // - 100,000 credentials, one run (load 20, with the former restart): ours by length 2071 idle,
 //   one processor 836; KeePassXC 33648 and 15463.
 #include <fcntl.h>
@@ -55,9 +67,13 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QThreadPool>
 
 #include "bench_vault_maker.h"
 #include "busy_machine.h"
+#include "sample_figures.h"
 #include "length_estimator.h"
 #include "core/huge_pages.h"
 #include "model/perso/perso_vault_state.h"
@@ -78,6 +94,9 @@ namespace tessaly {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::loadAverage;
+using bench::median;
+using bench::summary;
 
 constexpr const char* kDataVersion = "v1";
 
@@ -104,13 +123,21 @@ int openAndList(int argc, char** argv)
 {
     const std::filesystem::path folder = argv[2];
     const std::int64_t credentials = std::atoll(argv[3]);
-    const bool appRatings = std::string(argv[4]) == "app";
+    const std::string ratings = argv[4];
+    const bool appRatings = ratings != "length";
     QCoreApplication app(argc, argv);
     useDataFolder(folder);
     TessalyCryptographyV2::init();
+    // The app indexes the estimator's word lists as it starts, seconds before a user has typed the
+    // master password: the open waits for that indexing to end, and the wait is taken off the
+    // figures (it would otherwise take the processors and the heap's lock from the open).
+    double indexingMs = 0;
     if (appRatings) {
         setPasswordStrengthEstimator(std::make_shared<ZxcvbnPasswordStrengthEstimator>());
+        const auto start = Clock::now();
         startIndexingStrengthWordLists();
+        QThreadPool::globalInstance()->waitForDone();
+        indexingMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     } else {
         setPasswordStrengthEstimator(std::make_shared<LengthEstimator>());
     }
@@ -125,8 +152,25 @@ int openAndList(int argc, char** argv)
     vaultListOrchestrator().registerPersoVault(vault);
     setCurrentVault(credentials, false);
     testing::runTask(vault->authWithPassword(bench::kVaultPassword), std::chrono::minutes(5));
-    const std::size_t rows = filteredCredentials().value()->getFlatListOfFoldersAndItems(OrderedIdSet()).size();
-    std::printf("%zu\n", rows);
+    std::size_t rows = filteredCredentials().value()->getFlatListOfFoldersAndItems(OrderedIdSet()).size();
+    if (ratings == "app-until-rated") {
+        // Until the ratings made in the background are in the list the user sees.
+        // An event loop that sleeps between its checks, as the app's does: one that spun would take
+        // the processor the background ratings need.
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&loop] {
+            if (!accountStrengthMemo().ratingLater()) loop.quit();
+        });
+        check.start(1);
+        loop.exec();
+        rows = filteredCredentials().value()->getFlatListOfFoldersAndItems(OrderedIdSet()).size();
+        const auto& accounts = *internetAccountListState().value();
+        if (std::any_of(accounts.begin(), accounts.end(), [](const auto& a) { return a->hasPassword() && !a->strength(); })) {
+            rows = 0;
+        }
+    }
+    std::printf("%zu %.3f\n", rows, indexingMs);
     return rows > 0 ? 0 : 1;
 }
 
@@ -200,19 +244,6 @@ void writeKeePassXml(const std::filesystem::path& file, std::int64_t credentials
     out << "</Root></KeePassFile>\n";
 }
 
-std::optional<std::string> keePassCli()
-{
-    const char* path = std::getenv("PATH");
-    std::string paths = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= paths.size();) {
-        const std::size_t end = std::min(paths.find(':', start), paths.size());
-        const std::filesystem::path candidate = std::filesystem::path(paths.substr(start, end - start)) / "keepassxc-cli";
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        start = end + 1;
-    }
-    return std::nullopt;
-}
-
 // --- Samples ------------------------------------------------------------------------------------
 
 struct Command {
@@ -284,34 +315,14 @@ struct Series {
     Command command;
     // Checks a sample's output: an empty answer when it listed what it should.
     std::function<std::string(const std::string&)> check;
+    // Ours: its output's second figure is a wait to take off its wall time.
+    bool ours = false;
 };
 
 struct Figures {
     std::vector<double> wall;
     std::vector<double> cpu;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-std::string summary(const std::vector<double>& values)
-{
-    if (values.empty()) return "-";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f (%.0f-%.0f)", median(values), *std::min_element(values.begin(), values.end()),
-                  *std::max_element(values.begin(), values.end()));
-    return text;
-}
-
-double loadAverage()
-{
-    double load = 0;
-    std::ifstream("/proc/loadavg") >> load;
-    return load;
-}
 
 int lastProcessor()
 {
@@ -341,7 +352,9 @@ std::map<std::pair<std::string, bool>, Figures> measure(const std::vector<Series
                     std::fprintf(stderr, "%s: %s\n", s.name.c_str(), problem.c_str());
                     std::exit(1);
                 }
-                figures[{s.name, pinned}].wall.push_back(sample.wallMs);
+                double waited = 0;
+                if (s.ours) std::sscanf(sample.output.c_str(), "%*lld %lf", &waited);
+                figures[{s.name, pinned}].wall.push_back(sample.wallMs - waited);
                 figures[{s.name, pinned}].cpu.push_back(sample.cpuMs);
             }
         }
@@ -368,6 +381,9 @@ int driver(int argc, char** argv)
     };
     std::vector<Series> series{
         {"ours, the app's ratings", {{self, "--open", folder.string(), size, "app"}, {}, {}}, ourRows},
+        {"ours, the app's ratings, until all are shown",
+         {{self, "--open", folder.string(), size, "app-until-rated"}, {}, {}},
+         ourRows},
         {"ours, ratings by length", {{self, "--open", folder.string(), size, "length"}, {}, {}}, ourRows},
         // The heap's huge pages: none, and glibc's own (which the app once restarted itself for).
         {"ours, by length, heap in small pages",
@@ -377,7 +393,8 @@ int driver(int argc, char** argv)
          {{self, "--open", folder.string(), size, "length"}, {"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"}, {}},
          ourRows},
     };
-    const std::optional<std::string> cli = keePassCli();
+    for (Series& s : series) s.ours = true;
+    const std::optional<std::string> cli = bench::programInPath("keepassxc-cli");
     if (cli) {
         const std::filesystem::path database = folder / ("keepass" + size + ".kdbx");
         const std::string password = "bench password";
