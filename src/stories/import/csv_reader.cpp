@@ -127,11 +127,18 @@ struct CsvDialect {
 CsvDialect csvDialect(std::string_view text)
 {
     std::string_view lineEnd = "\r\n";
-    CsvShape shape = shapeOf(text, ',', lineEnd);
-    if (shape.fits()) return {',', lineEnd, shape.rows};
+    // Without a carriage return the first two line ends cut nothing: one row at most, or a quote
+    // left open, and the next line end is tried either way. Skipping them spares two passes.
+    const bool carriageReturns = text.find('\r') != std::string_view::npos;
+    CsvShape shape;
+    if (carriageReturns) {
+        shape = shapeOf(text, ',', lineEnd);
+        if (shape.fits()) return {',', lineEnd, shape.rows};
+    }
     for (const std::string_view next : {std::string_view("\r"), std::string_view("\n")}) {
         if (shape.hasTwoRows()) break;
         lineEnd = next;
+        if (!carriageReturns && next == "\r") continue;
         shape = shapeOf(text, ',', lineEnd);
         if (shape.fits()) return {',', lineEnd, shape.rows};
     }
@@ -219,6 +226,13 @@ CsvRows robustSplitCsv(std::string_view text)
 
 ImportRows readCsvRows(std::string_view text)
 {
+    ImportRows out;
+    readCsvRows(text, out);
+    return out;
+}
+
+void readCsvRows(std::string_view text, ImportRows& out)
+{
     if (text.empty()) throw CSVEmptyException();
     std::string withoutMark;
     const char first = text.front();
@@ -236,9 +250,7 @@ ImportRows readCsvRows(std::string_view text)
     }
     try {
         const CsvDialect dialect = csvDialect(text);
-        ImportRows out;
         readCsvTable(text, dialect.separator, dialect.lineEnd, dialect.rows, out);
-        return out;
     } catch (const CSVEmptyException&) {
         throw;
     } catch (const CSVWrongFormatException&) {

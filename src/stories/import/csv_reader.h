@@ -46,6 +46,8 @@ std::vector<CSVParseResult> parseCSV(std::string_view text);
 // parseCSV with the columns it left unread. Reads row by row: only the cells of the fields are
 // kept.
 ImportRows readCsvRows(std::string_view text);
+// The same into `out`, whose row handler receives each row as soon as it is read.
+void readCsvRows(std::string_view text, ImportRows& out);
 
 // The rows of every table by the header synonyms, classified as internet accounts or secure
 // codes; rows that are neither are dropped.

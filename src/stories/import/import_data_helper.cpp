@@ -1,6 +1,7 @@
 #include "stories/import/import_data_helper.h"
 
 #include <algorithm>
+#include <exception>
 #include <unordered_map>
 #include <utility>
 
@@ -65,49 +66,54 @@ bool takesDefaultName(const CSVParseResult& row)
     return std::get<CSVParseResultSecureCode>(row).name.empty();
 }
 
-// For each row named by position, one plus the position of the first row equal to it (counted
-// over all rows); 0 for the others. Only such rows are compared, and never copied.
-std::vector<std::size_t> defaultNumbers(const std::vector<CSVParseResult>& rows)
-{
-    std::vector<std::size_t> numbers(rows.size(), 0);
-    std::unordered_map<std::size_t, std::vector<std::size_t>> byHash;
-    const CSVParseResultHash hash;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!takesDefaultName(rows[i])) continue;
-        auto& same = byHash[hash(rows[i])];
-        const auto first = std::ranges::find_if(same, [&](std::size_t j) { return rows[j] == rows[i]; });
-        numbers[i] = (first == same.end() ? i : *first) + 1;
-        if (first == same.end()) same.push_back(i);
+// For each row named by its position: one plus the position of the first row equal to it,
+// counted over all rows. Only such rows can equal one another, so only they are kept.
+class DefaultNumbers {
+public:
+    std::size_t numberOf(const CSVParseResult& row, std::size_t position)
+    {
+        auto& same = m_byHash[m_hash(row)];
+        const auto first = std::ranges::find_if(same, [&](const auto& seen) { return seen.second == row; });
+        if (first != same.end()) return first->first + 1;
+        same.emplace_back(position, row);
+        return position + 1;
     }
-    return numbers;
-}
+
+private:
+    std::unordered_map<std::size_t, std::vector<std::pair<std::size_t, CSVParseResult>>> m_byHash;
+    CSVParseResultHash m_hash;
+};
 
 // The folders of the kept rows' paths: existing personal folders by name and parent, new ones
-// planned in the order first needed.
+// planned in the order first needed. Each distinct path is one of the plan's parents.
 class FolderPlanner {
 public:
-    FolderPlanner(const std::vector<std::shared_ptr<const FolderState>>& folders, std::vector<ImportPlan::Folder>& planned)
-        : m_planned(planned)
+    FolderPlanner(const std::vector<std::shared_ptr<const FolderState>>& folders, ImportPlan& plan) : m_plan(plan)
     {
         // The last of several equal folders wins; a folder inside a shared vault never does.
         for (const auto& folder : folders) {
             if (folder->id().find('/') == std::string::npos) m_existing[duplicateKey(folder->name(), folder->parentID(), "")] = folder->id();
         }
+        m_plan.parents.push_back({kRootID, std::nullopt});
     }
 
-    ImportPlan::Parent parentOf(const std::string& path)
+    // The index in the plan's parents of the folder at `path`.
+    std::uint32_t parentOf(const std::string& path)
     {
-        if (path.empty()) return {kRootID, std::nullopt};
+        if (path.empty()) return 0;
         if (const auto known = m_byPath.find(path); known != m_byPath.end()) return known->second;
         std::string accumulated;
-        ImportPlan::Parent parent{kRootID, std::nullopt};
+        std::uint32_t parent = 0;
         std::size_t start = 0;
         for (bool first = true;; first = false) {
             const std::size_t end = path.find('/', start);
             const std::string segment = path.substr(start, end - start);
             accumulated = first ? segment : accumulated + "/" + segment;
             auto known = m_byPath.find(accumulated);
-            if (known == m_byPath.end()) known = m_byPath.emplace(accumulated, folderFor(segment, parent)).first;
+            if (known == m_byPath.end()) {
+                m_plan.parents.push_back(folderFor(segment, m_plan.parents[parent]));
+                known = m_byPath.emplace(accumulated, static_cast<std::uint32_t>(m_plan.parents.size() - 1)).first;
+            }
             parent = known->second;
             if (end == std::string::npos) break;
             start = end + 1;
@@ -122,13 +128,13 @@ private:
             const auto existing = m_existing.find(duplicateKey(name, parent.existingID, ""));
             if (existing != m_existing.end()) return {existing->second, std::nullopt};
         }
-        m_planned.push_back({name, parent});
-        return {std::string(), m_planned.size() - 1};
+        m_plan.folders.push_back({name, parent});
+        return {std::string(), m_plan.folders.size() - 1};
     }
 
-    std::vector<ImportPlan::Folder>& m_planned;
+    ImportPlan& m_plan;
     std::unordered_map<std::string, std::string> m_existing;
-    std::unordered_map<std::string, ImportPlan::Parent> m_byPath;
+    std::unordered_map<std::string, std::uint32_t> m_byPath;
 };
 
 std::string parentID(const ImportPlan::Parent& parent, const std::vector<std::string>& folderIDs)
@@ -136,16 +142,139 @@ std::string parentID(const ImportPlan::Parent& parent, const std::vector<std::st
     return parent.planned ? folderIDs[*parent.planned] : parent.existingID;
 }
 
+// Plans each row as the reader hands it over. A row that cannot be imported ends the planning,
+// but its error waits for the end of the file: the reader's own errors come first.
+class ImportPlanner {
+public:
+    ImportPlanner(ImportPlan& plan, const std::vector<std::shared_ptr<const FolderState>>& folders,
+                  const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+                  const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes)
+        : m_plan(plan), m_folders(folders, plan), m_accountsByKey(indexBy(internetAccounts, [](const InternetAccountState& a) {
+              return duplicateKey(a.name(), a.login(), a.password());
+          })),
+          m_codesByKey(indexBy(secureCodes, [](const SecureCodeState& c) {
+              return duplicateKey(c.name(), c.code(), c.note().value_or(std::string()));
+          }))
+    {
+    }
+
+    void add(CSVParseResult row)
+    {
+        const std::size_t position = m_rows++;
+        if (m_failure) return;
+        std::unique_ptr<TotpUrlDescriptor> totp;
+        try {
+            if (const auto* account = std::get_if<CSVParseResultInternetAccount>(&row)) {
+                if (auto read = totpFromText(account->totp, position + 1)) totp = std::make_unique<TotpUrlDescriptor>(std::move(*read));
+            }
+            if (std::ranges::count(folderOf(row), '/') >= kMaxImportFolderDepth) {
+                throw ImportFileException("The file", "has a folder path of more than " + std::to_string(kMaxImportFolderDepth) +
+                                                          " folders (row " + std::to_string(position + 1) + ")",
+                                          ImportFileException::Reason::tooDeep);
+            }
+        } catch (const ImportFileException&) {
+            m_failure = std::current_exception();
+            m_plan = ImportPlan();
+            return;
+        }
+        const std::size_t number = takesDefaultName(row) ? m_defaults.numberOf(row, position) : 0;
+        ImportPlan::Element element;
+        const std::string* folder = nullptr;
+        if (auto* account = std::get_if<CSVParseResultInternetAccount>(&row)) {
+            if (!account->name.empty()) {
+                element.name = std::move(account->name);
+            } else if (number != 0) {
+                element.name = "Compte Internet " + std::to_string(number);
+            } else {
+                element.name = getNonEmptyName("", account->urls.front(), "");
+            }
+            element.urls = std::move(account->urls);
+            element.login = std::move(account->username);
+            element.password = std::move(account->password);
+            if (!account->note.empty()) element.note = std::move(account->note);
+            element.totp = std::move(totp);
+            if (isExistingAccount(element)) return;
+            folder = &account->folder;
+        } else {
+            auto& code = std::get<CSVParseResultSecureCode>(row);
+            element.isSecureCode = true;
+            element.name = number != 0 ? "Code " + std::to_string(number) : std::move(code.name);
+            element.password = std::move(code.code);
+            // An empty note in the row is no note, as an existing code without one.
+            if (!code.note.empty()) element.note = std::move(code.note);
+            if (isExistingCode(element)) return;
+            folder = &code.folder;
+        }
+        element.parent = m_folders.parentOf(*folder);
+        if (m_plan.elements.empty() || m_plan.elements.back().size() == ImportPlan::kElementBlock) {
+            m_plan.elements.emplace_back().reserve(ImportPlan::kElementBlock);
+        }
+        m_plan.elements.back().push_back(std::move(element));
+        ++m_plan.elementCount;
+    }
+
+    // Once the reader is done: raises the error of the first row that could not be imported.
+    void finish()
+    {
+        if (m_failure) std::rethrow_exception(m_failure);
+        m_plan.outcome.created = static_cast<std::int64_t>(m_plan.elementCount);
+    }
+
+private:
+    bool isExistingAccount(ImportPlan::Element& element)
+    {
+        if (m_accountsByKey.empty()) return false;
+        const auto same = m_accountsByKey.find(duplicateKey(element.name, element.login, element.password));
+        if (same == m_accountsByKey.end()) return false;
+        // The texts visit the candidate and come back: nothing is copied.
+        CandidateInternetAccountState candidate{std::move(element.name), std::move(element.urls), std::move(element.login),
+                                                std::move(element.password), std::move(element.note),
+                                                element.totp ? std::optional(std::move(*element.totp)) : std::nullopt};
+        const bool duplicate = findExactSameAccount(same->second, candidate) != nullptr;
+        element.name = std::move(candidate.name);
+        element.urls = std::move(candidate.urls);
+        element.login = std::move(candidate.login);
+        element.password = std::move(candidate.password);
+        element.note = std::move(candidate.note);
+        if (candidate.totp) *element.totp = std::move(*candidate.totp);
+        if (duplicate) ++m_plan.outcome.duplicates;
+        return duplicate;
+    }
+
+    bool isExistingCode(const ImportPlan::Element& element)
+    {
+        if (m_codesByKey.empty()) return false;
+        const auto same = m_codesByKey.find(duplicateKey(element.name, element.password, element.note.value_or(std::string())));
+        if (same == m_codesByKey.end() ||
+            !std::ranges::any_of(same->second, [&](const auto& c) { return c->note() == element.note; })) {
+            return false;
+        }
+        ++m_plan.outcome.duplicates;
+        return true;
+    }
+
+    ImportPlan& m_plan;
+    FolderPlanner m_folders;
+    DefaultNumbers m_defaults;
+    const std::unordered_map<std::string, std::vector<std::shared_ptr<const InternetAccountState>>> m_accountsByKey;
+    const std::unordered_map<std::string, std::vector<std::shared_ptr<const SecureCodeState>>> m_codesByKey;
+    std::size_t m_rows = 0;
+    std::exception_ptr m_failure;
+};
+
 }  // namespace
 
-ImportRows readImportFile(std::string_view bytes, ImportType type)
+namespace {
+
+// The file's rows into `out`, by the reader of its kind.
+void readImportFileInto(std::string_view bytes, ImportType type, ImportRows& out)
 {
     if (bytes.size() > kMaxImportFileBytes) {
         throw ImportFileException("The file", "is larger than the " + std::to_string(kMaxImportFileBytes / (1024 * 1024)) +
                                                   " MB an import reads",
                                   ImportFileException::Reason::tooLarge);
     }
-    if (type == ImportType::xlsx) return readXlsxRows(bytes);
+    if (type == ImportType::xlsx) return readXlsxRows(bytes, out);
     // UTF-8 is read where it lies; only Latin-1 needs a decoded copy.
     std::string decoded;
     std::string_view text = bytes;
@@ -155,14 +284,30 @@ ImportRows readImportFile(std::string_view bytes, ImportType type)
     }
     switch (type) {
     case ImportType::keepass:
-        return readKeepassRows(text);
-    case ImportType::json:
-        return ImportRows{exportStructureFromJson(text), {}};
+        return readKeepassRows(text, out);
+    case ImportType::json: {
+        std::vector<CSVParseResult> rows = exportStructureFromJson(text);
+        importStage(ImportWatch::Stage::importing);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if ((i & 1023) == 0) importCheckpoint(i, rows.size(), true);
+            out.add(std::move(rows[i]));
+        }
+        return;
+    }
     case ImportType::xlsx:
     case ImportType::csv:
         break;
     }
-    return readCsvRows(text);
+    readCsvRows(text, out);
+}
+
+}  // namespace
+
+ImportRows readImportFile(std::string_view bytes, ImportType type)
+{
+    ImportRows out;
+    readImportFileInto(bytes, type, out);
+    return out;
 }
 
 std::vector<CSVParseResult> readImportRows(std::string_view bytes, ImportType type)
@@ -174,67 +319,13 @@ ImportPlan planImport(std::string_view bytes, ImportType type, const std::vector
                       const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
                       const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes)
 {
-    ImportRows read = readImportFile(bytes, type);
-    std::vector<CSVParseResult>& rows = read.rows;
-    importStage(ImportWatch::Stage::importing);
     ImportPlan plan;
+    ImportPlanner planner(plan, folders, internetAccounts, secureCodes);
+    ImportRows read;
+    read.onRow = [&planner](CSVParseResult row) { planner.add(std::move(row)); };
+    readImportFileInto(bytes, type, read);
+    planner.finish();
     plan.outcome.unread = std::move(read.unread);
-    // Everything that can fail is read before anything is planned.
-    std::vector<std::optional<TotpUrlDescriptor>> totps(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (const auto* row = std::get_if<CSVParseResultInternetAccount>(&rows[i])) totps[i] = totpFromText(row->totp, i + 1);
-        if (std::ranges::count(folderOf(rows[i]), '/') >= kMaxImportFolderDepth) {
-            throw ImportFileException("The file", "has a folder path of more than " + std::to_string(kMaxImportFolderDepth) +
-                                                      " folders (row " + std::to_string(i + 1) + ")",
-                                      ImportFileException::Reason::tooDeep);
-        }
-    }
-    const std::vector<std::size_t> numbers = defaultNumbers(rows);
-
-    const auto accountsByKey = indexBy(internetAccounts, [](const InternetAccountState& a) {
-        return duplicateKey(a.name(), a.login(), a.password());
-    });
-    const auto codesByKey = indexBy(secureCodes, [](const SecureCodeState& c) {
-        return duplicateKey(c.name(), c.code(), c.note().value_or(std::string()));
-    });
-    FolderPlanner folderPlanner(folders, plan.folders);
-    plan.elements.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if ((i & 1023) == 0) importCheckpoint(i, rows.size(), true);
-        if (auto* row = std::get_if<CSVParseResultInternetAccount>(&rows[i])) {
-            CandidateInternetAccountState candidate;
-            candidate.name = getNonEmptyName(
-                row->name, row->urls.empty() ? std::nullopt : std::optional<std::string_view>(row->urls.front()),
-                "Compte Internet " + std::to_string(numbers[i]));
-            candidate.urls = std::move(row->urls);
-            candidate.login = std::move(row->username);
-            candidate.password = std::move(row->password);
-            if (!row->note.empty()) candidate.note = std::move(row->note);
-            candidate.totp = std::move(totps[i]);
-            const auto same = accountsByKey.find(duplicateKey(candidate.name, candidate.login, candidate.password));
-            if (same != accountsByKey.end() && findExactSameAccount(same->second, candidate)) {
-                ++plan.outcome.duplicates;
-                continue;
-            }
-            plan.elements.push_back({std::move(candidate), folderPlanner.parentOf(row->folder)});
-        } else {
-            auto& code = std::get<CSVParseResultSecureCode>(rows[i]);
-            std::string name = code.name.empty() ? "Code " + std::to_string(numbers[i]) : std::move(code.name);
-            const auto same = codesByKey.find(duplicateKey(name, code.code, code.note));
-            // An empty note in the row is no note, as an existing code without one.
-            std::optional<std::string> note = code.note.empty() ? std::nullopt : std::optional(std::move(code.note));
-            if (same != codesByKey.end() &&
-                std::ranges::any_of(same->second, [&](const auto& c) { return c->note() == note; })) {
-                ++plan.outcome.duplicates;
-                continue;
-            }
-            plan.elements.push_back({ImportPlan::SecureCode{std::move(name), std::move(code.code), std::move(note)},
-                                     folderPlanner.parentOf(code.folder)});
-        }
-        // What the row held now lives in the plan.
-        rows[i] = CSVParseResult();
-    }
-    plan.outcome.created = static_cast<std::int64_t>(plan.elements.size());
     return plan;
 }
 
@@ -248,19 +339,26 @@ std::vector<TessalyEvent> buildImportEvents(ImportPlan plan, std::vector<std::st
         ImportPlan::Folder& folder = plan.folders[i];
         events.emplace_back(FolderCreationEvent(folderIDs[i], std::move(folder.name), parentID(folder.parent, folderIDs)));
     }
+    std::vector<std::string> parentIDs;
+    parentIDs.reserve(plan.parents.size());
+    for (const ImportPlan::Parent& parent : plan.parents) parentIDs.push_back(parentID(parent, folderIDs));
     std::size_t next = plan.folders.size();
-    for (ImportPlan::Element& element : plan.elements) {
-        std::string parent = parentID(element.parent, folderIDs);
-        if (auto* account = std::get_if<CandidateInternetAccountState>(&element.fields)) {
-            events.emplace_back(InternetAccountCreationEvent(
-                std::move(identifiers[next++]), std::move(account->name), std::move(account->urls), std::move(account->login),
-                std::move(account->password), std::move(account->note), std::move(account->totp), std::move(parent), now));
-        } else {
-            auto& code = std::get<ImportPlan::SecureCode>(element.fields);
-            events.emplace_back(SecureCodeCreationEvent(std::move(identifiers[next++]), std::move(code.name),
-                                                        std::move(code.code), std::move(parent), std::move(code.note)));
+    for (std::vector<ImportPlan::Element>& block : plan.elements) {
+        for (ImportPlan::Element& element : block) {
+            std::string id = std::move(identifiers[next++]);
+            if (element.isSecureCode) {
+                events.emplace_back(SecureCodeCreationEvent(std::move(id), std::move(element.name), std::move(element.password),
+                                                            parentIDs[element.parent], std::move(element.note)));
+                continue;
+            }
+            std::optional<TotpUrlDescriptor> totp;
+            if (element.totp) totp = std::move(*element.totp);
+            events.emplace_back(InternetAccountCreationEvent(std::move(id), std::move(element.name), std::move(element.urls),
+                                                             std::move(element.login), std::move(element.password),
+                                                             std::move(element.note), std::move(totp),
+                                                             parentIDs[element.parent], now));
         }
-        element = ImportPlan::Element{};
+        std::vector<ImportPlan::Element>().swap(block);
     }
     return events;
 }

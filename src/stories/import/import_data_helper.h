@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "model/elements/totp_url_descriptor.h"
 #include "model/events/tessaly_event.h"
 #include "model/views/folder_state.h"
 #include "model/views/internet_account_state.h"
@@ -40,7 +41,7 @@ struct ImportOutcome {
 
 // An import file read and checked against the vault, before any identifier is taken: the folders
 // it needs, the elements it creates, and its outcome. Holds no reference into the vault, so it
-// can be made away from the interface thread.
+// can be made away from the interface thread. Move-only: its texts are moved on, never copied.
 struct ImportPlan {
     // A folder's parent: an existing folder, or one planned before it.
     struct Parent {
@@ -51,28 +52,37 @@ struct ImportPlan {
         std::string name;
         Parent parent;
     };
-    struct SecureCode {
-        std::string name;
-        std::string code;
-        std::optional<std::string> note;
-    };
+    // An internet account, or a secure code: its code in `password`, with no urls, login or totp.
     struct Element {
-        std::variant<CandidateInternetAccountState, SecureCode> fields;
-        Parent parent;
+        std::string name;
+        std::vector<std::string> urls;
+        std::string login;
+        std::string password;
+        std::optional<std::string> note;
+        // Rare: held apart, so that the elements without one stay small.
+        std::unique_ptr<TotpUrlDescriptor> totp;
+        // Index in `parents`.
+        std::uint32_t parent = 0;
+        bool isSecureCode = false;
     };
+    // The elements in blocks, so that turning them into events frees them as it goes.
+    static constexpr std::size_t kElementBlock = 4096;
 
     std::vector<Folder> folders;
-    std::vector<Element> elements;
+    // The distinct parents of the elements.
+    std::vector<Parent> parents;
+    std::vector<std::vector<Element>> elements;
+    std::size_t elementCount = 0;
     ImportOutcome outcome;
 
     // One per folder, then one per element, in that order.
-    std::size_t identifiersNeeded() const { return folders.size() + elements.size(); }
+    std::size_t identifiersNeeded() const { return folders.size() + elementCount; }
 };
 
 // Reads the whole file and plans what it creates: one element per row that is not an exact
 // duplicate of an existing account or secure code, and the missing folders of those elements'
 // paths only (reusing a personal folder of the same name and parent), so that no folder ends up
-// empty. Raises what readImportFile raises, ImportFileException for a folder path deeper than
+// empty. Each row is planned as soon as it is read. Raises what readImportFile raises, ImportFileException for a folder path deeper than
 // kMaxImportFolderDepth or a one-time-password link whose numbers cannot be read, and
 // ImportCancelled when the watch of this thread is cancelled.
 ImportPlan planImport(std::string_view bytes, ImportType type, const std::vector<std::shared_ptr<const FolderState>>& folders,
@@ -80,7 +90,8 @@ ImportPlan planImport(std::string_view bytes, ImportType type, const std::vector
                       const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes);
 
 // The plan's events, folders first, with the identifiers taken for it (identifiersNeeded of
-// them, in order) and the creation date.
+// them, in order) and the creation date. The plan's elements are freed block by block as their
+// events are made.
 std::vector<TessalyEvent> buildImportEvents(ImportPlan plan, std::vector<std::string> identifiers, DateTime now);
 
 // Reads the whole file, then turns its rows into events: planImport, identifiers from

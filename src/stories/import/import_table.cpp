@@ -26,6 +26,16 @@ constexpr std::size_t kMinTextBudget = 64u * 1024u * 1024u;
 
 }  // namespace
 
+void ImportRows::add(CSVParseResult row)
+{
+    ++added;
+    if (onRow) {
+        onRow(std::move(row));
+    } else {
+        rows.emplace_back(std::move(row));
+    }
+}
+
 void ImportRows::countUnread(const std::optional<std::string>& name, std::size_t position, std::size_t entries)
 {
     const auto same = std::ranges::find_if(unread, [&](const UnreadColumn& column) {
@@ -105,14 +115,14 @@ void ImportTable::endRow()
         account.username = std::move(cell[kUsername]);
         account.password = std::move(cell[kPassword]);
         account.totp = std::move(cell[kTotp]);
-        m_out.rows.emplace_back(std::move(account));
+        m_out.add(std::move(account));
     } else if (hasName && (!cell[kNote].empty() || !cell[kPassword].empty())) {
         CSVParseResultSecureCode code;
         code.folder = std::move(cell[kFolder]);
         code.name = std::move(cell[kName]);
         code.code = !cell[kPassword].empty() ? std::move(cell[kPassword]) : cell[kNote];
         code.note = std::move(cell[kNote]);
-        m_out.rows.emplace_back(std::move(code));
+        m_out.add(std::move(code));
     }
     for (std::string& text : m_cells) text.clear();
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,11 +24,16 @@ struct UnreadColumn {
 };
 
 // What a reader gives: the rows, and the columns it left unread that held text, in the order
-// first met (the same name in several tables counts once).
+// first met (the same name in several tables counts once). With `onRow` set, each row goes to it
+// as soon as it is read instead of into `rows`, so that a large file's rows need not all be held.
 struct ImportRows {
     std::vector<CSVParseResult> rows;
     std::vector<UnreadColumn> unread;
+    std::function<void(CSVParseResult)> onRow;
+    // Rows given so far, kept or handed on.
+    std::size_t added = 0;
 
+    void add(CSVParseResult row);
     void countUnread(const std::optional<std::string>& name, std::size_t position, std::size_t entries);
 };
 

@@ -114,10 +114,21 @@ std::string keepassTotp(const KeepassEntry& entry, std::size_t position)
     }
 }
 
-std::string valueOrEmpty(const KeepassEntry& entry, const std::string& key)
+// The entry's text under `key`, taken out of it.
+std::string takeOrEmpty(KeepassEntry& entry, const std::string& key)
 {
-    const std::string* value = field(entry, key);
-    return value ? *value : std::string();
+    const auto found = entry.find(key);
+    return found == entry.end() ? std::string() : std::move(found->second);
+}
+
+std::size_t countEntries(const KeepassGroup& group)
+{
+    std::size_t entries = 0;
+    for (const auto& item : group.items) {
+        const auto* child = std::get_if<std::unique_ptr<KeepassGroup>>(&item);
+        entries += child ? countEntries(**child) : 1;
+    }
+    return entries;
 }
 
 // The keys an entry's row reads; any other key holding text is a field the import leaves out.
@@ -128,11 +139,12 @@ bool isReadKey(const std::string& key)
            key == "TimeOtp-Period";
 }
 
-void collectKeepassRows(const KeepassGroup& group, const std::string& path, ImportRows& out, ImportTextBudget& budget)
+// Each entry's texts move into its row, and the entry is emptied once read.
+void collectKeepassRows(KeepassGroup& group, const std::string& path, std::size_t entries, ImportRows& out,
+                        ImportTextBudget& budget)
 {
-    std::vector<CSVParseResult>& rows = out.rows;
-    for (const auto& item : group.items) {
-        if (const auto* entry = std::get_if<KeepassEntry>(&item)) {
+    for (auto& item : group.items) {
+        if (auto* entry = std::get_if<KeepassEntry>(&item)) {
             // Every entry holds its group's path: a long path under many entries is bounded here.
             std::size_t text = path.size();
             for (const auto& [key, value] : *entry) {
@@ -143,19 +155,20 @@ void collectKeepassRows(const KeepassGroup& group, const std::string& path, Impo
                 }
             }
             budget.spend(text);
-            if ((rows.size() & 255) == 0) importCheckpoint(rows.size(), 0);
+            if ((out.added & 255) == 0) importCheckpoint(out.added, entries, true);
             CSVParseResultInternetAccount account;
+            account.totp = keepassTotp(*entry, out.added + 1);
             account.folder = path;
-            account.note = valueOrEmpty(*entry, "Notes");
-            account.name = valueOrEmpty(*entry, "Title");
-            if (std::string url = valueOrEmpty(*entry, "URL"); !url.empty()) account.urls.push_back(std::move(url));
-            account.username = valueOrEmpty(*entry, "UserName");
-            account.password = valueOrEmpty(*entry, "Password");
-            account.totp = keepassTotp(*entry, rows.size() + 1);
-            rows.emplace_back(std::move(account));
+            account.note = takeOrEmpty(*entry, "Notes");
+            account.name = takeOrEmpty(*entry, "Title");
+            if (std::string url = takeOrEmpty(*entry, "URL"); !url.empty()) account.urls.push_back(std::move(url));
+            account.username = takeOrEmpty(*entry, "UserName");
+            account.password = takeOrEmpty(*entry, "Password");
+            entry->clear();
+            out.add(std::move(account));
             continue;
         }
-        const KeepassGroup& child = *std::get<std::unique_ptr<KeepassGroup>>(item);
+        KeepassGroup& child = *std::get<std::unique_ptr<KeepassGroup>>(item);
         std::string childPath = path;
         if (child.name) {
             std::string name = *child.name;
@@ -164,7 +177,7 @@ void collectKeepassRows(const KeepassGroup& group, const std::string& path, Impo
             }
             childPath = path.empty() ? name : path + "/" + name;
         }
-        collectKeepassRows(child, childPath, out, budget);
+        collectKeepassRows(child, childPath, entries, out, budget);
     }
 }
 
@@ -190,6 +203,13 @@ bool declaresUtf8OrNothing(std::string_view text)
 
 ImportRows readKeepassRows(std::string_view text)
 {
+    ImportRows out;
+    readKeepassRows(text, out);
+    return out;
+}
+
+void readKeepassRows(std::string_view text, ImportRows& out)
+{
     // The text is UTF-8 whatever the file declares; read in place it needs no copy of its own.
     const QByteArray inPlace = declaresUtf8OrNothing(text)
                                    ? QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()))
@@ -208,13 +228,13 @@ ImportRows readKeepassRows(std::string_view text)
         }
     }
     if (!isKeepass) throw NotKeepassFileException();
-    ImportRows out;
     if (root) {
         root->name.reset();
         ImportTextBudget budget(text.size(), kKeepassFile);
-        collectKeepassRows(*root, "", out, budget);
+        // The document is read: what is left is turning its entries into rows.
+        importStage(ImportWatch::Stage::importing);
+        collectKeepassRows(*root, "", countEntries(*root), out, budget);
     }
-    return out;
 }
 
 std::vector<CSVParseResult> parseKeepassXML(std::string_view text)

@@ -16,5 +16,7 @@ std::vector<CSVParseResult> parseKeepassXML(std::string_view text);
 // parseKeepassXML with the entries' fields it leaves out (any key but the title, address, user
 // name, password, notes and one-time-password settings); the rows' text is bounded.
 ImportRows readKeepassRows(std::string_view text);
+// The same into `out`, whose row handler receives each row as soon as it is made.
+void readKeepassRows(std::string_view text, ImportRows& out);
 
 }  // namespace tessaly

@@ -317,13 +317,18 @@ void readSheet(XlsxArchive& archive, const std::string& part, const std::vector<
 
 ImportRows readXlsxRows(std::string_view bytes)
 {
+    ImportRows out;
+    readXlsxRows(bytes, out);
+    return out;
+}
+
+void readXlsxRows(std::string_view bytes, ImportRows& out)
+{
     XlsxArchive archive(bytes);
     const auto parts = sheetParts(archive);
     const auto strings = sharedStrings(archive);
     ImportTextBudget budget(archive.declaredSize(), kWorkbookFile);
-    ImportRows out;
     for (std::size_t i = 0; i < parts.size(); ++i) readSheet(archive, parts[i], strings, i + 1, out, budget);
-    return out;
 }
 
 std::vector<CSVParseResult> parseXlsx(std::string_view bytes)

@@ -18,5 +18,7 @@ std::vector<CSVParseResult> parseXlsx(std::string_view bytes);
 // rows' text is bounded (ImportTextBudget), however far a cell lies or however often a shared
 // text is used.
 ImportRows readXlsxRows(std::string_view bytes);
+// The same into `out`, whose row handler receives each row as soon as it is read.
+void readXlsxRows(std::string_view bytes, ImportRows& out);
 
 }  // namespace tessaly

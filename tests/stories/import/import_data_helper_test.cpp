@@ -240,6 +240,47 @@ TEST(ImportDataHelper, AFileThatFailsQueuesNothing)
     }
 }
 
+// Rows are planned as they are read, yet a file is judged whole: a fault in reading it, wherever
+// it lies, is the one reported before any row that cannot be imported; of those rows, the first.
+TEST(ImportDataHelper, AReadingFaultIsReportedBeforeARowThatCannotBeImported)
+{
+    const std::string badTotp = "otpauth://totp/x?secret=A&digits=eight";
+    std::string deepPath = "f";
+    for (int i = 0; i < 100; ++i) deepPath += "/f";
+    std::string deepGroups;
+    for (int i = 0; i < 101; ++i) deepGroups += "<Group><Name>g</Name>";
+    const struct {
+        std::string bytes;
+        ImportType type;
+        std::string failure;
+    } cases[] = {
+        {"name,username,totp\nMail,ann," + badTotp + "\nBank,bob,\nShop,eve\n", ImportType::csv,
+         "row 4 has 2 cells where the header has 3"},
+        {"name,username,folder\nMail,ann," + deepPath + "\nBank,bob,ok\nShop,eve\n", ImportType::csv,
+         "row 4 has 2 cells where the header has 3"},
+        {"name,username,folder,totp\nMail,ann,ok," + badTotp + "\nBank,bob," + deepPath + ",\n", ImportType::csv,
+         "has a one-time-password link with a number that cannot be read (row 1)"},
+        {"name,username,folder,totp\nMail,ann," + deepPath + "," + badTotp + "\nBank,bob,ok,\n", ImportType::csv,
+         "has a one-time-password link with a number that cannot be read (row 1)"},
+        {"name,username,folder,totp\nMail,ann," + deepPath + ",\nBank,bob,ok," + badTotp + "\n", ImportType::csv,
+         "has a folder path of more than 100 folders (row 1)"},
+        {"<KeePassFile><Root>" + deepGroups + "<Entry/></Group></Root><Root>", ImportType::keepass, "damaged"},
+    };
+    for (const auto& c : cases) {
+        ImportVaultLists vault;
+        std::string failure = "imported";
+        try {
+            vault.import(c.bytes, c.type);
+        } catch (const CSVWrongFormatException& error) {
+            failure = error.details().value_or("");
+        } catch (const ImportFileException& error) {
+            failure = error.reason() == ImportFileException::Reason::damaged ? "damaged" : error.problem();
+        }
+        EXPECT_EQ(failure, c.failure) << c.bytes.substr(0, 80);
+        EXPECT_TRUE(vault.queue.empty()) << c.bytes.substr(0, 80);
+    }
+}
+
 TEST(ImportDataHelper, FolderPathsNestUpToAHundredFolders)
 {
     std::string path = "f";
@@ -264,6 +305,52 @@ TEST(ImportDataHelper, FileLargerThanTheLimitIsRefusedBeforeReading)
         FAIL();
     } catch (const ImportFileException& error) {
         EXPECT_EQ(error.problem(), "is larger than the 64 MB an import reads");
+    }
+}
+
+// An export of about 16 MB as a browser writes it: rows of about 150 bytes, with the number of
+// its accounts.
+struct LargeExport {
+    const char* kind;
+    ImportType type;
+    std::string bytes;
+    std::size_t accounts;
+};
+
+std::vector<LargeExport> largeExports()
+{
+    constexpr int kAccounts = 110000;
+    std::string csv = "name,url,username,password,note,folder\n";
+    for (int i = 0; i < kAccounts; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string folder = "Folder " + std::to_string(i % 40);
+        csv += "Site " + n + ",https://www.site" + n + ".example/account/login?next=%2Fhome%2Fsettings,first.last" +
+               std::to_string(i % 977) + "@mail.example,Pw-" + n + "-abcdefghijklm," + (i % 5 == 0 ? "a note for " + n : "") +
+               "," + folder + "/Sub " + std::to_string(i % 7) + "\n";
+    }
+    return {{"CSV", ImportType::csv, std::move(csv), kAccounts}};
+}
+
+// The import story's work on a large file, whose bytes it lets go once they are planned: the
+// process never holds more than five times the file (the file included), the events it makes
+// among them.
+TEST(ImportDataHelper, ALargeFileImportsWithinFiveTimesItsSize)
+{
+    for (LargeExport& large : largeExports()) {
+        auto file = std::make_unique<std::string>(std::move(large.bytes));
+        const std::size_t size = file->size();
+        const auto code = testing::exitCodeWithinMemory(4 * size, [&] {
+            ImportPlan plan = planImport(*file, large.type, {}, {}, {});
+            file.reset();
+            std::vector<std::string> identifiers;
+            identifiers.reserve(plan.identifiersNeeded());
+            for (std::size_t i = 0; i < plan.identifiersNeeded(); ++i) identifiers.push_back("0_" + std::to_string(i + 1));
+            const std::size_t folders = plan.folders.size();
+            const std::vector<TessalyEvent> events = buildImportEvents(std::move(plan), std::move(identifiers), DateTime::now());
+            return events.size() == folders + large.accounts && accountEvents(events).size() == large.accounts ? 0 : 1;
+        });
+        if (!code) GTEST_SKIP() << "no bounded child under a sanitizer";
+        EXPECT_EQ(*code, 0) << large.kind << ", " << size / 1024 << " KiB";
     }
 }
 
