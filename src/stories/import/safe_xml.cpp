@@ -1,5 +1,6 @@
 #include "stories/import/safe_xml.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "stories/import/import_errors.h"
@@ -7,8 +8,18 @@
 namespace tessaly {
 
 SafeXmlReader::SafeXmlReader(const QByteArray& data, std::string subject, std::string part)
-    : m_xml(data), m_subject(std::move(subject)), m_part(std::move(part))
+    : m_data(data), m_subject(std::move(subject)), m_part(std::move(part))
 {
+    feed();
+}
+
+bool SafeXmlReader::feed()
+{
+    if (m_fed >= m_data.size()) return false;
+    const qsizetype size = std::min(kSlice, m_data.size() - m_fed);
+    m_xml.addData(m_data.sliced(m_fed, size));
+    m_fed += size;
+    return true;
 }
 
 SafeXmlReader::SafeXmlReader(const QString& text, std::string subject, std::string part)
@@ -23,7 +34,10 @@ void SafeXmlReader::fail(const std::string& problem, ImportFileException::Reason
 
 QXmlStreamReader::TokenType SafeXmlReader::next()
 {
-    const auto token = m_xml.readNext();
+    auto token = m_xml.readNext();
+    while (token == QXmlStreamReader::Invalid && m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && feed()) {
+        token = m_xml.readNext();
+    }
     switch (token) {
     case QXmlStreamReader::Invalid:
         fail("is not well-formed XML (" + m_xml.errorString().toStdString() + " at line " +

@@ -19,6 +19,8 @@ inline constexpr int kMaxImportXmlDepth = 256;
 // in the file, when not empty).
 class SafeXmlReader {
 public:
+    // The bytes are handed to the parser a slice at a time: it holds a decoded copy of one slice
+    // rather than of the whole file.
     SafeXmlReader(const QByteArray& data, std::string subject, std::string part = {});
     SafeXmlReader(const QString& text, std::string subject, std::string part = {});
 
@@ -31,8 +33,16 @@ public:
     // Moves past the end of the current element, which must be open.
     void skipElement();
 
+    // The bytes handed to the parser at once.
+    static constexpr qsizetype kSlice = qsizetype{1} << 20;
+
 private:
+    // Hands the parser the next slice of the bytes; false when none is left.
+    bool feed();
+
     QXmlStreamReader m_xml;
+    QByteArray m_data;
+    qsizetype m_fed = 0;
     [[noreturn]] void fail(const std::string& problem,
                            ImportFileException::Reason reason = ImportFileException::Reason::damaged) const;
 

@@ -308,8 +308,8 @@ TEST(ImportDataHelper, FileLargerThanTheLimitIsRefusedBeforeReading)
     }
 }
 
-// An export of about 16 MB as a browser writes it: rows of about 150 bytes, with the number of
-// its accounts.
+// Exports of about 16 MB as other managers write them: a browser's CSV (rows of about 150 bytes)
+// and a KeePass XML file, each with its number of accounts.
 struct LargeExport {
     const char* kind;
     ImportType type;
@@ -321,14 +321,20 @@ std::vector<LargeExport> largeExports()
 {
     constexpr int kAccounts = 110000;
     std::string csv = "name,url,username,password,note,folder\n";
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<KeePassFile><Root><Group><Name>Db</Name>";
     for (int i = 0; i < kAccounts; ++i) {
         const std::string n = std::to_string(i);
         const std::string folder = "Folder " + std::to_string(i % 40);
         csv += "Site " + n + ",https://www.site" + n + ".example/account/login?next=%2Fhome%2Fsettings,first.last" +
                std::to_string(i % 977) + "@mail.example,Pw-" + n + "-abcdefghijklm," + (i % 5 == 0 ? "a note for " + n : "") +
                "," + folder + "/Sub " + std::to_string(i % 7) + "\n";
+        if (i % 200 == 0) xml += (i == 0 ? "" : "</Group>") + std::string("<Group><Name>") + folder + "</Name>";
+        xml += "<Entry><String><Key>Title</Key><Value>Site " + n + "</Value></String><String><Key>URL</Key><Value>https://www.site" +
+               n + ".example/</Value></String><String><Key>UserName</Key><Value>user" + n +
+               "</Value></String><String><Key>Password</Key><Value>Pw-" + n + "-x!y</Value></String></Entry>";
     }
-    return {{"CSV", ImportType::csv, std::move(csv), kAccounts}};
+    xml += "</Group></Group></Root></KeePassFile>";
+    return {{"CSV", ImportType::csv, std::move(csv), kAccounts}, {"KeePass", ImportType::keepass, std::move(xml), kAccounts}};
 }
 
 // The import story's work on a large file, whose bytes it lets go once they are planned: the

@@ -8,6 +8,7 @@
 #include "stories/import/export_structure_json.h"
 #include "stories/import/import_errors.h"
 #include "stories/import/keepass_reader.h"
+#include "stories/import/safe_xml.h"
 
 #include "import_samples.h"
 
@@ -108,6 +109,34 @@ TEST(KeepassReader, BadDocumentsFailWithTheirOwnError)
         "<!DOCTYPE KeePassFile SYSTEM \"file:///etc/passwd\"><KeePassFile><Root>" + entry("&x;") + "</Root></KeePassFile>",
     };
     for (const auto& text : bad) EXPECT_THROW(parseKeepassXML(text), ImportFileException) << text;
+}
+
+// The parser is handed a file a slice at a time: a character cut by a slice's end, a tag, or a
+// document that ends at or just past one reads as if whole.
+TEST(KeepassReader, AFileLargerThanASliceReadsWhole)
+{
+    const auto slice = static_cast<std::size_t>(SafeXmlReader::kSlice);
+    const std::string start = keepass("<Group><Name>G</Name><Entry><String><Key>Title</Key><Value>");
+    const std::string head = start.substr(0, start.find("</Root>"));
+    const std::string tail = "</Value></String></Entry>" + entry("second") + "</Group></Root></KeePassFile>";
+    for (const std::string character : {"\u00e9", "\u20ac", "\U0001F600", "</Value>"}) {
+        for (std::size_t before = 1; before <= 4; ++before) {
+            // The character (or tag) starts `before` bytes ahead of the slice's end.
+            const std::string title = std::string(slice - before - head.size(), 'a') + character;
+            const auto rows = parseKeepassXML(head + title + (character == "</Value>" ? "<Value>" : "") + tail);
+            ASSERT_EQ(rows.size(), 2u) << character << " " << before;
+            EXPECT_EQ(std::get<Account>(rows[0]).name, character == "</Value>" ? title.substr(0, title.size() - 8) : title)
+                << character << " " << before;
+            EXPECT_EQ(std::get<Account>(rows[1]).name, "second");
+        }
+    }
+    const std::string end = "</Value></String></Entry></Group></Root></KeePassFile>";
+    for (const std::size_t size : {slice - 1, slice, slice + 1}) {
+        const std::string title(size - head.size() - end.size(), 'b');
+        const auto rows = parseKeepassXML(head + title + end);
+        ASSERT_EQ(rows.size(), 1u) << size;
+        EXPECT_EQ(std::get<Account>(rows[0]).name, title);
+    }
 }
 
 // Every entry holds its groups' path: a long group name over many entries would be copied into
