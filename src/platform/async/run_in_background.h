@@ -6,16 +6,17 @@
 #include <utility>
 #include <variant>
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcorofuture.h>
 #include <qcorotask.h>
 
 namespace tessaly {
 
-// Runs `work` on a worker thread and resumes the caller on its own thread with the result, or
+// Runs `work` on a thread of `pool` and resumes the caller on its own thread with the result, or
 // with the exception `work` threw. `work` must own everything it touches (capture by value).
 template <typename Work>
-auto runInBackground(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
+auto runInBackground(QThreadPool* pool, Work work) -> QCoro::Task<std::invoke_result_t<Work>>
 {
     using Result = std::invoke_result_t<Work>;
     if constexpr (std::is_void_v<Result>) {
@@ -29,7 +30,7 @@ auto runInBackground(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
                 return std::current_exception();
             }
         };
-        auto future = QtConcurrent::run(std::move(guarded));
+        auto future = QtConcurrent::run(pool, std::move(guarded));
         std::exception_ptr failure = co_await future;
         if (failure) std::rethrow_exception(failure);
     } else {
@@ -44,11 +45,18 @@ auto runInBackground(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
                 outcome->template emplace<2>(std::current_exception());
             }
         };
-        auto future = QtConcurrent::run(std::move(guarded));
+        auto future = QtConcurrent::run(pool, std::move(guarded));
         co_await future;
         if (outcome->index() == 2) std::rethrow_exception(std::get<2>(*outcome));
         co_return std::move(std::get<1>(*outcome));
     }
+}
+
+// The same on a thread of the application's shared pool.
+template <typename Work>
+auto runInBackground(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
+{
+    return runInBackground(QThreadPool::globalInstance(), std::move(work));
 }
 
 }  // namespace tessaly

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "core/error_reporter_interface.h"
@@ -112,17 +113,23 @@ private:
     QTimer m_timer;
 };
 
-// Read and planned on a worker, identifiers taken here, events built on a worker, queued here.
+// Read and planned on a worker, identifiers taken here, events built on the same worker, queued
+// here.
 QCoro::Task<std::int64_t> importInto(std::shared_ptr<ImportRun> run, const ImportStoryRequest* request,
                                      ImportTarget target)
 {
+    // A thread's allocations come from an arena of its own: on one thread, the memory the plan
+    // frees as its events are made is the memory they take, rather than more.
+    QThreadPool worker;
+    worker.setMaxThreadCount(1);
+    worker.setExpiryTimeout(-1);
     auto progress = std::make_unique<ProgressLoader>(request, run->watch);
     auto planning = [run, folders = target.folders(), accounts = target.internetAccounts,
                      codes = target.secureCodes]() {
         ScopedImportWatch watching(run->watch.get());
         return planImport(*run->bytes, run->type, folders, accounts, codes);
     };
-    auto planned = co_await attempt(runInBackground(std::move(planning)));
+    auto planned = co_await attempt(runInBackground(&worker, std::move(planning)));
     if (planned.failed()) rethrowNamingTheFile(planned.failure(), run->subject);
     ImportPlan plan = planned.takeValue();
     if (run->watch->cancelled.load()) throw ImportCancelled();
@@ -135,7 +142,7 @@ QCoro::Task<std::int64_t> importInto(std::shared_ptr<ImportRun> run, const Impor
     auto building = [plan = std::move(plan), identifiers = std::move(identifiers)]() mutable {
         return buildImportEvents(std::move(plan), std::move(identifiers), DateTime::now());
     };
-    auto built = runInBackground(std::move(building));
+    auto built = runInBackground(&worker, std::move(building));
     std::vector<TessalyEvent> events = co_await std::move(built);
     for (TessalyEvent& event : events) target.addEvent(std::move(event));
     co_return run->outcome.created;
