@@ -2,16 +2,44 @@
 // duplicate check, events), a vault of 10,000 credentials sorted and written in each format, and
 // the re-import of the same 10,000 rows into the vault that already holds them (all duplicates).
 // Then the largest files an import takes: a 50 MB CSV and a 50 MB KeePass XML, read, planned and
-// turned into events as the import story does on its workers, with the process's peak memory
-// above what it held before, the file included ("peak_MiB"; the goal is under five times the
-// file, 250 MiB).
+// turned into events as the import story does on its worker, with the process's peak memory
+// above what it held before, the file included while the story holds it ("peak_MiB"; the goal
+// is under five times the file, 250 MiB, in under 3 s). Each run starts from memory the system
+// has not given yet. Run each case in a process of its own (--benchmark_filter=
+// BM_ImportLargeFile/0, /1, /2).
+//
+// Notes, figures of this 8-processor virtual machine shared with other builds (-O1 -g1, 3 runs each,
+// the two programs in turn):
+// - Before (every row read first, then one inline record of about 470 bytes per row planned, then
+//   the events, the plan alive until the last; a KeePass file decoded whole for the XML reader),
+//   load 12-16: CSV 4.5 s / 355 MiB, KeePass 6.2 s / 348 MiB, CSV of short rows 5.0 s / 454 MiB.
+// - After (each row planned as it is read into a record of 176 bytes, the records freed block by
+//   block as their events are made on the same thread, the XML read a slice at a time), load 12-16:
+//   CSV 2.7 s / 233 MiB, KeePass 3.5 s / 184 MiB, CSV of short rows 4.3 s / 296 MiB; at load 8:
+//   CSV 2.6 s, KeePass 3.1-3.3 s, short rows 3.0 s.
+// - What is left is mostly the events themselves: one shared object of about 400 bytes per
+//   account and its texts, about 190 MB for the CSV's 353,743 accounts and 270 MB for the 507,680
+//   of the short rows, which the goal cannot hold whatever the import does. On this machine a
+//   third of the time is the kernel giving fresh memory page by page: with glibc's huge-page heap
+//   (GLIBC_TUNABLES=glibc.malloc.hugetlb=1) the CSV takes 2.5 s where it takes 2.9 s without, at
+//   load 16. The KeePass file spends half its time in Qt's XML reader.
+// - The earlier figures (CSV 5.9 s / 504 MiB, KeePass 5.2 s / 250 MiB at load 15) came from the
+//   short rows, the file counted throughout, and runs reusing the memory the run before freed; the
+//   KeePass run also reused what the CSV run before it in the same process had freed (alone: 4.0 s /
+//   325 MiB).
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <QThreadPool>
 
 #include "model/events/internet_account_events.h"
 #include "stories/export/export_encoders.h"
@@ -112,20 +140,39 @@ BENCHMARK(BM_Export10000)
 
 constexpr std::size_t kLargeFile = 50u * 1024u * 1024u;
 
-// A browser-like export of about 50 MB: rows of about 140 bytes, a few hundred folders.
+// A browser-like export of about 50 MB: about 353,000 rows of about 148 bytes (a generated
+// password of 20 characters, an address with a path and a query), a few hundred folders; the
+// 50 MB export the import was first measured on had 356,557 rows. With `shortRows`, rows of
+// about 100 bytes (507,000 rows): the same size holds more accounts.
+std::string makeLargeCsv(bool shortRows)
+{
+    static constexpr std::string_view kPasswordChars = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789!#%";
+    std::string out = "name,url,username,password,note,folder\n";
+    out.reserve(kLargeFile + 4096);
+    for (int i = 0; out.size() < kLargeFile; ++i) {
+        const std::string n = std::to_string(i);
+        std::string password = "Pw-" + n + "-x!y";
+        if (!shortRows) {
+            password.clear();
+            for (int k = 0; k < 20; ++k) password += kPasswordChars[static_cast<std::size_t>(i * 7 + k * 13) % kPasswordChars.size()];
+        }
+        out += "Site " + n + ",https://www.site" + n +
+               (shortRows ? ".example/login,user" : ".example/account/login?next=%2Fhome%2Fsettings,first.last") +
+               std::to_string(i % 977) + "@mail.example," + password + "," + (i % 5 == 0 ? "a note for " + n : std::string()) +
+               ",Folder " + std::to_string(i % 40) + "/Sub " + std::to_string(i % 7) + "\n";
+    }
+    return out;
+}
+
 const std::string& largeCsv()
 {
-    static const std::string text = [] {
-        std::string out = "name,url,username,password,note,folder\n";
-        out.reserve(kLargeFile + 4096);
-        for (int i = 0; out.size() < kLargeFile; ++i) {
-            const std::string n = std::to_string(i);
-            out += "Site " + n + ",https://www.site" + n + ".example/login,user" + std::to_string(i % 977) +
-                   "@mail.example,Pw-" + n + "-x!y," + (i % 5 == 0 ? "a note for " + n : std::string()) + ",Folder " +
-                   std::to_string(i % 40) + "/Sub " + std::to_string(i % 7) + "\n";
-        }
-        return out;
-    }();
+    static const std::string text = makeLargeCsv(false);
+    return text;
+}
+
+const std::string& largeShortRowsCsv()
+{
+    static const std::string text = makeLargeCsv(true);
     return text;
 }
 
@@ -169,40 +216,67 @@ std::size_t statusBytes(const std::string& key)
     return 0;
 }
 
-// The import story's work on one file: read and plan, identifiers, events.
-std::size_t importLargeFile(const std::string& file, ImportType type)
+// Runs `work` on the worker and waits for it without ever running it here, as the story's await
+// does (a QFuture's own wait runs work still queued on the waiting thread).
+template <class Work>
+void onWorker(QThreadPool& worker, Work work)
 {
-    ImportPlan plan = planImport(file, type, {}, {}, {});
+    std::promise<void> done;
+    worker.start([&] {
+        work();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+// The import story's work on one file, as the story does it: the file read into memory, read and
+// planned on a worker, the file let go, identifiers taken on the caller's thread, the events made
+// on the same worker. The events outlive the import (the vault keeps them).
+std::vector<TessalyEvent> importLargeFile(const std::string& file, ImportType type, QThreadPool& worker)
+{
+    auto bytes = std::make_unique<std::string>(file);
+    ImportPlan plan;
+    onWorker(worker, [&] { plan = planImport(*bytes, type, {}, {}, {}); });
+    bytes.reset();
     std::vector<std::string> identifiers;
     identifiers.reserve(plan.identifiersNeeded());
     for (std::size_t i = 0; i < plan.identifiersNeeded(); ++i) identifiers.push_back("0_" + std::to_string(i + 1));
-    return buildImportEvents(std::move(plan), std::move(identifiers), DateTime::now()).size();
+    std::vector<TessalyEvent> events;
+    onWorker(worker, [&] { events = buildImportEvents(std::move(plan), std::move(identifiers), DateTime::now()); });
+    return events;
 }
 
 void BM_ImportLargeFile(benchmark::State& state)
 {
-    const bool keepass = state.range(0) == 1;
-    const std::string& file = keepass ? largeKeepass() : largeCsv();
+    const auto kind = state.range(0);
+    const std::string& file = kind == 1 ? largeKeepass() : kind == 2 ? largeShortRowsCsv() : largeCsv();
     std::size_t peak = 0;
     std::size_t events = 0;
+    QThreadPool worker;
+    worker.setMaxThreadCount(1);
+    worker.setExpiryTimeout(-1);
     for (auto _ : state) {
         state.PauseTiming();
-        // The high-water mark starts again from what the process holds now.
+        // Every run starts from memory the system has not given yet, as an import in a fresh
+        // worker does, whatever the runs before it freed; the high-water mark starts again from
+        // what the process holds now.
+        ::malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5";
         const std::size_t before = statusBytes("VmRSS:");
         state.ResumeTiming();
-        events = importLargeFile(file, keepass ? ImportType::keepass : ImportType::csv);
+        std::vector<TessalyEvent> made = importLargeFile(file, kind == 1 ? ImportType::keepass : ImportType::csv, worker);
         state.PauseTiming();
         peak = std::max(peak, statusBytes("VmHWM:") - before);
+        events = made.size();
+        made = {};
         state.ResumeTiming();
     }
-    // The story holds the file's bytes while it reads them: they count.
-    state.counters["peak_MiB"] = static_cast<double>(peak + file.size()) / (1024.0 * 1024.0);
+    state.counters["peak_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
     state.counters["file_MiB"] = static_cast<double>(file.size()) / (1024.0 * 1024.0);
     state.counters["events"] = static_cast<double>(events);
-    state.SetLabel(keepass ? "KeePass XML" : "CSV");
+    state.SetLabel(kind == 1 ? "KeePass XML" : kind == 2 ? "CSV, short rows" : "CSV");
 }
-BENCHMARK(BM_ImportLargeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportLargeFile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace tessaly
