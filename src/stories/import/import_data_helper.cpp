@@ -162,20 +162,33 @@ public:
     {
         const std::size_t position = m_rows++;
         if (m_failure) return;
-        std::unique_ptr<TotpUrlDescriptor> totp;
         try {
-            if (const auto* account = std::get_if<CSVParseResultInternetAccount>(&row)) {
-                if (auto read = totpFromText(account->totp, position + 1)) totp = std::make_unique<TotpUrlDescriptor>(std::move(*read));
-            }
-            if (std::ranges::count(folderOf(row), '/') >= kMaxImportFolderDepth) {
-                throw ImportFileException("The file", "has a folder path of more than " + std::to_string(kMaxImportFolderDepth) +
-                                                          " folders (row " + std::to_string(position + 1) + ")",
-                                          ImportFileException::Reason::tooDeep);
-            }
-        } catch (const ImportFileException&) {
+            plan(std::move(row), position);
+        } catch (...) {
+            // Held apart from the reader, which would take any failure for one of the file's format.
             m_failure = std::current_exception();
             m_plan = ImportPlan();
-            return;
+        }
+    }
+
+    // Once the reader is done: raises the error of the first row that could not be imported.
+    void finish()
+    {
+        if (m_failure) std::rethrow_exception(m_failure);
+        m_plan.outcome.created = static_cast<std::int64_t>(m_plan.elementCount);
+    }
+
+private:
+    void plan(CSVParseResult row, std::size_t position)
+    {
+        std::unique_ptr<TotpUrlDescriptor> totp;
+        if (const auto* account = std::get_if<CSVParseResultInternetAccount>(&row)) {
+            if (auto read = totpFromText(account->totp, position + 1)) totp = std::make_unique<TotpUrlDescriptor>(std::move(*read));
+        }
+        if (std::ranges::count(folderOf(row), '/') >= kMaxImportFolderDepth) {
+            throw ImportFileException("The file", "has a folder path of more than " + std::to_string(kMaxImportFolderDepth) +
+                                                      " folders (row " + std::to_string(position + 1) + ")",
+                                      ImportFileException::Reason::tooDeep);
         }
         const std::size_t number = takesDefaultName(row) ? m_defaults.numberOf(row, position) : 0;
         ImportPlan::Element element;
@@ -213,14 +226,6 @@ public:
         ++m_plan.elementCount;
     }
 
-    // Once the reader is done: raises the error of the first row that could not be imported.
-    void finish()
-    {
-        if (m_failure) std::rethrow_exception(m_failure);
-        m_plan.outcome.created = static_cast<std::int64_t>(m_plan.elementCount);
-    }
-
-private:
     bool isExistingAccount(ImportPlan::Element& element)
     {
         if (m_accountsByKey.empty()) return false;
