@@ -379,7 +379,7 @@ TEST_F(SingleInstanceTest, ASecondLaunchForwardsItsLinkAndExits)
     EXPECT_EQ(received, QStringList{QStringLiteral("tessaly://contact-protocol?code=1")});
 }
 
-TEST_F(SingleInstanceTest, OnlyTessalyLinksAreForwarded)
+TEST_F(SingleInstanceTest, OnlyTheAppsLinksAreTakenFromTheArguments)
 {
     EXPECT_EQ(SingleInstance::linkArgument({QStringLiteral("tessaly"), QStringLiteral("--x"),
                                             QStringLiteral("TESSALY://backup-protocol")}),
@@ -388,15 +388,36 @@ TEST_F(SingleInstanceTest, OnlyTessalyLinksAreForwarded)
     EXPECT_EQ(SingleInstance::linkArgument(
                   {QStringLiteral("tessaly"), QStringLiteral("otpauth://totp/Bank:ann?secret=JBSWY3DP")}),
               QStringLiteral("otpauth://totp/Bank:ann?secret=JBSWY3DP"));
+}
 
+TEST_F(SingleInstanceTest, TheRunningAppReceivesWhatALaunchWouldHaveTaken)
+{
+    struct Case {
+        QString sent;
+        QString received;
+    };
+    const Case cases[] = {
+        {QStringLiteral("tessaly://contact-protocol?code=1"), QStringLiteral("tessaly://contact-protocol?code=1")},
+        {QStringLiteral("otpauth://totp/Bank:ann?secret=JBSWY3DP"), QStringLiteral("otpauth://totp/Bank:ann?secret=JBSWY3DP")},
+        {QStringLiteral("OTPAUTH://hotp/Bank?secret=JBSWY3DP&counter=1"),
+         QStringLiteral("OTPAUTH://hotp/Bank?secret=JBSWY3DP&counter=1")},
+        // Anything else only brings the window forward.
+        {QStringLiteral("file:///etc/passwd"), QString()},
+        {QStringLiteral("https://evil.test/otpauth://totp/x"), QString()},
+        {QString(), QString()},
+    };
     SingleInstance first(socketPath());
     ASSERT_FALSE(first.forwardToRunningInstance({}));
     QStringList received;
     QObject::connect(&first, &SingleInstance::activated, [&](const QString& link) { received << link; });
-    SingleInstance second(socketPath());
-    EXPECT_TRUE(second.forwardToRunningInstance(QStringLiteral("file:///etc/passwd")));
-    spinUntil([&] { return !received.isEmpty(); });
-    EXPECT_EQ(received, QStringList{QString()});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent.toStdString());
+        received.clear();
+        SingleInstance second(socketPath());
+        EXPECT_TRUE(second.forwardToRunningInstance(c.sent));
+        spinUntil([&] { return !received.isEmpty(); });
+        EXPECT_EQ(received, QStringList{c.received});
+    }
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ void SingleInstance::onConnection()
             if (!socket->canReadLine()) return;
             const QString link = QString::fromUtf8(socket->readLine(kMaxLinkBytes)).trimmed();
             socket->disconnectFromServer();
-            emit activated(link.startsWith(QLatin1String("tessaly:"), Qt::CaseInsensitive) ? link : QString());
+            // Only what a launch would have taken: a one-time-password link as well as our own.
+            emit activated(isLaunchLink(link.toStdString()) ? link : QString());
         });
     }
 }
