@@ -12,6 +12,7 @@
 
 #include "core/base64.h"
 #include "core/json_write.h"
+#include "freed_memory_watch.h"
 #include "model/events/all_events.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "platform/async/attempt.h"
@@ -116,6 +117,27 @@ TEST_F(ProSharedVaultSync, AnUnchangedStampWithAnEmptyQueueKeepsEverythingAndUpl
     EXPECT_EQ(sharedVault->lastUpdatedAt(), stamp);
     EXPECT_EQ(sharedVault->name(), "Team");
     EXPECT_EQ(sharedVault->accessLevel(), AccessLevel::OwnerAccess);
+}
+
+// Only the shared vault's text holds the code between its JSON quotes: once read, that text is
+// wiped before its memory goes back.
+TEST_F(ProSharedVaultSync, TheTextInClearIsWipedOnceRead)
+{
+    const std::string code = "shared-code-3e9b51";
+    RawProSharedVaultContent content = proContentWithFolder(1);
+    content.applyEvent(SecureCodeCreationEvent("2", "Safe", code, "1", std::nullopt));
+    const std::int64_t id = newSharedVault(content);
+    std::shared_ptr<ProSharedVaultOrchestrator> sharedVault;
+    std::size_t unwiped = 0;
+    const std::string quoted = '"' + code + '"';
+    {
+        const FreedMemoryWatch watch(quoted);
+        sharedVault = opened(id);
+        unwiped = watch.blocksHoldingIt();
+    }
+    ASSERT_THAT(sharedVault->content().secureCodeList, SizeIs(1));
+    EXPECT_EQ(sharedVault->content().secureCodeList[0].code, code);
+    EXPECT_EQ(unwiped, 0u);
 }
 
 TEST_F(ProSharedVaultSync, AnUnchangedStampWithAQueuedEditUploadsOnTopOfTheHeldStamp)

@@ -7,6 +7,7 @@
 
 #include "core/base64.h"
 #include "core/state_error.h"
+#include "freed_memory_watch.h"
 #include "model/events/all_events.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
@@ -240,6 +241,64 @@ TEST_F(ProVaultOrchestratorTest, AnOfflineOpeningTakesBackTheUnsentEvents)
     runTask(stranger->initVaultDataOffline(tampered));
     EXPECT_TRUE(stranger->isUnlocked());
     EXPECT_FALSE(stranger->hasUnsentEvents());
+}
+
+// The vault's text in clear, as it is read after a download or from the offline copy with its
+// unsent events, is wiped before its memory goes back; the values read from it are not this
+// test's concern (only the text holds a code between its JSON quotes).
+TEST_F(ProVaultOrchestratorTest, TheVaultsTextInClearIsWipedOnceRead)
+{
+    const std::string uploaded = "uploaded-code-5f1c9e";
+    const std::string unsent = "unsent-code-82d4a7";
+    const auto vault = unlockedVault("wiped");
+    const std::int64_t index = vault->vaultIndex();
+    vault->addEvent(SecureCodeCreationEvent(Access::content(*vault).nextElementID(), "Safe", uploaded, "0_0", std::nullopt));
+    runTask(vault->launchFullSynchro(false, false));
+    addOrganisationFault({{"action", "drop"}, {"endpoint", "update-vault-data"}, {"times", 0}});
+    vault->addEvent(SecureCodeCreationEvent(Access::content(*vault).nextElementID(), "Door", unsent, "0_0", std::nullopt));
+    try {
+        runTask(vault->launchFullSynchro(false, false));
+    } catch (const std::exception&) {
+    }
+    runTask(vault->lock(nullptr));
+    clearOrganisationFaults();
+    const auto cache = runTask(ProVaultOfflineCache::readOfflineCache(index));
+    ASSERT_TRUE(cache && cache->encryptedUnsentEvents);
+
+    const auto codes = [](const ProVaultOrchestrator& opened) {
+        std::vector<std::string> held;
+        for (const SecureCodeDTO& code : opened.content().secureCodeList) held.push_back(code.code);
+        return held;
+    };
+    const auto fromOfflineCopy = [&] {
+        auto offline = std::make_shared<ProVaultOrchestrator>(vault->description());
+        offline->proApi()->setMasterPassword(std::string(kPassword));
+        runTask(offline->initVaultDataOffline(*cache));
+        return offline;
+    };
+    struct Case {
+        const char* name;
+        std::string code;
+        std::function<std::shared_ptr<ProVaultOrchestrator>()> open;
+    };
+    const Case cases[] = {
+        {"the server's copy", uploaded, [&] { return sameVaultElsewhere(*vault); }},
+        {"the offline copy", uploaded, fromOfflineCopy},
+        {"the offline copy's unsent events", unsent, fromOfflineCopy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<ProVaultOrchestrator> opened;
+        std::size_t unwiped = 0;
+        const std::string quoted = '"' + c.code + '"';
+        {
+            const FreedMemoryWatch watch(quoted);
+            opened = c.open();
+            unwiped = watch.blocksHoldingIt();
+        }
+        EXPECT_THAT(codes(*opened), ::testing::Contains(c.code)) << "the text was read";
+        EXPECT_EQ(unwiped, 0u);
+    }
 }
 
 TEST_F(ProVaultOrchestratorTest, EachListedDeviceGetsABackupOnlyItsKeyOpens)

@@ -16,6 +16,7 @@
 #include "platform/async/attempt.h"
 #include "platform/async/run_windowed.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
+#include "vaults/perso/secret_wipe.h"
 #include "vaults/pro/pro_vault_config_refresh.h"
 #include "vaults/pro/pro_vault_list_entries.h"
 #include "vaults/pro/pro_vault_merge.h"
@@ -62,10 +63,12 @@ std::exception_ptr asAppProblem(const std::exception_ptr& failure)
 
 QCoro::Task<RawProVaultContent> ProVaultOrchestrator::decryptContent(std::string encryptedData)
 {
-    const DecryptionResult opened = co_await TessalyCryptographyV2::decryptWithPassword(
+    DecryptionResult opened = co_await TessalyCryptographyV2::decryptWithPassword(
         std::move(encryptedData), m_proApi->masterPassword().value_or(""));
     if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
-    co_return RawProVaultContent::fromJson(json::parseObject(*opened.value));
+    // The whole vault in clear: wiped however the reading ends.
+    const SecretText document(std::move(*opened.value));
+    co_return RawProVaultContent::fromJson(json::parseObject(document.text()));
 }
 
 QCoro::Task<> ProVaultOrchestrator::_launchProVaultSynchro(ProSynchroOptions options,
@@ -506,11 +509,12 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
 QCoro::Task<> ProVaultOrchestrator::restoreUnsentEvents(std::optional<std::string> encryptedEvents, bool renumber)
 {
     if (encryptedEvents) {
-        const DecryptionResult opened = co_await TessalyCryptographyV2::decryptWithPassword(
+        DecryptionResult opened = co_await TessalyCryptographyV2::decryptWithPassword(
             std::move(*encryptedEvents), m_proApi->masterPassword().value_or(""));
         if (opened.authenticationSuccess && opened.value) {
             UnlockedSession& held = session();
-            UnsentEvents restored = UnsentEvents::fromJson(*opened.value);
+            const SecretText text(std::move(*opened.value));
+            UnsentEvents restored = UnsentEvents::fromJson(text.text());
             // Sent before the lock by an upload whose reply never came: the server holds them.
             restored.forgetFirst(restored.heldBy(held.content.lastReadJson, uploadWriter()));
             if (renumber) {

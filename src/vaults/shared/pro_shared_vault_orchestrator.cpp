@@ -24,7 +24,8 @@ std::optional<RawProSharedVaultContent> openProSharedContent(const std::string& 
     DecryptionResult opened = TessalyCryptographyV2::decryptWithSecretKey(encryptedData, key);
     sodiumWipe(key);
     if (!opened.authenticationSuccess || !opened.value) return std::nullopt;
-    return RawProSharedVaultContent::fromJson(json::parseObject(*opened.value));
+    const SecretText document(std::move(*opened.value));
+    return RawProSharedVaultContent::fromJson(json::parseObject(document.text()));
 }
 
 }  // namespace
