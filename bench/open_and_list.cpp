@@ -74,6 +74,7 @@
 #include "bench_vault_maker.h"
 #include "busy_machine.h"
 #include "sample_figures.h"
+#include "credential_list_values.h"
 #include "length_estimator.h"
 #include "core/huge_pages.h"
 #include "model/perso/perso_vault_state.h"
@@ -142,12 +143,7 @@ int openAndList(int argc, char** argv)
         setPasswordStrengthEstimator(std::make_shared<LengthEstimator>());
     }
     vaultAppHooks().restartApp = []() -> QCoro::Task<bool> { co_return true; };
-    // Every derived value of the credential list exists before the vault opens, as in the app.
-    filteredCredentials();
-    filteredTrash();
-    flatFolderListState();
-    loginSuggestionsState();
-    warningBadgeState();
+    bench::deriveCredentialListValues();
     auto vault = std::make_shared<PersoVaultOrchestrator>(PersoVaultPublicDescription{credentials, "Bench"});
     vaultListOrchestrator().registerPersoVault(vault);
     setCurrentVault(credentials, false);

@@ -139,6 +139,7 @@
 #include "model/events/all_events.h"
 #include "model/perso/perso_data_file_content.h"
 #include "model/perso/raw_perso_vault_content.h"
+#include "credential_list_values.h"
 #include "length_estimator.h"
 #include "model/strength/password_strength_estimator.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
@@ -187,12 +188,7 @@ void setUpProcess()
     TessalyCryptographyV2::init();
     setPasswordStrengthEstimator(std::make_shared<LengthEstimator>());
     vaultAppHooks().restartApp = []() -> QCoro::Task<bool> { co_return true; };
-    // Every derived value of the credential list exists before the vault opens, as in the app.
-    filteredCredentials();
-    filteredTrash();
-    flatFolderListState();
-    loginSuggestionsState();
-    warningBadgeState();
+    bench::deriveCredentialListValues();
 }
 
 // --- Memory -------------------------------------------------------------------------------------
