@@ -18,6 +18,7 @@
 #include "ui/widgets/buttons/speed_dial.h"
 #include "ui/widgets/buttons/speed_dial_child.h"
 #include "ui/widgets/inputs/search_footer.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/nav/tab_nav.h"
 #include "ui/widgets/tiles/clickable_area.h"
 
@@ -432,6 +433,48 @@ TEST_F(PaymentPagesTest, OneTileIsOpenAtATime)
     spinUntil([&] { return !isOpen(second); });
     EXPECT_FALSE(isOpen(first));
     EXPECT_FALSE(isOpen(second));
+}
+
+TEST_F(PaymentPagesTest, OnAWideWindowTheHintAndTheTilesKeepToACentredColumn)
+{
+    addCard(QStringLiteral("First"), QStringLiteral("4111111111111111"));
+    ASSERT_EQ(items().size(), 1u);
+    const QString tileName = QStringLiteral("paymentTile_%1").arg(QString::fromStdString(items()[0]->id()));
+    openTile(items()[0]->id());
+    spinUntil([&] {
+        QWidget* tile = find(tileName);
+        return tile && tile->property("expanded").toBool();
+    });
+    auto* hint = waitFor(QStringLiteral("safetyHintTile"));
+    ASSERT_NE(hint, nullptr);
+    QTest::mouseClick(hint, Qt::LeftButton, {}, QPoint(10, 10));
+    auto* answer = find<QLabel>(QStringLiteral("safetyHintAnswer"));
+    ASSERT_TRUE(answer->isVisibleTo(hint));
+    auto* view = find(QStringLiteral("paymentsView"));
+    const auto inView = [&](QWidget* widget) { return QRect(widget->mapTo(view, QPoint()), widget->size()); };
+    for (const int width : {1100, 420}) {
+        window->resize(width, 720);
+        // Both in the column, as wide as it, centred; the unfolded answer shown whole at that width.
+        const auto placed = [&](QWidget* shown) {
+            const QRect area = inView(shown);
+            return area.width() <= kMaxContentWidth && area.width() >= std::min(kMaxContentWidth, view->width() - 48) &&
+                   std::abs(area.center().x() - view->width() / 2) <= 16;
+        };
+        const auto laidOut = [&] {
+            QWidget* tile = find(tileName);
+            return tile && placed(tile) && placed(hint) && answer->height() >= answer->heightForWidth(answer->width());
+        };
+        try {
+            spinUntil(laidOut, 3s);
+        } catch (const std::exception&) {
+            // The checks below say what is off.
+        }
+        QWidget* tile = find(tileName);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(placed(hint)) << width << " px: the hint at " << inView(hint).x() << "+" << inView(hint).width();
+        EXPECT_TRUE(placed(tile)) << width << " px: the tile at " << inView(tile).x() << "+" << inView(tile).width();
+        EXPECT_GE(answer->height(), answer->heightForWidth(answer->width())) << width;
+    }
 }
 
 }  // namespace

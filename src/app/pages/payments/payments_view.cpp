@@ -31,6 +31,7 @@
 #include "ui/widgets/buttons/speed_dial.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/inputs/search_footer.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/tiles/clickable_area.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
@@ -272,6 +273,7 @@ PaymentsList::PaymentsList(QWidget* parent)
     bodyColumn->addLayout(m_column);
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
+    capContentWidth(scroll);
     outer->addWidget(scroll);
     rebuild();
 }
@@ -331,9 +333,15 @@ void PaymentsView::rebuild()
     if (showHint && !m_hint) {
         m_hint = new SafetyHintTile;
         m_hint->setContentsMargins(0, 0, 0, 0);
-        m_content->insertWidget(0, m_hint);
+        // In a row of its own whose margins keep it over the list's column.
+        m_hintRow = new QWidget;
+        auto* row = new QHBoxLayout(m_hintRow);
+        row->addWidget(m_hint);
+        m_content->insertWidget(0, m_hintRow);
+        placeHint();
     } else if (!showHint && m_hint) {
-        delete m_hint;
+        delete m_hintRow;
+        m_hintRow = nullptr;
         m_hint = nullptr;
     }
     const auto& items = filteredPaymentListState().value();
@@ -356,6 +364,20 @@ void PaymentsView::rebuild()
     }
     }
     m_content->addWidget(m_shown, 1);
+}
+
+void PaymentsView::placeHint()
+{
+    if (!m_hintRow) return;
+    const QMargins margins = m_content->contentsMargins();
+    const int inset = cappedContentInset(width() - margins.left() - margins.right());
+    m_hintRow->layout()->setContentsMargins(inset, 0, inset, 0);
+}
+
+void PaymentsView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeHint();
 }
 
 void installPaymentsTab()

@@ -89,14 +89,19 @@ public:
 
     ValueNotifier<bool>& addMenuOpen() { return m_addMenuOpen; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuild();
+    void placeHint();
 
     ValueNotifier<bool> m_addMenuOpen{false};
     RebuildSubscriber* m_subscriber;
     QVBoxLayout* m_content;
     QWidget* m_shown = nullptr;
     SafetyHintTile* m_hint = nullptr;
+    QWidget* m_hintRow = nullptr;
     SearchFooter* m_footer;
     int m_shownKind = -1;
 };
