@@ -12,7 +12,7 @@
 
 #include "core/base64.h"
 #include "core/json_write.h"
-#include "freed_memory_watch.h"
+#include "support/freed_memory_watch.h"
 #include "model/events/all_events.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "platform/async/attempt.h"
@@ -138,6 +138,30 @@ TEST_F(ProSharedVaultSync, TheTextInClearIsWipedOnceRead)
     ASSERT_THAT(sharedVault->content().secureCodeList, SizeIs(1));
     EXPECT_EQ(sharedVault->content().secureCodeList[0].code, code);
     EXPECT_EQ(unwiped, 0u);
+}
+
+TEST_F(ProSharedVaultSync, TheTextInClearIsWipedOnceSentAndOnceCached)
+{
+    const std::int64_t id = newSharedVault(proContentWithFolder(1));
+    const auto sharedVault = opened(id);
+    const std::string code = "shared-code-7d0a42";
+    sharedVault->addEvent(SecureCodeCreationEvent("2", "Safe", code, "1", std::nullopt));
+    const std::string quoted = '"' + code + '"';
+    std::size_t afterSending = 0;
+    std::size_t afterCaching = 0;
+    {
+        const FreedMemoryWatch watch(quoted);
+        synchronise(*sharedVault);
+        afterSending = watch.blocksHoldingIt();
+    }
+    {
+        const FreedMemoryWatch watch(quoted);
+        const ProSharedVaultRemoteData cached = sharedVault->getCachableSharedVaultData();
+        afterCaching = watch.blocksHoldingIt();
+    }
+    EXPECT_THAT(opened(id)->content().secureCodeList, SizeIs(1));
+    EXPECT_EQ(afterSending, 0u);
+    EXPECT_EQ(afterCaching, 0u);
 }
 
 TEST_F(ProSharedVaultSync, AnUnchangedStampWithAQueuedEditUploadsOnTopOfTheHeldStamp)

@@ -7,7 +7,7 @@
 
 #include "core/base64.h"
 #include "core/state_error.h"
-#include "freed_memory_watch.h"
+#include "support/freed_memory_watch.h"
 #include "model/events/all_events.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"

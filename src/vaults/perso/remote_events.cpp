@@ -22,7 +22,8 @@ GuardedBytes guardedSecretKey(std::string_view keyBase64)
 
 std::string encryptEvent(const TessalyEvent& event, const GuardedBytes& key)
 {
-    return TessalyCryptographyV2::encryptWithSecretKey(boost::json::serialize(event.toJsonSafe()), key);
+    const SecretText plain(boost::json::serialize(event.toJsonSafe()));
+    return TessalyCryptographyV2::encryptWithSecretKey(plain.text(), key);
 }
 
 std::optional<TessalyEvent> readRemoteEvent(std::string_view encryptedData, const GuardedBytes& key)

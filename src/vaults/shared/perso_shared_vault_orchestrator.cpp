@@ -18,6 +18,7 @@
 #include "platform/files/perso_shared_vault_persistor.h"
 #include "state/vaults/vault_lookups.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
+#include "vaults/perso/secret_wipe.h"
 #include "vaults/shared/perso_shared_vault_key.h"
 
 namespace tessaly {
@@ -52,12 +53,13 @@ std::string provisionalRecipientPart(const std::string& syncID)
 
 // The content's JSON text, or none when the file does not open with the key (a damaged file,
 // another key or another format).
-std::optional<std::string> openLocalFile(const std::string& text, const std::string& secretKey)
+std::optional<SecretText> openLocalFile(const std::string& text, const std::string& secretKey)
 {
     const GuardedBytes key = persoSharedVaultKey(secretKey);
     try {
         DecryptionResult opened = TessalyCryptographyV2::decryptWithSecretKey(text, key);
-        return opened.authenticationSuccess ? std::move(opened.value) : std::nullopt;
+        if (!opened.authenticationSuccess || !opened.value) return std::nullopt;
+        return SecretText(std::move(*opened.value));
     } catch (const BadCryptoFormatException&) {
         return std::nullopt;
     }
@@ -95,9 +97,9 @@ QCoro::Task<> PersoSharedVaultOrchestrator::initFromFile()
         m_initialized = true;
         co_return;
     }
-    const std::optional<std::string> plaintext = openLocalFile(*text, m_registration.secretKey);
+    const std::optional<SecretText> plaintext = openLocalFile(*text, m_registration.secretKey);
     if (plaintext) {
-        m_content = RawPersoSharedVaultContent::fromJson(json::parseObject(*plaintext));
+        m_content = RawPersoSharedVaultContent::fromJson(json::parseObject(plaintext->text()));
         _refreshVaultRecipientList();
     } else {
         errorReporter().addLog("Shared vault " + m_registration.elId + ": local file unreadable, rebuilding it.");
@@ -123,7 +125,8 @@ QCoro::Task<> PersoSharedVaultOrchestrator::_persistSharedVault()
     std::string encrypted;
     {
         const GuardedBytes key = persoSharedVaultKey(m_registration.secretKey);
-        encrypted = TessalyCryptographyV2::encryptWithSecretKey(json::serialize(m_content.toJson()), key);
+        const SecretText plain(json::serialize(m_content.toJson()));
+        encrypted = TessalyCryptographyV2::encryptWithSecretKey(plain.text(), key);
     }
     co_await PersoSharedVaultPersistor::write(m_registration.vaultIndex, m_registration.elId, std::move(encrypted));
 }

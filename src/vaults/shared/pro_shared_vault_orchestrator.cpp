@@ -70,7 +70,8 @@ void ProSharedVaultOrchestrator::updateFromRemoteData(const ProSharedVaultRemote
 ProSharedVaultRemoteData ProSharedVaultOrchestrator::getCachableSharedVaultData() const
 {
     Bytes key = base64Decode(m_secretKey.text());
-    std::string encryptedData = TessalyCryptographyV2::encryptWithSecretKey(json::serialize(m_rawContent.toJson()), key);
+    const SecretText plain(json::serialize(m_rawContent.toJson()));
+    std::string encryptedData = TessalyCryptographyV2::encryptWithSecretKey(plain.text(), key);
     sodiumWipe(key);
     return ProSharedVaultRemoteData{m_id, m_name, m_accessLevel, std::move(encryptedData), m_encryptedKey,
                                     m_lastUpdatedAt};
@@ -101,7 +102,8 @@ QCoro::Task<> ProSharedVaultOrchestrator::synchroniseSharedVault(std::shared_ptr
 
     m_queue.markUpload(m_rawContent.lastReadJson, writer, sent);
     Bytes key = base64Decode(m_secretKey.text());
-    std::string encryptedData = TessalyCryptographyV2::encryptWithSecretKey(json::serialize(m_rawContent.toJson()), key);
+    const SecretText plain(json::serialize(m_rawContent.toJson()));
+    std::string encryptedData = TessalyCryptographyV2::encryptWithSecretKey(plain.text(), key);
     sodiumWipe(key);
     std::string stamp =
         co_await proApi->updateSharedVaultData(m_rawContent.getContentDetailsForServerView(), m_lastUpdatedAt,

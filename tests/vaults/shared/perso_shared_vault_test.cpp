@@ -18,6 +18,7 @@
 #include "platform/files/perso_shared_vault_persistor.h"
 #include "model/elements/element_id.h"
 #include "state/vaults/vault_list_orchestrator.h"
+#include "support/freed_memory_watch.h"
 #include "support/run_task.h"
 #include "vaults/perso/remote_events.h"
 #include "vaults/shared/perso_shared_vault_orchestrator.h"
@@ -254,6 +255,33 @@ TEST_F(PersoSharedVaultTest, ASynchronisationPublishesTheQueueSavesTheFileAndAno
     countRequests("update-shared-vault-events");
     EXPECT_FALSE(runTask(second->synchronizeSharedVault(nullptr)));
     EXPECT_EQ(faultMatches(), 0);
+}
+
+TEST_F(PersoSharedVaultTest, ThePasswordsInClearAreWipedAfterTheExchangeAndTheFilesReading)
+{
+    const std::string serverId = newServerSharedVault();
+    const auto sharedVault = PersoSharedVaultOrchestrator::create(onDevice(1, serverId), std::string("Family"), "Alice");
+    const std::string password = "pw-4c81e0b7d2";
+    const TessalyEvent edition = InternetAccountPasswordEditionEvent("1_1_4", password, at(10, 0));
+    sharedVault->addEvent(edition);
+    // Only a JSON text holds it between quotes: the events and records that keep it are not counted.
+    const std::string quoted = '"' + password + '"';
+    std::size_t afterSending = 0;
+    {
+        const FreedMemoryWatch watch(quoted);
+        runTask(sharedVault->synchronizeSharedVault(nullptr));
+        afterSending = watch.blocksHoldingIt();
+    }
+    std::shared_ptr<PersoSharedVaultOrchestrator> reopened;
+    std::size_t afterReading = 0;
+    {
+        const FreedMemoryWatch watch(quoted);
+        reopened = opened(onDevice(1, serverId));
+        afterReading = watch.blocksHoldingIt();
+    }
+    EXPECT_THAT(reopened->allSharedVaultEvents(), Contains(edition));
+    EXPECT_EQ(afterSending, 0u) << "the event sent and the file written";
+    EXPECT_EQ(afterReading, 0u) << "the file read";
 }
 
 TEST_F(PersoSharedVaultTest, AnEventQueuedWhileTheUploadIsAwaitedStaysForTheNextExchange)

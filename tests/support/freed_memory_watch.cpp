@@ -1,6 +1,6 @@
 // This program's own operator new and delete: plain malloc and free, with a look at each block as
 // it goes. The aligned forms stay the library's: they pair with each other.
-#include "freed_memory_watch.h"
+#include "support/freed_memory_watch.h"
 
 #include <atomic>
 #include <cstdlib>
