@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <boost/json/serializer.hpp>
 #include <sodium.h>
 
 #if defined(__SSE2__)
@@ -344,6 +345,20 @@ std::string serialize(const boost::json::object& object)
 std::string serialize(const boost::json::array& array)
 {
     return serializeReserved(array, writeArray);
+}
+
+std::string serializeAsBoost(const boost::json::value& value)
+{
+    boost::json::serializer serializer;
+    serializer.reset(&value);
+    TextWriter out(estimatedSize(value));
+    char slice[4096];
+    while (!serializer.done()) {
+        const auto part = serializer.read(slice, sizeof slice);
+        out.append(part.data(), part.size());
+    }
+    sodium_memzero(slice, sizeof slice);
+    return std::move(out).take();
 }
 
 }  // namespace tessaly::json

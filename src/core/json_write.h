@@ -32,6 +32,10 @@ namespace tessaly::json {
 std::string serialize(const boost::json::value& value);
 std::string serialize(const boost::json::object& object);
 std::string serialize(const boost::json::array& array);
+// boost::json::serialize's own text (its number forms, which documents that other devices read
+// were written in), built in a buffer that wipes what it leaves behind as it grows: for a
+// document in clear.
+std::string serializeAsBoost(const boost::json::value& value);
 // A text's JSON string, quotes included, as serialize writes it, at the end of `out`: for a large
 // answer written straight from its records rather than through a tree.
 void appendString(std::string& out, std::string_view text);

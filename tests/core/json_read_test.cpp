@@ -408,6 +408,27 @@ TEST(JsonWrite, TextsEscapedExactlyAsBoostJsonWritesThem)
     }
 }
 
+// Boost.JSON's own forms, whatever the size: within one slice of the writer, across slices and
+// across the text's growth.
+TEST(JsonWrite, TheBoostFormIsBoostJsonsTextAtEverySize)
+{
+    std::vector<bj::value> values = {
+        bj::value(nullptr), bj::value(60.0), bj::value(0.5), bj::value(1e-7), bj::value(1e21), bj::value(-0.0),
+        bj::value(std::int64_t{-42}), bj::value(std::uint64_t{18446744073709551615ULL}), bj::value(true),
+        bj::value(bj::array{}), bj::value(bj::object{}),
+    };
+    for (const std::size_t length : {std::size_t{4094}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097},
+                                     std::size_t{8191}, std::size_t{100000}}) {
+        values.emplace_back(bj::string(std::string(length, 'x')));
+        bj::object record{{"note", std::string(length / 2, '\n')}, {"rate", 1.25}, {"list", bj::array{1, 2.5, "\"q\""}}};
+        values.emplace_back(bj::array{record, record, std::string(length, 'y')});
+    }
+    for (const bj::value& value : values) {
+        const std::string expected = bj::serialize(value);
+        EXPECT_EQ(json::serializeAsBoost(value), expected) << expected.substr(0, 40) << " (" << expected.size() << " bytes)";
+    }
+}
+
 TEST(JsonValue, DeepEqualityAndHashIgnoreKeyOrder)
 {
     const bj::value a = json::parse(R"({"x":1,"y":{"p":[1,{"q":null,"r":"s"}],"t":true}})");

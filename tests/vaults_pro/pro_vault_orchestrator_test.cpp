@@ -301,6 +301,50 @@ TEST_F(ProVaultOrchestratorTest, TheVaultsTextInClearIsWipedOnceRead)
     }
 }
 
+// A document larger than a first buffer, its secret near the start: every buffer the text grows
+// out of held it.
+TEST_F(ProVaultOrchestratorTest, TheVaultsTextInClearIsWipedOnceSent)
+{
+    const std::string code = "sent-code-e61b03";
+    const std::string quoted = '"' + code + '"';
+    struct Case {
+        const char* name;
+        bool uploadFails;
+    };
+    for (const Case c : {Case{"the upload", false}, Case{"the unsent events kept offline", true}}) {
+        SCOPED_TRACE(c.name);
+        const auto vault = unlockedVault(std::string("sent") + (c.uploadFails ? "-kept" : ""));
+        const auto addCode = [&](const std::string& title, const std::string& text) {
+            vault->addEvent(SecureCodeCreationEvent(Access::content(*vault).nextElementID(), title, text, "0_0", std::nullopt));
+        };
+        addCode("Safe", code);
+        for (int i = 0; i < 40; ++i) addCode("Padding " + std::to_string(i), std::string(200, 'p'));
+        if (c.uploadFails) addOrganisationFault({{"action", "drop"}, {"endpoint", "update-vault-data"}, {"times", 0}});
+        std::size_t unwiped = 0;
+        {
+            const FreedMemoryWatch watch(quoted);
+            try {
+                runTask(vault->launchFullSynchro(false, false));
+                if (c.uploadFails) runTask(vault->lock(nullptr));
+            } catch (const std::exception&) {
+                if (c.uploadFails) runTask(vault->lock(nullptr));
+            }
+            unwiped = watch.blocksHoldingIt();
+        }
+        clearOrganisationFaults();
+        if (!c.uploadFails) {
+            const auto elsewhere = sameVaultElsewhere(*vault);
+            std::vector<std::string> held;
+            for (const SecureCodeDTO& stored : elsewhere->content().secureCodeList) held.push_back(stored.code);
+            EXPECT_THAT(held, ::testing::Contains(code)) << "the text was sent";
+        } else {
+            const auto cache = runTask(ProVaultOfflineCache::readOfflineCache(vault->vaultIndex()));
+            EXPECT_TRUE(cache && cache->encryptedUnsentEvents) << "the events were kept";
+        }
+        EXPECT_EQ(unwiped, 0u);
+    }
+}
+
 TEST_F(ProVaultOrchestratorTest, EachListedDeviceGetsABackupOnlyItsKeyOpens)
 {
     const auto vault = unlockedVault("backups");

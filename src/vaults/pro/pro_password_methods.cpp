@@ -2,8 +2,8 @@
 // master password, the reset from a locked vault, and biometric unlock.
 #include "vaults/pro/pro_vault_orchestrator.h"
 
-#include <boost/json/serialize.hpp>
 
+#include "core/json_write.h"
 #include "core/error_reporter_interface.h"
 #include "core/state_error.h"
 #include "model/exceptions/auth_exceptions.h"
@@ -68,7 +68,7 @@ QCoro::Task<> ProVaultOrchestrator::uploadNewPassword(std::string newPassword)
     const std::optional<std::string> basedOn = session().lastUpdatedAt;
     if (!basedOn) throw StateError("The vault has no server stamp to upload against");
     const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
-        boost::json::serialize(content().toJson()), newPassword, true);
+        json::serializeAsBoost(content().toJson()), newPassword, true);
     const std::string stamp =
         co_await m_proApi->updateVaultData(encrypted, *basedOn, buildPasswordBackups(newPassword), _stats());
     session().lastUpdatedAt = stamp;

@@ -3,8 +3,8 @@
 // shared vaults, the loading after an unlock, and the queue kept at rest between runs.
 #include "vaults/pro/pro_vault_orchestrator.h"
 
-#include <boost/json/serialize.hpp>
 
+#include "core/json_write.h"
 #include "core/error_reporter_interface.h"
 #include "core/json_read.h"
 #include "core/state_error.h"
@@ -128,7 +128,7 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
     if (!basedOn) throw StateError("The vault has no server stamp to upload against");
     session().queue.markUpload(session().content.lastReadJson, uploadWriter(), sentEvents);
     const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
-        boost::json::serialize(content().toJson()), m_proApi->masterPassword().value_or(""), true);
+        json::serializeAsBoost(content().toJson()), m_proApi->masterPassword().value_or(""), true);
     const std::string stamp = co_await m_proApi->updateVaultData(encrypted, *basedOn, std::move(passwordBackups), _stats());
     session().lastUpdatedAt = stamp;
     session().queue.forgetFirst(sentEvents);
@@ -206,7 +206,7 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
         sentEvents = session().queue.applied;
         session().queue.markUpload(session().content.lastReadJson, uploadWriter(), sentEvents);
         const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
-            boost::json::serialize(content().toJson()), m_proApi->masterPassword().value_or(""), true);
+            json::serializeAsBoost(content().toJson()), m_proApi->masterPassword().value_or(""), true);
         const std::string stamp = co_await m_proApi->updateVaultData(encrypted, reply.lastUpdatedAt,
                                                                      std::move(passwordBackups), _stats());
         session().lastUpdatedAt = stamp;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include <boost/json/serialize.hpp>
 
+#include "core/json_write.h"
 #include "core/error_reporter_interface.h"
 #include "core/state_error.h"
 #include "model/exceptions/vault_data_exceptions.h"
@@ -232,7 +232,7 @@ QCoro::Task<> ProVaultOrchestrator::setupVirginData(DeviceChallenge challenge, s
     if (!backupKeys) throw StateError("The device password backup key pair is missing");
     openSession(RawProVaultContent::empty(m_description.deviceId(), backupKeys->publicKey, sharing, signing));
     const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
-        boost::json::serialize(content().toJson()), masterPassword, true);
+        json::serializeAsBoost(content().toJson()), masterPassword, true);
     const std::optional<Base64KeyPair> deviceKeys = co_await ProDeviceAuthenticationKeyPairPersistor::get(index);
     if (!deviceKeys) throw StateError("The device authentication key pair is missing");
     const std::string signedChallenge =

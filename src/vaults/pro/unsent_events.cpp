@@ -5,8 +5,8 @@
 #include <utility>
 
 #include <boost/json/array.hpp>
-#include <boost/json/serialize.hpp>
 
+#include "core/json_write.h"
 #include "core/json_read.h"
 #include "core/uuid.h"
 #include "model/events/event_markers.h"
@@ -124,7 +124,7 @@ std::string UnsentEvents::toJson() const
         item[kIdKey] = m_ids[i];
         items.push_back(std::move(item));
     }
-    return boost::json::serialize(items);
+    return json::serializeAsBoost(items);
 }
 
 UnsentEvents UnsentEvents::fromJson(std::string_view text)
