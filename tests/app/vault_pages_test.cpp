@@ -24,6 +24,7 @@
 #include "ui/widgets/banners/advice_tile.h"
 #include "ui/widgets/buttons/sync_button.h"
 #include "ui/widgets/inputs/search_footer.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/nav/tab_nav.h"
 #include "vault_pages_fixture.h"
 
@@ -417,6 +418,41 @@ TEST_F(VaultPagesTest, TheDevicesTabOfANewVaultShowsThisDeviceAloneWithTheDanger
     QTest::mouseClick(connect, Qt::LeftButton);
     spinUntil([&] { return topPage() == QStringLiteral("connectNewDevicePage"); });
     EXPECT_EQ(topPage(), QStringLiteral("connectNewDevicePage"));
+}
+
+TEST_F(VaultPagesTest, OnAWideWindowTheDevicesAndContactsTabsKeepToTheCentredColumnOfTheOtherTabs)
+{
+    createVault(QStringLiteral("Family"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    window->resize(1100, 720);
+    struct Case {
+        const char* tab;
+        const char* content;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"vaultTab_devices", "vaultTab_devicesContent", "deviceListHeader"},
+                          Case{"vaultTab_contacts", "contactListView", "contactListIntroduction"}}) {
+        QTest::mouseClick(waitFor<NavTab>(QString::fromLatin1(c.tab)), Qt::LeftButton);
+        QWidget* content = waitFor(QString::fromLatin1(c.content));
+        ASSERT_NE(content, nullptr) << c.tab;
+        QWidget* shown = nullptr;
+        const auto placed = [&] {
+            shown = content->findChild<QWidget*>(QString::fromLatin1(c.shown));
+            if (!shown || !shown->isVisible()) return false;
+            const QRect area(shown->mapTo(content, QPoint()), shown->size());
+            return area.width() <= kMaxContentWidth && area.width() >= kMaxContentWidth - 48 &&
+                   std::abs(area.center().x() - content->width() / 2) <= 16;
+        };
+        try {
+            spinUntil(placed, 3s);
+        } catch (const std::exception&) {
+            // Said below.
+        }
+        ASSERT_NE(shown, nullptr) << c.tab;
+        EXPECT_TRUE(placed()) << c.tab << ": " << shown->mapTo(content, QPoint()).x() << "+" << shown->width() << " of "
+                              << content->width();
+    }
 }
 
 TEST_F(VaultPagesTest, AVaultLockedElsewhereBringsTheVaultListBack)

@@ -24,6 +24,7 @@
 #include "state/credentials/element_lists.h"
 #include "state/vaults/current_vault.h"
 #include "stories/contacts/trusted_contact_stories.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/l10n/exception_messages.h"
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/material_icon.h"
@@ -419,6 +420,7 @@ ContactListView::ContactListView(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
+    capContentWidth(scroll, 24);
     outer->addWidget(scroll);
 
     m_speedDial->setObjectName(QStringLiteral("addContactSpeedDial"));

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/widgets/layout/content_width.h"
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/assets.h"
 #include "ui/theme/material_icon.h"
@@ -92,6 +93,7 @@ DeviceListFrame::DeviceListFrame(QWidget* parent)
     m_rows->setContentsMargins(16, 8, 16, 128);
     m_rows->setSpacing(0);
     scroll->setWidget(inside);
+    capContentWidth(scroll, 32);
     column->addWidget(scroll);
 }
 
