@@ -1,10 +1,20 @@
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -222,19 +232,20 @@ TEST_F(ElementListsTest, PublicationsRateOnlyWhatChangedAndLockingForgetsTheRati
     EXPECT_EQ(accountStrengthMemo().size(), 0U);
 }
 
-// A vault too big to rate before the list is shown: 300 accounts, some without a password and
-// a tenth sharing one, with the strengths the estimator gives them in list order.
+// A vault too big to rate before the list is shown: 300 accounts (or as many as asked), some
+// without a password and a tenth sharing one, with the strengths the estimator gives them in list
+// order.
 struct BigVault {
     PersoVaultStateUnlocked::Fields fields;
     std::vector<DetailedStrength> expected;
 
-    BigVault()
+    explicit BigVault(int accounts = 300)
     {
         const char* const prefixes[] = {"red", "orange", "green"};
         const AggStrength colours[] = {AggStrength::red, AggStrength::orange, AggStrength::green};
         std::vector<std::optional<AggStrength>> expectedColours;
         int shared = 0;
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < accounts; ++i) {
             const std::string id = "a" + std::to_string(i);
             if (i % 7 == 3) {
                 fields.internetAccounts.push_back(withPassword(id, ""));
@@ -308,6 +319,15 @@ TEST_F(BackgroundRatingsTest, ABigVaultIsListedAtOnceAndItsRatingsFollow)
     EXPECT_THAT(reporter->reports, IsEmpty());
 }
 
+std::set<std::string> threadsOfThisProcess()
+{
+    std::set<std::string> threads;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        threads.insert(entry.path().filename().string());
+    }
+    return threads;
+}
+
 // Rates as PrefixStrengthEstimator does, each rating held until the test lets it through.
 class HeldEstimator final : public PasswordStrengthEstimator {
 public:
@@ -348,6 +368,76 @@ TEST_F(BackgroundRatingsTest, RatingsUnderWayAreDroppedWhenTheVaultLocks)
     EXPECT_LT(estimator->started, static_cast<int>(big.expected.size()));
     EXPECT_EQ(accountStrengthMemo().size(), 0U);
     EXPECT_THAT(idsOf(internetAccountListState().value()), IsEmpty());
+}
+
+// An unlock's list is made on the interface thread alone, and its ratings start only once the
+// screens have rebuilt from it: threads started earlier take processors, memory and the interface
+// thread's own time from the list the user is waiting for.
+TEST_F(BackgroundRatingsTest, AnUnlockStartsNoThreadUntilTheScreensHaveRebuilt)
+{
+    const auto estimator = std::make_shared<HeldEstimator>();
+    const ReleasedAtEnd releasedAtEnd{*estimator};
+    auto vault = currentVaultRatedBy(estimator);
+    // Enough passwords for their digests to have been shared out among threads.
+    BigVault big(1500);
+    const std::set<std::string> before = threadsOfThisProcess();
+    std::optional<std::set<std::string>> threadsAtRebuild;
+    int ratingsAtRebuild = -1;
+    // A screen schedules its rebuild as the app's do.
+    Subscriber screen([&] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                threadsAtRebuild = threadsOfThisProcess();
+                ratingsAtRebuild = estimator->started;
+            },
+            Qt::QueuedConnection);
+    });
+    screen.listen(internetAccountListState());
+
+    vault->unlockWith(std::move(big.fields));
+    EXPECT_TRUE(std::ranges::includes(before, threadsOfThisProcess()));
+    spinUntil([&] { return threadsAtRebuild.has_value(); });
+    EXPECT_TRUE(std::ranges::includes(before, *threadsAtRebuild));
+    EXPECT_EQ(ratingsAtRebuild, 0);
+
+    spinUntil([&] { return estimator->started > 0; });
+    estimator->release();
+    spinUntil(everyPasswordRated);
+    std::vector<DetailedStrength> listed;
+    for (const auto& strength : listedStrengths()) listed.push_back(*strength);
+    EXPECT_EQ(listed, big.expected);
+}
+
+// Rates as PrefixStrengthEstimator does, noting the niceness of every thread it rates on.
+class NicenessNotingEstimator final : public PasswordStrengthEstimator {
+public:
+    DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO& account,
+                                                   std::optional<std::int64_t> duplicateCount) const override
+    {
+        const int niceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+        {
+            const std::lock_guard lock(mutex);
+            nicenesses.insert(niceness);
+        }
+        return PrefixStrengthEstimator().getAccountDTOPasswordStrength(account, duplicateCount);
+    }
+    mutable std::mutex mutex;
+    mutable std::set<int> nicenesses;
+};
+
+// Every background rater, also one started by another rater, is ten steps below the interface.
+TEST_F(BackgroundRatingsTest, EveryBackgroundRaterIsTenNicenessStepsBelowTheInterface)
+{
+    const auto estimator = std::make_shared<NicenessNotingEstimator>();
+    auto vault = currentVaultRatedBy(estimator);
+    const int interface = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    // Enough ratings for every rater to take some.
+    BigVault big(1500);
+    vault->unlockWith(std::move(big.fields));
+    spinUntil(everyPasswordRated);
+    const std::lock_guard lock(estimator->mutex);
+    EXPECT_EQ(estimator->nicenesses, std::set<int>{std::min(interface + 10, 19)});
 }
 
 // A publication while the unlock's ratings are made (a synchronisation adding an account) rates

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QObject>
 #include <QThreadPool>
@@ -36,9 +38,6 @@ void appendField(std::string& buffer, std::string_view text)
     buffer.append(text);
 }
 
-// Digests per range of work handed to another processor: a few microseconds each.
-constexpr std::size_t kDigestsPerRange = 512;
-
 // Below this many ratings (an edit, a few new accounts) handing them out costs more than it saves.
 constexpr std::size_t kConcurrentFrom = 32;
 
@@ -51,7 +50,9 @@ constexpr std::size_t kRatedInPlace = 64;
 constexpr int kBackgroundNiceness = 10;
 
 // Threads for ratings made in the background, one per processor but the interface's, kept a
-// while between batches.
+// while between batches. A batch starts once the interface thread has done what the publication
+// that asked for it scheduled (the screens' rebuilds): before, its threads would take memory,
+// processors and the interface thread's own time from the list the user is waiting for.
 class BackgroundRaters {
 public:
     static BackgroundRaters& instance()
@@ -70,12 +71,27 @@ public:
         QMetaObject::invokeMethod(&m_receiver, std::move(delivery), Qt::QueuedConnection);
     }
 
-    void start(std::function<void()> work)
+    // Runs `work` on this many threads, from the interface thread's event loop after the events
+    // already posted to it, unless `stillWanted` then says otherwise. The interface thread starts
+    // one thread; that one starts the others.
+    void startLater(int threads, std::function<void()> work, std::function<bool()> stillWanted,
+                    std::function<void()> notStarted)
     {
-        m_pool.start([work = std::move(work)] {
-            lowerThisThreadsPriority();
-            work();
-        });
+        auto start = [this, threads, work = std::move(work), stillWanted = std::move(stillWanted),
+                      notStarted = std::move(notStarted)] {
+            if (!stillWanted()) return notStarted();
+            m_pool.start([this, threads, work] {
+                lowerThisThreadsPriority();
+                for (int other = 1; other < threads; ++other) {
+                    m_pool.start([this, work] {
+                        lowerThisThreadsPriority();
+                        work();
+                    });
+                }
+                work();
+            });
+        };
+        QCoreApplication::postEvent(&m_receiver, new StartEvent(std::move(start)), Qt::LowEventPriority);
     }
 
     // The threads are done before the receiver goes: none hands anything to a receiver gone.
@@ -86,24 +102,52 @@ public:
     }
 
 private:
-    BackgroundRaters() { m_pool.setMaxThreadCount(static_cast<int>(std::max(1u, usableProcessorCount() - 1))); }
+    // Posted below every other event: those posted meanwhile at the usual priority go first.
+    class StartEvent : public QEvent {
+    public:
+        explicit StartEvent(std::function<void()> start) : QEvent(QEvent::User), m_start(std::move(start)) {}
+        std::function<void()> m_start;
+    };
+
+    class Receiver : public QObject {
+    public:
+        bool event(QEvent* event) override
+        {
+            if (event->type() != QEvent::User) return QObject::event(event);
+            static_cast<StartEvent*>(event)->m_start();
+            return true;
+        }
+    };
+
+    BackgroundRaters()
+    {
+        m_pool.setMaxThreadCount(static_cast<int>(std::max(1u, usableProcessorCount() - 1)));
+#if defined(__linux__)
+        // The interface thread's niceness, read here, on it: the threads a rater starts inherit
+        // the rater's own.
+        errno = 0;
+        const int niceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+        if (errno == 0) m_niceness = std::min(niceness + kBackgroundNiceness, 19);
+#endif
+    }
 
     // Once per thread: these threads only ever rate in the background, and a raised niceness
     // cannot be lowered again without privileges.
-    static void lowerThisThreadsPriority()
+    void lowerThisThreadsPriority() const
     {
 #if defined(__linux__)
         static thread_local bool lowered = false;
-        if (lowered) return;
+        if (lowered || !m_niceness) return;
         lowered = true;
         const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
         errno = 0;
         const int niceness = ::getpriority(PRIO_PROCESS, thread);
-        if (errno == 0) ::setpriority(PRIO_PROCESS, thread, std::min(niceness + kBackgroundNiceness, 19));
+        if (errno == 0 && niceness < *m_niceness) ::setpriority(PRIO_PROCESS, thread, *m_niceness);
 #endif
     }
 
-    QObject m_receiver;
+    std::optional<int> m_niceness;
+    Receiver m_receiver;
     QThreadPool m_pool;
     std::atomic<bool> m_stopping{false};
 };
@@ -184,19 +228,15 @@ struct PasswordStrengthMemo::Gathered {
 
 PasswordStrengthMemo::Gathered PasswordStrengthMemo::gather(std::span<const Subject> subjects, bool skipUnderWay)
 {
-    // The digests on every processor (they only read the accounts and the key), the lookups here:
-    // the entries are found or made before any rating runs, and an entry shared by several
+    // The entries are found or made before any rating runs, and an entry shared by several
     // subjects is rated once. A remembered strength is copied out at once (a flat map moves its
-    // entries when it grows, so no address is kept).
-    std::vector<Digest> digests(subjects.size());
-    parallelFor(subjects.size(), kDigestsPerRange, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) digests[i] = digestOf(*subjects[i].account, subjects[i].duplicateCount);
-    });
+    // entries when it grows, so no address is kept). The digests are made here: ten thousand take
+    // about a millisecond, less than waking threads to share them.
     Gathered gathered;
     gathered.strengths.resize(subjects.size());
     boost::unordered_flat_map<Digest, std::size_t, DigestHash> ratingOf;
     for (std::size_t i = 0; i < subjects.size(); ++i) {
-        const Digest& digest = digests[i];
+        const Digest digest = digestOf(*subjects[i].account, subjects[i].duplicateCount);
         const Rating& rating = ratingFor(digest);
         if (rating.rated) {
             gathered.strengths[i] = rating.strength;
@@ -273,6 +313,14 @@ struct PasswordStrengthMemo::Batch {
     std::weak_ptr<int> memoAlive;
     PasswordStrengthMemo* memo = nullptr;
 
+    // What the ratings read, let go once they are over.
+    void release()
+    {
+        owner.reset();
+        rate = nullptr;
+        subjects.clear();
+    }
+
     void rateUntilDoneOrStopped()
     {
         for (std::size_t index = next++; index < subjects.size(); index = next++) {
@@ -322,19 +370,24 @@ std::vector<std::optional<DetailedStrength>> PasswordStrengthMemo::strengthsNowO
     BackgroundRaters& raters = BackgroundRaters::instance();
     const int threads = static_cast<int>(std::min<std::size_t>(raters.threadCount(), count));
     batch->threadsLeft = threads;
-    for (int thread = 0; thread < threads; ++thread) {
-        raters.start([batch] {
+    const auto handBack = [batch] {
+        if (batch->memoAlive.lock()) batch->memo->receive(*batch);
+    };
+    raters.startLater(
+        threads,
+        [batch, handBack] {
             batch->rateUntilDoneOrStopped();
             if (--batch->threadsLeft > 0) return;
             // The last one out: the accounts go now, not when the memo's thread gets to it.
-            batch->owner.reset();
-            batch->rate = nullptr;
-            batch->subjects.clear();
-            BackgroundRaters::instance().handBack([batch] {
-                if (batch->memoAlive.lock()) batch->memo->receive(*batch);
-            });
+            batch->release();
+            BackgroundRaters::instance().handBack(handBack);
+        },
+        [batch] { return !*batch->stop; },
+        // Stopped before it started: the memo learns that nothing was made.
+        [batch, handBack] {
+            batch->release();
+            handBack();
         });
-    }
     return std::move(gathered.strengths);
 }
 

@@ -24,7 +24,7 @@ namespace tessaly {
 // of what they are computed from (password, login, name, addresses, duplicate count; the key is
 // drawn when the memo is made and never leaves memory), never under the password itself. A
 // listing keeps only the ratings it used, so that those of deleted accounts and locked vaults go
-// at the next listing. GUI thread only; only strengthsOf's digests and raters run elsewhere.
+// at the next listing. GUI thread only; only the raters run elsewhere.
 class PasswordStrengthMemo {
 public:
     using Digest = std::array<unsigned char, 16>;
@@ -63,10 +63,11 @@ public:
     std::vector<DetailedStrength> strengthsOf(std::span<const Subject> subjects, const ConcurrentRate& rate);
 
     // As strengthsOf, except that more than a few ratings to make (an unlock's whole vault) do not
-    // hold up the caller: they are made on background threads, below the caller's priority, and
-    // answered as none meanwhile (a rating already under way is not started again). Once all are
-    // made, those the latest listing still uses are remembered and `rated` runs on this thread, so
-    // that the listing made again finds them. `owner` keeps the subjects' accounts alive until
+    // hold up the caller: they are made on background threads, below the caller's priority, which
+    // start once the caller's event loop has handled the events posted to it before (what the
+    // listing made the screens schedule), and are answered as none meanwhile (a rating already
+    // under way is not started again). Once all are made, those the latest listing still uses are
+    // remembered and `rated` runs on this thread, so that the listing made again finds them. `owner` keeps the subjects' accounts alive until
     // then. A listing that keeps nothing (a lock), clear() and another rater stop the ratings
     // under way. A failed rating is reported and left unrated (a later listing tries it again).
     std::vector<std::optional<DetailedStrength>> strengthsNowOrLater(std::span<const Subject> subjects,
