@@ -58,6 +58,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -70,6 +71,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QThreadPool>
+#include <qcorotask.h>
 
 #include "bench_vault_maker.h"
 #include "busy_machine.h"
@@ -85,7 +87,6 @@
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "stories/strength/password_strength.h"
-#include "support/run_task.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
 #include "vaults/vault_app_hooks.h"
 
@@ -119,6 +120,33 @@ std::filesystem::path vaultFile(std::int64_t credentials)
 
 // --- Our open, in the child ---------------------------------------------------------------------
 
+struct Finished {
+    bool done = false;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<> awaitInto(QCoro::Task<> task, Finished* finished, QEventLoop* loop)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        finished->failure = std::current_exception();
+    }
+    finished->done = true;
+    loop->quit();
+}
+
+// Runs the task to its end on an event loop that sleeps while nothing is posted to it, as the
+// app's does (the tests' runTask polls, which takes a processor from the workers).
+void runOnEventLoop(QCoro::Task<> task)
+{
+    QEventLoop loop;
+    Finished finished;
+    auto awaiting = awaitInto(std::move(task), &finished, &loop);
+    if (!finished.done) loop.exec();
+    if (finished.failure) std::rethrow_exception(finished.failure);
+}
+
 // What the app does from its start to the list of an unlocked vault: prints the list's rows.
 int openAndList(int argc, char** argv)
 {
@@ -147,7 +175,7 @@ int openAndList(int argc, char** argv)
     auto vault = std::make_shared<PersoVaultOrchestrator>(PersoVaultPublicDescription{credentials, "Bench"});
     vaultListOrchestrator().registerPersoVault(vault);
     setCurrentVault(credentials, false);
-    testing::runTask(vault->authWithPassword(bench::kVaultPassword), std::chrono::minutes(5));
+    runOnEventLoop(vault->authWithPassword(bench::kVaultPassword));
     std::size_t rows = filteredCredentials().value()->getFlatListOfFoldersAndItems(OrderedIdSet()).size();
     if (ratings == "app-until-rated") {
         // Until the ratings made in the background are in the list the user sees.
