@@ -73,7 +73,8 @@ public:
 
     // Runs `work` on this many threads, from the interface thread's event loop after the events
     // already posted to it, unless `stillWanted` then says otherwise. The interface thread starts
-    // one thread; that one starts the others.
+    // one thread; that one starts the others before it lowers its own priority, which a busy
+    // machine would otherwise make them wait for.
     void startLater(int threads, std::function<void()> work, std::function<bool()> stillWanted,
                     std::function<void()> notStarted)
     {
@@ -81,13 +82,13 @@ public:
                       notStarted = std::move(notStarted)] {
             if (!stillWanted()) return notStarted();
             m_pool.start([this, threads, work] {
-                lowerThisThreadsPriority();
                 for (int other = 1; other < threads; ++other) {
                     m_pool.start([this, work] {
                         lowerThisThreadsPriority();
                         work();
                     });
                 }
+                lowerThisThreadsPriority();
                 work();
             });
         };
