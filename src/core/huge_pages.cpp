@@ -87,12 +87,16 @@ void adviseHugePages([[maybe_unused]] void* data, std::size_t size) noexcept
 #endif
 }
 
+void reserveInHugePages(std::string& text, std::size_t size)
+{
+    if (size <= text.capacity()) return;
+    text.reserve(size);
+    adviseHugePages(text.data(), text.capacity());
+}
+
 void resizeInHugePages(std::string& text, std::size_t size)
 {
-    if (size > text.capacity()) {
-        text.reserve(size);
-        adviseHugePages(text.data(), text.capacity());
-    }
+    reserveInHugePages(text, size);
     text.resize(size);
 }
 

@@ -12,6 +12,9 @@ namespace tessaly {
 // only: where there are no huge pages, it changes nothing.
 void adviseHugePages(void* data, std::size_t size) noexcept;
 
+// text.reserve(size), a new block of memory asked for in huge pages as above; nothing is touched.
+void reserveInHugePages(std::string& text, std::size_t size);
+
 // text.resize(size), a new block of memory asked for in huge pages as above before it is filled.
 void resizeInHugePages(std::string& text, std::size_t size);
 

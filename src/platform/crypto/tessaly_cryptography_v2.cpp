@@ -546,9 +546,13 @@ QCoro::Task<DecryptionResult> TessalyCryptographyV2::decryptWithPassword(std::st
     requireInit();
     const PasswordEncryptedDataFormat format = passwordFormatOf(text, password);
     std::shared_ptr<const GuardedBytes> guarded = takeSecret(password);
-    auto work = [text, owner = std::move(owner), guarded, format] {
-        std::string buffer;
-        resizeInHugePages(buffer, text.size() / 4 * 3);
+    // The buffer comes from this thread's heap, where the caller frees it once read: its memory
+    // then holds what the caller builds from the text, rather than fresh pages. It is first
+    // touched on the worker.
+    std::string buffer;
+    reserveInHugePages(buffer, text.size() / 4 * 3);
+    auto work = [text, owner = std::move(owner), guarded, format, buffer = std::move(buffer)]() mutable {
+        buffer.resize(text.size() / 4 * 3);
         return decryptWithPasswordInto(text, buffer, *guarded, format);
     };
     co_return co_await decryptInBackground(std::move(work));
