@@ -47,6 +47,37 @@
 //   heap's memory from it: it now waits for the indexing first, and the wait is left out.
 // - 100,000 credentials, one run (load 20, with the former restart): ours by length 2071 idle,
 //   one processor 836; KeePassXC 33648 and 15463.
+// - Where an open of 10,000 goes, timestamps inside the child (ratings by length, load 3, ms from
+//   the spawn): the program loaded and its static data made 35-45; the file mapped 4; the
+//   decryption's buffer first touched 9 (fresh memory costs this machine 2.3 ms per MiB in huge
+//   pages, 3.5 in small ones); decoded and opened 5; the JSON read 19-43 (callgrind: 166M of the
+//   process's 347M instructions); the state built 13-40 (94M with the derived values); the list
+//   published 20; the process ended 6-12 after the rows (joining idle threads took 3.5, and
+//   46 once at load 8). Each parallel use measured both ways:
+//     password digests, 7,872: on this thread 1.3; shared out 1.0-4.1, plus 1.7-4.5 to start the
+//       helpers at their first use (2.3 + 3.1 against 1.3 at load 8): now made on this thread,
+//       and the open starts no helper.
+//     background ratings (the app's ratings, wall idle / busy, one processor in brackets, 11
+//       runs each in turn, load 15): started inside the publication 255 / 885 (243 / 363);
+//       started by a rater thread at once 242 / 922; started once the events the publication
+//       posted are handled 215 / 666 (209 / 318): now the last.
+//     the decryption is one worker's (nothing to share out); its buffer now comes from the
+//       caller's heap, which the state then fills again: page faults 2385-2508 -> 1636-1652,
+//       peak memory 46.7 -> 44.5 MB, wall by length 195 / 602 -> 187 / 510 (load 16, 9 runs).
+//   The browser's list and the sealing of a write still share out their work: neither is part of
+//   the open. The child also used to wait for the open with the tests' runTask, which polls:
+//   it now sleeps in its event loop as the app does.
+//   This program, before and after these changes, one after the other (load 15.8 / 13.1 before,
+//   20.7 / 16.5 after), idle / busy:
+//     ours, the app's ratings                229 / 1235 -> 208 / 661    (KeePassXC / ours 6.4x / 4.7x -> 7.1x / 8.8x)
+//     the same on one processor              226 / 362  -> 208 / 441    (6.3x / 6.5x -> 8.6x / 7.4x)
+//     until every rating is shown            305 / 1649 -> 473 / 1795   (one processor 386 / 678 -> 533 / 835)
+//     ratings by length                      249 / 969  -> 268 / 822    (one processor 228 / 324 -> 233 / 520)
+//   The ratings start later, so every rating is shown later at this load, where threads ten
+//   niceness steps down get little of the processors. Busy, unpinned is still slower than one
+//   processor, although no other thread of ours runs during the open: the timestamps show the
+//   interface thread's own work (the JSON read, the state) taking longer unpinned, while a
+//   single-threaded loop takes as long either way; not explained.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
