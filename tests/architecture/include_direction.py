@@ -8,7 +8,8 @@ Prints one line per include that breaks a rule and exits 1 when there is any.
 import pathlib
 import re
 import sys
-import tempfile
+
+import source_checker
 
 # Each library may include the ones before it; host stands beside the stack.
 STACK = ["core", "model", "platform", "state", "vaults", "stories", "browser", "ui", "app"]
@@ -79,28 +80,11 @@ def self_test():
         "src/vaults/v.cpp:1", "src/ui/u.cpp:1", "src/host/h.cpp:2", "plugin/x.cpp:2",
         "src/app/a.cpp:1", "src/ui/screenshots/u.cpp:1",
     }
-    with tempfile.TemporaryDirectory() as folder:
-        root = pathlib.Path(folder)
-        for name, text in files.items():
-            (root / name).parent.mkdir(parents=True, exist_ok=True)
-            (root / name).write_text(text)
-        reported = {line.split(": ")[0] for line in violations(root)}
-    if reported != expected:
-        print(f"missed: {sorted(expected - reported)}; wrongly reported: {sorted(reported - expected)}")
-        return 1
-    return 0
+    return source_checker.self_test(violations, files, expected)
 
 
 def main(arguments):
-    if arguments == ["--self-test"]:
-        return self_test()
-    if len(arguments) != 1:
-        print(__doc__)
-        return 2
-    found = violations(pathlib.Path(arguments[0]))
-    for line in found:
-        print(line)
-    return 1 if found else 0
+    return source_checker.main(arguments, __doc__, violations, self_test)
 
 
 if __name__ == "__main__":

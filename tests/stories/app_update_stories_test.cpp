@@ -261,6 +261,32 @@ TEST_F(AppUpdates, AnInstallerInstallAsksTheHost)
     EXPECT_EQ(opened, std::vector<std::string>{storePageUrl()});
 }
 
+// An update that ends lets go of everything it was handed: its callbacks, and whatever they hold.
+TEST_F(AppUpdates, AnEndedUpdateLetsGoOfItsCallbacks)
+{
+    struct Row {
+        const char* path;
+        bool storeApp;
+        HasUpdatesAvailableOnStoreResponse storeCheck;
+    };
+    const std::vector<Row> rows = {
+        {"installer", false, HasUpdateAvailableOnStoreSuccessResponse{true}},
+        {"store update", true, HasUpdateAvailableOnStoreSuccessResponse{true}},
+        {"store page", true, HasUpdateAvailableOnStoreSuccessResponse{false}},
+        {"store check refused", true, HasUpdateAvailableOnStoreErrorResponse{"store offline", "0x1"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        storeApp = row.storeApp;
+        storeCheck = row.storeCheck;
+        auto held = std::make_shared<int>(0);
+        const std::weak_ptr<int> watch = held;
+        runTask(AppUpdateStories::doUpdate([held](UpdateEndStatus) {}, [held] {}));
+        held.reset();
+        EXPECT_TRUE(watch.expired());
+    }
+}
+
 TEST(StorePage, TheStoreIdentifierIsASetting)
 {
     const char* saved = std::getenv("TESSALY_STORE_PRODUCT_ID");

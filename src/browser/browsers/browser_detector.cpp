@@ -171,7 +171,8 @@ QCoro::Task<ChildProcessResult> runChildProcess(std::string program, std::vector
         result.standardError = process.errorString().toStdString();
         co_return result;
     }
-    if (!co_await qCoro(process).waitForFinished(timeout)) {
+    const bool finished = co_await qCoro(process).waitForFinished(timeout);
+    if (!finished) {
         process.kill();
         process.waitForFinished(1000);
         result.standardError = "Timed out";

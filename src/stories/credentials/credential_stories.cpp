@@ -205,7 +205,8 @@ QCoro::Task<> storyDeleteCredential(DeleteCredentialRequest request)
         request.onTotpRefusal();
         co_return;
     }
-    if (!co_await request.requestConfirmation()) co_return;
+    auto confirming = request.requestConfirmation();
+    if (!co_await std::move(confirming)) co_return;
     errorReporter().addLog("storyDeleteCredential: credential=" + credential->name() +
                            ", credentialID=" + credential->id());
     // Editors and readers of a shared vault may not delete its elements; a vault that is gone
@@ -238,7 +239,8 @@ QCoro::Task<> storyDeleteCredential(DeleteCredentialRequest request)
     case DeletionStatus::canceled: request.onPartnerCancelled(); co_return;
     case DeletionStatus::error: break;
     }
-    if (!co_await request.confirmForceDeletion()) co_return;
+    auto confirmingForce = request.confirmForceDeletion();
+    if (!co_await std::move(confirmingForce)) co_return;
     std::function<QCoro::Task<>()> force = [&connector]() -> QCoro::Task<> {
         co_await requireCredentialVault()->forceDeleteConnectorAccount(connector);
     };
@@ -249,7 +251,8 @@ QCoro::Task<> storyDeleteCredential(DeleteCredentialRequest request)
 QCoro::Task<> storyDeletePaymentSecret(DeletePaymentSecretRequest request)
 {
     errorReporter().addLog("storyDeletePaymentSecret");
-    if (!co_await request.requestConfirmation()) co_return;
+    auto confirming = request.requestConfirmation();
+    if (!co_await std::move(confirming)) co_return;
     const auto& payment = request.payment;
     std::function<QCoro::Task<>()> step = [&payment]() -> QCoro::Task<> {
         const auto vault = requireCredentialVault();

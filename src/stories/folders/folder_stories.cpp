@@ -106,7 +106,8 @@ QCoro::Task<> storyDeleteFolder(DeleteFolderRequest request)
         co_return;
     }
     if (node->toFolderForDisplay()->hasCycle()) co_return;
-    if (!co_await request.requestConfirmation()) co_return;
+    auto confirming = request.requestConfirmation();
+    if (!co_await std::move(confirming)) co_return;
     std::function<QCoro::Task<>()> step = [&folder]() -> QCoro::Task<> {
         co_await requireCredentialVault()->deleteFolder(folder.id());
     };
@@ -180,7 +181,8 @@ QCoro::Task<> storyMoveCredential(MoveCredentialRequest request)
 QCoro::Task<> storyShareFolder(ShareFolderRequest request)
 {
     constexpr const char* kStory = "storyShareFolder";
-    if (!co_await request.requestConfirmation()) co_return;
+    auto confirming = request.requestConfirmation();
+    if (!co_await std::move(confirming)) co_return;
     const auto& folder = *request.folder;
     errorReporter().addLog("storyShareFolder: folder=" + folder.name() + ", folderID=" + folder.id() +
                            ", parentID=" + folder.parentID());
@@ -214,7 +216,8 @@ QCoro::Task<> storyShareFolder(ShareFolderRequest request)
 QCoro::Task<> storyShareCredential(ShareCredentialRequest request)
 {
     constexpr const char* kStory = "storyShareCredential";
-    if (!co_await request.requestConfirmation()) co_return;
+    auto confirming = request.requestConfirmation();
+    if (!co_await std::move(confirming)) co_return;
     const auto& credential = request.credential;
     errorReporter().addLog("storyShareCredential: credential=" + credential->name() +
                            ", credentialID=" + credential->id());

@@ -182,7 +182,8 @@ QCoro::Task<> importPickedFile(const ImportStoryRequest* request, std::string pa
         request->onProSyncFailed();
         co_return;
     }
-    if (co_await request->confirmDeleteImportedFile(run->outcome)) {
+    auto confirming = request->confirmDeleteImportedFile(run->outcome);
+    if (co_await std::move(confirming)) {
         if (!QFile::remove(QString::fromStdString(path))) {
             throw ImportFileSystemError(ImportFileProblem::cannotDelete, "The import file cannot be deleted");
         }

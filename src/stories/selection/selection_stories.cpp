@@ -130,7 +130,8 @@ QCoro::Task<bool> moveOne(std::shared_ptr<CredentialVault> vault, Element elemen
 QCoro::Task<> moveCollectingCrossings(std::shared_ptr<CredentialVault> vault, Element element, std::string targetId,
                                       Elements* crossing)
 {
-    if (co_await moveOne(vault, element, std::move(targetId))) crossing->push_back(element);
+    auto moving = moveOne(vault, element, std::move(targetId));
+    if (co_await std::move(moving)) crossing->push_back(element);
 }
 
 // The source of a crossing move, now that its copy is on the server.
@@ -211,7 +212,8 @@ QCoro::Task<> storyDeleteSelected(DeleteSelectedRequest request)
         request.onTotpRefusal();
         co_return;
     }
-    if (!co_await request.requestConfirmation()) co_return;
+    auto confirming = request.requestConfirmation();
+    if (!co_await std::move(confirming)) co_return;
     const auto deleted = co_await attempt(deleteEach(&request, selection));
     if (deleted.failed()) {
         endSelectionStoryInFailure(deleted.failure(), kDeleteSelected, request.onError);

@@ -92,7 +92,8 @@ QCoro::Task<> AppRating::_init()
     if (state.initialised) co_return;
     state.initialised = true;
     if (!state.platform.canRateApp()) co_return;
-    if (!co_await reviewAvailable()) co_return;
+    auto checking = reviewAvailable();
+    if (!co_await std::move(checking)) co_return;
     co_await countOpening();
 }
 

@@ -73,11 +73,15 @@ QCoro::Task<> handleSteps(Uri uri)
     }
     if (matches.size() == 1) {
         const auto& account = matches.front();
-        if (co_await installed(callbacks.requestConfirmationToEditAccount, "requestConfirmationToEditAccount")(
-                account->name(), account->login())) {
+        const bool editing = co_await installed(callbacks.requestConfirmationToEditAccount,
+                                                "requestConfirmationToEditAccount")(account->name(), account->login());
+        if (editing) {
             co_await addKeyTo(vault, account, std::move(data.totp));
-        } else if (co_await installed(callbacks.requestConfirmationToCreateAccount,
-                                      "requestConfirmationToCreateAccount")()) {
+            co_return;
+        }
+        const bool creating =
+            co_await installed(callbacks.requestConfirmationToCreateAccount, "requestConfirmationToCreateAccount")();
+        if (creating) {
             installed(callbacks.onStartInternetAccountCreation, "onStartInternetAccountCreation")(std::move(data));
         }
         co_return;
@@ -87,10 +91,9 @@ QCoro::Task<> handleSteps(Uri uri)
         if (!list.empty()) list += "\n";
         list += account->name() + " (" + account->login() + ")";
     }
-    if (!co_await installed(callbacks.onRequestConfirmationToEditAnExistingAccount,
-                            "onRequestConfirmationToEditAnExistingAccount")(std::move(list))) {
-        co_return;
-    }
+    const bool editing = co_await installed(callbacks.onRequestConfirmationToEditAnExistingAccount,
+                                            "onRequestConfirmationToEditAnExistingAccount")(std::move(list));
+    if (!editing) co_return;
     const std::optional<std::string> picked =
         co_await installed(callbacks.onRequestToPickAnAccount, "onRequestToPickAnAccount")(matches);
     if (!picked) co_return;

@@ -60,7 +60,8 @@ QCoro::Task<> storyRestoreCredential(RestoreCredentialRequest request)
 QCoro::Task<> storyPermanentlyDeleteCredential(PermanentlyDeleteCredentialRequest request)
 {
     if (trashAccessLevel(request.element->id()) != AccessLevel::OwnerAccess) co_return;
-    if (!co_await request.requestConfirmation()) co_return;
+    auto confirming = request.requestConfirmation();
+    if (!co_await std::move(confirming)) co_return;
     std::function<QCoro::Task<>()> step = [&request]() -> QCoro::Task<> {
         const auto vault = requireCredentialVault();
         const std::string& id = request.element->id();
@@ -75,7 +76,8 @@ QCoro::Task<> storyPermanentlyDeleteCredential(PermanentlyDeleteCredentialReques
 
 QCoro::Task<> storyEmptyTrash(EmptyTrashRequest request)
 {
-    if (!co_await request.requestConfirmation()) co_return;
+    auto confirming = request.requestConfirmation();
+    if (!co_await std::move(confirming)) co_return;
     std::function<QCoro::Task<>()> step = []() -> QCoro::Task<> {
         co_await requireCredentialVault()->permanentlyEmptyTrash();
     };

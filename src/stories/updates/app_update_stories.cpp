@@ -107,7 +107,8 @@ QCoro::Task<> updateFromInstallerOrStore(std::function<void(UpdateEndStatus)> on
         co_await updatePlatform().checkForMsiUpdates();
         co_return;
     }
-    if (co_await AppUpdateStories::_hasWindowsStoreUpdate() == UpdateCheckResult::updateAvailable) {
+    const UpdateCheckResult onStore = co_await AppUpdateStories::_hasWindowsStoreUpdate();
+    if (onStore == UpdateCheckResult::updateAvailable) {
         co_await AppUpdateStories::_installWindowsUpdate(std::move(onEnd), std::move(onStart));
     } else {
         co_await updatePlatform().openUrl(storePageUrl());

@@ -49,8 +49,10 @@ QCoro::Task<> lockVault(CurrentVault current, std::function<void()> beforeLock,
     if (current.isPro) {
         const auto orchestrator = proVault(current.index);
         const auto vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(orchestrator);
-        if (co_await tryKeepingUnsentChanges(vault)) {
-            if (!co_await confirmLosingUnsentChanges()) co_return;
+        auto keeping = tryKeepingUnsentChanges(vault);
+        if (co_await std::move(keeping)) {
+            auto confirming = confirmLosingUnsentChanges();
+            if (!co_await std::move(confirming)) co_return;
             vault->acceptUnsentEventsLoss();
         }
         beforeLock();
@@ -97,7 +99,8 @@ QCoro::Task<bool> storyConfirmQuit(ConfirmLosingUnsentChanges confirmLosingUnsen
     bool losing = false;
     for (const auto& orchestrator : vaultListOrchestrator().proVaults().values()) {
         auto vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(orchestrator);
-        if (co_await tryKeepingUnsentChanges(std::move(vault))) losing = true;
+        auto keeping = tryKeepingUnsentChanges(std::move(vault));
+        if (co_await std::move(keeping)) losing = true;
     }
     if (!losing) co_return true;
     co_return co_await confirmLosingUnsentChanges();
@@ -109,7 +112,8 @@ QCoro::Task<> storyTellLostUnsentChanges(std::function<QCoro::Task<>(ProVaultPub
     const std::vector<ProVaultPublicDescription> vaults = vaultListOrchestrator().rawVaultList().proVaultList;
     for (const ProVaultPublicDescription& vault : vaults) {
         const std::int64_t index = vault.index();
-        if (!co_await UnsentChangesLostPersistor::lost(index)) continue;
+        auto reading = UnsentChangesLostPersistor::lost(index);
+        if (!co_await std::move(reading)) continue;
         co_await tell(vault);
         co_await UnsentChangesLostPersistor::setLost(index, false);
     }

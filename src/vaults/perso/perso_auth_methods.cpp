@@ -101,7 +101,8 @@ QCoro::Task<> PersoVaultOrchestrator::openSession(std::string text, std::string 
 QCoro::Task<> PersoVaultOrchestrator::authWithoutPassword()
 {
     const auto alive = keepAlive();
-    if (co_await HasPasswordPersistor::hasPassword(m_description.index)) throw WrongMasterPasswordException();
+    auto checking = HasPasswordPersistor::hasPassword(m_description.index);
+    if (co_await std::move(checking)) throw WrongMasterPasswordException();
     co_await unlockWithPassword(defaultMasterPassword(), "perso_vault.authWithoutPassword");
 }
 
@@ -114,7 +115,8 @@ QCoro::Task<> PersoVaultOrchestrator::authenticateWithBiometry()
 {
     const auto alive = keepAlive();
     const std::int64_t index = m_description.index;
-    if (!co_await BiometryPersistor::hasBiometrySetup(index)) throw BiometryNotUsedException();
+    auto checking = BiometryPersistor::hasBiometrySetup(index);
+    if (!co_await std::move(checking)) throw BiometryNotUsedException();
     BiometryGetResult result = co_await BiometryPersistor::getPasswordWithBiometry(index);
     switch (result.status) {
     case BiometryGetStatus::ok: break;
@@ -169,7 +171,8 @@ QCoro::Task<> PersoVaultOrchestrator::setupAuthenticationWithoutBiometrics()
 QCoro::Task<> PersoVaultOrchestrator::_updateMasterPasswordInKeychain()
 {
     const auto alive = keepAlive();
-    if (co_await BiometryPersistor::hasBiometrySetup(m_description.index)) {
+    auto checking = BiometryPersistor::hasBiometrySetup(m_description.index);
+    if (co_await std::move(checking)) {
         co_await setupAuthenticationWithBiometrics();
     }
 }
@@ -177,7 +180,8 @@ QCoro::Task<> PersoVaultOrchestrator::_updateMasterPasswordInKeychain()
 QCoro::Task<bool> PersoVaultOrchestrator::checkAuthorizationWithBiometry()
 {
     const std::int64_t index = m_description.index;
-    if (!co_await BiometryPersistor::hasBiometrySetup(index)) co_return false;
+    auto checking = BiometryPersistor::hasBiometrySetup(index);
+    if (!co_await std::move(checking)) co_return false;
     const BiometryGetResult result = co_await BiometryPersistor::getPasswordWithBiometry(index);
     co_return result.status == BiometryGetStatus::ok && result.itemValue.has_value();
 }

@@ -223,7 +223,8 @@ QCoro::Task<> PersoVaultOrchestrator::_forceUpdateBackupsIfNeeded()
 QCoro::Task<> PersoVaultOrchestrator::renewMasterPasswordBackups()
 {
     const std::int64_t index = m_description.index;
-    if (co_await ShouldForceBackupUpdates::getForced(index)) co_return;
+    auto reading = ShouldForceBackupUpdates::getForced(index);
+    if (co_await std::move(reading)) co_return;
     Bytes backupKey = base64Decode(_getLastPasswordBackupKey());
     UnlockedSession& unlocked = session();
     unlocked.encryptedMasterPasswordBackup =

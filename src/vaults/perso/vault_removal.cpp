@@ -43,11 +43,13 @@ QCoro::Task<bool> deleteLockedVault(VaultPublicDescription description, ConfirmD
                                     ConfirmDeletion confirmProDeletion)
 {
     if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&description)) {
-        if (!co_await confirmPersoDeletion()) co_return false;
+        auto confirming = confirmPersoDeletion();
+        if (!co_await std::move(confirming)) co_return false;
         showLoader();
         co_await subStoryRevokeAndDeletePersoVault(perso->index);
     } else {
-        if (!co_await confirmProDeletion()) co_return false;
+        auto confirming = confirmProDeletion();
+        if (!co_await std::move(confirming)) co_return false;
         showLoader();
         co_await subStoryRevokeAndDeleteProVault(std::get<ProVaultPublicDescription>(description).index(), true);
     }
@@ -93,7 +95,8 @@ QCoro::Task<> storyDeleteUnlockedVault(std::function<void()> onError, std::funct
                                        ConfirmDeletion confirm)
 {
     errorReporter().addLog("storyDeleteUnlockedVault");
-    if (!co_await confirm()) co_return;
+    auto confirming = confirm();
+    if (!co_await std::move(confirming)) co_return;
     const auto current = currentVault().value();
     if (!current) {
         // Nothing was asked of the loader yet; the missing vault is still a failure to show.

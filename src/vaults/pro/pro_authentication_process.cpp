@@ -172,7 +172,8 @@ QCoro::Task<AuthenticationChallenges> ProAuthenticationProcess::_getProVaultChal
     std::exception_ptr failure;
     std::optional<std::string> newEmail;
     try {
-        if (!co_await ProDeviceAuthenticationKeyPairPersistor::get(vaultIndex)) throw ProDeviceRevokedException();
+        auto reading = ProDeviceAuthenticationKeyPairPersistor::get(vaultIndex);
+        if (!co_await std::move(reading)) throw ProDeviceRevokedException();
         co_return co_await orchestrator()->proApi()->getAuthenticationChallenges();
     } catch (const NewEmailAddressException& moved) {
         // One change of address per attempt: a server that keeps answering with a new one fails.
@@ -331,7 +332,8 @@ QCoro::Task<std::vector<std::exception_ptr>> ProAuthenticationProcess::_unlockPr
 QCoro::Task<bool> ProAuthenticationProcess::_unlockProVaultOffline(bool reportConnectionIssue)
 {
     errorReporter().addLog("trying _unlockProVaultOffline");
-    if (!co_await hasOfflineCache(m_request.vaultIndex)) {
+    auto checking = hasOfflineCache(m_request.vaultIndex);
+    if (!co_await std::move(checking)) {
         if (reportConnectionIssue) m_request.onError(UiStoryOnSelectVaultForUnlockErrors::connectionIssue);
         co_return false;
     }

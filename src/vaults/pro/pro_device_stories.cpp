@@ -75,7 +75,8 @@ QCoro::Task<> storyRevokeProDevice(ProAuthorizedDevice device, std::function<voi
                                    ConfirmDeviceRevocation confirm)
 {
     errorReporter().addLog("storyRevokeProDevice");
-    if (!co_await confirm()) co_return;
+    auto confirming = confirm();
+    if (!co_await std::move(confirming)) co_return;
     const Attempt<> done = co_await attempt(revokeProDevice(&device, &onThisDeviceRevoked));
     hideLoader();
     if (done.succeeded()) {
@@ -105,7 +106,8 @@ QCoro::Task<> storyRevokePersoDevice(PersoDeviceState device, std::function<void
                                      std::function<void()> onSuccess, ConfirmDeviceRevocation confirm)
 {
     errorReporter().addLog("storyRevokePersoDevice");
-    if (!co_await confirm()) co_return;
+    auto confirming = confirm();
+    if (!co_await std::move(confirming)) co_return;
     const Attempt<> done = co_await attempt(revokePersoDevice(&device));
     hideLoader();
     if (done.succeeded()) {

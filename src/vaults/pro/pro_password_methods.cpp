@@ -159,21 +159,23 @@ QCoro::Task<> ProVaultOrchestrator::setupAuthenticationWithoutBiometrics()
 
 QCoro::Task<> ProVaultOrchestrator::_updateMasterPasswordInKeychain()
 {
-    if (co_await BiometryPersistor::hasBiometrySetup(vaultIndex())) co_await setupAuthenticationWithBiometrics();
+    auto checking = BiometryPersistor::hasBiometrySetup(vaultIndex());
+    if (co_await std::move(checking)) co_await setupAuthenticationWithBiometrics();
 }
 
 QCoro::Task<bool> ProVaultOrchestrator::checkAuthorizationWithBiometry()
 {
-    if (!co_await BiometryPersistor::hasBiometrySetup(vaultIndex())) co_return false;
+    auto checking = BiometryPersistor::hasBiometrySetup(vaultIndex());
+    if (!co_await std::move(checking)) co_return false;
     const BiometryGetResult read = co_await BiometryPersistor::getPasswordWithBiometry(vaultIndex());
     co_return read.status == BiometryGetStatus::ok && read.itemValue.has_value();
 }
 
 QCoro::Task<BiometryAuthResult> ProVaultOrchestrator::proAuthenticateWithBiometry(bool forceMasterPassword)
 {
-    if (forceMasterPassword || !co_await BiometryPersistor::hasBiometrySetup(vaultIndex())) {
-        co_return BiometryAuthCancelled{};
-    }
+    if (forceMasterPassword) co_return BiometryAuthCancelled{};
+    auto checking = BiometryPersistor::hasBiometrySetup(vaultIndex());
+    if (!co_await std::move(checking)) co_return BiometryAuthCancelled{};
     const BiometryGetResult read = co_await BiometryPersistor::getPasswordWithBiometry(vaultIndex());
     switch (read.status) {
     case BiometryGetStatus::ok:

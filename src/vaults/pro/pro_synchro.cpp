@@ -447,9 +447,8 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
                 co_await attempt(std::move(leaving), "ProSynchro.initVaultData");
             }
         }
-        if (needsPasswordBackup || co_await hasMismatchedPublicPasswordBackupKey()) {
-            co_await registerPasswordBackupForCurrentDevice();
-        }
+        const bool registering = needsPasswordBackup || co_await hasMismatchedPublicPasswordBackupKey();
+        if (registering) co_await registerPasswordBackupForCurrentDevice();
         if (!content().signingKeyPair) {
             ProSynchroOptions options;
             options.withShamirRefresh = true;

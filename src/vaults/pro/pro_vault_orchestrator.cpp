@@ -394,7 +394,8 @@ QCoro::Task<> ProVaultOrchestrator::sendOrNoteUnsentEvents(const SyncLockGuard& 
     // A vault already taken out of the list (removed, revoked) has nobody left to tell.
     const auto listed = vaultListOrchestrator().proVaults().find(vaultIndex());
     if (listed.get() != static_cast<const ProVaultOrchestratorInterface*>(this)) co_return;
-    if (!co_await trySendingUnsentEvents(&guard)) co_return;
+    auto sending = trySendingUnsentEvents(&guard);
+    if (!co_await std::move(sending)) co_return;
     co_await attempt(UnsentChangesLostPersistor::setLost(vaultIndex(), true), "ProVaultOrchestrator.lock");
 }
 

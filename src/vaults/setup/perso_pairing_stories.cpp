@@ -116,7 +116,8 @@ QCoro::Task<> quitPairingByStatus(const QuitPairingRequest* request, std::string
     }
     switch (status.value()) {
     case PhysicalDataTransferStatus::pending: {
-        if (!co_await request->confirmQuit()) co_return;
+        auto confirming = request->confirmQuit();
+        if (!co_await std::move(confirming)) co_return;
         showLoader();
         const Attempt<> cancelled = co_await attempt(PhysicalTransferStories::cancelPhysicalDataTransfer(code));
         hideLoader();

@@ -70,7 +70,9 @@ using RecoveryAnswerSteps = QCoro::Task<> (*)(const ShamirRecoveryAnswer*, std::
 QCoro::Task<> answerRecovery(ShamirRecoveryAnswer request, const char* name, RecoveryAnswerSteps steps)
 {
     errorReporter().addLog(name);
-    if (!request.confirm || !co_await request.confirm()) co_return;
+    if (!request.confirm) co_return;
+    auto confirming = request.confirm();
+    if (!co_await std::move(confirming)) co_return;
     if (!currentVault().value()) co_return;
     std::shared_ptr<ProVaultOrchestrator> vault = currentProVaultOrchestrator();
     if (!vault) {
@@ -145,7 +147,9 @@ QCoro::Task<> storyApproveOrDenyShamirConfigChange(ShamirConfigChangeDecision re
 {
     constexpr const char* context = "storyApproveOrDenyShamirConfigChange";
     errorReporter().addLog(context);
-    if (!request.confirm || !co_await request.confirm()) co_return;
+    if (!request.confirm) co_return;
+    auto confirming = request.confirm();
+    if (!co_await std::move(confirming)) co_return;
     if (!currentVault().value()) co_return;
     const Attempt<> sent = co_await attempt(sendDecision(&request));
     if (sent.failed()) {

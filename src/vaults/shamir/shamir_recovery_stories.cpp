@@ -228,7 +228,9 @@ QCoro::Task<> storyRefreshShamirRecoveryStatus(std::int64_t vaultIndex, bool sho
 QCoro::Task<> storyAbortShamirRecoveryProcess(AbortShamirRecoveryRequest request)
 {
     errorReporter().addLog("storyAbortShamirRecoveryProcess");
-    if (!request.confirm || !co_await request.confirm()) co_return;
+    if (!request.confirm) co_return;
+    auto confirming = request.confirm();
+    if (!co_await std::move(confirming)) co_return;
     const Attempt<> done = co_await attempt(abortSteps(&request));
     if (done.failed()) failShamirStory(request.onError, done.failure(), "storyAbortShamirRecoveryProcess");
 }

@@ -93,7 +93,8 @@ QCoro::Task<> runRecipientStory(PersoSharedVaultRecipientRequest request, std::s
     const auto vault = currentPersoVaultOrchestrator();
     if (!vault) co_return;
     QCoro::Task<> running = steps(vault, request.elementId, request.recipientIndex);
-    if (co_await runPersoRecipientSteps(std::move(running), std::move(storyName), &request.onError)) request.onSuccess();
+    const bool succeeded = co_await runPersoRecipientSteps(std::move(running), std::move(storyName), &request.onError);
+    if (succeeded) request.onSuccess();
 }
 
 }  // namespace
@@ -112,7 +113,8 @@ QCoro::Task<> storyPersoSharedVaultAddRecipient(PersoSharedVaultAddRecipientRequ
     bool confirmed = false;
     QCoro::Task<> steps = inviteSteps(vault, request.elementId, *chosen, &confirmed);
     std::string storyName = "storyPersoSharedVaultAddRecipient";
-    if (!co_await runPersoRecipientSteps(std::move(steps), std::move(storyName), &request.onError)) co_return;
+    const bool succeeded = co_await runPersoRecipientSteps(std::move(steps), std::move(storyName), &request.onError);
+    if (!succeeded) co_return;
     if (confirmed) {
         request.onSuccess();
     } else {

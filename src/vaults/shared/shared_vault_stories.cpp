@@ -209,7 +209,8 @@ QCoro::Task<> runLeaveStory(LeaveSharedVaultRequest request, std::string storyNa
 QCoro::Task<> runDeleteStory(std::string elementId, DeleteSharedVaultRequest request, std::string storyName,
                              std::string logLine)
 {
-    if (!co_await request.confirm()) co_return;
+    auto confirming = request.confirm();
+    if (!co_await std::move(confirming)) co_return;
     QCoro::Task<> deleting = deleteCurrentVaultsSharedVault(std::move(elementId));
     const Attempt<> done = co_await runSharedVaultStory(std::move(deleting), std::move(storyName), std::move(logLine));
     if (done.succeeded()) {
@@ -324,7 +325,8 @@ QCoro::Task<> storyPutSharedVaultInTrash(std::shared_ptr<const CredentialElement
         request.onRefusedForTotp();
         co_return;
     }
-    if (!co_await request.confirm()) co_return;
+    auto confirming = request.confirm();
+    if (!co_await std::move(confirming)) co_return;
     std::string logLine =
         "storyPutSharedVaultInTrash: credential=" + element->name() + ", credentialId=" + element->id();
     std::string storyName = "storyPutSharedVaultInTrash";
@@ -336,7 +338,8 @@ QCoro::Task<> storyPutSharedVaultInTrash(std::shared_ptr<const CredentialElement
 QCoro::Task<> storyUnshareCredential(std::shared_ptr<const CredentialElementState> element,
                                      UnshareCredentialRequest request)
 {
-    if (!co_await request.confirm()) co_return;
+    auto confirming = request.confirm();
+    if (!co_await std::move(confirming)) co_return;
     std::string logLine = "storyUnshareCredential: credential=" + element->name() + ", credentialId=" + element->id();
     std::string storyName = "storyUnshareCredential";
     QCoro::Task<> unsharing = unshareInCurrentVault(std::move(element));

@@ -69,7 +69,8 @@ QCoro::Task<bool> PersoAuthenticationProcess::tryAllAuthMethods()
     }
 
     showLoader();
-    if (co_await _unlockPersoVaultWithBiometrics()) {
+    auto unlocking = _unlockPersoVaultWithBiometrics();
+    if (co_await std::move(unlocking)) {
         hideLoader();
         co_return true;
     }

@@ -29,7 +29,8 @@ QCoro::Task<> unlock(const UnlockStoryRequest* request)
     if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&request->description)) {
         PersoAuthenticationProcess process(perso->index, request->unlockTitle, request->cancelLabel,
                                            request->askPassword);
-        if (co_await process.tryAllAuthMethods()) {
+        auto unlocking = process.tryAllAuthMethods();
+        if (co_await std::move(unlocking)) {
             setCurrentVault(perso->index, false);
             request->onUnlocked();
         }
@@ -42,7 +43,8 @@ QCoro::Task<> unlock(const UnlockStoryRequest* request)
                                     .onError = request->onError,
                                     .showEmailConfirmation = request->showEmailConfirmation,
                                     .askNewMasterPassword = request->askNewMasterPassword};
-        if (co_await proVaultOrchestration().createOrUnlockProVault(std::move(proRequest))) {
+        auto unlocking = proVaultOrchestration().createOrUnlockProVault(std::move(proRequest));
+        if (co_await std::move(unlocking)) {
             setCurrentVault(pro.index(), true);
             request->onUnlocked();
         }

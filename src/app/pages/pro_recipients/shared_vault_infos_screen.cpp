@@ -92,7 +92,8 @@ QCoro::Task<bool> confirmExclusion(QPointer<QWidget> page)
 QCoro::Task<> excludeAfterConfirmation(QPointer<ProSharedVaultInfosScreen> page, std::int64_t sharedVaultId,
                                        std::vector<std::int64_t> ids, std::function<void()> onSuccess)
 {
-    if (!co_await confirmExclusion(QPointer<QWidget>(page.data()))) co_return;
+    auto confirming = confirmExclusion(QPointer<QWidget>(page.data()));
+    if (!co_await std::move(confirming)) co_return;
     ProSharedVaultExcludeRecipientsRequest request;
     request.sharedVaultId = sharedVaultId;
     request.recipientIds = std::move(ids);
@@ -128,18 +129,20 @@ QCoro::Task<> editSelection(QPointer<ProSharedVaultInfosScreen> page, std::int64
     if (!choice || !page) co_return;
     const QPointer<QWidget> context(page.data());
     switch (*choice) {
-    case EditAccessLevelResult::owner:
-        if (!co_await confirmRecipientChange(context, std::nullopt, QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Give owner access level to these recipients?"),
-                                             dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultLevelConfirmation", "Make owner")), palette::kWarningOrange))
-            co_return;
+    case EditAccessLevelResult::owner: {
+        auto confirming = confirmRecipientChange(context, std::nullopt, QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Give owner access level to these recipients?"),
+                                                 dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultLevelConfirmation", "Make owner")), palette::kWarningOrange);
+        if (!co_await std::move(confirming)) co_return;
         co_await changeAccess(sharedVaultId, AccessLevel::OwnerAccess, std::move(ids), onSuccess);
         break;
-    case EditAccessLevelResult::editor:
-        if (!co_await confirmRecipientChange(context, std::nullopt, QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Give editor access level to these recipients?"),
-                                             dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultLevelConfirmation", "Make editor")), palette::kWarningOrange))
-            co_return;
+    }
+    case EditAccessLevelResult::editor: {
+        auto confirming = confirmRecipientChange(context, std::nullopt, QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Give editor access level to these recipients?"),
+                                                 dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultLevelConfirmation", "Make editor")), palette::kWarningOrange);
+        if (!co_await std::move(confirming)) co_return;
         co_await changeAccess(sharedVaultId, AccessLevel::EditorAccess, std::move(ids), onSuccess);
         break;
+    }
     case EditAccessLevelResult::reader:
         co_await changeAccess(sharedVaultId, AccessLevel::ReaderAccess, std::move(ids), onSuccess);
         break;
@@ -155,10 +158,10 @@ QCoro::Task<> editSelection(QPointer<ProSharedVaultInfosScreen> page, std::int64
 QCoro::Task<> leaveAfterConfirmation(QPointer<ProSharedVaultInfosScreen> page, std::int64_t sharedVaultId,
                                      std::int64_t ownRecipientId)
 {
-    if (!co_await confirmRecipientChange(QPointer<QWidget>(page.data()), QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Leave this shared vault?"),
-                                         QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "You will not be able to access it anymore."), QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Leave"),
-                                         palette::kErrorRed))
-        co_return;
+    auto confirming = confirmRecipientChange(QPointer<QWidget>(page.data()), QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Leave this shared vault?"),
+                                             QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "You will not be able to access it anymore."), QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Leave"),
+                                             palette::kErrorRed);
+    if (!co_await std::move(confirming)) co_return;
     Navigator* navigator = Navigator::root();
     if (!navigator || !navigator->isMounted(page)) co_return;
     ProSharedVaultLeaveRequest request;

@@ -1,0 +1,29 @@
+"""What the source checkers share: their self-test on a made-up tree and their command line."""
+import pathlib
+import tempfile
+
+
+def self_test(violations, files, expected):
+    """Writes `files` to a fresh tree and compares the places reported ("path:line") with `expected`."""
+    with tempfile.TemporaryDirectory() as folder:
+        root = pathlib.Path(folder)
+        for name, text in files.items():
+            (root / name).parent.mkdir(parents=True, exist_ok=True)
+            (root / name).write_text(text)
+        reported = {":".join(line.split(":")[:2]) for line in violations(root)}
+    if reported != expected:
+        print(f"missed: {sorted(expected - reported)}; wrongly reported: {sorted(reported - expected)}")
+        return 1
+    return 0
+
+
+def main(arguments, usage, violations, run_self_test):
+    if arguments == ["--self-test"]:
+        return run_self_test()
+    if len(arguments) != 1:
+        print(usage)
+        return 2
+    found = violations(pathlib.Path(arguments[0]))
+    for line in found:
+        print(line)
+    return 1 if found else 0
