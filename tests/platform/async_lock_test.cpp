@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,37 @@ TEST(AsyncLock, ReleasesWhenTheHolderThrows)
     EXPECT_THROW(runTask(std::move(failing)), std::runtime_error);
     EXPECT_EQ(runTask(std::move(next)), 7);
     EXPECT_FALSE(lock.isLocked());
+}
+
+// Sets its flag when the frame holding it ends.
+struct FrameEnd {
+    bool* ended;
+    ~FrameEnd() { *ended = true; }
+};
+
+QCoro::Task<> waitForLock(AsyncLock* lock, bool* ended)
+{
+    const FrameEnd end{ended};
+    AsyncLock::Guard guard = co_await lock->acquire();
+}
+
+TEST(AsyncLock, ALockThatGoesAwayFailsTheFlowsQueuedForIt)
+{
+    auto lock = std::make_unique<AsyncLock>();
+    AsyncLock::Guard held = runTask(lock->acquire());
+    bool firstEnded = false;
+    bool secondEnded = false;
+    auto first = waitForLock(lock.get(), &firstEnded);
+    auto second = waitForLock(lock.get(), &secondEnded);
+    ASSERT_EQ(lock->waiting(), 2u);
+    lock.reset();
+    EXPECT_THROW(runTask(std::move(first), 2s), AsyncLockGone);
+    EXPECT_THROW(runTask(std::move(second), 2s), AsyncLockGone);
+    EXPECT_TRUE(firstEnded);
+    EXPECT_TRUE(secondEnded);
+    // The holder's guard outlives the lock: its release touches nothing that went.
+    held.release();
+    EXPECT_FALSE(held.ownsLock());
 }
 
 TEST(ReentrantAsyncLock, HolderEntersAgainAtOnceWhileOutsidersWait)
@@ -160,6 +193,28 @@ TEST(SharedCompletion, WakesEveryWaiterWithTheSameOutcome)
     SharedCompletion<> failed;
     failed.fail(std::make_exception_ptr(std::runtime_error("refused")));
     EXPECT_THROW(runTask(failed.wait()), std::runtime_error);
+}
+
+TEST(SharedCompletion, WaitersFailOnceTheLastCopyGoesWithoutSettingIt)
+{
+    auto completion = std::make_optional<SharedCompletion<int>>();
+    auto copy = std::make_optional(*completion);
+    auto first = completion->wait();
+    auto second = completion->wait();
+    completion.reset();
+    // A copy left can still set it.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(first.isReady());
+    copy.reset();
+    EXPECT_THROW(runTask(std::move(first), 2s), SharedCompletionAbandoned);
+    EXPECT_THROW(runTask(std::move(second), 2s), SharedCompletionAbandoned);
+
+    // Set before its last copy went: the waiters get the value.
+    auto settled = std::make_optional<SharedCompletion<int>>();
+    auto waiting = settled->wait();
+    settled->complete(7);
+    settled.reset();
+    EXPECT_EQ(runTask(std::move(waiting), 2s), 7);
 }
 
 TEST(RunTask, GivesUpAtTheDeadline)

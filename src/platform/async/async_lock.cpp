@@ -1,17 +1,14 @@
 #include "platform/async/async_lock.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include "platform/async/resume_later.h"
 
 namespace tessaly {
-
-AsyncLock::Guard::Guard(Guard&& other) noexcept : m_lock(std::exchange(other.m_lock, nullptr)) {}
 
 AsyncLock::Guard& AsyncLock::Guard::operator=(Guard&& other) noexcept
 {
     if (this != &other) {
         release();
-        m_lock = std::exchange(other.m_lock, nullptr);
+        m_state = std::move(other.m_state);
     }
     return *this;
 }
@@ -20,44 +17,59 @@ AsyncLock::Guard::~Guard() { release(); }
 
 void AsyncLock::Guard::release()
 {
-    if (auto* lock = std::exchange(m_lock, nullptr)) lock->unlock();
+    if (auto state = std::move(m_state)) state->unlock();
 }
 
-AsyncLock::~AsyncLock() = default;
+AsyncLock::~AsyncLock()
+{
+    m_state->gone = true;
+    for (Awaiter* waiter : std::exchange(m_state->waiters, {})) {
+        waiter->abandoned = true;
+        resumeLater(waiter->handle);
+    }
+}
 
 bool AsyncLock::Awaiter::await_ready() const noexcept
 {
     // Take a free lock at once, unless others are already queued for it.
-    if (!lock->m_locked && lock->m_waiters.empty()) {
-        lock->m_locked = true;
+    if (!state->locked && state->waiters.empty()) {
+        state->locked = true;
         return true;
     }
     return false;
 }
 
-void AsyncLock::Awaiter::await_suspend(std::coroutine_handle<> handle)
+void AsyncLock::Awaiter::await_suspend(std::coroutine_handle<> waiting)
 {
-    lock->m_waiters.push_back({handle});
+    handle = waiting;
+    state->waiters.push_back(this);
+}
+
+void AsyncLock::Awaiter::await_resume() const
+{
+    if (abandoned) throw AsyncLockGone();
 }
 
 QCoro::Task<AsyncLock::Guard> AsyncLock::acquire()
 {
-    co_await Awaiter{this};
-    co_return Guard(this);
+    auto state = m_state;
+    Awaiter awaiter{state};  // named: see async/README.md
+    co_await awaiter;
+    co_return Guard(std::move(state));
 }
 
-void AsyncLock::unlock()
+void AsyncLock::State::unlock()
 {
-    if (m_waiters.empty()) {
-        m_locked = false;
+    if (gone) return;
+    if (waiters.empty()) {
+        locked = false;
         return;
     }
     // Hand the lock straight to the oldest waiter so nobody can barge in, and resume it from the
     // event loop rather than inside the releaser's stack.
-    const auto next = m_waiters.front().handle;
-    m_waiters.pop_front();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+    Awaiter* next = waiters.front();
+    waiters.pop_front();
+    resumeLater(next->handle);
 }
 
 }  // namespace tessaly

@@ -8,9 +8,9 @@
 #include <type_traits>
 #include <vector>
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <qcorotask.h>
+
+#include "platform/async/resume_later.h"
 
 namespace tessaly {
 
@@ -18,37 +18,44 @@ namespace detail {
 struct Empty {};
 }  // namespace detail
 
+// What the waiters of a completion get when its last copy goes without setting it.
+struct SharedCompletionAbandoned : std::runtime_error {
+    SharedCompletionAbandoned() : std::runtime_error("The awaited result will never come") {}
+};
+
 // A result that many coroutines can wait for and that is set once, by value or by failure.
-// Copies share the same result. Waiters resume from the event loop, in the order they came.
+// Copies share the same result. Waiters resume from the event loop, in the order they came; when
+// the last copy goes without setting it, they fail with `SharedCompletionAbandoned`.
 template <typename T = void>
 class SharedCompletion {
     using Stored = std::conditional_t<std::is_void_v<T>, detail::Empty, T>;
 
 public:
-    bool isCompleted() const { return m_state->done; }
+    bool isCompleted() const { return state().done; }
 
     template <typename U = T>
         requires(!std::is_void_v<U>)
     void complete(U value)
     {
-        settle([&] { m_state->value.emplace(std::move(value)); });
+        settle(state(), [&](State& state) { state.value.emplace(std::move(value)); });
     }
 
     template <typename U = T>
         requires std::is_void_v<U>
     void complete()
     {
-        settle([&] { m_state->value.emplace(); });
+        settle(state(), [](State& state) { state.value.emplace(); });
     }
 
     void fail(std::exception_ptr error)
     {
-        settle([&] { m_state->error = std::move(error); });
+        settle(state(), [&](State& state) { state.error = std::move(error); });
     }
 
     QCoro::Task<T> wait() const
     {
-        auto state = m_state;
+        // The waiter holds the state only: copies of the completion are what keep it coming.
+        auto state = m_holder->state;
         if (!state->done) {
             Awaiter awaiter{state};  // named: see async/README.md
             co_await awaiter;
@@ -71,19 +78,34 @@ private:
         void await_resume() const noexcept {}
     };
 
-    template <typename Set>
-    void settle(Set set)
-    {
-        if (m_state->done) throw std::logic_error("Completion already completed");
-        set();
-        m_state->done = true;
-        for (auto handle : std::exchange(m_state->waiters, {})) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    // Shared by the copies; the last one to go fails the waiters of a result nobody can set.
+    struct Holder {
+        std::shared_ptr<State> state = std::make_shared<State>();
+        Holder() = default;
+        Holder(const Holder&) = delete;
+        Holder& operator=(const Holder&) = delete;
+        ~Holder()
+        {
+            if (!state->done) {
+                settle(*state, [](State& abandoned) {
+                    abandoned.error = std::make_exception_ptr(SharedCompletionAbandoned());
+                });
+            }
         }
+    };
+
+    State& state() const { return *m_holder->state; }
+
+    template <typename Set>
+    static void settle(State& state, Set set)
+    {
+        if (state.done) throw std::logic_error("Completion already completed");
+        set(state);
+        state.done = true;
+        for (auto handle : std::exchange(state.waiters, {})) resumeLater(handle);
     }
 
-    std::shared_ptr<State> m_state = std::make_shared<State>();
+    std::shared_ptr<Holder> m_holder = std::make_shared<Holder>();
 };
 
 }  // namespace tessaly
