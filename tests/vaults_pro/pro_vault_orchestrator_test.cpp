@@ -14,6 +14,7 @@
 #include "platform/files/pro_device_key_pair_persistor.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "platform/async/attempt.h"
+#include "platform/async/shared_completion.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "pro_access_fixture.h"
 #include "pro_vault_test_access.h"
@@ -439,8 +440,10 @@ TEST_F(ProVaultOrchestratorTest, SharedVaultsAreAwaitedInWindowsOfFifty)
     int started = 0;
     bool lastOfSecondFinished = false;
     bool firstOfThirdFinished = false;
+    // Holds the first of the third window until the test has looked.
+    SharedCompletion<> held;
     for (std::int64_t i = 0; i < 120; ++i) {
-        auto synchronise = [i, &started, &lastOfSecondFinished, &firstOfThirdFinished]() -> QCoro::Task<> {
+        auto synchronise = [i, held, &started, &lastOfSecondFinished, &firstOfThirdFinished]() -> QCoro::Task<> {
             ++started;
             if (i == 50) throw StateError("second window");
             if (i == 99) {
@@ -448,7 +451,7 @@ TEST_F(ProVaultOrchestratorTest, SharedVaultsAreAwaitedInWindowsOfFifty)
                 lastOfSecondFinished = true;
             }
             if (i == 100) {
-                co_await QCoro::sleepFor(std::chrono::hours(1));
+                co_await held.wait();
                 firstOfThirdFinished = true;
             }
             throw SharedVaultAccessRevokedException();
@@ -456,6 +459,8 @@ TEST_F(ProVaultOrchestratorTest, SharedVaultsAreAwaitedInWindowsOfFifty)
         Access::addSharedVault(*vault, std::make_shared<ScriptedSharedVault>(1000 + i, synchronise));
     }
     auto ended = std::make_shared<std::optional<std::exception_ptr>>();
+    // Every run holds the vault while it goes on.
+    const long idle = vault.use_count();
     // Nothing queued: the server's list of shared vaults does not replace these.
     watch(vault->launchFullSynchro(true, false), ended);
     spinUntil([&] { return started == 120; });
@@ -469,6 +474,10 @@ TEST_F(ProVaultOrchestratorTest, SharedVaultsAreAwaitedInWindowsOfFifty)
     EXPECT_STREQ(failure->what(), "second window");
     // Those whose access went are forgotten; the failing one and the one still running stay.
     EXPECT_EQ(vault->sharedVaultOrchestrators().size(), 2u);
+    // The one still running ends before the test does.
+    held.complete();
+    spinUntil([&] { return vault.use_count() == idle; });
+    EXPECT_TRUE(firstOfThirdFinished);
 }
 
 TEST_F(ProVaultOrchestratorTest, AnImportIsOnlyQueuedUntilTheSynchronisationAfterIt)
