@@ -67,9 +67,10 @@ public:
     // start once the caller's event loop has handled the events posted to it before (what the
     // listing made the screens schedule), and are answered as none meanwhile (a rating already
     // under way is not started again). Once all are made, those the latest listing still uses are
-    // remembered and `rated` runs on this thread, so that the listing made again finds them. `owner` keeps the subjects' accounts alive until
-    // then. A listing that keeps nothing (a lock), clear() and another rater stop the ratings
-    // under way. A failed rating is reported and left unrated (a later listing tries it again).
+    // remembered and `rated` runs on this thread, so that the listing made again finds them.
+    // `owner` keeps the subjects' accounts alive until then. A listing that keeps nothing (a lock),
+    // clear() and another rater stop the ratings under way. A failed rating is reported and left
+    // unrated (a later listing tries it again).
     std::vector<std::optional<DetailedStrength>> strengthsNowOrLater(std::span<const Subject> subjects,
                                                                      std::shared_ptr<const void> owner,
                                                                      ConcurrentRate rate, std::function<void()> rated);

@@ -69,12 +69,16 @@ void ProSharedVaultOrchestrator::updateFromRemoteData(const ProSharedVaultRemote
 
 ProSharedVaultRemoteData ProSharedVaultOrchestrator::getCachableSharedVaultData() const
 {
+    return ProSharedVaultRemoteData{m_id, m_name, m_accessLevel, encryptedContent(), m_encryptedKey, m_lastUpdatedAt};
+}
+
+std::string ProSharedVaultOrchestrator::encryptedContent() const
+{
     Bytes key = base64Decode(m_secretKey.text());
     const SecretText plain(json::serialize(m_rawContent.toJson()));
     std::string encryptedData = TessalyCryptographyV2::encryptWithSecretKey(plain.text(), key);
     sodiumWipe(key);
-    return ProSharedVaultRemoteData{m_id, m_name, m_accessLevel, std::move(encryptedData), m_encryptedKey,
-                                    m_lastUpdatedAt};
+    return encryptedData;
 }
 
 std::string ProSharedVaultOrchestrator::sealKeyTo(const std::string& publicKeyBase64) const
@@ -101,10 +105,7 @@ QCoro::Task<> ProSharedVaultOrchestrator::synchroniseSharedVault(std::shared_ptr
     if (sent == 0) co_return;
 
     m_queue.markUpload(m_rawContent.lastReadJson, writer, sent);
-    Bytes key = base64Decode(m_secretKey.text());
-    const SecretText plain(json::serialize(m_rawContent.toJson()));
-    std::string encryptedData = TessalyCryptographyV2::encryptWithSecretKey(plain.text(), key);
-    sodiumWipe(key);
+    std::string encryptedData = encryptedContent();
     std::string stamp =
         co_await proApi->updateSharedVaultData(m_rawContent.getContentDetailsForServerView(), m_lastUpdatedAt,
                                                std::move(encryptedData), m_id,

@@ -53,6 +53,8 @@ public:
     std::string nextElementID() { return m_rawContent.nextElementID(); }
 
 private:
+    // The content under the vault's key, its text in clear wiped once encrypted.
+    std::string encryptedContent() const;
     // Takes the server's newer content; the first `sent` queued events are replayed on it. Answers
     // how many of them still need uploading.
     std::size_t adoptServerContent(const ProSharedVaultRemoteData& remote, std::size_t sent, const std::string& writer);
