@@ -319,6 +319,27 @@ TEST_F(BackgroundRatingsTest, ABigVaultIsListedAtOnceAndItsRatingsFollow)
     EXPECT_THAT(reporter->reports, IsEmpty());
 }
 
+// Until the background has rated them, the list holds the vault's own accounts rather than a
+// copy of each; once rated, each rated account is a copy carrying its rating.
+TEST_F(BackgroundRatingsTest, TheUnlocksListHoldsTheVaultsOwnAccountsUntilTheyAreRated)
+{
+    auto vault = currentVaultRatedBy(std::make_shared<CountingEstimator>());
+    BigVault big;
+    const std::vector<std::shared_ptr<const InternetAccountState>> own = big.fields.internetAccounts;
+    vault->unlockWith(std::move(big.fields));
+    const auto listedNow = internetAccountListState().value();
+    ASSERT_EQ(listedNow->size(), own.size());
+    for (std::size_t i = 0; i < own.size(); ++i) EXPECT_EQ((*listedNow)[i], own[i]) << own[i]->id();
+
+    spinUntil(everyPasswordRated);
+    const auto& rated = *internetAccountListState().value();
+    ASSERT_EQ(rated.size(), own.size());
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        EXPECT_EQ(rated[i] == own[i], !own[i]->hasPassword()) << own[i]->id();
+        EXPECT_EQ(rated[i]->strength().has_value(), own[i]->hasPassword()) << own[i]->id();
+    }
+}
+
 std::set<std::string> threadsOfThisProcess()
 {
     std::set<std::string> threads;

@@ -154,6 +154,12 @@ CascadeValueNotifier<SharedViewList<InternetAccountState>>& internetAccountListS
             for (const auto& account : listed) {
                 std::optional<DetailedStrength> rated;
                 if (account->hasPassword()) rated = *strength++;
+                // Right after an unlock nothing is rated yet: the vault's own accounts are listed
+                // as they are rather than copied, ten thousand of them on a large vault.
+                if (rated == account->strength()) {
+                    accounts->push_back(account);
+                    continue;
+                }
                 accounts->push_back(std::make_shared<const InternetAccountState>(account->copyWith({.strength = rated})));
             }
             return accounts;
