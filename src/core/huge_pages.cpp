@@ -1,5 +1,6 @@
 #include "core/huge_pages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -71,6 +72,22 @@ void adviseHeapInHugePages() noexcept
         if (inHeap) adviseHugePages(blocks.front(), end - first);
     } catch (...) {
     }
+#endif
+}
+
+void prefaultHeapTop([[maybe_unused]] std::size_t bytes) noexcept
+{
+#ifdef MADV_POPULATE_WRITE
+    if (!kHeapIsGlibcs || bytes == 0) return;
+    // The heap's free top is the main arena's top chunk, which ends at the program break.
+    const struct mallinfo2 info = ::mallinfo2();
+    const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    if (info.keepcost == 0 || info.keepcost > info.arena) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    // From the first whole page of the top chunk: its header stays as the allocator wrote it.
+    const std::uintptr_t first = (end - info.keepcost + page - 1) / page * page;
+    const std::uintptr_t last = std::min<std::uintptr_t>(end, first + bytes) / page * page;
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 #endif
 }
 

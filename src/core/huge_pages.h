@@ -40,6 +40,13 @@ inline constexpr bool kHeapIsGlibcs = true;
 // the heap (a sanitizer's, a memory checker's, one preloaded). To be called first thing in main.
 void adviseHeapInHugePages() noexcept;
 
+// Faults in, ready to be written, up to `bytes` of the free space at the top of this program's
+// heap: what the allocator hands out next. Nothing there is read or written, so any thread may
+// call it while others allocate: a thread that would otherwise wait can take the faults (each a
+// page zeroed by the system) off one about to fill that memory. Changes nothing where another
+// allocator serves the heap or the system cannot populate a range.
+void prefaultHeapTop(std::size_t bytes) noexcept;
+
 // The standard allocator, whose big blocks are advised as above.
 template <class T>
 struct HugePageAllocator {

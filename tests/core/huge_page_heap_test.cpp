@@ -71,4 +71,28 @@ TEST(HugePageHeap, TheAdvisedHeapLiesInHugePagesAndStaysSoOnceEmptied)
     }
 }
 
+// The page faults the probe reports for filling 12 MiB of its heap's free top; -1 without report.
+long faultsFilling(const std::string& argument)
+{
+    const std::string command = "env -u GLIBC_TUNABLES -u LD_PRELOAD " + std::string(TESSALY_HUGE_PAGE_HEAP_PROBE) + " " + argument;
+    long faults = -1;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return faults;
+    if (std::fscanf(pipe, "faults=%ld", &faults) != 1) faults = -1;
+    ::pclose(pipe);
+    return faults;
+}
+
+// Memory made ready at the heap's free top is what the allocator hands out next: filling it then
+// takes almost none of the faults it takes otherwise (thousands of small pages, or a few huge ones).
+TEST(HugePageHeap, APrefaultedHeapTopIsFilledWithoutPageFaults)
+{
+    if (!tessaly::kHeapIsGlibcs) GTEST_SKIP() << "a sanitizer serves the heap";
+    const long without = faultsFilling("no-prefault");
+    const long with = faultsFilling("prefault");
+    ASSERT_GE(without, 6);
+    ASSERT_GE(with, 0);
+    EXPECT_LT(with * 4, without) << "without " << without << ", with " << with;
+}
+
 }  // namespace

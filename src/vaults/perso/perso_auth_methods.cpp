@@ -4,7 +4,10 @@
 #include <string>
 #include <utility>
 
+#include <QThreadPool>
+
 #include "core/error_reporter_interface.h"
+#include "core/huge_pages.h"
 #include "core/state_error.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/biometric_exceptions.h"
@@ -38,8 +41,13 @@ QCoro::Task<std::optional<DecryptedDataFile>> decryptDataFile(std::int64_t index
     const auto mapped = std::make_shared<const MappedFile>(std::move(*file));
     const PersoDataFileContent::Lines lines = PersoDataFileContent::linesOf(mapped->text());
     DecryptedDataFile opened{std::string(lines.encryptedMasterPasswordBackup), {}};
-    opened.decrypted =
-        co_await TessalyCryptographyV2::decryptWithPassword(lines.encryptedContent, mapped, std::move(password));
+    auto decrypting = TessalyCryptographyV2::decryptWithPassword(lines.encryptedContent, mapped, std::move(password));
+    // Reading the text and building the vault from it fill new memory of more than three times
+    // the file's size, each page zeroed by the system at its first touch: another worker makes
+    // that much ready while this one decrypts.
+    const std::size_t filled = mapped->text().size() * 3;
+    QThreadPool::globalInstance()->start([filled] { prefaultHeapTop(filled); });
+    opened.decrypted = co_await std::move(decrypting);
     co_return std::move(opened);
 }
 
