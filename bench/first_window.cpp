@@ -65,7 +65,7 @@
 #include "app/shell/single_instance.h"
 #include "app/shell/startup.h"
 #include "core/huge_pages.h"
-#include "platform/native/app_window.h"
+#include "ui/desktop/toolkit_desktop.h"
 #include "platform/native/native_services.h"
 #include "state/app/app_flags.h"
 #include "state/credentials/element_lists.h"

@@ -11,11 +11,12 @@
 #include "core/huge_pages.h"
 #include "platform/async/attempt.h"
 #include "platform/errors/sentry_error_reporter.h"
-#include "platform/native/app_window.h"
+#include "platform/native/desktop.h"
 #include "platform/native/native_services.h"
 #include "state/app/app_flags.h"
 #include "stories/links/tessaly_app_links.h"
 #include "stories/strength/password_strength.h"
+#include "ui/desktop/toolkit_desktop.h"
 #include "ui/l10n/language.h"
 #include "ui/theme/style_sheet.h"
 

@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 #include "app/pages/links/app_links_hub.h"
-#include "platform/native/app_window.h"
+#include "platform/native/desktop.h"
 #include "stories/contacts/contact_protocol_links.h"
 #include "stories/links/tessaly_app_links.h"
 #include "support/connector_stories_callbacks.h"

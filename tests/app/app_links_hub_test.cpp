@@ -16,7 +16,6 @@
 #include "app/pages/pairing/transfer_code_input.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "stories/credentials/credential_stories.h"
-#include "platform/native/app_window.h"
 #include "stories/connectors/connector_stories.h"
 #include "stories/contacts/contact_protocol_links.h"
 #include "stories/links/tessaly_app_links.h"

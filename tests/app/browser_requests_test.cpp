@@ -10,7 +10,7 @@
 #include "model/vault_list/persistable_vault_list.h"
 #include "platform/async/attempt.h"
 #include "platform/files/raw_vault_list_persistor.h"
-#include "platform/native/app_window.h"
+#include "ui/desktop/toolkit_desktop.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "state/vaults/vault_lookups.h"

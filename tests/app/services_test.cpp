@@ -18,7 +18,7 @@
 #include "app/shell/navigator.h"
 #include "app/shell/startup.h"
 #include "app_test_support.h"
-#include "state/app/app_visibility_listener.h"
+#include "state/app/app_visibility.h"
 #include "state/app/loading_state.h"
 #include "state/folder_tree/folder_tree.h"
 #include "support/recording_error_reporter.h"

@@ -12,7 +12,7 @@
 #include "app/pages/vault/vault_page.h"
 #include "platform/settings/app_rating_persistor.h"
 #include "state/app/app_flags.h"
-#include "state/app/app_visibility_listener.h"
+#include "state/app/app_visibility.h"
 #include "state/vaults/biometry_flags.h"
 #include "stories/preferences/autolock_preferences.h"
 #include "stories/support/app_rating.h"

@@ -29,7 +29,6 @@
 #include "platform/app_version/app_version.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/native/device_metadata_service.h"
-#include "platform/native/app_window.h"
 #include "state/app/loading_state.h"
 #include "state/credentials/element_lists.h"
 #include "stories/strength/password_strength.h"

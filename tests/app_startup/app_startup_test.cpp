@@ -24,7 +24,7 @@
 #include "browser/server/browser_ui_events.h"
 #include "platform/app_version/app_version.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
-#include "platform/native/app_window.h"
+#include "ui/desktop/toolkit_desktop.h"
 #include "platform/native/device_metadata_service.h"
 #include "platform/native/native_services.h"
 #include "state/app/loading_state.h"

@@ -4,31 +4,46 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QUrl>
-#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "fake_native_channel.h"
 #include "native_fixture.h"
-#include "platform/native/app_window.h"
+#include "platform/native/desktop.h"
 #include "platform/native/device_metadata_service.h"
 #include "platform/native/legal_urls.h"
 #include "platform/native/open_url.h"
 #include "platform/native/secure_clipboard.h"
 #include "support/run_task.h"
+#include "ui/desktop/toolkit_desktop.h"
 
 namespace tessaly {
 namespace {
 
 using testing::FakeNativeChannel;
 using testing::runTask;
-using testing::spinUntil;
 
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+// The plug-in's facade, and the desktop the app installs.
 class ServicesTest : public testing::NativeTest {
 protected:
     void SetUp() override
     {
         NativeTest::SetUp();
         registerFacade();
+        installToolkitDesktop();
+    }
+
+    void TearDown() override
+    {
+        setDesktop(nullptr);
+        NativeTest::TearDown();
     }
 
     FakeNativeChannel plugin{host, "tessaly_core_windows"};
@@ -50,6 +65,23 @@ TEST_F(ServicesTest, SensitiveTextsGoThroughThePluginWithTheirLifetime)
     EXPECT_EQ(plugin.calls().size(), 2u);
 }
 
+// A program without a window (the benchmarks) installs no desktop: plain texts and addresses go
+// nowhere, and an address that could not be opened says so.
+TEST_F(ServicesTest, WithoutADesktopNothingReachesTheClipboardOrABrowser)
+{
+    setDesktop(nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    runTask(SecureClipboard::set("https://example.org", false, true));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    EXPECT_FALSE(desktopOpenUrl("https://example.org/help"));
+    runTask(serviceOpenUrl("https://example.org/sso"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_TRUE(recorder.opened.empty());
+}
+
 TEST(OpenUrl, QueryParametersReplaceTheQueryInOrder)
 {
     const QueryParameters parameters{{"userId", "a b"}, {"connectionToken", "c&d"}};
@@ -60,15 +92,7 @@ TEST(OpenUrl, QueryParametersReplaceTheQueryInOrder)
     EXPECT_EQ(buildOpenUrl("https://example.org/a?b=c", QueryParameters{}), "https://example.org/a?");
 }
 
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    std::vector<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.push_back(url); }
-};
-
-TEST(OpenUrl, HandsTheAddressToTheDesktop)
+TEST_F(ServicesTest, OpenUrlHandsTheAddressToTheDesktop)
 {
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
@@ -177,23 +201,6 @@ TEST_F(DeviceMetadataTest, ThisSystemIsReadForReal)
         << metadata.osNameAndVersion;
     EXPECT_EQ(metadata.deviceName, QSysInfo::machineHostName().toStdString());
     EXPECT_TRUE(reports().empty());
-}
-
-TEST(AppWindow, FocusShowsRestoresAndActivatesTheWindow)
-{
-    focusAppWindow();  // no window yet: nothing happens
-    QWindow window;
-    window.resize(200, 100);
-    setAppWindow(&window);
-    focusAppWindow();
-    EXPECT_TRUE(window.isVisible());
-    spinUntil([&] { return QGuiApplication::focusWindow() == &window; });
-
-    window.showMinimized();
-    focusAppWindow();
-    EXPECT_FALSE(window.windowStates() & Qt::WindowMinimized);
-    EXPECT_TRUE(window.isVisible());
-    setAppWindow(nullptr);
 }
 
 }  // namespace

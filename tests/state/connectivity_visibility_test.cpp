@@ -3,14 +3,10 @@
 #include <string>
 #include <vector>
 
-#include <QCloseEvent>
-#include <QFocusEvent>
-#include <QWindow>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/log/local_logger.h"
-#include "state/app/app_visibility_listener.h"
 #include "state/app/tessaly_connectivity.h"
 #include "state_fixture.h"
 #include "support/run_task.h"
@@ -20,7 +16,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
-using ::testing::IsEmpty;
 using K = ConnectivityResult;
 
 class ConnectivityTest : public BusinessStateTest {
@@ -147,71 +142,6 @@ TEST(ConnectivityReport, QtNetworkInformationAsConnectionKinds)
     for (const Case& c : cases) {
         EXPECT_EQ(connectivityReportFromNetworkInformation(c.reachability, c.medium), c.report);
     }
-}
-
-class WindowVisibilityTest : public ::testing::Test {
-protected:
-    void SetUp() override { isAppVisibleNotifier().setValue(false); }
-    void TearDown() override { appVisibilityListener().start(nullptr); }
-};
-
-TEST_F(WindowVisibilityTest, MinimisingOrClosingHidesTheAppAndFocusShowsItAgain)
-{
-    QWindow window;
-    window.show();
-    appVisibilityListener().start(&window);
-    EXPECT_TRUE(isAppVisibleNotifier().value());
-
-    window.showMinimized();
-    spinUntil([] { return !isAppVisibleNotifier().value(); });
-
-    QFocusEvent focus(QEvent::FocusIn);
-    QCoreApplication::sendEvent(&window, &focus);
-    EXPECT_TRUE(isAppVisibleNotifier().value());
-
-    // Restoring or moving the window changes nothing by itself.
-    window.showNormal();
-    QCoreApplication::processEvents();
-    window.setPosition(10, 10);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(isAppVisibleNotifier().value());
-
-    QCloseEvent close;
-    QCoreApplication::sendEvent(&window, &close);
-    EXPECT_FALSE(isAppVisibleNotifier().value());
-}
-
-TEST_F(WindowVisibilityTest, StartingWithAMinimisedWindowCountsAsHidden)
-{
-    QWindow window;
-    window.showMinimized();
-    isAppVisibleNotifier().setValue(true);
-    appVisibilityListener().start(&window);
-    EXPECT_FALSE(isAppVisibleNotifier().value());
-}
-
-TEST_F(WindowVisibilityTest, WindowsHelloFixHidesAndShowsTheWindow)
-{
-    std::vector<bool> visibility;  // before the window, which still reports while it dies
-    QWindow window;
-    window.show();
-    appVisibilityListener().start(&window);
-    QObject::connect(&window, &QWindow::visibleChanged,
-                     [&](bool visible) { visibility.push_back(visible); });
-    // The app counts as visible all along: hiding is not closing.
-    std::vector<bool> appVisible;
-    const Subscription watching = isAppVisibleNotifier().subscribe(
-        [&] { appVisible.push_back(isAppVisibleNotifier().value()); });
-
-    runTask(hackFixWindowsTextInputWritabilityAfterWindowsHello());
-
-    EXPECT_THAT(visibility, ElementsAre(false, true));
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_THAT(appVisible, IsEmpty());
-    EXPECT_TRUE(isAppVisibleNotifier().value());
-    // Without a window there is nothing to do.
-    appVisibilityListener().start(nullptr);
-    runTask(hackFixWindowsTextInputWritabilityAfterWindowsHello());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "app_stories_fixture.h"
 #include "platform/native/tessaly_platform_channel.h"
 #include "platform/settings/lock_delay_persistor.h"
-#include "state/app/app_visibility_listener.h"
+#include "state/app/app_visibility.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/session_lock_actions.h"
 #include "stories/preferences/autolock_preferences.h"

@@ -13,6 +13,8 @@
 
 #include "model/views/folder_state.h"
 #include "platform/app_version/app_version.h"
+#include "platform/native/desktop.h"
+#include "ui/desktop/toolkit_desktop.h"
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/style_sheet.h"
@@ -42,11 +44,16 @@ class ClipboardButtonTest : public ComponentsTest {
 protected:
     ClipboardButtonTest() : host(&window)
     {
+        installToolkitDesktop();
         window.resize(400, 400);
         window.show();
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     }
-    ~ClipboardButtonTest() override { setCopyToClipboard({}); }
+    ~ClipboardButtonTest() override
+    {
+        setCopyToClipboard({});
+        setDesktop(nullptr);
+    }
 
     QStringList toastTexts() const
     {

@@ -10,7 +10,7 @@
 
 #include "core/json_read.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
-#include "state/app/app_visibility_listener.h"
+#include "state/app/app_visibility.h"
 #include "state/app/sync_state.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/data_folder_fixture.h"

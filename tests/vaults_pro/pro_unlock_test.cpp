@@ -13,7 +13,7 @@
 #include "core/date_time.h"
 #include "core/exception_text.h"
 #include "core/user_error_text.h"
-#include "state/app/app_visibility_listener.h"
+#include "state/app/app_visibility.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
 #include "state/app/tessaly_connectivity.h"

@@ -9,7 +9,7 @@
 #include "app/shell/navigator.h"
 #include "browser/server/browser_ui_events.h"
 #include "platform/async/attempt.h"
-#include "platform/native/app_window.h"
+#include "platform/native/desktop.h"
 #include "state/vaults/vault_lookups.h"
 
 namespace tessaly {

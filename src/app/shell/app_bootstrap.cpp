@@ -20,6 +20,7 @@
 #include "state/credentials/element_lists.h"
 #include "stories/strength/password_strength.h"
 #include "stories/websites/perso_websites.h"
+#include "ui/desktop/toolkit_desktop.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/pro/pro_shared_vault_orchestrator_interface.h"
 #include "vaults/vault_app_hooks.h"
@@ -44,6 +45,7 @@ QCoro::Task<> returnToVaultListBeforeRevokedVaultGoes()
 
 void installAppHooks()
 {
+    installToolkitDesktop();
     setPasswordStrengthEstimator(std::make_shared<ZxcvbnPasswordStrengthEstimator>());
     setPersoWebsitesProvider([] { return persoWebsites(); });
     installAppStoryHooks();

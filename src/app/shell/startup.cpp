@@ -18,7 +18,7 @@
 #include "platform/errors/stack_trace.h"
 #include "platform/native/tessaly_platform_channel.h"
 #include "state/app/app_flags.h"
-#include "state/app/app_visibility_listener.h"
+#include "ui/desktop/app_visibility_listener.h"
 #include "state/app/tessaly_connectivity.h"
 #include "state/vaults/session_lock_actions.h"
 #include "ui/l10n/exception_messages.h"

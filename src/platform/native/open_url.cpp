@@ -1,10 +1,8 @@
 #include "platform/native/open_url.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include "core/safe_uri.h"
 #include "core/uri_component.h"
+#include "platform/native/desktop.h"
 
 namespace tessaly {
 
@@ -27,7 +25,8 @@ std::string buildOpenUrl(std::string_view url, const std::optional<QueryParamete
 
 bool desktopOpenUrl(const std::string& address)
 {
-    return QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(address)));
+    const auto installed = desktop();
+    return installed && installed->openUrl(address);
 }
 
 QCoro::Task<> serviceOpenUrl(std::string url, std::optional<QueryParameters> queryParameters)

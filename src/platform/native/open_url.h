@@ -18,7 +18,7 @@ namespace tessaly {
 std::string buildOpenUrl(std::string_view url, const std::optional<QueryParameters>& queryParameters);
 
 // Hands the address as it is to the desktop's default handler: false when none could be started
-// (for a web address, no web browser on this system).
+// (for a web address, no web browser on this system), or without a desktop.
 bool desktopOpenUrl(const std::string& address);
 
 // Opens the address with the desktop's default handler and waits for the hand-over.

@@ -1,8 +1,6 @@
 #include "platform/native/secure_clipboard.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
+#include "platform/native/desktop.h"
 #include "platform/native/tessaly_platform.h"
 
 namespace tessaly {
@@ -14,7 +12,7 @@ QCoro::Task<> SecureClipboard::set(std::string text, bool isSensitive, bool useS
                                                                useSecureClipboard ? kSecondsToLive : 0);
         co_return;
     }
-    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    if (const auto installed = desktop()) installed->setClipboardText(text);
 }
 
 }  // namespace tessaly

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include "core/error_reporter_interface.h"
 #include "core/http_basic.h"
 #include "core/safe_uri.h"
@@ -45,7 +42,7 @@ QCoro::Task<bool> probeHttpBasic(std::string address)
 
 QCoro::Task<> openWithTheDesktop(std::string address)
 {
-    if (!QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(address)))) {
+    if (!desktopOpenUrl(address)) {
         throw PlatformChannelException("openUrl", std::string("The system did not open the address"));
     }
     co_return;

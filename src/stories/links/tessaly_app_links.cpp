@@ -6,7 +6,7 @@
 #include "core/safe_uri.h"
 #include "core/state_error.h"
 #include "platform/async/attempt.h"
-#include "platform/native/app_window.h"
+#include "platform/native/desktop.h"
 #include "platform/sso/sso.h"
 #include "stories/connectors/connector_stories.h"
 #include "stories/contacts/contact_protocol_links.h"

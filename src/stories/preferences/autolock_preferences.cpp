@@ -9,7 +9,7 @@
 #include "platform/async/attempt.h"
 #include "platform/settings/lock_delay_persistor.h"
 #include "platform/settings/lock_with_session_persistor.h"
-#include "state/app/app_visibility_listener.h"
+#include "state/app/app_visibility.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_lookups.h"
 #include "stories/preferences/security_preferences.h"

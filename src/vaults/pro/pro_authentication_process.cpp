@@ -11,7 +11,7 @@
 #include "model/exceptions/server_exceptions.h"
 #include "platform/files/pro_device_key_pair_persistor.h"
 #include "platform/log/local_logger.h"
-#include "state/app/app_visibility_listener.h"
+#include "state/app/app_visibility.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
 #include "state/devices/pro_devices.h"

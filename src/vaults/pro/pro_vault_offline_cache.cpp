@@ -8,7 +8,7 @@
 
 #include "core/error_reporter_interface.h"
 #include "platform/files/pro_vault_offline_cache_persistor.h"
-#include "state/app/app_visibility_listener.h"
+#include "state/app/app_visibility.h"
 #include "state/app/sync_state.h"
 #include "state/app/tessaly_connectivity.h"
 #include "state/vaults/vault_list_orchestrator.h"

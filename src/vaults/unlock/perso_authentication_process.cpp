@@ -8,7 +8,7 @@
 #include "model/exceptions/auth_exceptions.h"
 #include "platform/async/attempt.h"
 #include "platform/biometry/biometry_persistor.h"
-#include "state/app/app_visibility_listener.h"
+#include "state/app/app_visibility.h"
 #include "state/app/loading_state.h"
 #include "state/vaults/vault_lookups.h"
 #include "vaults/perso/perso_vault_orchestrator.h"

@@ -6,9 +6,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <QDesktopServices>
-#include <QUrl>
-
 #include "model/views/internet_account_state.h"
 #include "platform/native/channel_exceptions.h"
 #include "platform/native/legal_urls.h"
@@ -18,7 +15,9 @@
 #include "state/vaults/current_vault.h"
 #include "stories/clipboard/clipboard_stories.h"
 #include "stories/credentials/credential_stories.h"
+#include "platform/native/desktop.h"
 #include "support/run_task.h"
+#include "tests/stories/connectors/partner_site.h"
 #include "tests/stories/current_vault_fixture.h"
 
 namespace tessaly {
@@ -74,8 +73,7 @@ protected:
     }
 
     Outside outside;
-
-private:
+    // The hooks as the stories install them.
     ClipboardStoryHooks m_savedHooks;
 };
 
@@ -283,25 +281,32 @@ TEST_F(ClipboardStories, OpenerRefusalIsNotReportedOtherFailuresAre)
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
 }
 
-// Receives what the desktop would open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    std::vector<std::string> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.push_back(url.toString().toStdString()); }
-};
-
 TEST_F(ClipboardStories, ReleaseNotesOpenOnTheProductSite)
 {
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("https", &catcher, "open");
-    storyOpenReleaseNotes();
+    testing::BrowserCatcher browser;
+    int noBrowser = 0;
+    storyOpenReleaseNotes([&noBrowser] { ++noBrowser; });
     runTask(storyOpenUrl("example.org/help"));
-    QDesktopServices::unsetUrlHandler("https");
-    EXPECT_THAT(catcher.opened,
+    EXPECT_THAT(browser.opened,
                 ElementsAre(productWebsiteBaseUrl() + "resources/release-notes/app", "https://example.org/help"));
+    EXPECT_EQ(noBrowser, 0);
+    EXPECT_THAT(reportContexts(), IsEmpty());
+}
+
+// A program without a window has no desktop to open addresses with: the user is told there is no
+// browser, and an account's link fails as a refused opening, which is not reported.
+TEST_F(ClipboardStories, WithoutADesktopNothingOpens)
+{
+    setDesktop(nullptr);
+    int noBrowser = 0;
+    storyOpenReleaseNotes([&noBrowser] { ++noBrowser; });
+    EXPECT_EQ(noBrowser, 1);
+
+    clipboardStoryHooks().openExternally = m_savedHooks.openExternally;
+    const auto account = std::make_shared<const InternetAccountState>(InternetAccountState::Fields{.id = "1"});
+    int errors = 0;
+    runTask(storyOpenAccountLink({.account = account, .url = "https://x.example", .onError = [&errors] { ++errors; }}));
+    EXPECT_EQ(errors, 1);
     EXPECT_THAT(reportContexts(), IsEmpty());
 }
 
@@ -334,5 +339,3 @@ TEST_F(ClipboardStories, PasswordHistoryAndRestore)
 
 }  // namespace
 }  // namespace tessaly
-
-#include "clipboard_stories_test.moc"

@@ -7,16 +7,21 @@
 
 #include <QDesktopServices>
 
+#include "platform/native/desktop.h"
+#include "ui/desktop/toolkit_desktop.h"
+
 namespace tessaly::testing {
 
-BrowserCatcher::BrowserCatcher()
+BrowserCatcher::BrowserCatcher() : m_previousDesktop(desktop())
 {
+    installToolkitDesktop();
     QDesktopServices::setUrlHandler("https", this, "open");
 }
 
 BrowserCatcher::~BrowserCatcher()
 {
     QDesktopServices::unsetUrlHandler("https");
+    setDesktop(m_previousDesktop);
 }
 
 void BrowserCatcher::open(const QUrl& url)

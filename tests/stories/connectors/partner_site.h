@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -13,9 +14,14 @@
 
 #include "support/test_http_server.h"
 
+namespace tessaly {
+class Desktop;
+}
+
 namespace tessaly::testing {
 
-// Receives what the desktop would open, while installed for "https".
+// Receives the "https" addresses the desktop opens: the app's desktop is installed while it
+// lives, and the one before it (or none) comes back after it.
 class BrowserCatcher : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +32,9 @@ public:
 
 public slots:
     void open(const QUrl& url);
+
+private:
+    std::shared_ptr<Desktop> m_previousDesktop;
 };
 
 // A partner site under "/partner": each route answers what the test set (200 {} by default) and

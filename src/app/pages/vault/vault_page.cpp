@@ -24,7 +24,7 @@
 #include "app/pages/vault/unsent_changes_dialogs.h"
 #include "app/shell/navigator.h"
 #include "state/app/app_flags.h"
-#include "state/app/app_visibility_listener.h"
+#include "state/app/app_visibility.h"
 #include "state/credentials/element_lists.h"
 #include "state/credentials/search_state.h"
 #include "state/devices/pro_devices.h"

@@ -1,36 +1,10 @@
-#include "state/app/app_visibility_listener.h"
-
-#include <chrono>
+#include "ui/desktop/app_visibility_listener.h"
 
 #include <QEvent>
-#include <QTimer>
-#include <qcorotimer.h>
+
+#include "state/app/app_visibility.h"
 
 namespace tessaly {
-
-namespace {
-
-using namespace std::chrono_literals;
-
-// Long enough for the window system to take the window away and back.
-constexpr auto kHiddenFor = 100ms;
-constexpr auto kSettleFor = 100ms;
-
-QCoro::Task<> waitFor(std::chrono::milliseconds duration)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(duration);
-    co_await timer;
-}
-
-}  // namespace
-
-ValueNotifier<bool>& isAppVisibleNotifier()
-{
-    static ValueNotifier<bool> notifier(false);
-    return notifier;
-}
 
 void AppVisibilityListener::start(QWindow* window)
 {
@@ -70,18 +44,6 @@ AppVisibilityListener& appVisibilityListener()
 {
     static auto* instance = new AppVisibilityListener;  // lives until the process ends
     return *instance;
-}
-
-QCoro::Task<> hackFixWindowsTextInputWritabilityAfterWindowsHello()
-{
-    QPointer<QWindow> window = appVisibilityListener().window();
-    if (!window) co_return;
-    window->hide();
-    co_await waitFor(kHiddenFor);
-    if (!window) co_return;
-    window->show();
-    window->requestActivate();
-    co_await waitFor(kSettleFor);
 }
 
 }  // namespace tessaly
