@@ -112,11 +112,51 @@ function(tessaly_watch_folder folder)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${folders})
 endfunction()
 
+# What the targets of a library folder link, and what those link in turn, as far as the folder sees
+# them (an imported target is seen only in the folder that found it, unless found globally), once
+# the folder's own CMakeLists.txt has run: one line for the folder, "src/<folder>: target;...",
+# and one a target, "target: linked;...", appended to the global property TESSALY_LINKS, which
+# the architecture check reads.
+function(_tessaly_record_links)
+  get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(lines "${folder}: ${targets}\n")
+  set(pending ${targets})
+  set(walked "")
+  while(pending)
+    list(POP_FRONT pending target)
+    if(target IN_LIST walked)
+      continue()
+    endif()
+    list(APPEND walked ${target})
+    get_target_property(linked ${target} INTERFACE_LINK_LIBRARIES)
+    if(NOT linked)
+      set(linked "")
+    endif()
+    # What a static library links privately is still linked into every program that uses it.
+    string(REGEX REPLACE "\\$<LINK_ONLY:([^>]*)>" "\\1" linked "${linked}")
+    set(linked_targets "")
+    foreach(item ${linked})
+      if(TARGET ${item})
+        list(APPEND linked_targets ${item})
+        list(APPEND pending ${item})
+      endif()
+    endforeach()
+    string(APPEND lines "${target}: ${linked_targets}\n")
+  endwhile()
+  set_property(GLOBAL APPEND_STRING PROPERTY TESSALY_LINKS "${lines}")
+endfunction()
+
 # tessaly_library(<name> [QT] DEPS <targets...>)
 # One library per folder: every .cpp under the folder is a source (tessaly_watch_folder keeps the
 # list current). A folder without sources yet is an interface library of its dependencies.
 function(tessaly_library name)
   cmake_parse_arguments(ARG "QT;SHARED" "" "DEPS" ${ARGN})
+  get_property(recorded DIRECTORY PROPERTY TESSALY_LINKS_RECORDED)
+  if(NOT recorded)
+    set_property(DIRECTORY PROPERTY TESSALY_LINKS_RECORDED ON)
+    cmake_language(DEFER CALL _tessaly_record_links)
+  endif()
   file(GLOB_RECURSE sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   tessaly_watch_folder(${CMAKE_CURRENT_SOURCE_DIR} RECURSE)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")

@@ -21,7 +21,6 @@ PROGRAMS = {pathlib.PurePath("src/app/screenshots"): {"support"}}
 
 PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s*"([a-z_]+)/')
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s*[<"](Q[A-Za-z]*|qcoro[a-z_]*)(/|\.h|>)')
-SOURCES = {".h", ".hpp", ".cpp", ".cc"}
 
 
 def allowed(library, included):
@@ -43,12 +42,7 @@ def violations(root):
     folders = [root / "src" / name for name in STACK + ["host"]] + [root / "plugin"]
     for folder in folders:
         library = folder.name
-        if not folder.is_dir():
-            continue
-        for path in sorted(folder.rglob("*")):
-            if path.suffix not in SOURCES or not path.is_file():
-                continue
-            lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
+        for path, lines in source_checker.sources(folder):
             relative = path.relative_to(root)
             extra = next((more for program, more in PROGRAMS.items() if program in relative.parents), set())
             for number, line in enumerate(lines, 1):

@@ -2,6 +2,17 @@
 import pathlib
 import tempfile
 
+SOURCES = {".h", ".hpp", ".cpp", ".cc"}
+
+
+def sources(folder):
+    """Each C++ source below `folder` in order, with its lines; none when there is no such folder."""
+    if not folder.is_dir():
+        return
+    for path in sorted(folder.rglob("*")):
+        if path.suffix in SOURCES and path.is_file():
+            yield path, path.read_text(encoding="utf-8", errors="replace").splitlines()
+
 
 def self_test(violations, files, expected):
     """Writes `files` to a fresh tree and compares the places reported ("path:line") with `expected`."""
