@@ -124,6 +124,7 @@ int child(int argc, char** argv, long long spawnedAtNs)
     tessaly::GuardedApplication app(argc, argv);
     tessaly::SingleInstance instance;
     if (instance.forwardToRunningInstance({})) return 2;
+    tessaly::installToolkitDesktop();
     tessaly::setPasswordStrengthEstimator(std::make_shared<tessaly::ZxcvbnPasswordStrengthEstimator>());
     tessaly::setPersoWebsitesProvider([] { return tessaly::persoWebsites(); });
     tessaly::applyTessalyTheme(app);
