@@ -78,6 +78,38 @@
 //   processor, although no other thread of ours runs during the open: the timestamps show the
 //   interface thread's own work (the JSON read, the state) taking longer unpinned, while a
 //   single-threaded loop takes as long either way; not explained.
+// - After an unlock nothing is rated until the background has made the ratings, yet the account
+//   list copied every account to attach its rating: it now holds the vault's own accounts until
+//   then. The publication 12.7 -> 7.7 (15 runs each in turn, load 2); 2 MB less at 10,000
+//   credentials, 216 -> 203 MB peak at 100,000.
+// - Fresh memory again: from the decryption on, an open fills 3.8 times the file's size of new
+//   heap (14.8 MB at 10,000, 145 MB at 100,000), and the system's zeroing of each page at its
+//   first touch was 34% of the JSON read's samples and 48% of the state build's (perf). A pool
+//   thread now faults in three times the file's size at the heap's top (MADV_POPULATE_WRITE,
+//   which writes nothing) while the worker decrypts. Both ways, by length, wall:
+//     processes back to back                   76.6 with, 77.6 without (30 each, load 4-5)
+//     2.5 s apart (memory the system took back) 96.5 with, 103.5 without (10 each)
+//     timestamps, load 1: JSON read 20.1 -> 17.4, state 21.3 -> 16.4, decryption 18.8 -> 21.5
+//       (the two threads share the memory's bandwidth), the whole 107.7 -> 96.9 (15 each)
+//     busy, unpinned 156.5 without, 131.9 with; one processor 113.6 without, 129.9 with (12 each)
+//   On one processor the pool has one thread, so the faulting runs after the decryption, beside
+//   the JSON read: no gain there. This virtual machine gives freed memory back to its host, which
+//   makes a fresh page cost more here than on a desktop.
+// - The libraries below the interface no longer link Qt Gui: this program loads 42 libraries
+//   rather than 62 (X11, xcb, GL, fontconfig, freetype, harfbuzz... are gone); the dynamic loader
+//   4.5 -> 3.2 Mcycles, the whole open 85.1 -> 75.5 (load 0.4, 31 runs in turn).
+//   This program after these three changes (load 3.2 idle; 9 runs; busy as above):
+//     ours, the app's ratings                 79 / 284; one processor 78 / 205  (KeePassXC / ours 10.2x / 7.5x)
+//     ratings by length                       78 / 255; one processor 81 / 221  (10.4x / 8.3x)
+//     until every rating is shown             128 / 683; one processor 246 / 2130
+//   "Until every rating is shown" on one busy processor: the raters, ten niceness steps down,
+//   get a tenth of a spinner's share. Busy, unpinned is still slower than one processor. Each
+//   thread's schedstat under the spinners: the interface thread waits for a processor about as
+//   long as it runs, unpinned (runs 89-126, waits 45-125) as pinned in a batch's first run (waits
+//   85-97); once the kernel's balancing has moved the spinner of the pinned processor away, the
+//   pinned runs wait 3-7. With the spinners held one per processor, a timer of its own gave
+//   unpinned 226-312 against pinned 296-352 (6 each), this program the other way round (284
+//   against 205): not settled.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
