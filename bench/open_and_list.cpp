@@ -107,9 +107,15 @@
 //   thread's schedstat under the spinners: the interface thread waits for a processor about as
 //   long as it runs, unpinned (runs 89-126, waits 45-125) as pinned in a batch's first run (waits
 //   85-97); once the kernel's balancing has moved the spinner of the pinned processor away, the
-//   pinned runs wait 3-7. With the spinners held one per processor, a timer of its own gave
-//   unpinned 226-312 against pinned 296-352 (6 each), this program the other way round (284
-//   against 205): not settled.
+//   pinned runs wait 3-7. So with free spinners a pinned sample soon has a processor of its own,
+//   and KeePassXC room too. This program with the spinners held one per processor (a variant
+//   not kept) against free ones, two runs of 7 each in turn, load 1-8, busy unpinned / one processor:
+//     free:  the app's ratings 123 / 102, 144 / 108; by length 145 / 103, 242 / 109;
+//            KeePassXC 1121, 1080
+//     held:  the app's ratings 239 / 220, 309 / 220; by length 223 / 243, 265 / 212;
+//            KeePassXC 1957, 2245
+//   Held, every sample gets half a processor and unpinned is within the spread of one processor
+//   by length, still slower with the app's ratings; idle, every run was 73-94.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
