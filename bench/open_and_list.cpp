@@ -116,6 +116,11 @@
 //            KeePassXC 1957, 2245
 //   Held, every sample gets half a processor and unpinned is within the spread of one processor
 //   by length, still slower with the app's ratings; idle, every run was 73-94.
+//   Timestamps under free spinners, from the unlock to the rows (8 each): by length 127.5
+//   unpinned, 51.1 pinned; with the app's ratings 61.0 unpinned, 48.7 pinned, where the word
+//   lists' indexing had already faulted in the heap and started the pool's threads. So busy and
+//   unpinned, the cost seems to lie in fresh memory and new threads on taken processors (the two
+//   not measured apart).
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
