@@ -65,12 +65,12 @@
 #include "app/shell/single_instance.h"
 #include "app/shell/startup.h"
 #include "core/huge_pages.h"
-#include "ui/desktop/toolkit_desktop.h"
 #include "platform/native/native_services.h"
 #include "state/app/app_flags.h"
 #include "state/credentials/element_lists.h"
 #include "stories/strength/password_strength.h"
 #include "stories/websites/perso_websites.h"
+#include "ui/desktop/toolkit_desktop.h"
 #include "ui/l10n/language.h"
 #include "ui/theme/style_sheet.h"
 

@@ -16,7 +16,6 @@ import sys
 import source_checker
 
 FOLDERS = ["src", "plugin", "tests", "bench"]
-SOURCES = {".h", ".hpp", ".cpp", ".cc"}
 CONDITION = re.compile(r"\b(if|while|switch)\s*\(")
 AWAIT = re.compile(r"\bco_await\b")
 # What may follow co_await in a condition: a name, or a name moved from, and nothing more.
@@ -52,8 +51,8 @@ def blanked(text):
     return "".join(out)
 
 
-def findings(path, root):
-    text = blanked(path.read_text(encoding="utf-8", errors="replace"))
+def findings(path, lines, root):
+    text = blanked("\n".join(lines))
     found = []
     for keyword in CONDITION.finditer(text):
         depth, end, start = 1, keyword.end(), keyword.end()
@@ -77,9 +76,8 @@ def findings(path, root):
 def violations(root):
     found = []
     for folder in FOLDERS:
-        for path in sorted((root / folder).rglob("*")):
-            if path.suffix in SOURCES and path.is_file():
-                found.extend(findings(path, root))
+        for path, lines in source_checker.sources(root / folder):
+            found.extend(findings(path, lines, root))
     return found
 
 

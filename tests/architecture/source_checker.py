@@ -28,13 +28,14 @@ def self_test(violations, files, expected):
     return 0
 
 
-def main(arguments, usage, violations, run_self_test):
+def main(arguments, usage, violations, run_self_test, paths=1):
+    """Runs the self-test, or the check on the `paths` paths given, printing what it finds."""
     if arguments == ["--self-test"]:
         return run_self_test()
-    if len(arguments) != 1:
+    if len(arguments) != paths:
         print(usage)
         return 2
-    found = violations(pathlib.Path(arguments[0]))
+    found = violations(*(pathlib.Path(argument) for argument in arguments))
     for line in found:
         print(line)
     return 1 if found else 0

@@ -113,15 +113,7 @@ def self_test():
 
 
 def main(arguments):
-    if arguments == ["--self-test"]:
-        return self_test()
-    if len(arguments) != 3:
-        print(__doc__)
-        return 2
-    found = violations(*(pathlib.Path(argument) for argument in arguments))
-    for line in found:
-        print(line)
-    return 1 if found else 0
+    return source_checker.main(arguments, __doc__, violations, self_test, paths=3)
 
 
 if __name__ == "__main__":
