@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ constexpr std::size_t kHugePagesFrom = std::size_t{4} << 20;
 // most the allocator allows); a quarter gigabyte holds a vault of 100,000 credentials.
 constexpr std::size_t kHeapBlock = std::size_t{16} << 20;
 constexpr std::size_t kAdvisedHeap = 16 * kHeapBlock;
+
+// A huge page on x86-64 and most 64-bit ARM systems, and a pause in nanoseconds.
+constexpr std::uintptr_t kPrefaultStep = std::uintptr_t{2} << 20;
+constexpr long kPauseBetweenSteps = 20'000;
 
 // Huge pages given only to memory that asks for them: elsewhere advice changes nothing.
 bool hugePagesOnlyWhenAsked()
@@ -87,7 +92,19 @@ void prefaultHeapTop([[maybe_unused]] std::size_t bytes) noexcept
     // From the first whole page of the top chunk: its header stays as the allocator wrote it.
     const std::uintptr_t first = (end - info.keepcost + page - 1) / page * page;
     const std::uintptr_t last = std::min<std::uintptr_t>(end, first + bytes) / page * page;
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    // A populate holds the address space's lock, which a thread that maps or protects memory (a
+    // key's guarded memory, a file's mapping) must wait out whole: one huge page at a time, with a
+    // pause between, as the system hands the lock to a waiting thread only once it has waited for
+    // milliseconds.
+    for (std::uintptr_t from = first; from < last;) {
+        const std::uintptr_t to = std::min(last, (from / kPrefaultStep + 1) * kPrefaultStep);
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+        from = to;
+        if (from < last) {
+            timespec pause{0, kPauseBetweenSteps};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
 #endif
 }
 

@@ -95,4 +95,22 @@ TEST(HugePageHeap, APrefaultedHeapTopIsFilledWithoutPageFaults)
     EXPECT_LT(with * 4, without) << "without " << without << ", with " << with;
 }
 
+// A prefault goes a huge page at a time, so a thread that maps memory meanwhile (a key's guarded
+// memory, a file's mapping) waits for one page at the most, not for all the prefault makes ready.
+TEST(HugePageHeap, MappingMemoryDoesNotWaitForAWholePrefault)
+{
+    if (!tessaly::kHeapIsGlibcs) GTEST_SKIP() << "a sanitizer serves the heap";
+    const std::string command = "env -u GLIBC_TUNABLES -u LD_PRELOAD " + std::string(TESSALY_HUGE_PAGE_HEAP_PROBE) +
+                                " map-beside-prefault";
+    int before = -1;
+    int after = -1;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        if (std::fscanf(pipe, "before=%d\nafter=%d", &before, &after) != 2) before = after = -1;
+        ::pclose(pipe);
+    }
+    ASSERT_GE(before, 0);
+    ASSERT_GE(after, before);
+    EXPECT_LT(after - before, 50) << "ready when the mapping began " << before << "%, when it was done " << after << "%";
+}
+
 }  // namespace

@@ -2,15 +2,22 @@
 // "plain"): 32 MiB in small blocks filled, all freed, then filled again, as a vault is unlocked,
 // locked and unlocked again. Started with "prefault" or "no-prefault", it reports instead the page
 // faults taken while 12 MiB are filled in small blocks, with or without prefaultHeapTop first.
+// Started with "map-beside-prefault", it reports how much of 128 MiB a prefault had made ready
+// when another thread began to map memory, and when that mapping was done.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "core/huge_pages.h"
 
@@ -64,8 +71,44 @@ int reportFaults(bool prefaulted)
     return 0;
 }
 
+// The share in percent of [first, first + size) that is in memory.
+int residentPercent(std::uintptr_t first, std::size_t size, std::vector<unsigned char>& pages)
+{
+    if (::mincore(reinterpret_cast<void*>(first), size, pages.data()) != 0) return -1;
+    const auto resident = std::count_if(pages.begin(), pages.end(), [](unsigned char page) { return page & 1; });
+    return static_cast<int>(resident * 100 / static_cast<long>(pages.size()));
+}
+
+// A thread maps and unmaps a little memory while another prefaults the heap's free top.
+int reportMappingBesidePrefault()
+{
+    constexpr std::size_t kPrefaulted = std::size_t{128} << 20;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> pages(kPrefaulted / page);
+    ::mallopt(M_TOP_PAD, static_cast<int>(kPrefaulted + (std::size_t{4} << 20)));
+    ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    void* volatile grown = std::malloc(std::size_t{1} << 20);  // kept: the pair is not elided
+    std::free(grown);
+    // Where the prefault begins: the first whole page of the free top.
+    const struct mallinfo2 info = ::mallinfo2();
+    const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    const std::uintptr_t first = (end - info.keepcost + page - 1) / page * page;
+    if (end < first + kPrefaulted) return 1;
+    std::thread prefaulting([] { tessaly::prefaultHeapTop(kPrefaulted); });
+    int before = 0;
+    while ((before = residentPercent(first, kPrefaulted, pages)) == 0) std::this_thread::yield();
+    void* mapped = ::mmap(nullptr, 1 << 16, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped != MAP_FAILED) ::munmap(mapped, 1 << 16);
+    const int after = residentPercent(first, kPrefaulted, pages);
+    prefaulting.join();
+    std::cout << "before=" << before << "\nafter=" << after << "\n";
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "map-beside-prefault") return reportMappingBesidePrefault();
     if (argc > 1 && std::string(argv[1]) == "prefault") return reportFaults(true);
     if (argc > 1 && std::string(argv[1]) == "no-prefault") return reportFaults(false);
     if (argc < 2 || std::string(argv[1]) != "plain") tessaly::adviseHeapInHugePages();
