@@ -121,6 +121,18 @@
 //   lists' indexing had already faulted in the heap and started the pool's threads. So busy and
 //   unpinned, the cost seems to lie in fresh memory and new threads on taken processors (the two
 //   not measured apart).
+// - The prefault held the address space's lock over all it made ready (one MADV_POPULATE_WRITE
+//   takes it once): the worker's key derivation, whose guarded memory is mapped, protected and
+//   locked (six such calls, and four more to free it), waited for the whole prefault, 12-25 ms on
+//   memory the host had taken back (strace, timestamps). Steps of one huge page alone did not
+//   help: each call then waited a step, about 5 ms, and a thread mapping beside a 128 MiB
+//   prefault of small pages still waited 16.5 ms, since the system hands the lock to a waiting
+//   writer only once it has waited milliseconds. A 20 us pause between the steps lets it in: that
+//   thread now waits under 1 ms. The open by length, runs 1 s apart in a random order:
+//     decryption, from the unlock to the decrypted text (30 each, load 3.7, beside a build)
+//                                             37.3 (p25 25.7, p75 47.6) -> 28.7 (21.4, 38.4)
+//     the whole open (40 each, load 0.3)      88.7 (76.7, 98.6) -> 83.1 (73.5, 96.5)
+//   Busy, the decryption and the state are as before within the spread (12 each in turn).
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
