@@ -7,7 +7,6 @@
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -26,6 +25,8 @@ constexpr std::size_t kHugePagesFrom = std::size_t{4} << 20;
 // most the allocator allows); a quarter gigabyte holds a vault of 100,000 credentials.
 constexpr std::size_t kHeapBlock = std::size_t{16} << 20;
 constexpr std::size_t kAdvisedHeap = 16 * kHeapBlock;
+// What glibc adds to each growth of the heap unless told otherwise.
+constexpr std::size_t kDefaultTopPad = std::size_t{128} << 10;
 
 // A huge page on x86-64 and most 64-bit ARM systems, and a pause in nanoseconds.
 constexpr std::uintptr_t kPrefaultStep = std::uintptr_t{2} << 20;
@@ -39,11 +40,13 @@ bool hugePagesOnlyWhenAsked()
     return std::getline(setting, line) && line.find("[madvise]") != std::string::npos;
 }
 
-// The user's own choice, or glibc's huge-page heap already asked for.
-bool tunablesDecideHugePages()
+// The user's own choice of huge pages, or of how the heap grows, which the advice would change.
+bool environmentTunesMalloc()
 {
     const char* tunables = std::getenv("GLIBC_TUNABLES");
-    return tunables && std::string_view(tunables).find("glibc.malloc.hugetlb") != std::string_view::npos;
+    const std::string_view named = tunables ? tunables : "";
+    return named.find("glibc.malloc.hugetlb") != std::string_view::npos ||
+           named.find("glibc.malloc.top_pad") != std::string_view::npos || std::getenv("MALLOC_TOP_PAD_");
 }
 
 }  // namespace
@@ -52,31 +55,28 @@ void adviseHeapInHugePages() noexcept
 {
 #ifdef MADV_HUGEPAGE
     try {
-        if (!kHeapIsGlibcs || tunablesDecideHugePages() || !hugePagesOnlyWhenAsked()) return;
-        // Blocks below twice a block come from the heap rather than a mapping of their own each, and
-        // the heap is only given back to the system above what is advised: a trim would cut the
-        // advised range, and what it grew by later would be in small pages again.
-        ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * kHeapBlock));
-        ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(kAdvisedHeap + 2 * kHeapBlock));
-        std::vector<char*> blocks;
-        blocks.reserve(kAdvisedHeap / kHeapBlock);
-        for (std::size_t grown = 0; grown < kAdvisedHeap; grown += kHeapBlock) {
-            blocks.push_back(static_cast<char*>(std::malloc(kHeapBlock)));
-        }
-        const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-        const auto first = reinterpret_cast<std::uintptr_t>(blocks.front());
-        // Advised only where every block lies in the heap's own range, one after the other: another
-        // allocator, or a heap that could not grow, is left as it is.
-        bool inHeap = true;
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            const auto block = reinterpret_cast<std::uintptr_t>(blocks[i]);
-            inHeap = inHeap && blocks[i] && block >= first && block + kHeapBlock <= end &&
-                     (i == 0 || block > reinterpret_cast<std::uintptr_t>(blocks[i - 1]));
-        }
-        for (char* block : blocks) std::free(block);
-        if (inHeap) adviseHugePages(blocks.front(), end - first);
+        if (!kHeapIsGlibcs || environmentTunesMalloc() || !hugePagesOnlyWhenAsked()) return;
     } catch (...) {
+        return;
     }
+    // Blocks below twice a block come from the heap rather than a mapping of their own each, and
+    // the heap is only given back to the system above what is advised: a trim would cut the
+    // advised range, and what it grew by later would be in small pages again.
+    ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * kHeapBlock));
+    ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(kAdvisedHeap + 2 * kHeapBlock));
+    // Grown in one step: each growth writes the header of the new free top on a fresh page, which
+    // on a virtual machine can cost up to half a millisecond.
+    ::mallopt(M_TOP_PAD, static_cast<int>(kAdvisedHeap));
+    char* block = static_cast<char*>(std::malloc(kHeapBlock));
+    ::mallopt(M_TOP_PAD, static_cast<int>(kDefaultTopPad));
+    const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    const auto first = reinterpret_cast<std::uintptr_t>(block);
+    // Advised only where the block lies in the heap's own range, the advised size above it: another
+    // allocator, or a heap that could not grow, is left as it is.
+    const bool inHeap = block && first + kHeapBlock <= end && end - first >= kAdvisedHeap &&
+                        ::mallinfo2().arena >= kAdvisedHeap;
+    if (inHeap) adviseHugePages(block, end - first);
+    std::free(block);
 #endif
 }
 

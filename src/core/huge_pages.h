@@ -36,8 +36,9 @@ inline constexpr bool kHeapIsGlibcs = true;
 // half of an unlock. The heap is grown once by that much (address space only: nothing is touched)
 // and kept at least that large, so that the advised range is the one the allocator fills. Changes
 // nothing where the system gives huge pages to all memory or to none, where the environment
-// already decides (GLIBC_TUNABLES naming glibc.malloc.hugetlb), or where another allocator serves
-// the heap (a sanitizer's, a memory checker's, one preloaded). To be called first thing in main.
+// already decides (GLIBC_TUNABLES naming glibc.malloc.hugetlb or glibc.malloc.top_pad, or
+// MALLOC_TOP_PAD_), or where another allocator serves the heap (a sanitizer's, a memory checker's,
+// one preloaded). To be called first thing in main.
 void adviseHeapInHugePages() noexcept;
 
 // Faults in, ready to be written, up to `bytes` of the free space at the top of this program's

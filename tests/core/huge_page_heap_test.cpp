@@ -71,8 +71,9 @@ TEST(HugePageHeap, TheAdvisedHeapLiesInHugePagesAndStaysSoOnceEmptied)
     }
 }
 
-// The page faults the probe reports for filling 12 MiB of its heap's free top; -1 without report.
-long faultsFilling(const std::string& argument)
+// The page faults the probe reports (for filling 12 MiB of its heap's free top, or for advising its
+// heap); -1 without report.
+long probeFaults(const std::string& argument)
 {
     const std::string command = "env -u GLIBC_TUNABLES -u LD_PRELOAD " + std::string(TESSALY_HUGE_PAGE_HEAP_PROBE) + " " + argument;
     long faults = -1;
@@ -88,11 +89,24 @@ long faultsFilling(const std::string& argument)
 TEST(HugePageHeap, APrefaultedHeapTopIsFilledWithoutPageFaults)
 {
     if (!tessaly::kHeapIsGlibcs) GTEST_SKIP() << "a sanitizer serves the heap";
-    const long without = faultsFilling("no-prefault");
-    const long with = faultsFilling("prefault");
+    const long without = probeFaults("no-prefault");
+    const long with = probeFaults("prefault");
     ASSERT_GE(without, 6);
     ASSERT_GE(with, 0);
     EXPECT_LT(with * 4, without) << "without " << without << ", with " << with;
+}
+
+// The advice grows the heap by address space alone, in one step: grown block by block, each
+// growth wrote the header of a new free top, a fresh page each (23 faults in all). What is left is
+// reading the system's setting.
+TEST(HugePageHeap, AdvisingTheHeapTouchesAlmostNoMemory)
+{
+    if (hugePageMode() != "madvise" || !tessaly::kHeapIsGlibcs) {
+        GTEST_SKIP() << "huge pages are given to all memory or none here, or a sanitizer serves the heap";
+    }
+    const long faults = probeFaults("advise-faults");
+    ASSERT_GE(faults, 0);
+    EXPECT_LT(faults, 16);
 }
 
 // A prefault goes a huge page at a time, so a thread that maps memory meanwhile (a key's guarded

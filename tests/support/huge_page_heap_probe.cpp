@@ -3,7 +3,8 @@
 // locked and unlocked again. Started with "prefault" or "no-prefault", it reports instead the page
 // faults taken while 12 MiB are filled in small blocks, with or without prefaultHeapTop first.
 // Started with "map-beside-prefault", it reports how much of 128 MiB a prefault had made ready
-// when another thread began to map memory, and when that mapping was done.
+// when another thread began to map memory, and when that mapping was done; with "advise-faults",
+// the page faults adviseHeapInHugePages takes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -109,6 +110,12 @@ int reportMappingBesidePrefault()
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "map-beside-prefault") return reportMappingBesidePrefault();
+    if (argc > 1 && std::string(argv[1]) == "advise-faults") {
+        const long before = minorFaults();
+        tessaly::adviseHeapInHugePages();
+        std::cout << "faults=" << minorFaults() - before << "\n";
+        return 0;
+    }
     if (argc > 1 && std::string(argv[1]) == "prefault") return reportFaults(true);
     if (argc > 1 && std::string(argv[1]) == "no-prefault") return reportFaults(false);
     if (argc < 2 || std::string(argv[1]) != "plain") tessaly::adviseHeapInHugePages();
