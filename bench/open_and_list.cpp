@@ -133,6 +133,10 @@
 //                                             37.3 (p25 25.7, p75 47.6) -> 28.7 (21.4, 38.4)
 //     the whole open (40 each, load 0.3)      88.7 (76.7, 98.6) -> 83.1 (73.5, 96.5)
 //   Busy, the decryption and the state are as before within the spread (12 each in turn).
+// - Advising the heap grew it by sixteen blocks of 16 MiB, and each growth wrote the header of
+//   the new free top on a fresh page, up to half a millisecond each here: 23 page faults and
+//   1.7-5.2 ms of every start, the app's included (timestamps, 3 runs each). It now grows in one
+//   step: 8 faults, 0.6-1.1 ms.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
