@@ -4,13 +4,13 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QObject>
 #include <QProcess>
 
 #include "host/engine_host.h"
 #include "host/host_log.h"
 #include "host/platform_thread.h"
 #include "host/plugin_method_channel.h"
-#include "host/session_lock_watcher.h"
 
 namespace tessaly {
 
@@ -21,10 +21,12 @@ struct HostPlatformChannel::Native {
         channel.setMethodCallHandler([this](const MethodCall& call, std::shared_ptr<MethodResult> result) {
             handle(call, *result);
         });
-        watcher = std::make_unique<SessionLockWatcher>(
-            this->options.systemBus.value_or(QDBusConnection::systemBus()),
-            this->options.sessionBus.value_or(QDBusConnection::sessionBus()),
-            [this] { channel.invokeMethod("platformSessionLock", ChannelValue()); });
+        if (this->options.watchSessionLocks) {
+            watcher = this->options.watchSessionLocks([this] {
+                qCInfo(lcHost) << "The desktop session locked";
+                channel.invokeMethod("platformSessionLock", ChannelValue());
+            });
+        }
     }
 
     void handle(const MethodCall& call, MethodResult& result)
@@ -61,9 +63,11 @@ struct HostPlatformChannel::Native {
 
     Options options;
     PluginMethodChannel channel;
-    std::unique_ptr<SessionLockWatcher> watcher;
+    std::unique_ptr<QObject> watcher;
     std::atomic<bool> screenshotNoticeGiven{false};
 };
+
+HostPlatformChannel::HostPlatformChannel(EngineHost& host) : HostPlatformChannel(host, Options()) {}
 
 HostPlatformChannel::HostPlatformChannel(EngineHost& host, Options options) : m_host(host)
 {

@@ -2,11 +2,11 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
-#include <QDBusConnection>
 #include <QString>
 #include <QStringList>
+
+#include "host/session_lock_watching.h"
 
 namespace tessaly {
 
@@ -16,8 +16,9 @@ class EngineHost;
 // "restart" starts the program again with the same arguments and ends this run (reply: whether
 // the new process started); "enableScreenshotProtection" and "disableScreenshotProtection" have
 // no equivalent on this desktop and are accepted without effect; "checkForMsiUpdates" is
-// accepted without effect (no installer updates here). When the desktop session locks, it calls
-// "platformSessionLock" on the app without waiting for an answer.
+// accepted without effect (no installer updates here). When the desktop session locks (as the
+// installed watching notices it), it calls "platformSessionLock" on the app without waiting for an
+// answer.
 class HostPlatformChannel {
 public:
     struct Options {
@@ -25,12 +26,13 @@ public:
         std::function<bool(const QString& program, const QStringList& arguments)> startDetached;
         // Ends this run. Default: quits the application's event loop.
         std::function<void()> quit;
-        // Where session locks are noticed. Default: the system and session buses.
-        std::optional<QDBusConnection> systemBus;
-        std::optional<QDBusConnection> sessionBus;
+        // How session locks are noticed, on the platform thread. Default: the installed watching;
+        // empty: never.
+        SessionLockWatching watchSessionLocks = sessionLockWatching();
     };
 
-    explicit HostPlatformChannel(EngineHost& host, Options options = {});
+    explicit HostPlatformChannel(EngineHost& host);
+    HostPlatformChannel(EngineHost& host, Options options);
     ~HostPlatformChannel();
     HostPlatformChannel(const HostPlatformChannel&) = delete;
     HostPlatformChannel& operator=(const HostPlatformChannel&) = delete;

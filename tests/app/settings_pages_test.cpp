@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QVBoxLayout>
-#include <QDBusConnection>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 
@@ -52,8 +51,7 @@ struct HostExecutable {
         HostPlatformChannel::Options options;
         options.startDetached = [](const QString&, const QStringList&) { return false; };
         options.quit = [] {};
-        options.systemBus = QDBusConnection(QStringLiteral("tessaly-no-bus"));
-        options.sessionBus = QDBusConnection(QStringLiteral("tessaly-no-bus"));
+        options.watchSessionLocks = {};
         return options;
     }
 

@@ -11,6 +11,7 @@
 #include "support/private_secret_service.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
+#include "ui/desktop/toolkit_desktop.h"
 
 namespace tessaly::testing {
 namespace {
@@ -29,6 +30,7 @@ protected:
         DataFolderTest::SetUp();
         TessalyCryptographyV2::init();
         m_previousSetting = qgetenv("TESSALY_KEYRING");
+        installToolkitDesktop();
         UserProtection::resetForTesting();
     }
     void TearDown() override

@@ -31,8 +31,7 @@ protected:
             std::lock_guard lock(mutex);
             ++quits;
         };
-        options.systemBus = QDBusConnection(QStringLiteral("tessaly-no-bus"));
-        options.sessionBus = QDBusConnection(QStringLiteral("tessaly-no-bus"));
+        options.watchSessionLocks = {};
         return options;
     }
 
@@ -103,7 +102,7 @@ TEST_F(HostPlatformChannelTest, DesktopSessionLockCallsTheApp)
     if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon is not available";
     HostPlatformChannel::Options withBus = options();
     const QDBusConnection session = bus.connect(QStringLiteral("host"));
-    withBus.sessionBus = session;
+    withBus.watchSessionLocks = testing::watchingSessionLocksOn(session);
     HostPlatformChannel channel(host, withBus);
     PrivateBus::roundTrip(session);
 

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+
+#include "host/session_lock_watching.h"
+#include "ui/desktop/session_lock_watcher.h"
 
 namespace tessaly::testing {
 
@@ -61,5 +67,15 @@ private:
     QString m_address;
     QStringList m_connections;
 };
+
+// The desktop's watching of session locks, as the app installs it, with `session` as the session
+// bus and no system bus.
+inline SessionLockWatching watchingSessionLocksOn(QDBusConnection session)
+{
+    return [session](std::function<void()> onLocked) {
+        return std::make_unique<SessionLockWatcher>(QDBusConnection(QStringLiteral("tessaly-no-bus")), session,
+                                                    std::move(onLocked));
+    };
+}
 
 }  // namespace tessaly::testing

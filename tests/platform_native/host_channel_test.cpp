@@ -40,8 +40,7 @@ protected:
             return restartSucceeds;
         };
         options.quit = [] {};
-        options.systemBus = QDBusConnection(QStringLiteral("tessaly-no-bus"));
-        options.sessionBus = QDBusConnection(QStringLiteral("tessaly-no-bus"));
+        options.watchSessionLocks = {};
         return options;
     }
 
@@ -184,7 +183,7 @@ TEST_F(HostChannelTest, ADesktopSessionLockReachesTheApp)
     if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon is not available";
     HostPlatformChannel::Options options = hostOptions();
     const QDBusConnection session = bus.connect(QStringLiteral("host"));
-    options.sessionBus = session;
+    options.watchSessionLocks = testing::watchingSessionLocksOn(session);
     HostPlatformChannel hostChannel(host, options);
     PrivateBus::roundTrip(session);
 

@@ -17,6 +17,8 @@
 #include "support/data_folder_fixture.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
+#include "ui/desktop/desktop_keyring.h"
+#include "ui/desktop/toolkit_desktop.h"
 
 namespace tessaly::testing {
 namespace {
@@ -39,6 +41,7 @@ protected:
         DataFolderTest::SetUp();
         m_previousSetting = qgetenv("TESSALY_KEYRING");
         qunsetenv("TESSALY_KEYRING");
+        installToolkitDesktop();
         UserProtection::resetForTesting();
         LocalLogger::resetForTesting();
     }
@@ -243,11 +246,31 @@ TEST_F(WithKeyring, LockedKeyringIsAClearErrorAndNothingIsWritten)
     EXPECT_FALSE(fs::exists(stored("vault6.devicePasswordBackupKeyPair.txt")));
 }
 
-TEST_F(ProtectionTest, WithoutSessionBusFilesStayPlain)
-{
-    QTemporaryDir nowhere;
-    useUnreachableSessionBus(nowhere);
+// Where no keyring can be reached: the desktop's keyring without a session bus, or a program
+// without the app's start-up, which installs none.
+struct NoKeyring {
+    const char* name;
+    void (*arrange)(const QTemporaryDir& nowhere);
+};
 
+void PrintTo(const NoKeyring& situation, std::ostream* out)
+{
+    *out << situation.name;
+}
+
+class WithoutKeyring : public ProtectionTest, public ::testing::WithParamInterface<NoKeyring> {
+protected:
+    void SetUp() override
+    {
+        ProtectionTest::SetUp();
+        GetParam().arrange(nowhere);
+    }
+
+    QTemporaryDir nowhere;
+};
+
+TEST_P(WithoutKeyring, FilesStayPlain)
+{
     ASSERT_EQ(UserProtection::instance().mode(), UserProtection::Mode::PlainFiles);
     runTask(ProDeviceAuthenticationKeyPairPersistor::set(5, kPair));
 
@@ -256,10 +279,8 @@ TEST_F(ProtectionTest, WithoutSessionBusFilesStayPlain)
     EXPECT_EQ(logLinesWith("Desktop keyring not used (no keyring service on the session bus)"), 1);
 }
 
-TEST_F(ProtectionTest, KeyringRequiredButUnreachableWritesNothing)
+TEST_P(WithoutKeyring, KeyringRequiredWritesNothing)
 {
-    QTemporaryDir nowhere;
-    useUnreachableSessionBus(nowhere);
     qputenv("TESSALY_KEYRING", "on");
 
     const std::optional<UserProtectionException> failure =
@@ -268,7 +289,15 @@ TEST_F(ProtectionTest, KeyringRequiredButUnreachableWritesNothing)
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->reason(), Reason::KeyringFailed);
     EXPECT_FALSE(fs::exists(keyPairFile()));
+    EXPECT_THAT(failure->toString(), Not(HasSubstr(kPrivate)));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WithoutKeyring,
+    ::testing::Values(
+        NoKeyring{"UnreachableSessionBus", [](const QTemporaryDir& nowhere) { useUnreachableSessionBus(nowhere); }},
+        NoKeyring{"NoneInstalled", [](const QTemporaryDir&) { setDesktopKeyring(nullptr); }}),
+    [](const ::testing::TestParamInfo<NoKeyring>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tessaly::testing

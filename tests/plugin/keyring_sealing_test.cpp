@@ -15,6 +15,7 @@
 #include "platform/protection/user_protection.h"
 #include "plugin_test_support.h"
 #include "support/private_secret_service.h"
+#include "ui/desktop/toolkit_desktop.h"
 
 namespace tessaly::plugin {
 namespace {
@@ -79,7 +80,10 @@ TEST_F(KeyringSealing, KeyFilesOfBothStoresAreSealedAndStillServe)
 TEST_F(KeyringSealing, AppAndPlugInUseTheKeyringAtOnce)
 {
     // The plug-in's pool threads reach the keyring through the application's thread, where the
-    // app's own calls run: neither side's calls may corrupt the other's.
+    // app's own calls run: neither side's calls may corrupt the other's. The app's side reaches the
+    // keyring its start-up installs.
+    installToolkitDesktop();
+    UserProtection::resetForTesting();
     std::vector<QCoro::Task<std::string>> app;
     std::vector<QCoro::Task<MethodReply>> plugIn;
     for (int round = 0; round < 4; ++round) {

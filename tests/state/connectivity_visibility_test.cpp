@@ -121,27 +121,14 @@ TEST_F(ConnectivityTest, EveryReportIsWrittenToTheLocalLog)
         " - connectivityChange [ConnectivityResult.wifi, ConnectivityResult.vpn]"));
 }
 
-TEST(ConnectivityReport, QtNetworkInformationAsConnectionKinds)
+// These tests install no watching, as a program without the app's start-up: nothing is
+// followed, and the professional writes are not refused as offline.
+TEST_F(ConnectivityTest, WithoutAnInstalledWatchingTheValueStaysOnline)
 {
-    using R = QNetworkInformation::Reachability;
-    using M = QNetworkInformation::TransportMedium;
-    struct Case {
-        R reachability;
-        M medium;
-        std::optional<std::vector<K>> report;
-    };
-    const std::vector<Case> cases = {
-        {R::Unknown, M::WiFi, std::nullopt},
-        {R::Disconnected, M::WiFi, std::vector{K::none}},
-        {R::Online, M::WiFi, std::vector{K::wifi}},
-        {R::Online, M::Ethernet, std::vector{K::ethernet}},
-        {R::Site, M::Cellular, std::vector{K::mobile}},
-        {R::Local, M::Bluetooth, std::vector{K::bluetooth}},
-        {R::Online, M::Unknown, std::vector{K::ethernet}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(connectivityReportFromNetworkInformation(c.reachability, c.medium), c.report);
-    }
+    TessalyConnectivity connectivity;
+    EXPECT_FALSE(connectivity.start());
+    EXPECT_TRUE(connectivity.value());
+    EXPECT_EQ(connectivity.lastValue(), std::nullopt);
 }
 
 }  // namespace

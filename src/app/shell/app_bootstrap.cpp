@@ -15,11 +15,13 @@
 #include "app/shell/main_window.h"
 #include "app/shell/navigator.h"
 #include "browser/pairing/browser_extension_config_stories.h"
+#include "host/session_lock_watching.h"
 #include "platform/sso/sso.h"
 #include "state/app/loading_state.h"
 #include "state/credentials/element_lists.h"
 #include "stories/strength/password_strength.h"
 #include "stories/websites/perso_websites.h"
+#include "ui/desktop/session_lock_watcher.h"
 #include "ui/desktop/toolkit_desktop.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/pro/pro_shared_vault_orchestrator_interface.h"
@@ -46,6 +48,7 @@ QCoro::Task<> returnToVaultListBeforeRevokedVaultGoes()
 void installAppHooks()
 {
     installToolkitDesktop();
+    setSessionLockWatching(watchDesktopSessionLocks);
     setPasswordStrengthEstimator(std::make_shared<ZxcvbnPasswordStrengthEstimator>());
     setPersoWebsitesProvider([] { return persoWebsites(); });
     installAppStoryHooks();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -7,9 +8,7 @@
 
 namespace tessaly {
 
-// One secret per name in the user's desktop keyring (Secret Service on GNOME and others, KWallet
-// on KDE), through QtKeychain. Every call is made on the GUI thread: QtKeychain queues its jobs in
-// one object of its own that is not thread-safe.
+// One secret per name in the user's desktop keyring. Every call is made on the GUI thread.
 class Keyring {
 public:
     virtual ~Keyring() = default;
@@ -19,20 +18,17 @@ public:
     virtual QCoro::Task<std::optional<std::string>> read(std::string name) = 0;
     virtual QCoro::Task<> write(std::string name, std::string secret) = 0;
     virtual QCoro::Task<> remove(std::string name) = 0;
+
+    // Whether the desktop offers a keyring service, running or startable on demand.
+    virtual bool isOffered() = 0;
 };
 
-class DesktopKeyring final : public Keyring {
-public:
-    // Entries are filed under this service name.
-    static constexpr const char* kService = "Tessaly";
-
-    QCoro::Task<std::optional<std::string>> read(std::string name) override;
-    QCoro::Task<> write(std::string name, std::string secret) override;
-    QCoro::Task<> remove(std::string name) override;
-
-    // Whether the session bus offers a keyring service, running or startable on demand. False
-    // without a reachable session bus.
-    static bool isOffered();
-};
+// The desktop's keyring. Reaching it loads the session bus and the keyring's client, which only
+// the app does: it installs the keyring at start-up (setDesktopKeyring). Without one (a program
+// without the app's start-up) the keyring is absent, as where no keyring service runs: not
+// offered, and each call raises UserProtectionException (KeyringFailed).
+std::shared_ptr<Keyring> desktopKeyring();
+// Installs (or, with nullptr, removes) the desktop's keyring.
+void setDesktopKeyring(std::shared_ptr<Keyring> keyring);
 
 }  // namespace tessaly

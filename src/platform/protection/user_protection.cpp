@@ -32,11 +32,11 @@ std::unique_ptr<UserProtection> chooseAppService()
     const std::string_view wanted = setting ? setting : "";
     const std::optional<std::string> dataHome = AppDataFolder::getPath();
     std::string keyName = "protection key of " + dataHome.value_or("(no data folder)");
-    auto keyring = std::make_shared<DesktopKeyring>();
+    std::shared_ptr<Keyring> keyring = desktopKeyring();
     using Mode = UserProtection::Mode;
     if (wanted == "off")
         return std::make_unique<UserProtection>(Mode::PlainFiles, keyring, keyName, "TESSALY_KEYRING=off");
-    if (wanted != "on" && !DesktopKeyring::isOffered())
+    if (wanted != "on" && !keyring->isOffered())
         return std::make_unique<UserProtection>(Mode::PlainFiles, keyring, keyName,
                                                 "no keyring service on the session bus");
     return std::make_unique<UserProtection>(Mode::Keyring, keyring, keyName);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <unordered_set>
+#include <utility>
 
 #include "core/error_reporter_interface.h"
 #include "platform/log/local_logger.h"
@@ -40,41 +41,29 @@ std::string toString(const std::vector<ConnectivityResult>& kinds)
     return text + "]";
 }
 
-std::optional<std::vector<ConnectivityResult>> connectivityReportFromNetworkInformation(
-    QNetworkInformation::Reachability reachability, QNetworkInformation::TransportMedium medium)
+namespace {
+
+ConnectivityWatching& installedWatching()
 {
-    using Reachability = QNetworkInformation::Reachability;
-    using Medium = QNetworkInformation::TransportMedium;
-    switch (reachability) {
-    case Reachability::Unknown:
-        return std::nullopt;
-    case Reachability::Disconnected:
-        return std::vector{ConnectivityResult::none};
-    case Reachability::Local:
-    case Reachability::Site:
-    case Reachability::Online:
-        break;
-    }
-    switch (medium) {
-    case Medium::WiFi:
-        return std::vector{ConnectivityResult::wifi};
-    case Medium::Cellular:
-        return std::vector{ConnectivityResult::mobile};
-    case Medium::Bluetooth:
-        return std::vector{ConnectivityResult::bluetooth};
-    case Medium::Ethernet:
-    case Medium::Unknown:
-        break;
-    }
-    return std::vector{ConnectivityResult::ethernet};
+    static ConnectivityWatching installed;
+    return installed;
+}
+
+}  // namespace
+
+ConnectivityWatching connectivityWatching()
+{
+    return installedWatching();
+}
+
+void setConnectivityWatching(ConnectivityWatching watching)
+{
+    installedWatching() = std::move(watching);
 }
 
 TessalyConnectivity::TessalyConnectivity() : ValueNotifier<bool>(true) {}
 
-TessalyConnectivity::~TessalyConnectivity()
-{
-    for (const auto& connection : m_connections) QObject::disconnect(connection);
-}
+TessalyConnectivity::~TessalyConnectivity() = default;
 
 ListenerId TessalyConnectivity::addConnectivityRestoredListener(RestoredListener listener)
 {
@@ -127,33 +116,11 @@ void TessalyConnectivity::onConnectivityChanged(const std::vector<ConnectivityRe
 
 bool TessalyConnectivity::start()
 {
-    if (!QNetworkInformation::instance() &&
-        !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-        return false;
-    }
-    QNetworkInformation* information = QNetworkInformation::instance();
-    if (!information) return false;
-    for (const auto& connection : m_connections) QObject::disconnect(connection);
-    m_connections = {
-        QObject::connect(information, &QNetworkInformation::reachabilityChanged, information,
-                         [this] { reportFromNetworkInformation(); }),
-        QObject::connect(information, &QNetworkInformation::transportMediumChanged, information,
-                         [this] { reportFromNetworkInformation(); }),
-    };
-    reportFromNetworkInformation();
-    return true;
-}
-
-void TessalyConnectivity::reportFromNetworkInformation()
-{
-    const QNetworkInformation* information = QNetworkInformation::instance();
-    if (!information) return;
-    auto report = connectivityReportFromNetworkInformation(information->reachability(),
-                                                           information->transportMedium());
-    // The platform service drops repeated identical reports.
-    if (!report || report == m_lastReport) return;
-    m_lastReport = report;
-    onConnectivityChanged(*report);
+    m_watch.reset();
+    const ConnectivityWatching watching = connectivityWatching();
+    if (!watching) return false;
+    m_watch = watching([this](const std::vector<ConnectivityResult>& kinds) { onConnectivityChanged(kinds); });
+    return m_watch != nullptr;
 }
 
 TessalyConnectivity& connectivity()

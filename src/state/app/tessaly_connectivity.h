@@ -1,12 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QObject>
-#include <QNetworkInformation>
 
 #include "state/engine/value_notifier.h"
 
@@ -19,11 +19,18 @@ enum class ConnectivityResult { bluetooth, wifi, ethernet, mobile, none, vpn, ot
 std::string toString(ConnectivityResult kind);
 std::string toString(const std::vector<ConnectivityResult>& kinds);
 
-// What Qt's network information says as a connectivity report: nothing while the reachability
-// is unknown; [none] when disconnected; otherwise the medium in use. A reachable network whose
-// medium Qt cannot name (tunnels, bridges, backends without medium detection) counts as wired.
-std::optional<std::vector<ConnectivityResult>> connectivityReportFromNetworkInformation(
-    QNetworkInformation::Reachability reachability, QNetworkInformation::TransportMedium medium);
+// Follows the platform's network state: calls `report` with each report, the current state's
+// first, until the returned object is destroyed; nullptr when the platform cannot tell.
+using ConnectivityWatching =
+    std::function<std::unique_ptr<QObject>(std::function<void(const std::vector<ConnectivityResult>&)> report)>;
+
+// The watching TessalyConnectivity::start follows. Only the network library can tell, and the
+// libraries below the interface do not load it: the app installs the watching at start-up
+// (setConnectivityWatching). Without one (a program without the app's start-up) no report ever
+// comes and the value stays online, as on a platform without a network-information backend.
+ConnectivityWatching connectivityWatching();
+// Installs (or, with an empty function, removes) the watching.
+void setConnectivityWatching(ConnectivityWatching watching);
 
 // Whether the device is online (initially true, before the first report). The professional write
 // operations refuse to run while it is false.
@@ -48,14 +55,12 @@ public:
     // online, calls the restored listeners. The first report never calls them.
     void onConnectivityChanged(const std::vector<ConnectivityResult>& kinds);
 
-    // Follows Qt's network information where the platform has a backend for it, starting with
-    // its current state; without one no report ever comes and the value stays online.
-    // Returns whether a backend reports.
+    // Follows the installed watching, starting with the current state; without one, or where
+    // the platform cannot tell, no report ever comes and the value stays online. Returns whether
+    // reports come.
     bool start();
 
 private:
-    void reportFromNetworkInformation();
-
     struct RestoredEntry {
         ListenerId id;
         RestoredListener listener;
@@ -63,8 +68,7 @@ private:
     std::vector<RestoredEntry> m_restoredListeners;
     ListenerId m_nextRestoredId = 1;
     std::optional<bool> m_lastValue;
-    std::optional<std::vector<ConnectivityResult>> m_lastReport;
-    std::vector<QMetaObject::Connection> m_connections;
+    std::unique_ptr<QObject> m_watch;
 };
 
 // The one instance.

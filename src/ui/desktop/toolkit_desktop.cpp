@@ -13,7 +13,11 @@
 #include <qcorotimer.h>
 
 #include "platform/native/desktop.h"
+#include "platform/protection/keyring.h"
+#include "state/app/tessaly_connectivity.h"
 #include "ui/desktop/app_visibility_listener.h"
+#include "ui/desktop/desktop_keyring.h"
+#include "ui/desktop/network_connectivity.h"
 
 namespace tessaly {
 namespace {
@@ -81,6 +85,8 @@ public:
 void installToolkitDesktop()
 {
     setDesktop(std::make_shared<ToolkitDesktop>());
+    setDesktopKeyring(std::make_shared<DesktopKeyring>());
+    setConnectivityWatching(watchNetworkInformation);
 }
 
 void setAppWindow(QWindow* window)

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -40,5 +41,9 @@ private:
     std::chrono::milliseconds m_window;
     QElapsedTimer m_lastReport;
 };
+
+// The desktop's watching of session locks, on the system and session buses: what the app installs
+// for the host's platform channel (host/session_lock_watching.h).
+std::unique_ptr<QObject> watchDesktopSessionLocks(std::function<void()> onLocked);
 
 }  // namespace tessaly

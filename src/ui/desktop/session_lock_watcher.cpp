@@ -1,13 +1,14 @@
-#include "host/session_lock_watcher.h"
+#include "ui/desktop/session_lock_watcher.h"
 
 #include <unistd.h>
+
+#include <utility>
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
-#include "host/host_log.h"
 
 namespace tessaly {
 namespace {
@@ -79,8 +80,13 @@ void SessionLockWatcher::report()
 {
     if (m_lastReport.isValid() && m_lastReport.elapsed() < m_window.count()) return;
     m_lastReport.start();
-    qCInfo(lcHost) << "The desktop session locked";
     m_onLocked();
+}
+
+std::unique_ptr<QObject> watchDesktopSessionLocks(std::function<void()> onLocked)
+{
+    return std::make_unique<SessionLockWatcher>(QDBusConnection::systemBus(), QDBusConnection::sessionBus(),
+                                                std::move(onLocked));
 }
 
 }  // namespace tessaly

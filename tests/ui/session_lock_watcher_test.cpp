@@ -1,10 +1,10 @@
-#include "host/session_lock_watcher.h"
+#include "ui/desktop/session_lock_watcher.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <gtest/gtest.h>
 
-#include "private_bus.h"
+#include "host/private_bus.h"
 #include "support/run_task.h"
 
 namespace tessaly {
