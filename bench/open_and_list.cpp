@@ -137,6 +137,19 @@
 //   the new free top on a fresh page, up to half a millisecond each here: 23 page faults and
 //   1.7-5.2 ms of every start, the app's included (timestamps, 3 runs each). It now grows in one
 //   step: 8 faults, 0.6-1.1 ms.
+// - The libraries below the interface no longer link Qt Network, Qt D-Bus or the keychain: this
+//   program loads 22 libraries rather than 42 (D-Bus, systemd, gcrypt, Kerberos, libproxy,
+//   brotli... are gone), the loader's relocations 8224 -> 4487, its own time 8.0-8.8 -> 3.8-5.8
+//   Mcycles (3 runs each); the whole child within the spread (random order, 1 s apart, load 3-4,
+//   two rounds: 94.4 and 100.2 before, 101.2 and 94.4 after).
+//   This program after the last three changes, two runs of 9 (idle at load 1.6 and 5.4; busy as
+//   above), idle / busy:
+//     ours, the app's ratings      91 / 116; one processor 91 / 116   (KeePassXC / ours 13.0x / 9.4x)
+//                                 120 / 138; one processor 82 / 94
+//     ratings by length            77 / 139; one processor 96 / 122   (15.4x / 7.9x)
+//                                  85 / 192; one processor 73 / 93
+//   Busy and unpinned, the app's ratings were as fast as one processor in the first run and
+//   slower in the second; by length, slower in both.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
