@@ -57,6 +57,20 @@ void EventList::insertOrAssignAll(std::vector<value_type> entries)
     m_entries = std::move(merged);
 }
 
+bool EventList::appendAll(EventList&& later)
+{
+    if (later.empty()) return true;
+    if (!empty() && later.m_entries.front().first <= m_entries.back().first) return false;
+    if (empty()) {
+        m_entries = std::move(later.m_entries);
+    } else {
+        m_entries.insert(m_entries.end(), std::make_move_iterator(later.m_entries.begin()),
+                         std::make_move_iterator(later.m_entries.end()));
+    }
+    later.m_entries.clear();
+    return true;
+}
+
 const TessalyEvent& EventList::at(std::int64_t index) const
 {
     const const_iterator found = find(index);

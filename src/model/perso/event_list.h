@@ -37,6 +37,10 @@ public:
     // whatever the order of the entries.
     void insertOrAssignAll(std::vector<value_type> entries);
 
+    // Moves the later list's entries to the end of this one, when each of its indices is above
+    // every index here; otherwise changes nothing and gives false.
+    bool appendAll(EventList&& later);
+
     // Sets the event under the index; true when the index was new.
     std::pair<const_iterator, bool> insert_or_assign(std::int64_t index, TessalyEvent event)
     {

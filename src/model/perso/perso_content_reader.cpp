@@ -1,5 +1,6 @@
 #include "model/perso/perso_content_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -95,6 +96,15 @@ void emit(const std::vector<DeferredReport>& reports)
     }
 }
 
+// What a part of the content's text holds, read apart from the others.
+struct PartRead {
+    RawPersoVaultContent content;
+    std::vector<DeferredReport> listReports;
+    std::vector<DeferredReport> queueReports;
+    bool seenEventQueue = false;
+    bool seenMetadata = false;
+};
+
 // The handler of boost::json::basic_parser. Outside the events it follows the content's shape
 // itself; each event (and the metadata) is built as a tree by the same value stack that
 // boost::json::parser uses, then read by the events' own readers. Whatever the tree reader
@@ -116,6 +126,19 @@ public:
         emit(m_queueReports);
         return std::move(m_content);
     }
+
+    // A part of the text read by itself: its content and reports, kept to be joined.
+    PartRead takePart()
+    {
+        return {std::move(m_content), std::move(m_listReports), std::move(m_queueReports), m_seenEventQueue,
+                m_seenMetadata};
+    }
+    // Between two entries of the event list: where a part of the text may end, for the next one
+    // to go on as if read in turn.
+    bool atPartEnd() const noexcept { return m_where == Where::eventList && m_capture == Capture::none; }
+    // Every entry of the list so far in ascending order and readable: a part whose entries can
+    // be joined to the others' without looking at them again.
+    bool plainList() const noexcept { return m_unordered.empty() && m_badKeys.empty(); }
 
     bool on_document_begin(boost::system::error_code&) { return true; }
     bool on_document_end(boost::system::error_code&) { return true; }
@@ -435,13 +458,77 @@ private:
 // The limit of json::parse.
 constexpr std::size_t kMaxDepth = 256;
 
+boost::json::parse_options parseOptions()
+{
+    boost::json::parse_options options;
+    options.max_depth = kMaxDepth;
+    return options;
+}
+
+// Where the next entry of an event list begins, at or after `from`: the comma of
+// `},"<digits>":{`, or npos. A quote after a comma cannot be inside a string, so this is an entry
+// of some object that ends and another whose key is an index; whether it belongs to the event
+// list only reading the text up to it can tell.
+std::size_t nextEntryStart(std::string_view text, std::size_t from)
+{
+    constexpr std::string_view kEnd = "},\"";
+    while (true) {
+        const std::size_t found = text.find(kEnd, from);
+        if (found == std::string_view::npos) return found;
+        std::size_t at = found + kEnd.size();
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        if (at > found + kEnd.size() && text.substr(at).starts_with("\":{")) return found + 1;
+        from = found + 1;
+    }
+}
+
+// One part of the text, read as the whole text would be read there: a part after the first goes
+// on inside the event list, one before the last ends between two of its entries.
+std::optional<PartRead> readPart(std::string_view text, bool first, bool last)
+{
+    static constexpr std::string_view kInsideEventList = R"({"eventList":{)";
+    boost::json::basic_parser<ContentHandler> parser(parseOptions());
+    try {
+        boost::system::error_code error;
+        if (!first) parser.write_some(true, kInsideEventList.data(), kInsideEventList.size(), error);
+        const std::size_t used = error ? 0 : parser.write_some(!last, text.data(), text.size(), error);
+        if (error || used != text.size()) return std::nullopt;
+        if (last ? !parser.done() : !parser.handler().atPartEnd()) return std::nullopt;
+        if (!parser.handler().plainList()) return std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+    return parser.handler().takePart();
+}
+
+// The parts joined in order, as one reader of the whole text would have read them; none where
+// they do not make one content.
+std::optional<RawPersoVaultContent> join(std::vector<std::optional<PartRead>>& parts)
+{
+    RawPersoVaultContent content;
+    bool seenEventQueue = false;
+    bool seenMetadata = false;
+    for (std::optional<PartRead>& part : parts) {
+        if (!part || !content.eventList.appendAll(std::move(part->content.eventList))) return std::nullopt;
+        if (part->seenEventQueue) {
+            if (std::exchange(seenEventQueue, true)) return std::nullopt;
+            content.eventQueue = std::move(part->content.eventQueue);
+        }
+        if (part->seenMetadata) {
+            if (std::exchange(seenMetadata, true)) return std::nullopt;
+            content.metadata = std::move(part->content.metadata);
+        }
+    }
+    for (const std::optional<PartRead>& part : parts) emit(part->listReports);
+    for (const std::optional<PartRead>& part : parts) emit(part->queueReports);
+    return content;
+}
+
 }  // namespace
 
 std::optional<RawPersoVaultContent> readPersoContentFast(std::string_view text)
 {
-    boost::json::parse_options options;
-    options.max_depth = kMaxDepth;
-    boost::json::basic_parser<ContentHandler> parser(options);
+    boost::json::basic_parser<ContentHandler> parser(parseOptions());
     try {
         boost::system::error_code error;
         const std::size_t used = parser.write_some(false, text.data(), text.size(), error);
@@ -451,6 +538,30 @@ std::optional<RawPersoVaultContent> readPersoContentFast(std::string_view text)
     }
     // Reported as the tree reader reports, a failing report included.
     return parser.handler().take();
+}
+
+std::optional<RawPersoVaultContent> readPersoContentFast(std::string_view text, const ShareOut& shareOut,
+                                                         std::size_t partBytes)
+{
+    partBytes = std::max<std::size_t>(partBytes, 1);
+    std::vector<std::size_t> cuts{0};
+    for (std::size_t from = partBytes; shareOut && from < text.size(); from = cuts.back() + partBytes) {
+        const std::size_t cut = nextEntryStart(text, std::max(from, cuts.back() + 1));
+        if (cut == std::string_view::npos) break;
+        cuts.push_back(cut);
+    }
+    if (cuts.size() == 1) return readPersoContentFast(text);
+    cuts.push_back(text.size());
+    const std::size_t count = cuts.size() - 1;
+    std::vector<std::optional<PartRead>> parts(count);
+    shareOut(count, [&](std::size_t part) {
+        // After the first, a part starts past the comma that ends the entry before it.
+        const std::size_t begin = part == 0 ? 0 : cuts[part] + 1;
+        parts[part] = readPart(text.substr(begin, cuts[part + 1] - begin), part == 0, part + 1 == count);
+    });
+    if (std::optional<RawPersoVaultContent> content = join(parts)) return content;
+    // A cut inside some other object than the list: read in turn, as without parts.
+    return readPersoContentFast(text);
 }
 
 }  // namespace tessaly::detail

@@ -15,6 +15,14 @@ RawPersoVaultContent RawPersoVaultContent::fromJsonString(std::string_view text)
     return fromJsonTree(text);
 }
 
+RawPersoVaultContent RawPersoVaultContent::fromJsonStringInParts(std::string_view text, const ShareOut& shareOut)
+{
+    if (std::optional<RawPersoVaultContent> content = detail::readPersoContentFast(text, shareOut)) {
+        return std::move(*content);
+    }
+    return fromJsonTree(text);
+}
+
 RawPersoVaultContent RawPersoVaultContent::fromJsonTree(std::string_view text)
 {
     const boost::json::object object = json::parseObject(text);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +13,10 @@
 #include "model/perso/perso_vault_metadata.h"
 
 namespace tessaly {
+
+// Calls work(0) .. work(count - 1), some of them at once on other threads, and returns once all
+// have returned.
+using ShareOut = std::function<void(std::size_t count, const std::function<void(std::size_t)>& work)>;
 
 // The decrypted content of a personal vault, owned by its orchestrator, which changes the event
 // list and the queue in place and replaces the metadata whole.
@@ -32,6 +38,8 @@ struct RawPersoVaultContent {
     // Ordinary content is read in one pass without a tree of the whole text
     // (perso_content_reader.h); anything else goes through fromJsonTree, with the same result.
     static RawPersoVaultContent fromJsonString(std::string_view text);
+    // The same, the event list of a large text read in parts at once through `shareOut`.
+    static RawPersoVaultContent fromJsonStringInParts(std::string_view text, const ShareOut& shareOut);
     // The same reading over the parsed tree of the whole text.
     static RawPersoVaultContent fromJsonTree(std::string_view text);
     // Compact {"eventList", "eventQueue", "metadata"}.

@@ -122,6 +122,8 @@ unsigned usableProcessorCount()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+void startParallelHelpers() { Helpers::instance(); }
+
 std::size_t awaitChange(const std::atomic<std::size_t>& atomic, std::size_t old)
 {
     atomic.wait(old);

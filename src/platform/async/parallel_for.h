@@ -14,6 +14,10 @@ namespace tessaly {
 // touch the same memory. The first exception a range throws is rethrown here, after the others.
 void parallelFor(std::size_t count, std::size_t grain, const std::function<void(std::size_t begin, std::size_t end)>& work);
 
+// Starts the helper threads of parallelFor now, if they are not running yet, so that a first
+// parallelFor soon after does not wait for them.
+void startParallelHelpers();
+
 // The processors this process may run on (its affinity, not the machine's count: a container's or
 // taskset's limit would only make threads wait for each other).
 unsigned usableProcessorCount();

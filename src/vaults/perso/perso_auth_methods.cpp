@@ -1,4 +1,5 @@
 // AuthMethods and BiometryMethods of the personal vault orchestrator: opening the data file.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "model/exceptions/vault_data_exceptions.h"
 #include "model/perso/perso_data_file_content.h"
 #include "platform/async/attempt.h"
+#include "platform/async/parallel_for.h"
 #include "platform/biometry/biometry_persistor.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/perso_vault_persistor.h"
@@ -46,9 +48,25 @@ QCoro::Task<std::optional<DecryptedDataFile>> decryptDataFile(std::int64_t index
     // the file's size, each page zeroed by the system at its first touch: another worker makes
     // that much ready while this one decrypts.
     const std::size_t filled = mapped->text().size() * 3;
-    QThreadPool::globalInstance()->start([filled] { prefaultHeapTop(filled); });
+    // The helpers that then read the text in parts start meanwhile, rather than when it is read.
+    QThreadPool::globalInstance()->start([filled] {
+        startParallelHelpers();
+        prefaultHeapTop(filled);
+    });
     opened.decrypted = co_await std::move(decrypting);
     co_return std::move(opened);
+}
+
+// The content's event list read in parts on every processor this process may use; with one,
+// read in one pass.
+ShareOut contentReading()
+{
+    if (usableProcessorCount() < 2) return {};
+    return [](std::size_t count, const std::function<void(std::size_t)>& work) {
+        parallelFor(count, 1, [&work](std::size_t begin, std::size_t end) {
+            for (; begin < end; ++begin) work(begin);
+        });
+    };
 }
 
 }  // namespace
@@ -93,7 +111,7 @@ QCoro::Task<> PersoVaultOrchestrator::openSession(std::string text, std::string 
     // The decrypted file holds every secret of the vault: wiped and given back once read, before
     // the state is built.
     try {
-        session.content = RawPersoVaultContent::fromJsonString(text);
+        session.content = RawPersoVaultContent::fromJsonStringInParts(text, contentReading());
     } catch (...) {
         sodiumWipe(text);
         throw;

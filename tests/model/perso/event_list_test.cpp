@@ -108,5 +108,44 @@ TEST(EventList, ListsBuiltAlikeAreEqualAndTheFirstOfAnIndexStays)
     EXPECT_EQ(trimmed.rbegin()->first, 2);
 }
 
+TEST(EventList, AppendsOnlyAListWhollyAboveIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> here;
+        std::vector<std::int64_t> later;
+        bool appended;
+    };
+    const std::vector<Case> cases = {
+        {"both empty", {}, {}, true},
+        {"onto an empty list", {}, {-3, 7}, true},
+        {"an empty list", {1, 4}, {}, true},
+        {"above the last", {1, 4}, {5, 9}, true},
+        {"starting at the last", {1, 4}, {4, 9}, false},
+        {"below the last", {1, 4}, {2, 9}, false},
+        {"below the first", {1, 4}, {-1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventList list;
+        EventList later;
+        Reference expected;
+        int tag = 0;
+        for (const std::int64_t index : c.here) {
+            list.emplace(index, folder(++tag));
+            expected.emplace(index, folder(tag));
+        }
+        for (const std::int64_t index : c.later) {
+            later.emplace(index, folder(++tag));
+            if (c.appended) expected.emplace(index, folder(tag));
+        }
+        const std::size_t laterSize = later.size();
+        EXPECT_EQ(list.appendAll(std::move(later)), c.appended);
+        expectSame(list, expected);
+        // A list that was not taken is left whole.
+        if (!c.appended) EXPECT_EQ(later.size(), laterSize);
+    }
+}
+
 }  // namespace
 }  // namespace tessaly

@@ -6,8 +6,10 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -155,6 +157,118 @@ TEST(PersoContentReader, OnePassAndTreeReadersAgree)
         }
         for (const auto& report : reporter->reports) EXPECT_EQ(report.message.find("S3CRET"), std::string::npos);
     }
+}
+
+// Each part on a thread of its own, started from the last, so that no part can count on another
+// having been read before it.
+ShareOut onThreads(std::size_t& parts)
+{
+    return [&parts](std::size_t count, const std::function<void(std::size_t)>& work) {
+        parts = count;
+        std::vector<std::thread> threads;
+        for (std::size_t part = count; part-- > 0;) threads.emplace_back(work, part);
+        for (std::thread& thread : threads) thread.join();
+    };
+}
+
+// Texts where an entry of some other object looks like one of the event list, or where the parts
+// do not join without reading the text again.
+std::vector<ReaderCase> cutCases()
+{
+    return {
+        {"objects under indices inside an event",
+         R"({"eventList":{"1":{"T":"fromTheFuture","o":{"a":{},"2":{"b":{}},"3":{}}},"4":)" + kReaderFolder +
+             R"(,"5":{"T":"fromTheFuture","p":{"6":{"7":{}},"8":{}}},"9":)" + kReaderAccount + "}}",
+         true},
+        {"objects under indices in a member before the list",
+         R"({"other":{"a":{},"1":{"b":{}},"2":{}},"eventList":{"3":)" + kReaderFolder + R"(,"4":)" + kReaderAccount + "}}",
+         true},
+        {"objects under indices in a member after the list",
+         R"({"eventList":{"3":)" + kReaderFolder + R"(,"4":)" + kReaderAccount + R"(},"other":{"a":{},"5":{"b":{}},"6":{}}})",
+         true},
+        {"texts that look like the end of an entry",
+         R"({"eventList":{"1":{"elId":"1_1","name":"},\"2\":{","parentID":"0_0","T":"createFolder"},"3":)"
+         R"({"elId":"1_3","name":"x},","parentID":"0_0","T":"createFolder"},"4":)" + kReaderConnector + "}}",
+         true},
+        {"queue and metadata before the list",
+         R"({"eventQueue":[)" + kReaderAccount + "," + kReaderFolder + R"(],"metadata":)" + kReaderMetadata +
+             R"(,"eventList":{"1":)" + kReaderFolder + R"(,"2":)" + kReaderAccount + R"(,"3":)" + kReaderConnector + "}}",
+         true},
+        {"entries in descending order", R"({"eventList":{"9":)" + kReaderFolder + R"(,"5":)" + kReaderAccount +
+                                            R"(,"2":)" + kReaderConnector + "}}",
+         true},
+        {"an unreadable event in each part",
+         R"({"eventList":{"1":{"T":"fromTheFuture"},"2":{"T":"createFolder","elId":5},"3":{"T":"later"}},)"
+         R"("eventQueue":[{"T":"deleteIban"}]})",
+         true},
+        {"a bad entry in a later part", R"({"eventList":{"1":)" + kReaderFolder + R"(,"2":)" + kReaderFolder +
+                                            R"(,"3":5,"4":)" + kReaderAccount + "}}",
+         true},
+        {"an index again in a later part", R"({"eventList":{"5":)" + kReaderFolder + R"(,"6":)" + kReaderAccount +
+                                               R"(,"05":{"T":"x"}}})",
+         false},
+        {"the list again after it", R"({"eventList":{"1":)" + kReaderFolder + R"(,"2":{}},"eventList":{"3":{}}})", false},
+        {"the queue before and after the list",
+         R"({"eventQueue":[],"eventList":{"1":)" + kReaderFolder + R"(,"2":{}},"eventQueue":[]})", false},
+        {"the metadata before and after the list",
+         R"({"metadata":)" + kReaderMetadata + R"(,"eventList":{"1":)" + kReaderFolder + R"(,"2":{}},"metadata":)" +
+             kReaderMetadata + "}",
+         false},
+        {"a number beyond a double in a later part",
+         R"({"eventList":{"1":)" + kReaderFolder + R"(,"2":{"T":"x","n":1e400}}})", false},
+    };
+}
+
+// The event list cut before every entry that looks like one, each part read on its own thread:
+// the same content, errors and reports as the tree reader, and the same texts left to it.
+TEST(PersoContentReader, PartsReadAtOnceJoinAsTheWholeText)
+{
+    std::vector<ReaderCase> cases = readerCases();
+    for (ReaderCase& c : cutCases()) cases.push_back(std::move(c));
+    const std::size_t cutCount = cutCases().size();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const ReaderCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        std::size_t parts = 0;
+        const ShareOut share = onThreads(parts);
+        const auto inParts = [&share](std::string_view text) {
+            std::optional<RawPersoVaultContent> content = detail::readPersoContentFast(text, share, 1);
+            return content ? std::move(*content) : RawPersoVaultContent::fromJsonTree(text);
+        };
+        const ReadOutcome tree = readWith(&RawPersoVaultContent::fromJsonTree, c.text);
+        const ReadOutcome read = readWith(inParts, c.text);
+        EXPECT_EQ(read.content, tree.content);
+        EXPECT_EQ(read.error, tree.error);
+        EXPECT_EQ(read.reports, tree.reports);
+        if (i >= cases.size() - cutCount) EXPECT_GT(parts, 1u);
+
+        testing::ScopedRecordingReporter reporter;
+        EXPECT_EQ(detail::readPersoContentFast(c.text, share, 1).has_value(), c.inOnePass);
+        if (!c.inOnePass) {
+            EXPECT_TRUE(reporter->reports.empty());
+        }
+    }
+}
+
+// A vault's worth of entries in parts of a few kilobytes: the content of the whole text.
+TEST(PersoContentReader, ALargeListReadInPartsIsTheWholeList)
+{
+    std::string text = R"({"eventList":{)";
+    for (int index = 1; index <= 3000; ++index) {
+        if (index > 1) text += ',';
+        const std::string id = "1_" + std::to_string(index);
+        const std::string name = index % 7 == 0 ? R"(},\")" + std::to_string(index + 1) + R"(\":{)" : "Name " + id;
+        text += '"' + std::to_string(index) + R"(":)";
+        text += index % 3 == 0 ? R"({"elId":")" + id + R"(","name":")" + name + R"(","parentID":"0_0","T":"createFolder"})"
+                               : kReaderAccount;
+    }
+    text += R"(},"eventQueue":[)" + kReaderConnector + R"(],"metadata":)" + kReaderMetadata + "}";
+    std::size_t parts = 0;
+    const std::optional<RawPersoVaultContent> read = detail::readPersoContentFast(text, onThreads(parts), 4096);
+    ASSERT_TRUE(read);
+    EXPECT_GT(parts, 50u);
+    EXPECT_EQ(read->eventList.size(), 3000u);
+    EXPECT_EQ(read->toJsonString(), RawPersoVaultContent::fromJsonTree(text).toJsonString());
 }
 
 // Boost's own reading of a real number can be one unit off where the tree reader is exact.
