@@ -462,16 +462,18 @@ int lastProcessor()
     return last;
 }
 
-// Every series `runs` times, one after the other in each round, unpinned then pinned.
+// Every series `runs` times, one after the other in each round, each unpinned and pinned in turn
+// (which of the two first alternates from round to round): a drift of the machine over the
+// minutes of a measure reaches both alike.
 std::map<std::pair<std::string, bool>, Figures> measure(const std::vector<Series>& series, int runs)
 {
     std::map<std::pair<std::string, bool>, Figures> figures;
     const int processor = lastProcessor();
-    for (const bool pinned : {false, true}) {
-        // One unrecorded round: the files and programs in the page cache.
-        for (const Series& s : series) run(s.command, pinned ? std::optional(processor) : std::nullopt);
-        for (int r = 0; r < runs; ++r) {
-            for (const Series& s : series) {
+    // One unrecorded round: the files and programs in the page cache.
+    for (const Series& s : series) run(s.command, std::nullopt);
+    for (int r = 0; r < runs; ++r) {
+        for (const Series& s : series) {
+            for (const bool pinned : {r % 2 == 1, r % 2 == 0}) {
                 const Sample sample = run(s.command, pinned ? std::optional(processor) : std::nullopt);
                 const std::string problem = sample.status != 0 ? "exit status " + std::to_string(sample.status)
                                                                : s.check(sample.output);
