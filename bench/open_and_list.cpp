@@ -150,6 +150,38 @@
 //                                  85 / 192; one processor 73 / 93
 //   Busy and unpinned, the app's ratings were as fast as one processor in the first run and
 //   slower in the second; by length, slower in both.
+// - The content's text read in parts at once: its event list cut between entries every 64 KiB,
+//   each part read by its own parser on parallelFor's helpers (started while the worker decrypts)
+//   and the parts joined in order; one processor reads it in one pass. Timestamps by length, 20
+//   runs each in a random order, medians (quartiles):
+//     idle (load 1.1), unpinned: JSON read 22.1 (15.5-24.9) -> 10.2 (9.4-10.8); the state built
+//       after it 16.2 -> 7.6, its records now taking the main heap's ready memory while the
+//       events lie in the helpers' own heaps; the whole 91.6 -> 71.6. One processor 100.2 -> 96.5.
+//     busy (sh spinners, load 2.4), unpinned: the JSON read 15.2 -> 18.8 (its parts wait for
+//       processors), the state 19.7 -> 17.6, the whole 121.7 (88.2-152.1) -> 96.6 (89.8-126.0);
+//       one processor 103.9 -> 102.7.
+//   The helpers cost processor time: 67-77 -> 88-157 ms an open idle (perf stat, 15 each), most of
+//   it the system's: each helper's heap grows a few pages at a time, each growth an mprotect that
+//   takes the address space's lock (122-377 calls an open, against 36). Tried and not kept: each
+//   helper making its share of the heap ready as it starts (57 calls; the JSON read 10.5 -> 7.3
+//   idle, but the decryption beside it 17.9 -> 18.3 and busy 94.9 -> 100.5, 12 each).
+//   This program used to take every unpinned sample before the pinned ones; the load of the
+//   machine drifts over those minutes, so each sample is now taken unpinned and pinned in turn.
+//   Before and after, two runs of 9 each (idle / busy, busy as above):
+//     before: the app's ratings    84 / 93;  one processor 64 / 81    (KeePassXC / ours 9.5x / 12.3x)
+//                                  85 / 153; one processor 71 / 129
+//             ratings by length    73 / 101; one processor 62 / 88    (10.9x / 11.3x)
+//                                  68 / 158; one processor 70 / 166
+//     after:  the app's ratings    84 / 107; one processor 61 / 83    (9.5x / 9.0x)
+//                                  72 / 120; one processor 65 / 93
+//             ratings by length    59 / 108; one processor 63 / 85    (13.5x / 8.9x)
+//                                  55 / 100; one processor 67 / 96
+//   Busy and unpinned is still slower than one processor in most of these runs. The timestamps
+//   of the app's ratings busy (12 each) show where: decryption 19.9 unpinned against 13.2 pinned
+//   (the helpers and the prefault start beside it), the JSON read 20.4 against 16.6, the exit
+//   12.9 against 6.3 (joining the helpers and the pool's threads, each waiting for a processor).
+//   Each of our threads shares a processor with a spinner, while a pinned sample soon has one
+//   to itself (see above).
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
