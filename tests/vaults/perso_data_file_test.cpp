@@ -1,10 +1,12 @@
 // The personal vault's data file read and written by a reader and a writer of its format alone.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/json_read.h"
+#include "model/perso/perso_content_reader.h"
 #include "model/events/tessaly_event.h"
 #include "platform/files/perso_vault_persistor.h"
 #include "support/password_text_reference.h"
@@ -65,6 +67,34 @@ TEST_F(PersoDataFile, AFileWrittenByAWriterOfTheFormatOpensWithItsContent)
     EXPECT_EQ(contentOf(*vault)->eventsInLogOrder(), content.eventsInLogOrder());
     EXPECT_EQ(contentOf(*vault)->metadata, content.metadata);
     EXPECT_EQ(PersoVaultOrchestratorTestAccess::encryptedMasterPasswordBackup(*vault), backup);
+}
+
+// Many times the size of one part of the text that threads read at once, with names that look
+// like the place between two entries.
+TEST_F(PersoDataFile, ALargeVaultOpensWithItsWholeContent)
+{
+    const auto created = createVault(0, "Personal", false);
+    RawPersoVaultContent content = *contentOf(*created);
+    for (std::int64_t index = 1; index <= 4000; ++index) {
+        const std::string id = "1_" + std::to_string(index);
+        const std::string name = index % 50 == 0 ? R"(},\")" + std::to_string(index + 1) + R"(\":{)" : "Name " + id;
+        const std::string text =
+            index % 10 == 1
+                ? R"({"elId":")" + id + R"(","name":")" + name + R"(","parentID":"0_0","T":"createFolder"})"
+                : R"({"elId":")" + id + R"(","name":")" + name + R"(","urls":["https://)" + id +
+                      R"(.example"],"login":"me","pwd":"pw-)" + id + R"(","note":null,"parentID":"0_0",)"
+                      R"("date":"2024-03-05T14:07:09.000Z","T":"createInternetAccount"})";
+        content.eventList.insert_or_assign(index, TessalyEvent::fromJsonSafe(json::parseObject(text)));
+    }
+    const std::string text = contentTreeText(content);
+    ASSERT_GT(text.size(), 8 * detail::kContentPartBytes);
+    runTask(PersoVaultPersistor::write(3, sealPasswordText(text, kPassword) + "\nformatK002-backup-line"));
+
+    const auto vault = std::make_shared<PersoVaultOrchestrator>(PersoVaultPublicDescription{3, "Large"});
+    runTask(vault->authWithPassword(kPassword));
+    ASSERT_TRUE(vault->isUnlocked());
+    EXPECT_EQ(contentOf(*vault)->eventsInLogOrder(), content.eventsInLogOrder());
+    EXPECT_EQ(contentTreeText(*contentOf(*vault)), text);
 }
 
 }  // namespace
