@@ -48,10 +48,12 @@ struct Ranges {
 // the work whenever the machine's processors are all busy.
 class Helpers {
 public:
+    // Never destroyed: at exit the helpers sleep, and the system ends them with the process rather
+    // than each being woken and joined, which on a busy machine waits for a processor each time.
     static Helpers& instance()
     {
-        static Helpers helpers;
-        return helpers;
+        static Helpers* const helpers = new Helpers;
+        return *helpers;
     }
 
     std::size_t size() const { return m_threads.size(); }
@@ -64,14 +66,6 @@ public:
         }
         ++m_generation;
         m_generation.notify_all();
-    }
-
-    ~Helpers()
-    {
-        m_stopping = true;
-        ++m_generation;
-        m_generation.notify_all();
-        for (std::thread& thread : m_threads) thread.join();
     }
 
 private:
@@ -90,7 +84,6 @@ private:
         std::size_t seen = 0;
         while (true) {
             seen = awaitChange(m_generation, seen);
-            if (m_stopping) return;
             std::shared_ptr<Ranges> job;
             {
                 const std::lock_guard lock(m_mutex);
@@ -102,7 +95,6 @@ private:
 
     std::vector<std::thread> m_threads;
     std::atomic<std::size_t> m_generation{0};
-    std::atomic<bool> m_stopping{false};
     std::mutex m_mutex;
     // The latest job; an older one that nobody took is drained by its caller.
     std::shared_ptr<Ranges> m_job;
