@@ -182,6 +182,9 @@
 //   12.9 against 6.3 (joining the helpers and the pool's threads, each waiting for a processor).
 //   Each of our threads shares a processor with a spinner, while a pinned sample soon has one
 //   to itself (see above).
+// - parallelFor's helpers are no longer woken and joined at exit: they end with the process. The
+//   exit, from the rows to the process's end, by length, 16 each in a random order: busy
+//   unpinned 7.9 -> 6.6, idle 3.0 -> 2.4; pinned unchanged (3.9 and 2.8 -> 4.1 and 2.7).
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
