@@ -9,10 +9,8 @@ namespace tessaly {
 
 RawPersoVaultContent RawPersoVaultContent::fromJsonString(std::string_view text)
 {
-    if (std::optional<RawPersoVaultContent> content = detail::readPersoContentFast(text)) {
-        return std::move(*content);
-    }
-    return fromJsonTree(text);
+    // Without a way to share it out, the text is read in one pass.
+    return fromJsonStringInParts(text, {});
 }
 
 RawPersoVaultContent RawPersoVaultContent::fromJsonStringInParts(std::string_view text, const ShareOut& shareOut)
