@@ -185,6 +185,25 @@
 // - parallelFor's helpers are no longer woken and joined at exit: they end with the process. The
 //   exit, from the rows to the process's end, by length, 16 each in a random order: busy
 //   unpinned 7.9 -> 6.6, idle 3.0 -> 2.4; pinned unchanged (3.9 and 2.8 -> 4.1 and 2.7).
+// - Parts or one pass, by the processors spare. Timestamps busy (eight spinners), 12 each in turn,
+//   unpinned / one processor: the helpers made everything slower, one pass and no helper at all
+//   faster, by length decryption 32.0 -> 18.0, JSON read 23.6 -> 17.5, state 26.2 -> 20.6, exit
+//   8.1 -> 4.6; with the app's ratings the JSON read 19.3 -> 14.8 and the exit 11.4 -> 6.0 (at exit
+//   each thread has to wait for a processor to end). Unpinned, a helper shares its processor with
+//   a spinner, and one preempted while its heap grows holds the address space's lock and the
+//   others' page faults with it. With some spinners, the whole open by length, parts / one pass:
+//   four spinners 75.5 / 106.3 (the parts win), six 96.8 / 86.6 (one pass wins). The open now reads
+//   the system's count of running threads ("/proc/loadavg") and reads the text in parts only
+//   while at least half this process's processors are spare, which is also when the helpers are
+//   started during the decryption. Before / after, 12 each in a random order (net wall, medians):
+//     idle by length                  59.0 / 55.6 unpinned, 92.8 / 93.7 one processor
+//     busy by length                  100.7 / 93.4 unpinned, 96.7 / 101.3 one processor
+//     busy, the app's ratings         126.1 / 119.0 unpinned, 135.7 / 130.2 one processor
+//     four spinners, by length        86.8 / 75.1 unpinned (the helpers now start at the read)
+//     six spinners, by length         88.2 / 87.3 unpinned
+//   This program after it, three runs of 9, busy unpinned / one processor: the app's ratings
+//   94 / 114, 150 / 105, 128 / 97; by length 158 / 175, 158 / 171, 156 / 108. Its busy samples
+//   spread widely (the app's ratings 80-251 unpinned), and so do the verdicts between runs.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -10,7 +11,10 @@
 #include <vector>
 
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
 #endif
 
 namespace tessaly {
@@ -112,6 +116,47 @@ unsigned usableProcessorCount()
     if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
 #endif
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::optional<unsigned> spareProcessorsFrom(std::string_view loadText, unsigned usable, unsigned online, unsigned ours)
+{
+    // "0.52 0.58 0.59 3/467 12345": three averages, then running/existing.
+    std::size_t field = 0;
+    for (int skipped = 0; skipped < 3; ++skipped) {
+        field = loadText.find(' ', field);
+        if (field == std::string_view::npos) return std::nullopt;
+        field = loadText.find_first_not_of(' ', field);
+        if (field == std::string_view::npos) return std::nullopt;
+    }
+    const std::string_view rest = loadText.substr(field);
+    unsigned running = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), running);
+    if (error != std::errc() || end == rest.data() || end == rest.data() + rest.size() || *end != '/') {
+        return std::nullopt;
+    }
+    const unsigned others = running > ours ? running - ours : 0;
+    const unsigned untaken = online > others ? online - others : 0;
+    return std::clamp(std::min(usable, untaken), 1u, std::max(usable, 1u));
+}
+
+unsigned spareProcessorCount(unsigned ours)
+{
+    const unsigned usable = usableProcessorCount();
+#if defined(__linux__)
+    const int file = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (file >= 0) {
+        char text[128];
+        const ssize_t size = ::read(file, text, sizeof text);
+        ::close(file);
+        const unsigned online = static_cast<unsigned>(std::max(1, get_nprocs()));
+        if (size > 0) {
+            if (const auto spare = spareProcessorsFrom({text, static_cast<std::size_t>(size)}, usable, online, ours)) {
+                return *spare;
+            }
+        }
+    }
+#endif
+    return usable;
 }
 
 void startParallelHelpers() { Helpers::instance(); }

@@ -33,6 +33,18 @@ struct DecryptedDataFile {
     DecryptionResult decrypted;
 };
 
+// Whether reading the content in parts at once beats one pass. Measured with other processes
+// spinning on some of eight processors: with four spare the parts won, with two one pass did (the
+// helpers waited for processors and stalled each other's memory calls), with none it won by more.
+// `ours`: this process's threads running at the time, the caller's among them.
+bool partsPay(unsigned ours)
+{
+    const unsigned usable = usableProcessorCount();
+    if (usable < 2) return false;
+    const unsigned spare = spareProcessorCount(ours);
+    return spare >= 2 && spare * 2 >= usable;
+}
+
 // Reads the vault's data file and decrypts its content with the password; none without file.
 QCoro::Task<std::optional<DecryptedDataFile>> decryptDataFile(std::int64_t index, std::string password)
 {
@@ -48,20 +60,21 @@ QCoro::Task<std::optional<DecryptedDataFile>> decryptDataFile(std::int64_t index
     // the file's size, each page zeroed by the system at its first touch: another worker makes
     // that much ready while this one decrypts.
     const std::size_t filled = mapped->text().size() * 3;
-    // The helpers that then read the text in parts start meanwhile, rather than when it is read.
+    // The helpers that then read the text in parts start meanwhile (beside the decrypting worker),
+    // rather than when it is read.
     QThreadPool::globalInstance()->start([filled] {
-        startParallelHelpers();
+        if (partsPay(2)) startParallelHelpers();
         prefaultHeapTop(filled);
     });
     opened.decrypted = co_await std::move(decrypting);
     co_return std::move(opened);
 }
 
-// The content's event list read in parts on every processor this process may use; with one,
-// read in one pass.
+// The content's event list read in parts on every processor this process may use, while at least
+// half of them are spare; otherwise read in one pass.
 ShareOut contentReading()
 {
-    if (usableProcessorCount() < 2) return {};
+    if (!partsPay(1)) return {};
     return [](std::size_t count, const std::function<void(std::size_t)>& work) {
         parallelFor(count, 1, [&work](std::size_t begin, std::size_t end) {
             for (; begin < end; ++begin) work(begin);
