@@ -204,6 +204,9 @@
 //   This program after it, three runs of 9, busy unpinned / one processor: the app's ratings
 //   94 / 114, 150 / 105, 128 / 97; by length 158 / 175, 158 / 171, 156 / 108. Its busy samples
 //   spread widely (the app's ratings 80-251 unpinned), and so do the verdicts between runs.
+//   The prefault beside the decryption, measured again now that a busy open reads in one pass
+//   (by length, busy, 12 each in a random order, with / without): unpinned 130.6 / 135.5, the
+//   decryption 27.5 / 22.1 beside it; one processor 136.5 / 137.9. Kept.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
