@@ -207,6 +207,12 @@
 //   The prefault beside the decryption, measured again now that a busy open reads in one pass
 //   (by length, busy, 12 each in a random order, with / without): unpinned 130.6 / 135.5, the
 //   decryption 27.5 / 22.1 beside it; one processor 136.5 / 137.9. Kept.
+// - Then the parts are read on as many threads as there are spare processors (parallelFor takes a
+//   number of threads: helpers beyond it go back to sleep), rather than on every helper once half
+//   the processors are spare. The whole open by length, unpinned, 14 each in a random order, net
+//   wall medians, half the processors / as many threads as spare:
+//     idle 66.3 / 64.0; spinners on four processors 85.3 / 78.1, five 83.1 / 78.8, six 107.6 /
+//     106.7, seven 85.6 / 86.0 (one pass both ways).
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>

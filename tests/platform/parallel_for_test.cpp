@@ -1,6 +1,7 @@
 #include "platform/async/parallel_for.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -68,6 +69,28 @@ TEST(ParallelFor, NestedCallsFinish)
         parallelFor(100, 10, [&](std::size_t begin, std::size_t end) { total += end - begin; });
     });
     EXPECT_EQ(total, 3200u);
+}
+
+// Asked for fewer threads than there are helpers, no more threads take ranges, however long the
+// ranges leave them to join.
+TEST(ParallelFor, RunsOnAtMostTheThreadsAskedFor)
+{
+    for (const unsigned threads : {1u, 2u, 3u}) {
+        std::mutex mutex;
+        std::set<std::thread::id> seen;
+        std::atomic<int> visits{0};
+        parallelFor(48, 1, threads, [&](std::size_t, std::size_t) {
+            {
+                const std::lock_guard lock(mutex);
+                seen.insert(std::this_thread::get_id());
+            }
+            ++visits;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        EXPECT_EQ(visits, 48) << threads;
+        EXPECT_LE(seen.size(), threads);
+        EXPECT_TRUE(seen.contains(std::this_thread::get_id())) << threads;
+    }
 }
 
 // The processors left to this process by the others' running threads, from the system's load text.

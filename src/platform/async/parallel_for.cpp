@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -30,6 +31,8 @@ struct Ranges {
     const std::function<void(std::size_t, std::size_t)>* work = nullptr;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
+    // Helpers that may still join; the others leave the job to those that did.
+    std::atomic<int> seats{0};
     std::mutex failureMutex;
     std::exception_ptr failure;
 
@@ -93,7 +96,7 @@ private:
                 const std::lock_guard lock(m_mutex);
                 job = m_job;
             }
-            if (job) job->drain();
+            if (job && job->seats.fetch_sub(1) > 0) job->drain();
         }
     }
 
@@ -169,6 +172,12 @@ std::size_t awaitChange(const std::atomic<std::size_t>& atomic, std::size_t old)
 
 void parallelFor(std::size_t count, std::size_t grain, const std::function<void(std::size_t begin, std::size_t end)>& work)
 {
+    parallelFor(count, grain, std::numeric_limits<unsigned>::max(), work);
+}
+
+void parallelFor(std::size_t count, std::size_t grain, unsigned threads,
+                 const std::function<void(std::size_t begin, std::size_t end)>& work)
+{
     grain = std::max<std::size_t>(grain, 1);
     const std::size_t ranges = (count + grain - 1) / grain;
     if (ranges <= 1) {
@@ -180,8 +189,10 @@ void parallelFor(std::size_t count, std::size_t grain, const std::function<void(
     job->grain = grain;
     job->ranges = ranges;
     job->work = &work;
-    // With no helper (one processor), this thread takes every range in turn.
-    if (Helpers& helpers = Helpers::instance(); helpers.size() > 0) helpers.offer(job);
+    // With no helper (one processor, or one thread asked for), this thread takes every range.
+    Helpers& helpers = Helpers::instance();
+    job->seats = static_cast<int>(std::min<std::size_t>({helpers.size(), threads > 0 ? threads - 1 : 0, ranges - 1}));
+    if (job->seats > 0) helpers.offer(job);
     job->drain();
     for (std::size_t done = job->done; done != ranges;) done = awaitChange(job->done, done);
     if (job->failure) std::rethrow_exception(job->failure);

@@ -16,6 +16,11 @@ namespace tessaly {
 // touch the same memory. The first exception a range throws is rethrown here, after the others.
 void parallelFor(std::size_t count, std::size_t grain, const std::function<void(std::size_t begin, std::size_t end)>& work);
 
+// The same on at most `threads` threads, this one included: where only that many processors are
+// spare, helpers beyond them would wait for busy ones and hold their ranges meanwhile.
+void parallelFor(std::size_t count, std::size_t grain, unsigned threads,
+                 const std::function<void(std::size_t begin, std::size_t end)>& work);
+
 // Starts the helper threads of parallelFor now, if they are not running yet, so that a first
 // parallelFor soon after does not wait for them.
 void startParallelHelpers();

@@ -33,16 +33,13 @@ struct DecryptedDataFile {
     DecryptionResult decrypted;
 };
 
-// Whether reading the content in parts at once beats one pass. Measured with other processes
-// spinning on some of eight processors: with four spare the parts won, with two one pass did (the
-// helpers waited for processors and stalled each other's memory calls), with none it won by more.
-// `ours`: this process's threads running at the time, the caller's among them.
-bool partsPay(unsigned ours)
+// The threads the content's parts are read on: one per spare processor, as helpers on busy ones
+// would wait for them while holding their parts (and stall the others' memory calls); with one,
+// the text is read in one pass. `ours`: this process's threads running at the time, the
+// caller's among them.
+unsigned contentThreads(unsigned ours)
 {
-    const unsigned usable = usableProcessorCount();
-    if (usable < 2) return false;
-    const unsigned spare = spareProcessorCount(ours);
-    return spare >= 2 && spare * 2 >= usable;
+    return usableProcessorCount() < 2 ? 1 : spareProcessorCount(ours);
 }
 
 // Reads the vault's data file and decrypts its content with the password; none without file.
@@ -63,20 +60,20 @@ QCoro::Task<std::optional<DecryptedDataFile>> decryptDataFile(std::int64_t index
     // The helpers that then read the text in parts start meanwhile (beside the decrypting worker),
     // rather than when it is read.
     QThreadPool::globalInstance()->start([filled] {
-        if (partsPay(2)) startParallelHelpers();
+        if (contentThreads(2) > 1) startParallelHelpers();
         prefaultHeapTop(filled);
     });
     opened.decrypted = co_await std::move(decrypting);
     co_return std::move(opened);
 }
 
-// The content's event list read in parts on every processor this process may use, while at least
-// half of them are spare; otherwise read in one pass.
+// The content's event list read in parts on the spare processors; with one, read in one pass.
 ShareOut contentReading()
 {
-    if (!partsPay(1)) return {};
-    return [](std::size_t count, const std::function<void(std::size_t)>& work) {
-        parallelFor(count, 1, [&work](std::size_t begin, std::size_t end) {
+    const unsigned threads = contentThreads(1);
+    if (threads < 2) return {};
+    return [threads](std::size_t count, const std::function<void(std::size_t)>& work) {
+        parallelFor(count, 1, threads, [&work](std::size_t begin, std::size_t end) {
             for (; begin < end; ++begin) work(begin);
         });
     };
