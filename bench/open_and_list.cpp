@@ -213,6 +213,10 @@
 //   wall medians, half the processors / as many threads as spare:
 //     idle 66.3 / 64.0; spinners on four processors 85.3 / 78.1, five 83.1 / 78.8, six 107.6 /
 //     106.7, seven 85.6 / 86.0 (one pass both ways).
+//   This program after it, two runs of 9 (load 3-7 before the busy half), busy unpinned / one
+//   processor: the app's ratings 133 / 120, 144 / 151; by length 168 / 208, 151 / 218; KeePassXC /
+//   ours idle 12.0x and 10.6x, busy 10.0x and 9.5x (the app's ratings), 14.2x and 12.2x, 7.9x and
+//   9.1x (by length).
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
