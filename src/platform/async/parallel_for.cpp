@@ -189,10 +189,13 @@ void parallelFor(std::size_t count, std::size_t grain, unsigned threads,
     job->grain = grain;
     job->ranges = ranges;
     job->work = &work;
-    // With no helper (one processor, or one thread asked for), this thread takes every range.
-    Helpers& helpers = Helpers::instance();
-    job->seats = static_cast<int>(std::min<std::size_t>({helpers.size(), threads > 0 ? threads - 1 : 0, ranges - 1}));
-    if (job->seats > 0) helpers.offer(job);
+    // With no helper (one processor, or one thread asked for), this thread takes every range; the
+    // helpers are not even started for one thread.
+    if (threads > 1) {
+        Helpers& helpers = Helpers::instance();
+        job->seats = static_cast<int>(std::min<std::size_t>({helpers.size(), threads - 1, ranges - 1}));
+        if (job->seats > 0) helpers.offer(job);
+    }
     job->drain();
     for (std::size_t done = job->done; done != ranges;) done = awaitChange(job->done, done);
     if (job->failure) std::rethrow_exception(job->failure);
