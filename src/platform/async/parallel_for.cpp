@@ -134,12 +134,12 @@ std::optional<unsigned> spareProcessorsFrom(std::string_view loadText, unsigned 
     const std::string_view rest = loadText.substr(field);
     unsigned running = 0;
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), running);
-    if (error != std::errc() || end == rest.data() || end == rest.data() + rest.size() || *end != '/') {
+    if (error != std::errc() || end == rest.data() + rest.size() || *end != '/') {
         return std::nullopt;
     }
     const unsigned others = running > ours ? running - ours : 0;
     const unsigned untaken = online > others ? online - others : 0;
-    return std::clamp(std::min(usable, untaken), 1u, std::max(usable, 1u));
+    return std::max(1u, std::min(usable, untaken));
 }
 
 unsigned spareProcessorCount(unsigned ours)

@@ -30,7 +30,8 @@ void startParallelHelpers();
 unsigned usableProcessorCount();
 
 // How many of this process's processors had nothing else to run when asked, counting as its own
-// those of `ours` of its threads known to be running, the caller's among them (at least one).
+// those of `ours` of its threads known to be running, the caller's among them: at least one, at
+// most usableProcessorCount().
 // Work shared out over busy processors waits for them, and a helper preempted while it holds the
 // address space's lock (its heap growing) holds up the others' page faults: on a busy machine such
 // work finishes sooner on the caller alone.

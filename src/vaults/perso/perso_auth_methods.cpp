@@ -33,15 +33,6 @@ struct DecryptedDataFile {
     DecryptionResult decrypted;
 };
 
-// The threads the content's parts are read on: one per spare processor, as helpers on busy ones
-// would wait for them while holding their parts (and stall the others' memory calls); with one,
-// the text is read in one pass. `ours`: this process's threads running at the time, the
-// caller's among them.
-unsigned contentThreads(unsigned ours)
-{
-    return usableProcessorCount() < 2 ? 1 : spareProcessorCount(ours);
-}
-
 // Reads the vault's data file and decrypts its content with the password; none without file.
 QCoro::Task<std::optional<DecryptedDataFile>> decryptDataFile(std::int64_t index, std::string password)
 {
@@ -57,20 +48,22 @@ QCoro::Task<std::optional<DecryptedDataFile>> decryptDataFile(std::int64_t index
     // the file's size, each page zeroed by the system at its first touch: another worker makes
     // that much ready while this one decrypts.
     const std::size_t filled = mapped->text().size() * 3;
-    // The helpers that then read the text in parts start meanwhile (beside the decrypting worker),
-    // rather than when it is read.
+    // The helpers that then read the text in parts start meanwhile, rather than when it is read;
+    // only with processors to spare beside this job and the decrypting worker.
     QThreadPool::globalInstance()->start([filled] {
-        if (contentThreads(2) > 1) startParallelHelpers();
+        if (spareProcessorCount(2) > 1) startParallelHelpers();
         prefaultHeapTop(filled);
     });
     opened.decrypted = co_await std::move(decrypting);
     co_return std::move(opened);
 }
 
-// The content's event list read in parts on the spare processors; with one, read in one pass.
+// The content's event list read in parts, one thread per spare processor: helpers on busy ones
+// would wait for them while holding their parts (and stall the others' memory calls). With one
+// spare, read in one pass.
 ShareOut contentReading()
 {
-    const unsigned threads = contentThreads(1);
+    const unsigned threads = spareProcessorCount();
     if (threads < 2) return {};
     return [threads](std::size_t count, const std::function<void(std::size_t)>& work) {
         parallelFor(count, 1, threads, [&work](std::size_t begin, std::size_t end) {
