@@ -9,7 +9,7 @@
 //   build/bench/open_and_list [runs] [credentials]     (default 7 runs of 10000 credentials)
 //
 // Every figure is taken idle and busy (as many spinning processes as processors, started and
-// stopped here), unpinned and pinned to one processor (the last this program may run on), the
+// stopped here, each busy sample 300 ms after the one before), unpinned and pinned to one processor (the last this program may run on), the
 // programs in turn so that a drift of the machine reaches them all alike. Ours is measured with
 // the app's password ratings (zxcvbn), as the user meets them: the list is shown while the
 // unlock's ratings are made in the background (the main figure, the process ending once the list
@@ -217,6 +217,22 @@
 //   processor: the app's ratings 133 / 120, 144 / 151; by length 168 / 208, 151 / 218; KeePassXC /
 //   ours idle 12.0x and 10.6x, busy 10.0x and 9.5x (the app's ratings), 14.2x and 12.2x, 7.9x and
 //   9.1x (by length).
+// - Busy samples used to follow each other at once, and a sample's figure then depended on the
+//   one before: the processor a sample left stays free for a few milliseconds, until the system
+//   moves a spinner onto it, and the next sample started there. On a quieter machine (an 8-core
+//   virtual machine of its own, load 1-4), the app's ratings busy unpinned took 49.9-53.8 after
+//   their pinned twin (5 samples) and 66.4-103.2 after KeePassXC (4), every stage slower alike;
+//   three runs of 9 gave unpinned / one processor 56 / 47, 66 / 52, 65 / 55 (the app's ratings)
+//   and 45 / 65, 50 / 62, 75 / 96 (by length). Each busy sample now starts 300 ms after the one
+//   before, on a machine whose every processor is taken, as when a user unlocks beside a build.
+//   Two runs of 9, busy unpinned / one processor: the app's ratings 111 / 93, 105 / 93; by length
+//   101 / 95, 96 / 91; KeePassXC 1005 / 1000, 977 / 1047 (KeePassXC / ours 9.1x and 9.3x, by
+//   length 9.9x and 10.2x). Each stage, by length, unpinned / one processor: the program's start
+//   9.1 / 4.9, the file mapped 4.3 / 0.8, the decryption's worker started 2.2 / 0.4, the JSON read
+//   in one pass 39.9 / 38.7, the state 24.8 / 25.0: every thread of ours has half a processor
+//   both ways, and unpinned each hand-off to another thread meets a spinner. Mapping the file on
+//   the calling thread (one hand-off less) did not change it (14 each in a random order: 101.0 /
+//   92.6 against 98.6 / 92.5): not kept.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -235,6 +251,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -531,8 +548,9 @@ int lastProcessor()
 
 // Every series `runs` times, one after the other in each round, each unpinned and pinned in turn
 // (which of the two first alternates from round to round): a drift of the machine over the
-// minutes of a measure reaches both alike.
-std::map<std::pair<std::string, bool>, Figures> measure(const std::vector<Series>& series, int runs)
+// minutes of a measure reaches both alike. Each sample starts `settle` after the one before.
+std::map<std::pair<std::string, bool>, Figures> measure(const std::vector<Series>& series, int runs,
+                                                        std::chrono::milliseconds settle = {})
 {
     std::map<std::pair<std::string, bool>, Figures> figures;
     const int processor = lastProcessor();
@@ -541,6 +559,7 @@ std::map<std::pair<std::string, bool>, Figures> measure(const std::vector<Series
     for (int r = 0; r < runs; ++r) {
         for (const Series& s : series) {
             for (const bool pinned : {r % 2 == 1, r % 2 == 0}) {
+                std::this_thread::sleep_for(settle);
                 const Sample sample = run(s.command, pinned ? std::optional(processor) : std::nullopt);
                 const std::string problem = sample.status != 0 ? "exit status " + std::to_string(sample.status)
                                                                : s.check(sample.output);
@@ -629,7 +648,9 @@ int driver(int argc, char** argv)
         const bench::BusyMachine machine;
         spinners = machine.count();
         busyLoad = loadAverage();
-        busy = measure(series, runs);
+        // A sample that ends leaves its processor free for a few milliseconds, until the system
+        // moves a spinner onto it: the next one would start there rather than on a busy machine.
+        busy = measure(series, runs, std::chrono::milliseconds(300));
     }
     std::printf("idle: load average %.1f at its start; busy: %d spinning processes, load average %.1f at its start\n",
                 idleLoad, spinners, busyLoad);
