@@ -233,6 +233,23 @@
 //   both ways, and unpinned each hand-off to another thread meets a spinner. Mapping the file on
 //   the calling thread (one hand-off less) did not change it (14 each in a random order: 101.0 /
 //   92.6 against 98.6 / 92.5): not kept.
+// - On that machine, a busy open reads faster in parts on every processor than in one pass: a
+//   processor whose spinner takes half of it gives each thread of ours half a processor too, so
+//   more threads get more of the machine. The whole open by length, unpinned, 14 each in a random
+//   order, net wall medians, as many threads as spare processors (one pass with seven and eight
+//   spinners) against parts on every processor:
+//     eight spinners, each sample 300 ms after the last     108.6 / 75.0 (four threads 80.3)
+//     the same, each sample at once after the last           87.0 / 73.0 (one pass: quartiles 50.8, 101.7)
+//     seven spinners                                         48.2 / 39.6
+//     six spinners                                           43.0 / 42.8
+//     four spinners                                          47.9 / 47.4
+//     idle                                                   36.1 / 36.6
+//   The earlier figures, where one pass won, came from a host shared with other machines' builds.
+//   The open reads in parts on every processor again whenever it has more than one, and the
+//   count of spare processors is gone. This program after it, two runs of 9, busy unpinned / one
+//   processor: the app's ratings 87 / 99, 88 / 97; by length 74 / 97, 75 / 95; KeePassXC / ours
+//   idle 18.8x and 17.7x, busy 11.8x and 12.5x (the app's ratings), 22.6x and 23.0x, 13.9x and
+//   14.7x (by length).
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>

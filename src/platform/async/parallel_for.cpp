@@ -2,20 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cstdint>
 #include <exception>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #if defined(__linux__)
-#include <fcntl.h>
 #include <sched.h>
-#include <sys/sysinfo.h>
-#include <unistd.h>
 #endif
 
 namespace tessaly {
@@ -31,8 +26,6 @@ struct Ranges {
     const std::function<void(std::size_t, std::size_t)>* work = nullptr;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
-    // Helpers that may still join; the others leave the job to those that did.
-    std::atomic<int> seats{0};
     std::mutex failureMutex;
     std::exception_ptr failure;
 
@@ -96,7 +89,7 @@ private:
                 const std::lock_guard lock(m_mutex);
                 job = m_job;
             }
-            if (job && job->seats.fetch_sub(1) > 0) job->drain();
+            if (job) job->drain();
         }
     }
 
@@ -121,47 +114,6 @@ unsigned usableProcessorCount()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-std::optional<unsigned> spareProcessorsFrom(std::string_view loadText, unsigned usable, unsigned online, unsigned ours)
-{
-    // "0.52 0.58 0.59 3/467 12345": three averages, then running/existing.
-    std::size_t field = 0;
-    for (int skipped = 0; skipped < 3; ++skipped) {
-        field = loadText.find(' ', field);
-        if (field == std::string_view::npos) return std::nullopt;
-        field = loadText.find_first_not_of(' ', field);
-        if (field == std::string_view::npos) return std::nullopt;
-    }
-    const std::string_view rest = loadText.substr(field);
-    unsigned running = 0;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), running);
-    if (error != std::errc() || end == rest.data() + rest.size() || *end != '/') {
-        return std::nullopt;
-    }
-    const unsigned others = running > ours ? running - ours : 0;
-    const unsigned untaken = online > others ? online - others : 0;
-    return std::max(1u, std::min(usable, untaken));
-}
-
-unsigned spareProcessorCount(unsigned ours)
-{
-    const unsigned usable = usableProcessorCount();
-#if defined(__linux__)
-    const int file = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
-    if (file >= 0) {
-        char text[128];
-        const ssize_t size = ::read(file, text, sizeof text);
-        ::close(file);
-        const unsigned online = static_cast<unsigned>(std::max(1, get_nprocs()));
-        if (size > 0) {
-            if (const auto spare = spareProcessorsFrom({text, static_cast<std::size_t>(size)}, usable, online, ours)) {
-                return *spare;
-            }
-        }
-    }
-#endif
-    return usable;
-}
-
 void startParallelHelpers() { Helpers::instance(); }
 
 std::size_t awaitChange(const std::atomic<std::size_t>& atomic, std::size_t old)
@@ -171,12 +123,6 @@ std::size_t awaitChange(const std::atomic<std::size_t>& atomic, std::size_t old)
 }
 
 void parallelFor(std::size_t count, std::size_t grain, const std::function<void(std::size_t begin, std::size_t end)>& work)
-{
-    parallelFor(count, grain, std::numeric_limits<unsigned>::max(), work);
-}
-
-void parallelFor(std::size_t count, std::size_t grain, unsigned threads,
-                 const std::function<void(std::size_t begin, std::size_t end)>& work)
 {
     grain = std::max<std::size_t>(grain, 1);
     const std::size_t ranges = (count + grain - 1) / grain;
@@ -189,13 +135,8 @@ void parallelFor(std::size_t count, std::size_t grain, unsigned threads,
     job->grain = grain;
     job->ranges = ranges;
     job->work = &work;
-    // With no helper (one processor, or one thread asked for), this thread takes every range; the
-    // helpers are not even started for one thread.
-    if (threads > 1) {
-        Helpers& helpers = Helpers::instance();
-        job->seats = static_cast<int>(std::min<std::size_t>({helpers.size(), threads - 1, ranges - 1}));
-        if (job->seats > 0) helpers.offer(job);
-    }
+    // With no helper (one processor), this thread takes every range in turn.
+    if (Helpers& helpers = Helpers::instance(); helpers.size() > 0) helpers.offer(job);
     job->drain();
     for (std::size_t done = job->done; done != ranges;) done = awaitChange(job->done, done);
     if (job->failure) std::rethrow_exception(job->failure);

@@ -3,8 +3,6 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
-#include <optional>
-#include <string_view>
 
 namespace tessaly {
 
@@ -16,11 +14,6 @@ namespace tessaly {
 // touch the same memory. The first exception a range throws is rethrown here, after the others.
 void parallelFor(std::size_t count, std::size_t grain, const std::function<void(std::size_t begin, std::size_t end)>& work);
 
-// The same on at most `threads` threads, this one included: where only that many processors are
-// spare, helpers beyond them would wait for busy ones and hold their ranges meanwhile.
-void parallelFor(std::size_t count, std::size_t grain, unsigned threads,
-                 const std::function<void(std::size_t begin, std::size_t end)>& work);
-
 // Starts the helper threads of parallelFor now, if they are not running yet, so that a first
 // parallelFor soon after does not wait for them.
 void startParallelHelpers();
@@ -28,18 +21,6 @@ void startParallelHelpers();
 // The processors this process may run on (its affinity, not the machine's count: a container's or
 // taskset's limit would only make threads wait for each other).
 unsigned usableProcessorCount();
-
-// How many of this process's processors had nothing else to run when asked, counting as its own
-// those of `ours` of its threads known to be running, the caller's among them: at least one, at
-// most usableProcessorCount().
-// Work shared out over busy processors waits for them, and a helper preempted while it holds the
-// address space's lock (its heap growing) holds up the others' page faults: on a busy machine such
-// work finishes sooner on the caller alone.
-unsigned spareProcessorCount(unsigned ours = 1);
-
-// The same from the system's load text ("/proc/loadavg", whose fourth field counts the threads
-// running or ready to run); none from a text without that field.
-std::optional<unsigned> spareProcessorsFrom(std::string_view loadText, unsigned usable, unsigned online, unsigned ours);
 
 // The atomic's value once it is no longer `old`, slept on (its writer must notify): never watched
 // for long, as a busy machine may have given the processor the writer needs to the watcher.

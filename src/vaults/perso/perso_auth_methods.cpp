@@ -48,25 +48,22 @@ QCoro::Task<std::optional<DecryptedDataFile>> decryptDataFile(std::int64_t index
     // the file's size, each page zeroed by the system at its first touch: another worker makes
     // that much ready while this one decrypts.
     const std::size_t filled = mapped->text().size() * 3;
-    // The helpers that then read the text in parts start meanwhile, rather than when it is read;
-    // only with processors to spare beside this job and the decrypting worker.
+    // The helpers that then read the text in parts start meanwhile, rather than when it is read.
     QThreadPool::globalInstance()->start([filled] {
-        if (spareProcessorCount(2) > 1) startParallelHelpers();
+        startParallelHelpers();
         prefaultHeapTop(filled);
     });
     opened.decrypted = co_await std::move(decrypting);
     co_return std::move(opened);
 }
 
-// The content's event list read in parts, one thread per spare processor: helpers on busy ones
-// would wait for them while holding their parts (and stall the others' memory calls). With one
-// spare, read in one pass.
+// The content's event list read in parts on every processor this process may use; with one,
+// read in one pass.
 ShareOut contentReading()
 {
-    const unsigned threads = spareProcessorCount();
-    if (threads < 2) return {};
-    return [threads](std::size_t count, const std::function<void(std::size_t)>& work) {
-        parallelFor(count, 1, threads, [&work](std::size_t begin, std::size_t end) {
+    if (usableProcessorCount() < 2) return {};
+    return [](std::size_t count, const std::function<void(std::size_t)>& work) {
+        parallelFor(count, 1, [&work](std::size_t begin, std::size_t end) {
             for (; begin < end; ++begin) work(begin);
         });
     };
