@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <vector>
@@ -48,6 +49,11 @@ public:
     BusyMachine& operator=(const BusyMachine&) = delete;
 
     int count() const { return static_cast<int>(spinnersList().size()); }
+
+    // How long a busy sample waits after the one before: a process that ends leaves its processor
+    // free for a few milliseconds, until the system moves a spinner onto it, and the next sample
+    // would start there rather than on a busy machine.
+    static constexpr std::chrono::milliseconds kSettle{300};
 
 private:
     static std::vector<pid_t>& spinnersList()

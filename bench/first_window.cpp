@@ -1,5 +1,5 @@
 // Time from process start to the first window, idle and busy (as many spinning processes as
-// processors, started and stopped here), against KeePassXC's window in the same run. Not a Google
+// processors, started and stopped here, each busy sample 300 ms after the one before), against KeePassXC's window in the same run. Not a Google
 // Benchmark: each sample is one new process, started by the driver and timed from just before the
 // spawn, ours and KeePassXC's in turn.
 //
@@ -27,6 +27,11 @@
 // fontconfig's set-up 28M (the first text needs it), the platform plug-in 9.5M.
 // The first paint was once timed after the work that waits for it (the recorder saw the paint
 // after the watcher that starts that work, up to 250 ms later at load 10); it is now timed before.
+// Busy samples now start 300 ms apart, as the open's do (one that followed at once could start on
+// the processor the last had just left). 12 runs each on an 8-core virtual machine of its own,
+// back to back / 300 ms apart, busy: window mapped 65 (33-76) / 70 (65-76), first paint 79 / 88;
+// KeePassXC's window 298 (156-321) / 310 (298-336); ours / KeePassXC 0.22x / 0.23x. Idle, the same
+// runs: window mapped 35, first paint 42, KeePassXC 158 and 153.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -50,6 +55,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <QDir>
@@ -340,10 +346,13 @@ struct Figures {
     std::vector<double> mapped, firstPaint, firstPaintMiB, appFrame, appFrameMiB, keePassXC;
 };
 
-Figures measure(int runs, MapWatcher& watcher, const std::optional<std::string>& keePassXC)
+// Each sample starts `settle` after the one before.
+Figures measure(int runs, MapWatcher& watcher, const std::optional<std::string>& keePassXC,
+                std::chrono::milliseconds settle = {})
 {
     Figures figures;
     for (int i = 0; i < runs; ++i) {
+        std::this_thread::sleep_for(settle);
         const std::optional<Ours> ours = runOurs(watcher);
         if (!ours) {
             std::fprintf(stderr, "run %d of ours gave no figures\n", i);
@@ -355,6 +364,7 @@ Figures measure(int runs, MapWatcher& watcher, const std::optional<std::string>&
         figures.appFrame.push_back(ours->appFrame);
         figures.appFrameMiB.push_back(ours->appFrameMiB);
         if (keePassXC) {
+            std::this_thread::sleep_for(settle);
             if (const auto window = runKeePassXC(watcher, *keePassXC)) figures.keePassXC.push_back(*window);
         }
     }
@@ -390,7 +400,7 @@ int main(int argc, char** argv)
         const tessaly::bench::BusyMachine machine;
         spinners = machine.count();
         busyLoad = tessaly::bench::loadAverage();
-        busy = measure(runs, watcher, keePassXC);
+        busy = measure(runs, watcher, keePassXC, tessaly::bench::BusyMachine::kSettle);
     }
     std::printf("idle: load average %.1f at its start; busy: %d spinning processes, load average %.1f at its start\n",
                 idleLoad, spinners, busyLoad);

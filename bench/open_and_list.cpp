@@ -665,9 +665,7 @@ int driver(int argc, char** argv)
         const bench::BusyMachine machine;
         spinners = machine.count();
         busyLoad = loadAverage();
-        // A sample that ends leaves its processor free for a few milliseconds, until the system
-        // moves a spinner onto it: the next one would start there rather than on a busy machine.
-        busy = measure(series, runs, std::chrono::milliseconds(300));
+        busy = measure(series, runs, bench::BusyMachine::kSettle);
     }
     std::printf("idle: load average %.1f at its start; busy: %d spinning processes, load average %.1f at its start\n",
                 idleLoad, spinners, busyLoad);
