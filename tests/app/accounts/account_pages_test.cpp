@@ -83,6 +83,12 @@ protected:
 
     QLineEdit* input(const char* name) const { return navigator().top()->findChild<QLineEdit*>(QString::fromLatin1(name)); }
     bool focused(const char* name) const { return window->focusWidget() && window->focusWidget() == input(name); }
+    // Where the field lies in the window once the layouts have caught up.
+    int topOf(const char* name) const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return input(name)->mapTo(window.get(), QPoint()).y();
+    }
 
     void press(const char* name, Qt::Key key = Qt::Key_Return)
     {
@@ -375,14 +381,10 @@ TEST_F(AccountPagesTest, TheFieldsStayWhereTheyAreWhileChipsAndStrengthFeedbackC
 {
     openInternetAccountCreation();
     spinUntil([&] { return !chips("websiteSuggestions").isEmpty(); });
-    const auto top = [&](const char* name) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        return input(name)->mapTo(window.get(), QPoint()).y();
-    };
-    const int title = top("titleFieldInput");
-    const int login = top("loginFieldInput");
-    const int password = top("passwordFieldInput");
-    const int url = top("urlFieldInput_0");
+    const int title = topOf("titleFieldInput");
+    const int login = topOf("loginFieldInput");
+    const int password = topOf("passwordFieldInput");
+    const int url = topOf("urlFieldInput_0");
 
     // Each step, as the user types or clicks: nothing under the chips or the feedback moves.
     const struct {
@@ -398,13 +400,35 @@ TEST_F(AccountPagesTest, TheFieldsStayWhereTheyAreWhileChipsAndStrengthFeedbackC
     };
     for (const auto& step : steps) {
         step.act();
-        EXPECT_EQ(top("titleFieldInput"), title) << step.what;
-        EXPECT_EQ(top("loginFieldInput"), login) << step.what;
-        EXPECT_EQ(top("passwordFieldInput"), password) << step.what;
-        EXPECT_EQ(top("urlFieldInput_0"), url) << step.what;
+        EXPECT_EQ(topOf("titleFieldInput"), title) << step.what;
+        EXPECT_EQ(topOf("loginFieldInput"), login) << step.what;
+        EXPECT_EQ(topOf("passwordFieldInput"), password) << step.what;
+        EXPECT_EQ(topOf("urlFieldInput_0"), url) << step.what;
     }
     EXPECT_TRUE(navigator().top()->findChild<QLabel*>(QStringLiteral("passwordSuggestions"))->isVisible())
         << "the feedback itself still shows";
+}
+
+// An account opened with a strong password has no feedback to show: its first weak keystroke must
+// not push the fields under the password down all the same.
+TEST_F(AccountPagesTest, AnEditionKeepsItsFieldsInPlaceWhenAStrongPasswordTurnsWeak)
+{
+    openInternetAccountCreation();
+    typeIn("titleFieldInput", QStringLiteral("Bank"));
+    typeIn("passwordFieldInput", QStringLiteral("k7#Vq9!zL2@wX4$e"));
+    click(QStringLiteral("formSaveButton"));
+    waitForToast(QStringLiteral("Account created"));
+    spinUntil([&] { return accounts().size() == 1; });
+    ASSERT_EQ(accounts().size(), 1u);
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+
+    openInternetAccountEdition(accounts().front()->id());
+    ASSERT_EQ(topPage(), QStringLiteral("internetAccountEditionPage"));
+    const int url = topOf("urlFieldInput_0");
+    typeIn("passwordFieldInput", QStringLiteral("password"));
+    EXPECT_TRUE(navigator().top()->findChild<QLabel*>(QStringLiteral("passwordSuggestions"))->isVisible())
+        << "a weak password shows its suggestions";
+    EXPECT_EQ(topOf("urlFieldInput_0"), url);
 }
 
 TEST_F(AccountPagesTest, OnAWideWindowTheFormStaysCentredAndNarrowWithSaveByItsFields)

@@ -159,6 +159,13 @@ InternetAccountForm::InternetAccountForm(Settings settings, std::function<void(I
     m_loginSuggestions->setInput(m_login->text());
     connect(m_password->lineEdit(), &QLineEdit::textChanged, this, [this] { estimateStrength(); });
     m_password->lineEdit()->installEventFilter(this);
+    // The room of an empty password's feedback, the most suggestions there are, from the start: an
+    // account opened with a strong password would otherwise push the fields down at its first
+    // weak keystroke.
+    if (!m_password->text().isEmpty()) {
+        TessalyZxcvbn::Estimate blank = m_estimator->estimate(" ");
+        showFeedback(blank.warning, std::move(blank.suggestions));
+    }
     estimateStrength();
     // After the first frame: a hidden field cannot take the focus.
     QTimer::singleShot(0, m_title->lineEdit(), [edit = m_title->lineEdit()] { edit->setFocus(Qt::OtherFocusReason); });
@@ -327,13 +334,18 @@ void InternetAccountForm::pickGeneratedPassword()
 void InternetAccountForm::estimateStrength()
 {
     const QString password = m_password->text();
-    const TessalyZxcvbn::Estimate estimate = m_estimator->estimate(password.isEmpty() ? " " : password.toStdString());
-    m_warning->setText(QString::fromStdString(estimate.warning));
-    m_warningRow->setVisible(!estimate.warning.empty());
-    m_suggestions = estimate.suggestions;
-    QStringList suggestions;
-    for (const std::string& suggestion : m_suggestions) suggestions << QString::fromStdString(suggestion);
-    m_suggestionBlock->setText(strengthSuggestionsText(suggestions));
+    TessalyZxcvbn::Estimate estimate = m_estimator->estimate(password.isEmpty() ? " " : password.toStdString());
+    showFeedback(estimate.warning, std::move(estimate.suggestions));
+}
+
+void InternetAccountForm::showFeedback(const std::string& warning, std::vector<std::string> suggestions)
+{
+    m_warning->setText(QString::fromStdString(warning));
+    m_warningRow->setVisible(!warning.empty());
+    m_suggestions = std::move(suggestions);
+    QStringList lines;
+    for (const std::string& suggestion : m_suggestions) lines << QString::fromStdString(suggestion);
+    m_suggestionBlock->setText(strengthSuggestionsText(lines));
     // Room only grows: fewer suggestions leave their lines empty.
     m_suggestionBlock->setMinimumHeight(std::max(m_suggestionBlock->minimumHeight(), m_suggestionBlock->sizeHint().height()));
     m_suggestionBlock->setVisible(m_passwordFocused && !m_suggestions.empty());

@@ -78,6 +78,7 @@ private:
     void rebuildAddMenu();
     void rebuildTotpField();
     void estimateStrength();
+    void showFeedback(const std::string& warning, std::vector<std::string> suggestions);
     void onEnter(QWidget* field);
     bool validate();
     void pickGeneratedPassword();
