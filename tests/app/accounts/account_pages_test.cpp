@@ -1,6 +1,7 @@
 // The account and code pages against the local personal server: create, edit, history and
 // restore, the Enter key, a failed save.
 #include <QComboBox>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QTcpSocket>
@@ -426,9 +427,25 @@ TEST_F(AccountPagesTest, AnEditionKeepsItsFieldsInPlaceWhenAStrongPasswordTurnsW
     ASSERT_EQ(topPage(), QStringLiteral("internetAccountEditionPage"));
     const int url = topOf("urlFieldInput_0");
     typeIn("passwordFieldInput", QStringLiteral("password"));
-    EXPECT_TRUE(navigator().top()->findChild<QLabel*>(QStringLiteral("passwordSuggestions"))->isVisible())
-        << "a weak password shows its suggestions";
+    auto* suggestions = navigator().top()->findChild<QLabel*>(QStringLiteral("passwordSuggestions"));
+    EXPECT_TRUE(suggestions->isVisible()) << "a weak password shows its suggestions";
     EXPECT_EQ(topOf("urlFieldInput_0"), url);
+
+    // Fewer suggestions in the room kept for more: they start at its top, right under the warning.
+    typeIn("passwordFieldInput", QStringLiteral("abc"));
+    ASSERT_TRUE(suggestions->isVisible());
+    EXPECT_EQ(topOf("urlFieldInput_0"), url);
+    const QImage image = suggestions->grab().toImage();
+    const int paper = qGray(image.pixel(image.width() - 1, 0));
+    int firstInked = image.height();
+    for (int y = 0; y < image.height() && firstInked == image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < paper - 64) {
+                firstInked = y;
+                break;
+            }
+    EXPECT_LT(firstInked / image.devicePixelRatio(), suggestions->fontMetrics().height() / 2.0)
+        << "room " << suggestions->height();
 }
 
 TEST_F(AccountPagesTest, OnAWideWindowTheFormStaysCentredAndNarrowWithSaveByItsFields)

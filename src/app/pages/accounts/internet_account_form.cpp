@@ -106,6 +106,8 @@ InternetAccountForm::InternetAccountForm(Settings settings, std::function<void(I
     m_suggestionBlock = plainLabel({}, QuorvelFont::bodyNormal());
     m_suggestionBlock->setObjectName(QStringLiteral("passwordSuggestions"));
     m_suggestionBlock->setWordWrap(true);
+    // Its room is kept for the most suggestions: fewer start under the warning, not in its middle.
+    m_suggestionBlock->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_column->addWidget(m_suggestionBlock);
     // The strength feedback comes and goes with each key and with the focus: its room is kept,
     // so that the fields under it never move while the user types or clicks.
