@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -243,6 +246,49 @@ TEST_F(ShellTest, TypedResultsCompleteWithThePoppedValueOrWithNothing)
     auto mistyped = navigator.pushForResult<QString>(namedPage("picker"));
     navigator.pop(42);
     EXPECT_EQ(runTask(std::move(mistyped)), std::nullopt);
+}
+
+// A page puts the caret in the field it opens on; the user reached it by a click on a tile, a
+// button or nothing that keeps the focus, and types at once.
+TEST_F(ShellTest, APageTakesTheKeysInTheFieldItChoseHoweverTheUserCameToIt)
+{
+    const auto pageWithField = [](const char* name, bool focused) {
+        auto* page = namedPage(name);
+        auto* layout = new QVBoxLayout(page);
+        auto* button = new QPushButton(QStringLiteral("Close"));
+        button->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
+        layout->addWidget(button);
+        auto* field = new QLineEdit;
+        field->setObjectName(QString::fromLatin1(name) + QStringLiteral("Field"));
+        layout->addWidget(field);
+        if (focused) field->setFocus();
+        return page;
+    };
+    const struct {
+        const char* what;
+        const char* focusBefore;  // on the page below, or nowhere
+    } cases[] = {
+        {"the focus was in a field of the page below", "homeField"},
+        {"the focus was on a button of the page below", "homeButton"},
+        {"the focus was nowhere", nullptr},
+    };
+    for (const auto& test : cases) {
+        Navigator navigator;
+        navigator.push(pageWithField("home", false));
+        navigator.show();
+        navigator.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator)) << test.what;
+        if (test.focusBefore) navigator.findChild<QWidget*>(QString::fromLatin1(test.focusBefore))->setFocus();
+        else if (QApplication::focusWidget()) QApplication::focusWidget()->clearFocus();
+
+        navigator.push(pageWithField("setup", true));
+        EXPECT_EQ(QApplication::focusWidget(), navigator.findChild<QLineEdit*>(QStringLiteral("setupField"))) << test.what;
+
+        // Back again: the page below takes the keys where it had them.
+        navigator.pop();
+        if (test.focusBefore)
+            EXPECT_EQ(QApplication::focusWidget(), navigator.findChild<QWidget*>(QString::fromLatin1(test.focusBefore))) << test.what;
+    }
 }
 
 TEST_F(ShellTest, ClosingHidesWithATrayAndMinimisesWithout)

@@ -119,6 +119,7 @@ TEST_F(VaultKindChoiceTest, ThePreconfigurationDecidesWhereTheProfessionalKindLe
         EXPECT_EQ(toastTexts().isEmpty(), !c.toast) << toastTexts().join(QLatin1Char('|')).toStdString();
         if (auto* urlPage = qobject_cast<CreateProVaultScreen*>(navigator().top())) {
             EXPECT_TRUE(urlPage->urlText().isEmpty());
+            EXPECT_EQ(window->focusWidget(), onTop(QStringLiteral("proSetupUrlField"))) << "the address is typed at once";
         } else {
             EXPECT_EQ(onTop<QLabel>(QStringLiteral("organisationName"))->text(), QStringLiteral("Tessaly Demo"));
         }

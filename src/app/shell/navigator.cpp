@@ -9,6 +9,22 @@ namespace {
 QPointer<Navigator> rootNavigator;
 }  // namespace
 
+// A page chooses the field that takes the keys as it is built. The stack alone would hand them to
+// the first control of the page when they were on the page it leaves, and leave them nowhere when
+// they were nowhere, as after a click on a tile or a button that takes no focus.
+void Navigator::showPage(QWidget* page, QWidget* chosen)
+{
+    setCurrentWidget(page);
+    if (chosen && page->isAncestorOf(chosen)) chosen->setFocus();
+}
+
+void Navigator::mount(QWidget* page)
+{
+    QPointer<QWidget> chosen = page->focusWidget();  // forgotten as the page joins the stack
+    addWidget(page);
+    showPage(page, chosen);
+}
+
 void RouteResult::complete(std::any value)
 {
     if (m_completed) return;
@@ -60,8 +76,7 @@ RouteResult* Navigator::pushWithResult(QWidget* page)
     QWidget* previous = top();
     auto* result = new RouteResult(this);
     m_pages.push_back({page, result});
-    addWidget(page);
-    setCurrentWidget(page);
+    mount(page);
     for (NavigatorObserver* observer : m_observers) observer->didPush(page, previous);
     return result;
 }
@@ -72,12 +87,14 @@ void Navigator::drop(QWidget* page, std::any value)
         if (it->page != page) continue;
         QPointer<RouteResult> result = it->result;
         m_pages.erase(it);
+        // The page below shows before this one leaves: gone first, it would hand the keys to
+        // the first field below, not to the one that had them.
+        if (QWidget* now = top(); now && now != currentWidget()) showPage(now, now->focusWidget());
         if (page) {
             removeWidget(page);
             page->hide();
             page->deleteLater();
         }
-        if (QWidget* now = top()) setCurrentWidget(now);
         if (result) result->complete(std::move(value));
         return;
     }
@@ -122,8 +139,7 @@ void Navigator::replaceAboveRoot(QWidget* page)
     drop(old, {});
     auto* result = new RouteResult(this);
     m_pages.push_back({page, result});
-    addWidget(page);
-    setCurrentWidget(page);
+    mount(page);
     for (NavigatorObserver* observer : m_observers) observer->didReplace(page, old);
 }
 

@@ -77,6 +77,8 @@ public:
     int depth() const { return static_cast<int>(m_pages.size()); }
 
 private:
+    void mount(QWidget* page);
+    void showPage(QWidget* page, QWidget* chosen);
     RouteResult* pushWithResult(QWidget* page);
     void drop(QWidget* page, std::any value);
 
