@@ -263,6 +263,32 @@ TEST_F(ContactPagesTest, AnInvitationAcceptedWithItsCodeShowsTheContactOnBothSid
                                          "Other actions", "Edit name", "Delete"}));
 }
 
+TEST_F(ContactPagesTest, OnAWideWindowTheInvitationPagesKeepTheirContentInACentredColumn)
+{
+    window->resize(1100, 720);
+    openNewVault(QStringLiteral("Alice"));
+    ASSERT_NE(openContactsTab(), nullptr);
+    const auto expectCentred = [&](const char* what) {
+        spinUntil([&] { return navigator().top() && navigator().top()->isVisible(); });
+        EXPECT_EQ(testing::outsideCentredColumn(navigator().top()), QStringList()) << what;
+    };
+    const QString code = invite(QStringLiteral("Bob"));
+    expectCentred("the invitation's code");
+    navigator().maybePop();
+    ASSERT_EQ(topPage(), QStringLiteral("newContactPage"));
+    expectCentred("the names of an invitation");
+    navigator().popToRoot();
+    openNewVault(QStringLiteral("Bob's vault"));
+    ASSERT_NE(openContactsTab(), nullptr);
+    openSpeedDialEntry("scanInvitationEntry");
+    expectCentred("the code to type");
+    typeOnTop(QStringLiteral("transferCodeField"), code);
+    press(QStringLiteral("validateButton"));
+    spinUntil([&] { return topPage() == QStringLiteral("newContactSetNamePage"); });
+    ASSERT_EQ(topPage(), QStringLiteral("newContactSetNamePage"));
+    expectCentred("the name of the new contact");
+}
+
 TEST_F(ContactPagesTest, ANameTakenIsRefusedUnlessOtherwiseCasedOrTheContactReinvited)
 {
     openNewVault(QStringLiteral("Alice"));

@@ -20,6 +20,10 @@
 #include "state/app/sync_state.h"
 #include "state/credentials/element_lists.h"
 #include "state/credentials/search_state.h"
+#include "app/pages/accounts/new_totp_scan_page.h"
+#include "app/pages/accounts/password_history_page.h"
+#include "app/pages/import/import_credentials_screen.h"
+#include "app/pages/pro_password/pro_vault_reset_password_screen.h"
 #include "app/pages/vault/vault_page.h"
 #include "ui/widgets/banners/advice_tile.h"
 #include "ui/widgets/buttons/sync_button.h"
@@ -420,12 +424,21 @@ TEST_F(VaultPagesTest, TheDevicesTabOfANewVaultShowsThisDeviceAloneWithTheDanger
     EXPECT_EQ(topPage(), QStringLiteral("connectNewDevicePage"));
 }
 
-TEST_F(VaultPagesTest, OnAWideWindowTheDevicesAndContactsTabsKeepToTheCentredColumnOfTheOtherTabs)
+// A new vault open on a wide window.
+class WideVaultPagesTest : public VaultPagesTest {
+protected:
+    void SetUp() override
+    {
+        VaultPagesTest::SetUp();
+        createVault(QStringLiteral("Family"));
+        passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+        window->resize(1100, 720);
+    }
+};
+
+TEST_F(WideVaultPagesTest, TheDevicesAndContactsTabsKeepToTheCentredColumnOfTheOtherTabs)
 {
-    createVault(QStringLiteral("Family"));
-    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
-    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
-    window->resize(1100, 720);
     struct Case {
         const char* tab;
         const char* content;
@@ -452,6 +465,26 @@ TEST_F(VaultPagesTest, OnAWideWindowTheDevicesAndContactsTabsKeepToTheCentredCol
         ASSERT_NE(shown, nullptr) << c.tab;
         EXPECT_TRUE(placed()) << c.tab << ": " << shown->mapTo(content, QPoint()).x() << "+" << shown->width() << " of "
                               << content->width();
+    }
+}
+
+TEST_F(WideVaultPagesTest, ThePagesAVaultOpensKeepTheirContentInACentredColumn)
+{
+    const struct {
+        const char* what;
+        std::function<QWidget*()> page;
+    } pages[] = {
+        {"a password's history", [] { return new PasswordHistory({{"1", "old", {}}, {"1", "new", {}}}, [](QString) {}); }},
+        {"a new TOTP key", [] { return new NewTotpScanScreen; }},
+        {"the import", [] { return new ImportCredentialsScreen; }},
+        {"a professional password reset", [] { return new ProVaultResetPasswordScreen(1); }},
+    };
+    for (const auto& page : pages) {
+        QWidget* shown = page.page();
+        navigator().push(shown);
+        spinUntil([&] { return shown->isVisible(); });
+        EXPECT_EQ(testing::outsideCentredColumn(shown), QStringList()) << page.what;
+        navigator().pop();
     }
 }
 

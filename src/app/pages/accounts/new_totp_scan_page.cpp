@@ -5,9 +5,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/pages/accounts/account_form_rules.h"
+#include "app/pages/creation/create_vault_pages.h"
 #include "app/pages/pairing/transfer_code_input.h"
 #include "app/pages/vault/page_app_bar.h"
 #include "app/shell/navigator.h"
@@ -15,6 +17,7 @@
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/inputs/freeze_safe_text_field.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/content_width.h"
 
 namespace tessaly {
 
@@ -68,7 +71,9 @@ NewTotpScanScreen::NewTotpScanScreen(QWidget* parent) : QWidget(parent)
     submit->setAccessibleName(submit->text());
     column->addWidget(submit);
     column->addStretch();
-    outer->addWidget(body, 1);
+    QScrollArea* scroll = verticalScrollArea(body);
+    capContentWidth(scroll, 48);
+    outer->addWidget(scroll, 1);
     m_key->lineEdit()->setFocus();
 }
 

@@ -18,6 +18,7 @@
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/tiles/clickable_area.h"
 #include "ui/widgets/tiles/tile_card.h"
+#include "ui/widgets/layout/content_width.h"
 
 namespace tessaly {
 
@@ -88,6 +89,7 @@ PasswordHistory::PasswordHistory(std::vector<PasswordHistoryEntry> entries, std:
         column->addWidget(new PasswordHistoryTile(entries[i], i + 1 == entries.size(), onRestorePassword));
     column->addStretch();
     scroll->setWidget(body);
+    capContentWidth(scroll, 24);
     outer->addWidget(scroll, 1);
 }
 

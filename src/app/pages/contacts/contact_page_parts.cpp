@@ -17,6 +17,7 @@
 #include "app/shell/navigator.h"
 #include "ui/theme/palette.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/content_width.h"
 
 namespace tessaly {
 
@@ -33,7 +34,9 @@ QVBoxLayout* contactPageScaffold(QWidget* page, const char* objectName, const QS
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(margins);
-    outer->addWidget(verticalScrollArea(content), 1);
+    QScrollArea* scroll = verticalScrollArea(content);
+    capContentWidth(scroll, margins.left() + margins.right());
+    outer->addWidget(scroll, 1);
     return column;
 }
 

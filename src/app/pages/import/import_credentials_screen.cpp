@@ -28,6 +28,7 @@
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
+#include "ui/widgets/layout/content_width.h"
 
 namespace tessaly {
 
@@ -376,6 +377,7 @@ ImportCredentialsScreen::ImportCredentialsScreen(QWidget* parent) : QWidget(pare
     column->addSpacing(128);
     column->addStretch(1);
     scroll->setWidget(body);
+    capContentWidth(scroll, 48);
     outer->addWidget(scroll, 1);
 }
 

@@ -19,6 +19,7 @@
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/pro/pro_password_reset_stories.h"
+#include "ui/widgets/layout/content_width.h"
 
 namespace tessaly {
 namespace {
@@ -85,7 +86,9 @@ ProVaultResetPasswordScreen::ProVaultResetPasswordScreen(std::int64_t vaultIndex
     addCentred(column, verify);
     column->addSpacing(128);
     column->addStretch(1);
-    outer->addWidget(verticalScrollArea(content), 1);
+    QScrollArea* scroll = verticalScrollArea(content);
+    capContentWidth(scroll, 48);
+    outer->addWidget(scroll, 1);
 }
 
 void ProVaultResetPasswordScreen::onRequestResetPressed()

@@ -32,6 +32,7 @@
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/shared/pro_shared_vault_recipient_stories.h"
+#include "ui/widgets/layout/content_width.h"
 
 namespace tessaly {
 namespace {
@@ -157,7 +158,9 @@ ProSharedVaultRecipientAdditionScreen::ProSharedVaultRecipientAdditionScreen(QSt
     m_rows = new QVBoxLayout(content);
     m_rows->setContentsMargins(0, 0, 0, 128);
     m_rows->setSpacing(0);
-    outer->addWidget(verticalScrollArea(content), 1);
+    QScrollArea* scroll = verticalScrollArea(content);
+    capContentWidth(scroll);
+    outer->addWidget(scroll, 1);
 
     m_add = new FilledPurpleButton([this] { onSubmit(); }, QString(), this);
     m_add->setObjectName(QStringLiteral("addRecipientsButton"));

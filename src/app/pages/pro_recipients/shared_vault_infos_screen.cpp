@@ -37,6 +37,7 @@
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/shared/pro_shared_vault_recipient_stories.h"
+#include "ui/widgets/layout/content_width.h"
 
 namespace tessaly {
 namespace {
@@ -425,7 +426,9 @@ void ProSharedVaultInfosScreen::rebuild()
         column->addWidget(box);
     }
     column->addStretch(1);
-    m_body->addWidget(verticalScrollArea(content), 1);
+    QScrollArea* scroll = verticalScrollArea(content);
+    capContentWidth(scroll, 32);
+    m_body->addWidget(scroll, 1);
 
     m_addButton->setVisible(overview.isOwner);
     placeAddButton();

@@ -26,6 +26,7 @@
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/shamir/shamir_recovery_stories.h"
 #include "vaults/shamir/shamir_vault_state.h"
+#include "ui/widgets/layout/content_width.h"
 
 namespace tessaly {
 
@@ -281,6 +282,7 @@ void ProVaultFallbackRecoveryPage::rebuild()
                               : buildOptions(status, failed));
     column->addStretch(1);
     scroll->setWidget(content);
+    capContentWidth(scroll, 50);
     m_body = scroll;
     m_outer->addWidget(m_body, 1);
 }
