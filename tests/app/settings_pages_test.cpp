@@ -12,6 +12,7 @@
 #include <QDesktopServices>
 #include <QVBoxLayout>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QStandardItemModel>
 
 #include "app/pages/settings/session_and_capture_preferences.h"
@@ -635,6 +636,36 @@ TEST_F(SupportPageTest, WithoutACurrentVaultTheFormAsksWhichVaultAndTheReplyAddr
     describeVaults(list);
     spinUntil([&] { return !find(QStringLiteral("supportVaultChoice"))->isVisible(); });
     EXPECT_FALSE(find(QStringLiteral("supportVaultChoice"))->isVisible());
+}
+
+// A narrow window: the form wraps its texts and narrows its choices, so nothing is cut at the
+// right, whatever the language and however long an entry of a choice.
+TEST_F(SupportPageTest, OnANarrowWindowTheFormFitsTheWindowInEveryLanguage)
+{
+    PersistableVaultList list = personalAndProfessionalVaults();
+    list.proVaultList = {ProVaultPublicDescription(3, "device-3", "a.very.long.address.of.someone@acme-corporation-international.example",
+                                                   ProVaultConfig{"Acme", false, std::nullopt}, "https://pro.acme.example", ProVaultDeviceMetadata{})};
+    describeVaults(list);
+    // The tests' font is narrower than the app's: 320 pixels here is as tight as 420 in the app.
+    window->resize(320, 700);
+    for (const char* language : {"en", "fr"}) {
+        Language::install(QString::fromLatin1(language));
+        auto* page = new ContactSupportPage;
+        navigator().push(page);
+        spinUntil([&] { return page->isVisible(); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto* scroll = page->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        const int right = scroll->viewport()->mapTo(window.get(), QPoint(scroll->viewport()->width(), 0)).x();
+        QStringList cut;
+        for (auto* widget : scroll->widget()->findChildren<QWidget*>()) {
+            if (widget->isVisible() && widget->mapTo(window.get(), QPoint(widget->width(), 0)).x() > right + 1)
+                cut << QStringLiteral("%1 %2").arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+        }
+        EXPECT_EQ(cut, QStringList()) << language;
+        navigator().pop();
+    }
+    Language::install(QStringLiteral("en"));
 }
 
 TEST_F(SettingsPagesTest, AProfessionalVaultCannotBeRenamedAndItsPasswordCanOnlyBeChanged)

@@ -53,6 +53,18 @@ QLabel* fieldLabel(const QString& text)
     return label;
 }
 
+// A choice as wide as its longest entry would push the form past a narrow window: the box
+// shortens its shown entry instead, and its list still shows each entry whole.
+QComboBox* narrowableChoice(const char* objectName, const QString& accessibleName)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setAccessibleName(accessibleName);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
+    return box;
+}
+
 std::optional<QString> qtValidation(const Validator& validator, const QString& text)
 {
     const std::string typed = text.toStdString();
@@ -91,16 +103,12 @@ ContactSupportForm::ContactSupportForm(QWidget* parent)
     vaultColumn->setContentsMargins(0, 0, 0, 24);
     vaultColumn->setSpacing(8);
     vaultColumn->addWidget(fieldLabel(ContactSupportTexts::tr("Which vault are you having an issue with?")));
-    m_vaults = new QComboBox;
-    m_vaults->setObjectName(QStringLiteral("supportVaultChoice"));
-    m_vaults->setAccessibleName(ContactSupportTexts::tr("Which vault are you having an issue with?"));
+    m_vaults = narrowableChoice("supportVaultChoice", ContactSupportTexts::tr("Which vault are you having an issue with?"));
     vaultColumn->addWidget(m_vaults);
     column->addWidget(m_vaultQuestion);
 
     column->addWidget(fieldLabel(ContactSupportTexts::tr("Object")));
-    m_subject = new QComboBox;
-    m_subject->setObjectName(QStringLiteral("supportSubjectChoice"));
-    m_subject->setAccessibleName(ContactSupportTexts::tr("Object"));
+    m_subject = narrowableChoice("supportSubjectChoice", ContactSupportTexts::tr("Object"));
     for (const Subject& subject : kSubjects) m_subject->addItem(QCoreApplication::translate("ContactSupportForm", subject.label), QString::fromLatin1(subject.value));
     column->addWidget(m_subject);
     column->addSpacing(16);
