@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "model/views/folder_state.h"
 #include "platform/app_version/app_version.h"
@@ -212,6 +213,40 @@ TEST_F(ComponentsTest, ButtonsWithoutActionAreDisabledAndPurpleKeepsItsColourAtH
         EXPECT_NEAR(corner.green(), expected.green(), 3);
         EXPECT_NEAR(corner.blue(), expected.blue(), 3);
     }
+}
+
+TEST_F(ComponentsTest, AButtonThatWrapsItsTextShowsItWholeOnSeveralLinesInANarrowColumn)
+{
+    QWidget page;
+    page.setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(10, 10, 10, 10);
+    auto* button = new ElevatedButton([] {}, QStringLiteral("Choose an XLSX, CSV, JSON file (or XML for KeePass)"));
+    button->setWrapsText(true);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    page.resize(200, 300);
+    page.show();
+    QApplication::processEvents();
+    EXPECT_LE(button->width(), 180) << "within its column";
+    EXPECT_GT(button->height(), button->sizeHint().height()) << "taller than on one line";
+
+    // White text on purple: each band of rows holding white is a line of text.
+    const QImage shot = button->grab().toImage();
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 0; y < shot.height(); ++y) {
+        bool white = false;
+        for (int x = 0; x < shot.width() && !white; ++x) white = qGray(shot.pixel(x, y)) > 230;
+        if (white && !inLine) ++lines;
+        inLine = white;
+    }
+    EXPECT_GE(lines, 2);
+
+    // Wide enough, the text stays on one line.
+    page.resize(800, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(button->height(), button->sizeHint().height());
 }
 
 TEST_F(ComponentsTest, AddFieldButtonCarriesItsEntriesAndItsText)

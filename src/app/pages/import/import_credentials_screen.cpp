@@ -344,6 +344,7 @@ ImportCredentialsScreen::ImportCredentialsScreen(QWidget* parent) : QWidget(pare
         if (self) self->onImportPressed();
     }, QCoreApplication::translate("ImportCredentialsScreen", "Choose an XLSX, CSV, JSON file (or XML for KeePass)"));
     choose->setObjectName(QStringLiteral("chooseImportFileButton"));
+    choose->setWrapsText(true);
     choose->setAccessibleName(choose->text());
     column->addWidget(choose, 0, Qt::AlignHCenter);
     column->addWidget(divider());

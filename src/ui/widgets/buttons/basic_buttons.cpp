@@ -1,5 +1,10 @@
 #include "ui/widgets/buttons/basic_buttons.h"
 
+#include <algorithm>
+
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
 #include "ui/theme/style_sheet.h"
 
 namespace tessaly {
@@ -20,6 +25,66 @@ void ActionButton::setAction(std::function<void()> action)
 {
     m_action = std::move(action);
     setEnabled(static_cast<bool>(m_action));
+}
+
+void ActionButton::setWrapsText(bool wraps)
+{
+    m_wrapsText = wraps;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wraps);
+    // A fixed height would stay that of one line.
+    policy.setVerticalPolicy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+QSize ActionButton::chrome() const
+{
+    const QSize oneLine = QPushButton::sizeHint();
+    const QFontMetrics metrics = fontMetrics();
+    return {oneLine.width() - metrics.horizontalAdvance(text()), oneLine.height() - metrics.height()};
+}
+
+QSize ActionButton::minimumSizeHint() const
+{
+    if (!m_wrapsText) return QPushButton::minimumSizeHint();
+    int longestWord = 0;
+    for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, fontMetrics().horizontalAdvance(word));
+    return {chrome().width() + longestWord, QPushButton::minimumSizeHint().height()};
+}
+
+bool ActionButton::hasHeightForWidth() const
+{
+    return m_wrapsText || QPushButton::hasHeightForWidth();
+}
+
+int ActionButton::heightForWidth(int width) const
+{
+    if (!m_wrapsText) return QPushButton::heightForWidth(width);
+    const QSize around = chrome();
+    const int room = width - around.width();
+    if (fontMetrics().horizontalAdvance(text()) <= room) return QPushButton::sizeHint().height();
+    const QRect lines = fontMetrics().boundingRect(QRect(0, 0, std::max(1, room), QWIDGETSIZE_MAX),
+                                                   Qt::AlignCenter | Qt::TextWordWrap, text());
+    return std::max(QPushButton::sizeHint().height(), around.height() + lines.height());
+}
+
+void ActionButton::paintEvent(QPaintEvent* event)
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    if (!m_wrapsText || fontMetrics().horizontalAdvance(option.text) <= style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width()) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    const QString label = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    style()->drawItemText(&painter, room, Qt::AlignCenter | Qt::TextWordWrap, option.palette, isEnabled(), label, QPalette::ButtonText);
 }
 
 OutlinedTightColoredButton::OutlinedTightColoredButton(std::function<void()> action, const QString& text,

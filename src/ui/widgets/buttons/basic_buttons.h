@@ -15,8 +15,23 @@ public:
 
     void setAction(std::function<void()> action);
 
+    // A long text goes on as many lines as the button's width needs, rather than being cut: the
+    // button then gets as narrow as its longest word.
+    void setWrapsText(bool wraps);
+
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    // The button's width and height around its text, on one line.
+    QSize chrome() const;
+
     std::function<void()> m_action;
+    bool m_wrapsText = false;
 };
 
 // Filled purple, white semi-bold text; half-transparent purple when disabled.
