@@ -1,7 +1,7 @@
 // Time from process start to the first window, idle and busy (as many spinning processes as
-// processors, started and stopped here, each busy sample 300 ms after the one before), against KeePassXC's window in the same run. Not a Google
-// Benchmark: each sample is one new process, started by the driver and timed from just before the
-// spawn, ours and KeePassXC's in turn.
+// processors, started and stopped here, each busy sample 300 ms after the one before), against
+// KeePassXC's window in the same run. Not a Google Benchmark: each sample is one new process,
+// started by the driver and timed from just before the spawn, ours and KeePassXC's in turn.
 //
 //   xvfb-run -a build/bench/first_window [runs]      (default 20 runs of each, idle then busy)
 //

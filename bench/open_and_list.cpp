@@ -9,8 +9,9 @@
 //   build/bench/open_and_list [runs] [credentials]     (default 7 runs of 10000 credentials)
 //
 // Every figure is taken idle and busy (as many spinning processes as processors, started and
-// stopped here, each busy sample 300 ms after the one before), unpinned and pinned to one processor (the last this program may run on), the
-// programs in turn so that a drift of the machine reaches them all alike. Ours is measured with
+// stopped here, each busy sample 300 ms after the one before), unpinned and pinned to one
+// processor (the last this program may run on), the programs in turn so that a drift of the
+// machine reaches them all alike. Ours is measured with
 // the app's password ratings (zxcvbn), as the user meets them: the list is shown while the
 // unlock's ratings are made in the background (the main figure, the process ending once the list
 // is built), and again until every rating is in the list; then with ratings from the password's

@@ -76,6 +76,17 @@ protected:
                     : std::vector<std::shared_ptr<const InternetAccountState>>{};
     }
 
+    // A new account with its title and one more field, saved and synchronised.
+    void createAccount(const QString& title, const char* field, const QString& value)
+    {
+        openInternetAccountCreation();
+        typeIn("titleFieldInput", title);
+        typeIn(field, value);
+        click(QStringLiteral("formSaveButton"));
+        waitForToast(QStringLiteral("Account created"));
+        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    }
+
     void waitForToast(const QString& text)
     {
         spinUntil([&] { return toastTexts().contains(text); }, 60s);
@@ -257,12 +268,7 @@ TEST_F(AccountPagesTest, AFailedCreationKeepsEveryValueAndSaveWorksAgain)
 
 TEST_F(AccountPagesTest, SuggestionsGeneratorKeyAndNoteHelpFillTheForm)
 {
-    openInternetAccountCreation();
-    typeIn("titleFieldInput", QStringLiteral("Mail"));
-    typeIn("loginFieldInput", QStringLiteral("ann@example.com"));
-    click(QStringLiteral("formSaveButton"));
-    waitForToast(QStringLiteral("Account created"));
-    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    createAccount(QStringLiteral("Mail"), "loginFieldInput", QStringLiteral("ann@example.com"));
     spinUntil([] { return !loginSuggestionsState().value().empty(); });
 
     openInternetAccountCreation();
@@ -414,14 +420,9 @@ TEST_F(AccountPagesTest, TheFieldsStayWhereTheyAreWhileChipsAndStrengthFeedbackC
 // not push the fields under the password down all the same.
 TEST_F(AccountPagesTest, AnEditionKeepsItsFieldsInPlaceWhenAStrongPasswordTurnsWeak)
 {
-    openInternetAccountCreation();
-    typeIn("titleFieldInput", QStringLiteral("Bank"));
-    typeIn("passwordFieldInput", QStringLiteral("k7#Vq9!zL2@wX4$e"));
-    click(QStringLiteral("formSaveButton"));
-    waitForToast(QStringLiteral("Account created"));
+    createAccount(QStringLiteral("Bank"), "passwordFieldInput", QStringLiteral("k7#Vq9!zL2@wX4$e"));
     spinUntil([&] { return accounts().size() == 1; });
     ASSERT_EQ(accounts().size(), 1u);
-    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
 
     openInternetAccountEdition(accounts().front()->id());
     ASSERT_EQ(topPage(), QStringLiteral("internetAccountEditionPage"));

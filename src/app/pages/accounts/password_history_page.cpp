@@ -16,9 +16,9 @@
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/icon_buttons.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/tiles/clickable_area.h"
 #include "ui/widgets/tiles/tile_card.h"
-#include "ui/widgets/layout/content_width.h"
 
 namespace tessaly {
 

@@ -27,8 +27,8 @@
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/labels/labels.h"
-#include "ui/widgets/toasts/tessaly_notifications.h"
 #include "ui/widgets/layout/content_width.h"
+#include "ui/widgets/toasts/tessaly_notifications.h"
 
 namespace tessaly {
 

@@ -17,9 +17,9 @@
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/inputs/freeze_safe_text_field.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/pro/pro_password_reset_stories.h"
-#include "ui/widgets/layout/content_width.h"
 
 namespace tessaly {
 namespace {

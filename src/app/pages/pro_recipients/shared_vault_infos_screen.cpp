@@ -35,9 +35,9 @@
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/shared/pro_shared_vault_recipient_stories.h"
-#include "ui/widgets/layout/content_width.h"
 
 namespace tessaly {
 namespace {

@@ -23,10 +23,10 @@
 #include "ui/widgets/banners/loading_overlay.h"
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
+#include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/shamir/shamir_recovery_stories.h"
 #include "vaults/shamir/shamir_vault_state.h"
-#include "ui/widgets/layout/content_width.h"
 
 namespace tessaly {
 

@@ -75,7 +75,8 @@ void ActionButton::paintEvent(QPaintEvent* event)
 {
     QStyleOptionButton option;
     initStyleOption(&option);
-    if (!m_wrapsText || fontMetrics().horizontalAdvance(option.text) <= style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width()) {
+    const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    if (!m_wrapsText || fontMetrics().horizontalAdvance(option.text) <= room.width()) {
         QPushButton::paintEvent(event);
         return;
     }
@@ -83,7 +84,6 @@ void ActionButton::paintEvent(QPaintEvent* event)
     const QString label = option.text;
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
-    const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
     style()->drawItemText(&painter, room, Qt::AlignCenter | Qt::TextWordWrap, option.palette, isEnabled(), label, QPalette::ButtonText);
 }
 
