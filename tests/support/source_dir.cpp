@@ -7,4 +7,9 @@ std::filesystem::path sourceDir()
     return TESSALY_SOURCE_DIR;
 }
 
+std::filesystem::path importSamplesDir()
+{
+    return sourceDir() / ".." / "shared" / "import-samples";
+}
+
 }  // namespace tessaly::testing

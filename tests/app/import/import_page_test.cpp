@@ -52,7 +52,7 @@ protected:
     {
         const QString target = QString::fromStdString((dataFolder() / name).string());
         QFile::remove(target);
-        EXPECT_TRUE(QFile::copy(QString::fromStdString((sourceDir() / ".." / "shared" / "import-samples" / name).string()), target));
+        EXPECT_TRUE(QFile::copy(QString::fromStdString((importSamplesDir() / name).string()), target));
         return target.toStdString();
     }
 
@@ -69,6 +69,7 @@ protected:
 
 TEST_F(ImportPageTest, ABrowserCsvBecomesAccountsThePageClosesAndTheFileIsKeptWhenTheUserSaysSo)
 {
+    TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
     const std::string path = copySample("pi-chrome.csv");
     pick(path);
     click(QStringLiteral("chooseImportFileButton"));
@@ -99,6 +100,7 @@ TEST_F(ImportPageTest, ABrowserCsvBecomesAccountsThePageClosesAndTheFileIsKeptWh
 
 TEST_F(ImportPageTest, TheDeleteAnswerRemovesTheImportedFile)
 {
+    TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
     const std::string path = copySample("pi-firefox.csv");
     pick(path);
     click(QStringLiteral("chooseImportFileButton"));

@@ -372,6 +372,7 @@ TEST(ImportDataHelper, Latin1FileReadsItsAccents)
 // module and the rules of the header names), and a few of them in full.
 TEST(ImportDataHelper, ExportsOfOtherManagers)
 {
+    TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
     const struct {
         const char* file;
         ImportType type;
@@ -399,6 +400,7 @@ TEST(ImportDataHelper, ExportsOfOtherManagers)
 
 TEST(ImportDataHelper, BitwardenCsvKeepsFoldersNotesAndAddresses)
 {
+    TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
     ImportVaultLists vault;
     vault.import(testing::readImportSample("pi-bitwarden.csv"), ImportType::csv);
     vault.applyQueue();
@@ -414,6 +416,7 @@ TEST(ImportDataHelper, BitwardenCsvKeepsFoldersNotesAndAddresses)
 
 TEST(ImportDataHelper, KeepassExportKeepsGroupsAndLeavesHistoryOut)
 {
+    TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
     ImportVaultLists vault;
     vault.import(testing::readImportSample("kpxc-NewDatabase.xml"), ImportType::keepass);
     vault.applyQueue();
@@ -425,6 +428,7 @@ TEST(ImportDataHelper, KeepassExportKeepsGroupsAndLeavesHistoryOut)
 
 TEST(ImportDataHelper, ExportsThisReaderDoesNotTakeFailClearly)
 {
+    TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
     ImportVaultLists vault;
     // A headerless file whose first line has one cell: no separator fits.
     EXPECT_THROW(vault.import(testing::readImportSample("pi-dashlane-headerless.csv"), ImportType::csv),

@@ -12,11 +12,6 @@
 
 namespace tessaly::testing {
 
-std::filesystem::path importSamplesDir()
-{
-    return sourceDir() / ".." / "shared" / "import-samples";
-}
-
 std::string readFileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

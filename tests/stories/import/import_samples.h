@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "support/source_dir.h"
+
 namespace tessaly::testing {
 
-// The exports of other managers kept beside the checkout (shared/import-samples).
-std::filesystem::path importSamplesDir();
-// The bytes of one of them.
+// The bytes of one of the exports of other managers (importSamplesDir).
 std::string readImportSample(const std::string& name);
 // The bytes of any file.
 std::string readFileBytes(const std::filesystem::path& path);
