@@ -83,6 +83,11 @@ TEST_F(LocalLoggerTest, OpeningANewDayKeepsFifteenDaysOfFiles)
     const std::string outsideWindow = dayFile(today - std::chrono::hours(24) * 16).substr(9);
     writeFile(folder() / ("v6-local-android-autofill-" + insideWindow), "x");
     writeFile(folder() / ("v6-local-ios-autofill-" + outsideWindow), "x");
+    // Old parts of a day go with their day.
+    const std::string partInside = insideWindow.substr(0, 10) + ".2.log";
+    const std::string partOutside = outsideWindow.substr(0, 10) + ".1.log";
+    writeFile(folder() / ("v6-local-" + partInside), "x");
+    writeFile(folder() / ("v6-local-" + partOutside), "x");
     writeFile(folder() / "v6-local.log", "legacy");
     writeFile(folder() / "v6-settings.json", "{}");
 
@@ -92,15 +97,62 @@ TEST_F(LocalLoggerTest, OpeningANewDayKeepsFifteenDaysOfFiles)
     std::vector<std::string> names = fileNames();
     EXPECT_EQ(std::count_if(names.begin(), names.end(),
                             [](const std::string& n) { return n.rfind("v6-local-2", 0) == 0; }),
-              15);
+              16);
     for (int day = 0; day <= 14; ++day) {
         EXPECT_TRUE(fs::exists(folder() / dayFile(today - std::chrono::hours(24) * day))) << day;
     }
     EXPECT_FALSE(fs::exists(folder() / dayFile(today - std::chrono::hours(24) * 15)));
     EXPECT_TRUE(fs::exists(folder() / ("v6-local-android-autofill-" + insideWindow)));
     EXPECT_FALSE(fs::exists(folder() / ("v6-local-ios-autofill-" + outsideWindow)));
+    EXPECT_TRUE(fs::exists(folder() / ("v6-local-" + partInside)));
+    EXPECT_FALSE(fs::exists(folder() / ("v6-local-" + partOutside)));
     EXPECT_FALSE(fs::exists(stored("local.log")));
     EXPECT_TRUE(fs::exists(stored("settings.json")));
+}
+
+// Whatever writes to it, the log stops growing: a day's file is moved aside when full, and only
+// the two most recent old parts stay, in names that the limited read and the cleaning still order
+// and date.
+TEST_F(LocalLoggerTest, AFullDayFileIsMovedAsideAndOnlyTwoOldPartsAreKept)
+{
+    setNow(DateTime::local(2025, 3, 5, 12));
+    createFolder();
+    writeFile(stored("local-2025-03-04.log"), "yesterday\n");
+    writeFile(stored("local-2025-03-04.1.log"), "yesterday's old part\n");
+
+    // Lines of 64 KiB, numbered: five files' worth.
+    const std::string padding(64 * 1024, '.');
+    const int lines = static_cast<int>(5 * LocalLogger::kRotationSize / padding.size());
+    for (int line = 0; line < lines; ++line) LocalLogger::write(std::to_string(line) + " " + padding);
+
+    const auto firstLineOf = [&](const std::string& name) {
+        const std::string text = readFile(stored(name));
+        const std::size_t start = text.find(" - ", text.find(" - ") + 3) + 3;
+        return std::stoi(text.substr(start, text.find(' ', start) - start));
+    };
+    std::uint64_t total = 0;
+    for (const char* name : {"local-2025-03-05.log", "local-2025-03-05.2.log", "local-2025-03-05.1.log"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(fs::exists(stored(name)));
+        EXPECT_LE(fs::file_size(stored(name)), LocalLogger::kRotationSize);
+        total += fs::file_size(stored(name));
+    }
+    EXPECT_GT(total, 2 * LocalLogger::kRotationSize);
+    EXPECT_FALSE(fs::exists(stored("local-2025-03-05.3.log")));
+    EXPECT_FALSE(fs::exists(stored("local-2025-03-04.1.log"))) << "an old part of another day";
+    EXPECT_EQ(readFile(stored("local-2025-03-04.log")), "yesterday\n") << "a day's own file stays";
+    // The newest lines are in the day's file, the parts before them in order, the oldest gone.
+    const std::string today = readFile(stored("local-2025-03-05.log"));
+    EXPECT_NE(today.find(std::to_string(lines - 1) + " ."), std::string::npos);
+    EXPECT_LT(firstLineOf("local-2025-03-05.1.log"), firstLineOf("local-2025-03-05.2.log"));
+    EXPECT_LT(firstLineOf("local-2025-03-05.2.log"), firstLineOf("local-2025-03-05.log"));
+    EXPECT_GT(firstLineOf("local-2025-03-05.1.log"), 0);
+
+    const auto logs = LocalLogger::readLogsLimited(LocalLogger::kRotationSize * 4);
+    std::vector<std::string> names;
+    for (const auto& [name, text] : logs) names.push_back(name);
+    EXPECT_THAT(names, ElementsAre("v6-local-2025-03-05.log", "v6-local-2025-03-05.2.log", "v6-local-2025-03-05.1.log",
+                                   "v6-local-2025-03-04.log"));
 }
 
 TEST_F(LocalLoggerTest, LimitedReadTakesTheNewestFilesWithinTheBudget)

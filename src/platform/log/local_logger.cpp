@@ -1,6 +1,7 @@
 #include "platform/log/local_logger.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,8 @@ struct LoggerState {
     // The output of the day being written: at most one file is open.
     std::string openDate;
     int fd = -1;
+    // Bytes in the open file, counted from its size when opened.
+    std::uint64_t size = 0;
 };
 
 LoggerState& loggerState()
@@ -58,6 +61,30 @@ void replaceAll(std::string& text, std::string_view part)
     }
 }
 
+// "local-<date>.<part>.log": the higher the part, the more recent, so that names sorted in
+// reverse still come newest first.
+std::string partName(const std::string& date, int part)
+{
+    return "local-" + date + "." + std::to_string(part) + ".log";
+}
+
+// The name without the ".<part>" of an old part; the name itself otherwise.
+std::string withoutPartNumber(const std::string& name)
+{
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot + 1 == name.size()) return name;
+    const bool digits = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.end(),
+                                    [](char c) { return c >= '0' && c <= '9'; });
+    return digits ? name.substr(0, dot) : name;
+}
+
+bool isPartOfAnotherDay(const std::string& name, const std::string& date)
+{
+    if (!name.starts_with("v6-local-") || !name.ends_with(".log")) return false;
+    const std::string stem = name.substr(0, name.size() - 4);
+    return withoutPartNumber(stem) != stem && !name.starts_with("v6-local-" + date + ".");
+}
+
 // Deletes the legacy file and every daily file outside the retention window; never fails.
 void cleanPreviousFiles(const DateTime& today)
 {
@@ -75,7 +102,8 @@ void cleanPreviousFiles(const DateTime& today)
             for (std::string_view part : {"v6-local-", ".log", "android-autofill-", "ios-autofill-"}) {
                 replaceAll(name, part);
             }
-            if (!kept.contains(name)) fs::remove(entry.path(), ignored);
+            // An old part of a day goes with its day.
+            if (!kept.contains(withoutPartNumber(name))) fs::remove(entry.path(), ignored);
         }
     } catch (...) {
         // Cleaning is best effort: a log file left behind is harmless.
@@ -99,10 +127,41 @@ int todaysOutput(LoggerState& s, const DateTime& moment, const std::string& date
         throw std::system_error(errno, std::generic_category(),
                                 "Cannot open " + file.filename().string());
     }
+    struct stat opened {};
+    s.size = ::fstat(fd, &opened) == 0 ? static_cast<std::uint64_t>(opened.st_size) : 0;
     s.fd = fd;
     s.openDate = date;
     cleanPreviousFiles(moment);
     return fd;
+}
+
+// Moves the day's file aside as its newest old part (the older ones one place down, the oldest
+// and those of other days deleted) and opens the day's file anew. When the file cannot be moved,
+// it is written on, and moving it is tried again once it has grown by as much again.
+int rotatedOutput(LoggerState& s, const DateTime& moment, const std::string& date)
+{
+    std::error_code ignored;
+    try {
+        for (const fs::directory_entry& entry : TessalyFiles::listDirectoryContent()) {
+            if (isPartOfAnotherDay(entry.path().filename().string(), date)) fs::remove(entry.path(), ignored);
+        }
+    } catch (const fs::filesystem_error&) {
+        // The parts of other days stay until the next rotation.
+    }
+    fs::remove(TessalyFiles::getFile(partName(date, 1)), ignored);
+    for (int part = 2; part <= LocalLogger::kKeptParts; ++part) {
+        fs::rename(TessalyFiles::getFile(partName(date, part)), TessalyFiles::getFile(partName(date, part - 1)),
+                   ignored);
+    }
+    std::error_code moved;
+    fs::rename(TessalyFiles::getFile("local-" + date + ".log"),
+               TessalyFiles::getFile(partName(date, LocalLogger::kKeptParts)), moved);
+    if (moved) {
+        s.size = 0;
+        return s.fd;
+    }
+    closeOutput(s);
+    return todaysOutput(s, moment, date);
 }
 
 // One write call, so that concurrent lines never interleave. False when the output was closed.
@@ -145,7 +204,12 @@ void LocalLogger::write(std::string_view text)
     line += '\n';
     const std::string date = dateText(fields);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (append(todaysOutput(s, moment, date), line)) return;
+        int fd = todaysOutput(s, moment, date);
+        if (s.size > 0 && s.size + line.size() > kRotationSize) fd = rotatedOutput(s, moment, date);
+        if (append(fd, line)) {
+            s.size += line.size();
+            return;
+        }
         // The output was closed under us: open it again, once.
         s.fd = -1;
         s.openDate.clear();

@@ -17,9 +17,16 @@ namespace tessaly {
 // The app's diary: one file per local day in the app data folder ("v6-local-yyyy-MM-dd.log"),
 // kept for fifteen days. Lines are "<app version> - HH:mm:ss.mmm - <text>\n"; texts are written
 // as given, so they must not hold secrets. Thread-safe.
+//
+// A day's file that reaches kRotationSize is moved aside as an old part
+// ("v6-local-yyyy-MM-dd.2.log", the part before it ".1"), and the day goes on in a new file of
+// its own name; at most kKeptParts old parts exist in the folder, of whatever day. So the logs
+// never hold more than fifteen days of kRotationSize and kKeptParts parts, whatever writes them.
 class LocalLogger {
 public:
     static constexpr std::size_t kLimitedReadBudget = 6291456;
+    static constexpr std::uint64_t kRotationSize = std::uint64_t{4} << 20;
+    static constexpr int kKeptParts = 2;
 
     // Appends one line to today's file, opening it (and cleaning old files) on the first line of
     // a day. A file that cannot be opened raises std::system_error.
