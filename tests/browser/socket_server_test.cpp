@@ -12,6 +12,7 @@
 #include "core/json_read.h"
 #include "core/json_write.h"
 #include "platform/crypto/safari_compatible_cryptography.h"
+#include "platform/errors/sentry_error_reporter.h"
 #include "support/run_task.h"
 #include "vaults/vault_app_hooks.h"
 
@@ -352,6 +353,40 @@ TEST_F(SocketServerTest, OversizedAndUnmaskedFramesCloseTheSocket)
     }
     ExtensionClient extension(port, sessionId);
     EXPECT_EQ(served(extension, sessionId, key, 2, json::parseObject(R"({"a":1})")), json::parseObject(R"({"echo":{"a":1}})"));
+}
+
+// A local process sends the same malformed frame again and again: the log holds the fault once,
+// then, once the minute is over, how many more times it came; the flood itself adds nothing.
+TEST_F(SocketServerTest, AFloodOfMalformedFramesIsLoggedOnceWithItsCount)
+{
+    startWithSession();
+    auto reporter = std::make_shared<SentryErrorReporter>(ErrorReportingConfiguration{});
+    std::chrono::steady_clock::time_point now{};
+    reporter->setRepeatClockForTesting([&now] { return now; });
+    setErrorReporter(reporter);
+    const auto logText = [&] {
+        std::string text;
+        for (const std::string& line : logLines()) text += line + "\n";
+        return text;
+    };
+
+    ExtensionClient flood(port, sessionId);
+    constexpr int kFrames = 300;
+    flood.sendText(R"({"requestId":1})");
+    EXPECT_EQ(flood.nextFrame(), json::parseObject(kCatchAll));
+    const std::size_t afterTheFirst = logText().size();
+    for (int i = 1; i < kFrames; ++i) flood.sendText(R"({"requestId":1})");
+    for (int i = 1; i < kFrames; ++i) EXPECT_EQ(flood.nextFrame(), json::parseObject(kCatchAll));
+    EXPECT_EQ(logText().size(), afterTheFirst) << "the flood wrote nothing more";
+
+    now += RepeatedFaults::kWindow;
+    ExtensionClient extension(port, sessionId);
+    const std::string log = logText();
+    const std::string fault = "\u274c FRAMEWORK ERROR: SessionId cannot be null.\n";
+    const std::size_t first = log.find(fault);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find(fault, first + 1), std::string::npos);
+    EXPECT_NE(log.find(" - \u274c REPEATED 299 MORE TIMES: SessionId cannot be null.\n"), std::string::npos);
 }
 
 TEST_F(SocketServerTest, SessionServedAgainAfterItsSocketEnded)

@@ -255,6 +255,47 @@ TEST_F(ErrorReporterTest, OnlyTheLastHundredBreadcrumbsAreKept)
     EXPECT_EQ(crumbs.back().at("message"), "step 119");
 }
 
+// A flood of one fault (a local process sending malformed frames to the browser bridge) is one
+// line and one report, then its count once the minute is over; another fault, or the same one in
+// another place or at another level, is reported as usual.
+TEST_F(ErrorReporterTest, AnErrorRepeatedWithinAMinuteIsReportedOnceThenCounted)
+{
+    auto reporter = startedReporter();
+    std::chrono::steady_clock::time_point now{};
+    reporter->setRepeatClockForTesting([&now] { return now; });
+    const auto countOf = [](const std::string& text, const std::string& part) {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        return count;
+    };
+
+    for (int i = 0; i < 300; ++i) {
+        reporter->reportException("trace", "SocketServer.frame", frameworkError());
+        now += 100ms;
+    }
+    reporter->reportException("trace", "Other.story", frameworkError());
+    reporter->reportException("trace", "SocketServer.frame", frameworkError(), {}, ReportLevel::warning);
+    reporter->reportException("trace", "SocketServer.frame", userError());
+    reporter->reportException("trace", "SocketServer.frame", userError());
+    EXPECT_EQ(countOf(todaysLog(), "FRAMEWORK ERROR: disk gone\ntrace\n"), 3u);
+    EXPECT_EQ(countOf(todaysLog(), "USER ERROR: TimeOutAPIException\n"), 1u);
+    EXPECT_EQ(countOf(todaysLog(), "REPEATED"), 0u) << "the minute is not over";
+    EXPECT_THAT(sent(), SizeIs(3));
+
+    // Once the first report's minute is over, its count comes with the next line.
+    now += 30s;
+    reporter->addLog("next");
+    EXPECT_THAT(todaysLog(), HasSubstr(std::string(kTime) + "\u274c REPEATED 299 MORE TIMES: disk gone\n" + kTime +
+                                       "Log: next\n"));
+    now += 60s;
+    reporter->reportException("trace", "SocketServer.frame", frameworkError());
+    reporter->reportException("trace", "SocketServer.frame", frameworkError());
+    EXPECT_THAT(todaysLog(), HasSubstr("\u274c REPEATED 1 MORE TIME: TimeOutAPIException\n"));
+    EXPECT_EQ(countOf(todaysLog(), "REPEATED"), 2u) << "each count is written once";
+    EXPECT_EQ(countOf(todaysLog(), "FRAMEWORK ERROR: disk gone\ntrace\n"), 4u) << "a new minute, a new report";
+    EXPECT_THAT(sent(), SizeIs(4));
+}
+
 TEST(SentryNativeHttpClient, RequestGoesThroughTheNativePathAsAPost)
 {
     struct Case {

@@ -88,6 +88,14 @@ bool isKnownOutsideFault(const ErrorFacts& facts, const std::string& stackTrace)
            stackTrace.find("countdown_ring") != std::string::npos;
 }
 
+// The same error, raised in the same place and reported at the same level, is one fault however
+// often it comes; its stack trace does not tell it apart.
+std::string repeatKey(ReportLevel level, std::string_view context, const ErrorFacts& facts)
+{
+    return std::to_string(static_cast<int>(level)) + "\n" + std::string(context) + "\n" + facts.type + "\n" +
+           facts.text;
+}
+
 void writeLocally(const std::string& line)
 {
     try {
@@ -151,6 +159,7 @@ QCoro::Task<> SentryErrorReporter::initialize(std::string flavour, AppRunner app
 
 void SentryErrorReporter::addLog(std::string_view text)
 {
+    writeRepeatCounts();
     writeLocally("Log: " + std::string(text));
     if (enabled()) m_client->addBreadcrumb(std::string(text));
 }
@@ -171,6 +180,8 @@ void SentryErrorReporter::reportException(std::string stackTrace, std::string_vi
     if (isKnownOutsideFault(facts, stackTrace)) return;
     const bool isUser = facts.family == Family::user;
     if (!isUser && !isResumed()) return;
+    writeRepeatCounts();
+    if (!m_repeats.admit(repeatKey(level, context, facts), levelMark(level), facts.text)) return;
     switch (facts.family) {
     case Family::user:
         writeLocally(levelMark(level) + " USER ERROR: " + facts.text);
@@ -192,6 +203,16 @@ ErrorReporter::NavigationObserver SentryErrorReporter::navigatorObserver()
     return [this](const std::string& previousPage, const std::string& page) {
         if (enabled()) m_client->addNavigationBreadcrumb(previousPage, page);
     };
+}
+
+void SentryErrorReporter::setRepeatClockForTesting(RepeatedFaults::Clock clock)
+{
+    m_repeats.setClockForTesting(std::move(clock));
+}
+
+void SentryErrorReporter::writeRepeatCounts()
+{
+    for (const std::string& line : m_repeats.takeEndedCounts()) writeLocally(line);
 }
 
 void SentryErrorReporter::setLifecycleResumedProvider(std::function<bool()> isResumed)

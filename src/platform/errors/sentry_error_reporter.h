@@ -12,6 +12,7 @@
 #include "platform/errors/error_report_transport.h"
 #include "platform/errors/error_reporter.h"
 #include "platform/errors/error_reporting_configuration.h"
+#include "platform/errors/repeated_faults.h"
 #include "platform/errors/sentry_client.h"
 
 namespace tessaly {
@@ -22,7 +23,8 @@ namespace tessaly {
 // error). While the app is not in the foreground only user errors are written. Once remote
 // reporting runs (`enabled`), breadcrumbs and errors also go to the reporting service, except
 // user errors, internal errors of servers other than the product's, and errors a local-only
-// filter matches.
+// filter matches. An error reported again within a minute of its first report is neither written
+// nor sent, only counted; the count is written with the reporter's next line after that minute.
 class SentryErrorReporter final : public ErrorReporter {
 public:
     explicit SentryErrorReporter(
@@ -62,8 +64,12 @@ public:
     // nothing for info and debug.
     static std::string levelMark(ReportLevel level);
 
+    // Tests only: the clock the minute of repeated errors is measured on.
+    void setRepeatClockForTesting(RepeatedFaults::Clock clock);
+
 private:
     bool isResumed() const;
+    void writeRepeatCounts();
     bool shouldSend(const std::exception_ptr& error, bool isUser,
                     const std::string& serverErrorUrl) const;
 
@@ -75,6 +81,7 @@ private:
     std::function<QCoro::Task<std::string>()> m_deviceIdLoader;
     std::shared_ptr<ErrorReportTransport> m_transport;
     std::vector<std::function<bool(const std::exception_ptr&)>> m_localOnlyFilters;
+    RepeatedFaults m_repeats;
 };
 
 // Start-up: creates a SentryErrorReporter, registers it as the app's reporter, and initialises
