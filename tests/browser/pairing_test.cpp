@@ -219,6 +219,35 @@ TEST_F(PairingTest, SecureSetupPairsTheExtensionThatProvesTheCode)
     spinUntil([] { return Stories::setupCurrentStepNotifier().value() == Steps::notStarted; });
 }
 
+// Sockets that prove nothing are dropped after a few seconds, but the set-up's own socket waits
+// for the user: opened before the code is typed, its proof may come close to ten seconds after
+// the secret. Once the set-up is over, it is timed like any other.
+TEST_F(PairingTest, TheSetUpSocketWaitsForTheUserPastTheDeadlineOfOtherSockets)
+{
+    const std::string sessionId = secureSetup();
+    ExtensionClient client(port, sessionId);
+    ExtensionClient stranger(port, "stranger");
+    clock->advance(SocketServer::kProofDeadline);
+    stranger.waitForClose();
+    ASSERT_TRUE(client.isConnected());
+
+    const Bytes key = pairUpToTheSecret(client, sessionId);
+    clock->advance(9s);
+    ASSERT_TRUE(client.isConnected());
+    EXPECT_EQ(proof(client, sessionId, client.privateKey(), key), json::parseObject(R"({"status":"ok"})"));
+    EXPECT_EQ(served(client, sessionId, key), json::parseObject(R"({"echo":{"a":1}})"));
+
+    // A set-up forgotten by a new one, its socket silent.
+    const std::string abandoned = secureSetup();
+    ExtensionClient silent(port, abandoned);
+    clock->advance(SocketServer::kProofDeadline);
+    ASSERT_TRUE(silent.isConnected());
+    secureSetup();
+    clock->advance(SocketServer::kProofDeadline);
+    silent.waitForClose();
+    EXPECT_TRUE(client.isConnected());
+}
+
 TEST_F(PairingTest, SecondStepOneEndsTheSetUp)
 {
     const std::string sessionId = secureSetup();

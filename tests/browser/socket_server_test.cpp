@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <functional>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <sodium.h>
 
 #include "browser/bridge_fixture.h"
@@ -353,6 +360,119 @@ TEST_F(SocketServerTest, OversizedAndUnmaskedFramesCloseTheSocket)
     }
     ExtensionClient extension(port, sessionId);
     EXPECT_EQ(served(extension, sessionId, key, 2, json::parseObject(R"({"a":1})")), json::parseObject(R"({"echo":{"a":1}})"));
+}
+
+// Connections that prove nothing hold descriptors: past the cap the oldest go, and none stays
+// past the deadline, whether its request head never came or its socket never sent a frame; an
+// extension that connects after them is served and keeps its socket.
+TEST_F(SocketServerTest, IdleConnectionsPastTheCapGiveWayToAnExtension)
+{
+    startWithSession();
+    constexpr std::size_t kUpgraded = 16;
+    constexpr std::size_t kPastTheCap = 8;
+    std::vector<std::unique_ptr<ExtensionClient>> silentSockets;
+    for (std::size_t i = 0; i < kUpgraded; ++i) {
+        silentSockets.push_back(std::make_unique<ExtensionClient>(port, "idle-" + std::to_string(i)));
+        ASSERT_TRUE(silentSockets.back()->isConnected()) << i;
+    }
+    std::vector<std::unique_ptr<QTcpSocket>> withoutHead;
+    for (std::size_t i = kUpgraded; i < SocketServer::kMaxUnprovedConnections + kPastTheCap; ++i) {
+        withoutHead.push_back(std::make_unique<QTcpSocket>());
+        withoutHead.back()->connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+        // One at a time, so that which are the oldest is known.
+        spinUntil([&] { return withoutHead.back()->state() == QAbstractSocket::ConnectedState; });
+        QCoreApplication::processEvents();
+    }
+    const auto dropped = [&] {
+        std::size_t count = 0;
+        for (const auto& socket : silentSockets) count += socket->closed() ? 1 : 0;
+        for (const auto& socket : withoutHead) count += socket->state() == QAbstractSocket::UnconnectedState ? 1 : 0;
+        return count;
+    };
+    spinUntil([&] { return dropped() == kPastTheCap; });
+    for (std::size_t i = 0; i < kPastTheCap; ++i) EXPECT_TRUE(silentSockets[i]->closed()) << "the oldest go: " << i;
+
+    ExtensionClient extension(port, sessionId);
+    EXPECT_EQ(served(extension, sessionId, key, 1, json::parseObject(R"({"a":1})")), json::parseObject(R"({"echo":{"a":1}})"));
+    spinUntil([&] { return dropped() == kPastTheCap + 1; });
+    EXPECT_TRUE(silentSockets[kPastTheCap]->closed()) << "the extension took the place of the oldest";
+
+    clock->advance(SocketServer::kProofDeadline - 1ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dropped(), kPastTheCap + 1);
+    clock->advance(1ms);
+    spinUntil([&] { return dropped() == silentSockets.size() + withoutHead.size(); });
+    ASSERT_TRUE(extension.isConnected());
+    EXPECT_EQ(served(extension, sessionId, key, 2, json::parseObject(R"({"b":2})")), json::parseObject(R"({"echo":{"b":2}})"));
+}
+
+// A local process opens hundreds of idle connections with the descriptors of the app nearly all
+// in use: the bridge keeps only a few of them, so the app keeps its descriptors and an extension
+// is still served.
+TEST_F(SocketServerTest, IdleConnectionsDoNotExhaustTheAppsDescriptors)
+{
+    startWithSession();
+    const auto openDescriptors = [] {
+        return static_cast<rlim_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                 std::filesystem::directory_iterator()));
+    };
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    struct Restore {
+        rlimit limit;
+        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{original};
+    constexpr rlim_t kHeadroom = 150;
+    constexpr int kIdleConnections = 600;
+    const rlim_t inUse = openDescriptors();
+    rlimit lowered = original;
+    lowered.rlim_cur = std::min(original.rlim_cur, inUse + kHeadroom);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+
+    // Half of them send nothing, half a WebSocket request and nothing after it.
+    const char* script = R"(
+import resource, select, socket, sys, time
+port, count = int(sys.argv[1]), int(sys.argv[2])
+# Not the app's limit, which it inherited.
+hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
+resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, count + 64), hard))
+head = (b"GET /idle HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        b"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+sockets = []
+for i in range(count):
+    s = socket.socket()
+    s.setblocking(False)
+    s.connect_ex(("127.0.0.1", port))
+    sockets.append(s)
+deadline = time.time() + 5
+pending = list(sockets)
+while pending and time.time() < deadline:
+    _, writable, _ = select.select([], pending[:500], [], 0.2)
+    pending = [s for s in pending if s not in writable]
+for i, s in enumerate(sockets):
+    if i % 2 == 0 and s not in pending:
+        try:
+            s.send(head)
+        except OSError:
+            pass
+print("ready", flush=True)
+sys.stdin.read()
+)";
+    QProcess flood;
+    flood.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QString::fromUtf8(script), QString::number(port), QString::number(kIdleConnections)});
+    ASSERT_TRUE(flood.waitForStarted());
+    spinUntil([&] { return flood.readAllStandardOutput().contains("ready") || flood.state() == QProcess::NotRunning; }, 30s);
+    ASSERT_EQ(flood.state(), QProcess::Running) << flood.readAllStandardError().toStdString();
+    // Settle what the flood left waiting.
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    ExtensionClient extension(port, sessionId);
+    ASSERT_TRUE(extension.isConnected());
+    EXPECT_EQ(served(extension, sessionId, key, 1, json::parseObject(R"({"a":1})")), json::parseObject(R"({"echo":{"a":1}})"));
+    EXPECT_LE(openDescriptors(), inUse + SocketServer::kMaxUnprovedConnections + 16);
+    flood.closeWriteChannel();
+    flood.waitForFinished();
 }
 
 // A local process sends the same malformed frame again and again: the log holds the fault once,

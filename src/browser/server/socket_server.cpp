@@ -165,11 +165,58 @@ void SocketServer::onTcpConnection()
 {
     while (m_tcpServer->hasPendingConnections()) {
         QTcpSocket* socket = m_tcpServer->nextPendingConnection();
+        admitUnproved(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspectHandshake(socket); });
         // A client that leaves before its request was read.
         connect(socket, &QTcpSocket::disconnected, this, [socket] { socket->deleteLater(); });
         if (socket->bytesAvailable() > 0) inspectHandshake(socket);
     }
+}
+
+void SocketServer::admitUnproved(QTcpSocket* socket)
+{
+    std::erase_if(m_unproved, [](const Unproved& connection) { return !connection.wire; });
+    QPointer<QTcpSocket> wire(socket);
+    m_unproved.push_back({wire, bridgeClock().startTimer(kProofDeadline, [this, wire] { onProofDeadline(wire); })});
+    const auto waiting = [this](const Unproved& connection) {
+        return connection.wire && !isSetUpWire(connection.wire);
+    };
+    while (static_cast<std::size_t>(std::count_if(m_unproved.begin(), m_unproved.end(), waiting)) >
+           kMaxUnprovedConnections) {
+        dropUnproved(std::find_if(m_unproved.begin(), m_unproved.end(), waiting));
+    }
+}
+
+void SocketServer::onProofDeadline(QPointer<QTcpSocket> wire)
+{
+    if (!wire) {
+        std::erase_if(m_unproved, [](const Unproved& connection) { return !connection.wire; });
+        return;
+    }
+    const auto connection = std::find_if(m_unproved.begin(), m_unproved.end(),
+                                         [&wire](const Unproved& unproved) { return unproved.wire == wire; });
+    if (connection == m_unproved.end()) return;
+    if (isSetUpWire(wire)) {
+        // The set-up's own socket waits for the user; once the set-up is over it is timed again.
+        connection->deadline = bridgeClock().startTimer(kProofDeadline, [this, wire] { onProofDeadline(wire); });
+        return;
+    }
+    dropUnproved(connection);
+}
+
+void SocketServer::dropUnproved(std::vector<Unproved>::iterator connection)
+{
+    const QPointer<QTcpSocket> wire = connection->wire;
+    m_unproved.erase(connection);
+    // At once: a socket that would wait for its peer to close still holds its descriptor.
+    if (wire) wire->abort();
+}
+
+bool SocketServer::isSetUpWire(const QTcpSocket* wire) const
+{
+    if (!wire || !m_connectionBeingSetUp) return false;
+    const auto setUp = m_wires.find(m_connectionBeingSetUp.data());
+    return setUp != m_wires.end() && setUp->second == wire;
 }
 
 void SocketServer::inspectHandshake(QTcpSocket* socket)
@@ -532,6 +579,9 @@ void SocketServer::authorizeSessionDirectly(Bytes key, std::string sessionId)
 
 void SocketServer::markConnectionAsAuthorized(QWebSocket* channel, std::string sessionId)
 {
+    if (const auto wire = m_wires.find(channel); wire != m_wires.end()) {
+        std::erase_if(m_unproved, [&wire](const Unproved& connection) { return connection.wire == wire->second; });
+    }
     m_channels[sessionId] = channel;
     // Copies: a hook may replace itself while it runs.
     if (const auto authorized = onQuickSetupSessionAuthorized) authorized(sessionId);

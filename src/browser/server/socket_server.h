@@ -45,6 +45,11 @@ struct SocketCloseReason {
 // a channel key; every request and answer of a session is encrypted with its key. Only browser
 // extensions (or native clients, which send no Origin) may open a socket.
 //
+// A connection holds a descriptor from the moment it comes; until it proves a session's key (its
+// first request opens with the key, or its pairing proof holds) it may be anyone's, so few are
+// kept and not for long: see kMaxUnprovedConnections. The socket of the secure set-up in
+// progress waits for the user instead, and ends with the set-up.
+//
 // Always held by a std::shared_ptr (create()): a frame's work keeps the server alive until it
 // ends. Event loop only; nothing here waits on another thread.
 class SocketServer : public QObject, public std::enable_shared_from_this<SocketServer> {
@@ -67,6 +72,13 @@ public:
     // 1009 before any of it is buffered.
     static constexpr std::uint64_t kMaxIncomingFrameSize = std::uint64_t{8} << 20;
     static constexpr std::uint64_t kMaxIncomingMessageSize = std::uint64_t{8} << 20;
+    // Connections that have not proved a session's key, whether their request head is still
+    // coming or their socket waits: a newcomer past this many drops the oldest, and each is
+    // dropped once kProofDeadline has passed since it came. An extension proves its key with its
+    // first frame, at once; a local process holding connections open cannot take the
+    // descriptors the app needs, nor keep an extension out.
+    static constexpr std::size_t kMaxUnprovedConnections = 32;
+    static constexpr std::chrono::milliseconds kProofDeadline{5000};
 
     static std::shared_ptr<SocketServer> create();
     explicit SocketServer(Token);
@@ -117,8 +129,17 @@ public:
 private:
     struct Channel;
     struct WireScreen;
+    struct Unproved {
+        QPointer<QTcpSocket> wire;
+        std::unique_ptr<BridgeTimer> deadline;
+    };
 
     void onTcpConnection();
+    void admitUnproved(QTcpSocket* socket);
+    // Takes its own copy: the timer that calls it may go while it runs.
+    void onProofDeadline(QPointer<QTcpSocket> wire);
+    void dropUnproved(std::vector<Unproved>::iterator connection);
+    bool isSetUpWire(const QTcpSocket* wire) const;
     void inspectHandshake(QTcpSocket* socket);
     void onWebSocket();
     // Runs on each arrival of bytes before the WebSocket reads them: a client frame without a
@@ -158,6 +179,8 @@ private:
     std::vector<QPointer<QTcpSocket>> m_upgrading;
     std::map<QWebSocket*, QPointer<QTcpSocket>> m_wires;
     std::map<QTcpSocket*, std::shared_ptr<WireScreen>> m_screens;
+    // Every connection that has not proved a session's key yet, oldest first.
+    std::vector<Unproved> m_unproved;
     // Kept from one answer to the next, so that a vault's list of megabytes is not faulted into
     // new memory twice for each request: its sealed text, and its frames as handed to a socket
     // (shared with the socket until written out). Neither holds anything but ciphertext; both
