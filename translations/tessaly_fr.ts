@@ -3549,6 +3549,10 @@ To be able to read it, one must first have access to your device, unlock it, the
         <translation>Mot de passe supprimé</translation>
     </message>
     <message>
+        <source>Password removed. The change will be synchronised later</source>
+        <translation>Mot de passe supprimé. La modification sera synchronisée plus tard</translation>
+    </message>
+    <message>
         <source>Vault&apos;s password &amp; biometry</source>
         <translation>Mot de passe de votre coffre &amp; biométrie</translation>
     </message>
@@ -3794,6 +3798,10 @@ To be able to read it, one must first have access to your device, unlock it, the
     <message>
         <source>Password saved</source>
         <translation>Mot de passe enregistré</translation>
+    </message>
+    <message>
+        <source>Password saved. The change will be synchronised later</source>
+        <translation>Mot de passe enregistré. La modification sera synchronisée plus tard</translation>
     </message>
 </context>
 <context>

@@ -144,7 +144,7 @@ protected:
     }
 
     // The master password page, filled and submitted; waits for the toast.
-    void chooseMasterPassword(const QString& password)
+    void chooseMasterPassword(const QString& password, const QString& toast = QStringLiteral("Password saved"))
     {
         spinUntil([&] { return topPage() == QStringLiteral("createMasterPasswordPage"); }, 60s);
         ASSERT_EQ(topPage(), QStringLiteral("createMasterPasswordPage"));
@@ -157,8 +157,15 @@ protected:
             QTest::keyClicks(edit, password);
         }
         QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("masterPasswordSubmit")), Qt::LeftButton);
-        spinUntil([&] { return toastTexts().contains(QStringLiteral("Password saved")); }, 120s);
-        ASSERT_TRUE(toastTexts().contains(QStringLiteral("Password saved")));
+        // Until the story's own toast, which may say the password was not set.
+        const auto told = [&] {
+            for (const QString& text : toastTexts())
+                if (text.startsWith(QStringLiteral("Password saved")) || text.startsWith(QStringLiteral("The password could not be set")))
+                    return true;
+            return false;
+        };
+        spinUntil(told, 120s);
+        ASSERT_TRUE(toastTexts().contains(toast)) << toastTexts().join(QLatin1Char('|')).toStdString();
         ToastHost::current()->clearAll();
     }
 
@@ -170,6 +177,26 @@ protected:
         type(QStringLiteral("passwordDialogField"), password);
         QTest::keyClick(find(QStringLiteral("passwordDialogField")), Qt::Key_Return);
         spinUntil([&] { return !find(QStringLiteral("passwordDialog")); }, 120s);
+    }
+
+    // From the vault page: locks, starts again and opens the vault with the password.
+    void lockAndUnlockWith(std::int64_t index, const QString& password)
+    {
+        lockAndRestart();
+        ASSERT_NE(openPasswordDialog(index), nullptr);
+        answerPasswordDialog(password);
+        spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); }, 120s);
+        ASSERT_EQ(topPage(), QStringLiteral("vaultPage")) << "the password opens the vault";
+    }
+
+    // From the vault page: locks, starts again and opens the vault, which asks no password.
+    void lockAndOpenWithoutPassword(std::int64_t index)
+    {
+        lockAndRestart();
+        click(QStringLiteral("vaultTile_%1").arg(index));
+        spinUntil([&] { return topPage() == QStringLiteral("vaultPage") || find(QStringLiteral("passwordDialog")); }, 120s);
+        EXPECT_EQ(find(QStringLiteral("passwordDialog")), nullptr);
+        EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
     }
 
     QPushButton* dialogButton(const char* dialog, const char* button)
@@ -223,12 +250,8 @@ TEST_F(SettingsPagesTest, DefineChangeAndRemoveTheMasterPasswordThenUnlockWithEa
 
     spinUntil([&] { return topPage() == QStringLiteral("vaultPasswordPage"); });
     backToVaultPage();
-    lockAndRestart();
     const std::int64_t index = onlyVault();
-    ASSERT_NE(openPasswordDialog(index), nullptr);
-    answerPasswordDialog(QStringLiteral("second secret phrase"));
-    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); }, 120s);
-    ASSERT_EQ(topPage(), QStringLiteral("vaultPage")) << "the changed password opens the vault";
+    ASSERT_NO_FATAL_FAILURE(lockAndUnlockWith(index, QStringLiteral("second secret phrase")));
 
     // Removal: cancelling the warning does nothing; confirming asks the password.
     openVaultPassword();
@@ -253,12 +276,37 @@ TEST_F(SettingsPagesTest, DefineChangeAndRemoveTheMasterPasswordThenUnlockWithEa
 
     // Without a password the vault opens without asking one.
     backToVaultPage();
-    lockAndRestart();
-    click(QStringLiteral("vaultTile_%1").arg(index));
-    spinUntil([&] { return topPage() == QStringLiteral("vaultPage") || find(QStringLiteral("passwordDialog")); }, 120s);
-    EXPECT_EQ(find(QStringLiteral("passwordDialog")), nullptr);
-    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    lockAndOpenWithoutPassword(index);
     EXPECT_TRUE(reporter->reports.empty()) << reporter->reports.front().context;
+    for (const std::string& line : reporter->logs) EXPECT_EQ(line.find("secret phrase"), std::string::npos) << line;
+}
+
+TEST_F(SettingsPagesTest, WithTheServerUnreachableAPasswordChangeIsSavedAndTheToastSaysSo)
+{
+    createVaultWithoutPassword(QStringLiteral("Cabin"));
+    const std::int64_t index = onlyVault();
+    server->control("POST", "faults", {{"action", "drop"}, {"times", 0}});
+
+    openVaultPassword();
+    click(QStringLiteral("defineMasterPasswordButton"));
+    chooseMasterPassword(QStringLiteral("offline secret phrase"),
+                         QStringLiteral("Password saved. The change will be synchronised later: You have no internet connection."));
+    spinUntil([&] { return shownOnTop(QStringLiteral("removeMasterPasswordButton")); });
+    EXPECT_TRUE(shownOnTop(QStringLiteral("editMasterPasswordButton")));
+    // The password the toast told of opens the vault.
+    backToVaultPage();
+    ASSERT_NO_FATAL_FAILURE(lockAndUnlockWith(index, QStringLiteral("offline secret phrase")));
+
+    openVaultPassword();
+    click(QStringLiteral("removeMasterPasswordButton"));
+    dialogButton("confirmationDialog", "confirmButton")->click();
+    answerPasswordDialog(QStringLiteral("offline secret phrase"));
+    spinUntil([&] { return !toastTexts().filter(QStringLiteral("remove")).isEmpty(); }, 120s);
+    EXPECT_EQ(toastTexts().filter(QStringLiteral("remove")),
+              QStringList{QStringLiteral("Password removed. The change will be synchronised later: You have no internet connection.")});
+    spinUntil([&] { return shownOnTop(QStringLiteral("defineMasterPasswordButton")); });
+    backToVaultPage();
+    lockAndOpenWithoutPassword(index);
     for (const std::string& line : reporter->logs) EXPECT_EQ(line.find("secret phrase"), std::string::npos) << line;
 }
 

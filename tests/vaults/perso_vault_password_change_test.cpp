@@ -19,6 +19,7 @@
 #include "support/run_task.h"
 #include "vaults/perso/master_password_stories.h"
 #include "vaults/perso/data_backup_renewal.h"
+#include "vaults/perso/default_master_password.h"
 #include "vaults/setup/perso_vault_create_method.h"
 #include "vaults_fixture.h"
 
@@ -258,16 +259,19 @@ TEST_F(PersoVaultPasswordStories, DefiningOffersBiometryWhereAvailableAndRemovin
         calls.push_back(requireSpecialCharacters ? "ask special" : "ask");
         co_return std::string(kNewPassword);
     };
+    const OnChangedNotSynchronised notSynchronised = [&calls](const TessalyException*) {
+        calls.push_back("not synchronised");
+    };
     runTask(storyDefineMasterPassword([&calls](const TessalyException*) { calls.push_back("error"); },
                                       [&calls] { calls.push_back("success"); }, askNew,
-                                      [&calls] { calls.push_back("offer biometry"); }));
+                                      [&calls] { calls.push_back("offer biometry"); }, notSynchronised));
     EXPECT_THAT(calls, ElementsAre("ask", "success", "offer biometry"));
     EXPECT_TRUE(first->hasPassword());
     EXPECT_EQ(hasPasswordSetting(0), true);
 
     calls.clear();
     runTask(storyRemoveMasterPassword([&calls](const TessalyException*) { calls.push_back("error"); },
-                                      [&calls] { calls.push_back("success"); }));
+                                      [&calls] { calls.push_back("success"); }, notSynchronised));
     EXPECT_THAT(calls, ElementsAre("success"));
     EXPECT_FALSE(first->hasPassword());
     EXPECT_FALSE(runTask(first->isBiometrySetup()));
@@ -280,13 +284,111 @@ TEST_F(PersoVaultPasswordStories, DefiningOffersBiometryWhereAvailableAndRemovin
         [&shownAborted](const TessalyException* error) {
             shownAborted = dynamic_cast<const PasswordChangeAbortedForBackupError*>(error) != nullptr;
         },
-        [&calls] { calls.push_back("success"); }, askNew, [] {}));
+        [&calls] { calls.push_back("success"); }, askNew, [] {}, notSynchronised));
     EXPECT_TRUE(shownAborted);
     EXPECT_THAT(calls, ElementsAre("ask"));
     EXPECT_FALSE(first->hasPassword());
     const std::vector<std::string> contexts = reportContexts();
     EXPECT_NE(std::find(contexts.begin(), contexts.end(), "storyDefineMasterPassword"), contexts.end());
 }
+
+// A change whose synchronisation fails: what the story tells the user must be what the file holds.
+struct UnsentChangeCase {
+    const char* name;
+    bool removal;
+    boost::json::object fault;
+};
+
+class PersoVaultUnsentPasswordChange : public PersoVaultPasswordStories,
+                                       public ::testing::WithParamInterface<UnsentChangeCase> {
+protected:
+    // Opens a locked orchestrator of the vault as an unlock would with that password.
+    static void unlockWith(PersoVaultOrchestrator& vault, const std::string& password)
+    {
+        if (password == defaultMasterPassword()) runTask(vault.authWithoutPassword());
+        else runTask(vault.authWithPassword(password));
+    }
+};
+
+TEST_P(PersoVaultUnsentPasswordChange, TheUserIsToldThePasswordInForceAndTheChangeReachesTheServerOnce)
+{
+    const UnsentChangeCase& c = GetParam();
+    std::string before = defaultMasterPassword();
+    std::string after = kNewPassword;
+    std::vector<std::pair<std::int64_t, std::string>> updates{{firstDevice, kNewPassword}};
+    if (c.removal) {
+        runTask(first->registerPassword(kNewPassword));
+        std::swap(before, after);
+        updates.emplace_back(firstDevice, defaultMasterPassword());
+    }
+    addFault(c.fault);
+
+    std::vector<std::string> calls;
+    std::string told;
+    const auto onError = [&](const TessalyException*) {
+        calls.push_back("error");
+        told = before;
+    };
+    const auto onSuccess = [&] {
+        calls.push_back("success");
+        told = after;
+    };
+    const OnChangedNotSynchronised notSynchronised = [&](const TessalyException* error) {
+        calls.push_back(error ? "not synchronised, with its reason" : "not synchronised");
+        told = after;
+    };
+    if (c.removal) {
+        runTask(storyRemoveMasterPassword(onError, onSuccess, notSynchronised));
+    } else {
+        AskNewPassword askNew = [](bool) -> QCoro::Task<std::optional<std::string>> {
+            co_return std::string(kNewPassword);
+        };
+        runTask(storyDefineMasterPassword(onError, onSuccess, askNew, [] {}, notSynchronised));
+    }
+    EXPECT_THAT(calls, ElementsAre("not synchronised, with its reason"));
+    EXPECT_EQ(first->hasPassword(), !c.removal);
+
+    // Locked, the vault opens with the password the user was told is in force, and only with it.
+    runTask(first->lock());
+    EXPECT_EQ(hooks->count("restart"), 1);
+    EXPECT_THROW(unlockWith(*reloaded(*first), before), WrongMasterPasswordException);
+    unlockWith(*first, told);
+    ASSERT_TRUE(first->isUnlocked());
+    EXPECT_EQ(passwordUpdates(contentOf(*first)->eventQueue), std::vector(updates.end() - 1, updates.end()));
+
+    // Once the server answers, the change is in its log once, however often this device
+    // synchronises, and the other device learns of it.
+    server->control("DELETE", "faults");
+    runTask(first->launchDeviceSynchro());
+    runTask(first->launchDeviceSynchro());
+    EXPECT_THAT(contentOf(*first)->eventQueue, IsEmpty());
+    EXPECT_EQ(passwordUpdates(serverEvents(*first)), updates);
+    runTask(second->launchDeviceSynchro());
+    EXPECT_EQ(second->devicesWithDifferentMasterPassword().size(), c.removal ? 0u : 1u);
+    expectNoSecretReported(kNewPassword);
+}
+
+boost::json::object everyRequestDropped()
+{
+    return {{"action", "drop"}, {"times", 0}};
+}
+
+boost::json::object uploadReplyLost()
+{
+    return {{"action", "drop"}, {"endpoint", "update-perso-vault-events"}, {"phase", "after"}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachLoss, PersoVaultUnsentPasswordChange,
+    ::testing::Values(UnsentChangeCase{"change with every request dropped", false, everyRequestDropped()},
+                      UnsentChangeCase{"change whose stored upload lost its reply", false, uploadReplyLost()},
+                      UnsentChangeCase{"removal with every request dropped", true, everyRequestDropped()},
+                      UnsentChangeCase{"removal whose stored upload lost its reply", true, uploadReplyLost()}),
+    [](const ::testing::TestParamInfo<UnsentChangeCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 }  // namespace
 }  // namespace tessaly::testing

@@ -11,6 +11,7 @@
 
 #include "core/base64.h"
 #include "core/json_write.h"
+#include "model/events/device_events.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "state/app/loading_state.h"
@@ -272,6 +273,33 @@ TEST_F(PersoVaultRecovery, AForgottenPasswordIsReplacedWithOneKeyOrAllKeys)
         EXPECT_TRUE(again->isUnlocked());
     }
     expectNoSecretInLogs(secrets);
+}
+
+TEST_F(PersoVaultRecovery, AReplacedPasswordTheServerCannotBeToldOfYetStillOpensTheVault)
+{
+    aliceForgetsHerPassword();
+    const std::string newPassword = "replaced-while-offline";
+    const std::string code =
+        runTask(bob->sendContactMasterPasswordBackup(bob->trustedContacts()[0].contactRelationshipID, false))
+            .physicalTransferCodes;
+    addFault({{"action", "drop"}, {"endpoint", "get-perso-vault-events"}, {"times", 0}});
+    runTask(storySubmitPersoPasswordForgottenCode(forgotten(code, newPassword)));
+    EXPECT_THAT(calls, ElementsAre("new password?", "success", "go to vault"));
+    EXPECT_EQ(currentVault().value(), (CurrentVault{0, false}));
+    const auto again = reloaded(*alice);
+    runTask(again->authWithPassword(newPassword));
+    EXPECT_TRUE(again->isUnlocked());
+
+    // The change waited in the file and goes with the next synchronisation.
+    server->control("DELETE", "faults");
+    runTask(again->launchDeviceSynchro());
+    long recorded = 0;
+    for (const auto& [index, event] : serverLog(*again)) {
+        const auto* update = event ? event->getIf<MasterPasswordUpdate>() : nullptr;
+        if (update && update->masterPwd() == newPassword) ++recorded;
+    }
+    EXPECT_EQ(recorded, 1);
+    expectNoSecretInLogs({newPassword, secretPartsOf(code)});
 }
 
 TEST_F(PersoVaultRecovery, EachKeyIsTriedInTurnAndTheLogSaysWhyOneFailed)

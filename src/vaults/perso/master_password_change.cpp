@@ -33,17 +33,20 @@ bool PersoVaultOrchestrator::checkPassword(const std::string& password) const
     return session().masterPassword.text() == password;
 }
 
-QCoro::Task<> PersoVaultOrchestrator::registerPassword(std::string password)
+QCoro::Task<PasswordChangeInForce> PersoVaultOrchestrator::registerPassword(std::string password)
 {
     const auto alive = keepAlive();
     session();
     // No synchronisation may carry the change away before it is complete.
     auto change = [this, secret = std::make_shared<SecretText>(std::move(password))](
-                      SyncLockGuard& guard) -> QCoro::Task<> { co_await changeMasterPassword(secret->text(), &guard); };
-    co_await synchronizedOnSyncLock(nullptr, change);
+                      SyncLockGuard& guard) -> QCoro::Task<PasswordChangeInForce> {
+        co_return co_await changeMasterPassword(secret->text(), &guard);
+    };
+    co_return co_await synchronizedOnSyncLock(nullptr, change);
 }
 
-QCoro::Task<> PersoVaultOrchestrator::changeMasterPassword(std::string password, const SyncLockGuard* guard)
+QCoro::Task<PasswordChangeInForce> PersoVaultOrchestrator::changeMasterPassword(std::string password,
+                                                                             const SyncLockGuard* guard)
 {
     const auto alive = keepAlive();
     SecretText newPassword(std::move(password));
@@ -67,7 +70,16 @@ QCoro::Task<> PersoVaultOrchestrator::changeMasterPassword(std::string password,
 
     co_await queueAndWritePasswordChange(std::move(update), newPassword.text(), std::move(encryptedBackup));
     co_await _updateMasterPasswordInKeychain();
-    co_await launchDeviceSynchro(guard);
+    co_return co_await synchronisePasswordChange(guard);
+}
+
+QCoro::Task<PasswordChangeInForce> PersoVaultOrchestrator::synchronisePasswordChange(const SyncLockGuard* guard)
+{
+    // The file opens with the new password only: a failure here must not read as a change that
+    // did not happen. The event stays queued in the file and goes with the next synchronisation,
+    // which drops it instead when the server already took it.
+    const Attempt<> synchronised = co_await attempt(launchDeviceSynchro(guard));
+    co_return PasswordChangeInForce{synchronised.failure()};
 }
 
 QCoro::Task<> PersoVaultOrchestrator::queueAndWritePasswordChange(TessalyEvent update, std::string password,
@@ -91,15 +103,17 @@ QCoro::Task<> PersoVaultOrchestrator::queueAndWritePasswordChange(TessalyEvent u
     unlocked.encryptedMasterPasswordBackup = std::move(encryptedMasterPasswordBackup);
 }
 
-QCoro::Task<> PersoVaultOrchestrator::removePassword()
+QCoro::Task<PasswordChangeInForce> PersoVaultOrchestrator::removePassword()
 {
     const auto alive = keepAlive();
     session();
-    auto removal = [this](SyncLockGuard& guard) -> QCoro::Task<> { co_await dropMasterPassword(&guard); };
-    co_await synchronizedOnSyncLock(nullptr, removal);
+    auto removal = [this](SyncLockGuard& guard) -> QCoro::Task<PasswordChangeInForce> {
+        co_return co_await dropMasterPassword(&guard);
+    };
+    co_return co_await synchronizedOnSyncLock(nullptr, removal);
 }
 
-QCoro::Task<> PersoVaultOrchestrator::dropMasterPassword(const SyncLockGuard* guard)
+QCoro::Task<PasswordChangeInForce> PersoVaultOrchestrator::dropMasterPassword(const SyncLockGuard* guard)
 {
     const auto alive = keepAlive();
     const std::string defaultPassword = defaultMasterPassword();
@@ -110,7 +124,7 @@ QCoro::Task<> PersoVaultOrchestrator::dropMasterPassword(const SyncLockGuard* gu
     co_await attempt(setupAuthenticationWithoutBiometrics(), "PersoVaultOrchestrator.removePassword");
     // The password is already gone here: a failed renewal is passed on, the change stays.
     co_await renewContactDataBackups(session().trustedContacts, _allVaultEvents());
-    co_await launchDeviceSynchro(guard);
+    co_return co_await synchronisePasswordChange(guard);
 }
 
 }  // namespace tessaly

@@ -1,5 +1,6 @@
 #include "vaults/perso/master_password_stories.h"
 
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -44,26 +45,37 @@ QCoro::Task<bool> authenticateOnCurrentVault(CurrentVault current, AskCurrentPas
     co_return typed.has_value();
 }
 
+// onSuccess, or the other callback with the synchronisation's failure.
+void tellPasswordChanged(const PasswordChangeInForce& changed, const std::function<void()>& onSuccess,
+                         const OnChangedNotSynchronised& onChangedNotSynchronised)
+{
+    const std::exception_ptr& failure = changed.synchronisationFailure;
+    if (failure) onChangedNotSynchronised(failureAs<TessalyException>(failure));
+    else onSuccess();
+}
+
 QCoro::Task<> defineCurrentVaultPassword(CurrentVault current, std::string password, std::function<void()> onSuccess,
-                             std::function<void()> offerBiometricUnlock)
+                             std::function<void()> offerBiometricUnlock, OnChangedNotSynchronised onSavedNotSynchronised)
 {
     showLoader();
+    PasswordChangeInForce changed;
     if (current.isPro) co_await currentProVault(current)->updateMasterPassword(std::move(password));
-    else co_await currentPersonalVault(current)->registerPassword(std::move(password));
+    else changed = co_await currentPersonalVault(current)->registerPassword(std::move(password));
     hideLoader();
-    onSuccess();
+    tellPasswordChanged(changed, onSuccess, onSavedNotSynchronised);
     const auto& enabled = biometryEnabledByVault().value();
     const auto found = enabled.find(current.index);
     if (isBiometryAvailable && (found == enabled.end() || !found->second)) offerBiometricUnlock();
 }
 
-QCoro::Task<> removeCurrentVaultPassword(CurrentVault current, std::function<void()> onSuccess)
+QCoro::Task<> removeCurrentVaultPassword(CurrentVault current, std::function<void()> onSuccess,
+                                         OnChangedNotSynchronised onRemovedNotSynchronised)
 {
     const auto vault = currentPersonalVault(current);
     showLoader();
-    co_await vault->removePassword();
+    const PasswordChangeInForce removed = co_await vault->removePassword();
     hideLoader();
-    onSuccess();
+    tellPasswordChanged(removed, onSuccess, onRemovedNotSynchronised);
     co_await disableBiometryForCurrentVault([] {}, [] {});
 }
 
@@ -102,25 +114,29 @@ QCoro::Task<bool> storyAuthenticateToUpdateMasterPassword(AskCurrentPassword ask
 
 QCoro::Task<> storyDefineMasterPassword(std::function<void(const TessalyException*)> onError,
                                         std::function<void()> onSuccess, AskNewPassword askNewMasterPassword,
-                                        std::function<void()> offerBiometricUnlock)
+                                        std::function<void()> offerBiometricUnlock,
+                                        OnChangedNotSynchronised onSavedNotSynchronised)
 {
     errorReporter().addLog("storyDefineMasterPassword");
     const auto current = currentVault().value();
     if (!current) co_return;
     std::optional<std::string> password = co_await askNewMasterPassword(current->isPro);
     if (!password) co_return;
-    auto defining = defineCurrentVaultPassword(*current, std::move(*password), std::move(onSuccess), std::move(offerBiometricUnlock));
+    auto defining = defineCurrentVaultPassword(*current, std::move(*password), std::move(onSuccess),
+                                               std::move(offerBiometricUnlock), std::move(onSavedNotSynchronised));
     const Attempt<> defined = co_await attempt(std::move(defining));
     if (defined.failed()) failPasswordStory(defined, onError, "storyDefineMasterPassword");
 }
 
 QCoro::Task<> storyRemoveMasterPassword(std::function<void(const TessalyException*)> onError,
-                                        std::function<void()> onSuccess)
+                                        std::function<void()> onSuccess,
+                                        OnChangedNotSynchronised onRemovedNotSynchronised)
 {
     errorReporter().addLog("storyRemoveMasterPassword");
     const auto current = currentVault().value();
     if (!current) co_return;
-    const Attempt<> removed = co_await attempt(removeCurrentVaultPassword(*current, std::move(onSuccess)));
+    auto removing = removeCurrentVaultPassword(*current, std::move(onSuccess), std::move(onRemovedNotSynchronised));
+    const Attempt<> removed = co_await attempt(std::move(removing));
     if (removed.failed()) failPasswordStory(removed, onError, "storyRemoveMasterPassword");
 }
 

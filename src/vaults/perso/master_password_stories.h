@@ -27,15 +27,24 @@ QCoro::Task<CheckPasswordResult> checkPassword(std::string password);
 // "storyAuthenticateToUpdateMasterPassword" and answers false.
 QCoro::Task<bool> storyAuthenticateToUpdateMasterPassword(AskCurrentPassword askPassword);
 
-// Defines or changes the password of the current personal vault, then offers biometric unlock
-// when the device has it and the vault does not use it yet. Failures: onError with the app's
-// exception (or null), reported under "storyDefineMasterPassword".
+// A personal vault's password change that is in force on this device but whose synchronisation
+// failed: given that failure as the app's exception (or null). Its event goes with the next
+// synchronisation.
+using OnChangedNotSynchronised = std::function<void(const TessalyException*)>;
+
+// Defines or changes the password of the current vault, then offers biometric unlock when the
+// device has it and the vault does not use it yet. A personal vault whose change could not be
+// synchronised calls onSavedNotSynchronised instead of onSuccess. Failures (the password did not
+// change): onError with the app's exception (or null), reported under "storyDefineMasterPassword".
 QCoro::Task<> storyDefineMasterPassword(std::function<void(const TessalyException*)> onError,
                                         std::function<void()> onSuccess, AskNewPassword askNewMasterPassword,
-                                        std::function<void()> offerBiometricUnlock);
+                                        std::function<void()> offerBiometricUnlock,
+                                        OnChangedNotSynchronised onSavedNotSynchronised);
 
-// Returns the current personal vault to the default password and turns its biometric unlock off.
+// Returns the current personal vault to the default password and turns its biometric unlock off;
+// onRemovedNotSynchronised instead of onSuccess when the removal could not be synchronised.
 QCoro::Task<> storyRemoveMasterPassword(std::function<void(const TessalyException*)> onError,
-                                        std::function<void()> onSuccess);
+                                        std::function<void()> onSuccess,
+                                        OnChangedNotSynchronised onRemovedNotSynchronised);
 
 }  // namespace tessaly

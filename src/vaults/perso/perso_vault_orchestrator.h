@@ -41,6 +41,13 @@ namespace tessaly {
 
 class GuardedBytes;
 
+// A master password change in force on this device (the file opens with the new password only)
+// and how its synchronisation went: the failure, already reported, or null when the server took
+// the event. After a failure the event waits in the queue, in the file, for the next one.
+struct PasswordChangeInForce {
+    std::exception_ptr synchronisationFailure;
+};
+
 // The one live object of one personal vault: an observable value of its state (locked or
 // unlocked) that, while unlocked, holds one private session: the decrypted content, the master
 // password, the shared vault orchestrators, the trusted-contact cache and the encrypted
@@ -142,9 +149,13 @@ public:
     // PasswordChangeAbortedForBackupError and nothing of it stays (event, file, backup line,
     // password). Then the file, HAS_PASSWORD, the password, the biometric item, and only then is
     // "updateMasterPassword" queued and synchronised.
-    QCoro::Task<> registerPassword(std::string password);
-    // Returns the unlocked vault to the default master password; the biometric item goes.
-    QCoro::Task<> removePassword();
+    // Once the file is written the change is in force and no longer fails: a failed
+    // synchronisation is in the answer.
+    QCoro::Task<PasswordChangeInForce> registerPassword(std::string password);
+    // Returns the unlocked vault to the default master password; the biometric item goes. Answers
+    // as registerPassword once the file is written; a failed renewal of the contacts' backups
+    // after it is still thrown.
+    QCoro::Task<PasswordChangeInForce> removePassword();
 
     // --- PersoEventMethods: element operations (element_operations.cpp) ---
 
@@ -485,8 +496,10 @@ private:
     // Queues `event`, then the device synchronisation and a rebuild, also on failure.
     QCoro::Task<> queueThenSynchronise(TessalyEvent event);
     // The steps of registerPassword and removePassword under syncLock.
-    QCoro::Task<> changeMasterPassword(std::string password, const SyncLockGuard* guard);
-    QCoro::Task<> dropMasterPassword(const SyncLockGuard* guard);
+    QCoro::Task<PasswordChangeInForce> changeMasterPassword(std::string password, const SyncLockGuard* guard);
+    QCoro::Task<PasswordChangeInForce> dropMasterPassword(const SyncLockGuard* guard);
+    // The synchronisation that carries a master password change already in force.
+    QCoro::Task<PasswordChangeInForce> synchronisePasswordChange(const SyncLockGuard* guard);
     // Queues `update` and writes the file with that password and backup line, all under the
     // persistence lock; on a failed write the event leaves the queue again. Then the session
     // takes the password and the backup line.

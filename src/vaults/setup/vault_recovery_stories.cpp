@@ -262,6 +262,8 @@ QCoro::Task<> PasswordRecoveryStories::encryptDataWithNewPassword(std::int64_t v
     lines.encryptedContent = co_await TessalyCryptographyV2::encryptWithPassword(std::move(content), newPassword, false);
     co_await PersoVaultPersistor::write(vaultIndex, lines.toString());
     co_await vault->authWithPassword(newPassword);
+    // The new password is in force once written; a failed synchronisation (reported) leaves its
+    // event for the next one.
     co_await vault->registerPassword(std::move(newPassword));
 }
 

@@ -282,13 +282,23 @@ QCoro::Task<std::optional<std::string>> askNewMasterPassword(bool requireSpecial
 QCoro::Task<> onDefinePasswordPressed(std::function<void()> onDone)
 {
     // Named first: temporaries built inside a co_await expression are destroyed twice here.
-    std::function<void(const TessalyException*)> onError = [](const TessalyException* error) {
+    const auto reason = [](const TessalyException* error) {
         const std::optional<QString> message = error ? exceptionMessage(*error) : std::nullopt;
+        return QStringLiteral(": ") + message.value_or(genericErrorMessage());
+    };
+    std::function<void(const TessalyException*)> onError = [reason](const TessalyException* error) {
         TessalyNotifications::error(QCoreApplication::translate("onDefinePasswordPressed", "The password could not be set") +
-                                    QStringLiteral(": ") + message.value_or(genericErrorMessage()));
+                                    reason(error));
     };
     std::function<void()> onSuccess = [onDone] {
         TessalyNotifications::success(QCoreApplication::translate("onDefinePasswordPressed", "Password saved"));
+        if (onDone) onDone();
+    };
+    // The password is in force all the same: only the other devices learn of it later.
+    OnChangedNotSynchronised onSavedNotSynchronised = [onDone, reason](const TessalyException* error) {
+        TessalyNotifications::success(
+            QCoreApplication::translate("onDefinePasswordPressed", "Password saved. The change will be synchronised later") +
+            reason(error));
         if (onDone) onDone();
     };
     // Asked by the story only where biometry is available and not yet used by the vault.
@@ -296,7 +306,7 @@ QCoro::Task<> onDefinePasswordPressed(std::function<void()> onDone)
         if (Navigator* navigator = Navigator::root(); navigator && navigator->top()) showOnBoardBiometrySheet(navigator->top());
     };
     auto defining = storyDefineMasterPassword(std::move(onError), std::move(onSuccess), askNewMasterPassword,
-                                              std::move(offerBiometricUnlock));
+                                              std::move(offerBiometricUnlock), std::move(onSavedNotSynchronised));
     co_await std::move(defining);
 }
 

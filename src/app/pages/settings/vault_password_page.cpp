@@ -127,7 +127,13 @@ QCoro::Task<> removePassword(QPointer<VaultPassword> page)
         if (page) page->rebuild();
         TessalyNotifications::success(VaultPasswordTexts::tr("Password removed"));
     };
-    auto removing = storyRemoveMasterPassword(std::move(onError), std::move(onSuccess));
+    // Removed all the same: only the other devices learn of it later.
+    OnChangedNotSynchronised onRemovedNotSynchronised = [page](const TessalyException* error) {
+        if (page) page->rebuild();
+        TessalyNotifications::success(
+            titledErrorText(VaultPasswordTexts::tr("Password removed. The change will be synchronised later"), error));
+    };
+    auto removing = storyRemoveMasterPassword(std::move(onError), std::move(onSuccess), std::move(onRemovedNotSynchronised));
     co_await std::move(removing);
 }
 
