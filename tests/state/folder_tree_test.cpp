@@ -77,8 +77,8 @@ TEST(FolderTree, FoldersNamingEachOtherAsParentAreReportedAndHungBelowTheirVault
         EXPECT_EQ(report.context, "buildFilteredFolderTree");
         messages.push_back(report.message);
     }
-    // A folder without a name is named by its identifier.
-    EXPECT_THAT(messages, ElementsAre("FolderCycleException with folder Alpha",
+    // Named by their identifiers, never by the user's names.
+    EXPECT_THAT(messages, ElementsAre("FolderCycleException with folder a",
                                       "FolderCycleException with folder b",
                                       "FolderCycleException with folder sv1/x",
                                       "FolderCycleException with folder sv1/y"));

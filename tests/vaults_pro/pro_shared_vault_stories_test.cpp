@@ -138,7 +138,7 @@ TEST_F(ProSharedVaultStories, OnlyTheOwnerRestoresAWholeSharedVaultFromTheTrash)
     Told owner;
     runTask(storyRestoreSharedVault(root, archive, owner.callbacks()));
     EXPECT_EQ(owner.successes, 1);
-    EXPECT_TRUE(logged("storyRestoreSharedVault: credential=Team, credentialId=" + rootOf(id)));
+    EXPECT_TRUE(logged("storyRestoreSharedVault: credentialId=" + rootOf(id)));
     EXPECT_FALSE(onServer(id).deletedAt.has_value());
     EXPECT_EQ(placementOf(*alice, id), archive);
     EXPECT_EQ(synchronizationState().value(), SyncState::success);
@@ -159,7 +159,7 @@ TEST_F(ProSharedVaultStories, TheMoveStoriesPlaceTheSharedVaultUnderTheChosenFol
     Told none;
     {
         LoaderWatch loader;
-        runTask(storyMoveSharedVault(rootOf(id), "Team", choose, none.callbacks()));
+        runTask(storyMoveSharedVault(rootOf(id), choose, none.callbacks()));
         EXPECT_THAT(loader.shown, IsEmpty());
     }
     EXPECT_EQ(asked, 1);
@@ -168,11 +168,10 @@ TEST_F(ProSharedVaultStories, TheMoveStoriesPlaceTheSharedVaultUnderTheChosenFol
 
     answer = pickable(archive, "Archive");
     Told moved;
-    runTask(storyMoveSharedVault(rootOf(id), "Team", choose, moved.callbacks()));
+    runTask(storyMoveSharedVault(rootOf(id), choose, moved.callbacks()));
     EXPECT_EQ(moved.successes, 1);
     EXPECT_EQ(placementOf(*alice, id), archive);
-    EXPECT_TRUE(logged("storyMoveSharedVault: folderName=Team, folderId=" + rootOf(id) +
-                       ", targetFolderName=Archive, targetFolderId=" + archive));
+    EXPECT_TRUE(logged("storyMoveSharedVault: folderId=" + rootOf(id) + ", targetFolderId=" + archive));
 
     // A folder inside a shared vault is refused by the orchestrator.
     const std::int64_t other = runTask(createProSharedVault(alice, std::string("Other")));
@@ -180,7 +179,7 @@ TEST_F(ProSharedVaultStories, TheMoveStoriesPlaceTheSharedVaultUnderTheChosenFol
     Told refused;
     runTask(storyMoveSharedCredential(folderView(rootOf(id), "Team"), choose, refused.callbacks()));
     EXPECT_EQ(refused.errors, 1);
-    EXPECT_TRUE(logged("storyMoveSharedCredential: credential=Team, targetFolder=Other"));
+    EXPECT_TRUE(logged("storyMoveSharedCredential: credentialId=" + rootOf(id) + ", targetFolderId=" + rootOf(other)));
     EXPECT_THAT(reportContexts(), Contains("storyMoveSharedCredential"));
     EXPECT_EQ(synchronizationState().value(), SyncState::failure);
     EXPECT_EQ(placementOf(*alice, id), archive);
@@ -189,7 +188,7 @@ TEST_F(ProSharedVaultStories, TheMoveStoriesPlaceTheSharedVaultUnderTheChosenFol
     currentVault().setValue(std::nullopt);
     asked = 0;
     Told noVault;
-    runTask(storyMoveSharedVault(rootOf(id), "Team", choose, noVault.callbacks()));
+    runTask(storyMoveSharedVault(rootOf(id), choose, noVault.callbacks()));
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(noVault.errors, 1);
     EXPECT_THAT(reportContexts(), Contains("storyMoveSharedVault"));
@@ -225,7 +224,7 @@ TEST_F(ProSharedVaultStories, PuttingInTheTrashRefusesAOneTimePasswordKeyAndWait
     runTask(storyPutSharedVaultInTrash(withoutKey, {[&] { ++trashed.refusals; }, trashed.confirm(true),
                                                     [&] { ++trashed.errors; }, [&] { ++trashed.successes; }}));
     EXPECT_EQ(trashed.successes, 1);
-    EXPECT_TRUE(logged("storyPutSharedVaultInTrash: credential=Bank, credentialId=" + fields.id));
+    EXPECT_TRUE(logged("storyPutSharedVaultInTrash: credentialId=" + fields.id));
     EXPECT_TRUE(onServer(id).deletedAt.has_value());
 }
 
@@ -279,7 +278,7 @@ TEST_F(ProSharedVaultStories, UnsharingRunsTheOperationOfTheElementsKindAndSorts
                                    {unshared.confirm(true), unshared.userError(), [&] { ++unshared.errors; },
                                     [&] { ++unshared.successes; }}));
     EXPECT_EQ(unshared.successes, 1);
-    EXPECT_TRUE(logged("storyUnshareCredential: credential=Team, credentialId=" + rootOf(id)));
+    EXPECT_TRUE(logged("storyUnshareCredential: credentialId=" + rootOf(id)));
     EXPECT_FALSE(alice->findSharedVaultOrchestrator(id));
     ASSERT_EQ(alice->content().secureCodeList.size(), 1u);
     EXPECT_EQ(alice->content().secureCodeList[0].name, "Door");
@@ -291,7 +290,7 @@ TEST_F(ProSharedVaultStories, RenamingASharedVaultsRootRenamesItOnTheServer)
     Told told;
     runTask(storyRenameSharedVault(rootOf(id), "Crew", told.callbacks()));
     EXPECT_EQ(told.successes, 1);
-    EXPECT_TRUE(logged("storyRenameSharedVault: folderId=" + rootOf(id) + ", newName=Crew"));
+    EXPECT_TRUE(logged("storyRenameSharedVault: folderId=" + rootOf(id)));
     EXPECT_EQ(runTask(alice->proApi()->getSharedVaultData(id)).name, "Crew");
 }
 
@@ -305,7 +304,7 @@ TEST_F(ProSharedVaultStories, CreatingASharedFolderTellsTheScreenBeforeTheLoader
     runTask(storyCreateProSharedVaultFolder(request));
     EXPECT_THAT(loaderAtSuccess, ElementsAre(true));
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
-    EXPECT_TRUE(logged("storyCreateProSharedVaultFolder: folderName=Team, parentID=" + work));
+    EXPECT_TRUE(logged("storyCreateProSharedVaultFolder: parentID=" + work));
     const auto sharedVaults = alice->sharedVaultOrchestrators();
     ASSERT_EQ(sharedVaults.size(), 1u);
     EXPECT_EQ(sharedVaults[0]->name(), "Team");

@@ -18,7 +18,7 @@ TESSALY_PLAIN_EXCEPTION(ReadFilesDirectoryException, ProgrammingError);
 // Attaching a folder under its parent would close a loop. Reported, not thrown.
 class FolderCycleException final : public UserException {
 public:
-    // The folder's name, or its identifier when no name is found.
+    // The folder's identifier: its name is the user's data and stays out of logs.
     explicit FolderCycleException(std::string folder);
 
     const std::string& folder() const noexcept { return m_folder; }

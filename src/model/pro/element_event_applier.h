@@ -66,7 +66,7 @@ public:
         const std::string id = r(elId);
         const bool applied =
             create(c.secureCodeList, SecureCodeDTO{id, r(parentID), name, code, note});
-        created(EventKind::createSecureCode, name, id, applied);
+        created(EventKind::createSecureCode, id, applied);
     }
     void deleteSecureCode(Text elId, Date deletedAt) override
     {
@@ -110,7 +110,7 @@ public:
         if (applied) {
             c.passwordHistory.push_back({id, pwd, date});
         }
-        created(EventKind::createInternetAccount, name, id, applied);
+        created(EventKind::createInternetAccount, id, applied);
     }
     void deleteInternetAccount(Text elId, Date deletedAt) override
     {
@@ -276,7 +276,7 @@ protected:
     // The identifier to look for in place of one the event names.
     virtual std::string r(const std::string& id) const = 0;
     // After a creation of a secure code or an internet account, applied or skipped.
-    virtual void created(EventKind, const std::string& name, const std::string& id, bool applied) {}
+    virtual void created(EventKind, const std::string& id, bool applied) {}
 
     Content& c;
 

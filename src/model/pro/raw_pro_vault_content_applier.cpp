@@ -115,16 +115,15 @@ public:
 protected:
     std::string r(const std::string& id) const override { return remappedId(m_remappedIds, id); }
 
-    void created(EventKind kind, const std::string& name, const std::string& id,
-                 bool applied) override
+    // By identifier only: an element's name is the user's data.
+    void created(EventKind kind, const std::string& id, bool applied) override
     {
         if (kind == EventKind::createInternetAccount) {
             log(applied ? "createInternetAccount applied with id " + id
                         : "createInternetAccount skipped because element with id " + id +
                               " already exists");
         } else if (!applied) {
-            log("createSecureCode " + name + " skipped because element with id " + id +
-                " already exists");
+            log("createSecureCode skipped because element with id " + id + " already exists");
         }
     }
 

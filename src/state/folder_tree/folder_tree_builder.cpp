@@ -175,8 +175,8 @@ private:
         if (m_forced.contains(node.m_id)) return m_root;
         node.m_inCycle = wouldCreateCycle(node);
         if (node.m_inCycle) {
-            const std::string& named = node.m_name.empty() ? node.m_id : node.m_name;
-            errorReporter().reportException(std::make_exception_ptr(FolderCycleException(named)),
+            // Named by its identifier: a folder's name is the user's data.
+            errorReporter().reportException(std::make_exception_ptr(FolderCycleException(node.m_id)),
                                             "buildFilteredFolderTree");
             FolderTree* vaultRoot = find(ElementIDX::vaultRoot(node.m_id));
             return vaultRoot ? vaultRoot : m_root;

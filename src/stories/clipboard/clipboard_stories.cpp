@@ -131,8 +131,8 @@ QCoro::Task<> storyOpenAccountLink(OpenAccountLinkRequest request)
         request.onError();
         co_return;
     }
-    // Only the host: the path, query and any credentials in the address stay out of the log.
-    errorReporter().addLog("storyOpenAccountLink: url=" + uri->host());
+    // The account's identifier only: its address, even its host alone, is the user's data.
+    errorReporter().addLog("storyOpenAccountLink: accountID=" + request.account->id());
     // Asked before the loader, so that a refusal never shows it.
     if (!isWebScheme(*uri)) {
         const std::string address = uri->toString();

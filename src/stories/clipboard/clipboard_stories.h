@@ -56,7 +56,7 @@ struct OpenAccountLinkRequest {
     std::function<QCoro::Task<bool>()> confirmInsecureLink;
 };
 
-// Opens the account's address in the browser; logs the host only, never the address.
+// Opens the account's address in the browser; logs the account's identifier, never its address.
 QCoro::Task<> storyOpenAccountLink(OpenAccountLinkRequest request);
 
 // The account's past passwords, none empty; StateError without a current vault.

@@ -52,9 +52,11 @@ bool areEqualOrBothEmptyOrNull(const std::string& a, const std::optional<std::st
     return b ? a == *b : a.empty();
 }
 
+// The log names an element by its identifier only: names, logins and addresses are the user's
+// data, and the log goes with support requests.
 QCoro::Task<> storyAddInternetAccount(AddInternetAccountRequest request)
 {
-    errorReporter().addLog("storyAddInternetAccount: name=" + request.name + ", parentID=" + request.parentID);
+    errorReporter().addLog("storyAddInternetAccount: parentID=" + request.parentID);
     std::function<QCoro::Task<>()> step = [&request]() -> QCoro::Task<> {
         // A vault closed meanwhile is no failure of the app.
         const auto vault = credentialStoryHooks().currentVault();
@@ -68,7 +70,7 @@ QCoro::Task<> storyAddInternetAccount(AddInternetAccountRequest request)
 
 QCoro::Task<> storyAddSecureCode(AddSecureCodeRequest request)
 {
-    errorReporter().addLog("storyAddSecureCode: name=" + request.name + ", parentID=" + request.parentID);
+    errorReporter().addLog("storyAddSecureCode: parentID=" + request.parentID);
     std::function<QCoro::Task<>()> step = [&request]() -> QCoro::Task<> {
         co_await requireCredentialVault()->createSecureCode(request.code, request.name, request.note, request.parentID);
     };
@@ -104,7 +106,7 @@ QCoro::Task<> storyEditInternetAccount(EditInternetAccountRequest request)
         request.callbacks.onError();
         co_return;
     }
-    errorReporter().addLog("storyEditInternetAccount: name=" + request.name + ", internetAccountID=" + request.id);
+    errorReporter().addLog("storyEditInternetAccount: internetAccountID=" + request.id);
     bool hasChange = false;
     std::function<QCoro::Task<>()> step = [&request, &current, &hasChange]() -> QCoro::Task<> {
         const auto vault = requireCredentialVault();
@@ -138,8 +140,7 @@ QCoro::Task<> storyEditSecureCode(EditSecureCodeRequest request)
         request.callbacks.onError();
         co_return;
     }
-    errorReporter().addLog("storyEditSecureCode: oldName=" + current->name() + ", newName=" + request.name +
-                           ", secureCodeId=" + request.id);
+    errorReporter().addLog("storyEditSecureCode: secureCodeId=" + request.id);
     bool hasChange = false;
     std::function<QCoro::Task<>()> step = [&request, &current, &hasChange]() -> QCoro::Task<> {
         const auto vault = requireCredentialVault();
@@ -207,8 +208,7 @@ QCoro::Task<> storyDeleteCredential(DeleteCredentialRequest request)
     }
     auto confirming = request.requestConfirmation();
     if (!co_await std::move(confirming)) co_return;
-    errorReporter().addLog("storyDeleteCredential: credential=" + credential->name() +
-                           ", credentialID=" + credential->id());
+    errorReporter().addLog("storyDeleteCredential: credentialID=" + credential->id());
     // Editors and readers of a shared vault may not delete its elements; a vault that is gone
     // fails in the step below.
     if (const auto vault = credentialStoryHooks().currentVault();

@@ -66,9 +66,10 @@ QCoro::Task<std::optional<std::optional<std::string>>> displayNameFor(const Cred
 
 }  // namespace
 
+// The log names folders and credentials by their identifiers only: their names are the user's data.
 QCoro::Task<> storyCreateFolder(CreateFolderRequest request)
 {
-    errorReporter().addLog("storyCreateFolder: folderName=" + request.folderName + ", parentID=" + request.parentID);
+    errorReporter().addLog("storyCreateFolder: parentID=" + request.parentID);
     std::function<QCoro::Task<>()> step = [&request]() -> QCoro::Task<> {
         co_await requireCredentialVault()->createFolder(request.folderName, request.parentID);
     };
@@ -78,8 +79,7 @@ QCoro::Task<> storyCreateFolder(CreateFolderRequest request)
 QCoro::Task<> storyRenameFolder(RenameFolderRequest request)
 {
     const auto& folder = *request.folder;
-    errorReporter().addLog("storyRenameFolder: oldName=" + folder.name() + ", newName=" + request.newName +
-                           ", folderId=" + folder.id());
+    errorReporter().addLog("storyRenameFolder: folderId=" + folder.id());
     std::function<QCoro::Task<>()> step = [&request]() -> QCoro::Task<> {
         co_await requireCredentialVault()->editFolderName(request.folder->id(), request.newName);
     };
@@ -90,7 +90,7 @@ QCoro::Task<> storyDeleteFolder(DeleteFolderRequest request)
 {
     constexpr const char* kStory = "storyDeleteFolder";
     const auto& folder = *request.folder;
-    errorReporter().addLog("storyDeleteFolder: folderId=" + folder.id() + ", folderName=" + folder.name());
+    errorReporter().addLog("storyDeleteFolder: folderId=" + folder.id());
     const auto tree = rootFolderTreeState().value();
     const FolderTree* node = tree ? tree->getFolder(folder.id()) : nullptr;
     if (!node) {
@@ -120,8 +120,7 @@ QCoro::Task<> storyMoveFolder(MoveFolderRequest request)
     const auto target = co_await request.pickTarget();
     if (!target) co_return;
     const auto& folder = *request.folder;
-    errorReporter().addLog("storyMoveFolder: folder=" + folder.name() + ", folderID=" + folder.id() +
-                           ", targetFolder=" + target->name() + ", targetFolderID=" + target->id());
+    errorReporter().addLog("storyMoveFolder: folderID=" + folder.id() + ", targetFolderID=" + target->id());
     if (folder.parentID() == target->id() || folder.id() == target->id()) co_return;
     const auto vault = co_await vaultForRightsCheck(kStory, request.onError);
     if (!vault) co_return;
@@ -155,8 +154,8 @@ QCoro::Task<> storyMoveCredential(MoveCredentialRequest request)
     const auto target = co_await request.pickTarget();
     if (!target) co_return;
     const auto& credential = request.credential;
-    errorReporter().addLog("storyMoveCredential: credential=" + credential->name() + ", credentialID=" +
-                           credential->id() + ", targetFolder=" + target->name() + ", targetFolderID=" + target->id());
+    errorReporter().addLog("storyMoveCredential: credentialID=" + credential->id() +
+                           ", targetFolderID=" + target->id());
     if (credential->parentID() == target->id()) co_return;
     const auto vault = co_await vaultForRightsCheck(kStory, request.onError);
     if (!vault) co_return;
@@ -184,8 +183,7 @@ QCoro::Task<> storyShareFolder(ShareFolderRequest request)
     auto confirming = request.requestConfirmation();
     if (!co_await std::move(confirming)) co_return;
     const auto& folder = *request.folder;
-    errorReporter().addLog("storyShareFolder: folder=" + folder.name() + ", folderID=" + folder.id() +
-                           ", parentID=" + folder.parentID());
+    errorReporter().addLog("storyShareFolder: folderID=" + folder.id() + ", parentID=" + folder.parentID());
     const auto vault = co_await vaultForRightsCheck(kStory, request.onError);
     if (!vault) co_return;
     auto myName = co_await displayNameFor(*vault, request.askDisplayName);
@@ -219,8 +217,7 @@ QCoro::Task<> storyShareCredential(ShareCredentialRequest request)
     auto confirming = request.requestConfirmation();
     if (!co_await std::move(confirming)) co_return;
     const auto& credential = request.credential;
-    errorReporter().addLog("storyShareCredential: credential=" + credential->name() +
-                           ", credentialID=" + credential->id());
+    errorReporter().addLog("storyShareCredential: credentialID=" + credential->id());
     const auto vault = co_await vaultForRightsCheck(kStory, request.onError);
     if (!vault) co_return;
     // Used as given: an empty name is accepted.

@@ -179,7 +179,8 @@ void endWithFailure(const std::exception_ptr& failure, const std::string& storyN
 }
 
 // Logs, runs the operation between the loader and the synchronisation indicator, and reports a
-// failure under the story's name; answers how it ended. `successFirst` is called on success
+// failure under the story's name; answers how it ended. The log line names elements by their
+// identifiers only: their names are the user's data. `successFirst` is called on success
 // before the loader goes.
 QCoro::Task<Attempt<>> runSharedVaultStory(QCoro::Task<> operation, std::string storyName, std::string logLine,
                                            std::function<void()> successFirst = {})
@@ -248,7 +249,7 @@ QCoro::Task<> storyDeleteSharedCredential(std::shared_ptr<const CredentialElemen
         request.onRefusedForTotp();
         co_return;
     }
-    std::string logLine = "storyDeleteSharedCredential: credential=" + element->name() + ", credentialId=" + element->id();
+    std::string logLine = "storyDeleteSharedCredential: credentialId=" + element->id();
     std::string storyName = "storyDeleteSharedCredential";
     co_await runDeleteStory(element->id(), std::move(request), std::move(storyName), std::move(logLine));
 }
@@ -260,26 +261,21 @@ QCoro::Task<> storyDeleteSharedFolder(std::string folderId, DeleteSharedVaultReq
         request.onRefusedForTotp();
         co_return;
     }
-    std::string folderName = folderId;
-    for (const auto& folder : trashed.folders) {
-        if (folder.id == folderId) folderName = folder.name;
-    }
-    std::string logLine = "storyDeleteSharedFolder: folderName=" + folderName + ", folderId=" + folderId;
+    std::string logLine = "storyDeleteSharedFolder: folderId=" + folderId;
     std::string storyName = "storyDeleteSharedFolder";
     co_await runDeleteStory(std::move(folderId), std::move(request), std::move(storyName), std::move(logLine));
 }
 
 QCoro::Task<> storyLeaveSharedVault(LeaveSharedVaultRequest request)
 {
-    std::string logLine = "storyLeaveSharedVault: folderName=" + request.elementName + ", folderId=" + request.elementId;
+    std::string logLine = "storyLeaveSharedVault: folderId=" + request.elementId;
     std::string storyName = "storyLeaveSharedVault";
     co_await runLeaveStory(std::move(request), std::move(storyName), std::move(logLine));
 }
 
 QCoro::Task<> storyLeaveSharedCredential(LeaveSharedVaultRequest request)
 {
-    std::string logLine =
-        "storyLeaveSharedCredential: credential=" + request.elementName + ", credentialId=" + request.elementId;
+    std::string logLine = "storyLeaveSharedCredential: credentialId=" + request.elementId;
     std::string storyName = "storyLeaveSharedCredential";
     co_await runLeaveStory(std::move(request), std::move(storyName), std::move(logLine));
 }
@@ -288,19 +284,18 @@ QCoro::Task<> storyRestoreSharedVault(std::shared_ptr<const CredentialElementSta
                                       std::string targetFolderId, SharedVaultStoryCallbacks callbacks)
 {
     if (useAccessLevel(element->id(), nullptr) != AccessLevel(AccessLevel::OwnerAccess)) co_return;
-    std::string logLine = "storyRestoreSharedVault: credential=" + element->name() + ", credentialId=" + element->id();
+    std::string logLine = "storyRestoreSharedVault: credentialId=" + element->id();
     std::string storyName = "storyRestoreSharedVault";
     QCoro::Task<> restoring = restoreCurrentVaultsSharedVault(element->id(), std::move(targetFolderId));
     const Attempt<> done = co_await runSharedVaultStory(std::move(restoring), std::move(storyName), std::move(logLine));
     tellOutcome(callbacks, done);
 }
 
-QCoro::Task<> storyMoveSharedVault(std::string folderId, std::string folderName, ChooseFolder chooseFolder,
+QCoro::Task<> storyMoveSharedVault(std::string folderId, ChooseFolder chooseFolder,
                                    SharedVaultStoryCallbacks callbacks)
 {
-    auto logLineFor = [folderId, folderName](const FolderForDisplay& target) {
-        return "storyMoveSharedVault: folderName=" + folderName + ", folderId=" + folderId +
-               ", targetFolderName=" + target.name() + ", targetFolderId=" + target.id();
+    auto logLineFor = [folderId](const FolderForDisplay& target) {
+        return "storyMoveSharedVault: folderId=" + folderId + ", targetFolderId=" + target.id();
     };
     std::string storyName = "storyMoveSharedVault";
     co_await runMoveStory(std::move(folderId), std::move(chooseFolder), std::move(callbacks), std::move(storyName),
@@ -310,8 +305,8 @@ QCoro::Task<> storyMoveSharedVault(std::string folderId, std::string folderName,
 QCoro::Task<> storyMoveSharedCredential(std::shared_ptr<const CredentialElementState> element,
                                         ChooseFolder chooseFolder, SharedVaultStoryCallbacks callbacks)
 {
-    auto logLineFor = [name = element->name()](const FolderForDisplay& target) {
-        return "storyMoveSharedCredential: credential=" + name + ", targetFolder=" + target.name();
+    auto logLineFor = [id = element->id()](const FolderForDisplay& target) {
+        return "storyMoveSharedCredential: credentialId=" + id + ", targetFolderId=" + target.id();
     };
     std::string storyName = "storyMoveSharedCredential";
     co_await runMoveStory(element->id(), std::move(chooseFolder), std::move(callbacks), std::move(storyName),
@@ -327,8 +322,7 @@ QCoro::Task<> storyPutSharedVaultInTrash(std::shared_ptr<const CredentialElement
     }
     auto confirming = request.confirm();
     if (!co_await std::move(confirming)) co_return;
-    std::string logLine =
-        "storyPutSharedVaultInTrash: credential=" + element->name() + ", credentialId=" + element->id();
+    std::string logLine = "storyPutSharedVaultInTrash: credentialId=" + element->id();
     std::string storyName = "storyPutSharedVaultInTrash";
     QCoro::Task<> trashing = trashCurrentVaultsSharedVault(element->id());
     const Attempt<> done = co_await runSharedVaultStory(std::move(trashing), std::move(storyName), std::move(logLine));
@@ -340,7 +334,7 @@ QCoro::Task<> storyUnshareCredential(std::shared_ptr<const CredentialElementStat
 {
     auto confirming = request.confirm();
     if (!co_await std::move(confirming)) co_return;
-    std::string logLine = "storyUnshareCredential: credential=" + element->name() + ", credentialId=" + element->id();
+    std::string logLine = "storyUnshareCredential: credentialId=" + element->id();
     std::string storyName = "storyUnshareCredential";
     QCoro::Task<> unsharing = unshareInCurrentVault(std::move(element));
     const Attempt<> done = co_await runSharedVaultStory(std::move(unsharing), std::move(storyName), std::move(logLine));
@@ -353,7 +347,7 @@ QCoro::Task<> storyUnshareCredential(std::shared_ptr<const CredentialElementStat
 
 QCoro::Task<> storyRenameSharedVault(std::string folderId, std::string newName, SharedVaultStoryCallbacks callbacks)
 {
-    std::string logLine = "storyRenameSharedVault: folderId=" + folderId + ", newName=" + newName;
+    std::string logLine = "storyRenameSharedVault: folderId=" + folderId;
     std::string storyName = "storyRenameSharedVault";
     QCoro::Task<> renaming = renameInCurrentVault(std::move(folderId), std::move(newName));
     const Attempt<> done = co_await runSharedVaultStory(std::move(renaming), std::move(storyName), std::move(logLine));
@@ -362,8 +356,7 @@ QCoro::Task<> storyRenameSharedVault(std::string folderId, std::string newName, 
 
 QCoro::Task<> storyCreateProSharedVaultFolder(CreateProSharedVaultFolderRequest request)
 {
-    std::string logLine = "storyCreateProSharedVaultFolder: folderName=" + request.name +
-                          ", parentID=" + request.parentID.value_or("");
+    std::string logLine = "storyCreateProSharedVaultFolder: parentID=" + request.parentID.value_or("");
     std::string storyName = "storyCreateProSharedVaultFolder";
     QCoro::Task<> creating = createProSharedFolder(request.name, request.parentID);
     const Attempt<> done = co_await runSharedVaultStory(std::move(creating), std::move(storyName), std::move(logLine),
@@ -384,8 +377,7 @@ QCoro::Task<> storyCreatePersoSharedVaultFolder(CreatePersoSharedVaultFolderRequ
     }
     std::optional<PersoSharedVaultForm> form = co_await request.askForm(currentVaultNameState().value());
     if (!form) co_return;
-    std::string logLine = "storyCreatePersoSharedVaultFolder: vaultName=" + form->vaultName +
-                          ", parentID=" + request.parentID.value_or("");
+    std::string logLine = "storyCreatePersoSharedVaultFolder: parentID=" + request.parentID.value_or("");
     std::string storyName = "storyCreatePersoSharedVaultFolder";
     QCoro::Task<> creating = createPersoSharedFolder(vault, std::move(*form), request.parentID);
     const Attempt<> done = co_await runSharedVaultStory(std::move(creating), std::move(storyName), std::move(logLine),

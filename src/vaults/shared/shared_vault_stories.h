@@ -31,7 +31,7 @@ QCoro::Task<> storyRestoreSharedVault(std::shared_ptr<const CredentialElementSta
 using ChooseFolder = std::function<QCoro::Task<std::shared_ptr<const FolderForDisplay>>()>;
 // Places a shared vault, from its root folder or its one credential, under the chosen folder of
 // the vault. Nothing is chosen: the story ends silently.
-QCoro::Task<> storyMoveSharedVault(std::string folderId, std::string folderName, ChooseFolder chooseFolder,
+QCoro::Task<> storyMoveSharedVault(std::string folderId, ChooseFolder chooseFolder,
                                    SharedVaultStoryCallbacks callbacks);
 QCoro::Task<> storyMoveSharedCredential(std::shared_ptr<const CredentialElementState> element,
                                         ChooseFolder chooseFolder, SharedVaultStoryCallbacks callbacks);

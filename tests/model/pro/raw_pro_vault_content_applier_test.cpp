@@ -118,12 +118,13 @@ TEST(ProVaultApplier, CreationOfALiveIdentifierIsSkipped)
                   "RawProVaultContent.applyEvent: createInternetAccount applied with id 2",
                   "RawProVaultContent.applyEvent: createInternetAccount skipped because element "
                   "with id 2 already exists",
-                  "RawProVaultContent.applyEvent: createSecureCode C3 skipped because element with "
+                  "RawProVaultContent.applyEvent: createSecureCode skipped because element with "
                   "id 3 already exists"}));
-    // The password never reaches a log line.
+    // Neither the password nor the name reaches a log line.
     for (const std::string& line : reporter->logs) {
         EXPECT_EQ(line.find("first"), std::string::npos);
         EXPECT_EQ(line.find("second"), std::string::npos);
+        EXPECT_EQ(line.find("C3"), std::string::npos);
     }
 }
 

@@ -257,6 +257,8 @@ TEST_F(ClipboardStories, OpeningAnAccountsLink)
         for (const auto& line : recorder().logs) {
             EXPECT_EQ(line.find("p@ss"), std::string::npos) << line;
             EXPECT_EQ(line.find("/a"), std::string::npos) << line;
+            // Not even the host: the account is named by its identifier.
+            EXPECT_EQ(line.find("site.example"), std::string::npos) << line;
         }
     }
     EXPECT_THAT(reportContexts(), IsEmpty());

@@ -100,6 +100,48 @@ TEST_F(CredentialStories, AddedAccountTakesCleanedUrlsAndDuplicatesAreCreated)
     }
 }
 
+// The log goes with support requests: it names the elements the user created, edited and deleted by
+// their identifiers, never by what the user typed into them.
+TEST_F(CredentialStories, TheLogNamesElementsByIdentifierNeverByTheirTexts)
+{
+    Ending ending;
+    runTask(storyAddInternetAccount({.name = "Orchard-name-1",
+                                     .login = "orchard.login.1@example.org",
+                                     .password = "pw-1",
+                                     .urls = {"https://orchard-site-1.example/in"},
+                                     .parentID = "0_0",
+                                     .callbacks = ending.callbacks()}));
+    const std::string accountId = vault->unlockedState()->internetAccounts().back()->id();
+    runTask(storyEditInternetAccount({.id = accountId,
+                                      .name = "Orchard-name-2",
+                                      .login = "orchard.login.2@example.org",
+                                      .password = "pw-1",
+                                      .urls = {"https://orchard-site-2.example/in"},
+                                      .callbacks = ending.editCallbacks()}));
+    runTask(storyAddSecureCode(
+        {.code = "1234", .name = "Orchard-code-1", .parentID = "0_0", .callbacks = ending.callbacks()}));
+    const std::string codeId = vault->unlockedState()->secureCodes().back()->id();
+    runTask(storyEditSecureCode(
+        {.id = codeId, .code = "1234", .name = "Orchard-code-2", .callbacks = ending.editCallbacks()}));
+    runTask(storyDeleteCredential({.credential = vault->unlockedState()->internetAccounts().back(),
+                                   .callbacks = ending.callbacks(),
+                                   .requestConfirmation = []() -> QCoro::Task<bool> { co_return true; }}));
+    ASSERT_EQ(ending.successes, 5);
+    ASSERT_EQ(ending.errors, 0);
+
+    std::vector<std::string> lines = recorder().logs;
+    for (const auto& report : recorder().reports) lines.push_back(report.message);
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("Orchard"), std::string::npos) << line;
+        EXPECT_EQ(line.find("orchard"), std::string::npos) << line;
+    }
+    EXPECT_THAT(lines, ::testing::IsSupersetOf(std::vector<std::string>{
+                           "storyAddInternetAccount: parentID=0_0",
+                           "storyEditInternetAccount: internetAccountID=" + accountId,
+                           "storyEditSecureCode: secureCodeId=" + codeId,
+                           "storyDeleteCredential: credentialID=" + accountId}));
+}
+
 TEST_F(CredentialStories, AccountEditQueuesOnlyChangedFieldsInOrder)
 {
     const auto account = addAccount({"https://a.example", "https://b.example"});
@@ -144,7 +186,7 @@ TEST_F(CredentialStories, AccountEditQueuesOnlyChangedFieldsInOrder)
     EXPECT_EQ(edited->login(), "bob");
 }
 
-TEST_F(CredentialStories, SecureCodeEditNamesOldAndNewNamesOnly)
+TEST_F(CredentialStories, SecureCodeEditIsLoggedByItsIdentifierOnly)
 {
     Ending ending;
     runTask(storyAddSecureCode(
@@ -155,8 +197,7 @@ TEST_F(CredentialStories, SecureCodeEditNamesOldAndNewNamesOnly)
         {.id = id, .code = "5678", .name = "Gate", .note = std::nullopt, .callbacks = ending.editCallbacks()}));
     EXPECT_EQ(ending.hasChange, true);
     EXPECT_THAT(sentSince(before), ElementsAre("editSecureCodeName", "editSecureCodeCode"));
-    EXPECT_THAT(recorder().logs,
-                ::testing::Contains("storyEditSecureCode: oldName=Door, newName=Gate, secureCodeId=" + id));
+    EXPECT_THAT(recorder().logs, ::testing::Contains("storyEditSecureCode: secureCodeId=" + id));
     for (const auto& line : recorder().logs) EXPECT_EQ(line.find("5678"), std::string::npos) << line;
 }
 

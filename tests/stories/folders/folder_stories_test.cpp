@@ -73,6 +73,14 @@ TEST_F(FolderStories, CreateRenameAndMoveWithinTheVault)
     EXPECT_THAT(sentSince(before), ElementsAre("createFolder", "createFolder", "editFolder", "moveFolder"));
     EXPECT_EQ(folder(work)->parentID(), home);
     EXPECT_EQ(folder(work)->name(), "Office");
+    // The log names folders by their identifiers, never by the user's names.
+    for (const auto& line : recorder().logs) {
+        for (const char* name : {"Work", "Home", "Office"}) EXPECT_EQ(line.find(name), std::string::npos) << line;
+    }
+    EXPECT_THAT(recorder().logs,
+                ::testing::IsSupersetOf(std::vector<std::string>{
+                    "storyCreateFolder: parentID=0_0", "storyRenameFolder: folderId=" + work,
+                    "storyMoveFolder: folderID=" + work + ", targetFolderID=" + home}));
 
     // Onto its own parent or onto itself: nothing, not even a callback.
     const std::size_t moved = serverLog(*vault).size();
@@ -138,7 +146,7 @@ TEST_F(FolderStories, DeletingAFolderHoldingAOneTimePasswordIsRefused)
     remove(top);
     EXPECT_THAT(calls.names, ElementsAre("added", "totp"));
     EXPECT_EQ(asked, 0);
-    EXPECT_THAT(recorder().logs, ::testing::Contains("storyDeleteFolder: folderId=" + top + ", folderName=Top"));
+    EXPECT_THAT(recorder().logs, ::testing::Contains("storyDeleteFolder: folderId=" + top));
 
     const std::string empty = runTask(vault->createFolder("Empty", "0_0"));
     remove(empty);

@@ -429,7 +429,7 @@ TEST_F(PersoSharedVaultTest, TheCreationStoryAsksTheFormAndSharesANewFolder)
     ASSERT_TRUE(sharedVault);
     EXPECT_THAT(sharedVault->recipients(), SizeIs(1));
     EXPECT_EQ(sharedVault->recipients()[0].name, "Ally");
-    EXPECT_THAT(recorder().logs, Contains("storyCreatePersoSharedVaultFolder: vaultName=Family, parentID="));
+    EXPECT_THAT(recorder().logs, Contains("storyCreatePersoSharedVaultFolder: parentID="));
     EXPECT_TRUE(PersoSharedVaultPersistor::hasFile(0, key));
 }
 
@@ -661,7 +661,7 @@ TEST_F(PersoSharedVaultRecipients, TheLeaveStoryRemovesMyIndexThenDropsTheShared
     runTask(storyLeaveSharedVault(
         {bobsRoot, "Family", [&] { calls.push_back("error"); }, [&] { calls.push_back("success"); }}));
     EXPECT_THAT(calls, ElementsAre("success"));
-    EXPECT_THAT(recorder().logs, Contains("storyLeaveSharedVault: folderName=Family, folderId=" + bobsRoot));
+    EXPECT_THAT(recorder().logs, Contains("storyLeaveSharedVault: folderId=" + bobsRoot));
     EXPECT_TRUE(PersoVaultOrchestratorTestAccess::sharedVaults(*bob).empty());
     runTask(alice->launchFullSynchro());
     EXPECT_THAT(recipientIndexes(*alicesSharedVault()), ElementsAre(1));
@@ -713,7 +713,7 @@ TEST_F(PersoSharedVaultRecipients, DeletingForEveryoneRefusesAnAccountWithAOneTi
     setCurrentVault(alice->description().index, false);
     runTask(storyDeleteSharedFolder(root, deletion()));
     EXPECT_THAT(calls, ElementsAre("asked", "success"));
-    EXPECT_THAT(recorder().logs, Contains("storyDeleteSharedFolder: folderName=" + root + ", folderId=" + root));
+    EXPECT_THAT(recorder().logs, Contains("storyDeleteSharedFolder: folderId=" + root));
     EXPECT_TRUE(PersoVaultOrchestratorTestAccess::sharedVaults(*alice).empty());
     runTask(bob->launchFullSynchro());
     EXPECT_TRUE(PersoVaultOrchestratorTestAccess::sharedVaults(*bob).empty());
@@ -796,10 +796,9 @@ TEST_F(PersoSharedVaultRecipients, TheSharedVaultStoriesRunThePersonalVaultsOwnO
     const ChooseFolder toRoot = []() -> QCoro::Task<std::shared_ptr<const FolderForDisplay>> {
         co_return std::make_shared<FolderForDisplay>(FolderForDisplay::Fields{.id = "0_0", .name = "Root"});
     };
-    runTask(storyMoveSharedVault(root, "Kin", toRoot, told));
+    runTask(storyMoveSharedVault(root, toRoot, told));
     EXPECT_EQ(rootView()->parentID(), "0_0");
-    EXPECT_THAT(recorder().logs, Contains("storyMoveSharedVault: folderName=Kin, folderId=" + root +
-                                          ", targetFolderName=Root, targetFolderId=0_0"));
+    EXPECT_THAT(recorder().logs, Contains("storyMoveSharedVault: folderId=" + root + ", targetFolderId=0_0"));
 
     runTask(storyUnshareCredential(rootView(), {[]() -> QCoro::Task<bool> { co_return true; },
                                                 [&](const TessalyException&) { calls.push_back("user error"); },

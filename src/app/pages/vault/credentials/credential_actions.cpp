@@ -618,8 +618,7 @@ SharedVaultMenuStories& sharedVaultMenuStories()
             [](Element element, FolderPicker chooseTarget, SharedMenuCallbacks callbacks) {
                 SharedVaultStoryCallbacks outcome{std::move(callbacks.onError), std::move(callbacks.onSuccess)};
                 if (dynamic_cast<const FolderState*>(element.get())) {
-                    return storyMoveSharedVault(element->id(), element->name(), std::move(chooseTarget),
-                                                std::move(outcome));
+                    return storyMoveSharedVault(element->id(), std::move(chooseTarget), std::move(outcome));
                 }
                 return storyMoveSharedCredential(std::move(element), std::move(chooseTarget), std::move(outcome));
             },
