@@ -83,11 +83,35 @@ TEST(BodyExcerpt, KeepsWhatDiagnosesTheFailure)
 
 TEST(BodyExcerpt, CutsLongBodiesAndSaysHowLongTheyWere)
 {
-    const std::string body = "<!DOCTYPE html>" + std::string(1000, 'a');
-    EXPECT_EQ(bodyExcerpt(body, 20), "<!DOCTYPE html>aaaaa... (1015 bytes)");
+    const std::string body = "Service down: " + std::string(1000, 'a');
+    EXPECT_EQ(bodyExcerpt(body, 20), "Service down: aaaaaa... (1014 bytes)");
 
     const std::string exact(20, 'b');
     EXPECT_EQ(bodyExcerpt(exact, 20), exact);
+}
+
+// An error page of a proxy or a server, however short, says what happened by its title; whatever
+// else the page holds stays out.
+TEST(BodyExcerpt, AnHtmlPageGivesItsTitleOnly)
+{
+    const std::string script = "<script>steal('S3CR3T')</script>";
+    struct Case {
+        std::string body;
+        std::string excerpt;
+    };
+    const Case cases[] = {
+        {"<html><head><title>502 Bad Gateway</title></head><body>" + script + "</body></html>",
+         R"(HTML page "502 Bad Gateway" (101 bytes))"},
+        {"\n <!DOCTYPE html>\n<HTML><HEAD><TITLE lang=\"en\">\n  Service\n\tUnavailable  </TITLE>" + script,
+         R"(HTML page "Service Unavailable" (112 bytes))"},
+        {"<!DOCTYPE html><html><body>" + script + "</body></html>", "HTML page (73 bytes)"},
+        {"<html><title></title>" + script, "HTML page (53 bytes)"},
+        {"<title>" + std::string(100, 't') + "</title>", "HTML page \"" + std::string(80, 't') + "...\" (115 bytes)"},
+        {"<p>" + std::string(10000, 'x') + "<title>late</title>", "HTML page (10022 bytes)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bodyExcerpt(c.body), c.excerpt) << c.body;
+    }
 }
 
 TEST(BodyExcerpt, NeverSplitsACharacter)

@@ -80,6 +80,9 @@ TEST_F(ErrorReporterTest, LocalLinesCarryTheLevelMarkAndTheErrorFamily)
         {ReportLevel::info, userError(), " USER ERROR: TimeOutAPIException"},
         {ReportLevel::error, programmingError(),
          "\u274c PROGRAMMING ERROR: ProServerNotFoundException\nat story"},
+        // A server's own failure is no fault of the app: filed as what it is, without a stack.
+        {ReportLevel::error, std::make_exception_ptr(ServerInternalErrorException(502, "", "https://s.example/api2/x")),
+         "\u274c SERVER ERROR: ServerInternalErrorException: https://s.example/api2/x returned 502, "},
         {ReportLevel::fatal, frameworkError(), "\u274c \u2620\ufe0f FRAMEWORK ERROR: disk gone\nat story"},
         {ReportLevel::debug, frameworkError(), " FRAMEWORK ERROR: disk gone\nat story"},
     };
@@ -201,8 +204,8 @@ TEST_F(ErrorReporterTest, OnlyTheAppsOwnFaultsAreSent)
         if (c.sent) ++expected;
         EXPECT_EQ(transport->requests.size(), expected);
     }
-    // Kept local all the same, an organisation server's fault as a programming error.
-    EXPECT_THAT(todaysLog(), HasSubstr("\u274c PROGRAMMING ERROR: ServerInternalErrorException: "
+    // Kept local all the same, an organisation server's fault as a server error.
+    EXPECT_THAT(todaysLog(), HasSubstr("\u274c SERVER ERROR: ServerInternalErrorException: "
                                        "https://pro.acme.org/api/x returned 502"));
 }
 

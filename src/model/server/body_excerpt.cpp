@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace tessaly {
 
@@ -10,14 +13,20 @@ namespace {
 
 constexpr std::string_view kMask = "\"***\"";
 
+std::string lowered(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower;
+}
+
 bool isSensitiveKey(std::string_view key)
 {
     static constexpr std::array<std::string_view, 8> kWords = {
         "data", "challenge", "key", "session", "password", "secret", "token", "share"};
-    std::string lower(key);
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    const std::string lower = lowered(key);
     for (std::string_view word : kWords) {
         if (lower.find(word) != std::string::npos) {
             return true;
@@ -87,10 +96,63 @@ bool followedByColon(std::string_view text, std::size_t from)
     return from < text.size() && text[from] == ':';
 }
 
+// The text up to `maxLength` bytes, never split inside a UTF-8 sequence.
+std::string_view cutAt(std::string_view text, std::size_t maxLength)
+{
+    if (text.size() <= maxLength) {
+        return text;
+    }
+    std::size_t cut = maxLength;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return text.substr(0, cut);
+}
+
+// An HTML page in place of JSON (a proxy's or a server's error page): its title tells what
+// happened; its markup, which whoever served the page chose, stays out. "HTML page", the title
+// between quotes with its white space collapsed and cut short, and the body's length.
+std::optional<std::string> pageSummary(std::string_view body, std::size_t maxLength)
+{
+    const std::size_t start = body.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos || body[start] != '<') {
+        return std::nullopt;
+    }
+    // Only the page's head is looked at, however long the page.
+    const std::string head = lowered(body.substr(0, 4096));
+    std::string summary = "HTML page";
+    const std::size_t tag = head.find("<title");
+    const std::size_t open = tag == std::string::npos ? tag : head.find('>', tag);
+    const std::size_t close = open == std::string::npos ? open : head.find("</title", open);
+    if (close != std::string::npos) {
+        std::string title;
+        for (char c : body.substr(open + 1, close - open - 1)) {
+            if (isSpace(c)) {
+                if (!title.empty() && title.back() != ' ') {
+                    title += ' ';
+                }
+            } else {
+                title += c;
+            }
+        }
+        while (!title.empty() && title.back() == ' ') {
+            title.pop_back();
+        }
+        const std::size_t titleLength = std::min<std::size_t>(maxLength, 80);
+        if (!title.empty()) {
+            summary += " \"" + std::string(cutAt(title, titleLength)) + (title.size() > titleLength ? "...\"" : "\"");
+        }
+    }
+    return summary + " (" + std::to_string(body.size()) + " bytes)";
+}
+
 }  // namespace
 
 std::string bodyExcerpt(std::string_view body, std::size_t maxLength)
 {
+    if (std::optional<std::string> page = pageSummary(body, maxLength)) {
+        return std::move(*page);
+    }
     std::string out;
     out.reserve(std::min(body.size(), maxLength) + 16);
     bool maskNextValue = false;
@@ -133,12 +195,7 @@ std::string bodyExcerpt(std::string_view body, std::size_t maxLength)
     if (i >= body.size() && out.size() <= maxLength) {
         return out;
     }
-    std::size_t cut = std::min(out.size(), maxLength);
-    // Never split a UTF-8 sequence.
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    out.resize(cut);
+    out.resize(cutAt(out, maxLength).size());
     out += "... (" + std::to_string(body.size()) + " bytes)";
     return out;
 }

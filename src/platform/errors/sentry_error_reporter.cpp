@@ -25,7 +25,9 @@
 namespace tessaly {
 namespace {
 
-enum class Family { user, programming, framework };
+// A server's own failure (a 5xx, or an HTML page in place of JSON) is a family of its own in the
+// log: no fault of the app, so neither a programming error nor its stack trace.
+enum class Family { user, programming, server, framework };
 
 struct ErrorFacts {
     Family family = Family::framework;
@@ -45,6 +47,14 @@ std::string className(const std::type_info& type)
     return name;
 }
 
+Family familyOf(const TessalyException& exception)
+{
+    if (dynamic_cast<const UserException*>(&exception)) return Family::user;
+    if (dynamic_cast<const ServerInternalErrorException*>(&exception)) return Family::server;
+    if (dynamic_cast<const ProgrammingError*>(&exception)) return Family::programming;
+    return Family::framework;
+}
+
 ErrorFacts describe(const std::exception_ptr& error)
 {
     ErrorFacts facts;
@@ -55,10 +65,7 @@ ErrorFacts describe(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const TessalyException& exception) {
-        facts.family = dynamic_cast<const UserException*>(&exception) != nullptr ? Family::user
-                       : dynamic_cast<const ProgrammingError*>(&exception) != nullptr
-                           ? Family::programming
-                           : Family::framework;
+        facts.family = familyOf(exception);
         facts.type = className(typeid(exception));
         facts.text = exception.toString();
         facts.ownStackTrace = exception.stackTrace();
@@ -188,6 +195,9 @@ void SentryErrorReporter::reportException(std::string stackTrace, std::string_vi
         break;
     case Family::programming:
         writeLocally(levelMark(level) + " PROGRAMMING ERROR: " + facts.text + "\n" + stackTrace);
+        break;
+    case Family::server:
+        writeLocally(levelMark(level) + " SERVER ERROR: " + facts.text);
         break;
     case Family::framework:
         writeLocally(levelMark(level) + " FRAMEWORK ERROR: " + facts.text + "\n" + stackTrace);

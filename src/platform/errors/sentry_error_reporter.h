@@ -18,13 +18,14 @@
 namespace tessaly {
 
 // The error reporter. Local lines: breadcrumbs as "Log: " + text; errors as the level's mark
-// followed by " USER ERROR: " + text (UserException), " PROGRAMMING ERROR: " + text + "\n" +
-// stack trace (ProgrammingError) or " FRAMEWORK ERROR: " + text + "\n" + stack trace (any other
-// error). While the app is not in the foreground only user errors are written. Once remote
-// reporting runs (`enabled`), breadcrumbs and errors also go to the reporting service, except
-// user errors, internal errors of servers other than the product's, and errors a local-only
-// filter matches. An error reported again within a minute of its first report is neither written
-// nor sent, only counted; the count is written with the reporter's next line after that minute.
+// followed by " USER ERROR: " + text (UserException), " SERVER ERROR: " + text (a server's own
+// failure, ServerInternalErrorException), " PROGRAMMING ERROR: " + text + "\n" + stack trace (any
+// other ProgrammingError) or " FRAMEWORK ERROR: " + text + "\n" + stack trace (any other error).
+// While the app is not in the foreground only user errors are written. Once remote reporting runs
+// (`enabled`), breadcrumbs and errors also go to the reporting service, except user errors,
+// internal errors of servers other than the product's, and errors a local-only filter matches.
+// An error reported again within a minute of its first report is neither written nor sent, only
+// counted; the count is written with the reporter's next line after that minute.
 class SentryErrorReporter final : public ErrorReporter {
 public:
     explicit SentryErrorReporter(

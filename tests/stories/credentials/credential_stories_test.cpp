@@ -9,6 +9,8 @@
 #include "model/views/credit_card_state.h"
 #include "model/views/iban_state.h"
 #include "model/views/internet_account_state.h"
+#include "platform/errors/sentry_error_reporter.h"
+#include "platform/log/local_logger.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
 #include "state/vaults/current_vault.h"
@@ -140,6 +142,29 @@ TEST_F(CredentialStories, TheLogNamesElementsByIdentifierNeverByTheirTexts)
                            "storyEditInternetAccount: internetAccountID=" + accountId,
                            "storyEditSecureCode: secureCodeId=" + codeId,
                            "storyDeleteCredential: credentialID=" + accountId}));
+}
+
+// Every answer of the personal server replaced by a gateway's error page: the log files each
+// failure as a server's, without a stack trace, and holds the page's title at most, never its
+// markup nor its text.
+TEST_F(CredentialStories, AServersErrorPageReachesTheLogAsAServerFailureWithItsTitleOnly)
+{
+    const std::string page = "<!DOCTYPE html>\n<html><head><title>Gateway down</title></head><body>" +
+                             std::string(2000, ' ') + "<p>page-text-71c3</p></body></html>";
+    addFault({{"action", "error"}, {"status", 502}, {"body", page}, {"times", 0}});
+    setErrorReporter(std::make_shared<SentryErrorReporter>(ErrorReportingConfiguration{}));
+    Ending ending;
+    runTask(storyAddInternetAccount({.name = "Mail", .password = "pw-1", .callbacks = ending.callbacks()}));
+    EXPECT_GT(faultMatches(), 0);
+
+    std::string log;
+    for (const auto& [name, text] : LocalLogger::readLogsLimited()) log += text;
+    EXPECT_THAT(log, ::testing::HasSubstr(" SERVER ERROR: ServerInternalErrorException: "));
+    EXPECT_THAT(log, ::testing::HasSubstr(R"( returned 502, HTML page "Gateway down" ()" + std::to_string(page.size()) +
+                                          " bytes)"));
+    for (const char* part : {"PROGRAMMING ERROR", "DOCTYPE", "<html", "<title", "page-text-71c3"}) {
+        EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr(part))) << log;
+    }
 }
 
 TEST_F(CredentialStories, AccountEditQueuesOnlyChangedFieldsInOrder)
