@@ -15,6 +15,7 @@
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/value_stack.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
+#include <sodium.h>
 
 #include "core/error_reporter_interface.h"
 #include "core/json_number.h"
@@ -25,10 +26,46 @@
 namespace tessaly::detail {
 namespace {
 
+// Memory that the parse of a vault's text in clear goes through, wiped before it is given back:
+// its texts (passwords, notes, the sync key) must not outlive the vault's lock in freed memory.
+class WipingResource final : public boost::json::memory_resource {
+private:
+    void* do_allocate(std::size_t size, std::size_t align) override { return upstream()->allocate(size, align); }
+    void do_deallocate(void* memory, std::size_t size, std::size_t align) override
+    {
+        sodium_memzero(memory, size);
+        upstream()->deallocate(memory, size, align);
+    }
+    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
+
+    static const boost::json::storage_ptr& upstream()
+    {
+        static const boost::json::storage_ptr ordinary;
+        return ordinary;
+    }
+};
+
+const boost::json::storage_ptr& wipingStorage()
+{
+    static WipingResource resource;
+    static const boost::json::storage_ptr storage(&resource);
+    return storage;
+}
+
 // The memory of one event's tree, given back whole once the event is made. It counts what is
-// still in use, so that a tree part kept by an event can never be overwritten.
+// still in use, so that a tree part kept by an event can never be overwritten. Its own buffer is
+// wiped when it goes, the blocks it takes beyond it as they go back.
 class EventArena {
 public:
+    EventArena() = default;
+    EventArena(const EventArena&) = delete;
+    EventArena& operator=(const EventArena&) = delete;
+    ~EventArena()
+    {
+        m_blocks.release();
+        sodium_memzero(m_buffer, sizeof m_buffer);
+    }
+
     void* allocate(std::size_t size, std::size_t align)
     {
         void* memory = m_blocks.allocate(size, align);
@@ -46,7 +83,7 @@ public:
 
 private:
     alignas(std::max_align_t) unsigned char m_buffer[16384];
-    boost::json::monotonic_resource m_blocks{m_buffer, sizeof m_buffer};
+    boost::json::monotonic_resource m_blocks{m_buffer, sizeof m_buffer, wipingStorage()};
     std::size_t m_inUse = 0;
 };
 
@@ -162,7 +199,7 @@ public:
             if (m_key == "eventQueue") return false;
             if (m_key == "metadata") {
                 if (!firstTime(m_seenMetadata)) return false;
-                return startCapture(Capture::metadata, boost::json::storage_ptr());
+                return startCapture(Capture::metadata, wipingStorage());
             }
             return startCapture(Capture::skip, {});
         case Where::eventList:
@@ -423,7 +460,8 @@ private:
 
     bool endMetadata()
     {
-        boost::json::object holder;
+        // The sync key and its authentication code pass through it.
+        boost::json::object holder(wipingStorage());
         holder.emplace("metadata", m_stack.release());
         m_content.metadata = *json::readIfPresent<json::Record<PersoVaultMetadata>>(holder, "metadata");
         return true;
@@ -452,7 +490,8 @@ private:
 
     std::shared_ptr<EventArena> m_arenaState;
     boost::json::storage_ptr m_arena;
-    boost::json::value_stack m_stack;
+    // Short texts are held in the stack's own values: wiped too.
+    boost::json::value_stack m_stack{wipingStorage()};
 };
 
 // The limit of json::parse.

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "model/events/connector_account_events.h"
+#include "model/events/internet_account_events.h"
 #include "model/events/unknown_event.h"
 #include "core/json_write.h"
 #include "model/perso/event_list_serializer.h"
 #include "model/perso/perso_content_reader.h"
 #include "model/perso/raw_perso_vault_content.h"
+#include "support/freed_memory_watch.h"
 #include "support/recording_error_reporter.h"
 
 namespace tessaly {
@@ -310,6 +312,70 @@ TEST(PersoContentReader, EventsHoldTheirObjectsInMemoryOfTheirOwn)
     EXPECT_EQ(content->eventList.at(2).as<UnknownEvent>().content().storage().get(), ordinary);
     EXPECT_EQ(content->eventQueue.at(0).as<UnknownEvent>().content().storage().get(), ordinary);
     EXPECT_EQ(content->toJsonString(), RawPersoVaultContent::fromJsonTree(text).toJsonString());
+}
+
+// An account as the user saved it, with the password after a note that, when asked, is long
+// enough to take the password beyond the parse's first block of memory.
+std::string accountEvent(const std::string& id, const std::string& password, std::size_t noteSize = 1)
+{
+    return R"({"elId":")" + id + R"(","name":"Bank","urls":[],"login":"me","note":")" + std::string(noteSize, 'n') +
+           R"(","pwd":")" + password + R"(","totp":null,"parentID":"0_0","date":"2024-03-05T14:07:09.000Z",)"
+           R"("T":"createInternetAccount"})";
+}
+
+// The memory the content is parsed in goes back wiped: after the vault's lock, nothing freed holds
+// a password the user typed, nor the vault's sync key. The secret as the content holds it, without
+// its quotes: the JSON text itself is its reader's to wipe.
+TEST(PersoContentReader, TheMemoryTheContentIsParsedInIsWipedAsItGoes)
+{
+    testing::ScopedRecordingReporter reporter;
+    const std::string password = "arena-password-8e1f0c2d5b";
+    const std::string shortPassword = "pw-5b9e";  // held inside the parser's own values
+    const std::string syncKey = "sync-key-0b7d3e9a41c6";
+    const auto firstPassword = [](const RawPersoVaultContent& content) {
+        const TessalyEvent& event =
+            content.eventQueue.empty() ? content.eventList.begin()->second : content.eventQueue.front();
+        return event.as<InternetAccountCreationEvent>().pwd();
+    };
+    std::size_t parts = 0;
+    struct Case {
+        const char* name;
+        std::string secret;
+        std::string text;
+        std::function<std::string(const RawPersoVaultContent&)> read;
+        ShareOut shareOut;
+    };
+    const Case cases[] = {
+        {"an ordinary event", password, R"({"eventList":{"1":)" + accountEvent("1_1", password) + "}}", firstPassword},
+        {"a short password", shortPassword, R"({"eventList":{"1":)" + accountEvent("1_1", shortPassword) + "}}",
+         firstPassword},
+        {"an event beyond the first block", password,
+         R"({"eventList":{"1":)" + accountEvent("1_1", password, 40000) + "}}", firstPassword},
+        {"a queued event", password, R"({"eventQueue":[)" + accountEvent("1_1", password) + "]}", firstPassword},
+        {"parts read at once", password,
+         R"({"eventList":{"1":)" + accountEvent("1_1", password) + R"(,"2":)" + accountEvent("1_2", password, 3000) +
+             R"(,"3":)" + accountEvent("1_3", password) + "}}",
+         firstPassword, onThreads(parts)},
+        {"the metadata", syncKey,
+         R"({"metadata":{"currentDeviceIndex":2,"syncID":"sync","syncAuthCode":"c","syncKey":")" + syncKey +
+             R"(","lastElementIndex":9}})",
+         [](const RawPersoVaultContent& content) { return content.metadata.syncKey; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<RawPersoVaultContent> content;
+        std::size_t unwiped = 0;
+        {
+            const testing::FreedMemoryWatch watch(c.secret);
+            content =
+                c.shareOut ? detail::readPersoContentFast(c.text, c.shareOut, 1) : detail::readPersoContentFast(c.text);
+            unwiped = watch.blocksHoldingIt();
+        }
+        ASSERT_TRUE(content);
+        EXPECT_EQ(c.read(*content), c.secret) << "the text was read";
+        EXPECT_EQ(unwiped, 0u);
+    }
+    EXPECT_GT(parts, 1u);
 }
 
 }  // namespace
