@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <boost/json/parse.hpp>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -18,9 +23,11 @@
 #include "app/shell/navigator.h"
 #include "app/shell/startup.h"
 #include "app_test_support.h"
+#include "platform/settings/simple_storage.h"
 #include "state/app/app_visibility.h"
 #include "state/app/loading_state.h"
 #include "state/folder_tree/folder_tree.h"
+#include "support/data_folder_fixture.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 #include "ui/l10n/language.h"
@@ -145,9 +152,12 @@ TEST(MigrationQuestion, TheAnswerIsWhatTheUserPressed)
     }
 }
 
+// The file dialogs, with an app data folder of their own for the settings.
+class SaveFileDialog : public testing::DataFolderTest {};
+
 // The export's save dialog: what the user typed, with the extension when left out; nothing when
 // cancelled.
-TEST(SaveFileDialog, GivesTheChosenPathWithItsExtensionOrNothing)
+TEST_F(SaveFileDialog, GivesTheChosenPathWithItsExtensionOrNothing)
 {
     QTemporaryDir folder;
     QWidget window;
@@ -174,7 +184,7 @@ TEST(SaveFileDialog, GivesTheChosenPathWithItsExtensionOrNothing)
 
 // The dialogs never start in the process's working folder: the user's home first, then the folder
 // of the file last chosen.
-TEST(SaveFileDialog, StartsAtHomeThenWhereTheUserLastChose)
+TEST_F(SaveFileDialog, StartsAtHomeThenWhereTheUserLastChose)
 {
     QWidget window;
     window.show();
@@ -183,7 +193,7 @@ TEST(SaveFileDialog, StartsAtHomeThenWhereTheUserLastChose)
     ASSERT_TRUE(home.isValid() && chosen.isValid());
     const QByteArray savedHome = qgetenv("HOME");
     qputenv("HOME", home.path().toUtf8());
-    rememberFileDialogChoice(QStringLiteral("/no/such/folder/export.csv"));
+    runTask(rememberFileDialogChoice(QStringLiteral("/no/such/folder/export.csv")));
     const struct {
         QString startsIn;
         QString choose;
@@ -203,8 +213,46 @@ TEST(SaveFileDialog, StartsAtHomeThenWhereTheUserLastChose)
         EXPECT_EQ(startedIn, QDir(step.startsIn).absolutePath());
         EXPECT_EQ(path, step.choose.toStdString());
     }
-    EXPECT_EQ(fileDialogStartFolder(), QDir(chosen.path()).absolutePath());
+    EXPECT_EQ(runTask(fileDialogStartFolder()), QDir(chosen.path()).absolutePath());
     qputenv("HOME", savedHome);
+}
+
+// The folder the user last chose is the app's to keep, in its own settings file, readable by the
+// user only, and from one run to the next; Qt's dialog writes nothing to the toolkit's settings
+// file in the user's configuration folder.
+TEST_F(SaveFileDialog, TheLastFolderIsKeptInTheAppsSettingsAndNowhereElse)
+{
+    QTemporaryDir config;
+    QTemporaryDir chosen;
+    ASSERT_TRUE(config.isValid() && chosen.isValid());
+    // Before any dialog: Qt reads the variable once, when its first settings are opened.
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QWidget window;
+    window.show();
+    const QString file = chosen.filePath(QStringLiteral("Tessaly-export-2026-01-01.csv"));
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_EQ(runTask(saveFileDialog(&window, "Export", "Tessaly-export-2026-01-01.csv", "csv")), file.toStdString());
+
+    const boost::json::value settings = boost::json::parse(testing::readFile(stored("settings.json")));
+    EXPECT_EQ(settings.at("LAST_FILE_DIALOG_FOLDER"),
+              boost::json::value(QDir(chosen.path()).absolutePath().toStdString()));
+    EXPECT_EQ(testing::permissionsOf(stored("settings.json")),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    QStringList written;
+    for (QDirIterator it(config.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        written.push_back(it.next());
+    }
+    EXPECT_TRUE(written.isEmpty()) << written.join(QLatin1Char(' ')).toStdString();
+
+    // A later run starts where the user left off.
+    SimpleStorage::resetForTesting();
+    EXPECT_EQ(runTask(fileDialogStartFolder()), QDir(chosen.path()).absolutePath());
 }
 
 }  // namespace

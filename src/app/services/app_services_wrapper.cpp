@@ -44,11 +44,14 @@ QCoro::Task<std::optional<std::string>> saveFileDialog(QPointer<QWidget> parent,
                                                        std::string fileName, std::string extension)
 {
     const QString suffix = QStringLiteral(".") + QString::fromStdString(extension);
-    QString path = QFileDialog::getSaveFileName(parent, QString::fromStdString(title),
-                                                saveDialogStartPath(QString::fromStdString(fileName)),
-                                                QStringLiteral("*") + suffix);
+    auto starting = saveDialogStartPath(QString::fromStdString(fileName));
+    const QString start = co_await std::move(starting);
+    keepToolkitSettingsOffDisk();
+    QString path =
+        QFileDialog::getSaveFileName(parent, QString::fromStdString(title), start, QStringLiteral("*") + suffix);
     if (path.isEmpty()) co_return std::nullopt;
-    rememberFileDialogChoice(path);
+    auto remembering = rememberFileDialogChoice(path);
+    co_await std::move(remembering);
     // Some desktop dialogs leave the extension to the user.
     if (!path.endsWith(suffix, Qt::CaseInsensitive)) path += suffix;
     co_return path.toStdString();

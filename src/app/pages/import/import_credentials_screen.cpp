@@ -37,10 +37,16 @@ namespace {
 QCoro::Task<std::optional<PickFileResult>> pickWithDesktopDialog(QWidget* context)
 {
     const QString title = QCoreApplication::translate("ImportCredentialsScreen", "Choose an XLSX, CSV, JSON file (or XML for KeePass)");
-    const QString path = QFileDialog::getOpenFileName(context, title, fileDialogStartFolder(),
-                                                      QStringLiteral("(*.csv *.xml *.xlsx *.json)"));
+    // The window may go while the settings are read.
+    const QPointer<QWidget> parent(context);
+    auto starting = fileDialogStartFolder();
+    const QString start = co_await std::move(starting);
+    keepToolkitSettingsOffDisk();
+    const QString path =
+        QFileDialog::getOpenFileName(parent, title, start, QStringLiteral("(*.csv *.xml *.xlsx *.json)"));
     if (path.isEmpty()) co_return std::nullopt;
-    rememberFileDialogChoice(path);
+    auto remembering = rememberFileDialogChoice(path);
+    co_await std::move(remembering);
     co_return PickFileResult{path.toStdString()};
 }
 
