@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -123,6 +125,24 @@ TEST_F(ToastsTest, LongTextShrinksAndIsCutAfterSixLines)
     EXPECT_TRUE(toast->shownText().endsWith(QChar(0x2026)));
     EXPECT_EQ(toast->width(), 240);
     EXPECT_EQ(toast->text(), longText);
+}
+
+// A line feed starts a new line, the next sentence whole after it; beyond six lines the rest
+// is cut on the sixth.
+TEST_F(ToastsTest, ALineFeedStartsANewLine)
+{
+    TessalyNotifications::success(QStringLiteral("12 imported elements: 11 accounts and 1 secure code. 3 folders created.\n"
+                                                 "2 elements of the file are already in the vault."));
+    const QStringList lines = host.toasts().first()->shownText().split(u'\n');
+    const auto end = std::find_if(lines.begin(), lines.end(), [](const QString& line) { return line.endsWith(QStringLiteral("created.")); });
+    ASSERT_NE(end, lines.end());
+    ASSERT_NE(end + 1, lines.end());
+    EXPECT_TRUE((end + 1)->startsWith(QStringLiteral("2 elements"))) << (end + 1)->toStdString();
+
+    TessalyNotifications::success(QStringLiteral("Line.\n").repeated(10));
+    const QString shown = host.toasts().first()->shownText();
+    EXPECT_EQ(shown.count(u'\n'), 5) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
 }
 
 TEST_F(ToastsTest, TextIsPlainAndTheCopyFailureReadsInFrench)

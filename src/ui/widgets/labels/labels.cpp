@@ -18,7 +18,10 @@ QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
 
 QString wrapAndElide(const QString& text, const QFont& font, int width, int maxLines, bool* cut, QPaintDevice* device)
 {
-    QTextLayout layout(text, font, device);
+    // The layout breaks a line at a line separator only; a line feed would stay inside a line.
+    QString laidOut = text;
+    laidOut.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(laidOut, font, device);
     const QFontMetrics metrics = device ? QFontMetrics(font, device) : QFontMetrics(font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -29,13 +32,17 @@ QString wrapAndElide(const QString& text, const QFont& font, int width, int maxL
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         if (lines.size() == maxLines - 1) {
-            const QString rest = text.mid(line.textStart());
-            const QString elided = metrics.elidedText(rest, Qt::ElideRight, width);
-            wasCut = elided != rest;
+            // The last line: the rest of its paragraph, with an ellipsis when anything is left out.
+            QString rest = laidOut.mid(line.textStart());
+            const qsizetype lineBreak = rest.indexOf(QChar::LineSeparator);
+            const bool laterLines = lineBreak >= 0 && lineBreak + 1 < rest.size();
+            if (lineBreak >= 0) rest.truncate(lineBreak);
+            const QString elided = metrics.elidedText(laterLines ? rest + QChar(0x2026) : rest, Qt::ElideRight, width);
+            wasCut = laterLines || elided != rest;
             lines << elided;
             break;
         }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        lines << laidOut.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
     if (cut) *cut = wasCut;
