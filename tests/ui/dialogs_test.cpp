@@ -11,6 +11,7 @@
 #include "model/server/emergency_message.h"
 #include "model/views/internet_account_state.h"
 #include "support/run_task.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/widgets/banners/emergency_message_banner.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/app_update_dialog.h"
@@ -84,6 +85,35 @@ TEST_F(DialogsTest, DeletionButtonsAreUpperCaseAndTheConfirmationIsRed)
     EXPECT_TRUE(button(dialog, "confirmButton")->styleSheet().contains(QStringLiteral("#e53e3e")));
     button(dialog, "confirmButton")->click();
     EXPECT_TRUE(runTask(std::move(result)));
+}
+
+// Actions too long to stand side by side in a narrow window go one under the other, at the
+// right, so that the dialog is no wider than its window; a wide window keeps them in a row.
+TEST_F(DialogsTest, ActionsThatDoNotFitSideBySideGoOneUnderTheOther)
+{
+    // The labels take the app's own font and size.
+    applyTessalyTheme(*qApp);
+    for (const int width : {420, 1100}) {
+        window.resize(width, 700);
+        auto result = showConfirmationDialog(&window, {QStringLiteral("NE PAS SUPPRIMER LE FICHIER")}, QStringLiteral("Sure?"),
+                                             {QStringLiteral("SUPPRIMER LE FICHIER")});
+        AlertDialog* dialog = openDialog(QStringLiteral("confirmationDialog"));
+        ASSERT_NE(dialog, nullptr);
+        const QPushButton* keep = button(dialog, "cancelButton");
+        const QPushButton* remove = button(dialog, "confirmButton");
+        const QRect keepBox(keep->mapTo(dialog, QPoint(0, 0)), keep->size());
+        const QRect removeBox(remove->mapTo(dialog, QPoint(0, 0)), remove->size());
+        EXPECT_LE(dialog->width(), width - 48) << width;
+        if (width == 420) {
+            EXPECT_GE(removeBox.top(), keepBox.bottom()) << "the second action under the first";
+            EXPECT_EQ(removeBox.right(), keepBox.right()) << "both at the right";
+        } else {
+            EXPECT_EQ(removeBox.top(), keepBox.top()) << "side by side";
+            EXPECT_GT(removeBox.left(), keepBox.right());
+        }
+        button(dialog, "cancelButton")->click();
+        EXPECT_FALSE(runTask(std::move(result)));
+    }
 }
 
 TEST_F(DialogsTest, TextEditionRefusesAnEmptyTextWithoutAskingTheValidatorAndKeepsSpaces)

@@ -1,5 +1,7 @@
 #include "ui/widgets/dialogs/alert_dialog.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,6 +33,7 @@ public:
         m_width = width;
         updateGeometry();
     }
+    int targetWidth() const { return m_width; }
 
     // A widget under the scroll view that takes its share of the limit.
     void setBelow(QWidget* below) { m_below = below; }
@@ -138,6 +141,41 @@ bool AlertDialog::eventFilter(QObject* watched, QEvent* event)
         if (isVisible()) QMetaObject::invokeMethod(this, [this] { adjustSize(); }, Qt::QueuedConnection);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void AlertDialog::setVisible(bool visible)
+{
+    if (visible) {
+        // The labels' fonts come with the style: measured once polished.
+        ensurePolished();
+        fitActions();
+    }
+    QDialog::setVisible(visible);
+}
+
+void AlertDialog::fitActions()
+{
+    // What the row cannot do without; a hidden action takes no room.
+    int needed = 0;
+    int count = 0;
+    for (int i = 0; i < m_actions->count(); ++i) {
+        const QLayoutItem* item = m_actions->itemAt(i);
+        if (item->widget() && !item->isEmpty()) {
+            needed += item->minimumSize().width();
+            ++count;
+        }
+    }
+    needed += m_actions->spacing() * std::max(0, count - 1);
+    // The dialog may outgrow its content's width up to its window's less 48; the content and
+    // the pinned actions alike keep 24 on each side.
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    const int target = static_cast<FittingScrollArea*>(m_scroll)->targetWidth();
+    const int available = (window ? std::max(target, window->width() - 48) : target) - 48;
+    const bool stacked = needed > available;
+    m_actions->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    for (int i = 0; i < m_actions->count(); ++i) {
+        if (QWidget* widget = m_actions->itemAt(i)->widget()) m_actions->setAlignment(widget, stacked ? Qt::AlignRight : Qt::Alignment());
+    }
 }
 
 void AlertDialog::setTitle(const QString& title)

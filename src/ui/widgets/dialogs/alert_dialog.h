@@ -50,6 +50,9 @@ public:
     void setDismissible(bool dismissible) { m_dismissible = dismissible; }
 
     void reject() override;
+    // Actions side by side when they fit the content's width, else one under the other at the
+    // right (long labels, a narrow window), so that the dialog is no wider than its window.
+    void setVisible(bool visible) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +61,7 @@ protected:
 
 private:
     void focusFirstInput();
+    void fitActions();
 
     QScrollArea* m_scroll;
     QPointer<QAbstractButton> m_primary;
