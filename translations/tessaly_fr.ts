@@ -1914,8 +1914,12 @@ Cette action est irréversible.</translation>
         <translation>Erreur d&apos;ouverture de %1</translation>
     </message>
     <message>
-        <source>no separator (comma, semicolon or tab) fits the file.</source>
-        <translation>aucun séparateur (virgule, point-virgule ou tabulation) ne convient au fichier.</translation>
+        <source>the first line must name the columns the import reads (%1), separated by commas.</source>
+        <translation>la première ligne doit nommer les colonnes que l&apos;import lit (%1), séparées par des virgules.</translation>
+    </message>
+    <message>
+        <source>the first line must name the columns the import reads (%1), and it names none of them.</source>
+        <translation>la première ligne doit nommer les colonnes que l&apos;import lit (%1), et elle n&apos;en nomme aucune.</translation>
     </message>
     <message>
         <source>a cell opens a quote that is never closed.</source>
@@ -1934,8 +1938,8 @@ Cette action est irréversible.</translation>
         <translation>le fichier ne peut pas être lu.</translation>
     </message>
     <message>
-        <source>it does not hold credentials in the expected form.</source>
-        <translation>il ne contient pas d&apos;identifiants sous la forme attendue.</translation>
+        <source>the import reads only the JSON that Tessaly exports (a list of %1); from another manager, import a CSV.</source>
+        <translation>seul le JSON exporté par Tessaly est lu (liste de %1) ; d&apos;un autre gestionnaire, importez un CSV.</translation>
     </message>
     <message>
         <source>it is larger than an import reads (64 MB).</source>

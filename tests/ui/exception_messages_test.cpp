@@ -123,8 +123,10 @@ std::vector<Case> cases()
         // The reader's own English stays in the log: the user reads its meaning in the language.
         {raise(CSVWrongFormatException("The file \"a.csv\": No suitable delimiter could be found",
                                        {.kind = CsvProblem::Kind::noSuitableDelimiter})),
-         u"Wrong CSV format: no separator (comma, semicolon or tab) fits the file.",
-         u"Format CSV incorrect : aucun séparateur (virgule, point-virgule ou tabulation) ne convient au fichier."},
+         u"Wrong CSV format: the first line must name the columns the import reads (name, urls, username, password, "
+         u"note, folder, totp), separated by commas.",
+         u"Format CSV incorrect : la première ligne doit nommer les colonnes que l'import lit (name, urls, username, "
+         u"password, note, folder, totp), séparées par des virgules."},
         {raise(ImportFileException("The file \"a.xml\"", "is not well-formed XML (Opening and ending tag mismatch.)")),
          u"This file cannot be imported: it is damaged or not a file of its kind.",
          u"Ce fichier ne peut pas être importé : il est endommagé ou n'est pas un fichier de ce type."},
@@ -177,9 +179,16 @@ TEST_F(ExceptionMessagesTest, ImportRefusalsSayTheirReasonInTheLanguage)
          u"Format CSV incorrect : le fichier contient plus de 4000000 cellules."},
         {raise(CSVWrongFormatException("bad_alloc")), u"Wrong CSV format: the file cannot be read.",
          u"Format CSV incorrect : le fichier ne peut pas être lu."},
+        {raise(CSVWrongFormatException("the first line names no column the import reads", {.kind = Kind::noKnownColumn})),
+         u"Wrong CSV format: the first line must name the columns the import reads (name, urls, username, password, "
+         u"note, folder, totp), and it names none of them.",
+         u"Format CSV incorrect : la première ligne doit nommer les colonnes que l'import lit (name, urls, username, "
+         u"password, note, folder, totp), et elle n'en nomme aucune."},
         {raise(ImportFileException("The JSON file", "does not hold export rows: Type mismatch", Reason::notRows)),
-         u"This file cannot be imported: it does not hold credentials in the expected form.",
-         u"Ce fichier ne peut pas être importé : il ne contient pas d'identifiants sous la forme attendue."},
+         u"This file cannot be imported: the import reads only the JSON that Tessaly exports (a list of name, urls, "
+         u"username, password, note, folder, totp); from another manager, import a CSV.",
+         u"Ce fichier ne peut pas être importé : seul le JSON exporté par Tessaly est lu (liste de name, urls, "
+         u"username, password, note, folder, totp)\u00a0; d'un autre gestionnaire, importez un CSV."},
         {raise(ImportFileException("The file", "is larger than the 64 MB an import reads", Reason::tooLarge)),
          u"This file cannot be imported: it is larger than an import reads (64 MB).",
          u"Ce fichier ne peut pas être importé : il dépasse la taille qu'un import lit (64 Mo)."},

@@ -30,7 +30,9 @@ public:
 
 // What made a CSV text unreadable, for the user to be told in the interface language.
 struct CsvProblem {
-    enum class Kind { other, noSuitableDelimiter, quoteNotClosed, shortRow, tooManyCells };
+    // noKnownColumn: the first line names none of the columns the import reads (a file without a
+    // header row, whose first row would otherwise be taken for one).
+    enum class Kind { other, noSuitableDelimiter, quoteNotClosed, shortRow, tooManyCells, noKnownColumn };
     Kind kind = Kind::other;
     // shortRow: the row (from 1), its cells and the header's; tooManyCells: the limit.
     std::size_t row = 0;

@@ -185,6 +185,12 @@ void readCsvTable(std::string_view text, char separator, std::string_view lineEn
                 if (!generic) {
                     for (const std::string& cell : first) header.emplace_back(lowerTrimmed(cell));
                     table = std::make_unique<ImportTable>(header, out, budget);
+                    // A file without a header row: its first row is data, none of whose cells
+                    // (a password among them) may be shown as a column's name.
+                    if (!table->readsAnyColumn()) {
+                        throw CSVWrongFormatException("the first line names no column the import reads",
+                                                      {.kind = CsvProblem::Kind::noKnownColumn});
+                    }
                 }
                 first.clear();
             } else {

@@ -41,7 +41,8 @@ CsvRows robustSplitCsv(std::string_view text);
 // An import CSV text: header (lower-cased, trimmed; a generic "column..." header row gives way
 // to the next row), then one row per data row, cells trimmed. Raises CSVEmptyException for an
 // empty text or no data row, CSVWrongFormatException for any other problem (a row shorter than
-// the header, a quote never closed, no separator that fits).
+// the header, a quote never closed, no separator that fits, a first line that names no column
+// the fields read).
 std::vector<CSVParseResult> parseCSV(std::string_view text);
 // parseCSV with the columns it left unread. Reads row by row: only the cells of the fields are
 // kept.

@@ -64,6 +64,13 @@ void ImportTextBudget::spend(std::size_t bytes)
     m_left -= bytes;
 }
 
+std::vector<std::string_view> importColumnNames()
+{
+    std::vector<std::string_view> names;
+    for (const auto& synonyms : kSynonyms) names.push_back(synonyms.front());
+    return names;
+}
+
 ImportTable::ImportTable(const std::vector<std::optional<std::string>>& header, ImportRows& out,
                          ImportTextBudget& budget)
     : m_out(out), m_budget(budget), m_header(header), m_fieldOf(header.size(), -1)
@@ -89,6 +96,11 @@ ImportTable::~ImportTable()
         const std::optional<std::string> name = column < m_header.size() ? m_header[column] : std::nullopt;
         m_out.countUnread(name, column + 1, entries);
     }
+}
+
+bool ImportTable::readsAnyColumn() const
+{
+    return std::ranges::any_of(m_fieldOf, [](int field) { return field >= 0; });
 }
 
 void ImportTable::cell(std::size_t column, std::string_view text)

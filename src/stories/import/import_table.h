@@ -51,6 +51,10 @@ private:
     std::string m_subject;
 };
 
+// The column names an import reads, one per field (the first of its synonyms), in the order
+// name, urls, username, password, note, folder, totp.
+std::vector<std::string_view> importColumnNames();
+
 // One table's data rows turned into import rows cell by cell, with the header synonyms: a row
 // keeps only the cells of the columns its fields read, so its size never depends on how far its
 // cells lie; the other cells holding text are only counted.
@@ -60,6 +64,9 @@ public:
     ~ImportTable();
     ImportTable(const ImportTable&) = delete;
     ImportTable& operator=(const ImportTable&) = delete;
+
+    // Whether any column of the header is one a field reads.
+    bool readsAnyColumn() const;
 
     // The cell at `column` (from 0) of the row being read.
     void cell(std::size_t column, std::string_view text);

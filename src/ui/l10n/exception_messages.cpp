@@ -1,10 +1,12 @@
 #include "ui/l10n/exception_messages.h"
 
 #include <functional>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include "model/exceptions/app_exceptions.h"
 #include "model/exceptions/auth_exceptions.h"
@@ -15,6 +17,7 @@
 #include "model/exceptions/sharing_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "stories/import/import_errors.h"
+#include "stories/import/import_table.h"
 
 namespace tessaly {
 
@@ -55,12 +58,26 @@ Row withData(const char* source, Data data)
             }};
 }
 
+// "name, urls, username, password, note, folder, totp": the names as the file must spell them.
+QString importColumnList()
+{
+    QStringList names;
+    for (const std::string_view name : importColumnNames()) names << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    return names.join(QStringLiteral(", "));
+}
+
 // The reader's error of a CSV file in the interface language, never the reader's own English.
 QString csvProblemText(const CsvProblem& problem)
 {
     switch (problem.kind) {
     case CsvProblem::Kind::noSuitableDelimiter:
-        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "no separator (comma, semicolon or tab) fits the file."));
+        // Under every separator the first line is one cell: most often a file without a header.
+        // Commas alone are named: the toast has no room for the other separators.
+        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "the first line must name the columns the import reads (%1), separated by commas."))
+            .arg(importColumnList());
+    case CsvProblem::Kind::noKnownColumn:
+        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "the first line must name the columns the import reads (%1), and it names none of them."))
+            .arg(importColumnList());
     case CsvProblem::Kind::quoteNotClosed:
         return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "a cell opens a quote that is never closed."));
     case CsvProblem::Kind::shortRow:
@@ -80,7 +97,9 @@ QString importFileReasonText(ImportFileException::Reason reason)
 {
     switch (reason) {
     case ImportFileException::Reason::notRows:
-        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "it does not hold credentials in the expected form."));
+        // Tessaly's JSON keys are the CSV's column names.
+        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "the import reads only the JSON that Tessaly exports (a list of %1); from another manager, import a CSV."))
+            .arg(importColumnList());
     case ImportFileException::Reason::tooLarge:
         return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "it is larger than an import reads (64 MB)."));
     case ImportFileException::Reason::tooDeep:

@@ -137,6 +137,62 @@ TEST_F(ImportPageTest, NoChoiceAndAMissingFileSayWhatHappenedAndKeepThePage)
     }
 }
 
+// Files the import does not read say what it reads, whole in their toast, in both languages;
+// the page stays and nothing is imported.
+TEST_F(ImportPageTest, RefusedFilesSayWhatTheImportReads)
+{
+    const std::string dashlane = copySample("pi-dashlane-headerless.csv");
+    // The same export without its one-cell first line: a first row of data.
+    QFile full(QString::fromStdString(dashlane));
+    ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+    QByteArray rows = full.readAll();
+    rows.remove(0, rows.indexOf('\n') + 1);
+    const std::string dataFirst = (dataFolder() / "dashlane-data-first.csv").string();
+    QFile cut(QString::fromStdString(dataFirst));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(rows);
+    cut.close();
+    const std::string bitwarden = copySample("kpxc-bitwarden_export.json");
+    const QString columns = QStringLiteral("name, urls, username, password, note, folder, totp");
+    const struct {
+        std::string path;
+        QString english;
+        QString french;
+    } cases[] = {
+        {dashlane,
+         QStringLiteral("Wrong CSV format: the first line must name the columns the import reads (%1), separated by "
+                        "commas.").arg(columns),
+         QStringLiteral("Format CSV incorrect : la première ligne doit nommer les colonnes que l'import lit (%1), "
+                        "séparées par des virgules.").arg(columns)},
+        {dataFirst,
+         QStringLiteral("Wrong CSV format: the first line must name the columns the import reads (%1), and it names "
+                        "none of them.").arg(columns),
+         QStringLiteral("Format CSV incorrect : la première ligne doit nommer les colonnes que l'import lit (%1), et "
+                        "elle n'en nomme aucune.").arg(columns)},
+        {bitwarden,
+         QStringLiteral("This file cannot be imported: the import reads only the JSON that Tessaly exports (a list of "
+                        "%1); from another manager, import a CSV.").arg(columns),
+         QStringLiteral("Ce fichier ne peut pas être importé : seul le JSON exporté par Tessaly est lu (liste de "
+                        "%1)\u00a0; d'un autre gestionnaire, importez un CSV.").arg(columns)},
+    };
+    for (const char* language : {"en", "fr"}) {
+        Language::install(QString::fromLatin1(language));
+        for (const auto& c : cases) {
+            ToastHost::current()->clearAll();
+            pick(c.path);
+            click(QStringLiteral("chooseImportFileButton"));
+            spinUntil([&] { return !toastTexts().isEmpty(); });
+            const QString expected = QLatin1String(language) == QLatin1String("en") ? c.english : c.french;
+            EXPECT_EQ(toastTexts(), QStringList{expected}) << c.path;
+            ASSERT_EQ(ToastHost::current()->toasts().size(), 1);
+            EXPECT_FALSE(ToastHost::current()->toasts().first()->shownText().endsWith(QChar(0x2026))) << c.path << " " << language;
+            EXPECT_EQ(topPage(), QStringLiteral("importCredentialsPage"));
+        }
+    }
+    Language::install(QStringLiteral("en"));
+    EXPECT_TRUE(accounts().empty());
+}
+
 TEST_F(ImportPageTest, TheHelpShowsTheSevenManagersInOrderAndTheirInstructions)
 {
     const QStringList expected{QStringLiteral("Chrome (Desktop)"), QStringLiteral("Chrome (Mobile)"), QStringLiteral("Brave"),

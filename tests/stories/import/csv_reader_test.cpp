@@ -150,6 +150,31 @@ TEST(CsvReader, WrongFormatTextsNameThePlaceNeverAValue)
     }
 }
 
+// A file without a header row has its first row taken for the column names; when none of them
+// is a name the fields read, the file is refused rather than read as nothing, and none of that
+// row's values (a password among them) is told as a column left unread.
+TEST(CsvReader, AFirstLineThatNamesNoColumnTheFieldsReadIsRefused)
+{
+    const struct {
+        std::string text;
+        bool refused;
+    } cases[] = {
+        {"mail.example,https://mail.example,ann,secret-1\nbank.example,https://bank.example,bob,secret-2\n", true},
+        {"Website;Identifier;Secret\nMail;ann;secret-1\n", true},
+        {"Website,Login,Secret\nMail,ann,secret-1\n", false},  // one column read is enough
+    };
+    for (const auto& c : cases) {
+        try {
+            readCsvRows(c.text);
+            EXPECT_FALSE(c.refused) << c.text;
+        } catch (const CSVWrongFormatException& error) {
+            EXPECT_TRUE(c.refused) << c.text;
+            EXPECT_EQ(error.problem().kind, CsvProblem::Kind::noKnownColumn);
+            EXPECT_EQ(std::string(error.what()).find("secret"), std::string::npos);
+        }
+    }
+}
+
 TEST(CsvReader, TextOfMoreCellsThanTheLimitIsRefusedQuickly)
 {
     const std::string text = "name,username,password\n" + std::string(kMaxCsvCells, ',');

@@ -430,9 +430,24 @@ TEST(ImportDataHelper, ExportsThisReaderDoesNotTakeFailClearly)
 {
     TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
     ImportVaultLists vault;
-    // A headerless file whose first line has one cell: no separator fits.
-    EXPECT_THROW(vault.import(testing::readImportSample("pi-dashlane-headerless.csv"), ImportType::csv),
-                 CSVWrongFormatException);
+    // A headerless file whose first line has one cell: no separator fits. Without that line, its
+    // first row of data names no column.
+    const std::string dashlane = testing::readImportSample("pi-dashlane-headerless.csv");
+    const struct {
+        std::string text;
+        CsvProblem::Kind kind;
+    } headerless[] = {
+        {dashlane, CsvProblem::Kind::noSuitableDelimiter},
+        {dashlane.substr(dashlane.find('\n') + 1), CsvProblem::Kind::noKnownColumn},
+    };
+    for (const auto& c : headerless) {
+        try {
+            vault.import(c.text, ImportType::csv);
+            ADD_FAILURE() << "a headerless file was read";
+        } catch (const CSVWrongFormatException& error) {
+            EXPECT_EQ(error.problem().kind, c.kind);
+        }
+    }
     // Another manager's JSON, an object rather than this app's rows.
     EXPECT_THROW(vault.import(testing::readImportSample("kpxc-bitwarden_export.json"), ImportType::json),
                  ImportFileException);
