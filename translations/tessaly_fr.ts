@@ -2303,12 +2303,52 @@ Cette action est irréversible.</translation>
         <translation>%1 élément importé</translation>
     </message>
     <message>
-        <source>%1 duplicate left out</source>
-        <translation>%1 doublon ignoré</translation>
+        <source>%1 account</source>
+        <translation>%1 compte</translation>
     </message>
     <message>
-        <source>%1 duplicates left out</source>
-        <translation>%1 doublons ignorés</translation>
+        <source>%1 accounts</source>
+        <translation>%1 comptes</translation>
+    </message>
+    <message>
+        <source>%1 secure code</source>
+        <translation>%1 code sécurisé</translation>
+    </message>
+    <message>
+        <source>%1 secure codes</source>
+        <translation>%1 codes sécurisés</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 et %2</translation>
+    </message>
+    <message>
+        <source>%1 folder created.</source>
+        <translation>%1 dossier créé.</translation>
+    </message>
+    <message>
+        <source>%1 folders created.</source>
+        <translation>%1 dossiers créés.</translation>
+    </message>
+    <message>
+        <source>%1 element of the file is already in the vault: it was not imported again.</source>
+        <translation>%1 élément du fichier est déjà dans le coffre-fort : il n&apos;a pas été importé une seconde fois.</translation>
+    </message>
+    <message>
+        <source>%1 elements of the file are already in the vault: they were not imported again.</source>
+        <translation>%1 éléments du fichier sont déjà dans le coffre-fort : ils n&apos;ont pas été importés une seconde fois.</translation>
+    </message>
+    <message>
+        <source>%1 row of the file was not imported: a row needs a URL, a TOTP key, or a name with a login, a password or a note.</source>
+        <translation>%1 ligne du fichier n&apos;a pas été importée : une ligne doit avoir une URL, une clé TOTP, ou un nom avec un pseudo, un mot de passe ou une note.</translation>
+    </message>
+    <message>
+        <source>%1 rows of the file were not imported: a row needs a URL, a TOTP key, or a name with a login, a password or a note.</source>
+        <translation>%1 lignes du fichier n&apos;ont pas été importées : une ligne doit avoir une URL, une clé TOTP, ou un nom avec un pseudo, un mot de passe ou une note.</translation>
     </message>
     <message>
         <source>%1 entry</source>
@@ -2323,12 +2363,12 @@ Cette action est irréversible.</translation>
         <translation>colonne %1</translation>
     </message>
     <message>
-        <source>Not imported: %1</source>
-        <translation>Non importé : %1</translation>
+        <source>Not imported: the field %1, which has no place in an account or a secure code. Its text is only in the file.</source>
+        <translation>Non importé : le champ %1, qui n&apos;a pas sa place dans un compte ou un code sécurisé. Son texte n&apos;est que dans le fichier.</translation>
     </message>
     <message>
-        <source>This text is only in the file.</source>
-        <translation>Ce texte ne se trouve que dans le fichier.</translation>
+        <source>Not imported: the fields %1, which have no place in an account or a secure code. Their text is only in the file.</source>
+        <translation>Non importés : les champs %1, qui n&apos;ont pas leur place dans un compte ou un code sécurisé. Leur texte n&apos;est que dans le fichier.</translation>
     </message>
     <message>
         <source>%1 / %2 rows prepared</source>

@@ -1228,6 +1228,25 @@ int renderPaymentAndImportPages(const QString& outputFolder)
         shot(QStringLiteral("iban_form_errors"), window.grab().toImage());
         navigator.popToRoot();
 
+        // An import's result over the vault page it returns to: the toast, then the question
+        // about the file.
+        setCurrentVault(2, false);
+        navigator.push(new VaultScreen(false, false));
+        settle();
+        ToastHost::current()->clearAll();
+        const ImportOutcome imported{.created = 12, .duplicates = 2, .unread = {{"pin", 5, 1}, {"custom 2", 6, 3}},
+                                     .accounts = 11, .secureCodes = 1, .folders = 3, .dropped = 1};
+        notifyImported(imported);
+        settle();
+        shot(QStringLiteral("import_result_toast"), window.grab().toImage());
+        confirmDeleteImportedFile(imported);
+        if (QDialog* dialog = openedDialog()) shot(QStringLiteral("import_result_question"), withDialog(window, dialog));
+        closeDialogs();
+        ToastHost::current()->clearAll();
+        currentVault().setValue(std::nullopt);
+        navigator.popToRoot();
+        settle();
+
         navigator.push(new ImportCredentialsScreen);
         settle();
         shot(QStringLiteral("import_page"), window.grab().toImage());

@@ -176,6 +176,7 @@ public:
     {
         if (m_failure) std::rethrow_exception(m_failure);
         m_plan.outcome.created = static_cast<std::int64_t>(m_plan.elementCount);
+        m_plan.outcome.folders = static_cast<std::int64_t>(m_plan.folders.size());
     }
 
 private:
@@ -219,6 +220,7 @@ private:
             folder = &code.folder;
         }
         element.parent = m_folders.parentOf(*folder);
+        ++(element.isSecureCode ? m_plan.outcome.secureCodes : m_plan.outcome.accounts);
         if (m_plan.elements.empty() || m_plan.elements.back().size() == ImportPlan::kElementBlock) {
             m_plan.elements.emplace_back().reserve(ImportPlan::kElementBlock);
         }
@@ -331,6 +333,7 @@ ImportPlan planImport(std::string_view bytes, ImportType type, const std::vector
     readImportFileInto(bytes, type, read);
     planner.finish();
     plan.outcome.unread = std::move(read.unread);
+    plan.outcome.dropped = static_cast<std::int64_t>(read.dropped);
     return plan;
 }
 

@@ -37,6 +37,13 @@ struct ImportOutcome {
     std::int64_t duplicates = 0;
     // Columns (or KeePass fields) whose text no element received.
     std::vector<UnreadColumn> unread;
+    // The created elements by kind.
+    std::int64_t accounts = 0;
+    std::int64_t secureCodes = 0;
+    // Folders created for them (those the vault held already are not counted).
+    std::int64_t folders = 0;
+    // Rows with text that neither an internet account nor a secure code could take.
+    std::int64_t dropped = 0;
 };
 
 // An import file read and checked against the vault, before any identifier is taken: the folders

@@ -135,6 +135,8 @@ void ImportTable::endRow()
         code.code = !cell[kPassword].empty() ? std::move(cell[kPassword]) : cell[kNote];
         code.note = std::move(cell[kNote]);
         m_out.add(std::move(code));
+    } else if (std::ranges::any_of(m_cells, [](const std::string& text) { return !text.empty(); })) {
+        ++m_out.dropped;
     }
     for (std::string& text : m_cells) text.clear();
 }

@@ -32,6 +32,9 @@ struct ImportRows {
     std::function<void(CSVParseResult)> onRow;
     // Rows given so far, kept or handed on.
     std::size_t added = 0;
+    // Rows that held text in the fields read but that neither an internet account nor a secure
+    // code could take, so were left out.
+    std::size_t dropped = 0;
 
     void add(CSVParseResult row);
     void countUnread(const std::optional<std::string>& name, std::size_t position, std::size_t entries);

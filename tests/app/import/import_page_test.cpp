@@ -11,6 +11,7 @@
 #include "stories/strength/password_strength.h"
 #include "support/source_dir.h"
 #include "ui/l10n/language.h"
+#include "ui/widgets/banners/advice_tile.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 
 namespace tessaly::testing {
@@ -75,7 +76,12 @@ TEST_F(ImportPageTest, ABrowserCsvBecomesAccountsThePageClosesAndTheFileIsKeptWh
     click(QStringLiteral("chooseImportFileButton"));
     auto* question = waitFor(QStringLiteral("confirmationDialog"));
     ASSERT_NE(question, nullptr);
-    EXPECT_TRUE(toastTexts().contains(QStringLiteral("12 imported elements")));
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("12 imported elements: 12 accounts.")});
+    // "empty entry" and "note" hold a name alone.
+    auto* leftOut = question->findChild<AdviceTile*>();
+    ASSERT_NE(leftOut, nullptr);
+    EXPECT_EQ(leftOut->text(), QStringLiteral("2 rows of the file were not imported: a row needs a URL, a TOTP key, or a "
+                                              "name with a login, a password or a note."));
     EXPECT_EQ(topPage(), QStringLiteral("vaultPage")) << "the page closed before the question";
     const std::set<std::pair<std::string, std::string>> expected{
         {"mastodon.social", "ostqxi"},
@@ -135,6 +141,60 @@ TEST_F(ImportPageTest, NoChoiceAndAMissingFileSayWhatHappenedAndKeepThePage)
         EXPECT_EQ(topPage(), QStringLiteral("importCredentialsPage"));
         EXPECT_TRUE(accounts().empty());
     }
+}
+
+// A KeePass export: the result says how many accounts and folders came in, and stays in front of
+// the user with the question about the file, which also tells the field left out and why.
+// Imported again, in French, everything is told as already in the vault.
+TEST_F(ImportPageTest, AKeepassImportTellsWhatCameInThenWhatWasLeftOutAndWhy)
+{
+    const std::string path = copySample("pi-keepass.xml");
+    const struct {
+        const char* language;
+        QString imported;
+        QString duplicates;
+        QString leftOut;
+        QString question;
+    } runs[] = {
+        {"en", QStringLiteral("14 imported elements: 14 accounts. 7 folders created."), QString(),
+         QStringLiteral("Not imported: the field pin (1 entry), which has no place in an account or a secure code. "
+                        "Its text is only in the file."),
+         QStringLiteral("Delete imported file?")},
+        {"fr", QStringLiteral("0 élément importé."),
+         QStringLiteral("14 éléments du fichier sont déjà dans le coffre-fort\u00a0: ils n'ont pas été importés une "
+                        "seconde fois."),
+         QStringLiteral("Non importé\u00a0: le champ pin (1 entrée), qui n'a pas sa place dans un compte ou un code "
+                        "sécurisé. Son texte n'est que dans le fichier."),
+         QStringLiteral("Supprimer le fichier importé ?")},
+    };
+    for (const auto& run : runs) {
+        Language::install(QString::fromLatin1(run.language));
+        if (topPage() != QStringLiteral("importCredentialsPage")) openImportCredentialsScreen();
+        ToastHost::current()->clearAll();
+        pick(path);
+        click(QStringLiteral("chooseImportFileButton"));
+        auto* question = waitFor(QStringLiteral("confirmationDialog"));
+        ASSERT_NE(question, nullptr);
+        ASSERT_EQ(ToastHost::current()->toasts().size(), 1);
+        const ToastWidget* toast = ToastHost::current()->toasts().first();
+        EXPECT_EQ(toast->text(), run.imported);
+        EXPECT_FALSE(toast->shownText().endsWith(QChar(0x2026))) << toast->shownText().toStdString();
+        QStringList shown;
+        for (const QLabel* label : question->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) shown << label->text();
+        }
+        const QString result = run.duplicates.isEmpty() ? run.imported : run.imported + u'\n' + run.duplicates;
+        EXPECT_EQ(shown.value(0), result + QStringLiteral("\n\n") + run.question);
+        auto* warning = question->findChild<AdviceTile*>();
+        ASSERT_NE(warning, nullptr);
+        EXPECT_EQ(warning->text(), run.leftOut);
+        QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        spinUntil([&] { return find(QStringLiteral("confirmationDialog")) == nullptr; });
+        waitIdle();
+    }
+    Language::install(QStringLiteral("en"));
+    ASSERT_TRUE(internetAccountListState().value());
+    EXPECT_EQ(internetAccountListState().value()->size(), 14u);
 }
 
 // Files the import does not read say what it reads, whole in their toast, in both languages;
@@ -219,24 +279,36 @@ TEST_F(ImportPageTest, TheHelpShowsTheSevenManagersInOrderAndTheirInstructions)
     spinUntil([&] { return find(QStringLiteral("exportInstructionsDialog")) == nullptr; });
 }
 
-// Counts take the singular for one (and, in French, for none); what was not imported names its
-// columns and how many of their cells held text.
+ImportOutcome outcomeOf(std::int64_t accounts, std::int64_t codes, std::int64_t folders, std::int64_t duplicates,
+                        std::int64_t dropped = 0, std::vector<UnreadColumn> unread = {})
+{
+    ImportOutcome outcome;
+    outcome.created = accounts + codes;
+    outcome.accounts = accounts;
+    outcome.secureCodes = codes;
+    outcome.folders = folders;
+    outcome.duplicates = duplicates;
+    outcome.dropped = dropped;
+    outcome.unread = std::move(unread);
+    return outcome;
+}
+
+// Counts take the singular for one (and, in French, for none); the elements come by kind, then
+// the folders made; the duplicates left out and what was not imported say why.
 TEST(ImportResultTexts, CountsTakeTheirNumberInBothLanguages)
 {
-    const auto outcome = [](std::int64_t created, std::int64_t duplicates, std::vector<UnreadColumn> unread) {
-        return ImportOutcome{created, duplicates, std::move(unread)};
-    };
     const struct {
         ImportOutcome outcome;
         QString english;
         QString french;
     } cases[] = {
-        {outcome(1, 0, {}), QStringLiteral("1 imported element"), QStringLiteral("1 élément importé")},
-        {outcome(0, 0, {}), QStringLiteral("0 imported elements"), QStringLiteral("0 élément importé")},
-        {outcome(12, 1, {}), QStringLiteral("12 imported elements\n1 duplicate left out"),
-         QStringLiteral("12 éléments importés\n1 doublon ignoré")},
-        {outcome(2, 3, {}), QStringLiteral("2 imported elements\n3 duplicates left out"),
-         QStringLiteral("2 éléments importés\n3 doublons ignorés")},
+        {outcomeOf(1, 0, 0, 0), QStringLiteral("1 imported element: 1 account."),
+         QStringLiteral("1 élément importé\u00a0: 1 compte.")},
+        {outcomeOf(0, 0, 0, 0), QStringLiteral("0 imported elements."), QStringLiteral("0 élément importé.")},
+        {outcomeOf(11, 1, 3, 1), QStringLiteral("12 imported elements: 11 accounts and 1 secure code. 3 folders created."),
+         QStringLiteral("12 éléments importés\u00a0: 11 comptes et 1 code sécurisé. 3 dossiers créés.")},
+        {outcomeOf(0, 2, 1, 3), QStringLiteral("2 imported elements: 2 secure codes. 1 folder created."),
+         QStringLiteral("2 éléments importés\u00a0: 2 codes sécurisés. 1 dossier créé.")},
     };
     for (const auto& c : cases) {
         Language::install(QStringLiteral("en"));
@@ -244,12 +316,58 @@ TEST(ImportResultTexts, CountsTakeTheirNumberInBothLanguages)
         Language::install(QStringLiteral("fr"));
         EXPECT_EQ(importedText(c.outcome), c.french);
     }
-    const ImportOutcome unread = outcome(3, 0, {{"fields", 5, 3}, {std::nullopt, 9, 1}});
-    Language::install(QStringLiteral("fr"));
-    EXPECT_EQ(notImportedText(unread), QStringLiteral("Non importé\u00a0: fields (3 entrées), colonne 9 (1 entrée)"));
-    Language::install(QStringLiteral("en"));
-    EXPECT_EQ(notImportedText(unread), QStringLiteral("Not imported: fields (3 entries), column 9 (1 entry)"));
-    EXPECT_EQ(notImportedText(outcome(3, 2, {})), std::nullopt);
+
+    const struct {
+        std::int64_t duplicates;
+        std::optional<QString> english;
+        std::optional<QString> french;
+    } duplicates[] = {
+        {1, QStringLiteral("1 element of the file is already in the vault: it was not imported again."),
+         QStringLiteral("1 élément du fichier est déjà dans le coffre-fort\u00a0: il n'a pas été importé une seconde fois.")},
+        {3, QStringLiteral("3 elements of the file are already in the vault: they were not imported again."),
+         QStringLiteral("3 éléments du fichier sont déjà dans le coffre-fort\u00a0: ils n'ont pas été importés une seconde fois.")},
+        {0, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : duplicates) {
+        Language::install(QStringLiteral("fr"));
+        EXPECT_EQ(duplicatesText(outcomeOf(2, 0, 0, c.duplicates)), c.french);
+        Language::install(QStringLiteral("en"));
+        EXPECT_EQ(duplicatesText(outcomeOf(2, 0, 0, c.duplicates)), c.english);
+    }
+
+    const struct {
+        ImportOutcome outcome;
+        std::optional<QString> english;
+        std::optional<QString> french;
+    } leftOut[] = {
+        {outcomeOf(3, 0, 0, 0, 0, {{"pin", 5, 1}}),
+         QStringLiteral("Not imported: the field pin (1 entry), which has no place in an account or a secure code. "
+                        "Its text is only in the file."),
+         QStringLiteral("Non importé\u00a0: le champ pin (1 entrée), qui n'a pas sa place dans un compte ou un code "
+                        "sécurisé. Son texte n'est que dans le fichier.")},
+        {outcomeOf(3, 0, 0, 0, 2, {{"pin", 5, 3}, {"url 2", 6, 2}, {std::nullopt, 9, 1}}),
+         QStringLiteral("2 rows of the file were not imported: a row needs a URL, a TOTP key, or a name with a login, "
+                        "a password or a note.\n"
+                        "Not imported: the fields pin (3 entries), url 2 (2 entries) and column 9 (1 entry), which have "
+                        "no place in an account or a secure code. Their text is only in the file."),
+         QStringLiteral("2 lignes du fichier n'ont pas été importées\u00a0: une ligne doit avoir une URL, une clé TOTP, "
+                        "ou un nom avec un pseudo, un mot de passe ou une note.\n"
+                        "Non importés\u00a0: les champs pin (3 entrées), url 2 (2 entrées) et colonne 9 (1 entrée), qui "
+                        "n'ont pas leur place dans un compte ou un code sécurisé. Leur texte n'est que dans le fichier.")},
+        {outcomeOf(0, 0, 0, 0, 1),
+         QStringLiteral("1 row of the file was not imported: a row needs a URL, a TOTP key, or a name with a login, "
+                        "a password or a note."),
+         QStringLiteral("1 ligne du fichier n'a pas été importée\u00a0: une ligne doit avoir une URL, une clé TOTP, "
+                        "ou un nom avec un pseudo, un mot de passe ou une note.")},
+        // Duplicates are in the vault already: nothing of them is lost.
+        {outcomeOf(3, 0, 0, 2), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : leftOut) {
+        Language::install(QStringLiteral("fr"));
+        EXPECT_EQ(notImportedText(c.outcome), c.french);
+        Language::install(QStringLiteral("en"));
+        EXPECT_EQ(notImportedText(c.outcome), c.english);
+    }
 }
 
 // Any file-system failure asks for what the user can fix: a file saved as UTF-8.

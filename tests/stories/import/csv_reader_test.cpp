@@ -175,6 +175,21 @@ TEST(CsvReader, AFirstLineThatNamesNoColumnTheFieldsReadIsRefused)
     }
 }
 
+// Rows with text in the fields read that neither an account nor a code can take are counted,
+// to be told to the user; a row without any such text is not.
+TEST(CsvReader, RowsNoElementCanTakeAreCounted)
+{
+    const ImportRows read = readCsvRows("name,username,password,folder,extra\n"
+                                        "Only a name,,,,\n"
+                                        ",,,Work,\n"
+                                        ",,,,x\n"
+                                        ",,,,\n"
+                                        "Mail,ann,pw,,\n"
+                                        "PIN,,1234,,\n");
+    EXPECT_EQ(read.rows.size(), 2u);
+    EXPECT_EQ(read.dropped, 2u);
+}
+
 TEST(CsvReader, TextOfMoreCellsThanTheLimitIsRefusedQuickly)
 {
     const std::string text = "name,username,password\n" + std::string(kMaxCsvCells, ',');

@@ -191,6 +191,33 @@ TEST(ImportDataHelper, NoFolderIsCreatedForDuplicatesAlone)
     EXPECT_EQ(accountEvents(vault.queue)[0]->parentID(), folders[0]->elId());
 }
 
+// What an import tells the user: its elements by kind, the folders it made, the duplicates it
+// left out and the rows no element could take.
+TEST(ImportDataHelper, TheOutcomeCountsAccountsCodesFoldersDuplicatesAndRowsLeftOut)
+{
+    const std::vector<std::shared_ptr<const FolderState>> folders{
+        std::make_shared<const FolderState>(FolderState::Fields{.id = "9_1", .name = "Work", .parentID = "0_0"})};
+    const std::vector<std::shared_ptr<const InternetAccountState>> accounts{std::make_shared<const InternetAccountState>(
+        InternetAccountState::Fields{.id = "0_1", .name = "Mail", .parentID = "0_0", .urls = {}, .login = "ann", .password = "pw"})};
+    const ImportPlan plan = planImport("name,url,username,password,note,folder\n"
+                                       "Mail,,ann,pw,,\n"
+                                       "Bank,https://b.example,bob,x,,Work/Bank\n"
+                                       "PIN,,,1234,,Home\n"
+                                       "Safe,,,,combination,Home\n"
+                                       "Only a name,,,,,\n"
+                                       ",,,,,Work\n"
+                                       ",,,,,\n",
+                                       ImportType::csv, folders, accounts, {});
+    const ImportOutcome& outcome = plan.outcome;
+    EXPECT_EQ(outcome.created, 3);
+    EXPECT_EQ(outcome.accounts, 1);
+    EXPECT_EQ(outcome.secureCodes, 2);
+    // Bank under the existing Work, and Home.
+    EXPECT_EQ(outcome.folders, 2);
+    EXPECT_EQ(outcome.duplicates, 1);
+    EXPECT_EQ(outcome.dropped, 2);
+}
+
 TEST(ImportDataHelper, DuplicateIsAnEqualAccountHavingAtLeastTheCandidatesAddresses)
 {
     ImportVaultLists vault;

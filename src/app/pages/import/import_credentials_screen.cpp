@@ -152,21 +152,11 @@ QString countText(long long count, const char* singular, const char* plural)
                                           : QCoreApplication::translate("ImportCredentialsScreen", plural).arg(count);
 }
 
-QCoro::Task<bool> confirmDeleteImportedFile(ImportOutcome outcome)
+// "A", "A and B", "A, B and C".
+QString listText(const QStringList& items)
 {
-    Navigator* navigator = Navigator::root();
-    QWidget* context = navigator ? navigator->top() : nullptr;
-    // Named first: GCC destroys temporaries built inside a co_await expression twice.
-    DialogLabel keep{QCoreApplication::translate("ImportCredentialsScreen", "DO NOT DELETE FILE")};
-    DialogLabel remove{QCoreApplication::translate("ImportCredentialsScreen", "DELETE FILE"), palette::color(palette::kErrorRed)};
-    QString message = QCoreApplication::translate("ImportCredentialsScreen", "Delete imported file?");
-    // Deleting the file would lose what only the file holds: said again where the choice is made.
-    if (const auto notImported = notImportedText(outcome)) {
-        message += QStringLiteral("\n\n") + *notImported + u' ' +
-                   QCoreApplication::translate("ImportCredentialsScreen", "This text is only in the file.");
-    }
-    auto question = showConfirmationDialog(context, std::move(keep), std::move(message), std::move(remove));
-    co_return co_await std::move(question);
+    if (items.size() < 2) return items.value(0);
+    return QCoreApplication::translate("ImportCredentialsScreen", "%1 and %2").arg(items.first(items.size() - 1).join(QStringLiteral(", ")), items.last());
 }
 
 QCoro::Task<> runImport(QPointer<ImportCredentialsScreen> page)
@@ -189,8 +179,7 @@ QCoro::Task<> runImport(QPointer<ImportCredentialsScreen> page)
         TessalyNotifications::error(QCoreApplication::translate("ImportCredentialsScreen", "Your data were read correctly but the synchronization of your vault failed. If you close your vault or the app, these data will not be saved."));
     };
     request.onImported = [page](const ImportOutcome& outcome) {
-        TessalyNotifications::success(importedText(outcome));
-        if (const auto notImported = notImportedText(outcome)) TessalyNotifications::warning(*notImported);
+        notifyImported(outcome);
         Navigator* navigator = Navigator::root();
         if (page && navigator && navigator->isMounted(page)) navigator->removePage(page);
     };
@@ -243,28 +232,85 @@ QString importFileProblemText(ImportFileProblem)
 QString importedText(const ImportOutcome& outcome)
 {
     QString text = countText(outcome.created, QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 imported element"),
-                                         QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 imported elements"));
-    if (outcome.duplicates > 0) {
-        text += u'\n' + countText(outcome.duplicates, QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 duplicate left out"),
-                                 QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 duplicates left out"));
+                             QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 imported elements"));
+    QStringList kinds;
+    if (outcome.accounts > 0) {
+        kinds << countText(outcome.accounts, QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 account"),
+                           QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 accounts"));
+    }
+    if (outcome.secureCodes > 0) {
+        kinds << countText(outcome.secureCodes, QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 secure code"),
+                           QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 secure codes"));
+    }
+    if (!kinds.isEmpty()) text = QCoreApplication::translate("ImportCredentialsScreen", "%1: %2").arg(text, listText(kinds));
+    text += u'.';
+    if (outcome.folders > 0) {
+        text += u' ' + countText(outcome.folders, QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 folder created."),
+                                 QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 folders created."));
     }
     return text;
 }
 
+std::optional<QString> duplicatesText(const ImportOutcome& outcome)
+{
+    if (outcome.duplicates == 0) return std::nullopt;
+    return countText(outcome.duplicates,
+                     QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 element of the file is already in the vault: it was not imported again."),
+                     QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 elements of the file are already in the vault: they were not imported again."));
+}
+
 std::optional<QString> notImportedText(const ImportOutcome& outcome)
 {
-    if (outcome.unread.empty()) return std::nullopt;
-    QStringList columns;
-    for (const UnreadColumn& column : outcome.unread) {
-        // A header may be as long as a line: the toast shows its start.
-        constexpr qsizetype kShownName = 40;
-        QString name = column.name ? QString::fromStdString(column.name->substr(0, kShownName * 4))
-                                   : QCoreApplication::translate("ImportCredentialsScreen", "column %1").arg(column.position);
-        if (name.size() > kShownName) name = name.left(kShownName) + QChar(0x2026);
-        columns << QStringLiteral("%1 (%2)").arg(name, countText(static_cast<long long>(column.entries), QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 entry"),
-                                                   QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 entries")));
+    QStringList sentences;
+    if (outcome.dropped > 0) {
+        sentences << countText(outcome.dropped,
+                               QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 row of the file was not imported: a row needs a URL, a TOTP key, or a name with a login, a password or a note."),
+                               QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 rows of the file were not imported: a row needs a URL, a TOTP key, or a name with a login, a password or a note."));
     }
-    return QCoreApplication::translate("ImportCredentialsScreen", "Not imported: %1").arg(columns.join(QStringLiteral(", ")));
+    if (!outcome.unread.empty()) {
+        QStringList columns;
+        for (const UnreadColumn& column : outcome.unread) {
+            // A header may be as long as a line: the user reads its start.
+            constexpr qsizetype kShownName = 40;
+            QString name = column.name ? QString::fromStdString(column.name->substr(0, kShownName * 4))
+                                       : QCoreApplication::translate("ImportCredentialsScreen", "column %1").arg(column.position);
+            if (name.size() > kShownName) name = name.left(kShownName) + QChar(0x2026);
+            columns << QStringLiteral("%1 (%2)").arg(name, countText(static_cast<long long>(column.entries), QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 entry"),
+                                                       QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 entries")));
+        }
+        // The count of fields only chooses the sentence's number; the list is the first argument.
+        const QString sentence =
+            columns.size() == 1
+                ? QCoreApplication::translate("ImportCredentialsScreen", "Not imported: the field %1, which has no place in an account or a secure code. Its text is only in the file.")
+                : QCoreApplication::translate("ImportCredentialsScreen", "Not imported: the fields %1, which have no place in an account or a secure code. Their text is only in the file.");
+        sentences << sentence.arg(listText(columns));
+    }
+    if (sentences.isEmpty()) return std::nullopt;
+    return sentences.join(u'\n');
+}
+
+void notifyImported(const ImportOutcome& outcome)
+{
+    // What was not imported can outgrow a toast: the question about the file, which follows,
+    // tells it.
+    TessalyNotifications::success(importedText(outcome));
+}
+
+QCoro::Task<bool> confirmDeleteImportedFile(ImportOutcome outcome)
+{
+    Navigator* navigator = Navigator::root();
+    QWidget* context = navigator ? navigator->top() : nullptr;
+    // Named first: GCC destroys temporaries built inside a co_await expression twice.
+    DialogLabel keep{QCoreApplication::translate("ImportCredentialsScreen", "DO NOT DELETE FILE")};
+    DialogLabel remove{QCoreApplication::translate("ImportCredentialsScreen", "DELETE FILE"), palette::color(palette::kErrorRed)};
+    // The whole result stays in front of the user while the choice is made; what only the file
+    // holds is set apart as a warning, since deleting the file loses it.
+    QString message = importedText(outcome);
+    if (const auto duplicates = duplicatesText(outcome)) message += u'\n' + *duplicates;
+    message += QStringLiteral("\n\n") + QCoreApplication::translate("ImportCredentialsScreen", "Delete imported file?");
+    auto question = showConfirmationDialog(context, std::move(keep), std::move(message), std::move(remove), std::nullopt,
+                                           notImportedText(outcome));
+    co_return co_await std::move(question);
 }
 
 QString importProgressText(ImportWatch::Stage stage, std::size_t done, std::size_t total, bool rows)

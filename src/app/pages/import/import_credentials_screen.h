@@ -38,10 +38,18 @@ std::vector<std::pair<PasswordManager, PasswordManagerData>> getPasswordManagers
 // The toast's text for a problem with the import file: whatever it is, the file is to be saved
 // again as UTF-8, the one fix the user can make.
 QString importFileProblemText(ImportFileProblem problem);
-// The success toast: how many elements, and how many duplicates were left out.
+// What was imported: how many elements, of which accounts and secure codes, and folders created.
 QString importedText(const ImportOutcome& outcome);
-// What of the file no element received ("Not imported: fields (3 entries)"), or nothing.
+// The elements the vault held already, which were not imported again, or nothing.
+std::optional<QString> duplicatesText(const ImportOutcome& outcome);
+// What of the file no element received and why: rows that no element could take, fields that
+// have no place in one ("Not imported: the field pin (1 entry), which ..."), or nothing.
 std::optional<QString> notImportedText(const ImportOutcome& outcome);
+// The toast of an import's result: what was imported.
+void notifyImported(const ImportOutcome& outcome);
+// "Delete imported file?" on the page on top, after the result, with what was not imported as a
+// warning: true to delete.
+QCoro::Task<bool> confirmDeleteImportedFile(ImportOutcome outcome);
 // The loader's text while an import reads its file.
 QString importProgressText(ImportWatch::Stage stage, std::size_t done, std::size_t total, bool rows);
 
