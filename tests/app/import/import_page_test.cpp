@@ -148,6 +148,7 @@ TEST_F(ImportPageTest, NoChoiceAndAMissingFileSayWhatHappenedAndKeepThePage)
 // Imported again, in French, everything is told as already in the vault.
 TEST_F(ImportPageTest, AKeepassImportTellsWhatCameInThenWhatWasLeftOutAndWhy)
 {
+    TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
     const std::string path = copySample("pi-keepass.xml");
     const struct {
         const char* language;
@@ -201,6 +202,7 @@ TEST_F(ImportPageTest, AKeepassImportTellsWhatCameInThenWhatWasLeftOutAndWhy)
 // the page stays and nothing is imported.
 TEST_F(ImportPageTest, RefusedFilesSayWhatTheImportReads)
 {
+    TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
     const std::string dashlane = copySample("pi-dashlane-headerless.csv");
     // The same export without its one-cell first line: a first row of data.
     QFile full(QString::fromStdString(dashlane));
