@@ -82,6 +82,11 @@ int ZCALLBACK errorMemoryZip(voidpf, voidpf)
     return 0;
 }
 
+// Closes an archive minizip opened.
+struct ZipCloser {
+    void operator()(void* zip) const noexcept { unzClose(zip); }
+};
+
 // The parts of the archive, all unpacked together within the size limit. The entries are listed
 // once, so that finding a part never scans the archive again.
 class XlsxArchive {
@@ -90,21 +95,26 @@ public:
     {
         zlib_filefunc64_def functions{openMemoryZip, readMemoryZip, writeMemoryZip, tellMemoryZip,
                                       seekMemoryZip, closeMemoryZip, errorMemoryZip, &m_stream};
-        m_zip = unzOpen2_64("", &functions);
+        // Held from here on, so that a damaged listing refused below closes it too.
+        m_zip.reset(unzOpen2_64("", &functions));
         if (!m_zip) notAWorkbook("its archive cannot be opened");
-        for (int status = unzGoToFirstFile(m_zip); status == UNZ_OK; status = unzGoToNextFile(m_zip)) {
-            char name[1024];
+        unzFile zip = m_zip.get();
+        for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+            // The name's length first: minizip leaves a name that fills its buffer unterminated.
             unz_file_info64 info{};
-            if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+                notAWorkbook("its list of parts is damaged");
+            }
+            std::string name(info.size_filename, '\0');
+            if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK) {
                 notAWorkbook("its list of parts is damaged");
             }
             unz64_file_pos position{};
-            if (unzGetFilePos64(m_zip, &position) != UNZ_OK) notAWorkbook("its list of parts is damaged");
-            m_entries.try_emplace(name, position);
+            if (unzGetFilePos64(zip, &position) != UNZ_OK) notAWorkbook("its list of parts is damaged");
+            m_entries.try_emplace(std::move(name), position);
             m_declaredSize = std::min<std::uint64_t>(m_declaredSize + info.uncompressed_size, kMaxImportFileBytes);
         }
     }
-    ~XlsxArchive() { unzClose(m_zip); }
     XlsxArchive(const XlsxArchive&) = delete;
     XlsxArchive& operator=(const XlsxArchive&) = delete;
 
@@ -117,16 +127,17 @@ public:
         const auto entry = m_entries.find(name);
         if (entry == m_entries.end()) notAWorkbook("it has no part " + name);
         unz64_file_pos position = entry->second;
-        if (unzGoToFilePos64(m_zip, &position) != UNZ_OK || unzOpenCurrentFile(m_zip) != UNZ_OK) {
+        unzFile zip = m_zip.get();
+        if (unzGoToFilePos64(zip, &position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
             notAWorkbook("its part " + name + " cannot be unpacked");
         }
         QByteArray data;
         char chunk[65536];
         int count = 0;
-        while ((count = unzReadCurrentFile(m_zip, chunk, sizeof chunk)) > 0) {
+        while ((count = unzReadCurrentFile(zip, chunk, sizeof chunk)) > 0) {
             m_unpacked += static_cast<std::size_t>(count);
             if (m_unpacked > kMaxImportFileBytes) {
-                unzCloseCurrentFile(m_zip);
+                unzCloseCurrentFile(zip);
                 throw ImportFileException(kWorkbookFile,
                                           "unpacks to more than " + std::to_string(kMaxImportFileBytes / (1024 * 1024)) + " MB",
                                           ImportFileException::Reason::tooLarge);
@@ -134,13 +145,13 @@ public:
             data.append(chunk, count);
         }
         // Closing checks the part's checksum.
-        if (unzCloseCurrentFile(m_zip) != UNZ_OK || count < 0) notAWorkbook("its part " + name + " is damaged");
+        if (unzCloseCurrentFile(zip) != UNZ_OK || count < 0) notAWorkbook("its part " + name + " is damaged");
         return data;
     }
 
 private:
     MemoryZipStream m_stream;
-    unzFile m_zip = nullptr;
+    std::unique_ptr<void, ZipCloser> m_zip;
     std::unordered_map<std::string, unz64_file_pos> m_entries;
     std::uint64_t m_declaredSize = 0;
     std::size_t m_unpacked = 0;

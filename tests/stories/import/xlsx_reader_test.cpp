@@ -1,5 +1,8 @@
+#include <malloc.h>
+
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QTemporaryDir>
@@ -36,16 +39,18 @@ std::string zipParts(const std::map<std::string, std::string>& parts)
     return testing::readFileBytes(path.toStdString());
 }
 
-std::string workbook(const std::vector<std::string>& sheets, const std::string& sharedStrings = "")
+// A workbook whose sheets are the given parts (each a target below "xl/" and its rows), listed in
+// this order; a part listed twice is one part of the archive.
+std::string workbookOf(const std::vector<std::pair<std::string, std::string>>& sheets, const std::string& sharedStrings = "")
 {
     std::string list, rels;
     std::map<std::string, std::string> parts;
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         list += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
-        rels += "<Relationship Id=\"rId" + n + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
-        parts["xl/worksheets/sheet" + n + ".xml"] =
-            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + sheets[i] +
+        rels += "<Relationship Id=\"rId" + n + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"" + sheets[i].first + "\"/>";
+        parts["xl/" + sheets[i].first] =
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + sheets[i].second +
             "</sheetData></worksheet>";
     }
     parts["xl/workbook.xml"] =
@@ -58,6 +63,13 @@ std::string workbook(const std::vector<std::string>& sheets, const std::string& 
                                         sharedStrings + "</sst>";
     }
     return zipParts(parts);
+}
+
+std::string workbook(const std::vector<std::string>& sheets, const std::string& sharedStrings = "")
+{
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (std::size_t i = 0; i < sheets.size(); ++i) parts.emplace_back("worksheets/sheet" + std::to_string(i + 1) + ".xml", sheets[i]);
+    return workbookOf(parts, sharedStrings);
 }
 
 std::string inlineCell(const std::string& ref, const std::string& text)
@@ -203,6 +215,54 @@ TEST(XlsxReader, WorkbookUnpackingBeyondTheLimitFails)
     } catch (const ImportFileException& error) {
         EXPECT_EQ(error.problem(), "unpacks to more than 64 MB");
     }
+}
+
+// A part's name fills or passes minizip's name buffer: read whole, the sheet it names is found.
+TEST(XlsxReader, PartNamesOfAnyLengthAreFound)
+{
+    const std::string sheet = kHeader + "<row r=\"2\">" + inlineCell("A2", "Mail") + inlineCell("B2", "ann") + "</row>";
+    for (const std::size_t length : {1023u, 1024u, 1025u, 4000u}) {
+        // "xl/" and the target make a name of `length` characters.
+        const std::string target = "worksheets/" + std::string(length - 3 - 11 - 4, 's') + ".xml";
+        try {
+            EXPECT_EQ(parseXlsx(workbookOf({{target, sheet}})),
+                      (std::vector<CSVParseResult>{Account{.name = "Mail", .username = "ann"}}))
+                << length;
+        } catch (const ImportFileException& error) {
+            ADD_FAILURE() << length << ": " << error.problem().substr(0, 80);
+        }
+    }
+}
+
+// The archive of a workbook whose list of parts is damaged: its first entry claims a name longer
+// than what follows it.
+std::string damagedListing()
+{
+    std::string bytes = workbook({kHeader});
+    const std::size_t entry = bytes.find("PK\x01\x02");
+    EXPECT_NE(entry, std::string::npos);
+    bytes[entry + 28] = '\xFF';
+    bytes[entry + 29] = '\xFF';
+    return bytes;
+}
+
+// Each refused workbook closes its archive: a thousand refusals leave no more memory held than one.
+TEST(XlsxReader, RefusedWorkbooksLeaveNothingOpen)
+{
+    const std::string damaged = damagedListing();
+    const auto refuse = [&damaged] {
+        try {
+            parseXlsx(damaged);
+            ADD_FAILURE() << "a damaged listing was read";
+        } catch (const ImportFileException& error) {
+            EXPECT_EQ(error.problem(), "is not a readable workbook: its list of parts is damaged");
+        }
+    };
+    refuse();
+    const auto before = static_cast<long long>(::mallinfo2().uordblks);
+    for (int i = 0; i < 1000; ++i) refuse();
+    // An archive left open holds some hundred bytes.
+    EXPECT_LT(static_cast<long long>(::mallinfo2().uordblks) - before, 1000 * 64);
 }
 
 }  // namespace
