@@ -1,7 +1,10 @@
 // This program's own operator new and delete: plain malloc and free, with a look at each block as
-// it goes. The aligned forms stay the library's: they pair with each other.
+// it goes, and counted while an AllocationCount lives. The aligned forms stay the library's: they
+// pair with each other.
 #include "support/freed_memory_watch.h"
+#include "support/allocation_count.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -20,14 +23,32 @@ std::size_t g_needleSize = 0;
 std::atomic<bool> g_watching{false};
 std::atomic<std::size_t> g_holding{0};
 
+std::atomic<bool> g_counting{false};
+std::atomic<std::size_t> g_countedBytes{0};
+// Held beyond the start of the count: blocks of before that go meanwhile take it below zero.
+std::atomic<long long> g_held{0};
+std::atomic<long long> g_peakHeld{0};
+
 void* watchedAllocate(std::size_t size)
 {
-    return std::malloc(size == 0 ? 1 : size);
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block && g_counting.load(std::memory_order_relaxed)) {
+        const auto usable = static_cast<long long>(::malloc_usable_size(block));
+        g_countedBytes.fetch_add(static_cast<std::size_t>(usable), std::memory_order_relaxed);
+        const long long held = g_held.fetch_add(usable, std::memory_order_relaxed) + usable;
+        long long peak = g_peakHeld.load(std::memory_order_relaxed);
+        while (held > peak && !g_peakHeld.compare_exchange_weak(peak, held, std::memory_order_relaxed)) {
+        }
+    }
+    return block;
 }
 
 void watchedRelease(void* block, std::size_t size) noexcept
 {
     if (!block) return;
+    if (g_counting.load(std::memory_order_relaxed)) {
+        g_held.fetch_sub(static_cast<long long>(::malloc_usable_size(block)), std::memory_order_relaxed);
+    }
     if (g_watching.load(std::memory_order_acquire) && size >= g_needleSize &&
         ::memmem(block, size, g_needle, g_needleSize)) {
         g_holding.fetch_add(1, std::memory_order_relaxed);
@@ -61,6 +82,30 @@ FreedMemoryWatch::~FreedMemoryWatch()
 std::size_t FreedMemoryWatch::blocksHoldingIt() const
 {
     return g_holding.load();
+}
+
+AllocationCount::AllocationCount()
+{
+    if (g_counting.load()) throw std::logic_error("one allocation count at a time");
+    g_countedBytes.store(0);
+    g_held.store(0);
+    g_peakHeld.store(0);
+    g_counting.store(true);
+}
+
+AllocationCount::~AllocationCount()
+{
+    g_counting.store(false);
+}
+
+std::size_t AllocationCount::bytes() const
+{
+    return g_countedBytes.load();
+}
+
+std::size_t AllocationCount::peakBytes() const
+{
+    return static_cast<std::size_t>(std::max(0LL, g_peakHeld.load()));
 }
 
 }  // namespace tessaly::testing

@@ -85,7 +85,8 @@ private:
 };
 
 // The folders of the kept rows' paths: existing personal folders by name and parent, new ones
-// planned in the order first needed. Each distinct path is one of the plan's parents.
+// planned in the order first needed. Each distinct path is one of the plan's parents, known by
+// its parent and its last segment, so that a path costs its own segments, never its prefixes.
 class FolderPlanner {
 public:
     FolderPlanner(const std::vector<std::shared_ptr<const FolderState>>& folders, ImportPlan& plan) : m_plan(plan)
@@ -98,43 +99,44 @@ public:
     }
 
     // The index in the plan's parents of the folder at `path`.
-    std::uint32_t parentOf(const std::string& path)
+    std::uint32_t parentOf(std::string_view path)
     {
         if (path.empty()) return 0;
-        if (const auto known = m_byPath.find(path); known != m_byPath.end()) return known->second;
-        std::string accumulated;
         std::uint32_t parent = 0;
-        std::size_t start = 0;
-        for (bool first = true;; first = false) {
+        for (std::size_t start = 0;;) {
             const std::size_t end = path.find('/', start);
-            const std::string segment = path.substr(start, end - start);
-            accumulated = first ? segment : accumulated + "/" + segment;
-            auto known = m_byPath.find(accumulated);
-            if (known == m_byPath.end()) {
-                m_plan.parents.push_back(folderFor(segment, m_plan.parents[parent]));
-                known = m_byPath.emplace(accumulated, static_cast<std::uint32_t>(m_plan.parents.size() - 1)).first;
-            }
-            parent = known->second;
-            if (end == std::string::npos) break;
+            parent = childOf(parent, path.substr(start, end - start));
+            if (end == std::string_view::npos) break;
             start = end + 1;
         }
         return parent;
     }
 
 private:
-    ImportPlan::Parent folderFor(const std::string& name, const ImportPlan::Parent& parent)
+    // The index in the plan's parents of the folder `name` in the parent at `parent`.
+    std::uint32_t childOf(std::uint32_t parent, std::string_view name)
+    {
+        m_key.assign(reinterpret_cast<const char*>(&parent), sizeof parent).append(name);
+        const auto [child, added] = m_children.try_emplace(m_key, static_cast<std::uint32_t>(m_plan.parents.size()));
+        if (added) m_plan.parents.push_back(folderFor(std::string(name), m_plan.parents[parent]));
+        return child->second;
+    }
+
+    ImportPlan::Parent folderFor(std::string name, const ImportPlan::Parent& parent)
     {
         if (!parent.planned) {
             const auto existing = m_existing.find(duplicateKey(name, parent.existingID, ""));
             if (existing != m_existing.end()) return {existing->second, std::nullopt};
         }
-        m_plan.folders.push_back({name, parent});
+        m_plan.folders.push_back({std::move(name), parent});
         return {std::string(), m_plan.folders.size() - 1};
     }
 
     ImportPlan& m_plan;
     std::unordered_map<std::string, std::string> m_existing;
-    std::unordered_map<std::string, std::uint32_t> m_byPath;
+    // The plan's parents by their parent's index (its bytes) followed by their name.
+    std::unordered_map<std::string, std::uint32_t> m_children;
+    std::string m_key;
 };
 
 std::string parentID(const ImportPlan::Parent& parent, const std::vector<std::string>& folderIDs)

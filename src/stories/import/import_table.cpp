@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "stories/import/csv_reader.h"
@@ -24,6 +25,35 @@ const std::array<std::vector<std::string_view>, 7> kSynonyms = {{
 
 constexpr std::size_t kMinTextBudget = 64u * 1024u * 1024u;
 
+struct Synonym {
+    std::size_t field;
+    // Its place among the field's names: the lower, the more it counts.
+    std::size_t rank;
+};
+
+std::optional<Synonym> synonymOf(const std::string& name)
+{
+    static const std::unordered_map<std::string_view, Synonym> kByName = [] {
+        std::unordered_map<std::string_view, Synonym> byName;
+        for (std::size_t field = 0; field < kSynonyms.size(); ++field) {
+            for (std::size_t rank = 0; rank < kSynonyms[field].size(); ++rank) byName.emplace(kSynonyms[field][rank], Synonym{field, rank});
+        }
+        return byName;
+    }();
+    const auto found = kByName.find(name);
+    if (found == kByName.end()) return std::nullopt;
+    return found->second;
+}
+
+HeaderNames namedColumns(const std::vector<std::optional<std::string>>& header)
+{
+    HeaderNames named;
+    for (std::size_t column = 0; column < header.size(); ++column) {
+        if (header[column]) named.emplace_back(column, *header[column]);
+    }
+    return named;
+}
+
 }  // namespace
 
 void ImportRows::add(CSVParseResult row)
@@ -38,13 +68,12 @@ void ImportRows::add(CSVParseResult row)
 
 void ImportRows::countUnread(const std::optional<std::string>& name, std::size_t position, std::size_t entries)
 {
-    const auto same = std::ranges::find_if(unread, [&](const UnreadColumn& column) {
-        return name ? column.name == name : !column.name && column.position == position;
-    });
-    if (same != unread.end()) {
-        same->entries += entries;
-    } else {
+    std::size_t& at = name ? m_unreadByName.try_emplace(*name, unread.size()).first->second
+                           : m_unreadByPosition.try_emplace(position, unread.size()).first->second;
+    if (at == unread.size()) {
         unread.push_back({name, position, entries});
+    } else {
+        unread[at].entries += entries;
     }
 }
 
@@ -71,47 +100,54 @@ std::vector<std::string_view> importColumnNames()
     return names;
 }
 
-ImportTable::ImportTable(const std::vector<std::optional<std::string>>& header, ImportRows& out,
-                         ImportTextBudget& budget)
-    : m_out(out), m_budget(budget), m_header(header), m_fieldOf(header.size(), -1)
+ImportTable::ImportTable(HeaderNames header, ImportRows& out, ImportTextBudget& budget)
+    : m_out(out), m_budget(budget), m_header(std::move(header))
 {
     // Each field reads the first of its names that a column has; where two columns share that
     // name, the later one.
-    for (std::size_t field = 0; field < kFieldCount; ++field) {
-        for (const std::string_view name : kSynonyms[field]) {
-            long column = -1;
-            for (std::size_t c = 0; c < m_header.size(); ++c) {
-                if (m_header[c] == name) column = static_cast<long>(c);
-            }
-            if (column < 0) continue;
-            if (m_fieldOf[column] < 0) m_fieldOf[column] = static_cast<int>(field);
-            break;
-        }
+    std::array<std::optional<std::pair<std::size_t, std::size_t>>, kFieldCount> chosen;  // rank, column
+    for (const auto& [column, name] : m_header) {
+        const auto synonym = synonymOf(name);
+        if (!synonym) continue;
+        auto& best = chosen[synonym->field];
+        if (!best || synonym->rank <= best->first) best = std::pair(synonym->rank, column);
     }
+    for (std::size_t field = 0; field < kFieldCount; ++field) {
+        if (chosen[field]) m_fieldColumns.emplace_back(chosen[field]->second, static_cast<Field>(field));
+    }
+}
+
+ImportTable::ImportTable(const std::vector<std::optional<std::string>>& header, ImportRows& out, ImportTextBudget& budget)
+    : ImportTable(namedColumns(header), out, budget)
+{
 }
 
 ImportTable::~ImportTable()
 {
-    for (const auto& [column, entries] : m_unread) {
-        const std::optional<std::string> name = column < m_header.size() ? m_header[column] : std::nullopt;
-        m_out.countUnread(name, column + 1, entries);
-    }
+    for (const auto& [column, entries] : m_unread) m_out.countUnread(nameOf(column), column + 1, entries);
+}
+
+std::optional<std::string> ImportTable::nameOf(std::size_t column) const
+{
+    const auto named = std::ranges::lower_bound(m_header, column, {}, &HeaderNames::value_type::first);
+    if (named == m_header.end() || named->first != column) return std::nullopt;
+    return named->second;
 }
 
 bool ImportTable::readsAnyColumn() const
 {
-    return std::ranges::any_of(m_fieldOf, [](int field) { return field >= 0; });
+    return !m_fieldColumns.empty();
 }
 
 void ImportTable::cell(std::size_t column, std::string_view text)
 {
-    const int field = column < m_fieldOf.size() ? m_fieldOf[column] : -1;
-    if (field < 0) {
+    const auto read = std::ranges::find(m_fieldColumns, column, &std::pair<std::size_t, Field>::first);
+    if (read == m_fieldColumns.end()) {
         if (!text.empty()) ++m_unread[column];
         return;
     }
     m_budget.spend(text.size());
-    m_cells[field].assign(text);
+    m_cells[read->second].assign(text);
 }
 
 void ImportTable::endRow()

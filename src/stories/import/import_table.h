@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "stories/import/csv_parse_result.h"
@@ -38,6 +40,12 @@ struct ImportRows {
 
     void add(CSVParseResult row);
     void countUnread(const std::optional<std::string>& name, std::size_t position, std::size_t entries);
+
+private:
+    // Where each column already counted stands in `unread`: by name, or by position when it has
+    // none, so that a file of many columns is not searched once per column.
+    std::unordered_map<std::string, std::size_t> m_unreadByName;
+    std::unordered_map<std::size_t, std::size_t> m_unreadByPosition;
 };
 
 // The most text the rows of one import may hold: four times what the file unpacks to, and never
@@ -58,11 +66,17 @@ private:
 // name, urls, username, password, note, folder, totp.
 std::vector<std::string_view> importColumnNames();
 
+// The named columns of a table's header: each column (from 0) once, in column order.
+using HeaderNames = std::vector<std::pair<std::size_t, std::string>>;
+
 // One table's data rows turned into import rows cell by cell, with the header synonyms: a row
 // keeps only the cells of the columns its fields read, so its size never depends on how far its
-// cells lie; the other cells holding text are only counted.
+// cells lie; the other cells holding text are only counted. What it holds and does per table
+// follows the header's named columns, never how far they lie.
 class ImportTable {
 public:
+    ImportTable(HeaderNames header, ImportRows& out, ImportTextBudget& budget);
+    // A header of every column up to its last, nothing for a column without a name.
     ImportTable(const std::vector<std::optional<std::string>>& header, ImportRows& out, ImportTextBudget& budget);
     ~ImportTable();
     ImportTable(const ImportTable&) = delete;
@@ -79,11 +93,14 @@ public:
 private:
     enum Field { kName, kUrls, kUsername, kPassword, kNote, kFolder, kTotp, kFieldCount };
 
+    // The name of a column, nothing when it has none.
+    std::optional<std::string> nameOf(std::size_t column) const;
+
     ImportRows& m_out;
     ImportTextBudget& m_budget;
-    std::vector<std::optional<std::string>> m_header;
-    // For each column of the header: the field it feeds, or -1.
-    std::vector<int> m_fieldOf;
+    HeaderNames m_header;
+    // The column each field reads, at most one per field.
+    std::vector<std::pair<std::size_t, Field>> m_fieldColumns;
     // By column, how many of its cells held text that no field reads.
     std::map<std::size_t, std::size_t> m_unread;
     std::array<std::string, kFieldCount> m_cells;

@@ -139,13 +139,14 @@ bool isReadKey(const std::string& key)
            key == "TimeOtp-Period";
 }
 
-// Each entry's texts move into its row, and the entry is emptied once read.
-void collectKeepassRows(KeepassGroup& group, const std::string& path, std::size_t entries, ImportRows& out,
+// Each entry's texts move into its row, and the entry is emptied once read. `path` is the group's
+// path, each child group's name added to it and taken off again: a group costs its own name, never
+// its parents' path, and only an entry copies the path (within the text budget).
+void collectKeepassRows(KeepassGroup& group, std::string& path, std::size_t entries, ImportRows& out,
                         ImportTextBudget& budget)
 {
     for (auto& item : group.items) {
         if (auto* entry = std::get_if<KeepassEntry>(&item)) {
-            // Every entry holds its group's path: a long path under many entries is bounded here.
             std::size_t text = path.size();
             for (const auto& [key, value] : *entry) {
                 if (isReadKey(key)) {
@@ -168,16 +169,20 @@ void collectKeepassRows(KeepassGroup& group, const std::string& path, std::size_
             out.add(std::move(account));
             continue;
         }
+        // A file of many groups and few entries has no other stopping point.
+        importCheckpoint(out.added, entries, true);
         KeepassGroup& child = *std::get<std::unique_ptr<KeepassGroup>>(item);
-        std::string childPath = path;
+        const std::size_t parentLength = path.size();
         if (child.name) {
-            std::string name = *child.name;
-            for (char& c : name) {
+            for (char& c : *child.name) {
                 if (c == '/') c = '\\';
             }
-            childPath = path.empty() ? name : path + "/" + name;
+            if (!path.empty()) path += '/';
+            path += *child.name;
+            child.name.reset();
         }
-        collectKeepassRows(child, childPath, entries, out, budget);
+        collectKeepassRows(child, path, entries, out, budget);
+        path.resize(parentLength);
     }
 }
 
@@ -233,7 +238,8 @@ void readKeepassRows(std::string_view text, ImportRows& out)
         ImportTextBudget budget(text.size(), kKeepassFile);
         // The document is read: what is left is turning its entries into rows.
         importStage(ImportWatch::Stage::importing);
-        collectKeepassRows(*root, "", countEntries(*root), out, budget);
+        std::string path;
+        collectKeepassRows(*root, path, countEntries(*root), out, budget);
     }
 }
 

@@ -231,16 +231,31 @@ std::optional<std::pair<long, long>> cellPosition(const std::string& reference)
     return std::pair(column - 1, row - 1);
 }
 
+// Where the reading stands in the workbook: sheets read, and how far into the one being read.
+struct SheetsProgress {
+    std::size_t index;
+    std::size_t count;
+
+    // A sheet is this many steps of the progress.
+    static constexpr std::size_t kSteps = 1024;
+
+    void at(std::size_t offset, std::size_t size) const
+    {
+        const std::size_t within = size == 0 ? 0 : static_cast<std::size_t>(static_cast<double>(offset) / static_cast<double>(size) * kSteps);
+        importCheckpoint(index * kSteps + std::min(within, kSteps), count * kSteps);
+    }
+};
+
 // One sheet read into the rows: its first row is the header, each other row goes through the
-// table cell by cell.
+// table cell by cell. What it costs follows the sheet's own cells, never how far they lie.
 void readSheet(XlsxArchive& archive, const std::string& part, const std::vector<std::string>& strings,
-               std::size_t sheetNumber, ImportRows& out, ImportTextBudget& budget)
+               SheetsProgress progress, ImportRows& out, ImportTextBudget& budget)
 {
-    const std::string sheet = "sheet " + std::to_string(sheetNumber);
+    const std::string sheet = "sheet " + std::to_string(progress.index + 1);
     const auto fail = [&sheet](const std::string& problem) { throw ImportFileException(kWorkbookFile, problem + " in " + sheet); };
     const QByteArray data = archive.read(part);
     SafeXmlReader reader(data, kWorkbookFile, sheet);
-    std::vector<std::optional<std::string>> header;
+    std::map<std::size_t, std::string> header;
     std::unique_ptr<ImportTable> table;
     bool inDataRow = false;
     bool anyCell = false;
@@ -267,10 +282,11 @@ void readSheet(XlsxArchive& archive, const std::string& part, const std::vector<
             row = next;
             column = -1;
             if (row > 0) {
-                if (!table) table = std::make_unique<ImportTable>(header, out, budget);
+                if (!table) table = std::make_unique<ImportTable>(HeaderNames(header.begin(), header.end()), out, budget);
                 inDataRow = true;
-                if ((row & 255) == 0) importCheckpoint(static_cast<std::size_t>(reader.xml().characterOffset()),
-                                                     static_cast<std::size_t>(data.size()));
+                if ((row & 255) == 0) {
+                    progress.at(static_cast<std::size_t>(reader.xml().characterOffset()), static_cast<std::size_t>(data.size()));
+                }
             }
             continue;
         }
@@ -313,9 +329,8 @@ void readSheet(XlsxArchive& archive, const std::string& part, const std::vector<
             if (text == "0") value = "false";
         }
         if (row == 0) {
-            // Only the header's own cells widen it; a data row never does.
-            if (static_cast<std::size_t>(column) >= header.size()) header.resize(column + 1);
-            if (isText) header[column] = std::string(value);
+            // Only the header's text cells name a column; a data row never does.
+            if (isText) header.insert_or_assign(static_cast<std::size_t>(column), std::string(value));
             continue;
         }
         table->cell(static_cast<std::size_t>(column), value);
@@ -339,7 +354,12 @@ void readXlsxRows(std::string_view bytes, ImportRows& out)
     const auto parts = sheetParts(archive);
     const auto strings = sharedStrings(archive);
     ImportTextBudget budget(archive.declaredSize(), kWorkbookFile);
-    for (std::size_t i = 0; i < parts.size(); ++i) readSheet(archive, parts[i], strings, i + 1, out, budget);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const SheetsProgress progress{i, parts.size()};
+        // A workbook may list a great many sheets, each of them short.
+        progress.at(0, 1);
+        readSheet(archive, parts[i], strings, progress, out, budget);
+    }
 }
 
 std::vector<CSVParseResult> parseXlsx(std::string_view bytes)

@@ -231,6 +231,24 @@ TEST(CsvReader, CellsNoFieldReadsAreCountedByColumn)
     EXPECT_EQ(read.unread, (std::vector<UnreadColumn>{{"fields", 3, 4}, {std::nullopt, 5, 1}}));
 }
 
+// A hundred thousand columns no field reads, each counted once under its name: the count is found
+// by name, never by a search through the columns counted before.
+TEST(CsvReader, ManyUnreadColumnsAreEachCountedOnce)
+{
+    constexpr std::size_t kColumns = 100000;
+    std::string header = "name,username";
+    std::string row = "Mail,ann";
+    for (std::size_t i = 0; i < kColumns; ++i) {
+        header += ",c" + std::to_string(i);
+        row += i % 2 == 0 ? ",x" : ",";
+    }
+    const ImportRows read = readCsvRows(header + "\n" + row + "\n" + row + "\n");
+    EXPECT_EQ(read.rows.size(), 2u);
+    ASSERT_EQ(read.unread.size(), kColumns / 2);
+    EXPECT_EQ(read.unread.front(), (UnreadColumn{"c0", 3, 2}));
+    EXPECT_EQ(read.unread.back(), (UnreadColumn{"c99998", kColumns + 1, 2}));
+}
+
 TEST(CsvReader, HeaderSynonymsFirstPresentColumnWinsEvenWhenEmpty)
 {
     EXPECT_EQ(parseCSV("title,web site,login name,pwd,comments,group,login_totp\n"

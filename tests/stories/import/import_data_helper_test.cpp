@@ -9,6 +9,7 @@
 #include "model/exceptions/import_exceptions.h"
 #include "stories/import/import_data_helper.h"
 #include "stories/import/import_errors.h"
+#include "support/allocation_count.h"
 
 #include "import_samples.h"
 #include "import_vault_fake.h"
@@ -321,6 +322,27 @@ TEST(ImportDataHelper, FolderPathsNestUpToAHundredFolders)
     } catch (const ImportFileException& error) {
         EXPECT_EQ(error.problem(), "has a folder path of more than 100 folders (row 1)");
     }
+}
+
+// A folder path costs its own segments, never its prefixes: rows of distinct paths twice as deep
+// hold about twice the memory while planned, where every prefix kept as a key held four times.
+TEST(ImportDataHelper, DeepFolderPathsHoldMemoryInProportionToTheirText)
+{
+    const auto held = [](int depth) {
+        std::string csv = "name,username,folder\n";
+        for (int row = 0; row < 200; ++row) {
+            std::string path = "row " + std::to_string(row);
+            for (int level = 1; level < depth; ++level) path += "/" + std::string(40, 'f');
+            csv += "Site,ann," + path + "\n";
+        }
+        const testing::AllocationCount count;
+        const ImportPlan plan = planImport(csv, ImportType::csv, {}, {}, {});
+        EXPECT_EQ(plan.folders.size(), static_cast<std::size_t>(200 * depth));
+        return count.peakBytes();
+    };
+    const std::size_t shallow = held(50);
+    const std::size_t deep = held(100);
+    EXPECT_LT(deep, shallow * 5 / 2) << "shallow " << shallow << ", deep " << deep;
 }
 
 TEST(ImportDataHelper, FileLargerThanTheLimitIsRefusedBeforeReading)

@@ -8,7 +8,9 @@
 #include "stories/import/export_structure_json.h"
 #include "stories/import/import_errors.h"
 #include "stories/import/keepass_reader.h"
+#include "stories/import/import_progress.h"
 #include "stories/import/safe_xml.h"
+#include "support/allocation_count.h"
 
 #include "import_samples.h"
 
@@ -165,6 +167,18 @@ TEST(KeepassReader, FieldsLeftOutAreCounted)
     EXPECT_EQ(read.unread, (std::vector<UnreadColumn>{{"PIN", 0, 2}}));
 }
 
+// Fifty thousand fields left out, each counted once under its key.
+TEST(KeepassReader, ManyFieldsLeftOutAreEachCountedOnce)
+{
+    constexpr int kFields = 50000;
+    std::string fields;
+    for (int i = 0; i < kFields; ++i) fields += kv("Field " + std::to_string(i), "x");
+    const ImportRows read = readKeepassRows(keepass(entry("a", fields) + entry("b", fields)));
+    EXPECT_EQ(read.rows.size(), 2u);
+    ASSERT_EQ(read.unread.size(), static_cast<std::size_t>(kFields));
+    for (const UnreadColumn& field : read.unread) EXPECT_EQ(field.entries, 2u) << *field.name;
+}
+
 TEST(KeepassReader, DeeplyNestedGroupsFailQuickly)
 {
     std::string groups;
@@ -175,6 +189,39 @@ TEST(KeepassReader, DeeplyNestedGroupsFailQuickly)
     } catch (const ImportFileException& error) {
         EXPECT_EQ(error.problem(), "nests elements more than 256 levels deep");
     }
+}
+
+// A group's path is its parents' path and its name: groups under a long name copy that name once,
+// not once each. Twice the file (twice the name, twice the groups), about twice the allocation,
+// where a copy per group took four times.
+TEST(KeepassReader, ChildGroupsDoNotCopyTheirParentsPath)
+{
+    const auto allocated = [](std::size_t nameLength, int groups) {
+        std::string children;
+        for (int i = 0; i < groups; ++i) children += i % 2 == 0 ? "<Group/>" : "<Group><Name></Name></Group>";
+        const std::string file = keepass("<Group><Name>" + std::string(nameLength, 'g') + "</Name>" + children + entry("e") + "</Group>");
+        const testing::AllocationCount count;
+        const ImportRows read = readKeepassRows(file);
+        EXPECT_EQ(read.rows.size(), 1u);
+        return count.bytes();
+    };
+    const std::size_t small = allocated(256 * 1024, 1000);
+    const std::size_t large = allocated(512 * 1024, 2000);
+    EXPECT_LT(large, small * 5 / 2) << "small " << small << ", large " << large;
+}
+
+// Groups with no entry still leave the rows a point to stop at: a cancel once the first row is
+// made stops the walk of the groups after it.
+TEST(KeepassReader, ACancelStopsAmongGroupsWithoutEntries)
+{
+    std::string groups;
+    for (int i = 0; i < 1000; ++i) groups += "<Group><Name>g" + std::to_string(i) + "</Name></Group>";
+    const std::string file = keepass(entry("first") + groups);
+    ImportWatch watch;
+    const ScopedImportWatch watching(&watch);
+    ImportRows out;
+    out.onRow = [&watch](CSVParseResult) { watch.cancelled = true; };
+    EXPECT_THROW(readKeepassRows(file, out), ImportCancelled);
 }
 
 TEST(JsonReader, ObjectsBecomeAccountsOrCodes)

@@ -10,7 +10,9 @@
 #include <minizip/zip.h>
 
 #include "stories/import/import_errors.h"
+#include "stories/import/import_progress.h"
 #include "stories/import/xlsx_reader.h"
+#include "support/allocation_count.h"
 
 #include "import_samples.h"
 
@@ -263,6 +265,36 @@ TEST(XlsxReader, RefusedWorkbooksLeaveNothingOpen)
     for (int i = 0; i < 1000; ++i) refuse();
     // An archive left open holds some hundred bytes.
     EXPECT_LT(static_cast<long long>(::mallinfo2().uordblks) - before, 1000 * 64);
+}
+
+// A workbook may list one short part as many sheets: each costs what the part's own cells hold. A
+// header cell in the sheet's last column (XFD) costs what one in its third does.
+TEST(XlsxReader, SheetsCostTheirCellsNotHowFarTheyLie)
+{
+    const auto allocated = [](const std::string& lastHeaderCell) {
+        const std::string part = "<row r=\"1\">" + inlineCell("A1", "name") + inlineCell("B1", "username") +
+                                 inlineCell(lastHeaderCell, "extra") + "</row><row r=\"2\">" + inlineCell("A2", "Site") +
+                                 inlineCell("B2", "ann") + "</row>";
+        const std::string bytes = workbookOf(std::vector(2000, std::pair(std::string("worksheets/sheet.xml"), part)));
+        const testing::AllocationCount count;
+        const ImportRows read = readXlsxRows(bytes);
+        EXPECT_EQ(read.rows.size(), 2000u);
+        return count.bytes();
+    };
+    const std::size_t near = allocated("C1");
+    const std::size_t far = allocated("XFD1");
+    EXPECT_LT(far, near + near / 2) << "near " << near << ", far " << far;
+}
+
+// Between two sheets the reading can stop, however short they are.
+TEST(XlsxReader, ACancelStopsBetweenSheets)
+{
+    std::vector<std::string> sheets(100, kHeader + "<row r=\"2\">" + inlineCell("A2", "Site") + inlineCell("B2", "ann") + "</row>");
+    const std::string bytes = workbook(sheets);
+    ImportWatch watch;
+    watch.cancelled = true;
+    const ScopedImportWatch watching(&watch);
+    EXPECT_THROW(readXlsxRows(bytes), ImportCancelled);
 }
 
 }  // namespace
