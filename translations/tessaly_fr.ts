@@ -1954,6 +1954,10 @@ Cette action est irréversible.</translation>
         <translation>une fois lu, il contient plus de texte qu&apos;un import n&apos;en prend.</translation>
     </message>
     <message>
+        <source>it holds more elements than an import takes (one million).</source>
+        <translation>il contient plus d&apos;éléments qu&apos;un import n&apos;en prend (un million).</translation>
+    </message>
+    <message>
         <source>a one-time-password setting in it cannot be read.</source>
         <translation>un réglage de mot de passe à usage unique qu&apos;il contient ne peut pas être lu.</translation>
     </message>

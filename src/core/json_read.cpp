@@ -98,32 +98,11 @@ struct TextCopy {
     ~TextCopy() { sodium_memzero(text.data(), text.size()); }
 };
 
-// The text with each escape of a lone surrogate replaced by "\ufffd" (as long, so offsets in
-// errors still point into the caller's text); left empty when the text has none. Escapes only
-// occur inside strings, where every backslash starts one.
-void withoutLoneSurrogates(std::string_view text, std::string& fixed)
-{
-    for (std::size_t i = text.find('\\'); i < text.size(); i = text.find('\\', i)) {
-        const int unit = escapedUnitAt(text, i);
-        if (isHighSurrogate(unit) && isLowSurrogate(escapedUnitAt(text, i + 6))) {
-            i += 12;
-            continue;
-        }
-        if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
-            if (fixed.empty()) {
-                fixed = text;
-            }
-            fixed.replace(i, 6, "\\ufffd");
-        }
-        i += unit < 0 ? 2 : 6;
-    }
-}
-
 // The characters to hand the parser, as many as the text's: the text itself, or a copy without
 // lone surrogates.
 const char* readableChars(std::string_view text, TextCopy& copy)
 {
-    withoutLoneSurrogates(text, copy.text);
+    json::withoutLoneSurrogates(text, copy.text);
     return copy.text.empty() ? text.data() : copy.text.data();
 }
 
@@ -251,6 +230,25 @@ JsonReadError JsonReadError::nestedIn(std::string_view outer) const
 }
 
 namespace json {
+
+// Escapes only occur inside strings, where every backslash starts one.
+void withoutLoneSurrogates(std::string_view text, std::string& fixed)
+{
+    for (std::size_t i = text.find('\\'); i < text.size(); i = text.find('\\', i)) {
+        const int unit = escapedUnitAt(text, i);
+        if (isHighSurrogate(unit) && isLowSurrogate(escapedUnitAt(text, i + 6))) {
+            i += 12;
+            continue;
+        }
+        if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+            if (fixed.empty()) {
+                fixed = text;
+            }
+            fixed.replace(i, 6, "\\ufffd");
+        }
+        i += unit < 0 ? 2 : 6;
+    }
+}
 
 double exactNumber(std::string_view text, double parsed) noexcept
 {

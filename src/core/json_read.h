@@ -74,6 +74,10 @@ boost::json::object parseObject(std::string_view text);
 // than two UTF-16 code units parses (a text of two or fewer is nothing, without a repair).
 std::optional<boost::json::object> parseObjectRepairingEnd(std::string_view text,
                                                            const std::function<void()>& onRepair);
+// What parse reads in place of a text holding escapes of lone UTF-16 surrogates ("\ud800"): `fixed`
+// receives the text with each of them replaced by "\ufffd" (as long, so that offsets still point
+// into the text); it is left empty when the text has none.
+void withoutLoneSurrogates(std::string_view text, std::string& fixed);
 
 // Kinds: how one JSON value is read. `read` raises JsonReadError for a value of another type,
 // null included; the field readers below add the key to the error.

@@ -202,6 +202,9 @@ TEST_F(ExceptionMessagesTest, ImportRefusalsSayTheirReasonInTheLanguage)
                                    Reason::oneTimePassword)),
          u"This file cannot be imported: a one-time-password setting in it cannot be read.",
          u"Ce fichier ne peut pas être importé : un réglage de mot de passe à usage unique qu'il contient ne peut pas être lu."},
+        {raise(ImportFileException("The JSON file", "holds more than 1000000 objects", Reason::tooManyElements)),
+         u"This file cannot be imported: it holds more elements than an import takes (one million).",
+         u"Ce fichier ne peut pas être importé : il contient plus d'éléments qu'un import n'en prend (un million)."},
     };
     for (const Case& c : cases) expectMessages(c);
 }

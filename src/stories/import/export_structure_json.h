@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <boost/json/array.hpp>
 
 #include "stories/import/csv_parse_result.h"
+#include "stories/import/import_table.h"
 #include "vaults/perso/export_rows.h"
 
 namespace tessaly {
@@ -18,8 +20,15 @@ boost::json::array exportStructureToJson(std::span<const ExportStructure> rows);
 // The rows of a JSON export: an empty text has none; otherwise an array of objects whose
 // fields are texts (and "urls" an array of texts) or absent. An object with addresses, or with
 // a name and a username, is an internet account (empty addresses left out); any other a secure
-// code holding the password. Raises ImportFileException for text that is not JSON or a value of
-// the wrong type.
+// code holding the password. Raises ImportFileException for text that is not JSON, a value of
+// the wrong type, or more than kMaxImportElements objects.
 std::vector<CSVParseResult> exportStructureFromJson(std::string_view text);
+// The same into `out`, as the text is read: the document itself is never held, only the rows
+// (or, with a row handler, none of them).
+void readJsonRows(std::string_view text, ImportRows& out);
+
+// The JSON text is handed to the parser this many bytes at a time, each slice a point where the
+// reading can stop.
+inline constexpr std::size_t kJsonImportSlice = std::size_t{1} << 20;
 
 }  // namespace tessaly

@@ -84,6 +84,15 @@ private:
     CSVParseResultHash m_hash;
 };
 
+// Refuses a plan that would create more than an import takes.
+void checkCreatedCount(const ImportPlan& plan)
+{
+    if (plan.identifiersNeeded() > kMaxImportElements) {
+        throw ImportFileException("The file", "creates more than " + std::to_string(kMaxImportElements) + " folders and elements",
+                                  ImportFileException::Reason::tooManyElements);
+    }
+}
+
 // The folders of the kept rows' paths: existing personal folders by name and parent, new ones
 // planned in the order first needed. Each distinct path is one of the plan's parents, known by
 // its parent and its last segment, so that a path costs its own segments, never its prefixes.
@@ -129,6 +138,7 @@ private:
             if (existing != m_existing.end()) return {existing->second, std::nullopt};
         }
         m_plan.folders.push_back({std::move(name), parent});
+        checkCreatedCount(m_plan);
         return {std::string(), m_plan.folders.size() - 1};
     }
 
@@ -228,6 +238,7 @@ private:
         }
         m_plan.elements.back().push_back(std::move(element));
         ++m_plan.elementCount;
+        checkCreatedCount(m_plan);
     }
 
     bool isExistingAccount(ImportPlan::Element& element)
@@ -294,15 +305,8 @@ void readImportFileInto(std::string_view bytes, ImportType type, ImportRows& out
     switch (type) {
     case ImportType::keepass:
         return readKeepassRows(text, out);
-    case ImportType::json: {
-        std::vector<CSVParseResult> rows = exportStructureFromJson(text);
-        importStage(ImportWatch::Stage::importing);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if ((i & 1023) == 0) importCheckpoint(i, rows.size(), true);
-            out.add(std::move(rows[i]));
-        }
-        return;
-    }
+    case ImportType::json:
+        return readJsonRows(text, out);
     case ImportType::xlsx:
     case ImportType::csv:
         break;

@@ -13,7 +13,7 @@ namespace tessaly {
 class ImportFileException final : public UserException {
 public:
     // What the user is told, in the interface language; the problem text is for the log.
-    enum class Reason { damaged, notRows, tooLarge, tooDeep, tooMuchText, oneTimePassword };
+    enum class Reason { damaged, notRows, tooLarge, tooDeep, tooMuchText, oneTimePassword, tooManyElements };
 
     ImportFileException(std::string subject, std::string problem, Reason reason = Reason::damaged);
 
@@ -30,6 +30,11 @@ private:
 
 // The most folders one imported folder path may nest.
 inline constexpr std::size_t kMaxImportFolderDepth = 100;
+
+// The most elements one import takes: entries and groups of a KeePass file, objects of a JSON
+// file, and folders and elements an import creates. Each costs some hundred bytes however little
+// of the file it takes, so a file of more is refused rather than held in memory.
+inline constexpr std::size_t kMaxImportElements = 1'000'000;
 
 // The largest import file read, in bytes; also the most a workbook may unpack to.
 inline constexpr std::size_t kMaxImportFileBytes = 64u * 1024u * 1024u;

@@ -46,33 +46,69 @@ std::pair<std::optional<std::string>, std::string> readKeepassString(SafeXmlRead
     return {std::move(key), value.value_or(std::string())};
 }
 
-KeepassEntry readKeepassEntry(SafeXmlReader& reader, std::size_t total)
+// The keys an entry's row reads; any other key holding text is a field the import leaves out.
+bool isReadKey(const std::string& key)
 {
-    importCheckpoint(static_cast<std::size_t>(reader.xml().characterOffset()), total);
+    return key == "Title" || key == "URL" || key == "UserName" || key == "Password" || key == "Notes" ||
+           key == "otp" || key == "TimeOtp-Secret-Base32" || key == "TimeOtp-Algorithm" || key == "TimeOtp-Length" ||
+           key == "TimeOtp-Period";
+}
+
+// What the walk of "Root" has met so far.
+struct KeepassReading {
+    std::size_t total;
+    ImportRows& out;
+    std::size_t elements = 0;
+
+    // One more entry or group, whose start was just read: beyond the limit the file is refused
+    // before it is held.
+    void met(SafeXmlReader& reader)
+    {
+        importCheckpoint(static_cast<std::size_t>(reader.xml().characterOffset()), total);
+        if (++elements > kMaxImportElements) {
+            throw ImportFileException(kKeepassFile,
+                                      "holds more than " + std::to_string(kMaxImportElements) + " entries and groups",
+                                      ImportFileException::Reason::tooManyElements);
+        }
+    }
+};
+
+// An entry, whose start was just read: the keys its row reads. The fields it holds beyond them
+// are counted as they end and go.
+KeepassEntry readKeepassEntry(SafeXmlReader& reader, KeepassReading& reading)
+{
     KeepassEntry entry;
+    KeepassEntry leftOut;
     while (reader.next() != QXmlStreamReader::EndElement) {
         if (!reader.xml().isStartElement()) continue;
         if (reader.xml().name() == u"String") {
             auto [key, value] = readKeepassString(reader);
-            if (key) entry[*key] = std::move(value);
+            if (!key) continue;
+            // A later key overwrites an earlier one.
+            (isReadKey(*key) ? entry : leftOut)[*key] = std::move(value);
         } else {
             reader.skipElement();
         }
+    }
+    for (const auto& [key, value] : leftOut) {
+        if (!value.empty()) reading.out.countUnread(key, 0, 1);
     }
     return entry;
 }
 
 // The children of a group (or of "Root"), whose start was just read.
-std::unique_ptr<KeepassGroup> readKeepassGroup(SafeXmlReader& reader, std::size_t total)
+std::unique_ptr<KeepassGroup> readKeepassGroup(SafeXmlReader& reader, KeepassReading& reading)
 {
     auto group = std::make_unique<KeepassGroup>();
     while (reader.next() != QXmlStreamReader::EndElement) {
         if (!reader.xml().isStartElement()) continue;
         const auto name = reader.xml().name();
         if (name == u"Group") {
-            group->items.emplace_back(readKeepassGroup(reader, total));
+            reading.met(reader);
+            group->items.emplace_back(readKeepassGroup(reader, reading));
         } else if (name == u"Entry") {
-            group->items.emplace_back(readKeepassEntry(reader, total));
+            reading.met(reader);
+            group->items.emplace_back(readKeepassEntry(reader, reading));
         } else if (name == u"Name" && !group->name) {
             group->name = reader.readAllText();
         } else {
@@ -131,14 +167,6 @@ std::size_t countEntries(const KeepassGroup& group)
     return entries;
 }
 
-// The keys an entry's row reads; any other key holding text is a field the import leaves out.
-bool isReadKey(const std::string& key)
-{
-    return key == "Title" || key == "URL" || key == "UserName" || key == "Password" || key == "Notes" ||
-           key == "otp" || key == "TimeOtp-Secret-Base32" || key == "TimeOtp-Algorithm" || key == "TimeOtp-Length" ||
-           key == "TimeOtp-Period";
-}
-
 // Each entry's texts move into its row, and the entry is emptied once read. `path` is the group's
 // path, each child group's name added to it and taken off again: a group costs its own name, never
 // its parents' path, and only an entry copies the path (within the text budget).
@@ -148,13 +176,7 @@ void collectKeepassRows(KeepassGroup& group, std::string& path, std::size_t entr
     for (auto& item : group.items) {
         if (auto* entry = std::get_if<KeepassEntry>(&item)) {
             std::size_t text = path.size();
-            for (const auto& [key, value] : *entry) {
-                if (isReadKey(key)) {
-                    text += value.size();
-                } else if (!value.empty()) {
-                    out.countUnread(key, 0, 1);
-                }
-            }
+            for (const auto& [key, value] : *entry) text += value.size();
             budget.spend(text);
             if ((out.added & 255) == 0) importCheckpoint(out.added, entries, true);
             CSVParseResultInternetAccount account;
@@ -225,11 +247,12 @@ void readKeepassRows(std::string_view text, ImportRows& out)
     while (reader.next() != QXmlStreamReader::StartElement) {
     }
     const bool isKeepass = reader.xml().name() == u"KeePassFile";
+    KeepassReading reading{text.size(), out};
     std::unique_ptr<KeepassGroup> root;
     while (reader.next() != QXmlStreamReader::EndDocument) {
         if (isKeepass && !root && reader.depth() == 2 && reader.xml().isStartElement() &&
             reader.xml().name() == u"Root") {
-            root = readKeepassGroup(reader, text.size());
+            root = readKeepassGroup(reader, reading);
         }
     }
     if (!isKeepass) throw NotKeepassFileException();

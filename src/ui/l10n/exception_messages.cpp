@@ -108,6 +108,8 @@ QString importFileReasonText(ImportFileException::Reason reason)
         return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "it holds more text once read than an import takes."));
     case ImportFileException::Reason::oneTimePassword:
         return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "a one-time-password setting in it cannot be read."));
+    case ImportFileException::Reason::tooManyElements:
+        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "it holds more elements than an import takes (one million)."));
     case ImportFileException::Reason::damaged:
         break;
     }

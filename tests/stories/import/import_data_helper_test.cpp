@@ -345,6 +345,28 @@ TEST(ImportDataHelper, DeepFolderPathsHoldMemoryInProportionToTheirText)
     EXPECT_LT(deep, shallow * 5 / 2) << "shallow " << shallow << ", deep " << deep;
 }
 
+// Each folder and element an import creates costs some hundred bytes: a file that would create
+// more than the limit is refused, in the memory the limit takes.
+TEST(ImportDataHelper, MoreFoldersAndElementsThanTheLimitAreRefused)
+{
+    std::string nested;
+    for (int level = 1; level < 100; ++level) nested += "/f";
+    // A hundred folders and one account a row.
+    const std::size_t rows = kMaxImportElements / 101 + 1;
+    std::string csv = "name,username,folder\n";
+    for (std::size_t row = 0; row < rows; ++row) csv += "Site,ann," + std::to_string(row) + nested + "\n";
+    const auto code = testing::exitCodeWithinMemory(1024u * 1024u * 1024u, [&csv, rows] {
+        if (testing::refusedFor(ImportFileException::Reason::tooManyElements, [&csv] { planImport(csv, ImportType::csv, {}, {}, {}); }) != 0) {
+            return 1;
+        }
+        // A row fewer creates as many as the limit allows.
+        csv.resize(csv.rfind('\n', csv.size() - 2) + 1);
+        return planImport(csv, ImportType::csv, {}, {}, {}).identifiersNeeded() == (rows - 1) * 101 ? 0 : 2;
+    });
+    if (!code) GTEST_SKIP() << "no bounded child under a sanitizer";
+    EXPECT_EQ(*code, 0);
+}
+
 TEST(ImportDataHelper, FileLargerThanTheLimitIsRefusedBeforeReading)
 {
     ImportVaultLists vault;

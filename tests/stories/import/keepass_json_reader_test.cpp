@@ -224,6 +224,27 @@ TEST(KeepassReader, ACancelStopsAmongGroupsWithoutEntries)
     EXPECT_THROW(readKeepassRows(file, out), ImportCancelled);
 }
 
+// Each entry and group costs some hundred bytes however short: a file of more than the limit is
+// refused as soon as it passes it, in the memory the limit takes.
+TEST(KeepassReader, MoreEntriesAndGroupsThanTheLimitAreRefused)
+{
+    std::string items;
+    items.reserve(8 * kMaxImportElements + 16);
+    for (std::size_t i = 0; i < kMaxImportElements; ++i) items += i % 4 == 0 ? "<Group/>" : "<Entry/>";
+    const std::string atTheLimit = keepass(items);
+    const std::string beyond = keepass(items + "<Entry/>");
+    const auto code = testing::exitCodeWithinMemory(512u * 1024u * 1024u, [&] {
+        std::size_t rows = 0;
+        ImportRows counted;
+        counted.onRow = [&rows](CSVParseResult) { ++rows; };
+        readKeepassRows(atTheLimit, counted);
+        if (rows != kMaxImportElements - kMaxImportElements / 4) return 1;
+        return testing::refusedFor(ImportFileException::Reason::tooManyElements, [&beyond] { readKeepassRows(beyond); });
+    });
+    if (!code) GTEST_SKIP() << "no bounded child under a sanitizer";
+    EXPECT_EQ(*code, 0);
+}
+
 TEST(JsonReader, ObjectsBecomeAccountsOrCodes)
 {
     EXPECT_TRUE(exportStructureFromJson("").empty());
@@ -260,6 +281,19 @@ TEST(JsonReader, WrongShapesFailNamingTheKeyNeverTheValue)
         {"[{\"name\":\"a\",\"note\":null}]", "does not hold export rows: Type mismatch for \"[0].note\": expected string, got null"},
         {"[{\"urls\":null}]", "does not hold export rows: Type mismatch for \"[0].urls\": expected array, got null"},
         {"[{\"totp\":null,\"name\":\"a\",\"username\":\"b\"}]", "does not hold export rows: Type mismatch for \"[0].totp\": expected string, got null"},
+        // Of several wrong values in an object, the first in the order name, username, password,
+        // note, folder, urls, totp; of several objects, the first.
+        {"[{\"password\":42,\"urls\":{},\"name\":true}]", "does not hold export rows: Type mismatch for \"[0].name\": expected string, got boolean"},
+        {"[{},[1,{\"name\":5}],{\"name\":5}]", "does not hold export rows: Type mismatch for \"[1]\": expected object, got array"},
+        {"[{\"urls\":\"https://a.example\"}]", "does not hold export rows: Type mismatch for \"[0].urls\": expected array, got string"},
+        {"[{\"urls\":[\"a\",[\"b\"],1.5]}]", "does not hold export rows: Type mismatch for \"[0].urls[1]\": expected string, got array"},
+        {"[{\"note\":1.5}]", "does not hold export rows: Type mismatch for \"[0].note\": expected string, got real number"},
+        {"\"secret-text\"", "does not hold export rows: Type mismatch: expected array, got string"},
+        // A text that is not JSON is refused as such wherever its fault lies.
+        {"[5,{\"name\":\"a\"}", "is not valid JSON"},
+        {"[{\"name\":7}] x", "is not valid JSON"},
+        {"[{\"name\":\"a\"}][]", "is not valid JSON"},
+        {" ", "is not valid JSON"},
     };
     for (const auto& c : cases) {
         try {
@@ -272,6 +306,72 @@ TEST(JsonReader, WrongShapesFailNamingTheKeyNeverTheValue)
     }
     std::string deep(100000, '[');
     EXPECT_THROW(exportStructureFromJson(deep), ImportFileException);
+}
+
+// A key written twice is read as its last value; keys no row reads are left out whatever they hold.
+TEST(JsonReader, LastValueOfAKeyAndOtherKeysLeftOut)
+{
+    const auto rows = exportStructureFromJson(
+        "[{\"name\":7,\"name\":\"Mail\",\"urls\":[1],\"urls\":[\"https://m.example\"],\"extra\":{\"name\":[{\"x\":null}]},"
+        "\"password\":\"a\",\"password\":\"p\\\"w\\u00e9\\ud800\",\"list\":[[],{}]}]\n\t ");
+    EXPECT_EQ(rows, (std::vector<CSVParseResult>{
+                        Account{.name = "Mail", .urls = {"https://m.example"}, .password = "p\"w\u00e9\ufffd"},
+                    }));
+}
+
+// The text is parsed a slice at a time: a key, a text, an escape or a character cut by a slice's
+// end reads as if whole.
+TEST(JsonReader, AFileLargerThanASliceReadsWhole)
+{
+    const std::string head = "[{\"name\":\"";
+    for (const std::string cut : {"\u00e9", "\U0001F600", "\\u00e9", "\\\"", "\",\"username\":\"", "\" , \"folder\" : \""}) {
+        for (std::size_t before = 1; before <= 4; ++before) {
+            const std::string name = std::string(kJsonImportSlice - before - head.size(), 'a');
+            const std::string text = head + name + cut + "x\",\"password\":\"pw\"}," + "{\"name\":\"second\",\"password\":\"2\"}]";
+            const auto rows = exportStructureFromJson(text);
+            ASSERT_EQ(rows.size(), 2u) << cut << " " << before;
+            EXPECT_EQ(std::get<Code>(rows[1]).name, "second");
+        }
+    }
+}
+
+// The rows are handed on as they are read: the document is never held, only a row at a time.
+TEST(JsonReader, TheDocumentIsNeverHeld)
+{
+    std::string text = "[";
+    for (int i = 0; i < 100000; ++i) {
+        text += (i ? "," : "") + std::string("{\"name\":\"Site ") + std::to_string(i) +
+                "\",\"username\":\"ann\",\"password\":\"pw\",\"urls\":[\"https://site.example\"]}";
+    }
+    text += "]";
+    std::size_t rows = 0;
+    ImportRows out;
+    out.onRow = [&rows](CSVParseResult) { ++rows; };
+    const testing::AllocationCount count;
+    readJsonRows(text, out);
+    EXPECT_EQ(rows, 100000u);
+    EXPECT_LT(count.peakBytes(), 64u * 1024u) << "the text is " << text.size() << " bytes";
+}
+
+// Each object costs some hundred bytes however short: a file of more than the limit is refused as
+// soon as it passes it, before the rest is even parsed.
+TEST(JsonReader, MoreObjectsThanTheLimitAreRefused)
+{
+    std::string objects;
+    objects.reserve(3 * kMaxImportElements);
+    for (std::size_t i = 0; i < kMaxImportElements; ++i) objects += i ? ",{}" : "{}";
+    std::size_t rows = 0;
+    ImportRows counted;
+    counted.onRow = [&rows](CSVParseResult) { ++rows; };
+    readJsonRows("[" + objects + "]", counted);
+    EXPECT_EQ(rows, kMaxImportElements);
+    try {
+        readJsonRows("[" + objects + ",{},{\"not\":\"JSON\"", counted);
+        FAIL() << "read more objects than the limit";
+    } catch (const ImportFileException& error) {
+        EXPECT_EQ(error.reason(), ImportFileException::Reason::tooManyElements);
+        EXPECT_EQ(error.problem(), "holds more than 1000000 objects");
+    }
 }
 
 TEST(ExportStructureJson, KeysInOrderAndReadBackAsTheSameRows)
