@@ -377,8 +377,10 @@ TEST_F(ProVaultOrchestratorTest, TheExportListsTheVaultThenItsCodesThenOwnedShar
     const auto vault = unlockedVault("export");
     RawProVaultContent& content = Access::content(*vault);
     content.folderList.push_back({"1", "Work", "0_0"});
+    // A key kept with an algorithm that has no link form is written without it.
     content.internetAccountList.push_back({.id = "2", .parentID = "1", .name = "Mail", .urls = {"", "https://mail.example"},
-                                           .login = "me", .password = "pw"});
+                                           .login = "me", .password = "pw",
+                                           .totpV2 = TotpUrlDescriptor{.secret = "JBSWY3DP", .algorithm = "MD5"}});
     content.secureCodeList.push_back({"3", "0_0", "Door", "1234", std::nullopt});
     RawProSharedVaultContent owned;
     owned.internetAccountList.push_back({.id = "1", .parentID = "0_0", .name = "Shared mail", .login = "us", .password = "spw"});
@@ -391,7 +393,7 @@ TEST_F(ProVaultOrchestratorTest, TheExportListsTheVaultThenItsCodesThenOwnedShar
 
     const std::vector<ExportStructure> rows = vault->generateExport();
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0], (ExportStructure{"Mail", {"https://mail.example"}, "me", "pw", "", "Work", ""}));
+    EXPECT_EQ(rows[0], (ExportStructure{"Mail", {"https://mail.example"}, "me", "pw", "", "Work", "otpauth://totp/?secret=JBSWY3DP"}));
     EXPECT_EQ(rows[1], (ExportStructure{"Door", {}, "", "1234", "", "", ""}));
     EXPECT_EQ(rows[2].name, "Shared mail");
     EXPECT_EQ(rows[3], (ExportStructure{"Safe", {}, "", "9876", "in the office", rows[2].folder, ""}));

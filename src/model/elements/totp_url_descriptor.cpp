@@ -188,6 +188,13 @@ std::string TotpUrlDescriptor::toOtpauthUrl() const
     return "otpauth://totp/?" + query;
 }
 
+TotpUrlDescriptor TotpUrlDescriptor::withLinkForm() const
+{
+    TotpUrlDescriptor key = *this;
+    if (key.algorithm && !isLinkAlgorithm(*key.algorithm)) key.algorithm.reset();
+    return key;
+}
+
 std::string TotpUrlDescriptor::toString() const
 {
     return DebugText("TotpUrlDescriptor(")

@@ -48,6 +48,10 @@ struct TotpUrlDescriptor {
     // no link form and raises std::invalid_argument.
     std::string toOtpauthUrl() const;
 
+    // The same key without an algorithm that has no link form ("MD5", ""): the codes take the
+    // default for such a name as for none, so the key gives the same codes and always has a link.
+    TotpUrlDescriptor withLinkForm() const;
+
     // Leaves the secret out.
     std::string toString() const;
 

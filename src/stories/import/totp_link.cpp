@@ -13,9 +13,7 @@ std::optional<Uri> validTotpUri(std::string_view text)
 
 TotpUrlDescriptor importedTotp(const Uri& validLink)
 {
-    TotpUrlDescriptor key = TotpUrlDescriptor::fromValidatedUri(validLink);
-    if (key.algorithm && !TotpUrlDescriptor::isLinkAlgorithm(*key.algorithm)) key.algorithm.reset();
-    return key;
+    return TotpUrlDescriptor::fromValidatedUri(validLink).withLinkForm();
 }
 
 }  // namespace tessaly

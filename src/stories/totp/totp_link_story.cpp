@@ -61,6 +61,8 @@ QCoro::Task<> handleSteps(Uri uri)
     const ChosenVault chosen = co_await installed(callbacks.requestChooseVault, "requestChooseVault")();
     if (!chosen.index) co_return;
     TotpInitialData data = TotpStories::extractDataFromUri(uri);
+    // Kept as an import keeps it: a key every export can write.
+    data.totp = data.totp.withLinkForm();
     const auto vault = credentialVaultAt(*chosen.index, chosen.isPro);
     if (!vault) throw StateError("The chosen vault is not open");
     AccountList matches;

@@ -59,7 +59,7 @@ std::vector<ExportStructure> PersoVaultOrchestrator::generateExport() const
         }
         rows.push_back({account->name(), std::move(urls), account->login(), account->password(),
                         account->note().value_or(""), generatePath(account->parentID(), folders),
-                        account->totp() ? account->totp()->toOtpauthUrl() : std::string()});
+                        account->totp() ? account->totp()->withLinkForm().toOtpauthUrl() : std::string()});
     }
     for (const auto& code : state->secureCodes()) {
         if (!exportable(code->id(), sharedVaults)) continue;

@@ -45,7 +45,7 @@ std::vector<ExportStructure> ProVaultOrchestrator::exportRows(
             if (!url.empty()) urls.push_back(url);
         }
         rows.push_back({account.name, std::move(urls), account.login, account.password, account.note.value_or(""),
-                        folderOf(account.parentID), account.totpV2 ? account.totpV2->toOtpauthUrl() : std::string()});
+                        folderOf(account.parentID), account.totpV2 ? account.totpV2->withLinkForm().toOtpauthUrl() : std::string()});
     }
     for (const SecureCodeDTO& code : codes) {
         rows.push_back({code.name, {}, "", code.code, code.note.value_or(""), folderOf(code.parentID), ""});

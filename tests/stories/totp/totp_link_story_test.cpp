@@ -158,6 +158,36 @@ TEST_F(TotpLinkStoryTest, AFailedSynchronisationIsAnUpdateError)
     EXPECT_EQ(synchronizationState().value(), SyncState::failure);
 }
 
+// A link whose algorithm has no link form ("MD5") gives its key as an import keeps it, without
+// that name: the codes are the same, and every export of the vault can write the key.
+TEST_F(TotpLinkStoryTest, AnAlgorithmWithoutLinkFormIsLeftOutAsAnImportLeavesIt)
+{
+    const std::string bank = addAccount("Bank", "ann");
+    open("otpauth://totp/Bank:ann?secret=JBSWY3DP&algorithm=MD5&digits=8");
+    EXPECT_EQ(keyOf(bank), (TotpUrlDescriptor{.secret = "JBSWY3DP", .digits = 8}));
+    open("otpauth://totp/Shop:bob?secret=JBSWY3DP&algorithm=md5");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->totp, TotpUrlDescriptor::fromSecret("JBSWY3DP"));
+    // A name with a link form stays as written.
+    open("otpauth://totp/Shop:bob?secret=JBSWY3DP&algorithm=sha256");
+    EXPECT_EQ(started->totp.algorithm, "sha256");
+    const auto rows = vault->generateExport();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].totp, "otpauth://totp/?secret=JBSWY3DP&digits=8");
+}
+
+// A key kept with such a name before links lost it is still exported, written without it.
+TEST_F(TotpLinkStoryTest, AKeyKeptWithAnAlgorithmWithoutLinkFormIsExported)
+{
+    runTask(vault->createInternetAccount("ann", "Bank", std::nullopt, "0_0", "pw",
+                                         TotpUrlDescriptor{.secret = "JBSWY3DP", .algorithm = "MD5", .period = 60}, {}, true));
+    runTask(vault->createInternetAccount("bob", "Shop", std::nullopt, "0_0", "pw", TotpUrlDescriptor::fromSecret("ABC"), {}, true));
+    const auto rows = vault->generateExport();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].totp, "otpauth://totp/?secret=JBSWY3DP&period=60");
+    EXPECT_EQ(rows[1].totp, "otpauth://totp/?secret=ABC");
+}
+
 TEST_F(TotpLinkStoryTest, MissingCallbacksAndUnreadableLinksAreReported)
 {
     addAccount("Bank", "ann");

@@ -91,6 +91,31 @@ TEST(TotpCodes, AlgorithmNamesAndDefaults)
     EXPECT_EQ(TotpStories::generateTotpAt(key(kSha1.base32, std::nullopt, 12), 59), "001094287082");
 }
 
+// A key whose algorithm has no link form loses it, and gives the same codes, Base32 or not: the
+// codes take the default for such a name as for none. Its link then always writes.
+TEST(TotpCodes, AKeyWithItsLinkFormGivesTheSameCodes)
+{
+    struct Case {
+        std::optional<std::string> algorithm;
+        std::optional<std::string> kept;
+    };
+    const Case cases[] = {{"MD5", std::nullopt},       {"md5", std::nullopt},   {"", std::nullopt},
+                          {"HMAC-SHA-1", std::nullopt}, {"SHA256", "SHA256"},    {"sha512", "sha512"},
+                          {std::nullopt, std::nullopt}};
+    for (const Case& c : cases) {
+        for (const char* secret : {kSha1.base32, kSha1.ascii}) {
+            const TotpUrlDescriptor stored = key(secret, c.algorithm, 8, 30);
+            const TotpUrlDescriptor linked = stored.withLinkForm();
+            SCOPED_TRACE(c.algorithm.value_or("(none)") + " " + secret);
+            EXPECT_EQ(linked, key(secret, c.kept, 8, 30));
+            for (const Vector& v : kAppendixB) {
+                EXPECT_EQ(TotpStories::generateTotpAt(linked, v.time), TotpStories::generateTotpAt(stored, v.time));
+            }
+            EXPECT_NO_THROW(linked.toOtpauthUrl());
+        }
+    }
+}
+
 TEST(TotpCodes, PrintedSecretsAreBase32)
 {
     const std::int64_t t = 1234567890;
