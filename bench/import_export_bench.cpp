@@ -29,11 +29,7 @@
 //   325 MiB).
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <algorithm>
-#include <fstream>
-#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +41,8 @@
 #include "stories/export/export_encoders.h"
 #include "stories/export/export_story.h"
 #include "stories/import/import_data_helper.h"
+
+#include "import_run.h"
 
 namespace tessaly {
 namespace {
@@ -201,34 +199,6 @@ const std::string& largeKeepass()
     return text;
 }
 
-// A value of /proc/self/status, in bytes.
-std::size_t statusBytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word) {
-        if (word == key) {
-            std::size_t kib = 0;
-            status >> kib;
-            return kib * 1024;
-        }
-    }
-    return 0;
-}
-
-// Runs `work` on the worker and waits for it without ever running it here, as the story's await
-// does (a QFuture's own wait runs work still queued on the waiting thread).
-template <class Work>
-void onWorker(QThreadPool& worker, Work work)
-{
-    std::promise<void> done;
-    worker.start([&] {
-        work();
-        done.set_value();
-    });
-    done.get_future().wait();
-}
-
 // The import story's work on one file, as the story does it: the file read into memory, read and
 // planned on a worker, the file let go, identifiers taken on the caller's thread, the events made
 // on the same worker. The events outlive the import (the vault keeps them).
@@ -236,13 +206,13 @@ std::vector<TessalyEvent> importLargeFile(const std::string& file, ImportType ty
 {
     auto bytes = std::make_unique<std::string>(file);
     ImportPlan plan;
-    onWorker(worker, [&] { plan = planImport(*bytes, type, {}, {}, {}); });
+    bench::onWorker(worker, [&] { plan = planImport(*bytes, type, {}, {}, {}); });
     bytes.reset();
     std::vector<std::string> identifiers;
     identifiers.reserve(plan.identifiersNeeded());
     for (std::size_t i = 0; i < plan.identifiersNeeded(); ++i) identifiers.push_back("0_" + std::to_string(i + 1));
     std::vector<TessalyEvent> events;
-    onWorker(worker, [&] { events = buildImportEvents(std::move(plan), std::move(identifiers), DateTime::now()); });
+    bench::onWorker(worker, [&] { events = buildImportEvents(std::move(plan), std::move(identifiers), DateTime::now()); });
     return events;
 }
 
@@ -257,23 +227,16 @@ void BM_ImportLargeFile(benchmark::State& state)
     worker.setExpiryTimeout(-1);
     for (auto _ : state) {
         state.PauseTiming();
-        // Every run starts from memory the system has not given yet, as an import in a fresh
-        // worker does, whatever the runs before it freed; the high-water mark starts again from
-        // what the process holds now.
-        ::malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const std::size_t before = statusBytes("VmRSS:");
+        const bench::PeakMemory memory;
         state.ResumeTiming();
         std::vector<TessalyEvent> made = importLargeFile(file, kind == 1 ? ImportType::keepass : ImportType::csv, worker);
         state.PauseTiming();
-        peak = std::max(peak, statusBytes("VmHWM:") - before);
+        peak = std::max(peak, memory.bytes());
         events = made.size();
         made = {};
         state.ResumeTiming();
     }
-    state.counters["peak_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
-    state.counters["file_MiB"] = static_cast<double>(file.size()) / (1024.0 * 1024.0);
-    state.counters["events"] = static_cast<double>(events);
+    bench::reportImportRun(state, peak, file.size(), events);
     state.SetLabel(kind == 1 ? "KeePass XML" : kind == 2 ? "CSV, short rows" : "CSV");
 }
 BENCHMARK(BM_ImportLargeFile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
