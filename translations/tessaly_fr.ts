@@ -3652,6 +3652,10 @@ To be able to read it, one must first have access to your device, unlock it, the
         <source>Biometry disabled</source>
         <translation>Biométrie désactivée</translation>
     </message>
+    <message>
+        <source>The data backups kept by your trusted contacts will be updated at the next synchronisation</source>
+        <translation>Les sauvegardes de données conservées par vos contacts de confiance seront mises à jour à la prochaine synchronisation</translation>
+    </message>
 </context>
 <context>
     <name>VaultScreen</name>
@@ -3850,6 +3854,10 @@ To be able to read it, one must first have access to your device, unlock it, the
     <message>
         <source>Password saved. The change will be synchronised later</source>
         <translation>Mot de passe enregistré. La modification sera synchronisée plus tard</translation>
+    </message>
+    <message>
+        <source>Biometry could not be updated with the new password and has been disabled</source>
+        <translation>La biométrie n&apos;a pas pu être mise à jour avec le nouveau mot de passe et a été désactivée</translation>
     </message>
 </context>
 <context>

@@ -14,6 +14,7 @@
 #include "model/exceptions/sharing_exceptions.h"
 #include "model/perso/device_pairing_data_to_transfer.h"
 #include "state/app/app_flags.h"
+#include "state/vaults/biometry_flags.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/run_task.h"
@@ -262,16 +263,19 @@ TEST_F(PersoVaultPasswordStories, DefiningOffersBiometryWhereAvailableAndRemovin
     const OnChangedNotSynchronised notSynchronised = [&calls](const TessalyException*) {
         calls.push_back("not synchronised");
     };
+    const std::function<void()> biometryDisabled = [&calls] { calls.push_back("biometry disabled"); };
+    const std::function<void()> backupsLater = [&calls] { calls.push_back("backups renewed later"); };
     runTask(storyDefineMasterPassword([&calls](const TessalyException*) { calls.push_back("error"); },
                                       [&calls] { calls.push_back("success"); }, askNew,
-                                      [&calls] { calls.push_back("offer biometry"); }, notSynchronised));
+                                      [&calls] { calls.push_back("offer biometry"); }, notSynchronised,
+                                      biometryDisabled));
     EXPECT_THAT(calls, ElementsAre("ask", "success", "offer biometry"));
     EXPECT_TRUE(first->hasPassword());
     EXPECT_EQ(hasPasswordSetting(0), true);
 
     calls.clear();
     runTask(storyRemoveMasterPassword([&calls](const TessalyException*) { calls.push_back("error"); },
-                                      [&calls] { calls.push_back("success"); }, notSynchronised));
+                                      [&calls] { calls.push_back("success"); }, notSynchronised, backupsLater));
     EXPECT_THAT(calls, ElementsAre("success"));
     EXPECT_FALSE(first->hasPassword());
     EXPECT_FALSE(runTask(first->isBiometrySetup()));
@@ -284,13 +288,88 @@ TEST_F(PersoVaultPasswordStories, DefiningOffersBiometryWhereAvailableAndRemovin
         [&shownAborted](const TessalyException* error) {
             shownAborted = dynamic_cast<const PasswordChangeAbortedForBackupError*>(error) != nullptr;
         },
-        [&calls] { calls.push_back("success"); }, askNew, [] {}, notSynchronised));
+        [&calls] { calls.push_back("success"); }, askNew, [] {}, notSynchronised, biometryDisabled));
     EXPECT_TRUE(shownAborted);
     EXPECT_THAT(calls, ElementsAre("ask"));
     EXPECT_FALSE(first->hasPassword());
     const std::vector<std::string> contexts = reportContexts();
     EXPECT_NE(std::find(contexts.begin(), contexts.end(), "storyDefineMasterPassword"), contexts.end());
 }
+
+// The biometric key store refuses the new password once the file holds it (its device went away):
+// the password is in force all the same, with or without the server.
+struct BiometryRefusedCase {
+    const char* name;
+    bool serverDown;
+    const char* told;
+};
+
+class PersoVaultBiometryRefusesTheNewPassword : public PersoVaultPasswordStories,
+                                                public ::testing::WithParamInterface<BiometryRefusedCase> {
+protected:
+    void SetUp() override
+    {
+        PersoVaultPasswordStories::SetUp();
+        ASSERT_EQ(setenv("TESSALY_SOFTWARE_BIOMETRY", "1", 1), 0);
+        isBiometryAvailable = true;
+    }
+    void TearDown() override
+    {
+        unsetenv("TESSALY_SOFTWARE_BIOMETRY");
+        PersoVaultPasswordStories::TearDown();
+    }
+};
+
+TEST_P(PersoVaultBiometryRefusesTheNewPassword, ThePasswordIsSavedAndBiometricUnlockIsOffThenOfferedAgain)
+{
+    const BiometryRefusedCase& c = GetParam();
+    const std::string later = "Zp3-after-the-biometric-device-went-away";
+    runTask(first->registerPassword(kNewPassword));
+    runTask(enableBiometryForCurrentVault([] { FAIL() << "biometry not enabled"; }, [] {}));
+    ASSERT_TRUE(biometryEnabledForCurrentVaultState().value());
+    ASSERT_EQ(setenv("TESSALY_SOFTWARE_BIOMETRY", "0", 1), 0);
+    if (c.serverDown) addFault({{"action", "drop"}, {"times", 0}});
+
+    std::vector<std::string> calls;
+    AskNewPassword askNew = [&later](bool) -> QCoro::Task<std::optional<std::string>> { co_return later; };
+    runTask(storyDefineMasterPassword([&calls](const TessalyException*) { calls.push_back("error"); },
+                                      [&calls] { calls.push_back("success"); }, askNew,
+                                      [&calls] { calls.push_back("offer biometry"); },
+                                      [&calls](const TessalyException*) { calls.push_back("not synchronised"); },
+                                      [&calls] { calls.push_back("biometry disabled"); }),
+            30s);
+    EXPECT_THAT(calls, ElementsAre(c.told, "biometry disabled", "offer biometry"));
+    EXPECT_FALSE(biometryEnabledForCurrentVaultState().value());
+    EXPECT_FALSE(runTask(first->isBiometrySetup()));
+
+    // Locked, the vault opens with the new password only.
+    runTask(first->lock());
+    EXPECT_THROW(runTask(reloaded(*first)->authWithPassword(kNewPassword)), WrongMasterPasswordException);
+    runTask(first->authWithPassword(later));
+    ASSERT_TRUE(first->isUnlocked());
+
+    // The refusal kept nothing from the server: the change reaches it once.
+    server->control("DELETE", "faults");
+    runTask(first->launchDeviceSynchro());
+    EXPECT_THAT(passwordUpdates(serverEvents(*first)),
+                ElementsAre(std::pair(firstDevice, std::string(kNewPassword)), std::pair(firstDevice, later)));
+
+    // Turned on again as offered, biometric unlock opens the vault with the new password.
+    ASSERT_EQ(setenv("TESSALY_SOFTWARE_BIOMETRY", "1", 1), 0);
+    setCurrentVault(0, false);
+    runTask(enableBiometryForCurrentVault([] { FAIL() << "biometry not enabled again"; }, [] {}));
+    const auto again = reloaded(*first);
+    runTask(again->authenticateWithBiometry());
+    EXPECT_TRUE(again->isUnlocked());
+    expectNoSecretReported(kNewPassword);
+    expectNoSecretReported(later);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WithAndWithoutServer, PersoVaultBiometryRefusesTheNewPassword,
+    ::testing::Values(BiometryRefusedCase{"server_reached", false, "success"},
+                      BiometryRefusedCase{"server_unreachable", true, "not synchronised"}),
+    [](const ::testing::TestParamInfo<BiometryRefusedCase>& info) { return std::string(info.param.name); });
 
 // A change whose synchronisation fails: what the story tells the user must be what the file holds.
 struct UnsentChangeCase {
@@ -338,12 +417,13 @@ TEST_P(PersoVaultUnsentPasswordChange, TheUserIsToldThePasswordInForceAndTheChan
         told = after;
     };
     if (c.removal) {
-        runTask(storyRemoveMasterPassword(onError, onSuccess, notSynchronised));
+        runTask(storyRemoveMasterPassword(onError, onSuccess, notSynchronised, [&] { calls.push_back("backups later"); }));
     } else {
         AskNewPassword askNew = [](bool) -> QCoro::Task<std::optional<std::string>> {
             co_return std::string(kNewPassword);
         };
-        runTask(storyDefineMasterPassword(onError, onSuccess, askNew, [] {}, notSynchronised));
+        runTask(storyDefineMasterPassword(onError, onSuccess, askNew, [] {}, notSynchronised,
+                                          [&] { calls.push_back("biometry disabled"); }));
     }
     EXPECT_THAT(calls, ElementsAre("not synchronised, with its reason"));
     EXPECT_EQ(first->hasPassword(), !c.removal);

@@ -20,6 +20,7 @@
 #include "state/vaults/vault_lookups.h"
 #include "trusted_contacts_fixture.h"
 #include "vaults/perso/default_master_password.h"
+#include "vaults/perso/master_password_stories.h"
 #include "vaults/setup/physical_transfer_stories.h"
 #include "vaults/setup/vault_recovery_stories.h"
 
@@ -301,6 +302,92 @@ TEST_F(PersoVaultRecovery, AReplacedPasswordTheServerCannotBeToldOfYetStillOpens
     EXPECT_EQ(recorded, 1);
     expectNoSecretInLogs({newPassword, secretPartsOf(code)});
 }
+
+TEST_F(PersoVaultRecovery, AReplacedPasswordWhoseBackupsBobRefusesForNowStillOpensTheVaultAndTheBackupFollows)
+{
+    runTask(alice->initDataBackupWithTrustedContact(relationship));
+    aliceForgetsHerPassword();
+    const std::string newPassword = "replaced-while-backups-are-refused";
+    const std::string code =
+        runTask(bob->sendContactMasterPasswordBackup(bob->trustedContacts()[0].contactRelationshipID, false))
+            .physicalTransferCodes;
+    addFault({{"action", "error"}, {"endpoint", "entrust-contact-with-data-backups"}, {"times", 0}});
+    // Key derivations and refused renewals: slow on a loaded machine.
+    runTask(storySubmitPersoPasswordForgottenCode(forgotten(code, newPassword)), 30s);
+    EXPECT_THAT(calls, ElementsAre("new password?", "success", "go to vault"));
+    const auto again = reloaded(*alice);
+    runTask(again->authWithPassword(newPassword));
+    EXPECT_TRUE(again->isUnlocked());
+
+    // Bob's backup still holds the forgotten password only; the next synchronisation that the
+    // server lets through renews it over the new one.
+    server->control("DELETE", "faults");
+    std::vector<std::string> copies = backupCopies();
+    ASSERT_THAT(copies, SizeIs(1));
+    EXPECT_FALSE(openCopy(copies[0], newPassword).has_value());
+    runTask(alice->launchDeviceSynchro());
+    copies = backupCopies();
+    ASSERT_THAT(copies, SizeIs(1));
+    EXPECT_TRUE(openCopy(copies[0], newPassword).has_value());
+    expectNoSecretInLogs({newPassword, secretPartsOf(code)});
+}
+
+// Alice removes her password while Bob's backup cannot be renewed over the removal.
+struct BackupRefusedCase {
+    const char* name;
+    boost::json::object fault;
+    std::vector<std::string> told;
+    // The synchronisation of the removal itself renews the backup.
+    bool renewedAtOnce;
+};
+
+class PersoVaultRemovalWithBackupRefused : public PersoVaultRecovery,
+                                           public ::testing::WithParamInterface<BackupRefusedCase> {};
+
+TEST_P(PersoVaultRemovalWithBackupRefused, ThePasswordIsToldRemovedAndTheBackupFollows)
+{
+    const BackupRefusedCase& c = GetParam();
+    runTask(alice->initDataBackupWithTrustedContact(relationship));
+    runTask(vaultListOrchestrator().addPersoVault(alice));
+    setCurrentVault(0, false);
+    addFault(c.fault);
+    // Key derivations and refused renewals: slow on a loaded machine.
+    runTask(storyRemoveMasterPassword([this](const TessalyException*) { calls.push_back("error"); },
+                                      [this] { calls.push_back("success"); },
+                                      [this](const TessalyException*) { calls.push_back("not synchronised"); },
+                                      [this] { calls.push_back("backups renewed later"); }),
+            30s);
+    EXPECT_EQ(calls, c.told);
+    const auto again = reloaded(*alice);
+    runTask(again->authWithoutPassword());
+    EXPECT_TRUE(again->isUnlocked());
+
+    // Once the server takes it, the backup opens with no password but the built-in one.
+    server->control("DELETE", "faults");
+    std::vector<std::string> copies = backupCopies();
+    ASSERT_THAT(copies, SizeIs(1));
+    EXPECT_EQ(openCopy(copies[0], defaultMasterPassword()).has_value(), c.renewedAtOnce);
+    runTask(alice->launchDeviceSynchro());
+    copies = backupCopies();
+    ASSERT_THAT(copies, SizeIs(1));
+    EXPECT_TRUE(openCopy(copies[0], defaultMasterPassword()).has_value());
+    expectNoSecretInLogs({kAlicePassword});
+}
+
+boost::json::object renewalRefused(int times)
+{
+    return {{"action", "error"}, {"endpoint", "entrust-contact-with-data-backups"}, {"times", times}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachRefusal, PersoVaultRemovalWithBackupRefused,
+    ::testing::Values(
+        BackupRefusedCase{"refused_once", renewalRefused(1), {"success"}, true},
+        BackupRefusedCase{"refused_until_the_server_is_mended", renewalRefused(0), {"success", "backups renewed later"},
+                          false},
+        BackupRefusedCase{"server_unreachable", {{"action", "drop"}, {"times", 0}},
+                          {"not synchronised", "backups renewed later"}, false}),
+    [](const ::testing::TestParamInfo<BackupRefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PersoVaultRecovery, EachKeyIsTriedInTurnAndTheLogSaysWhyOneFailed)
 {

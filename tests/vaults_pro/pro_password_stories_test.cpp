@@ -41,7 +41,7 @@ TEST_F(ProPasswordStories, TheTypedPasswordIsCheckedThenANewOneOpensTheVaultNext
             specialCharactersRequired = required;
             co_return std::string("Another horse 2!");
         },
-        [] {}, [&](const TessalyException*) { ++errors; }));
+        [] {}, [&](const TessalyException*) { ++errors; }, [&] { ++errors; }));
     EXPECT_EQ(specialCharactersRequired, true);
     EXPECT_EQ((std::pair{successes, errors}), (std::pair{1, 0}));
     EXPECT_TRUE(std::holds_alternative<CheckPasswordSuccess>(runTask(checkPassword("Another horse 2!"))));

@@ -54,8 +54,17 @@ void tellPasswordChanged(const PasswordChangeInForce& changed, const std::functi
     else onSuccess();
 }
 
+// Whether biometric unlock is still set up for the vault, as recorded for the screens; true when
+// the key store cannot say.
+QCoro::Task<bool> biometryStillSetUp(CurrentVault current)
+{
+    const Attempt<bool> read = co_await attempt(isBiometryEnabledForVault(current), "storyDefineMasterPassword");
+    co_return read.failed() || read.value();
+}
+
 QCoro::Task<> defineCurrentVaultPassword(CurrentVault current, std::string password, std::function<void()> onSuccess,
-                             std::function<void()> offerBiometricUnlock, OnChangedNotSynchronised onSavedNotSynchronised)
+                             std::function<void()> offerBiometricUnlock, OnChangedNotSynchronised onSavedNotSynchronised,
+                             std::function<void()> onBiometryDisabled)
 {
     showLoader();
     PasswordChangeInForce changed;
@@ -63,19 +72,26 @@ QCoro::Task<> defineCurrentVaultPassword(CurrentVault current, std::string passw
     else changed = co_await currentPersonalVault(current)->registerPassword(std::move(password));
     hideLoader();
     tellPasswordChanged(changed, onSuccess, onSavedNotSynchronised);
+    // An item left behind with the old password is replaced at the next unlock with the password.
+    if (changed.biometricUpdateFailure) {
+        auto reading = biometryStillSetUp(current);
+        if (!co_await std::move(reading)) onBiometryDisabled();
+    }
     const auto& enabled = biometryEnabledByVault().value();
     const auto found = enabled.find(current.index);
     if (isBiometryAvailable && (found == enabled.end() || !found->second)) offerBiometricUnlock();
 }
 
 QCoro::Task<> removeCurrentVaultPassword(CurrentVault current, std::function<void()> onSuccess,
-                                         OnChangedNotSynchronised onRemovedNotSynchronised)
+                                         OnChangedNotSynchronised onRemovedNotSynchronised,
+                                         std::function<void()> onContactBackupsRenewedLater)
 {
     const auto vault = currentPersonalVault(current);
     showLoader();
     const PasswordChangeInForce removed = co_await vault->removePassword();
     hideLoader();
     tellPasswordChanged(removed, onSuccess, onRemovedNotSynchronised);
+    if (removed.backupRenewalFailure) onContactBackupsRenewedLater();
     co_await disableBiometryForCurrentVault([] {}, [] {});
 }
 
@@ -115,7 +131,8 @@ QCoro::Task<bool> storyAuthenticateToUpdateMasterPassword(AskCurrentPassword ask
 QCoro::Task<> storyDefineMasterPassword(std::function<void(const TessalyException*)> onError,
                                         std::function<void()> onSuccess, AskNewPassword askNewMasterPassword,
                                         std::function<void()> offerBiometricUnlock,
-                                        OnChangedNotSynchronised onSavedNotSynchronised)
+                                        OnChangedNotSynchronised onSavedNotSynchronised,
+                                        std::function<void()> onBiometryDisabled)
 {
     errorReporter().addLog("storyDefineMasterPassword");
     const auto current = currentVault().value();
@@ -123,19 +140,22 @@ QCoro::Task<> storyDefineMasterPassword(std::function<void(const TessalyExceptio
     std::optional<std::string> password = co_await askNewMasterPassword(current->isPro);
     if (!password) co_return;
     auto defining = defineCurrentVaultPassword(*current, std::move(*password), std::move(onSuccess),
-                                               std::move(offerBiometricUnlock), std::move(onSavedNotSynchronised));
+                                               std::move(offerBiometricUnlock), std::move(onSavedNotSynchronised),
+                                               std::move(onBiometryDisabled));
     const Attempt<> defined = co_await attempt(std::move(defining));
     if (defined.failed()) failPasswordStory(defined, onError, "storyDefineMasterPassword");
 }
 
 QCoro::Task<> storyRemoveMasterPassword(std::function<void(const TessalyException*)> onError,
                                         std::function<void()> onSuccess,
-                                        OnChangedNotSynchronised onRemovedNotSynchronised)
+                                        OnChangedNotSynchronised onRemovedNotSynchronised,
+                                        std::function<void()> onContactBackupsRenewedLater)
 {
     errorReporter().addLog("storyRemoveMasterPassword");
     const auto current = currentVault().value();
     if (!current) co_return;
-    auto removing = removeCurrentVaultPassword(*current, std::move(onSuccess), std::move(onRemovedNotSynchronised));
+    auto removing = removeCurrentVaultPassword(*current, std::move(onSuccess), std::move(onRemovedNotSynchronised),
+                                               std::move(onContactBackupsRenewedLater));
     const Attempt<> removed = co_await attempt(std::move(removing));
     if (removed.failed()) failPasswordStory(removed, onError, "storyRemoveMasterPassword");
 }

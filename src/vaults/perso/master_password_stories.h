@@ -34,17 +34,23 @@ using OnChangedNotSynchronised = std::function<void(const TessalyException*)>;
 
 // Defines or changes the password of the current vault, then offers biometric unlock when the
 // device has it and the vault does not use it yet. A personal vault whose change could not be
-// synchronised calls onSavedNotSynchronised instead of onSuccess. Failures (the password did not
-// change): onError with the app's exception (or null), reported under "storyDefineMasterPassword".
+// synchronised calls onSavedNotSynchronised instead of onSuccess; one whose biometric unlock could
+// not take the new password, and was turned off, calls onBiometryDisabled after either (biometric
+// unlock is then offered again). Failures (the password did not change): onError with the app's
+// exception (or null), reported under "storyDefineMasterPassword".
 QCoro::Task<> storyDefineMasterPassword(std::function<void(const TessalyException*)> onError,
                                         std::function<void()> onSuccess, AskNewPassword askNewMasterPassword,
                                         std::function<void()> offerBiometricUnlock,
-                                        OnChangedNotSynchronised onSavedNotSynchronised);
+                                        OnChangedNotSynchronised onSavedNotSynchronised,
+                                        std::function<void()> onBiometryDisabled);
 
 // Returns the current personal vault to the default password and turns its biometric unlock off;
-// onRemovedNotSynchronised instead of onSuccess when the removal could not be synchronised.
+// onRemovedNotSynchronised instead of onSuccess when the removal could not be synchronised, then
+// onContactBackupsRenewedLater when the contacts' data backups could not be renewed over it (the
+// next synchronisation renews them).
 QCoro::Task<> storyRemoveMasterPassword(std::function<void(const TessalyException*)> onError,
                                         std::function<void()> onSuccess,
-                                        OnChangedNotSynchronised onRemovedNotSynchronised);
+                                        OnChangedNotSynchronised onRemovedNotSynchronised,
+                                        std::function<void()> onContactBackupsRenewedLater);
 
 }  // namespace tessaly

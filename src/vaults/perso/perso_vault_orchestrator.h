@@ -42,10 +42,15 @@ namespace tessaly {
 class GuardedBytes;
 
 // A master password change in force on this device (the file opens with the new password only)
-// and how its synchronisation went: the failure, already reported, or null when the server took
-// the event. After a failure the event waits in the queue, in the file, for the next one.
+// and what did not follow it, each failure already reported (null when all went well).
 struct PasswordChangeInForce {
+    // The synchronisation: its event waits in the queue, in the file, for the next one.
     std::exception_ptr synchronisationFailure;
+    // The biometric item could not take the new password: biometric unlock was turned off.
+    std::exception_ptr biometricUpdateFailure;
+    // The contacts' data backups could not be renewed over the change, not even by the
+    // synchronisation after it: the next synchronisation renews them.
+    std::exception_ptr backupRenewalFailure;
 };
 
 // The one live object of one personal vault: an observable value of its state (locked or
@@ -149,12 +154,16 @@ public:
     // PasswordChangeAbortedForBackupError and nothing of it stays (event, file, backup line,
     // password). Then the file, HAS_PASSWORD, the password, the biometric item, and only then is
     // "updateMasterPassword" queued and synchronised.
-    // Once the file is written the change is in force and no longer fails: a failed
-    // synchronisation is in the answer.
+    // Once the file is written the change is in force and no longer fails: what did not follow
+    // (biometric item, synchronisation) is in the answer.
     QCoro::Task<PasswordChangeInForce> registerPassword(std::string password);
-    // Returns the unlocked vault to the default master password; the biometric item goes. Answers
-    // as registerPassword once the file is written; a failed renewal of the contacts' backups
-    // after it is still thrown.
+    // The same for a vault whose data file already opens with `password` only (a forgotten
+    // password replaced): there is nothing left to keep the change from, so backups that cannot
+    // be renewed are left to the next synchronisation instead of stopping it.
+    QCoro::Task<PasswordChangeInForce> registerPasswordAlreadyInForce(std::string password);
+    // Returns the unlocked vault to the default master password; the biometric item goes. The
+    // contacts' backups are renewed after the file is written; like the synchronisation, their
+    // failure is in the answer and they are renewed again at the next synchronisation.
     QCoro::Task<PasswordChangeInForce> removePassword();
 
     // --- PersoEventMethods: element operations (element_operations.cpp) ---
@@ -495,11 +504,22 @@ private:
     QCoro::Task<> renewContactDataBackupsBack(std::vector<TrustedContactCache> contacts);
     // Queues `event`, then the device synchronisation and a rebuild, also on failure.
     QCoro::Task<> queueThenSynchronise(TessalyEvent event);
-    // The steps of registerPassword and removePassword under syncLock.
-    QCoro::Task<PasswordChangeInForce> changeMasterPassword(std::string password, const SyncLockGuard* guard);
+    // The steps of registerPassword (registerPasswordAlreadyInForce when `alreadyInForce`) and
+    // removePassword under syncLock.
+    QCoro::Task<PasswordChangeInForce> registerPasswordOnSyncLock(std::string password, bool alreadyInForce);
+    QCoro::Task<PasswordChangeInForce> changeMasterPassword(std::string password, bool alreadyInForce,
+                                                            const SyncLockGuard* guard);
     QCoro::Task<PasswordChangeInForce> dropMasterPassword(const SyncLockGuard* guard);
-    // The synchronisation that carries a master password change already in force.
-    QCoro::Task<PasswordChangeInForce> synchronisePasswordChange(const SyncLockGuard* guard);
+    // After the file took the new password: the biometric item takes it too. When it cannot, the
+    // set-up goes before the failure is thrown.
+    QCoro::Task<> updateBiometricItemAfterChange();
+    // The synchronisation that carries a master password change already in force, into `changed`.
+    // `renewalFailure`: the contacts' backups were left to it; they count as renewed when it
+    // renewed them.
+    QCoro::Task<PasswordChangeInForce> synchronisePasswordChange(const SyncLockGuard* guard, PasswordChangeInForce changed,
+                                                                 std::exception_ptr renewalFailure);
+    // Backups that a change in force could not renew go with the next synchronisation's renewal.
+    QCoro::Task<> leaveBackupsToNextSynchronisation(std::string context);
     // Queues `update` and writes the file with that password and backup line, all under the
     // persistence lock; on a failed write the event leaves the queue again. Then the session
     // takes the password and the backup line.

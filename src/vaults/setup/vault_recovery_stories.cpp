@@ -262,9 +262,9 @@ QCoro::Task<> PasswordRecoveryStories::encryptDataWithNewPassword(std::int64_t v
     lines.encryptedContent = co_await TessalyCryptographyV2::encryptWithPassword(std::move(content), newPassword, false);
     co_await PersoVaultPersistor::write(vaultIndex, lines.toString());
     co_await vault->authWithPassword(newPassword);
-    // The new password is in force once written; a failed synchronisation (reported) leaves its
-    // event for the next one.
-    co_await vault->registerPassword(std::move(newPassword));
+    // The new password is in force once written: what cannot follow now (the contacts' backups,
+    // the synchronisation; reported) is done again by the next synchronisation.
+    co_await vault->registerPasswordAlreadyInForce(std::move(newPassword));
 }
 
 }  // namespace tessaly

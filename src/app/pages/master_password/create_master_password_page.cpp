@@ -301,12 +301,18 @@ QCoro::Task<> onDefinePasswordPressed(std::function<void()> onDone)
             reason(error));
         if (onDone) onDone();
     };
+    // The password is in force; the story offers biometric unlock again right after.
+    std::function<void()> onBiometryDisabled = [] {
+        TessalyNotifications::warning(QCoreApplication::translate(
+            "onDefinePasswordPressed", "Biometry could not be updated with the new password and has been disabled"));
+    };
     // Asked by the story only where biometry is available and not yet used by the vault.
     std::function<void()> offerBiometricUnlock = [] {
         if (Navigator* navigator = Navigator::root(); navigator && navigator->top()) showOnBoardBiometrySheet(navigator->top());
     };
     auto defining = storyDefineMasterPassword(std::move(onError), std::move(onSuccess), askNewMasterPassword,
-                                              std::move(offerBiometricUnlock), std::move(onSavedNotSynchronised));
+                                              std::move(offerBiometricUnlock), std::move(onSavedNotSynchronised),
+                                              std::move(onBiometryDisabled));
     co_await std::move(defining);
 }
 

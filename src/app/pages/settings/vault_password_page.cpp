@@ -133,7 +133,12 @@ QCoro::Task<> removePassword(QPointer<VaultPassword> page)
         TessalyNotifications::success(
             titledErrorText(VaultPasswordTexts::tr("Password removed. The change will be synchronised later"), error));
     };
-    auto removing = storyRemoveMasterPassword(std::move(onError), std::move(onSuccess), std::move(onRemovedNotSynchronised));
+    std::function<void()> onContactBackupsRenewedLater = [] {
+        TessalyNotifications::warning(VaultPasswordTexts::tr(
+            "The data backups kept by your trusted contacts will be updated at the next synchronisation"));
+    };
+    auto removing = storyRemoveMasterPassword(std::move(onError), std::move(onSuccess), std::move(onRemovedNotSynchronised),
+                                              std::move(onContactBackupsRenewedLater));
     co_await std::move(removing);
 }
 
