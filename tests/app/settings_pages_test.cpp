@@ -136,6 +136,16 @@ protected:
         ASSERT_EQ(topPage(), QStringLiteral("vaultPage"));
     }
 
+    void definePasswordWithBiometricUnlock(const QString& password);
+    // Waits for the sheet that offers biometric unlock and answers it with the password only.
+    void declineBiometricUnlockOffer();
+
+    bool biometrySwitchIsOn() const
+    {
+        auto* shown = navigator().top()->findChild<SettingsSwitch*>(QStringLiteral("biometryRowSwitch"));
+        return shown && shown->isOn();
+    }
+
     bool shownOnTop(const QString& name) const
     {
         QWidget* page = navigator().top();
@@ -143,8 +153,8 @@ protected:
         return widget && widget->isVisible();
     }
 
-    // The master password page, filled and submitted; waits for the toast.
-    void chooseMasterPassword(const QString& password, const QString& toast = QStringLiteral("Password saved"))
+    // Types the password twice on the definition page and submits it.
+    void submitMasterPassword(const QString& password)
     {
         spinUntil([&] { return topPage() == QStringLiteral("createMasterPasswordPage"); }, 60s);
         ASSERT_EQ(topPage(), QStringLiteral("createMasterPasswordPage"));
@@ -157,6 +167,12 @@ protected:
             QTest::keyClicks(edit, password);
         }
         QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("masterPasswordSubmit")), Qt::LeftButton);
+    }
+
+    // The master password page, filled and submitted; waits for the toast.
+    void chooseMasterPassword(const QString& password, const QString& toast = QStringLiteral("Password saved"))
+    {
+        ASSERT_NO_FATAL_FAILURE(submitMasterPassword(password));
         // Until the story's own toast, which may say the password was not set.
         const auto told = [&] {
             for (const QString& text : toastTexts())
@@ -821,29 +837,45 @@ TEST_F(SettingsPagesTest, ReleaseNotesWithoutABrowserSaySoAndWithOneOpenTheProdu
     EXPECT_TRUE(toastTexts().isEmpty());
 }
 
-TEST_F(SettingsPagesTest, WithBiometricUnlockTheRemovalAsksNoPasswordAndTakesTheBiometryAway)
+// This desktop's stand-in for the biometric device, for one test.
+struct SoftwareBiometry {
+    SoftwareBiometry()
+    {
+        qputenv("TESSALY_SOFTWARE_BIOMETRY", "1");
+        isBiometryAvailable = true;
+    }
+    ~SoftwareBiometry()
+    {
+        isBiometryAvailable = before;
+        qunsetenv("TESSALY_SOFTWARE_BIOMETRY");
+    }
+    bool before = isBiometryAvailable;
+};
+
+void SettingsPagesTest::declineBiometricUnlockOffer()
 {
-    // This desktop's stand-in for the biometric device, for this test only.
-    struct SoftwareBiometry {
-        SoftwareBiometry()
-        {
-            qputenv("TESSALY_SOFTWARE_BIOMETRY", "1");
-            isBiometryAvailable = true;
-        }
-        ~SoftwareBiometry()
-        {
-            isBiometryAvailable = before;
-            qunsetenv("TESSALY_SOFTWARE_BIOMETRY");
-        }
-        bool before = isBiometryAvailable;
-    } biometry;
-    createVaultWithoutPassword(QStringLiteral("Finger"));
+    const auto offered = [this] {
+        for (QWidget* sheet : window->findChildren<QWidget*>(QStringLiteral("biometrySheet")))
+            if (sheet->isVisible()) return sheet;
+        return static_cast<QWidget*>(nullptr);
+    };
+    spinUntil([&] { return offered() != nullptr; });
+    QWidget* sheet = offered();
+    ASSERT_NE(sheet, nullptr);
+    sheet->findChild<QAbstractButton*>(QStringLiteral("passwordOnlyOption"))->click();
+    sheet->findChild<QAbstractButton*>(QStringLiteral("biometryContinueButton"))->click();
+    spinUntil([&] { return offered() == nullptr; });
+}
+
+// Defines the password of a vault without one, then turns its biometric unlock on by the switch.
+void SettingsPagesTest::definePasswordWithBiometricUnlock(const QString& password)
+{
     openVaultPassword();
     EXPECT_FALSE(shownOnTop(QStringLiteral("biometryRow"))) << "no biometry without a password";
     click(QStringLiteral("defineMasterPasswordButton"));
-    chooseMasterPassword(QStringLiteral("finger secret phrase"));
-    // The definition may offer biometric unlock in a sheet: declined here.
-    QTest::qWait(50);
+    ASSERT_NO_FATAL_FAILURE(chooseMasterPassword(password));
+    // The definition offers biometric unlock in a sheet: declined, the switch turns it on.
+    ASSERT_NO_FATAL_FAILURE(declineBiometricUnlockOffer());
     spinUntil([&] { return topPage() == QStringLiteral("vaultPasswordPage") && shownOnTop(QStringLiteral("biometryRow")); });
     auto* control = navigator().top()->findChild<SettingsSwitch*>(QStringLiteral("biometryRowSwitch"));
     ASSERT_NE(control, nullptr);
@@ -852,11 +884,15 @@ TEST_F(SettingsPagesTest, WithBiometricUnlockTheRemovalAsksNoPasswordAndTakesThe
     click(QStringLiteral("biometryRowSwitch"));
     spinUntil([&] { return !toastTexts().isEmpty(); }, 60s);
     EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Biometry activated")});
-    spinUntil([&] {
-        auto* shown = navigator().top()->findChild<SettingsSwitch*>(QStringLiteral("biometryRowSwitch"));
-        return shown && shown->isOn();
-    });
+    spinUntil([&] { return biometrySwitchIsOn(); });
     ToastHost::current()->clearAll();
+}
+
+TEST_F(SettingsPagesTest, WithBiometricUnlockTheRemovalAsksNoPasswordAndTakesTheBiometryAway)
+{
+    SoftwareBiometry biometry;
+    createVaultWithoutPassword(QStringLiteral("Finger"));
+    ASSERT_NO_FATAL_FAILURE(definePasswordWithBiometricUnlock(QStringLiteral("finger secret phrase")));
 
     click(QStringLiteral("removeMasterPasswordButton"));
     dialogButton("confirmationDialog", "confirmButton")->click();
@@ -865,6 +901,32 @@ TEST_F(SettingsPagesTest, WithBiometricUnlockTheRemovalAsksNoPasswordAndTakesThe
     EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("Password removed")});
     spinUntil([&] { return shownOnTop(QStringLiteral("defineMasterPasswordButton")); });
     EXPECT_FALSE(shownOnTop(QStringLiteral("biometryRow")));
+}
+
+TEST_F(SettingsPagesTest, APasswordChangeTheBiometricDeviceCannotTakeIsSavedAndBiometricUnlockIsTurnedOff)
+{
+    SoftwareBiometry biometry;
+    createVaultWithoutPassword(QStringLiteral("Finger"));
+    const std::int64_t index = onlyVault();
+    ASSERT_NO_FATAL_FAILURE(definePasswordWithBiometricUnlock(QStringLiteral("finger secret phrase")));
+
+    // The biometric device goes away: the change asks the password, then its item cannot follow.
+    qputenv("TESSALY_SOFTWARE_BIOMETRY", "0");
+    click(QStringLiteral("editMasterPasswordButton"));
+    answerPasswordDialog(QStringLiteral("finger secret phrase"));
+    ASSERT_NO_FATAL_FAILURE(submitMasterPassword(QStringLiteral("second finger phrase")));
+    const QString turnedOff = QStringLiteral("Biometry could not be updated with the new password and has been disabled");
+    // One toast at a time: the warning follows "Password saved" in its place.
+    spinUntil([&] { return toastTexts().contains(turnedOff); }, 120s);
+    EXPECT_EQ(toastTexts(), QStringList{turnedOff});
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPasswordPage") && !biometrySwitchIsOn(); });
+    EXPECT_FALSE(biometrySwitchIsOn());
+    // Biometric unlock is offered again, for the new password.
+    ASSERT_NO_FATAL_FAILURE(declineBiometricUnlockOffer());
+
+    backToVaultPage();
+    ASSERT_NO_FATAL_FAILURE(lockAndUnlockWith(index, QStringLiteral("second finger phrase")));
+    for (const std::string& line : reporter->logs) EXPECT_EQ(line.find("finger phrase"), std::string::npos) << line;
 }
 
 TEST_F(SettingsPagesTest, TheForgottenPasswordSectionNeedsAPasswordAndAnAcceptedContact)
