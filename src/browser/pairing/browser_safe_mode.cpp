@@ -14,6 +14,7 @@
 #include "platform/api/personal/tessaly_api_registry.h"
 #include "platform/api/pro/tessaly_pro_api.h"
 #include "platform/async/attempt.h"
+#include "platform/async/frame_linkage.h"
 #include "state/app/app_flags.h"
 #include "state/app/loading_state.h"
 #include "state/app/tessaly_connectivity.h"
@@ -85,6 +86,7 @@ void watchSafeMode()
 
 using namespace config_stories;
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> BrowserExtensionConfigStories::recomputeAndPersistOrDeleteUnsafeConfig()
 {
     const UnsafeBrowserSetupStatus status = useUnsafeBrowserSetupStatus(nullptr);
@@ -108,6 +110,7 @@ QCoro::Task<> BrowserExtensionConfigStories::recomputeAndPersistOrDeleteUnsafeCo
     auto write = BrowserExtensionUnsafeConfigPersistor::setCache(*port, std::move(sessions));
     co_await write;
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> BrowserExtensionConfigStories::getPersoVaultsBrowserSetupPreferences()
 {

@@ -18,6 +18,7 @@
 #include "core/json_read.h"
 #include "core/safe_uri.h"
 #include "model/exceptions/app_exceptions.h"
+#include "platform/async/frame_linkage.h"
 #include "state/app/loading_state.h"
 #include "stories/clipboard/clipboard_stories.h"
 #include "stories/generators/tessaly_password_generator.h"
@@ -315,6 +316,7 @@ QCoro::Task<RequestAnswer> dispatch(boost::json::object request, RequestLoader* 
 
 }  // namespace
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<RequestAnswer> handleBrowserExtensionMessages(boost::json::object request)
 {
     if (!request.contains("request")) co_return answer({{"error", "missing_request"}});
@@ -329,6 +331,7 @@ QCoro::Task<RequestAnswer> handleBrowserExtensionMessages(boost::json::object re
     errorReporter().reportException(failure, kContext);
     co_return answer({{"error", "contract_error"}});
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 bool browserUnlockInProgress()
 {

@@ -20,6 +20,7 @@
 #include "core/exception_text.h"
 #include "core/json_read.h"
 #include "core/json_write.h"
+#include "platform/async/frame_linkage.h"
 #include "vaults/perso/secret_wipe.h"
 #include "vaults/vault_app_hooks.h"
 
@@ -458,6 +459,7 @@ QCoro::Task<ChannelFrame> SocketServer::secureProtocol(QPointer<QWebSocket> chan
     co_return willCloseAnswer("Incorrect request. This socket will be closed.");
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<ChannelFrame> SocketServer::answerRequest(QPointer<QWebSocket> channel,
                                                              std::string sessionId,
                                                              boost::json::object frame)
@@ -536,6 +538,7 @@ QCoro::Task<ChannelFrame> SocketServer::answerRequest(QPointer<QWebSocket> chann
     }
     co_return answer;
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 bool SocketServer::liveChannelOf(const std::string& sessionId, QWebSocket* other)
 {

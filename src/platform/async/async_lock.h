@@ -7,6 +7,8 @@
 
 #include <qcorotask.h>
 
+#include "platform/async/frame_linkage.h"
+
 namespace tessaly {
 
 // What a flow still waiting for a lock gets when the lock goes away.
@@ -48,12 +50,14 @@ public:
     QCoro::Task<Guard> acquire();
 
     // Runs the action while holding the lock; the lock is released when its task ends, however.
+    TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
     template <typename Action>
     auto synchronized(Action action) -> decltype(action())
     {
         Guard guard = co_await acquire();
         co_return co_await action();
     }
+    TESSALY_IGNORE_FRAME_LINKAGE_END
 
     bool isLocked() const { return m_state->locked; }
     std::size_t waiting() const { return m_state->waiters.size(); }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/async/async_lock.h"
+#include "platform/async/frame_linkage.h"
 
 namespace tessaly {
 
@@ -31,6 +32,7 @@ public:
     // Re-entry by a flow that holds `holder`. A released holder is a programming error.
     QCoro::Task<Guard> acquire(const Guard& holder);
 
+    TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
     template <typename Action>
     auto synchronized(Action action) -> decltype(action(std::declval<Guard&>()))
     {
@@ -44,6 +46,7 @@ public:
         Guard guard = co_await acquire(holder);
         co_return co_await action(guard);
     }
+    TESSALY_IGNORE_FRAME_LINKAGE_END
 
     bool isLocked() const { return m_root->isLocked(); }
 

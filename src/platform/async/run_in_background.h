@@ -11,10 +11,13 @@
 #include <qcorofuture.h>
 #include <qcorotask.h>
 
+#include "platform/async/frame_linkage.h"
+
 namespace tessaly {
 
 // Runs `work` on a thread of `pool` and resumes the caller on its own thread with the result, or
 // with the exception `work` threw. `work` must own everything it touches (capture by value).
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 template <typename Work>
 auto runInBackground(QThreadPool* pool, Work work) -> QCoro::Task<std::invoke_result_t<Work>>
 {
@@ -51,6 +54,7 @@ auto runInBackground(QThreadPool* pool, Work work) -> QCoro::Task<std::invoke_re
         co_return std::move(std::get<1>(*outcome));
     }
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 // The same on a thread of the application's shared pool.
 template <typename Work>

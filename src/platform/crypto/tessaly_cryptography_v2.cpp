@@ -18,6 +18,7 @@
 #include "core/huge_pages.h"
 #include "core/utf8.h"
 #include "model/exceptions/vault_data_exceptions.h"
+#include "platform/async/frame_linkage.h"
 #include "platform/async/parallel_for.h"
 #include "platform/async/run_in_background.h"
 #include "platform/crypto/guarded_bytes.h"
@@ -429,6 +430,7 @@ PasswordEncryptedDataFormat passwordFormatOf(std::string_view text, std::string&
 
 // A decryption on a worker; a malformed text is reported here rather than there, as the reporter
 // belongs to this thread, and gives an error result.
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 template <class Work>
 QCoro::Task<DecryptionResult> decryptInBackground(Work work)
 {
@@ -440,6 +442,7 @@ QCoro::Task<DecryptionResult> decryptInBackground(Work work)
     }
     co_return DecryptionResult::error();
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 }  // namespace
 
@@ -511,6 +514,7 @@ DecryptionResult TessalyCryptographyV2::decryptWithSecretKey(std::string_view te
     return DecryptionResult::success(std::move(*opened));
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<std::string> TessalyCryptographyV2::encryptWithPassword(
     std::string message, std::string password, bool withChallenge,
     PasswordEncryptionOptions options)
@@ -523,7 +527,9 @@ QCoro::Task<std::string> TessalyCryptographyV2::encryptWithPassword(
     auto running = runInBackground(std::move(work));
     co_return co_await std::move(running);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<DecryptionResult> TessalyCryptographyV2::decryptWithPassword(std::string text,
                                                                          std::string password)
 {
@@ -538,7 +544,9 @@ QCoro::Task<DecryptionResult> TessalyCryptographyV2::decryptWithPassword(std::st
     };
     co_return co_await decryptInBackground(std::move(work));
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<DecryptionResult> TessalyCryptographyV2::decryptWithPassword(std::string_view text,
                                                                          std::shared_ptr<const void> owner,
                                                                          std::string password)
@@ -557,7 +565,9 @@ QCoro::Task<DecryptionResult> TessalyCryptographyV2::decryptWithPassword(std::st
     };
     co_return co_await decryptInBackground(std::move(work));
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<std::string> TessalyCryptographyV2::computePasswordChallengeResponse(
     std::string passwordChallenge, std::string passwordDerivationSalt,
     PasswordEncryptedDataFormat format, std::string derivationAlgorithm, std::int64_t cpuCost,
@@ -580,6 +590,7 @@ QCoro::Task<std::string> TessalyCryptographyV2::computePasswordChallengeResponse
     auto running = runInBackground(std::move(work));
     co_return co_await std::move(running);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 std::string TessalyCryptographyV2::signWithPrivateKey(std::string_view messageBase64,
                                                       std::string_view secretKeyBase64)

@@ -6,6 +6,7 @@
 
 #include "core/error_reporter_interface.h"
 #include "platform/async/async_lock.h"
+#include "platform/async/frame_linkage.h"
 #include "platform/files/damaged_file_exception.h"
 #include "platform/files/tessaly_files.h"
 #include "platform/files/vault_file_io.h"
@@ -27,6 +28,7 @@ std::filesystem::path vaultListFile()
 
 }  // namespace
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<PersistableVaultList> RawVaultListPersistor::read()
 {
     AsyncLock::Guard guard = co_await vaultListLock().acquire();
@@ -54,6 +56,7 @@ QCoro::Task<PersistableVaultList> RawVaultListPersistor::read()
     }
     co_return list;
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> RawVaultListPersistor::persist(PersistableVaultList list)
 {

@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "platform/async/async_lock.h"
+#include "platform/async/frame_linkage.h"
 #include "platform/async/run_in_background.h"
 #include "platform/files/tessaly_files.h"
 
 namespace tessaly::vault_file_io {
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<std::optional<std::string>> read(AsyncLock* lock, std::string name)
 {
     AsyncLock::Guard guard = co_await lock->acquire();
@@ -18,7 +20,9 @@ QCoro::Task<std::optional<std::string>> read(AsyncLock* lock, std::string name)
     auto task = runInBackground(std::move(reading));
     co_return co_await task;
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<std::optional<MappedFile>> map(AsyncLock* lock, std::string name)
 {
     AsyncLock::Guard guard = co_await lock->acquire();
@@ -27,6 +31,7 @@ QCoro::Task<std::optional<MappedFile>> map(AsyncLock* lock, std::string name)
     auto task = runInBackground(std::move(mapping));
     co_return co_await task;
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> write(AsyncLock* lock, std::string name, std::string text)
 {
@@ -35,11 +40,13 @@ QCoro::Task<> write(AsyncLock* lock, std::string name, std::string text)
     co_await task;
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> writeInBackground(std::filesystem::path file, std::string text)
 {
     auto writing = [file, text = std::move(text)] { TessalyFiles::writeStringAtomically(file, text); };
     auto task = runInBackground(std::move(writing));
     co_await task;
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 }  // namespace tessaly::vault_file_io

@@ -14,6 +14,7 @@
 
 #include "core/utf16.h"
 #include "platform/app_version/app_version.h"
+#include "platform/async/frame_linkage.h"
 #include "platform/async/run_in_background.h"
 #include "platform/files/tessaly_files.h"
 
@@ -250,6 +251,7 @@ std::vector<std::pair<std::string, std::string>> LocalLogger::readLogsLimited(st
     return result;
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<std::vector<std::pair<std::string, std::string>>> LocalLogger::getLogsLimited()
 {
     // Resolve the folder here, on the caller's thread, before the worker lists it.
@@ -258,6 +260,7 @@ QCoro::Task<std::vector<std::pair<std::string, std::string>>> LocalLogger::getLo
     auto task = runInBackground(std::move(read));
     co_return co_await task;
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 void LocalLogger::setClockForTesting(std::function<DateTime()> clock)
 {

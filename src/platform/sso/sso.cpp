@@ -14,6 +14,7 @@
 #include "platform/api/pro/pro_http.h"
 #include "platform/api/pro/tessaly_pro_api.h"
 #include "platform/async/attempt.h"
+#include "platform/async/frame_linkage.h"
 #include "platform/native/open_url.h"
 #include "platform/sso/open_id_configuration.h"
 #include "platform/sso/pending_sso_connection.h"
@@ -196,6 +197,7 @@ void failConnection(PendingSSOConnection& connection, std::string text)
 
 }  // namespace
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> SSO::startProtocol(std::string clientId, bool forceNewLogin,
                                  SharedCompletion<SSOAuthenticatedResult> onSuccess,
                                  SharedCompletion<std::string> onFailure,
@@ -241,6 +243,7 @@ QCoro::Task<> SSO::startProtocol(std::string clientId, bool forceNewLogin,
                              std::move(onFailure)});
     co_await openInBrowser(url);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<SSOAuthenticatedResult> SSO::awaitOutcome(SharedCompletion<SSOAuthenticatedResult> onSuccess,
                                                       SharedCompletion<std::string> onFailure)

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/async/frame_linkage.h"
 #include "platform/async/reentrant_async_lock.h"
 
 namespace tessaly {
@@ -17,6 +18,7 @@ ReentrantAsyncLock& syncLock();
 // Runs `action(guard)` under syncLock: at once through `holder` when the caller holds the lock
 // (the holder must still hold it), otherwise after the flows that asked before. The lock is
 // released when the action's task ends, also on failure, which reaches the caller.
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 template <typename Action>
 auto synchronizedOnSyncLock(const SyncLockGuard* holder, Action action)
     -> decltype(action(std::declval<SyncLockGuard&>()))
@@ -28,5 +30,6 @@ auto synchronizedOnSyncLock(const SyncLockGuard* holder, Action action)
     SyncLockGuard guard = co_await syncLock().acquire();
     co_return co_await action(guard);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 }  // namespace tessaly

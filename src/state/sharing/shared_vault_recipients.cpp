@@ -9,6 +9,7 @@
 #include "core/error_reporter_interface.h"
 #include "core/utf16.h"
 #include "model/elements/element_id.h"
+#include "platform/async/frame_linkage.h"
 #include "state/vaults/vault_lookups.h"
 
 namespace tessaly {
@@ -53,10 +54,11 @@ std::optional<std::int64_t> useSharedVaultRecipientCount(const std::string& elem
     return static_cast<std::int64_t>(sharedVault->recipients.size());
 }
 
-namespace {
-
 // What a screen's list fetch keeps: the last list, whether a fetch runs, whether the last one
-// failed. Shared with the running fetches, which may end after the screen.
+// failed. Shared with the running fetches, which may end after the screen. Named, not in an
+// unnamed namespace: the lists' `State`, declared in the header, derive from it.
+namespace recipient_list_fetch {
+
 template <class T>
 struct ListFetch {
     explicit ListFetch(bool initiallyLoading) : loading(initiallyLoading) {}
@@ -81,10 +83,15 @@ struct ListFetch {
     ValueNotifier<bool> error{false};
 };
 
+}  // namespace recipient_list_fetch
+
+namespace {
+
 // Shows loading, then the list, or the failure (reported under `context`). A success also ends
 // an earlier failure, which would otherwise hide every later result.
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 template <class T, class Fetch>
-QCoro::Task<> runListFetch(std::shared_ptr<ListFetch<T>> state, Fetch fetch, const char* context)
+QCoro::Task<> runListFetch(std::shared_ptr<recipient_list_fetch::ListFetch<T>> state, Fetch fetch, const char* context)
 {
     try {
         state->loading.setValue(true);
@@ -98,10 +105,11 @@ QCoro::Task<> runListFetch(std::shared_ptr<ListFetch<T>> state, Fetch fetch, con
         state->error.setValue(true);
     }
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 }  // namespace
 
-struct ProSharedVaultRecipientList::State : ListFetch<ProSharedVaultRecipientWithEmail> {
+struct ProSharedVaultRecipientList::State : recipient_list_fetch::ListFetch<ProSharedVaultRecipientWithEmail> {
     State() : ListFetch(true) {}
 };
 
@@ -130,7 +138,7 @@ RecipientListResult ProSharedVaultRecipientList::use(std::int64_t sharedVaultId,
                            RecipientList>(reload);
 }
 
-struct ProSharedVaultRecipientCandidateList::State : ListFetch<std::string> {
+struct ProSharedVaultRecipientCandidateList::State : recipient_list_fetch::ListFetch<std::string> {
     State() : ListFetch(false) {}
 };
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/error_reporter_interface.h"
+#include "platform/async/frame_linkage.h"
 #include "platform/files/raw_vault_list_persistor.h"
 #include "platform/files/tessaly_files.h"
 #include "state/app/sync_lock.h"
@@ -90,6 +91,7 @@ bool VaultListOrchestrator::isVaultNameTaken(std::string_view name) const
                        [name](const PersoVaultPublicDescription& d) { return d.name == name; });
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> VaultListOrchestrator::lockAll()
 {
     errorReporter().addLog("lockAll");
@@ -108,6 +110,7 @@ QCoro::Task<> VaultListOrchestrator::lockAll()
         co_await orchestrator->lock(nullptr);
     }
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 VaultListOrchestrator& vaultListOrchestrator()
 {

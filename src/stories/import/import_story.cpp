@@ -12,6 +12,7 @@
 #include "core/error_reporter_interface.h"
 #include "model/exceptions/import_exceptions.h"
 #include "platform/async/attempt.h"
+#include "platform/async/frame_linkage.h"
 #include "platform/async/run_in_background.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
@@ -192,6 +193,7 @@ QCoro::Task<> importPickedFile(const ImportStoryRequest* request, std::string pa
 
 }  // namespace
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> storyOnImportPressed(ImportStoryRequest request)
 {
     showLoader();
@@ -218,5 +220,6 @@ QCoro::Task<> storyOnImportPressed(ImportStoryRequest request)
     errorReporter().reportException(failure, kImportStory);
     request.onError(failureAs<TessalyException>(failure) ? failure : nullptr);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 }  // namespace tessaly

@@ -5,6 +5,7 @@
 
 #include "core/error_reporter_interface.h"
 #include "platform/async/attempt.h"
+#include "platform/async/frame_linkage.h"
 #include "platform/native/open_url.h"
 #include "platform/native/store_page.h"
 #include "platform/native/tessaly_platform.h"
@@ -86,6 +87,7 @@ bool isEligibleForRating(const AppRatingPrefs& prefs, const DateTime& now)
     return prefs.nbOpenings > 5 && prefs.firstCheckDate.isBefore(threshold) && prefs.lastRequestDate.isBefore(threshold);
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> AppRating::_init()
 {
     RatingRun& state = run();
@@ -96,6 +98,7 @@ QCoro::Task<> AppRating::_init()
     if (!co_await std::move(checking)) co_return;
     co_await countOpening();
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> AppRating::storyRequestReviewOnce(AskForRating ask)
 {

@@ -9,6 +9,7 @@
 #include "model/exceptions/biometric_exceptions.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "platform/async/attempt.h"
+#include "platform/async/frame_linkage.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/settings/should_force_backup_updates.h"
 #include "vaults/perso/data_backup_renewal.h"
@@ -39,6 +40,7 @@ bool PersoVaultOrchestrator::checkPassword(const std::string& password) const
     return session().masterPassword.text() == password;
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<PasswordChangeInForce> PersoVaultOrchestrator::registerPassword(std::string password)
 {
     co_return co_await registerPasswordOnSyncLock(std::move(password), false);
@@ -61,6 +63,7 @@ QCoro::Task<PasswordChangeInForce> PersoVaultOrchestrator::registerPasswordOnSyn
     };
     co_return co_await synchronizedOnSyncLock(nullptr, change);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<PasswordChangeInForce> PersoVaultOrchestrator::changeMasterPassword(std::string password,
                                                                              bool alreadyInForce,
@@ -149,6 +152,7 @@ QCoro::Task<> PersoVaultOrchestrator::queueAndWritePasswordChange(TessalyEvent u
     unlocked.encryptedMasterPasswordBackup = std::move(encryptedMasterPasswordBackup);
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<PasswordChangeInForce> PersoVaultOrchestrator::removePassword()
 {
     const auto alive = keepAlive();
@@ -158,6 +162,7 @@ QCoro::Task<PasswordChangeInForce> PersoVaultOrchestrator::removePassword()
     };
     co_return co_await synchronizedOnSyncLock(nullptr, removal);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<PasswordChangeInForce> PersoVaultOrchestrator::dropMasterPassword(const SyncLockGuard* guard)
 {

@@ -12,6 +12,7 @@
 #include "model/events/secure_code_events.h"
 #include "model/events/shared_vault_events.h"
 #include "model/exceptions/sharing_exceptions.h"
+#include "platform/async/frame_linkage.h"
 #include "vaults/perso/element_routing.h"
 #include "platform/async/attempt.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
@@ -48,6 +49,7 @@ QCoro::Task<> PersoVaultOrchestrator::removeMovedSource(std::shared_ptr<const Cr
     }
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> PersoVaultOrchestrator::moveElement(EventKind moveKind, std::string id, std::string targetFolderId,
                                                   bool withSync, bool withStateRebuild)
 {
@@ -70,6 +72,7 @@ QCoro::Task<> PersoVaultOrchestrator::moveElement(EventKind moveKind, std::strin
     auto running = steps();
     co_await rebuildAfter(std::move(running), withStateRebuild);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> PersoVaultOrchestrator::moveInternetAccount(std::string id, std::string targetFolderId, bool withSync,
                                                           bool withStateRebuild)

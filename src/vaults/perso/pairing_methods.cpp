@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "model/exceptions/vault_data_exceptions.h"
+#include "platform/async/frame_linkage.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "vaults/perso/default_master_password.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
@@ -20,6 +21,7 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::generateDevicePairi
     co_return co_await _generatePhysicalDataTransferDTO(std::move(encrypted), PhysicalDataTransferType::devicePairing);
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<DevicePairingDataToTransfer> PersoVaultOrchestrator::decryptPairingDataWithPassword(std::string text,
                                                                                                 std::string password)
 {
@@ -33,6 +35,7 @@ QCoro::Task<DevicePairingDataToTransfer> PersoVaultOrchestrator::decryptPairingD
     } wipe{*opened.value};
     co_return DevicePairingDataToTransfer::fromContentJson(*opened.value);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<DevicePairingDataToTransfer> PersoVaultOrchestrator::decryptPairingDataWithDefaultPassword(std::string text)
 {

@@ -15,6 +15,7 @@
 #include "model/exceptions/vault_data_exceptions.h"
 #include "model/perso/perso_data_file_content.h"
 #include "platform/async/attempt.h"
+#include "platform/async/frame_linkage.h"
 #include "platform/async/parallel_for.h"
 #include "platform/biometry/biometry_persistor.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
@@ -71,6 +72,7 @@ ShareOut contentReading()
 
 }  // namespace
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> PersoVaultOrchestrator::unlockWithPassword(std::string typed, std::string context)
 {
     const auto alive = keepAlive();
@@ -90,6 +92,7 @@ QCoro::Task<> PersoVaultOrchestrator::unlockWithPassword(std::string typed, std:
     co_await openContent(std::move(*file->decrypted.value), std::string(password.text()),
                          std::move(file->encryptedMasterPasswordBackup), std::move(context));
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> PersoVaultOrchestrator::openContent(std::string text, std::string password,
                                                   std::string encryptedMasterPasswordBackup, std::string context)
@@ -137,6 +140,7 @@ QCoro::Task<> PersoVaultOrchestrator::authWithPassword(std::string password)
     co_await unlockWithPassword(std::move(password), "perso_vault.authWithPassword");
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> PersoVaultOrchestrator::authenticateWithBiometry()
 {
     const auto alive = keepAlive();
@@ -177,6 +181,7 @@ QCoro::Task<> PersoVaultOrchestrator::authenticateWithBiometry()
                          std::move(file->encryptedMasterPasswordBackup),
                          "PersoVaultOrchestrator.authenticateWithBiometry");
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<bool> PersoVaultOrchestrator::isBiometrySetup()
 {

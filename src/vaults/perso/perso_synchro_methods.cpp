@@ -13,6 +13,7 @@
 #include "model/exceptions/vault_data_exceptions.h"
 #include "platform/api/personal/tessaly_api_registry.h"
 #include "platform/async/attempt.h"
+#include "platform/async/frame_linkage.h"
 #include "platform/crypto/guarded_bytes.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/settings/should_force_backup_updates.h"
@@ -57,12 +58,14 @@ QCoro::Task<> PersoVaultOrchestrator::_ensureVaultServerRegistration()
     co_await _persist();
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> PersoVaultOrchestrator::launchDeviceSynchro(const SyncLockGuard* syncLockHolder)
 {
     const auto alive = keepAlive();
     auto synchronise = [this](SyncLockGuard& guard) -> QCoro::Task<> { co_await deviceSynchroHeld(guard); };
     co_await synchronizedOnSyncLock(syncLockHolder, synchronise);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> PersoVaultOrchestrator::deviceSynchroHeld(const SyncLockGuard&)
 {
@@ -137,6 +140,7 @@ QCoro::Task<> PersoVaultOrchestrator::refreshAfterExchange()
     co_await cleanUpRemovedSharedVaults();
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> PersoVaultOrchestrator::launchDeviceSynchroThenRefreshState(const SyncLockGuard* syncLockHolder)
 {
     const auto alive = keepAlive();
@@ -147,7 +151,9 @@ QCoro::Task<> PersoVaultOrchestrator::launchDeviceSynchroThenRefreshState(const 
     };
     co_await synchronizedOnSyncLock(syncLockHolder, synchronise);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<std::vector<std::exception_ptr>> PersoVaultOrchestrator::launchFullSynchro(
     const SyncLockGuard* syncLockHolder)
 {
@@ -157,6 +163,7 @@ QCoro::Task<std::vector<std::exception_ptr>> PersoVaultOrchestrator::launchFullS
     };
     co_return co_await synchronizedOnSyncLock(syncLockHolder, synchronise);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<std::vector<std::exception_ptr>> PersoVaultOrchestrator::fullSynchroHeld(const SyncLockGuard& guard)
 {
@@ -202,6 +209,7 @@ QCoro::Task<std::vector<std::exception_ptr>> PersoVaultOrchestrator::synchronise
     co_return nonFatal;
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> PersoVaultOrchestrator::launchSharedVaultSynchro(std::string sharedVaultId,
                                                                const SyncLockGuard* syncLockHolder)
 {
@@ -214,6 +222,7 @@ QCoro::Task<> PersoVaultOrchestrator::launchSharedVaultSynchro(std::string share
     };
     co_await synchronizedOnSyncLock(syncLockHolder, synchronise);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> PersoVaultOrchestrator::_forceUpdateBackupsIfNeeded()
 {

@@ -6,6 +6,7 @@
 #include "core/state_error.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "model/perso/perso_data_file_content.h"
+#include "platform/async/frame_linkage.h"
 #include "platform/async/run_in_background.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/perso_vault_persistor.h"
@@ -131,6 +132,7 @@ QCoro::Task<> PersoVaultOrchestrator::_persist()
     co_await writeDataFile(m_session->masterPassword.text(), m_session->encryptedMasterPasswordBackup);
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> PersoVaultOrchestrator::writeDataFile(std::string password, std::string encryptedMasterPasswordBackup)
 {
     const auto alive = keepAlive();
@@ -149,13 +151,16 @@ QCoro::Task<> PersoVaultOrchestrator::writeDataFile(std::string password, std::s
     co_await PersoVaultPersistor::write(index, std::move(file).toString());
     co_await HasPasswordPersistor::setHasPassword(index, hasOwnPassword);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> PersoVaultOrchestrator::lock(const SyncLockGuard* syncLockHolder)
 {
     const auto alive = keepAlive();
     auto locking = [this](SyncLockGuard&) -> QCoro::Task<> { co_await lockHeld(); };
     co_await synchronizedOnSyncLock(syncLockHolder, locking);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> PersoVaultOrchestrator::lockHeld()
 {

@@ -12,6 +12,7 @@
 #include "model/events/shared_vault_events.h"
 #include "platform/api/personal/tessaly_api_registry.h"
 #include "platform/async/attempt.h"
+#include "platform/async/frame_linkage.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
 #include "vaults/perso/secret_wipe.h"
@@ -272,6 +273,7 @@ QCoro::Task<> PersoVaultOrchestrator::_applySharedEvent(std::string sharedVaultK
     if (synchronize) co_await sharedVault->synchronizeSharedVault(nullptr);
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> PersoVaultOrchestrator::_refreshSharedVaultList()
 {
     const auto alive = keepAlive();
@@ -315,6 +317,7 @@ QCoro::Task<> PersoVaultOrchestrator::_refreshSharedVaultList()
     }
     for (const auto& sharedVault : toRead) co_await sharedVault->initFromFile();
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> PersoVaultOrchestrator::cleanUpRemovedSharedVaults()
 {

@@ -17,6 +17,7 @@
 #include "model/perso/trusted_contact_message.h"
 #include "platform/api/personal/tessaly_api_registry.h"
 #include "platform/async/attempt.h"
+#include "platform/async/frame_linkage.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
 #include "vaults/perso/secret_wipe.h"
@@ -197,6 +198,7 @@ QCoro::Task<TrustedContactData> PersoVaultOrchestrator::retrieveContactDataFromP
     co_return data;
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> PersoVaultOrchestrator::acceptTrustedContactRelationship(TrustedContactData data, std::string contactName)
 {
     const auto alive = keepAlive();
@@ -214,6 +216,7 @@ QCoro::Task<> PersoVaultOrchestrator::acceptTrustedContactRelationship(TrustedCo
     co_await attempt(confirm(), std::string(kAcceptContext));
     _rebuildFullState();
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> PersoVaultOrchestrator::editTrustedContact(std::string contactRelationshipID, std::string name)
 {
@@ -231,6 +234,7 @@ QCoro::Task<> PersoVaultOrchestrator::revokeTrustedContact(std::string contactRe
     co_await queueThenSynchronise(TrustedContactDropEvent(std::move(contactRelationshipID)));
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultOrchestrator::_pullTrustedContactEvents(std::string id)
 {
     const auto alive = keepAlive();
@@ -295,5 +299,6 @@ QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultOrchestrator::_pullTr
     co_await api->cleanUpContactMessages(id, syncID, metadata.syncAuthCode, metadata.currentDeviceIndex);
     co_return std::pair<bool, std::exception_ptr>(changed, error);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 }  // namespace tessaly

@@ -16,6 +16,7 @@
 #include "model/exceptions/vault_data_exceptions.h"
 #include "platform/api/connector/connector_api.h"
 #include "platform/async/attempt.h"
+#include "platform/async/frame_linkage.h"
 #include "vaults/perso/duplicate_account.h"
 #include "vaults/perso/element_routing.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
@@ -347,6 +348,7 @@ QCoro::Task<> ProVaultOrchestrator::deleteSecureCode(std::string id, bool withSy
     co_await rebuildAfter(queueRouted(id, std::move(event), withSync), withStateRebuild);
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<DeletionStatus> ProVaultOrchestrator::deleteConnectorAccount(
     std::shared_ptr<const ConnectorAccountState> account, bool moveToRootIfNotDeleted, bool withSync,
     bool withRemoteDeletion, bool withStateRebuild)
@@ -376,6 +378,7 @@ QCoro::Task<DeletionStatus> ProVaultOrchestrator::deleteConnectorAccount(
                           withStateRebuild);
     co_return status;
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> ProVaultOrchestrator::forceDeleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account)
 {

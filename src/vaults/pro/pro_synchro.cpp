@@ -14,6 +14,7 @@
 #include "model/exceptions/sharing_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "platform/async/attempt.h"
+#include "platform/async/frame_linkage.h"
 #include "platform/async/run_windowed.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "vaults/perso/secret_wipe.h"
@@ -71,6 +72,7 @@ QCoro::Task<RawProVaultContent> ProVaultOrchestrator::decryptContent(std::string
     co_return RawProVaultContent::fromJson(json::parseObject(document.text()));
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> ProVaultOrchestrator::_launchProVaultSynchro(ProSynchroOptions options,
                                                           const SyncLockGuard* syncLockHolder)
 {
@@ -81,6 +83,7 @@ QCoro::Task<> ProVaultOrchestrator::_launchProVaultSynchro(ProSynchroOptions opt
     co_await synchronizedOnSyncLock(syncLockHolder, run);
     if (!withoutPostSynchro) co_await afterSynchro(withShamirRefresh);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> ProVaultOrchestrator::synchroHeld(ProSynchroOptions options, const SyncLockGuard& guard)
 {
@@ -120,6 +123,7 @@ QCoro::Task<> ProVaultOrchestrator::synchroHeld(ProSynchroOptions options, const
     if (failure) std::rethrow_exception(failure);
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
                                                     std::vector<ProPasswordBackup> passwordBackups)
 {
@@ -155,6 +159,7 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
         co_await ProVaultOfflineCache::updateProVaultOfflineCache(session().allowedOffline, stamp, encrypted, index);
     }
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<ProDataResponse> ProVaultOrchestrator::fetchNewerCopy()
 {
@@ -250,6 +255,7 @@ QCoro::Task<> ProVaultOrchestrator::_checkPublicKeys()
     }
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> ProVaultOrchestrator::launchProVaultSynchroThenRefreshState(const SyncLockGuard* syncLockHolder)
 {
     const auto alive = self();
@@ -261,12 +267,14 @@ QCoro::Task<> ProVaultOrchestrator::launchProVaultSynchroThenRefreshState(const 
     };
     co_await synchronizedOnSyncLock(syncLockHolder, run);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> ProVaultOrchestrator::launchFullSynchro(bool onlyIfNeededAfterOfflineChanges, bool withShamirRefresh)
 {
     co_await launchFullSynchro(onlyIfNeededAfterOfflineChanges, withShamirRefresh, nullptr);
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> ProVaultOrchestrator::launchFullSynchro(bool onlyIfNeededAfterOfflineChanges, bool withShamirRefresh,
                                                      const SyncLockGuard* syncLockHolder)
 {
@@ -276,7 +284,9 @@ QCoro::Task<> ProVaultOrchestrator::launchFullSynchro(bool onlyIfNeededAfterOffl
     };
     co_await synchronizedOnSyncLock(syncLockHolder, run);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> ProVaultOrchestrator::fullSynchroHeld(bool onlyIfNeeded, bool withShamirRefresh,
                                                    const SyncLockGuard& guard)
 {
@@ -298,6 +308,7 @@ QCoro::Task<> ProVaultOrchestrator::fullSynchroHeld(bool onlyIfNeeded, bool with
     if (m_session) rebuildFullState();
     done.rethrowIfFailed();
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> ProVaultOrchestrator::launchSharedVaultSynchro(std::int64_t sharedVaultId)
 {
@@ -306,6 +317,7 @@ QCoro::Task<> ProVaultOrchestrator::launchSharedVaultSynchro(std::int64_t shared
     rebuildFullState();
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> ProVaultOrchestrator::_launchProSharedVaultSynchro(std::int64_t sharedVaultId,
                                                                 const SyncLockGuard* syncLockHolder)
 {
@@ -313,7 +325,9 @@ QCoro::Task<> ProVaultOrchestrator::_launchProSharedVaultSynchro(std::int64_t sh
     auto run = [this, sharedVaultId](SyncLockGuard&) -> QCoro::Task<> { co_await sharedVaultSynchroHeld(sharedVaultId); };
     co_await synchronizedOnSyncLock(syncLockHolder, run);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> ProVaultOrchestrator::sharedVaultSynchroHeld(std::int64_t sharedVaultId)
 {
     // It may run on after a full synchronisation gave up waiting for its window.
@@ -340,6 +354,7 @@ QCoro::Task<> ProVaultOrchestrator::sharedVaultSynchroHeld(std::int64_t sharedVa
     }
     done.rethrowIfFailed();
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> ProVaultOrchestrator::_reconcileSharedVaultOrchestrators(std::vector<ProSharedVaultRemoteData> remote,
                                                                       Base64KeyPair sharingKeyPair)
@@ -358,6 +373,7 @@ QCoro::Task<> ProVaultOrchestrator::_reconcileSharedVaultOrchestrators(std::vect
     session().sharedVaults = std::move(reconciled);
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData(bool broadcastToBrowserExtensions)
 {
     const auto alive = self();
@@ -471,6 +487,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     if (broadcastToBrowserExtensions) broadcastRefreshVaultsInBrowserExtensions();
     co_return problems;
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultDataOffline(
     RawProVaultOfflineCacheContent offlineCache)
@@ -540,6 +557,7 @@ QCoro::Task<> ProVaultOrchestrator::restoreUnsentEvents(std::optional<std::strin
     co_await storeUnsentEvents();
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> ProVaultOrchestrator::storeUnsentEvents()
 {
     if (!m_session || !m_proApi->masterPassword()) co_return;
@@ -558,5 +576,6 @@ QCoro::Task<> ProVaultOrchestrator::storeUnsentEvents()
                                                "storeUnsentEvents");
     if (written.succeeded() && m_session) m_session->offlineCopyHoldsEvents = holdsEvents;
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 }  // namespace tessaly

@@ -11,6 +11,7 @@
 #include "model/exceptions/vault_data_exceptions.h"
 #include "model/pro/pro_shared_vault_state.h"
 #include "platform/async/attempt.h"
+#include "platform/async/frame_linkage.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/pro_device_key_pair_persistor.h"
 #include "platform/settings/lock_delay_persistor.h"
@@ -249,6 +250,7 @@ QCoro::Task<> ProVaultOrchestrator::setupVirginData(DeviceChallenge challenge, s
     rebuildFullState();
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> ProVaultOrchestrator::applyServerAutolockDelays(std::optional<std::int64_t> defaultDelay,
                                                              std::optional<std::int64_t> maxDelay)
 {
@@ -265,6 +267,7 @@ QCoro::Task<> ProVaultOrchestrator::applyServerAutolockDelays(std::optional<std:
     };
     co_await attempt(store(index, defaultDelay, maxDelay), "subStoryApplyServerAutolockDelays");
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 void ProVaultOrchestrator::rebuildFullState()
 {
@@ -352,6 +355,7 @@ bool ProVaultOrchestrator::checkPassword(const std::string& text) const
     return kept.has_value() && *kept == text;
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> ProVaultOrchestrator::lock(const SyncLockGuard* syncLockHolder)
 {
     // A locked vault has nothing to wait for: a synchronisation that locks its revoked vault, then
@@ -364,6 +368,7 @@ QCoro::Task<> ProVaultOrchestrator::lock(const SyncLockGuard* syncLockHolder)
     };
     co_await synchronizedOnSyncLock(syncLockHolder, locking);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 bool ProVaultOrchestrator::unsentEventsLostAtLock() const
 {

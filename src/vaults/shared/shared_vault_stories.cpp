@@ -10,6 +10,7 @@
 #include "model/views/folder_state.h"
 #include "model/views/internet_account_state.h"
 #include "model/views/secure_code_state.h"
+#include "platform/async/frame_linkage.h"
 #include "state/folder_tree/folder_trees.h"
 #include "platform/async/attempt.h"
 #include "state/app/loading_state.h"
@@ -291,6 +292,7 @@ QCoro::Task<> storyRestoreSharedVault(std::shared_ptr<const CredentialElementSta
     tellOutcome(callbacks, done);
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> storyMoveSharedVault(std::string folderId, ChooseFolder chooseFolder,
                                    SharedVaultStoryCallbacks callbacks)
 {
@@ -301,7 +303,9 @@ QCoro::Task<> storyMoveSharedVault(std::string folderId, ChooseFolder chooseFold
     co_await runMoveStory(std::move(folderId), std::move(chooseFolder), std::move(callbacks), std::move(storyName),
                           std::move(logLineFor));
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> storyMoveSharedCredential(std::shared_ptr<const CredentialElementState> element,
                                         ChooseFolder chooseFolder, SharedVaultStoryCallbacks callbacks)
 {
@@ -312,6 +316,7 @@ QCoro::Task<> storyMoveSharedCredential(std::shared_ptr<const CredentialElementS
     co_await runMoveStory(element->id(), std::move(chooseFolder), std::move(callbacks), std::move(storyName),
                           std::move(logLineFor));
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> storyPutSharedVaultInTrash(std::shared_ptr<const CredentialElementState> element,
                                          PutSharedVaultInTrashRequest request)

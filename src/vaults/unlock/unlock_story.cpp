@@ -4,6 +4,7 @@
 
 #include "core/error_reporter_interface.h"
 #include "platform/async/attempt.h"
+#include "platform/async/frame_linkage.h"
 #include "state/vaults/current_vault.h"
 #include "vaults/pro/pro_vault_orchestration.h"
 #include "vaults/unlock/perso_authentication_process.h"
@@ -53,11 +54,13 @@ QCoro::Task<> unlock(const UnlockStoryRequest* request)
 
 }  // namespace
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> storyOnSelectVaultForUnlock(UnlockStoryRequest request)
 {
     errorReporter().addLog("storyOnSelectVaultForUnlock");
     const UnlockInProgress inProgress;
     co_await attempt(unlock(&request), "storyOnSelectVaultForUnlock");
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 }  // namespace tessaly

@@ -16,6 +16,7 @@
 #include "app/pages/settings/settings_rules.h"
 #include "app/pages/settings/vault_password_page.h"
 #include "app/shell/navigator.h"
+#include "platform/async/frame_linkage.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/current_vault_values.h"
 #include "state/vaults/vault_list_orchestrator.h"
@@ -258,6 +259,7 @@ VaultSettingsScreen::VaultSettingsScreen(QWidget* parent) : QWidget(parent)
     addLegalFooter(column);
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<std::optional<ExportFormat>> showExportFormatDialog(QWidget* context)
 {
     auto* dialog = new AlertDialog(context, true, 0);
@@ -292,5 +294,6 @@ QCoro::Task<std::optional<ExportFormat>> showExportFormatDialog(QWidget* context
     if (result < 10) co_return std::nullopt;
     co_return static_cast<ExportFormat>(result - 10);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 }  // namespace tessaly

@@ -9,6 +9,7 @@
 #include "platform/api/pro/pro_api_replies.h"
 #include "platform/api/pro/tessaly_pro_api.h"
 #include "platform/app_version/app_version.h"
+#include "platform/async/frame_linkage.h"
 
 namespace tessaly {
 
@@ -101,6 +102,7 @@ QCoro::Task<> TessalyProApi::revokeAnyDeviceWhithFullAuthentication(std::string 
     throwIfRefused(response);
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> TessalyProApi::selfRevokeDeviceWhithoutFullAuthentication(
     std::string deviceToDelete, std::optional<std::string> deviceChallengeResponse)
 {
@@ -121,6 +123,7 @@ QCoro::Task<> TessalyProApi::selfRevokeDeviceWhithoutFullAuthentication(
     };
     co_await postAnsweringChallenges("revoke-device", std::move(body), challengeOf);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> TessalyProApi::checkDevice(std::string deviceValidationCode)
 {

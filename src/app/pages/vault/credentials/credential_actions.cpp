@@ -14,6 +14,7 @@
 #include "model/views/folder_state.h"
 #include "model/views/internet_account_state.h"
 #include "model/views/secure_code_state.h"
+#include "platform/async/frame_linkage.h"
 #include "state/folder_tree/folder_trees.h"
 #include "state/folder_tree/selected_credentials.h"
 #include "state/sharing/shared_vault_recipients.h"
@@ -905,6 +906,7 @@ QCoro::Task<> addFolder(QWidget* contextWidget, std::optional<std::string> paren
     co_await std::move(creating);
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> addSharedFolder(QWidget* contextWidget, std::optional<std::string> parentId)
 {
     QPointer<QWidget> context(contextWidget);
@@ -938,6 +940,7 @@ QCoro::Task<> addSharedFolder(QWidget* contextWidget, std::optional<std::string>
     auto creating = storyCreatePersoSharedVaultFolder(std::move(request));
     co_await std::move(creating);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> runFolderAction(QWidget* contextWidget, Folder folder, FolderAction action)
 {
@@ -1041,6 +1044,7 @@ QCoro::Task<> runSharedFolderAction(QWidget* contextWidget, Folder folder, Share
     return done();
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<RestoreDialogAction> showRestoreTargetConfirmationDialog(QWidget* context, QString message)
 {
     auto* dialog = new AlertDialog(context, true, static_cast<int>(RestoreDialogAction::cancel));
@@ -1063,6 +1067,7 @@ QCoro::Task<RestoreDialogAction> showRestoreTargetConfirmationDialog(QWidget* co
     if (result == static_cast<int>(RestoreDialogAction::confirm)) co_return RestoreDialogAction::confirm;
     co_return RestoreDialogAction::cancel;
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 std::string firstRestoreTarget(const CredentialElementState& element)
 {
