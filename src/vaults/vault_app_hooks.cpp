@@ -6,7 +6,7 @@ namespace tessaly {
 
 VaultAppHooks& vaultAppHooks()
 {
-    static VaultAppHooks hooks{{}, {}, [] { return RestartExecutor::restartApp(); }, {}, {}};
+    static VaultAppHooks hooks{.restartApp = [] { return RestartExecutor::restartApp(); }};
     return hooks;
 }
 

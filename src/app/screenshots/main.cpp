@@ -1339,7 +1339,9 @@ int renderContactPages(const QString& outputFolder)
             {QStringLiteral("contact_new"), new NewContactScreen},
             {QStringLiteral("contact_qr"), new NewContactQRScreen(QStringLiteral("Bob"), QStringLiteral("Alice & Co"), code, expiry)},
             {QStringLiteral("contact_scan"), new NewContactScanScreen},
-            {QStringLiteral("contact_set_name"), new NewContactSetNameScreen(TrustedContactData{.name = "Alice"})},
+            {QStringLiteral("contact_set_name"),
+             new NewContactSetNameScreen(TrustedContactData{
+                 .secretKey = {}, .name = "Alice", .contactRelationshipID = {}, .serverVaultID = {}})},
             {QStringLiteral("contact_backup_to_restore"), new ContactBackupToRestoreScreen(QStringLiteral("Bob"), expiry, code)},
             {QStringLiteral("contact_master_password_to_restore"),
              new ContactMasterPasswordToRestoreScreen(QStringLiteral("Bob"), expiry, code)},

@@ -21,14 +21,14 @@ namespace tessaly {
 // texts are borrowed from the account's state, which outlives the record (a listing of thousands
 // of accounts would otherwise copy each text twice).
 struct AccountForBE {
-    std::string_view id;
-    std::string_view name;
-    std::string_view login;
-    std::span<const std::string> redirectUrls;
+    std::string_view id = {};
+    std::string_view name = {};
+    std::string_view login = {};
+    std::span<const std::string> redirectUrls = {};
     bool hasPassword = false;
     // UTF-16 code units.
     std::int64_t pwdLength = 0;
-    DetailedStrength passwordShield;
+    DetailedStrength passwordShield = {};
     bool hasTotp = false;
     bool canSeeSecrets = false;
     bool canUpdateSecrets = false;
@@ -37,11 +37,11 @@ struct AccountForBE {
 struct ItemForBe;
 
 struct FolderForBE {
-    std::string id;
-    std::string name;
+    std::string id = {};
+    std::string name = {};
     // The root folder of a shared vault.
     bool isShared = false;
-    std::vector<ItemForBe> children;
+    std::vector<ItemForBe> children = {};
 };
 
 struct ItemForBe {
@@ -50,17 +50,17 @@ struct ItemForBe {
 
 struct PersoVaultForBE {
     std::int64_t id = 0;
-    std::string name;
+    std::string name = {};
     bool isLocked = true;
-    std::vector<ItemForBe> children;
+    std::vector<ItemForBe> children = {};
 };
 
 struct ProVaultForBE {
     std::int64_t id = 0;
-    std::string bankName;
-    std::string userEmail;
+    std::string bankName = {};
+    std::string userEmail = {};
     bool isLocked = true;
-    std::vector<ItemForBe> children;
+    std::vector<ItemForBe> children = {};
 };
 
 // "weak", "medium", "strong" or "unknown" for red, orange, green or unknown.

@@ -14,11 +14,11 @@ namespace tessaly {
 struct SharedVaultDTO {
     // The last "sharedVaultEditName" of its log; "..." while the log names none, the empty text
     // while the log is empty.
-    std::string name;
+    std::string name = {};
     // In the order of their "sharedVaultAddRecipient" events.
-    std::vector<PersoSharedVaultRecipient> recipients;
+    std::vector<PersoSharedVaultRecipient> recipients = {};
     // Set while the shared vault is in the personal vault's trash.
-    std::optional<DateTime> deletedAt;
+    std::optional<DateTime> deletedAt = {};
 
     // Each given field replaces the old one. The deletion date comes from a provider so that a
     // copy can also clear it.

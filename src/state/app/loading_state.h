@@ -14,9 +14,9 @@ namespace tessaly {
 // is one.
 struct LoadingState {
     bool isLoading = false;
-    std::optional<std::string> text;
+    std::optional<std::string> text = {};
     // When set, the loader offers to cancel the work it stands for and calls this on demand.
-    std::shared_ptr<const std::function<void()>> cancel;
+    std::shared_ptr<const std::function<void()>> cancel = {};
 
     // Not loading, no text.
     static const LoadingState& hidden();

@@ -42,18 +42,18 @@ struct CopyToClipboardRequest {
 QCoro::Task<> storyCopyToClipboard(CopyToClipboardRequest request);
 
 struct OpenAccountLinkRequest {
-    std::shared_ptr<const InternetAccountState> account;
-    std::string url;
+    std::shared_ptr<const InternetAccountState> account = {};
+    std::string url = {};
     std::function<void()> onSuccess = [] {};
     std::function<void()> onError = [] {};
     // An address that is neither http nor https (a "file:" or custom-protocol link planted by an
     // imported file, say) opens only once the user confirmed the full address shown.
-    std::function<QCoro::Task<bool>(std::string address)> confirmOtherScheme;
+    std::function<QCoro::Task<bool>(std::string address)> confirmOtherScheme = {};
     // The site asks for HTTP Basic authentication: put the account's login and password in the
     // address handed to the browser, where its history keeps them? Asked with the host only.
-    std::function<QCoro::Task<bool>(std::string host)> confirmHttpBasic;
+    std::function<QCoro::Task<bool>(std::string host)> confirmHttpBasic = {};
     // An http address that carries credentials in the clear.
-    std::function<QCoro::Task<bool>()> confirmInsecureLink;
+    std::function<QCoro::Task<bool>()> confirmInsecureLink = {};
 };
 
 // Opens the account's address in the browser; logs the account's identifier, never its address.

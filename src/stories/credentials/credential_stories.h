@@ -24,22 +24,22 @@ struct StoryCallbacks {
 };
 
 struct AddInternetAccountRequest {
-    std::string name;
-    std::string login;
-    std::string password;
-    std::vector<std::string> urls;
-    std::optional<std::string> note;
-    std::optional<TotpUrlDescriptor> totp;
-    std::string parentID;
-    StoryCallbacks callbacks;
+    std::string name = {};
+    std::string login = {};
+    std::string password = {};
+    std::vector<std::string> urls = {};
+    std::optional<std::string> note = {};
+    std::optional<TotpUrlDescriptor> totp = {};
+    std::string parentID = {};
+    StoryCallbacks callbacks = {};
 };
 
 struct AddSecureCodeRequest {
-    std::string code;
-    std::string name;
-    std::optional<std::string> note;
-    std::string parentID;
-    StoryCallbacks callbacks;
+    std::string code = {};
+    std::string name = {};
+    std::optional<std::string> note = {};
+    std::string parentID = {};
+    StoryCallbacks callbacks = {};
 };
 
 struct AddCreditCardRequest {
@@ -53,11 +53,11 @@ struct AddCreditCardRequest {
 };
 
 struct AddIbanRequest {
-    std::string bic;
-    std::string holderName;
-    std::string ibanNumber;
-    std::string ibanTitle;
-    StoryCallbacks callbacks;
+    std::string bic = {};
+    std::string holderName = {};
+    std::string ibanNumber = {};
+    std::string ibanTitle = {};
+    StoryCallbacks callbacks = {};
 };
 
 // The edit stories answer whether any field changed.
@@ -67,14 +67,14 @@ struct EditCallbacks {
 };
 
 struct EditInternetAccountRequest {
-    std::string id;
-    std::string name;
-    std::string login;
-    std::string password;
-    std::vector<std::string> urls;
-    std::optional<std::string> note;
-    std::optional<TotpUrlDescriptor> totp;
-    EditCallbacks callbacks;
+    std::string id = {};
+    std::string name = {};
+    std::string login = {};
+    std::string password = {};
+    std::vector<std::string> urls = {};
+    std::optional<std::string> note = {};
+    std::optional<TotpUrlDescriptor> totp = {};
+    EditCallbacks callbacks = {};
     // Closes the edition screen once the edits are queued, before the synchronisation.
     std::function<void()> leaveScreen = [] {};
 };
@@ -99,18 +99,18 @@ struct EditCreditCardRequest {
 };
 
 struct EditIbanRequest {
-    std::string id;
-    std::string bic;
-    std::string holderName;
-    std::string ibanNumber;
-    std::string ibanTitle;
-    EditCallbacks callbacks;
+    std::string id = {};
+    std::string bic = {};
+    std::string holderName = {};
+    std::string ibanNumber = {};
+    std::string ibanTitle = {};
+    EditCallbacks callbacks = {};
 };
 
 struct DeleteCredentialRequest {
-    std::shared_ptr<const CredentialElementState> credential;
-    StoryCallbacks callbacks;
-    std::function<QCoro::Task<bool>()> requestConfirmation;
+    std::shared_ptr<const CredentialElementState> credential = {};
+    StoryCallbacks callbacks = {};
+    std::function<QCoro::Task<bool>()> requestConfirmation = {};
     // An account holding a one-time-password secret is not deleted until the secret is removed.
     std::function<void()> onTotpRefusal = [] {};
     // A connector account the partner did not delete: one of these ends the story.
@@ -118,7 +118,7 @@ struct DeleteCredentialRequest {
     std::function<void()> onPartnerRefused = [] {};
     std::function<void()> onPartnerCancelled = [] {};
     // The partner failed: delete from the vault only?
-    std::function<QCoro::Task<bool>()> confirmForceDeletion;
+    std::function<QCoro::Task<bool>()> confirmForceDeletion = {};
 };
 
 struct DeletePaymentSecretRequest {

@@ -62,9 +62,9 @@ struct MoveCredentialRequest {
 using DisplayNamePrompt = std::function<QCoro::Task<std::optional<std::string>>(std::string defaultName)>;
 
 struct ShareFolderRequest {
-    std::shared_ptr<const FolderForDisplay> folder;
-    std::function<QCoro::Task<bool>()> requestConfirmation;
-    DisplayNamePrompt askDisplayName;
+    std::shared_ptr<const FolderForDisplay> folder = {};
+    std::function<QCoro::Task<bool>()> requestConfirmation = {};
+    DisplayNamePrompt askDisplayName = {};
     std::function<void()> onSuccess = [] {};
     std::function<void()> onError = [] {};
     // One of the app's own exceptions, for the screen to show its text.

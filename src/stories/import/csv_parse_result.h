@@ -10,14 +10,14 @@ namespace tessaly {
 // One row of an import file that becomes an internet account.
 struct CSVParseResultInternetAccount {
     // Segments joined by "/"; "" is the vault's root.
-    std::string folder;
-    std::string note;
-    std::string name;
-    std::vector<std::string> urls;
-    std::string username;
-    std::string password;
+    std::string folder = {};
+    std::string note = {};
+    std::string name = {};
+    std::vector<std::string> urls = {};
+    std::string username = {};
+    std::string password = {};
     // An "otpauth://totp/" link, a bare secret, or "".
-    std::string totp;
+    std::string totp = {};
 
     friend bool operator==(const CSVParseResultInternetAccount&,
                            const CSVParseResultInternetAccount&) = default;
@@ -25,10 +25,10 @@ struct CSVParseResultInternetAccount {
 
 // One row of an import file that becomes a secure code.
 struct CSVParseResultSecureCode {
-    std::string folder;
-    std::string note;
-    std::string name;
-    std::string code;
+    std::string folder = {};
+    std::string note = {};
+    std::string name = {};
+    std::string code = {};
 
     friend bool operator==(const CSVParseResultSecureCode&, const CSVParseResultSecureCode&) = default;
 };

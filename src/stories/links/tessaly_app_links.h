@@ -13,11 +13,11 @@ namespace tessaly {
 // What the platform gives of the links the app is opened with.
 struct AppLinkSource {
     // The link that started the app, or none.
-    std::function<QCoro::Task<std::optional<std::string>>()> getInitialLink;
+    std::function<QCoro::Task<std::optional<std::string>>()> getInitialLink = {};
     // Calls `onLink` with every later link for as long as the app runs.
-    std::function<void(std::function<void(std::string link)> onLink)> listen;
+    std::function<void(std::function<void(std::string link)> onLink)> listen = {};
     // Brings the window forward; focusAppWindow by default.
-    std::function<void()> focusWindow;
+    std::function<void()> focusWindow = {};
 };
 
 // The kinds of link the app handles, in the order they are tested.
@@ -34,9 +34,9 @@ enum class AppLinkKind {
 // The handlers whose stories the app installs at start; a link of their kind that arrives
 // before is a reported failure.
 struct AppLinkHandlers {
-    std::function<QCoro::Task<>(Uri link)> handleContactProtocolLink;
-    std::function<QCoro::Task<>(Uri link)> handleConnectorLink;
-    std::function<void()> showBrowserExtensionSetupsDialog;
+    std::function<QCoro::Task<>(Uri link)> handleContactProtocolLink = {};
+    std::function<QCoro::Task<>(Uri link)> handleConnectorLink = {};
+    std::function<void()> showBrowserExtensionSetupsDialog = {};
 };
 
 // Reads the link that started the app and every later one, and starts the handler of each.

@@ -126,8 +126,9 @@ QCoro::Task<> ProVaultOfflineCache::updateFullOfflineCache(bool allowedOffline, 
         removeOfflineCache(vaultIndex);
         co_return;
     }
+    // A whole new copy: no unsent events.
     RawProVaultOfflineCacheContent content{_hideChallenges(encryptedData), std::move(sharedVaults),
-                                           std::move(lastUpdatedAt), allowedToExport};
+                                           std::move(lastUpdatedAt), allowedToExport, std::nullopt};
     co_await writeCopy(vaultIndex, std::move(content));
 }
 

@@ -23,7 +23,7 @@ struct ShamirBannerContent {
     bool sharingPublicKeyChanged = false;
     bool signingPublicKeyChanged = false;
     bool configChangesPending = false;
-    std::vector<ShamirRecoveryToApprove> recoveries;
+    std::vector<ShamirRecoveryToApprove> recoveries = {};
 
     bool isEmpty() const
     {

@@ -37,14 +37,14 @@ class RecoveryRequestSummaryBlock : public QFrame {
     Q_OBJECT
 public:
     struct Fields {
-        std::function<void()> reload;
+        std::function<void()> reload = {};
         std::int64_t vaultIndex = 0;
-        ShamirRecoveryStatusCommonInfo status;
+        ShamirRecoveryStatusCommonInfo status = {};
         bool isRefused = false;
         bool isReady = false;
-        std::optional<DateTime> lastFetch;
+        std::optional<DateTime> lastFetch = {};
         bool fetchFailed = false;
-        std::vector<QString> names;
+        std::vector<QString> names = {};
         bool summaryMode = true;
     };
 
