@@ -62,7 +62,9 @@ TEST_F(AppLinksHubTest, EachKindOfLinkReachesItsPageOrToast)
         } else {
             QCoreApplication::processEvents();
         }
-        if (!*c.page) EXPECT_EQ(navigator().depth(), depth) << "no page opened";
+        if (!*c.page) {
+            EXPECT_EQ(navigator().depth(), depth) << "no page opened";
+        }
         EXPECT_EQ(toastTexts(), c.toast ? QStringList{QString::fromUtf8(c.toast)} : QStringList{});
     }
     EXPECT_TRUE(reporter->reports.empty());

@@ -608,7 +608,7 @@ TEST_F(CredentialListTest, AnOpenTileInTheTrashShowsTheTrashedElementItself)
 
     showTab("vaultTab_trash");
     spinUntil([&] { return list() && rows().contains(QStringLiteral("Padlock@0")); });
-    for (const QString name : {QStringLiteral("Padlock"), QStringLiteral("Alpha")}) {
+    for (const QString& name : {QStringLiteral("Padlock"), QStringLiteral("Alpha")}) {
         clickRow(name);
         spinUntil([&] { return rows().contains(name + QStringLiteral("@0+")); });
         ASSERT_TRUE(rows().contains(name + QStringLiteral("@0+"))) << rows().join(QLatin1Char(' ')).toStdString();

@@ -201,7 +201,9 @@ TEST(ShamirPagesTest, ARunningRequestInDetailSaysTheFirstStateThatHolds)
         EXPECT_EQ(labelTexts(&details, QStringLiteral("statusTag")), QStringList{c.state}) << c.what;
         EXPECT_EQ(details.findChild<QLabel*>(QStringLiteral("remainingTime")) != nullptr, c.remainingTime) << c.what;
         EXPECT_EQ(details.findChild<QPushButton*>(QStringLiteral("refreshRecoveryStatusButton")) != nullptr, c.refresh) << c.what;
-        if (c.refresh) EXPECT_TRUE(labelTexts(&details).contains(QStringLiteral("Last status update: --"))) << c.what;
+        if (c.refresh) {
+            EXPECT_TRUE(labelTexts(&details).contains(QStringLiteral("Last status update: --"))) << c.what;
+        }
         // The detailed block always gives the support address and never leads elsewhere.
         EXPECT_EQ(labelTexts(&details, QStringLiteral("supportEmail")), QStringList{QStringLiteral("help@bank.example")}) << c.what;
         EXPECT_EQ(details.findChild<QPushButton*>(QStringLiteral("viewRecoveryButton")), nullptr) << c.what;

@@ -286,8 +286,9 @@ TEST_F(ShellTest, APageTakesTheKeysInTheFieldItChoseHoweverTheUserCameToIt)
 
         // Back again: the page below takes the keys where it had them.
         navigator.pop();
-        if (test.focusBefore)
+        if (test.focusBefore) {
             EXPECT_EQ(QApplication::focusWidget(), navigator.findChild<QWidget*>(QString::fromLatin1(test.focusBefore))) << test.what;
+        }
     }
 }
 

@@ -46,7 +46,9 @@ TEST(Assets, EveryVectorPictureRendersSomething)
         for (int y = 0; y < tinted.height(); ++y) {
             for (int x = 0; x < tinted.width(); ++x) {
                 const QRgb pixel = tinted.pixel(x, y);
-                if (qAlpha(pixel) == 255) ASSERT_EQ(pixel, qRgb(0xFF, 0, 0)) << path.toStdString();
+                if (qAlpha(pixel) == 255) {
+                    ASSERT_EQ(pixel, qRgb(0xFF, 0, 0)) << path.toStdString();
+                }
             }
         }
     }

@@ -130,7 +130,7 @@ TEST_F(PersoVaultRecovery, ADataBackupRestoresTheVaultWithEitherDevicePassword)
     runTask(alice->launchDeviceSynchro());
 
     std::vector<std::string> secrets = {kAlicePassword, kLaptopPassword, contentOf(*alice)->metadata.syncKey};
-    for (const std::string password : {std::string(kAlicePassword), std::string(kLaptopPassword)}) {
+    for (const std::string& password : {std::string(kAlicePassword), std::string(kLaptopPassword)}) {
         SCOPED_TRACE(password);
         calls.clear();
         checks.clear();

@@ -292,8 +292,12 @@ TEST_F(ProVaultElements, FolderRestoreAndPurgeTakeWhatWasTrashedWithTheFolder)
     EXPECT_THAT(accountNames(), UnorderedElementsAre("Alpha", "Beta"));
     const auto state = vault->unlockedState();
     for (const auto& f : state->folders()) {
-        if (f->id() == folder) EXPECT_EQ(f->parentID(), target);
-        if (f->id() == sub) EXPECT_EQ(f->parentID(), folder);
+        if (f->id() == folder) {
+            EXPECT_EQ(f->parentID(), target);
+        }
+        if (f->id() == sub) {
+            EXPECT_EQ(f->parentID(), folder);
+        }
     }
 
     runTask(vault->deleteFolder(folder, true, false, true));

@@ -210,7 +210,9 @@ TEST_F(ProVaultSyncIntegrity, AnUploadWhoseReplyWasLostIsRecognisedWhenSentAgain
         theirs->editInternetAccountName("1", "Theirs");
         synchroniseAnyway(*theirs);
 
-        if (c.relock) ASSERT_TRUE(unlock(index, {{kPassword}}));
+        if (c.relock) {
+            ASSERT_TRUE(unlock(index, {{kPassword}}));
+        }
         synchroniseAnyway(*mine);
         EXPECT_FALSE(mine->hasUnsentEvents());
         const std::vector<std::string> expected{"1:Theirs:pw-Shared", "2:New:pw-New"};

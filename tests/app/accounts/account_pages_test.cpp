@@ -475,7 +475,9 @@ TEST_F(AccountPagesTest, OnAWideWindowTheFormStaysCentredAndNarrowWithSaveByItsF
         EXPECT_LE(std::abs(field.center().x() - window->width() / 2), 16) << form.what << ": centred";
         const QRect button = area(save);
         EXPECT_TRUE(window->rect().contains(button)) << form.what;
-        if (form.fitsTheWindow) EXPECT_LE(button.top() - field.bottom(), 64) << form.what;
+        if (form.fitsTheWindow) {
+            EXPECT_LE(button.top() - field.bottom(), 64) << form.what;
+        }
         clickAsUser(save, QStringLiteral("formSaveButton"));
         navigator().pop();
         spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });

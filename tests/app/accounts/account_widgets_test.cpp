@@ -197,7 +197,9 @@ TEST_F(TotpCardTest, CountdownTable)
         spinUntil([&] { return card->step() == 2; });
         ASSERT_EQ(card->step(), 2);
         EXPECT_EQ(card->shownCode().toStdString(), TotpStories::generateTotpAt(totp, *now / 1000));
-        if (!c.period) EXPECT_NE(card->shownCode(), first) << "the next window's code";
+        if (!c.period) {
+            EXPECT_NE(card->shownCode(), first) << "the next window's code";
+        }
         EXPECT_EQ(card->countdown()->secondsLeft(), c.secondLeft);
 
         *now += c.secondLeft * 1000;

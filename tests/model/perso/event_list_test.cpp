@@ -143,7 +143,9 @@ TEST(EventList, AppendsOnlyAListWhollyAboveIt)
         EXPECT_EQ(list.appendAll(std::move(later)), c.appended);
         expectSame(list, expected);
         // A list that was not taken is left whole.
-        if (!c.appended) EXPECT_EQ(later.size(), laterSize);
+        if (!c.appended) {
+            EXPECT_EQ(later.size(), laterSize);
+        }
     }
 }
 

@@ -242,7 +242,9 @@ TEST(PersoContentReader, PartsReadAtOnceJoinAsTheWholeText)
         EXPECT_EQ(read.content, tree.content);
         EXPECT_EQ(read.error, tree.error);
         EXPECT_EQ(read.reports, tree.reports);
-        if (i >= cases.size() - cutCount) EXPECT_GT(parts, 1u);
+        if (i >= cases.size() - cutCount) {
+            EXPECT_GT(parts, 1u);
+        }
 
         testing::ScopedRecordingReporter reporter;
         EXPECT_EQ(detail::readPersoContentFast(c.text, share, 1).has_value(), c.inOnePass);

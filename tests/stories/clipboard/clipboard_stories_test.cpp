@@ -253,7 +253,9 @@ TEST_F(ClipboardStories, OpeningAnAccountsLink)
         EXPECT_FALSE(loadingStateNotifier().value().isLoading);
         EXPECT_EQ(synchronizationState().value(), SyncState::success);
         // An address that does not parse is refused before anything is logged.
-        if (c.errors > 0) EXPECT_THAT(recorder().logs, IsEmpty());
+        if (c.errors > 0) {
+            EXPECT_THAT(recorder().logs, IsEmpty());
+        }
         for (const auto& line : recorder().logs) {
             EXPECT_EQ(line.find("p@ss"), std::string::npos) << line;
             EXPECT_EQ(line.find("/a"), std::string::npos) << line;
