@@ -38,8 +38,7 @@ public:
                 ::prctl(PR_SET_PDEATHSIG, SIGKILL);
                 // The parent may have died before the line above.
                 if (::getppid() != parent) ::_exit(0);
-                for (volatile unsigned long spin = 0;; spin = spin + 1) {
-                }
+                for (volatile unsigned long spin = 0;;) spin = spin + 1;
             }
             if (child > 0) spinnersList().push_back(child);
         }

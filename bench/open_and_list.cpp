@@ -586,7 +586,7 @@ std::map<std::pair<std::string, bool>, Figures> measure(const std::vector<Series
                     std::exit(1);
                 }
                 double waited = 0;
-                if (s.ours) std::sscanf(sample.output.c_str(), "%*lld %lf", &waited);
+                if (s.ours) std::sscanf(sample.output.c_str(), "%*s %lf", &waited);
                 figures[{s.name, pinned}].wall.push_back(sample.wallMs - waited);
                 figures[{s.name, pinned}].cpu.push_back(sample.cpuMs);
             }

@@ -198,7 +198,7 @@ private:
         if (const auto* account = std::get_if<CSVParseResultInternetAccount>(&row)) {
             if (auto read = totpFromText(account->totp, position + 1)) totp = std::make_unique<TotpUrlDescriptor>(std::move(*read));
         }
-        if (std::ranges::count(folderOf(row), '/') >= kMaxImportFolderDepth) {
+        if (static_cast<std::size_t>(std::ranges::count(folderOf(row), '/')) >= kMaxImportFolderDepth) {
             throw ImportFileException("The file", "has a folder path of more than " + std::to_string(kMaxImportFolderDepth) +
                                                       " folders (row " + std::to_string(position + 1) + ")",
                                       ImportFileException::Reason::tooDeep);
