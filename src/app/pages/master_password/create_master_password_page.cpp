@@ -15,6 +15,7 @@
 #include "app/pages/vault/biometry_onboarding_sheet.h"
 #include "app/shell/navigator.h"
 #include "model/exceptions/tessaly_exception.h"
+#include "platform/async/frame_linkage.h"
 #include "state/engine/value_notifier.h"
 #include "stories/strength/tessaly_zxcvbn.h"
 #include "stories/validators/validators.h"
@@ -279,6 +280,7 @@ QCoro::Task<std::optional<std::string>> askNewMasterPassword(bool requireSpecial
     co_return password->toStdString();
 }
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> onDefinePasswordPressed(std::function<void()> onDone)
 {
     // Named first: temporaries built inside a co_await expression are destroyed twice here.
@@ -315,5 +317,6 @@ QCoro::Task<> onDefinePasswordPressed(std::function<void()> onDone)
                                               std::move(onBiometryDisabled));
     co_await std::move(defining);
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 }  // namespace tessaly
