@@ -586,6 +586,45 @@ TEST_F(CredentialListTest, MoveThroughThePickerTrashAndRestoreToTheFirstValidPar
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("emptyTrashButton"))->isVisible());
 }
 
+// The keyboard answers the restore dialog as it answers every other dialog: Enter restores,
+// Escape leaves the element in the trash.
+TEST_F(CredentialListTest, EnterInTheRestoreDialogRestoresAndEscapeDoesNot)
+{
+    seed();
+    for (const char* name : {"Alpha", "Tweet"}) {
+        ASSERT_TRUE(chooseInMenu(QString::fromLatin1(name), QStringLiteral("delete")));
+        answer("confirmButton");
+        waitForToast(QStringLiteral("Credential deleted"));
+    }
+    showTab("vaultTab_trash");
+    spinUntil([&] { return list() && rows().size() == 2; });
+
+    const struct {
+        const char* name;
+        Qt::Key key;
+        const char* keyName;
+        std::string parentAfter;
+    } cases[] = {
+        {"Alpha", Qt::Key_Escape, "Escape", "(none)"},
+        {"Alpha", Qt::Key_Return, "Return", "0_0"},
+        {"Tweet", Qt::Key_Enter, "Enter", folderId("Social")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.keyName);
+        ToastHost::current()->clearAll();
+        ASSERT_TRUE(chooseInMenu(QString::fromLatin1(c.name), QStringLiteral("restore")));
+        auto* dialog = waitFor(QStringLiteral("restoreTargetDialog"));
+        ASSERT_NE(dialog, nullptr);
+        // Keys go where the dialog put the focus, as a user's keys do.
+        QWidget* focused = dialog->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, c.key);
+        spinUntil([&] { return find(QStringLiteral("restoreTargetDialog")) == nullptr; });
+        if (c.parentAfter != "(none)") waitForToast(QStringLiteral("Item restored"));
+        EXPECT_EQ(parentOf(c.name), c.parentAfter);
+    }
+}
+
 TEST_F(CredentialListTest, AnOpenTileInTheTrashShowsTheTrashedElementItself)
 {
     seed();

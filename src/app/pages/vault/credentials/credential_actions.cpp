@@ -1054,13 +1054,15 @@ QCoro::Task<RestoreDialogAction> showRestoreTargetConfirmationDialog(QWidget* co
     label->setWordWrap(true);
     label->setObjectName(QStringLiteral("dialogMessage"));
     dialog->content()->addWidget(label);
-    const auto add = [dialog](const QString& text, RestoreDialogAction action, const char* name) {
+    const auto add = [dialog](const QString& text, RestoreDialogAction action, const char* name, DialogActionRole role) {
         dialog->addAction(
-            dialogButtonText(text), [dialog, action] { dialog->done(static_cast<int>(action)); }, QLatin1String(name));
+            dialogButtonText(text), [dialog, action] { dialog->done(static_cast<int>(action)); }, QLatin1String(name), role);
     };
-    add(CredentialList::tr("Cancel"), RestoreDialogAction::cancel, "cancelButton");
-    add(CredentialList::tr("Change target folder"), RestoreDialogAction::changeTargetFolder, "changeTargetButton");
-    add(CredentialList::tr("Restore"), RestoreDialogAction::confirm, "confirmButton");
+    add(CredentialList::tr("Cancel"), RestoreDialogAction::cancel, "cancelButton", DialogActionRole::cancel);
+    add(CredentialList::tr("Change target folder"), RestoreDialogAction::changeTargetFolder, "changeTargetButton",
+        DialogActionRole::plain);
+    // Enter restores, as Enter confirms every other dialog.
+    add(CredentialList::tr("Restore"), RestoreDialogAction::confirm, "confirmButton", DialogActionRole::primary);
     const int result = co_await execDialog(dialog);
     if (result == static_cast<int>(RestoreDialogAction::changeTargetFolder))
         co_return RestoreDialogAction::changeTargetFolder;
