@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 
 #include "app/shell/startup.h"
 #include "support/run_task.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/widgets/layout/content_width.h"
 
 // Readable QString values in failure messages.
@@ -61,6 +63,25 @@ inline QWidget* widgetUnderPointerAt(QWidget* widget)
     QWidget* window = widget->window();
     return window->childAt(widget->mapTo(window, widget->rect().center()));
 }
+
+// The program's theme (its style sheet, palette and font) while it lives, for a test that measures
+// what the user sees; the toolkit's own look again after it.
+class AppTheme {
+public:
+    AppTheme() : m_palette(QApplication::palette()), m_font(QApplication::font()) { applyTessalyTheme(*qApp); }
+    ~AppTheme()
+    {
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(m_palette);
+        QApplication::setFont(m_font);
+    }
+    AppTheme(const AppTheme&) = delete;
+    AppTheme& operator=(const AppTheme&) = delete;
+
+private:
+    QPalette m_palette;
+    QFont m_font;
+};
 
 // Where `widget` lies in its window once the pending layouts ran, as "x..right".
 inline QString spanInWindow(QWidget* widget)

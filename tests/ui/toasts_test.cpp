@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QWidget>
 
 #include "ui/widgets/toasts/toast_host.h"
@@ -97,6 +102,87 @@ TEST_F(ToastsTest, SameTextTwiceGivesOneToastAndAnEmptyMapNone)
     host.clearAll();
     TessalyNotifications::multiple(OrderedToasts());
     EXPECT_TRUE(host.toasts().isEmpty());
+}
+
+// A toast never hides a button the user sees: it goes as little higher as clears it, a stack goes
+// up whole, and what the user cannot see (hidden, scrolled away, taking no click) keeps nothing
+// from the asked place.
+TEST_F(ToastsTest, ToastsGoAboveTheButtonsTheyWouldHideAndOnlyThose)
+{
+    auto* save = new QPushButton(QStringLiteral("Save"), &window);
+    save->setGeometry(150, 640, 100, 40);
+    auto* scroll = new QScrollArea(&window);
+    scroll->setGeometry(0, 0, 400, 300);
+    auto* content = new QWidget;
+    content->resize(380, 2000);
+    // Under the toast's place in the window, but beyond the scroll view's bottom edge.
+    auto* scrolledAway = new QPushButton(QStringLiteral("scrolled away"), content);
+    scrolledAway->setGeometry(150, 640, 100, 40);
+    scroll->setWidget(content);
+    save->show();
+    scroll->show();
+    const auto expectClear = [&](const char* what) {
+        for (ToastWidget* toast : host.toasts()) {
+            EXPECT_FALSE(toast->geometry().intersects(save->geometry())) << what << ": " << toast->text().toStdString();
+            EXPECT_GE(toast->y(), 0) << what;
+        }
+    };
+
+    // Asked 30 above the bottom, it would lie over Save: it lies above it instead.
+    TessalyNotifications::success(QStringLiteral("Password copied to clipboard"));
+    ToastWidget* toast = host.toasts().first();
+    expectClear("single");
+    EXPECT_EQ(toast->geometry().bottom(), save->y() - ToastHost::kActionGap - 1) << "as low as it can";
+    EXPECT_EQ(toast->x(), (window.width() - toast->width()) / 2) << "still centred";
+
+    // A stack goes up as one, its toasts still 64 apart.
+    OrderedToasts toasts;
+    toasts.add(QStringLiteral("Items deleted"), NotificationType::success);
+    toasts.add(QStringLiteral("First failure"), NotificationType::error);
+    TessalyNotifications::multiple(toasts);
+    expectClear("stack");
+    const QList<ToastWidget*> stack = host.toasts().mid(1);
+    ASSERT_EQ(stack.size(), 2);
+    EXPECT_EQ(stack[0]->geometry().bottom() - stack[1]->geometry().bottom(), ToastHost::kStackStep);
+
+    // Once Save is out of sight, or takes no click, the toast is where it is asked for.
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } gone[] = {
+        {"hidden", [&] { save->hide(); }},
+        {"taking no click", [&] {
+             save->show();
+             save->setAttribute(Qt::WA_TransparentForMouseEvents);
+         }},
+        {"beside the toast's place", [&] {
+             save->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+             save->setGeometry(330, 640, 60, 40);
+         }},
+    };
+    for (const auto& step : gone) {
+        step.act();
+        TessalyNotifications::info(QStringLiteral("Alone"));
+        EXPECT_EQ(host.toasts().first()->geometry().bottom() + 1, window.height() - ToastHost::kBottom) << step.what;
+    }
+
+    // A field the user types into is kept clear as a button is.
+    auto* field = new QLineEdit(&window);
+    field->setGeometry(20, 630, 360, 40);
+    field->show();
+    TessalyNotifications::info(QStringLiteral("Alone"));
+    EXPECT_FALSE(host.toasts().first()->geometry().intersects(field->geometry()));
+    EXPECT_EQ(host.toasts().first()->geometry().bottom(), field->y() - ToastHost::kActionGap - 1);
+    field->hide();
+
+    // The window grows under the toast: it follows the bottom edge, above Save again.
+    save->setGeometry(150, 640, 100, 40);
+    TessalyNotifications::info(QStringLiteral("Alone"));
+    expectClear("back over Save");
+    window.resize(400, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.toasts().first()->geometry().bottom() + 1, window.height() - ToastHost::kBottom)
+        << "Save stays where it was, far above the new bottom";
 }
 
 TEST_F(ToastsTest, EachToastGoesAfterItsOwnTime)

@@ -353,35 +353,49 @@ TEST_F(AccountPagesTest, SuggestionsGeneratorKeyAndNoteHelpFillTheForm)
     EXPECT_EQ(form->values().urls, std::vector<std::string>{chosen.url});
 }
 
-TEST_F(AccountPagesTest, TheCopiedPasswordToastLetsTheClickOnSaveThrough)
+// The copied-password toast shows where no button is: Save stays in sight, and a click on it
+// saves, on a narrow and a wide window, in both languages.
+TEST_F(AccountPagesTest, TheCopiedPasswordToastLeavesSaveInSight)
 {
-    // A window lower than the form: Save sits at its bottom, where toasts show.
-    window->resize(800, 480);
-    openInternetAccountCreation();
-    typeIn("titleFieldInput", QStringLiteral("Bank"));
-    QTest::mouseClick(navigator().top()->findChild<QToolButton*>(QStringLiteral("generatePasswordButton")), Qt::LeftButton);
-    auto* sheet = waitFor<PasswordGeneratorSheet>(QStringLiteral("passwordGeneratorSheet"));
-    ASSERT_NE(sheet, nullptr);
-    const QString generated = sheet->value(0);
-    QTest::mouseClick(sheet->findChild<ClickableArea*>(QStringLiteral("generatorRow_0")), Qt::LeftButton);
-    waitForToast(QStringLiteral("Password copied to clipboard"));
-    spinUntil([&] { return input("passwordFieldInput")->text() == generated; });
+    const AppTheme theme;
+    const struct {
+        const char* language;
+        int width;
+        const char* copied;
+    } cases[] = {{"en", 420, "Password copied to clipboard"},
+                 {"fr", 420, "Mot de passe copié dans le presse-papier"},
+                 {"en", 1100, "Password copied to clipboard"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " at " + std::to_string(c.width));
+        Language::install(QString::fromLatin1(c.language));
+        // A window lower than the form: Save sits at its bottom, where toasts are asked for.
+        window->resize(c.width, 480);
+        openInternetAccountCreation();
+        typeIn("titleFieldInput", QStringLiteral("Bank %1").arg(c.width));
+        QTest::mouseClick(navigator().top()->findChild<QToolButton*>(QStringLiteral("generatePasswordButton")), Qt::LeftButton);
+        auto* sheet = waitFor<PasswordGeneratorSheet>(QStringLiteral("passwordGeneratorSheet"));
+        ASSERT_NE(sheet, nullptr);
+        const QString generated = sheet->value(0);
+        QTest::mouseClick(sheet->findChild<ClickableArea*>(QStringLiteral("generatorRow_0")), Qt::LeftButton);
+        waitForToast(QString::fromUtf8(c.copied));
+        spinUntil([&] { return input("passwordFieldInput")->text() == generated; });
+        QCoreApplication::processEvents();
 
-    // The user clicks the part of Save that the toast lies over.
-    auto* save = find<QPushButton>(QStringLiteral("formSaveButton"));
-    ToastWidget* toast = ToastHost::current()->toasts().front();
-    const QRect saveArea(save->mapTo(window.get(), QPoint()), save->size());
-    const QRect toastArea(toast->mapTo(window.get(), QPoint()), toast->size());
-    const QRect covered = saveArea & toastArea;
-    ASSERT_FALSE(covered.isEmpty()) << "the toast must lie over Save for this test to mean anything: toast at "
-                                    << toastArea.y() << ", Save at " << saveArea.y();
-    QWidget* under = window->childAt(covered.center());
-    ASSERT_TRUE(under == save || save->isAncestorOf(under)) << "the click lands on " << under->metaObject()->className();
-    QTest::mouseClick(save, Qt::LeftButton, {}, save->mapFrom(window.get(), covered.center()));
-    waitForToast(QStringLiteral("Account created"));
-    spinUntil([&] { return accounts().size() == 1; });
-    ASSERT_EQ(accounts().size(), 1u);
-    EXPECT_EQ(accounts().front()->password(), generated.toStdString());
+        auto* save = navigator().top()->findChild<QPushButton*>(QStringLiteral("formSaveButton"));
+        ASSERT_NE(save, nullptr);
+        ToastWidget* toast = ToastHost::current()->toasts().front();
+        const QRect saveArea(save->mapTo(window.get(), QPoint()), save->size());
+        const QRect toastArea(toast->mapTo(window.get(), QPoint()), toast->size());
+        EXPECT_LT(saveArea.bottom(), window->height()) << "Save is on screen";
+        EXPECT_FALSE(toastArea.intersects(saveArea))
+            << "toast " << toastArea.y() << ".." << toastArea.bottom() << ", Save " << saveArea.y() << ".." << saveArea.bottom();
+        EXPECT_GE(toastArea.top(), 0);
+        clickAsUser(save, QStringLiteral("formSaveButton"));
+        spinUntil([&] { return accounts().size() == static_cast<std::size_t>(&c - cases + 1); });
+        ASSERT_EQ(accounts().size(), static_cast<std::size_t>(&c - cases + 1));
+        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    }
+    Language::install(QStringLiteral("en"));
 }
 
 TEST_F(AccountPagesTest, TheFieldsStayWhereTheyAreWhileChipsAndStrengthFeedbackComeAndGo)

@@ -1,9 +1,15 @@
 #include "ui/widgets/toasts/toast_host.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
@@ -43,6 +49,37 @@ TypeLook lookOf(NotificationType type)
         break;
     }
     return {MaterialGlyph::warning, palette::kWarningOrange};
+}
+
+// The part of `widget` the user sees within `parent`: its rectangle cut by every widget around it
+// (a scroll view's viewport hides what lies scrolled away).
+QRect seenRectIn(const QWidget* widget, const QWidget* parent)
+{
+    QRect seen(widget->mapTo(parent, QPoint(0, 0)), widget->size());
+    for (const QWidget* around = widget->parentWidget(); around && around != parent; around = around->parentWidget())
+        seen &= QRect(around->mapTo(parent, QPoint(0, 0)), around->size());
+    return seen & parent->rect();
+}
+
+bool isAction(const QWidget* widget)
+{
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+           qobject_cast<const QComboBox*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+// The buttons and fields the user sees over `parent`: where a toast must not lie.
+QList<QRect> actionsIn(const QWidget* parent)
+{
+    QList<QRect> actions;
+    for (const QWidget* widget : parent->findChildren<QWidget*>()) {
+        // What takes no click (a hidden "Clear") is no action.
+        if (!isAction(widget) || !widget->isVisible() || widget->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+            widget->window() != parent->window())
+            continue;
+        if (const QRect seen = seenRectIn(widget, parent); !seen.isEmpty()) actions << seen;
+    }
+    return actions;
 }
 
 }  // namespace
@@ -116,13 +153,16 @@ ToastHost* ToastHost::current()
 void ToastHost::showSingle(const QString& text, NotificationType type)
 {
     clearAll();
-    show(text, type, kBottom);
+    show(text, type, kBottom, ++m_lastGroup);
+    placeGroup(m_lastGroup);
 }
 
 void ToastHost::showMultiple(const OrderedToasts& toasts)
 {
     int i = 0;
-    for (const auto& [text, type] : toasts.entries()) show(text, type, kBottom + kStackStep * i++);
+    ++m_lastGroup;
+    for (const auto& [text, type] : toasts.entries()) show(text, type, kBottom + kStackStep * i++, m_lastGroup);
+    placeGroup(m_lastGroup);
 }
 
 void ToastHost::clearAll()
@@ -160,7 +200,7 @@ std::chrono::milliseconds ToastHost::displayTimeOf(const ToastWidget* toast) con
     return std::chrono::milliseconds(0);
 }
 
-void ToastHost::show(const QString& text, NotificationType type, int bottomOffset)
+void ToastHost::show(const QString& text, NotificationType type, int bottomOffset, int group)
 {
     if (!m_window) return;
     // Over a modal dialog when one is open, so that the toast is not hidden behind it.
@@ -172,21 +212,65 @@ void ToastHost::show(const QString& text, NotificationType type, int bottomOffse
     const auto displayTime = toastDisplayTime(text);
     timer->setInterval(static_cast<int>(static_cast<double>(displayTime.count()) * m_timeScale));
     connect(timer, &QTimer::timeout, this, [this, widget = QPointer<ToastWidget>(widget)] { remove(widget); });
-    m_shown.append({widget, timer, bottomOffset, displayTime});
-    place(m_shown.last());
+    m_shown.append({widget, timer, bottomOffset, displayTime, group});
+    widget->setGeometry(askedRect(m_shown.last()));
     widget->show();
     widget->raise();
     timer->start();
+    // The page under it may change in the same turn (a success that closes its form): placed again
+    // once it has.
+    QTimer::singleShot(0, this, [this] { placeAll(); });
 }
 
-void ToastHost::place(const Shown& shown) const
+QRect ToastHost::askedRect(const Shown& shown) const
 {
-    if (!shown.widget) return;
     const QWidget* parent = shown.widget->parentWidget();
     const QSize size = shown.widget->sizeHint();
-    shown.widget->setGeometry((parent->width() - size.width()) / 2,
-                              parent->height() - shown.bottomOffset - size.height(), size.width(),
-                              size.height());
+    return {(parent->width() - size.width()) / 2, parent->height() - shown.bottomOffset - size.height(), size.width(),
+            size.height()};
+}
+
+void ToastHost::placeGroup(int group) const
+{
+    QList<const Shown*> members;
+    for (const Shown& s : m_shown) {
+        if (s.group == group && s.widget) members << &s;
+    }
+    if (members.isEmpty()) return;
+    // Where they are asked for, unless one would hide an action (a form's Save, a field, a
+    // dialog's buttons): then the toasts shown together go up together, as little as clears every
+    // action.
+    const QList<QRect> actions = actionsIn(members.front()->widget->parentWidget());
+    int lift = 0;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const Shown* member : members) {
+            const QRect rect = askedRect(*member).translated(0, -lift);
+            for (const QRect& action : actions) {
+                if (!rect.intersects(action)) continue;
+                lift += rect.bottom() - (action.top() - kActionGap - 1);
+                moved = true;
+                break;
+            }
+        }
+        // No room above: where they were asked for after all.
+        for (const Shown* member : members) {
+            if (askedRect(*member).top() - lift < 0) {
+                lift = 0;
+                moved = false;
+            }
+        }
+    }
+    for (const Shown* member : members) member->widget->setGeometry(askedRect(*member).translated(0, -lift));
+}
+
+void ToastHost::placeAll() const
+{
+    QList<int> groups;
+    for (const Shown& s : m_shown) {
+        if (!groups.contains(s.group)) groups << s.group;
+    }
+    for (const int group : groups) placeGroup(group);
 }
 
 void ToastHost::remove(ToastWidget* widget)
@@ -206,9 +290,7 @@ void ToastHost::remove(ToastWidget* widget)
 
 bool ToastHost::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Resize) {
-        for (const Shown& s : m_shown) place(s);
-    }
+    if (watched == m_window && event->type() == QEvent::Resize) placeAll();
     return QObject::eventFilter(watched, event);
 }
 

@@ -35,7 +35,8 @@ private:
 
 // Shows toasts over one window, near its bottom edge; created once by the shell (and by tests).
 // Toasts are children of the window (or of the modal dialog in front of it); they take no focus
-// and no click.
+// and no click. Toasts whose place would hide a button or a field the user sees go up until they
+// hide none.
 class ToastHost : public QObject {
     Q_OBJECT
 public:
@@ -51,7 +52,8 @@ public:
 
     // Toasts on screen, oldest first.
     QList<ToastWidget*> toasts() const;
-    // Distance from a toast's bottom to the window's bottom edge.
+    // Distance from a toast's bottom to the window's bottom edge, as asked (a toast lifted over an
+    // action lies higher).
     int bottomOffsetOf(const ToastWidget* toast) const;
     // Time left before a toast goes; tests scale every display time (1 = real time).
     std::chrono::milliseconds displayTimeOf(const ToastWidget* toast) const;
@@ -59,6 +61,8 @@ public:
 
     static constexpr int kBottom = 30;
     static constexpr int kStackStep = 64;
+    // Space kept between a toast lifted over an action and that action.
+    static constexpr int kActionGap = 8;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,15 +73,20 @@ private:
         QTimer* timer;
         int bottomOffset;
         std::chrono::milliseconds displayTime;
+        // The toasts shown by one call share it.
+        int group;
     };
 
-    void show(const QString& text, NotificationType type, int bottomOffset);
-    void place(const Shown& shown) const;
+    void show(const QString& text, NotificationType type, int bottomOffset, int group);
+    QRect askedRect(const Shown& shown) const;
+    void placeGroup(int group) const;
+    void placeAll() const;
     void remove(ToastWidget* widget);
 
     QPointer<QWidget> m_window;
     QList<Shown> m_shown;
     double m_timeScale = 1.0;
+    int m_lastGroup = 0;
 };
 
 }  // namespace tessaly
