@@ -258,6 +258,50 @@ TEST_F(VaultPagesTest, TheStrictRulesBlockTheSubmissionWhileThePersonalRulesOnly
     }
 }
 
+// The organisation's rule lines come and go as the user types: the repetition and what follows it
+// stay where they were from the start, in both languages and at both widths.
+TEST_F(VaultPagesTest, TheStrictRuleLinesKeepTheirRoomSoTheFieldsBelowNeverMove)
+{
+    const testing::AppTheme theme;
+    const struct {
+        const char* language;
+        int width;
+    } cases[] = {{"en", 420}, {"fr", 420}, {"en", 1100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " at " + std::to_string(c.width));
+        Language::install(QString::fromLatin1(c.language));
+        window->resize(c.width, 700);
+        auto asked = askNewMasterPassword(true);
+        ASSERT_EQ(topPage(), QStringLiteral("createMasterPasswordPage"));
+        spinUntil([&] { return navigator().top()->isVisible(); });
+        const auto topOf = [&](const char* name) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return onTop(QLatin1String(name))->mapTo(window.get(), QPoint()).y();
+        };
+        const int repeat = topOf("repeatPasswordField");
+        const int strength = topOf("masterPasswordStrength");
+        auto* rules = onTop<QLabel>(QStringLiteral("masterPasswordRules"));
+        // From no line to the most lines at once, then fewer, then more again.
+        for (const char* typed : {"Simple words 7!", "a", "simple words", "1"}) {
+            typeOnTop(QStringLiteral("masterPasswordField"), QString::fromLatin1(typed));
+            EXPECT_EQ(topOf("repeatPasswordField"), repeat) << typed;
+            EXPECT_EQ(topOf("masterPasswordStrength"), strength) << typed;
+            // Each shown line lies whole within the kept room, above the repetition.
+            if (rules->isVisible())
+                EXPECT_LE(rules->mapTo(window.get(), QPoint(0, rules->heightForWidth(rules->width()))).y(), repeat)
+                    << typed;
+        }
+        EXPECT_TRUE(rules->isVisible()) << "no uppercase yet: a line shows";
+        typeOnTop(QStringLiteral("masterPasswordField"), QStringLiteral("Simple words 7!"));
+        EXPECT_FALSE(rules->isVisible()) << "every rule met";
+        EXPECT_EQ(topOf("repeatPasswordField"), repeat);
+        clickOnTop(QStringLiteral("backButton"));
+        EXPECT_EQ(runTask(std::move(asked)), std::nullopt);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Language::install(QStringLiteral("en"));
+}
+
 TEST_F(VaultPagesTest, AServerOutOfReachIsToldInWordsWithoutTheRequestOrItsErrorCode)
 {
     openNewVault(QStringLiteral("Home"));

@@ -1,5 +1,7 @@
 #include "app/pages/master_password/create_master_password_page.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -61,6 +64,87 @@ QWidget* fieldWithEye(QLineEdit* field, ValueNotifier<bool>& hidden, const char*
     layout->addWidget(eye);
     hidden.addListener([field, &hidden] { field->setEchoMode(hidden.value() ? QLineEdit::Password : QLineEdit::Normal); });
     return row;
+}
+
+// The rule lines under the password. With the strict rules they keep, from the start, the room of
+// the most lines the rules give at once, so that the fields below stay in place while the lines
+// come and go as the user types.
+class RuleLines : public QLabel {
+public:
+    RuleLines()
+    {
+        // The look of the page's other password messages.
+        const std::unique_ptr<QLabel> look(errorPasswordMessage({}));
+        setFont(look->font());
+        setStyleSheet(look->styleSheet());
+        setWordWrap(true);
+        setTextFormat(Qt::PlainText);
+        setObjectName(QStringLiteral("masterPasswordRules"));
+    }
+
+    // The texts whose room the label keeps, shown or hidden.
+    void keepRoomFor(QStringList texts)
+    {
+        m_roomFor = std::move(texts);
+        QSizePolicy policy = sizePolicy();
+        policy.setRetainSizeWhenHidden(!m_roomFor.isEmpty());
+        setSizePolicy(policy);
+        updateGeometry();
+    }
+
+    int heightForWidth(int width) const override
+    {
+        // Measured as the label measures its own plain text: within its margins, and its indent
+        // (half an "x" once the style sheet gives it a frame).
+        int height = QLabel::heightForWidth(width);
+        const QMargins margins = contentsMargins();
+        const int indentation = indent() >= 0 ? indent() : frameWidth() > 0 ? fontMetrics().horizontalAdvance(u'x') / 2 : 0;
+        const QRect room(0, 0, std::max(1, width - margins.left() - margins.right() - 2 * margin() - indentation),
+                         QWIDGETSIZE_MAX);
+        for (const QString& text : m_roomFor) {
+            height = std::max(height, fontMetrics().boundingRect(room, Qt::AlignLeft | Qt::TextWordWrap, text).height() +
+                                          margins.top() + margins.bottom());
+        }
+        return height;
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize hint = QLabel::sizeHint();
+        return {hint.width(), heightForWidth(width() > 0 ? width() : hint.width())};
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ParentChange && parentWidget()) parentWidget()->installEventFilter(this);
+        return QLabel::event(event);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Hidden, the label gets no resize of its own, and its layout kept the room of the width
+        // it was first laid out at: the width of what holds it tells when to measure again.
+        if (watched == parentWidget() && event->type() == QEvent::Resize &&
+            static_cast<QResizeEvent*>(event)->size().width() != static_cast<QResizeEvent*>(event)->oldSize().width())
+            updateGeometry();
+        return QLabel::eventFilter(watched, event);
+    }
+
+private:
+    QStringList m_roomFor;
+};
+
+// The most rule lines the strict rules give at once: a single character meets one kind of
+// character and breaks the three others and the length; one text per kind met.
+QStringList mostStrictRuleLines()
+{
+    QStringList texts;
+    for (const char* first : {"a", "A", "1", "!"}) {
+        if (const auto message = masterPasswordValidator(std::string_view(first), Language::localeName().toStdString(), true))
+            texts << QString::fromStdString(*message);
+    }
+    return texts;
 }
 
 }  // namespace
@@ -182,8 +266,9 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(QString title, bool requi
     column->addSpacing(8);
     m_password = masterPasswordField("masterPasswordField", QCoreApplication::translate("CreateMasterPasswordScreen", "Your vault's password"));
     column->addWidget(fieldWithEye(m_password, *m_hidePassword, "masterPasswordEye"));
-    m_passwordError = errorPasswordMessage({});
-    m_passwordError->setObjectName(QStringLiteral("masterPasswordRules"));
+    auto* rules = new RuleLines;
+    if (m_requireSpecialCharacters) rules->keepRoomFor(mostStrictRuleLines());
+    m_passwordError = rules;
     m_passwordError->hide();
     column->addWidget(m_passwordError);
     column->addSpacing(16);
