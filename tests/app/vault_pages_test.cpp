@@ -302,6 +302,55 @@ TEST_F(VaultPagesTest, TheStrictRuleLinesKeepTheirRoomSoTheFieldsBelowNeverMove)
     Language::install(QStringLiteral("en"));
 }
 
+// A keyboard user types the password, Tab, its repetition: the keys land in the fields, and each
+// stop of the page shows that it holds the focus.
+TEST_F(VaultPagesTest, TabGoesFromThePasswordToItsRepetitionAndEveryStopShowsTheFocus)
+{
+    const testing::AppTheme theme;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto asked = askNewMasterPassword(false);
+    ASSERT_EQ(topPage(), QStringLiteral("createMasterPasswordPage"));
+    QWidget* page = navigator().top();
+    spinUntil([&] { return page->isVisible(); });
+    const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    EXPECT_EQ(focused(), QStringLiteral("masterPasswordField")) << "the caret is in the password";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Quiet river 42"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("repeatPasswordField"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Quiet river 42"));
+    EXPECT_EQ(onTop<QLineEdit>(QStringLiteral("repeatPasswordField"))->text(), QStringLiteral("Quiet river 42"));
+    // The eyes after both fields, then the button the two fields enabled.
+    QStringList stops;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << focused();
+    }
+    EXPECT_EQ(stops, (QStringList{"masterPasswordEye", "repeatPasswordEye", "masterPasswordSubmit"}));
+
+    // Every stop of the page looks otherwise while it holds the focus, at the same size.
+    QList<QWidget*> controls;
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+            controls << widget;
+    }
+    ASSERT_GE(controls.size(), 6) << "back, both fields, both eyes, the button";
+    for (QWidget* control : controls) {
+        QWidget* elsewhere = control == controls.front() ? controls.back() : controls.front();
+        elsewhere->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const QSize size = control->size();
+        const QImage plain = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const std::string what = std::string(control->metaObject()->className()) + " " + control->objectName().toStdString();
+        EXPECT_TRUE(control->grab().toImage() != plain) << what;
+        EXPECT_EQ(control->size(), size) << what;
+    }
+    click(QStringLiteral("masterPasswordSubmit"));
+    EXPECT_EQ(runTask(std::move(asked)), std::optional<std::string>("Quiet river 42"));
+}
+
 TEST_F(VaultPagesTest, AServerOutOfReachIsToldInWordsWithoutTheRequestOrItsErrorCode)
 {
     openNewVault(QStringLiteral("Home"));

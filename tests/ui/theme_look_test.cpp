@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -14,8 +16,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/style_sheet.h"
+#include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/inputs/search_footer.h"
 #include "ui/widgets/misc/frosted_panel.h"
 
@@ -85,7 +89,11 @@ TEST_F(ThemeLookTest, ADropDownFieldIsWhiteInsideABlackOutline)
     QWidget window;
     auto* combo = new QComboBox;
     combo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
-    const QImage image = drawnOnWhite(window, combo, {240, 80});
+    drawnOnWhite(window, combo, {240, 80});
+    // As drawn while the focus is elsewhere (the focus colours the outline).
+    combo->clearFocus();
+    QCoreApplication::processEvents();
+    const QImage image = window.grab(QRect(combo->mapTo(&window, QPoint(0, 0)), combo->size())).toImage();
     const int middle = image.height() / 2;
     EXPECT_TRUE(looksLike(image.pixelColor(0, middle), Qt::black, 40)) << "the outline";
     // Between the outline and the text, and above the text.
@@ -159,6 +167,56 @@ TEST_F(ThemeLookTest, TheSearchFooterIsAGreyBandHoldingAWhiteBoxWithAFullSizeMag
             }
         }
         EXPECT_GE(bottom - top + 1, 16) << "the magnifier's height as drawn";
+    }
+}
+
+// Whatever takes the keyboard's focus shows it, and showing it moves nothing: each control drawn
+// with and without the focus looks otherwise at the same size.
+TEST_F(ThemeLookTest, EveryKindOfControlShowsTheFocusWithoutChangingItsSize)
+{
+    const std::function<QWidget*()> kinds[] = {
+        [] { return new FilledPurpleButton([] {}, QStringLiteral("Save")); },
+        [] { return new FilledGreyButton([] {}, QStringLiteral("Cancel")); },
+        [] { return new ElevatedButton([] {}, QStringLiteral("Elevated")); },
+        [] { return new TextButton([] {}, QStringLiteral("TEXT")); },
+        [] { return new OutlinedButton([] {}, QStringLiteral("Outlined")); },
+        [] { return new OutlinedTightColoredButton([] {}, QStringLiteral("Connect")); },
+        [] { return new OutlinedTightSmallColoredButton([] {}, QStringLiteral("Details")); },
+        [] {
+            auto* icon = new QToolButton;
+            icon->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
+            icon->setIcon(materialButtonIcon(MaterialGlyph::visibility, 24, Qt::black));
+            return icon;
+        },
+        [] { return new QLineEdit(QStringLiteral("text")); },
+        [] {
+            auto* combo = new QComboBox;
+            combo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+            return combo;
+        },
+        [] { return new QCheckBox; },
+    };
+    for (const auto& make : kinds) {
+        QWidget window;
+        QWidget* control = make();
+        auto* other = new QPushButton(QStringLiteral("elsewhere"));
+        window.setLayout(new QVBoxLayout);
+        window.layout()->addWidget(control);
+        window.layout()->addWidget(other);
+        window.resize(300, 200);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        SCOPED_TRACE(control->metaObject()->className());
+        other->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const QSize size = control->size();
+        const QImage plain = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(control->hasFocus());
+        EXPECT_NE(control->grab().toImage(), plain) << "the focus shows";
+        EXPECT_EQ(control->size(), size) << "and moves nothing";
     }
 }
 

@@ -47,6 +47,9 @@ QString buttonState(const char* name, const char* state, const QString& rules)
         .arg(QLatin1String(kButtonStyleProperty), QLatin1String(name), QLatin1String(state), rules);
 }
 
+// The primary colour at an eighth: what holds the keyboard's focus where no ring fits.
+constexpr QRgb kFocusTint = 0x204D54D1;
+
 QRgb halfOpacity(QRgb argb)
 {
     return qRgba(qRed(argb), qGreen(argb), qBlue(argb), qAlpha(argb) / 2);
@@ -103,22 +106,40 @@ QString buildStyleSheet()
     s += button("icon", QStringLiteral("background: transparent; border: none; padding: 8px; border-radius: 20px;"));
     s += buttonState("icon", "hover", QStringLiteral("background: %1;").arg(css(0x14000000)));
 
+    // The keyboard's focus shows on every button: a ring in the primary colour (the navy on
+    // purple), a border grown by as much as the padding gives up, so that nothing moves.
+    const QString ring = QStringLiteral("border: 2px solid %1;").arg(css(palette::kPrimaryPurple));
+    const QString ringOnPurple = QStringLiteral("border: 2px solid %1;").arg(css(palette::kNavy));
+    s += buttonState("elevated", "focus", ringOnPurple + QStringLiteral(" padding: 6px 22px;"));
+    s += buttonState("filledPurple", "focus", ringOnPurple + QStringLiteral(" padding: 14px;"));
+    s += buttonState("filledGrey", "focus", ring + QStringLiteral(" padding: 14px;"));
+    s += buttonState("outlined", "focus", ring + QStringLiteral(" padding: 0px 15px;"));
+    s += buttonState("outlinedTight", "focus", ring + QStringLiteral(" padding: 0px 15px;"));
+    s += buttonState("outlinedTightSmall", "focus", ring + QStringLiteral(" padding: 0px 7px;"));
+    s += buttonState("icon", "focus", ring + QStringLiteral(" padding: 6px;"));
+    // A text button has no border to grow: its background tells it.
+    s += buttonState("text", "focus", QStringLiteral("background: %1; border-radius: 4px;").arg(css(kFocusTint)));
+
     // Inputs.
     s += QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit { background: white; border: 1px solid black; "
                         "border-radius: 4px; padding: 12px; %1 selection-background-color: %2; }\n")
              .arg(font(QuorvelFont::bodyNormal()), css(palette::kSecondaryLavender));
-    s += QStringLiteral("QLineEdit:focus { border: 1px solid %1; }\n").arg(css(palette::kNearBlack));
-    s += QStringLiteral("QLineEdit[invalid=\"true\"] { border: 1px solid %1; }\n").arg(css(palette::kErrorRed));
+    s += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 2px solid %1; padding: 11px; }\n")
+             .arg(css(palette::kPrimaryPurple));
+    s += QStringLiteral("QLineEdit[invalid=\"true\"] { border: 1px solid %1; }\n"
+                        "QLineEdit[invalid=\"true\"]:focus { border: 2px solid %1; padding: 11px; }\n")
+             .arg(css(palette::kErrorRed));
     // The search footer: a light grey band holding a white box, the magnifier in its left padding
     // and "Clear" over its right end.
     s += QStringLiteral("QWidget[%1=\"searchFooter\"] { background: %2; }\n"
-                        "QLineEdit[%1=\"searchField\"], QLineEdit[%1=\"searchField\"]:focus { background: white; "
-                        "border: none; border-radius: 8px; padding: 0px 72px 0px 44px; }\n")
-             .arg(QLatin1String(kButtonStyleProperty), css(palette::kLightGrey));
+                        "QLineEdit[%1=\"searchField\"] { background: white; "
+                        "border: none; border-radius: 8px; padding: 0px 72px 0px 44px; }\n"
+                        "QLineEdit[%1=\"searchField\"]:focus { border: 2px solid %3; padding: 0px 70px 0px 42px; }\n")
+             .arg(QLatin1String(kButtonStyleProperty), css(palette::kLightGrey), css(palette::kPrimaryPurple));
     // Drop-down fields look like the input fields, with the theme's arrow.
     s += QStringLiteral("QComboBox { background: white; color: %1; border: 1px solid black; border-radius: 4px; "
                         "padding: 8px 12px; min-height: 24px; %2 }\n"
-                        "QComboBox:focus { border: 1px solid %1; }\n"
+                        "QComboBox:focus { border: 2px solid %6; padding: 7px 11px; }\n"
                         "QComboBox:disabled { color: %3; border-color: %3; }\n"
                         "QComboBox::drop-down { border: none; width: 36px; subcontrol-origin: padding; "
                         "subcontrol-position: center right; }\n"
@@ -126,7 +147,7 @@ QString buildStyleSheet()
                         "QComboBox QAbstractItemView { background: white; border: 1px solid %4; outline: none; "
                         "selection-background-color: %5; selection-color: %1; }\n")
              .arg(css(palette::kNearBlack), font(QuorvelFont::bodyNormal()), css(palette::kDisabledGrey),
-                  css(palette::kFaintNavy), css(palette::kLightGrey));
+                  css(palette::kFaintNavy), css(palette::kLightGrey), css(palette::kPrimaryPurple));
     // Scroll bars: a slim rounded handle, without arrows or groove.
     for (const auto& [orientation, thickness, length] :
          {std::tuple{QStringLiteral("vertical"), QStringLiteral("width"), QStringLiteral("height")},
@@ -147,6 +168,7 @@ QString buildStyleSheet()
     s += QStringLiteral("QCheckBox::indicator:checked { background: %1; border-color: %1; "
                         "image: url(:/assets/icons/check_mark.svg); }\n")
              .arg(css(palette::kPrimaryPurple));
+    s += QStringLiteral("QCheckBox:focus, QRadioButton:focus { background: %1; border-radius: 4px; }\n").arg(css(kFocusTint));
     // A chosen radio button is a ring filled with the primary colour; another, an empty grey ring.
     s += QStringLiteral("QRadioButton { spacing: 8px; }\n"
                         "QRadioButton::indicator { width: 16px; height: 16px; border: 2px solid %1; border-radius: 10px; "

@@ -254,6 +254,8 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(QString title, bool requi
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // The frame is no stop of the keyboard: Tab goes to what it holds.
+    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll, 1);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -298,6 +300,12 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(QString title, bool requi
     connect(m_repeat, &QLineEdit::textEdited, this, [this] { onRepeatPasswordChanged(); });
     connect(m_password, &QLineEdit::returnPressed, this, [this] { onFieldSubmited(); });
     connect(m_repeat, &QLineEdit::returnPressed, this, [this] { onFieldSubmited(); });
+    // Tab goes from the password to its repetition, where the user types next; the eyes come after
+    // both fields.
+    QWidget* const order[] = {m_password, m_repeat, findChild<QWidget*>(QStringLiteral("masterPasswordEye")),
+                              findChild<QWidget*>(QStringLiteral("repeatPasswordEye")), m_submit};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     onPasswordChanged({});
     m_password->setFocus();
 }
