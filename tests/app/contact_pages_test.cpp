@@ -289,6 +289,26 @@ TEST_F(ContactPagesTest, OnAWideWindowTheInvitationPagesKeepTheirContentInACentr
     expectCentred("the name of the new contact");
 }
 
+// Opened from the add menu, the invitation page has the caret in the contact's name: what the user
+// types next is that name, and Enter sends the invitation.
+TEST_F(ContactPagesTest, TheInvitationPageOpensWithTheCaretInTheContactsName)
+{
+    openNewVault(QStringLiteral("Alice"));
+    ASSERT_NE(openContactsTab(), nullptr);
+    // The vault's dialogs took the activation with them.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    openSpeedDialEntry("generateInvitationEntry");
+    ASSERT_EQ(topPage(), QStringLiteral("newContactPage"));
+    spinUntil([&] { return navigator().top()->isVisible(); });
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("newContactNameField"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Bob"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    spinUntil([&] { return topPage() == QStringLiteral("newContactQrPage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("newContactQrPage"));
+}
+
 TEST_F(ContactPagesTest, ANameTakenIsRefusedUnlessOtherwiseCasedOrTheContactReinvited)
 {
     openNewVault(QStringLiteral("Alice"));

@@ -383,6 +383,24 @@ TEST_F(VaultPagesTest, ANameAlreadyTakenIsShownAtOnceAndStartsNoCreation)
     EXPECT_EQ(vaultListOrchestrator().value().size(), 1u);
 }
 
+// Reached by clicks, the new vault page has the caret in its name: the keys typed next name the
+// vault, and Enter with the terms accepted creates it.
+TEST_F(VaultPagesTest, TheNewVaultPageOpensWithTheCaretInItsName)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    click(QStringLiteral("addVaultButton"));
+    click(QStringLiteral("creationContinueButton"));
+    clickOnTop(QStringLiteral("creationContinueButton"));
+    ASSERT_EQ(topPage(), QStringLiteral("createVirginVaultPage"));
+    QWidget* page = navigator().top();
+    spinUntil([&] { return page->isVisible(); });
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("vaultNameField"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Travel"));
+    EXPECT_EQ(page->findChild<FreezeSafeTextFormField*>(QStringLiteral("vaultNameFormField"))->text(), QStringLiteral("Travel"));
+}
+
 TEST_F(VaultPagesTest, TheHomePageFollowsAChangeOfLanguage)
 {
     Language::install(QStringLiteral("fr"));

@@ -122,6 +122,7 @@ NewContactScreen::NewContactScreen(std::optional<QString> initialName, QWidget* 
     next->setObjectName(QStringLiteral("nextButton"));
     column->addWidget(next);
     column->addStretch(1);
+    m_contactName->lineEdit()->setFocus();
 }
 
 void NewContactScreen::onNextPressed()
