@@ -1,5 +1,7 @@
 // The credential list and the trash of a seeded vault, clicked through offscreen against the local
 // personal server and the real stories.
+#include <cstdlib>
+
 #include <QApplication>
 #include <QListWidget>
 #include <QScrollBar>
@@ -20,6 +22,7 @@
 #include "stories/credentials/credential_stories.h"
 #include "stories/folders/folder_stories.h"
 #include "stories/strength/password_strength.h"
+#include "ui/theme/palette.h"
 #include "ui/widgets/buttons/speed_dial_child.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/nav/tab_nav.h"
@@ -239,6 +242,16 @@ protected:
     {
         QTest::mouseClick(find<NavTab>(QLatin1String(tab)), Qt::LeftButton);
         QCoreApplication::processEvents();
+    }
+
+    // The window dragged narrower down to `width`: the bars that turn compact on the way let it
+    // go narrower than they did with their full labels.
+    void narrowTo(int width)
+    {
+        spinUntil([&] {
+            window->resize(width, window->height());
+            return window->width() == width;
+        });
     }
 
     static std::string parentOf(const std::string& name)
@@ -584,6 +597,100 @@ TEST_F(CredentialListTest, MoveThroughThePickerTrashAndRestoreToTheFirstValidPar
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), QStringLiteral("Trash is empty"));
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("emptyTrashButton"))->isVisible());
+}
+
+// The fold-all button stands above the list, on a narrow and a wide window: it covers neither the
+// first row's icon nor the list's top.
+TEST_F(CredentialListTest, TheFoldButtonStandsAboveTheListRatherThanOverItsFirstRow)
+{
+    const AppTheme theme;
+    seed();
+    for (const int width : {420, 1100}) {
+        window->resize(width, 700);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        auto* fold = waitFor<QToolButton>(QStringLiteral("bulkFoldingButton"));
+        ASSERT_NE(fold, nullptr);
+        QWidget* viewport = list()->view()->viewport();
+        const QRect foldArea(fold->mapTo(window.get(), QPoint()), fold->size());
+        const QRect listArea(viewport->mapTo(window.get(), QPoint()), viewport->size());
+        EXPECT_FALSE(foldArea.intersects(listArea))
+            << width << ": button " << foldArea.y() << ".." << foldArea.bottom() << ", list from " << listArea.y();
+    }
+}
+
+// At 420 pixels the search hint shows whole in both languages ("Rechercher un identifiant" too),
+// under the credentials and under the trash.
+TEST_F(CredentialListTest, TheSearchHintShowsWholeOnANarrowWindowInBothLanguages)
+{
+    const AppTheme theme;
+    seed();
+    for (const char* tab : {"vaultTab_credentials", "vaultTab_trash"}) {
+        for (const char* language : {"en", "fr"}) {
+            SCOPED_TRACE(std::string(tab) + " " + language);
+            Language::install(QString::fromLatin1(language));
+            showTab(tab);
+            narrowTo(420);
+            QLineEdit* field = nullptr;
+            spinUntil([&] {
+                for (auto* candidate : window->findChildren<QLineEdit*>(QStringLiteral("searchField")))
+                    if (candidate->isVisible()) field = candidate;
+                return field != nullptr;
+            });
+            ASSERT_NE(field, nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->width(), 420) << "the window may be that narrow";
+            ASSERT_TRUE(field->text().isEmpty());
+            // The hint's ink, right of the magnifier: as wide as the whole hint, not cut short.
+            const QImage shot = field->grab().toImage();
+            const int textLeft = 44;
+            int right = -1;
+            for (int x = textLeft; x < shot.width() - 4; ++x)
+                for (int y = shot.height() / 4; y < shot.height() * 3 / 4; ++y)
+                    if (qGray(shot.pixel(x, y)) < 200) right = x;
+            EXPECT_GE(right - textLeft + 1, field->fontMetrics().horizontalAdvance(field->placeholderText()) - 3)
+                << field->placeholderText().toStdString() << " in a box " << field->width() << " wide";
+        }
+    }
+    Language::install(QStringLiteral("en"));
+}
+
+// The row the keyboard is on is framed where its tile is drawn, not from the row's left edge (over
+// the strength mark and the nesting guides).
+TEST_F(CredentialListTest, TheKeyboardsFrameOutlinesTheTileItself)
+{
+    const AppTheme theme;
+    seed();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QListView* view = list()->view();
+    view->setFocus(Qt::TabFocusReason);
+    const QColor frame = palette::color(palette::kPrimaryPurple);
+    const QColor card(0xEE, 0xEE, 0xEE);
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+    };
+    for (const char* name : {"Alpha", "Bank1"}) {
+        SCOPED_TRACE(name);
+        const QModelIndex index = list()->model()->index(rowOf(QString::fromLatin1(name)));
+        view->setCurrentIndex(index);
+        view->scrollTo(index);
+        QCoreApplication::processEvents();
+        const QRect row = view->visualRect(index);
+        const QImage shot = view->viewport()->grab(row).toImage();
+        int frameLeft = shot.width();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < frameLeft; ++x)
+                if (near(shot.pixelColor(x, y), frame)) frameLeft = x;
+        // The card's grey, on the line through the middle of its name.
+        int cardLeft = -1;
+        for (int x = 0; x < shot.width() && cardLeft < 0; ++x)
+            if (near(shot.pixelColor(x, shot.height() / 2 - 14), card)) cardLeft = x;
+        ASSERT_LT(frameLeft, shot.width()) << "the frame shows";
+        ASSERT_GE(cardLeft, 0);
+        EXPECT_NEAR(frameLeft, cardLeft, 2);
+    }
 }
 
 // The keyboard answers the restore dialog as it answers every other dialog: Enter restores,

@@ -219,6 +219,28 @@ TEST_F(FolderPagesTest, AMoveNeverOffersTheFolderItsParentOrWhatIsBelowItAndACon
     EXPECT_EQ(chosen->id(), home);
 }
 
+// The first row, whose chevron stands at its top, keeps clear of the title bar, on a narrow and a
+// wide window.
+TEST_F(FolderPagesTest, TheFirstRowOfThePickerStandsClearOfItsTitleBar)
+{
+    const testing::AppTheme theme;
+    addFolder("Work");
+    for (const int width : {420, 1100}) {
+        window->resize(width, 700);
+        auto picking = showFolderPicker(window.get(), {});
+        FolderPickerDialog* dialog = picker();
+        ASSERT_NE(dialog, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget* bar = dialog->findChild<QWidget*>(QStringLiteral("folderPickerBar"));
+        FolderTile* first = pickerRow("0_0");
+        ASSERT_TRUE(bar && first);
+        const int barBottom = bar->mapTo(dialog, QPoint(0, bar->height())).y();
+        EXPECT_GE(first->mapTo(dialog, QPoint()).y(), barBottom + 8) << width;
+        dialog->reject();
+        EXPECT_EQ(runTask(std::move(picking)), nullptr);
+    }
+}
+
 TEST_F(FolderPagesTest, TheSearchNarrowsTheRowsAndOutlivesThePicker)
 {
     addFolder("Bank");

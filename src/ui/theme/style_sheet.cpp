@@ -130,11 +130,11 @@ QString buildStyleSheet()
                         "QLineEdit[invalid=\"true\"]:focus { border: 2px solid %1; padding: 11px; }\n")
              .arg(css(palette::kErrorRed));
     // The search footer: a light grey band holding a white box, the magnifier in its left padding
-    // and "Clear" over its right end.
+    // and "Clear" over its right end (the footer keeps the text clear of it while it shows).
     s += QStringLiteral("QWidget[%1=\"searchFooter\"] { background: %2; }\n"
                         "QLineEdit[%1=\"searchField\"] { background: white; "
-                        "border: none; border-radius: 8px; padding: 0px 72px 0px 44px; }\n"
-                        "QLineEdit[%1=\"searchField\"]:focus { border: 2px solid %3; padding: 0px 70px 0px 42px; }\n")
+                        "border: none; border-radius: 8px; padding: 0px 12px 0px 44px; }\n"
+                        "QLineEdit[%1=\"searchField\"]:focus { border: 2px solid %3; padding: 0px 10px 0px 42px; }\n")
              .arg(QLatin1String(kButtonStyleProperty), css(palette::kLightGrey), css(palette::kPrimaryPurple));
     // Drop-down fields look like the input fields, with the theme's arrow.
     s += QStringLiteral("QComboBox { background: white; color: %1; border: 1px solid black; border-radius: 4px; "

@@ -154,7 +154,8 @@ FolderPickerDialog::FolderPickerDialog(QWidget* context, PickedElements elements
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("folderPickerList"));
     m_rows = new QVBoxLayout(list);
-    m_rows->setContentsMargins(16, 0, 16, 0);
+    // The first row's chevron stands at its top: a margin keeps it clear of the title bar.
+    m_rows->setContentsMargins(16, 8, 16, 0);
     m_rows->setSpacing(0);
     m_rows->addStretch(1);
     scroll->setWidget(list);

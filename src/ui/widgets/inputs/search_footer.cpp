@@ -20,6 +20,10 @@ double searchDebounceScale = 1.0;
 constexpr int kFieldHeight = 48;
 constexpr int kMagnifierSize = 24;
 constexpr int kMagnifierLeft = 12;
+// The box's right padding (the theme's), and where "Clear" stands within it.
+constexpr int kFieldRightPadding = 12;
+constexpr int kClearRight = 8;
+constexpr int kClearGap = 4;
 }  // namespace
 
 SearchFooter::SearchFooter(const QString& query, std::function<void(const QString&)> onQueryChanged,
@@ -105,6 +109,7 @@ void SearchFooter::setShowClear(bool show)
     m_showClear = show;
     m_clear->setEnabled(show);
     m_clear->setAttribute(Qt::WA_TransparentForMouseEvents, !show);
+    placeClear();
     auto* fade = new QPropertyAnimation(m_clear->graphicsEffect(), "opacity", m_clear);
     fade->setDuration(100);
     fade->setEndValue(show ? 1.0 : 0.0);
@@ -146,7 +151,9 @@ bool SearchFooter::eventFilter(QObject* watched, QEvent* event)
 void SearchFooter::placeClear()
 {
     m_clear->adjustSize();
-    m_clear->move(m_field->width() - m_clear->width() - 8, (m_field->height() - m_clear->height()) / 2);
+    m_clear->move(m_field->width() - m_clear->width() - kClearRight, (m_field->height() - m_clear->height()) / 2);
+    // The text stops short of "Clear" only while it shows: the hint has the whole box otherwise.
+    m_field->setTextMargins(0, 0, m_showClear ? m_clear->width() + kClearRight + kClearGap - kFieldRightPadding : 0, 0);
 }
 
 void SearchFooter::retranslate()

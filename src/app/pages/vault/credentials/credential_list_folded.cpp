@@ -109,6 +109,21 @@ QRect headerControlRect(const CredentialListRow& row, const QRect& rect)
     return {rect.right() - kMenuWidth - 4, top, kMenuWidth, height};
 }
 
+// A credential's card: right of its guides and of the strength mark.
+QRect credentialCard(const CredentialListRow& row, const QRect& rect)
+{
+    const int left = rect.left() + credentialIndent(row);
+    return {left + kStrengthWidth, rect.top() + 4, rect.right() - left - kStrengthWidth, rect.height() - 8};
+}
+
+// The frame of the row the keyboard is on: around a credential's card, around what a folder or an
+// empty folder draws right of its guides.
+QRect focusFrame(const CredentialListRow& row, const QRect& rect)
+{
+    if (row.kind == Kind::credential) return credentialCard(row, rect);
+    return rect.adjusted(row.depth * kLevelWidth, 0, 0, 0);
+}
+
 void paintGuides(QPainter& painter, const QRect& rect, int depth, int lineHeight)
 {
     for (int level = 0; level < depth; ++level)
@@ -191,7 +206,7 @@ public:
         if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active)) {
             painter->setPen(QPen(palette::color(palette::kPrimaryPurple), 1));
             painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+            painter->drawRoundedRect(QRectF(focusFrame(row, rect)).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         }
         painter->restore();
     }
@@ -266,8 +281,7 @@ private:
             const StrengthIcon strength = strengthIconForList(*account->strength());
             painter.drawPixmap(left + 3, rect.top() + 4 + 12, glyph(painter, strength.glyph, 24, strength.color));
         }
-        const QRect card(left + kStrengthWidth, rect.top() + 4, rect.right() - left - kStrengthWidth,
-                         rect.height() - 8);
+        const QRect card = credentialCard(row, rect);
         painter.setPen(QPen(palette::color(kClosedBorder), 1));
         painter.setBrush(palette::color(kClosedCard));
         painter.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);

@@ -6,6 +6,8 @@
 #include "app/pages/shared_accesses/perso_shared_vault_infos_screen.h"
 #include "app/pages/vault/credentials/credentials_view.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -248,8 +250,26 @@ CredentialsView::CredentialsView(bool isPro, QWidget* parent)
     // The filter and add buttons stand inside the footer's band.
     m_footer = credentialSearchFooter(this, trailing, m_addButton);
     column->addWidget(m_footer);
+    m_fold->installEventFilter(this);
     retranslate();
     rebuild();
+}
+
+bool CredentialsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_fold && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        keepListTop();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CredentialsView::keepListTop()
+{
+    const SharedFolderTree tree = filteredCredentials().value();
+    // The bar and its room show while what the list shows holds a password; the list starts under
+    // the fold button, which would otherwise lie over its first row.
+    const bool hasPassword = tree && tree->hasAtLeastOnePassword();
+    const int foldRoom = m_fold->isHidden() ? 0 : m_fold->sizeHint().height();
+    m_area->column()->setContentsMargins(8, std::max(hasPassword ? 12 : 0, foldRoom), 8, 0);
 }
 
 void CredentialsView::retranslate()
@@ -294,9 +314,8 @@ CredentialListFolded* CredentialsView::list() const
 void CredentialsView::rebuild()
 {
     const SharedFolderTree tree = filteredCredentials().value();
-    // The bar and its room show while what the list shows holds a password.
     const bool hasPassword = tree && tree->hasAtLeastOnePassword();
-    m_area->column()->setContentsMargins(8, hasPassword ? 12 : 0, 8, 0);
+    keepListTop();
     m_shield->setShown(hasPassword);
     if (m_filterButton) m_filterButton->setIcon(filterIcon(credentialFilterState().value().hasFilters()));
     place();

@@ -79,10 +79,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
     void place();
+    // The room above the list: the strength bar's, and the fold button's while it shows.
+    void keepListTop();
     // The texts of the add menu and the buttons in the current language.
     void retranslate();
 
