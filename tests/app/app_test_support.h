@@ -113,6 +113,39 @@ inline QStringList outsideCentredColumn(QWidget* page)
     return outside;
 }
 
+// What makes `page` scroll sideways: for each scroll view of it whose content is wider than its
+// viewport, the view when it may scroll sideways, and the visible widgets that cannot be narrow
+// enough to end within the viewport (class, name, span and least width); the page too when it is
+// wider than its window. None when nothing scrolls sideways.
+inline QStringList sidewaysScrolling(QWidget* page)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    QWidget* window = page->window();
+    QStringList found;
+    if (page->width() > window->width())
+        found << QStringLiteral("the page, %1 wide in a window of %2").arg(page->width()).arg(window->width());
+    for (auto* scroll : page->findChildren<QScrollArea*>()) {
+        if (!scroll->isVisible() || !scroll->widget() || scroll->widget()->width() <= scroll->viewport()->width()) continue;
+        QWidget* viewport = scroll->viewport();
+        if (scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            found << QStringLiteral("%1 %2: content %3 wide in %4")
+                     .arg(QString::fromLatin1(scroll->metaObject()->className()), scroll->objectName())
+                     .arg(scroll->widget()->width())
+                     .arg(viewport->width());
+        const int right = viewport->mapTo(window, QPoint(viewport->width(), 0)).x();
+        for (auto* widget : scroll->widget()->findChildren<QWidget*>()) {
+            if (!widget->isVisible()) continue;
+            const int least = std::max(widget->minimumWidth(), widget->minimumSizeHint().width());
+            if (least <= right - widget->mapTo(window, QPoint()).x()) continue;
+            found << QStringLiteral("%1 %2 at %3, at least %4").arg(QString::fromLatin1(widget->metaObject()->className()),
+                                                                  widget->objectName(), spanInWindow(widget))
+                         .arg(least);
+        }
+    }
+    return found;
+}
+
 // Clicks `button` (found under `name`) as a user can: it must be there, enabled, and the first
 // thing under the pointer (not covered by a toast or anything else).
 inline void clickAsUser(QAbstractButton* button, const QString& name)

@@ -21,6 +21,7 @@
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/run_task.h"
+#include "ui/l10n/language.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/nav/tab_nav.h"
 #include "ui/widgets/toasts/toast_host.h"
@@ -391,6 +392,44 @@ TEST_F(FallbackRecoveryPagesTest, AProtocolChangeOpensItsTabAndEachDecisionIsCon
     click(QStringLiteral("shamirDialogConfirm"));
     EXPECT_NE(waitFor(QStringLiteral("shamirNoPendingRequest")), nullptr);
     EXPECT_TRUE(toastTexts().contains(denied));
+}
+
+// A window 420 wide: the forgotten-password page (its two ways, then a running request) and both
+// tabs of the approval page fit it, in both languages; nothing scrolls sideways.
+TEST_F(FallbackRecoveryPagesTest, AtFourHundredAndTwentyPixelsNothingScrollsSideways)
+{
+    const AppTheme theme;
+    const Team team = makeTeam();
+    addShamirConfig(team, "Stricter", 3);
+    const auto expectFits = [&](const char* what) {
+        spinUntil([&] { return navigator().top() && navigator().top()->isVisible(); });
+        for (const char* language : {"en", "fr"}) {
+            Language::install(QString::fromLatin1(language));
+            window->resize(420, 800);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->width(), 420) << what << " " << language << ": the window may be that narrow";
+            EXPECT_EQ(sidewaysScrolling(navigator().top()), QStringList()) << what << " " << language;
+        }
+        Language::install(QStringLiteral("en"));
+    };
+
+    navigator().push(new ProVaultFallbackRecoveryPage(team.user));
+    ASSERT_NE(waitFor(QStringLiteral("fallbackRecoveryStart")), nullptr);
+    expectFits("the ways to recover");
+    window->resize(900, 800);
+    startRequest("fallbackRecoveryStart");
+    runningView(QStringLiteral("PASSWORD RECOVERY REQUEST PENDING"));
+    expectFits("the running request");
+    window->resize(900, 800);
+
+    setCurrentVault(team.holders[0], true);
+    auto* approvals = new ShamirApprovalPage;
+    navigator().push(approvals);
+    ASSERT_NE(waitFor(QStringLiteral("shamirRecoveryItem")), nullptr);
+    expectFits("the recovery requests to approve");
+    approvals->selectTab(ShamirApprovalPage::Tab::configChange);
+    ASSERT_NE(waitFor(QStringLiteral("shamirConfigChangeItem")), nullptr);
+    expectFits("the protocol change to approve");
 }
 
 TEST_F(FallbackRecoveryPagesTest, EachSectionSaysWhatItKnowsAndFailsAlone)

@@ -54,11 +54,16 @@ QLabel* roundedBox(const QString& html, QRgb background, const QString& name, QW
     return box;
 }
 
+// Outlined in the accent colour, semi-bold, 40 of side margin; a long text wraps on a narrow
+// window rather than widen the page.
 QPushButton* outlinedAction(std::function<void()> action, const QString& text, const QString& name, QWidget* parent)
 {
-    auto* button = new OutlinedButton(std::move(action), text, parent);
+    auto* button = new ActionButton("outlinedTight", std::move(action), text, parent);
     button->setObjectName(name);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; font-weight: 600; padding: 8px 40px; }").arg(palette::css(kAccent)));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; font-weight: 600; padding: 8px 40px; }"
+                                         "QPushButton:focus { border-width: 2px; padding: 7px 39px; }")
+                              .arg(palette::css(kAccent)));
+    button->setWrapsText(true);
     return button;
 }
 
@@ -381,10 +386,12 @@ QWidget* ProVaultFallbackRecoveryPage::buildRunningRequest(const ShamirRecoveryS
     if (expired) {
         auto* restart = new FilledPurpleButton([this] { onReStartShamir(); }, tr("Restart the password recovery"), view);
         restart->setObjectName(QStringLiteral("fallbackRecoveryRestart"));
+        restart->setWrapsText(true);
         buttons->addWidget(restart);
     } else if (info.ready) {
         auto* finish = new FilledPurpleButton([this] { onFinishRecoveryPressed(); }, tr("Unlock my vault"), view);
         finish->setObjectName(QStringLiteral("fallbackRecoveryFinish"));
+        finish->setWrapsText(true);
         buttons->addWidget(finish);
     }
     buttons->addSpacing(12);

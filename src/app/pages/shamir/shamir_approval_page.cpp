@@ -248,6 +248,8 @@ void ShamirApprovalPage::rebuild()
 
     if (m_body) {
         m_outer->removeWidget(m_body);
+        // Out of sight at once: it would lie beside the new one until deleted.
+        m_body->hide();
         m_body->deleteLater();
     }
     m_body = new QWidget(this);
@@ -283,6 +285,10 @@ void ShamirApprovalPage::rebuild()
     auto* scroll = new QScrollArea(m_body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The lines wrap to the width they get: nothing to scroll sideways. (As the vertical bar comes,
+    // the view may keep its content as wide as before for a while: that is its margin under the bar,
+    // not a bar a few pixels long.)
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(50, 32, 50, 128);

@@ -1,6 +1,13 @@
 #include "app/pages/shamir/shamir_widgets.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "model/exceptions/tessaly_exception.h"
@@ -24,18 +31,87 @@ std::string localeName()
     return Language::localeName().toStdString();
 }
 
+// A label whose lines break between words, and inside a word too long for a line (an e-mail
+// address on a narrow window): it never asks for more width than a few characters.
+class AnywhereWrappedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    // A few characters wide and its lines' height at its widest: the layouts ask the height for
+    // the width they give it.
+    QSize minimumSizeHint() const override
+    {
+        return {contentsMargins().left() + contentsMargins().right() + 4 * fontMetrics().averageCharWidth(),
+                sizeHint().height()};
+    }
+
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        const std::unique_ptr<QTextDocument> lines = document(-1);
+        return {margins.left() + margins.right() + static_cast<int>(std::ceil(lines->idealWidth())),
+                margins.top() + margins.bottom() + static_cast<int>(std::ceil(lines->size().height()))};
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override
+    {
+        const QMargins margins = contentsMargins();
+        const std::unique_ptr<QTextDocument> lines = document(width - margins.left() - margins.right());
+        return margins.top() + margins.bottom() + static_cast<int>(std::ceil(lines->size().height()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect room = contentsRect();
+        const std::unique_ptr<QTextDocument> lines = document(room.width());
+        painter.translate(room.topLeft());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = palette();
+        context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
+        context.clip = QRectF(0, 0, room.width(), room.height());
+        painter.setClipRect(context.clip);
+        lines->documentLayout()->draw(&painter, context);
+    }
+
+private:
+    // The text laid out at that width (its ideal width when negative).
+    std::unique_ptr<QTextDocument> document(int width) const
+    {
+        auto lines = std::make_unique<QTextDocument>();
+        lines->setDocumentMargin(0);
+        lines->setDefaultFont(font());
+        QTextOption option(alignment());
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        lines->setDefaultTextOption(option);
+        if (textFormat() == Qt::RichText)
+            lines->setHtml(text());
+        else
+            lines->setPlainText(text());
+        if (width >= 0) lines->setTextWidth(std::max(1, width));
+        return lines;
+    }
+};
+
 }  // namespace
 
 QLabel* shamirText(const QString& text, const TextStyle& style, QWidget* parent)
 {
-    QLabel* label = plainLabel(text, style, parent);
+    auto* label = new AnywhereWrappedLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(style.font);
+    label->setText(text);
     label->setWordWrap(true);
     return label;
 }
 
 QLabel* shamirRichText(const QString& html, const TextStyle& style, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new AnywhereWrappedLabel(parent);
     label->setFont(style.font);
     label->setTextFormat(Qt::RichText);
     label->setText(html);
@@ -97,6 +173,9 @@ void addShamirDecisionButtons(QVBoxLayout* column, QWidget* parent, const QStrin
     refuse->setObjectName(refuseName);
     auto* approve = new FilledPurpleButton(std::move(onApprove), approveText, parent);
     approve->setObjectName(approveName);
+    // Two long texts side by side wrap on a narrow window rather than widen the page.
+    refuse->setWrapsText(true);
+    approve->setWrapsText(true);
     buttons->addWidget(refuse, 1);
     buttons->addWidget(approve, 1);
     column->addLayout(buttons);

@@ -38,6 +38,8 @@ QString summaryDate(const std::optional<DateTime>& date)
 QLabel* greyLabel(const QString& text)
 {
     QLabel* label = plainLabel(text, QuorvelFont::bodyNormal());
+    // A long caption wraps on a narrow window rather than widen the page.
+    label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kMutedSlate)));
     return label;
 }

@@ -32,6 +32,8 @@ void ActionButton::setWrapsText(bool wraps)
     m_wrapsText = wraps;
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(wraps);
+    // A layout may then give it less than its one line (down to its longest word).
+    policy.setHorizontalPolicy(wraps ? QSizePolicy::Preferred : QSizePolicy::Minimum);
     // A fixed height would stay that of one line.
     policy.setVerticalPolicy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     setSizePolicy(policy);

@@ -63,6 +63,7 @@ void NavTab::setCompact(bool compact)
     m_text->setVisible(!icon);
     m_text->setText(icon ? QString() : (compact && !m_item.shortLabel.isEmpty() ? m_item.shortLabel : m_item.label));
     setToolTip(compact ? m_item.label : QString());
+    updateGeometry();
     update();
 }
 
@@ -130,6 +131,9 @@ TabNav::TabNav(std::vector<NavItemDescriptor> items, int compactBelowWidth, QWid
     outer->addStretch(5);
     outer->addWidget(m_row, 90);
     outer->addStretch(5);
+    // Made on a narrow window (a rebuild after a change of language), the bar is compact from the
+    // start: with its full labels for a moment, it would hold the window wider than they allow.
+    if (parent) follow();
 }
 
 bool TabNav::eventFilter(QObject* watched, QEvent* event)
@@ -163,6 +167,9 @@ void TabNav::follow()
     if (compact == m_compact && !m_tabs.empty() && m_tabs.front()->isCompact() == compact) return;
     m_compact = compact;
     for (NavTab* tab : m_tabs) tab->setCompact(compact);
+    // The bar's least width follows its tabs' (icons or short labels are narrower): the window
+    // may then be as narrow as they allow, not as the full labels did.
+    updateGeometry();
 }
 
 }  // namespace tessaly
