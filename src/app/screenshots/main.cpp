@@ -733,6 +733,10 @@ bool forEachVaultListWindow(const QString& outputFolder, int height, bool withVa
         window.showApp(new VaultListScreen);
         window.show();
         settle();
+        // Active, as the user's window is: the field a page gives the keys shows its caret and frame.
+        window.activateWindow();
+        QTest::qWaitForWindowActive(&window, 1000);
+        settle();
         if (!render(shot, window, *window.navigator(), width)) return false;
         showSampleVaults(false);
         return true;
@@ -752,10 +756,10 @@ QCoro::Task<CheckPasswordResult> sampleTemporisedPassword(std::string)
 int renderVaultPages(const QString& outputFolder)
 {
     const bool rendered = forEachVaultListWindow(outputFolder, 760, false, [&](const Shot& shot, MainWindow& window, Navigator& navigator, int width) {
-        if (!shot(QStringLiteral("vault_list_empty"), window.grab().toImage())) return false;
+        if (!shot(QStringLiteral("vault_list_empty"), grabAtWidth(window, width))) return false;
         showSampleVaults(true);
         settle();
-        shot(QStringLiteral("vault_list"), window.grab().toImage());
+        shot(QStringLiteral("vault_list"), grabAtWidth(window, width));
 
         showDeletionConfirmationDialog(
             &window,
@@ -791,82 +795,85 @@ int renderVaultPages(const QString& outputFolder)
         }
         closeDialogs();
 
+        // The dialogs above took the activation with them (no window manager gives it back here).
+        window.activateWindow();
+        QTest::qWaitForWindowActive(&window, 1000);
         navigator.push(new CreateVaultScreen);
         settle();
-        shot(QStringLiteral("create_vault"), window.grab().toImage());
+        shot(QStringLiteral("create_vault"), grabAtWidth(window, width));
         navigator.push(new CreatePersoVaultScreen);
         settle();
-        shot(QStringLiteral("create_perso_vault"), window.grab().toImage());
+        shot(QStringLiteral("create_perso_vault"), grabAtWidth(window, width));
         auto* virgin = new CreateVirginVaultScreen;
         navigator.push(virgin);
         settle();
-        shot(QStringLiteral("create_virgin_vault"), window.grab().toImage());
+        shot(QStringLiteral("create_virgin_vault"), grabAtWidth(window, width));
         auto* name = virgin->findChild<QLineEdit*>(QStringLiteral("vaultNameField"));
         name->setFocus();
         QTest::keyClicks(name, QStringLiteral("Personal"));
         settle();
-        shot(QStringLiteral("create_virgin_vault_name_taken"), window.grab().toImage());
+        shot(QStringLiteral("create_virgin_vault_name_taken"), grabAtWidth(window, width));
         name->clear();
         QTest::keyClicks(name, QStringLiteral("Travel"));
         virgin->findChild<QCheckBox*>(QStringLiteral("termsCheckBox"))->setChecked(true);
         settle();
-        shot(QStringLiteral("create_virgin_vault_ready"), window.grab().toImage());
+        shot(QStringLiteral("create_virgin_vault_ready"), grabAtWidth(window, width));
 
         navigator.maybePop();
         settle();
         auto* perso = qobject_cast<CreatePersoVaultScreen*>(navigator.top());
         perso->choose(PersoVaultCreationChoice::sync);
         settle();
-        shot(QStringLiteral("create_perso_vault_sync"), window.grab().toImage());
+        shot(QStringLiteral("create_perso_vault_sync"), grabAtWidth(window, width));
         auto* pairing = new VaultPairingScreen;
         navigator.push(pairing);
         settle();
-        shot(QStringLiteral("vault_pairing"), window.grab().toImage());
+        shot(QStringLiteral("vault_pairing"), grabAtWidth(window, width));
         QTest::keyClicks(pairing->findChild<QLineEdit*>(QStringLiteral("vaultNameField")), QStringLiteral("Laptop"));
         QTest::keyClicks(pairing->findChild<QLineEdit*>(QStringLiteral("transferCodeField")), QStringLiteral("3f2a9c1e-Kq82mZxT"));
         pairing->onContinuePressed();
         settle();
-        shot(QStringLiteral("vault_pairing_wrong_format"), window.grab().toImage());
+        shot(QStringLiteral("vault_pairing_wrong_format"), grabAtWidth(window, width));
         navigator.maybePop();
         perso->choose(PersoVaultCreationChoice::recover);
         navigator.push(new RecoverVaultScreen);
         settle();
-        shot(QStringLiteral("recover_vault"), window.grab().toImage());
+        shot(QStringLiteral("recover_vault"), grabAtWidth(window, width));
         navigator.popToRoot();
         navigator.push(new ForgottenPasswordScreen(0));
         settle();
-        shot(QStringLiteral("forgotten_password"), window.grab().toImage());
+        shot(QStringLiteral("forgotten_password"), grabAtWidth(window, width));
         navigator.popToRoot();
         auto* proSetup = new CreateProVaultScreen(QStringLiteral("https://org.example/1"));
         navigator.push(proSetup);
         settle();
-        shot(QStringLiteral("pro_setup_url_from_link"), window.grab().toImage());
+        shot(QStringLiteral("pro_setup_url_from_link"), grabAtWidth(window, width));
         proSetup->findChild<QLineEdit*>(QStringLiteral("proSetupUrlField"))->setText(QStringLiteral("http://org.example/1"));
         proSetup->submit();
         settle();
-        shot(QStringLiteral("pro_setup_url_refused"), window.grab().toImage());
+        shot(QStringLiteral("pro_setup_url_refused"), grabAtWidth(window, width));
         const ProVaultConfig organisation{"Tessaly Demo", false, std::vector<SSOConfig>{{"https://org.example/oidc", "tessaly-demo"}}};
         auto* ssoChoice = new ProVaultSsoOrMailConfigScreen(organisation, QStringLiteral("https://org.example/1"));
         navigator.push(ssoChoice);
         settle();
-        shot(QStringLiteral("pro_setup_sso_or_mail"), window.grab().toImage());
+        shot(QStringLiteral("pro_setup_sso_or_mail"), grabAtWidth(window, width));
         ssoChoice->choose(EnrollmentMethod::sso);
         settle();
-        shot(QStringLiteral("pro_setup_sso_chosen"), window.grab().toImage());
+        shot(QStringLiteral("pro_setup_sso_chosen"), grabAtWidth(window, width));
         navigator.push(new ProVaultEmailSetupScreen(organisation, QStringLiteral("https://org.example/1")));
         settle();
-        shot(QStringLiteral("pro_setup_email"), window.grab().toImage());
+        shot(QStringLiteral("pro_setup_email"), grabAtWidth(window, width));
         navigator.push(new EmailConfirmationScreen(0));
         settle();
-        shot(QStringLiteral("pro_setup_code"), window.grab().toImage());
+        shot(QStringLiteral("pro_setup_code"), grabAtWidth(window, width));
         navigator.popToRoot();
         auto pairingState = PairingCodeStateNotifier::ready();
         navigator.push(new ConnectNewDeviceScreen(pairingState));
         settle();
-        shot(QStringLiteral("connect_new_device"), window.grab().toImage());
+        shot(QStringLiteral("connect_new_device"), grabAtWidth(window, width));
         pairingState->setValue(PairingCodeSuccess{"3f2a9c1e7b4d4e0f9a8b6c5d4e3f2a1b-Kq82mZxT-p4Lw9sVd"});
         settle();
-        shot(QStringLiteral("connect_new_device_code"), window.grab().toImage());
+        shot(QStringLiteral("connect_new_device_code"), grabAtWidth(window, width));
         navigator.popToRoot();
         settle();
 
@@ -874,19 +881,36 @@ int renderVaultPages(const QString& outputFolder)
             QCoreApplication::translate("CreateMasterPasswordScreen", "Choose a master password"), false);
         navigator.push(master);
         settle();
-        shot(QStringLiteral("master_password_empty"), window.grab().toImage());
+        shot(QStringLiteral("master_password_empty"), grabAtWidth(window, width));
         auto* password = master->findChild<QLineEdit*>(QStringLiteral("masterPasswordField"));
         auto* repeat = master->findChild<QLineEdit*>(QStringLiteral("repeatPasswordField"));
         QTest::keyClicks(password, QStringLiteral("tessaly2024"));
         QTest::keyClicks(repeat, QStringLiteral("tessaly2025"));
         QTest::qWait(300);
-        shot(QStringLiteral("master_password_weak"), window.grab().toImage());
+        shot(QStringLiteral("master_password_weak"), grabAtWidth(window, width));
         password->clear();
         repeat->clear();
         QTest::keyClicks(password, QStringLiteral("crumpet velvet orbit lantern"));
         QTest::keyClicks(repeat, QStringLiteral("crumpet velvet orbit lantern"));
         QTest::qWait(300);
-        shot(QStringLiteral("master_password_strong"), window.grab().toImage());
+        shot(QStringLiteral("master_password_strong"), grabAtWidth(window, width));
+        navigator.popToRoot();
+        settle();
+
+        // The organisation's form: the rule lines' room is there from the start, and the focus
+        // shows on whatever holds it (here the password's eye, reached by Tab after both fields).
+        window.activateWindow();
+        auto* strict = new CreateMasterPasswordScreen(
+            QCoreApplication::translate("CreateMasterPasswordScreen", "Choose a master password"), true);
+        navigator.push(strict);
+        settle();
+        shot(QStringLiteral("master_password_pro_empty"), grabAtWidth(window, width));
+        QTest::keyClicks(strict->findChild<QLineEdit*>(QStringLiteral("masterPasswordField")), QStringLiteral("a"));
+        QTest::qWait(300);
+        shot(QStringLiteral("master_password_pro_rules"), grabAtWidth(window, width));
+        strict->findChild<QWidget*>(QStringLiteral("masterPasswordEye"))->setFocus(Qt::TabFocusReason);
+        settle();
+        shot(QStringLiteral("master_password_pro_eye_focused"), grabAtWidth(window, width));
         navigator.popToRoot();
 
         // The vault page of either kind, as the vault would show once synchronised (no vault
@@ -901,13 +925,13 @@ int renderVaultPages(const QString& outputFolder)
             ToastHost::current()->clearAll();
             synchronizationState().setValue(SyncState::success);
             settle();
-            shot(QStringLiteral("vault_page_%1").arg(kind), window.grab().toImage());
+            shot(QStringLiteral("vault_page_%1").arg(kind), grabAtWidth(window, width));
             for (auto* view : window.findChildren<CredentialsView*>()) {
                 // Earlier vault pages may still lie under this one.
                 if (!view->isVisible()) continue;
                 view->setAddMenuOpen(true);
                 settle();
-                shot(QStringLiteral("vault_page_%1_add_menu").arg(kind), window.grab().toImage());
+                shot(QStringLiteral("vault_page_%1_add_menu").arg(kind), grabAtWidth(window, width));
                 view->setAddMenuOpen(false);
                 settle();
             }
@@ -920,14 +944,14 @@ int renderVaultPages(const QString& outputFolder)
             if (auto* field = window.findChild<QLineEdit*>(QStringLiteral("searchField"))) QTest::keyClicks(field, QStringLiteral("bank"));
             QTest::qWait(300);
             settle();
-            shot(QStringLiteral("vault_page_%1_search_failed_sync").arg(kind), window.grab().toImage());
+            shot(QStringLiteral("vault_page_%1_search_failed_sync").arg(kind), grabAtWidth(window, width));
             synchronizationState().setValue(SyncState::success);
             setSearch(std::string());
             if (!isPro) {
                 // Selection mode, then the folder and filter dialogs over the page.
                 SelectedCredentials::selectAll({});
                 settle();
-                shot(QStringLiteral("vault_page_perso_selection"), window.grab().toImage());
+                shot(QStringLiteral("vault_page_perso_selection"), grabAtWidth(window, width));
                 SelectedCredentials::reset();
                 settle();
                 const std::pair<QString, std::function<void()>> dialogs[] = {
@@ -957,10 +981,10 @@ int renderVaultPages(const QString& outputFolder)
                 isLoadingProDevicesNotifier().setValue(false);
                 if (auto* tab = window.findChild<QAbstractButton*>(QStringLiteral("vaultTab_devices"))) tab->click();
                 settle();
-                shot(QStringLiteral("vault_page_pro_devices"), window.grab().toImage());
+                shot(QStringLiteral("vault_page_pro_devices"), grabAtWidth(window, width));
                 proDevicesErrorNotifier().setValue(true);
                 settle();
-                shot(QStringLiteral("vault_page_pro_devices_error"), window.grab().toImage());
+                shot(QStringLiteral("vault_page_pro_devices_error"), grabAtWidth(window, width));
                 resetProDevices();
             }
             currentVault().setValue(std::nullopt);
@@ -1053,16 +1077,22 @@ int renderAccountPages(const QString& outputFolder)
 
         navigator.push(new InternetAccountCreationScreen);
         settle();
-        shot(QStringLiteral("account_creation"), window.grab().toImage());
+        shot(QStringLiteral("account_creation"), grabAtWidth(window, width));
         auto* title = navigator.top()->findChild<QLineEdit*>(QStringLiteral("titleFieldInput"));
         QTest::keyClicks(title, QStringLiteral("go"));
         QTest::keyClicks(navigator.top()->findChild<QLineEdit*>(QStringLiteral("passwordFieldInput")), QStringLiteral("password1"));
         navigator.top()->findChild<QLineEdit*>(QStringLiteral("passwordFieldInput"))->setFocus();
         settle();
-        shot(QStringLiteral("account_creation_typed"), window.grab().toImage());
+        shot(QStringLiteral("account_creation_typed"), grabAtWidth(window, width));
+        // The toast of a copied password stands clear of Save.
+        TessalyNotifications::success(QCoreApplication::translate("tessaly::ClipboardButton", "%1 copied to clipboard")
+                                          .arg(QCoreApplication::translate("PasswordGenerator", "Password")));
+        settle();
+        shot(QStringLiteral("account_creation_copied_toast"), grabAtWidth(window, width));
+        ToastHost::current()->clearAll();
         navigator.top()->findChild<InternetAccountForm*>()->submit();
         settle();
-        shot(QStringLiteral("account_creation_saved_without_vault"), window.grab().toImage());
+        shot(QStringLiteral("account_creation_saved_without_vault"), grabAtWidth(window, width));
         ToastHost::current()->clearAll();
         navigator.popToRoot();
 
@@ -1074,7 +1104,7 @@ int renderAccountPages(const QString& outputFolder)
                   new InternetAccountForm(std::move(settings), {}));
         navigator.push(edition);
         settle();
-        shot(QStringLiteral("account_edition_with_key"), window.grab().toImage());
+        shot(QStringLiteral("account_edition_with_key"), grabAtWidth(window, width));
         navigator.popToRoot();
 
         auto generated = showPasswordGeneratorBottomSheet(&window);
@@ -1085,13 +1115,13 @@ int renderAccountPages(const QString& outputFolder)
         settle();
         QTest::keyClicks(navigator.top()->findChild<QLineEdit*>(QStringLiteral("totpKeyInput")), QStringLiteral("jbsw-y3dp ehpk-3pxp"));
         settle();
-        shot(QStringLiteral("totp_key_entry"), window.grab().toImage());
+        shot(QStringLiteral("totp_key_entry"), grabAtWidth(window, width));
         navigator.popToRoot();
 
         const DateTime now = DateTime::now();
         navigator.push(new PasswordHistory({{"sample", "first-Horse-1", now}, {"sample", "correct-Horse-7", now}}, [](QString) {}));
         settle();
-        shot(QStringLiteral("password_history"), window.grab().toImage());
+        shot(QStringLiteral("password_history"), grabAtWidth(window, width));
         navigator.popToRoot();
 
         for (const bool access : {true, false}) {
@@ -1108,13 +1138,13 @@ int renderAccountPages(const QString& outputFolder)
             settle();
             if (auto* generate = content->findChild<QToolButton*>(QStringLiteral("generateTotpButton"))) generate->click();
             settle();
-            shot(access ? QStringLiteral("account_tile") : QStringLiteral("account_tile_blind"), window.grab().toImage());
+            shot(access ? QStringLiteral("account_tile") : QStringLiteral("account_tile_blind"), grabAtWidth(window, width));
             navigator.popToRoot();
         }
 
         navigator.push(new SecureCodeCreationScreen);
         settle();
-        shot(QStringLiteral("code_creation"), window.grab().toImage());
+        shot(QStringLiteral("code_creation"), grabAtWidth(window, width));
         navigator.popToRoot();
         settle();
 
@@ -1123,7 +1153,7 @@ int renderAccountPages(const QString& outputFolder)
             {{RequestableField::firstname, "First name", true}, {RequestableField::email, "E-mail", true},
              {RequestableField::phoneNumber, "Phone", std::nullopt}, {RequestableField::newsletterConsent, "news", std::nullopt}}));
         settle();
-        shot(QStringLiteral("connector_creation"), window.grab().toImage());
+        shot(QStringLiteral("connector_creation"), grabAtWidth(window, width));
         navigator.popToRoot();
         const auto connector = std::make_shared<const ConnectorAccountState>(ConnectorAccountState::Fields{
             .id = "k", .name = "Shop", .parentID = "0_0", .url = "https://shop.example.com/connect", .login = "u-1",
@@ -1132,7 +1162,7 @@ int renderAccountPages(const QString& outputFolder)
                             boost::json::object{{"type", "email"}, {"key", "E-mail"}, {"value", {{"address", "ann@example.com"}}}}}});
         navigator.push(new EditConnectorAccountScreen(connector));
         settle();
-        shot(QStringLiteral("connector_edition"), window.grab().toImage());
+        shot(QStringLiteral("connector_edition"), grabAtWidth(window, width));
         navigator.popToRoot();
         {
             auto* page = new QWidget;
@@ -1142,7 +1172,7 @@ int renderAccountPages(const QString& outputFolder)
             column->addStretch();
             navigator.push(page);
             settle();
-            shot(QStringLiteral("connector_tile"), window.grab().toImage());
+            shot(QStringLiteral("connector_tile"), grabAtWidth(window, width));
             navigator.popToRoot();
         }
         showRequestConnectorAccountTitlePage(&window, std::string("shop.example.com"));
@@ -1169,7 +1199,7 @@ int renderPaymentAndImportPages(const QString& outputFolder)
     const auto iban = std::make_shared<const IbanState>(IbanState::Fields{
         .id = "iban-1", .ibanTitle = "Compte <b>courant</b>", .ibanNumber = "FR7630006000011234567890189",
         .bic = "AGRIFRPP882", .holderName = "JEAN DUPONT"});
-    const bool rendered = forEachVaultListWindow(outputFolder, 760, true, [&](const Shot& shot, MainWindow& window, Navigator& navigator, int) {
+    const bool rendered = forEachVaultListWindow(outputFolder, 760, true, [&](const Shot& shot, MainWindow& window, Navigator& navigator, int width) {
 
         setCurrentVault(2, false);
         navigator.push(new VaultScreen(false, false));
@@ -1179,16 +1209,16 @@ int renderPaymentAndImportPages(const QString& outputFolder)
         ToastHost::current()->clearAll();
         synchronizationState().setValue(SyncState::success);
         settle();
-        shot(QStringLiteral("payments_empty"), window.grab().toImage());
+        shot(QStringLiteral("payments_empty"), grabAtWidth(window, width));
         if (auto* hint = window.findChild<SafetyHintTile*>()) {
             QTest::mouseClick(hint, Qt::LeftButton, {}, QPoint(8, 8));
             settle();
-            shot(QStringLiteral("payments_hint_open"), window.grab().toImage());
+            shot(QStringLiteral("payments_hint_open"), grabAtWidth(window, width));
         }
         if (auto* view = window.findChild<PaymentsView*>()) {
             view->addMenuOpen().setValue(true);
             settle();
-            shot(QStringLiteral("payments_add_menu"), window.grab().toImage());
+            shot(QStringLiteral("payments_add_menu"), grabAtWidth(window, width));
             view->addMenuOpen().setValue(false);
             settle();
         }
@@ -1205,7 +1235,7 @@ int renderPaymentAndImportPages(const QString& outputFolder)
         tileColumn->addStretch(1);
         navigator.push(tiles);
         settle();
-        shot(QStringLiteral("payment_tiles"), window.grab().toImage());
+        shot(QStringLiteral("payment_tiles"), grabAtWidth(window, width));
         if (auto* menuButton = tiles->findChild<PaymentActionMenu*>()) {
             QMenu* menu = menuButton->menu();
             menu->popup(menuButton->mapToGlobal(QPoint(menuButton->width() - 160, menuButton->height())));
@@ -1217,7 +1247,7 @@ int renderPaymentAndImportPages(const QString& outputFolder)
         settle();
         if (auto* save = window.findChild<QPushButton*>(QStringLiteral("paymentSaveButton"))) save->click();
         settle();
-        shot(QStringLiteral("credit_card_form_errors"), window.grab().toImage());
+        shot(QStringLiteral("credit_card_form_errors"), grabAtWidth(window, width));
         navigator.popToRoot();
         navigator.push(new IbanCreationScreen);
         settle();
@@ -1225,7 +1255,7 @@ int renderPaymentAndImportPages(const QString& outputFolder)
         if (auto* field = window.findChild<QLineEdit*>(QStringLiteral("bicFieldInput"))) field->setText(QStringLiteral("AGRIFRPP8"));
         if (auto* save = window.findChild<QPushButton*>(QStringLiteral("paymentSaveButton"))) save->click();
         settle();
-        shot(QStringLiteral("iban_form_errors"), window.grab().toImage());
+        shot(QStringLiteral("iban_form_errors"), grabAtWidth(window, width));
         navigator.popToRoot();
 
         // An import's result over the vault page it returns to: the toast, then the question
@@ -1249,11 +1279,11 @@ int renderPaymentAndImportPages(const QString& outputFolder)
 
         navigator.push(new ImportCredentialsScreen);
         settle();
-        shot(QStringLiteral("import_page"), window.grab().toImage());
+        shot(QStringLiteral("import_page"), grabAtWidth(window, width));
         if (auto* scroll = navigator.top()->findChild<QScrollArea*>()) {
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             settle();
-            shot(QStringLiteral("import_page_bottom"), window.grab().toImage());
+            shot(QStringLiteral("import_page_bottom"), grabAtWidth(window, width));
         }
         for (const auto& [manager, data] : getPasswordManagersMap()) {
             if (manager != PasswordManager::firefox && manager != PasswordManager::chromeDesktop) continue;
@@ -1271,7 +1301,7 @@ int renderPaymentAndImportPages(const QString& outputFolder)
         showChooseVaultToUnlockPage(&window, [] {}, [](std::int64_t, bool) {}, false,
                                     QStringLiteral("Choose the vault in which to add this TOTP code."));
         settle();
-        shot(QStringLiteral("vault_chooser"), window.grab().toImage());
+        shot(QStringLiteral("vault_chooser"), grabAtWidth(window, width));
         navigator.popToRoot();
         settle();
 
@@ -1295,7 +1325,7 @@ int renderPaymentAndImportPages(const QString& outputFolder)
         scrollRecoveries->setWidget(recoveries);
         navigator.push(scrollRecoveries);
         settle();
-        shot(QStringLiteral("recovery_summaries"), window.grab().toImage());
+        shot(QStringLiteral("recovery_summaries"), grabAtWidth(window, width));
         navigator.popToRoot();
         return true;
     });
@@ -1312,10 +1342,10 @@ int renderContactPages(const QString& outputFolder)
         auto* list = new ContactListView;
         navigator.push(list);
         settle();
-        if (!shot(QStringLiteral("contacts_list_empty"), window.grab().toImage())) return false;
+        if (!shot(QStringLiteral("contacts_list_empty"), grabAtWidth(window, width))) return false;
         list->setSpeedDialOpen(true);
         settle();
-        shot(QStringLiteral("contacts_speed_dial"), window.grab().toImage());
+        shot(QStringLiteral("contacts_speed_dial"), grabAtWidth(window, width));
 
         auto* tiles = new QWidget;
         auto* column = new QVBoxLayout(tiles);
@@ -1328,7 +1358,7 @@ int renderContactPages(const QString& outputFolder)
         column->addStretch(1);
         navigator.push(tiles);
         settle();
-        shot(QStringLiteral("contacts_tiles"), window.grab().toImage());
+        shot(QStringLiteral("contacts_tiles"), grabAtWidth(window, width));
         if (auto* button = tiles->findChild<QToolButton*>(QStringLiteral("contactMenuButton_2"))) {
             QMenu* menu = button->menu();
             menu->popup(button->mapToGlobal(QPoint(0, button->height())));
@@ -1346,10 +1376,13 @@ int renderContactPages(const QString& outputFolder)
             {QStringLiteral("contact_master_password_to_restore"),
              new ContactMasterPasswordToRestoreScreen(QStringLiteral("Bob"), expiry, code)},
         };
+        // The menu above took the activation with it.
+        window.activateWindow();
+        QTest::qWaitForWindowActive(&window, 1000);
         for (const auto& [name, page] : pages) {
             navigator.push(page);
             settle();
-            shot(name, window.grab().toImage());
+            shot(name, grabAtWidth(window, width));
         }
         showTrustedContactPicker(&window, {TrustedContactState({.id = "1", .name = "Bob"}), TrustedContactState({.id = "2", .name = "Carol"})});
         if (QDialog* dialog = openedDialog()) shot(QStringLiteral("dialog_trusted_contact_picker"), withDialog(window, dialog));

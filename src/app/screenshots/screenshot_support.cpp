@@ -40,6 +40,15 @@ bool forEachLanguageAndWidth(const QString& outputFolder, const std::function<bo
     return true;
 }
 
+QImage grabAtWidth(QWidget& window, int width)
+{
+    for (int step = 0; step < 10 && window.width() != width; ++step) {
+        window.resize(width, window.height());
+        settle();
+    }
+    return window.grab().toImage();
+}
+
 QImage withDialog(QWidget& window, QDialog* dialog)
 {
     QImage image = window.grab().toImage();

@@ -21,6 +21,10 @@ using Shot = std::function<bool(const QString& name, const QImage& image)>;
 // Runs render once for each language and width, stopping at the first that returns false.
 bool forEachLanguageAndWidth(const QString& outputFolder, const std::function<bool(const Shot&, int width)>& render);
 
+// The window as drawn at that width, narrowed first as a user drags it: a page that was wider a
+// moment ago (full tab labels, a wider page) let it go only as its layouts caught up.
+QImage grabAtWidth(QWidget& window, int width);
+
 // The open dialog drawn centred over its window, the window dimmed as the desktop would.
 QImage withDialog(QWidget& window, QDialog* dialog);
 // The dialog shown last, after the event loop had a few turns to show it; null when none.

@@ -318,16 +318,22 @@ void shootDialog(const Shot& shot, MainWindow& window, const QString& name)
     closeDialogs();
 }
 
-void shootPersonalVault(const Shot& shot, MainWindow& window, const std::string& household)
+void shootPersonalVault(const Shot& shot, MainWindow& window, const std::string& household, int width)
 {
     openVaultPage(window);
     auto* list = waitShown<CredentialListFolded>(window, QStringLiteral("credentialList"));
-    shot(QStringLiteral("vault_content"), window.grab().toImage());
+    shot(QStringLiteral("vault_content"), grabAtWidth(window, width));
     list->tapRow(rowOf(list, QStringLiteral("Chess")));
     settle();
-    shot(QStringLiteral("vault_content_open_tile"), window.grab().toImage());
+    shot(QStringLiteral("vault_content_open_tile"), grabAtWidth(window, width));
     list->tapRow(rowOf(list, QStringLiteral("Chess")));
     settle();
+    // The row the keyboard is on, framed around its tile.
+    window.activateWindow();
+    list->view()->setFocus(Qt::TabFocusReason);
+    list->view()->setCurrentIndex(list->model()->index(rowOf(list, QStringLiteral("Mail"))));
+    settle();
+    shot(QStringLiteral("vault_content_keyboard"), grabAtWidth(window, width));
     const std::pair<const char*, QString> menus[] = {{"vault_content_folder_menu", QStringLiteral("Banks")},
                                                      {"vault_content_credential_menu", QStringLiteral("Forum")},
                                                      {"vault_content_shared_folder_menu", QStringLiteral("Household")}};
@@ -341,41 +347,41 @@ void shootPersonalVault(const Shot& shot, MainWindow& window, const std::string&
     shootDialog(shot, window, QStringLiteral("vault_content_folder_picker"));
     for (const char* name : {"Mail", "Forum"}) SelectedCredentials::select(elementNamed(name));
     settle();
-    shot(QStringLiteral("vault_content_selection"), window.grab().toImage());
+    shot(QStringLiteral("vault_content_selection"), grabAtWidth(window, width));
     SelectedCredentials::reset();
     setSearch("bank");
     settle();
-    shot(QStringLiteral("vault_content_search"), window.grab().toImage());
+    shot(QStringLiteral("vault_content_search"), grabAtWidth(window, width));
     setSearch(std::string());
     settle();
 
     clickTab(window, "vaultTab_trash");
     auto* trash = waitShown<CredentialListFolded>(window, QStringLiteral("credentialList"));
-    shot(QStringLiteral("trash_content"), window.grab().toImage());
+    shot(QStringLiteral("trash_content"), grabAtWidth(window, width));
     trash->openRowMenu(rowOf(trash, QStringLiteral("Archive")));
     shot(QStringLiteral("trash_menu"), withMenus(window));
     clickTab(window, "vaultTab_devices");
-    shot(QStringLiteral("devices_perso"), window.grab().toImage());
+    shot(QStringLiteral("devices_perso"), grabAtWidth(window, width));
     window.navigator()->push(new PersoSharedVaultInfosScreen(household, QStringLiteral("Household")));
     waitIdle();
-    shot(QStringLiteral("perso_shared_accesses"), window.grab().toImage());
+    shot(QStringLiteral("perso_shared_accesses"), grabAtWidth(window, width));
     window.navigator()->popToRoot();
     settle();
 }
 
-void shootOrganisation(const Shot& shot, MainWindow& window, const Organisation& organisation, bool first)
+void shootOrganisation(const Shot& shot, MainWindow& window, const Organisation& organisation, bool first, int width)
 {
     Navigator& navigator = *window.navigator();
     setCurrentVault(organisation.ann, true);
     openVaultPage(window);
-    shot(QStringLiteral("vault_content_pro"), window.grab().toImage());
+    shot(QStringLiteral("vault_content_pro"), grabAtWidth(window, width));
     auto* list = waitShown<CredentialListFolded>(window, QStringLiteral("credentialList"));
     list->openRowMenu(rowOf(list, QStringLiteral("Team")));
     shot(QStringLiteral("vault_content_pro_shared_menu"), withMenus(window));
     clickTab(window, "vaultTab_devices");
     waitShown(window, QStringLiteral("connectNewDeviceButton"));
     waitIdle();
-    shot(QStringLiteral("devices_pro"), window.grab().toImage());
+    shot(QStringLiteral("devices_pro"), grabAtWidth(window, width));
     waitShown<QAbstractButton>(window, QStringLiteral("connectNewDeviceButton"))->click();
     shootDialog(shot, window, QStringLiteral("devices_pro_connect"));
     clickTab(window, "vaultTab_credentials");
@@ -383,7 +389,7 @@ void shootOrganisation(const Shot& shot, MainWindow& window, const Organisation&
                                   QStringLiteral("Team"));
     waitShown(window, QStringLiteral("recipientLine"));
     waitIdle();
-    shot(QStringLiteral("pro_recipients"), window.grab().toImage());
+    shot(QStringLiteral("pro_recipients"), grabAtWidth(window, width));
     for (QWidget* line : window.findChildren<QWidget*>(QStringLiteral("recipientLine"))) {
         auto* menu = line->isVisible() ? line->findChild<QMenu*>(QStringLiteral("recipientMenu")) : nullptr;
         if (!menu) continue;
@@ -397,7 +403,7 @@ void shootOrganisation(const Shot& shot, MainWindow& window, const Organisation&
     if (auto* search = shown<QLineEdit>(window, QStringLiteral("recipientSearchField"))) QTest::keyClicks(search, QStringLiteral("acme"));
     QTest::qWait(400);
     waitIdle();
-    shot(QStringLiteral("pro_recipient_addition"), window.grab().toImage());
+    shot(QStringLiteral("pro_recipient_addition"), grabAtWidth(window, width));
     navigator.popToRoot();
     currentVault().setValue(std::nullopt);
     settle();
@@ -405,28 +411,30 @@ void shootOrganisation(const Shot& shot, MainWindow& window, const Organisation&
     navigator.push(new ProVaultFallbackRecoveryPage(organisation.carol));
     waitIdle();
     if (first) {
-        shot(QStringLiteral("pro_fallback_recovery"), window.grab().toImage());
+        shot(QStringLiteral("pro_fallback_recovery"), grabAtWidth(window, width));
         waitShown<QAbstractButton>(window, QStringLiteral("fallbackRecoveryStart"))->click();
         for (const char* field : {"masterPasswordField", "repeatPasswordField"}) {
             auto* input = waitShown<QLineEdit>(window, QString::fromLatin1(field));
             input->setFocus();
             QTest::keyClicks(input, QString::fromLatin1(kRecoveryPassword));
         }
-        shot(QStringLiteral("pro_fallback_recovery_new_password"), window.grab().toImage());
+        shot(QStringLiteral("pro_fallback_recovery_new_password"), grabAtWidth(window, width));
         QTest::keyClick(shown(window, QStringLiteral("repeatPasswordField")), Qt::Key_Return);
         spinUntil([&] { return navigator.top() && navigator.top()->objectName() == QStringLiteral("proVaultFallbackRecoveryPage"); });
     }
     waitShown(window, QStringLiteral("proVaultPasswordShamirRecovery"));
     waitIdle();
-    shot(QStringLiteral("pro_fallback_recovery_pending"), window.grab().toImage());
+    shot(QStringLiteral("pro_fallback_recovery_pending"), grabAtWidth(window, width));
     navigator.popToRoot();
 
     setCurrentVault(organisation.holders[0], true);
     auto* approval = new ShamirApprovalPage;
     navigator.push(approval);
+    // The page opens on whichever list arrived first holding something: the recovery tab is asked for.
+    approval->selectTab(ShamirApprovalPage::Tab::recoveryRequests);
     waitShown(window, QStringLiteral("shamirRecoveryHeadline"));
     waitIdle();
-    shot(QStringLiteral("shamir_approval"), window.grab().toImage());
+    shot(QStringLiteral("shamir_approval"), grabAtWidth(window, width));
     waitShown<QAbstractButton>(window, QStringLiteral("shamirRecoveryApprove"))->click();
     if (QDialog* dialog = openedDialog()) {
         if (auto* check = dialog->findChild<QCheckBox*>(QStringLiteral("shamirIdentityChecked"))) check->click();
@@ -435,13 +443,13 @@ void shootOrganisation(const Shot& shot, MainWindow& window, const Organisation&
     closeDialogs();
     approval->selectTab(ShamirApprovalPage::Tab::configChange);
     waitIdle();
-    shot(QStringLiteral("shamir_config_change"), window.grab().toImage());
+    shot(QStringLiteral("shamir_config_change"), grabAtWidth(window, width));
     navigator.popToRoot();
     currentVault().setValue(std::nullopt);
 
     openProVaultResetPasswordScreen(organisation.bob);
     waitIdle();
-    shot(QStringLiteral("pro_reset_password"), window.grab().toImage());
+    shot(QStringLiteral("pro_reset_password"), grabAtWidth(window, width));
     navigator.popToRoot();
     settle();
 }
@@ -475,8 +483,8 @@ int renderVaultContentPages(const QString& outputFolder)
             settle();
             shot(QStringLiteral("vault_list_with_vaults"), window.grab().toImage());
             setCurrentVault(family, false);
-            shootPersonalVault(shot, window, household);
-            shootOrganisation(shot, window, colleagues, first);
+            shootPersonalVault(shot, window, household, width);
+            shootOrganisation(shot, window, colleagues, first, width);
             first = false;
             return true;
         });
