@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "model/pro/applier_work.h"
 #include "pro_access_fixture.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_lookups.h"
@@ -73,6 +74,29 @@ TEST_F(ProImportStory, AnUploadLostInTransportKeepsTheFileThenTheNextImportIsSen
     EXPECT_FALSE(vault->hasUnsentEvents());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
     EXPECT_EQ(vault->unlockedState()->internetAccounts().size(), 1u);
+}
+
+// The synchronisation after an import applies one creation per row to the vault's content: each
+// costs a look at the few elements it names, not a search of the whole vault (with n rows, n times
+// n looks froze the window for minutes).
+TEST_F(ProImportStory, ApplyingTheImportedRowsCostsWorkInProportionToThem)
+{
+    const auto vault = unlockedCurrentVault("import-scale");
+    constexpr int kRows = 3000;
+    std::string csv = "name,url,username,password,folder\n";
+    for (int i = 0; i < kRows; ++i) {
+        const std::string n = std::to_string(i);
+        csv += "Site " + n + ",https://site" + n + ".example,me,pw" + n + ",Folder " + std::to_string(i % 10) + "\n";
+    }
+    const std::string path = folder.filePath("many.csv").toStdString();
+    std::ofstream(path, std::ios::binary) << csv;
+
+    const std::size_t before = content_rules::elementsExamined();
+    runTask(storyOnImportPressed(request(path)), std::chrono::seconds(60));
+    EXPECT_EQ(calls, (std::vector<std::string>{"imported " + std::to_string(kRows), "confirm"}));
+    EXPECT_EQ(vault->content().internetAccountList.size(), static_cast<std::size_t>(kRows));
+    EXPECT_EQ(vault->content().folderList.size(), 10u);
+    EXPECT_LE(content_rules::elementsExamined() - before, 20u * kRows);
 }
 
 }  // namespace

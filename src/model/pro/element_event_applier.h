@@ -2,9 +2,9 @@
 
 // What the professional vault and professional shared vault appliers have in common: the
 // credential kinds (secure codes, internet accounts, connector accounts, folders, their trash)
-// and the kinds both refuse. Internal to the two appliers.
+// and the kinds both refuse. Internal to the two appliers. An applier serves one run of events
+// on one content: its lists are indexed while it lives and put in order when it ends.
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -19,7 +19,9 @@
 #include "model/elements/trashed_secure_code_dto.h"
 #include "model/events/event_kind.h"
 #include "model/events/tessaly_event_visitor.h"
+#include "model/events/tessaly_event.h"
 #include "model/pro/content_applier_rules.h"
+#include "model/pro/content_event_run.h"
 
 namespace tessaly::content_rules {
 
@@ -65,37 +67,37 @@ public:
     {
         const std::string id = r(elId);
         const bool applied =
-            create(c.secureCodeList, SecureCodeDTO{id, r(parentID), name, code, note});
+            create(m_secureCodes, SecureCodeDTO{id, r(parentID), name, code, note});
         created(EventKind::createSecureCode, id, applied);
     }
     void deleteSecureCode(Text elId, Date deletedAt) override
     {
-        moveToTrash(c.secureCodeList, c.trashedSecureCodeList, r(elId), deletedAt);
+        moveToTrash(m_secureCodes, m_trashedSecureCodes, r(elId), deletedAt);
     }
     void editSecureCodeName(Text elId, Text name, Date) override
     {
-        edit(c.secureCodeList, r(elId), [&](SecureCodeDTO& code) { code.name = name; });
+        m_secureCodes.forEach(r(elId), [&](SecureCodeDTO& code) { code.name = name; });
     }
     void editSecureCodeCode(Text elId, Text code, Date) override
     {
-        edit(c.secureCodeList, r(elId), [&](SecureCodeDTO& element) { element.code = code; });
+        m_secureCodes.forEach(r(elId), [&](SecureCodeDTO& element) { element.code = code; });
     }
     void editSecureCodeNote(Text elId, OptionalText note, Date) override
     {
-        edit(c.secureCodeList, r(elId), [&](SecureCodeDTO& code) { code.note = note; });
+        m_secureCodes.forEach(r(elId), [&](SecureCodeDTO& code) { code.note = note; });
     }
     void moveSecureCode(Text elId, Text parentID, Date) override
     {
         const std::string parent = r(parentID);
-        edit(c.secureCodeList, r(elId), [&](SecureCodeDTO& code) { code.parentID = parent; });
+        m_secureCodes.forEach(r(elId), [&](SecureCodeDTO& code) { code.parentID = parent; });
     }
     void restoreSecureCodeFromTrash(Text elId, Text newParentID) override
     {
-        restore(c.secureCodeList, c.trashedSecureCodeList, r(elId), r(newParentID));
+        restore(m_secureCodes, m_trashedSecureCodes, r(elId), r(newParentID));
     }
     void permanentlyDeleteSecureCodeFromTrash(Text elId) override
     {
-        purge(c.secureCodeList, c.trashedSecureCodeList, r(elId));
+        purge(m_secureCodes, m_trashedSecureCodes, r(elId));
     }
 
     // --- Internet accounts ----------------------------------------------------------------
@@ -105,71 +107,61 @@ public:
     {
         const std::string id = r(elId);
         const bool applied =
-            create(c.internetAccountList,
+            create(m_internetAccounts,
                    InternetAccountDTO{id, r(parentID), name, urls, login, pwd, note, totp});
         if (applied) {
-            c.passwordHistory.push_back({id, pwd, date});
+            m_history.append({id, pwd, date});
         }
         created(EventKind::createInternetAccount, id, applied);
     }
     void deleteInternetAccount(Text elId, Date deletedAt) override
     {
-        moveToTrash(c.internetAccountList, c.trashedInternetAccountList, r(elId), deletedAt);
+        moveToTrash(m_internetAccounts, m_trashedInternetAccounts, r(elId), deletedAt);
     }
     void editInternetAccountName(Text elId, Text name, Date) override
     {
-        edit(c.internetAccountList, r(elId),
-             [&](InternetAccountDTO& account) { account.name = name; });
+        m_internetAccounts.forEach(r(elId), [&](InternetAccountDTO& account) { account.name = name; });
     }
     void editInternetAccountLogin(Text elId, Text login, Date) override
     {
-        edit(c.internetAccountList, r(elId),
-             [&](InternetAccountDTO& account) { account.login = login; });
+        m_internetAccounts.forEach(r(elId), [&](InternetAccountDTO& account) { account.login = login; });
     }
     void editInternetAccountPassword(Text elId, Text pwd, Date date) override
     {
         const std::string id = r(elId);
-        edit(c.internetAccountList, id,
-             [&](InternetAccountDTO& account) { account.password = pwd; });
+        m_internetAccounts.forEach(id, [&](InternetAccountDTO& account) { account.password = pwd; });
         // Recorded even for an account the content lacks.
         PasswordHistoryEntry entry{id, pwd, date};
-        if (!m_rules.passwordEditSkipsRecordedEntry ||
-            std::find(c.passwordHistory.begin(), c.passwordHistory.end(), entry) ==
-                c.passwordHistory.end()) {
-            c.passwordHistory.push_back(std::move(entry));
+        if (!m_rules.passwordEditSkipsRecordedEntry || !m_history.records(entry)) {
+            m_history.append(std::move(entry));
         }
     }
     void editInternetAccountUrls(Text elId, Texts urls, Date) override
     {
-        edit(c.internetAccountList, r(elId),
-             [&](InternetAccountDTO& account) { account.urls = urls; });
+        m_internetAccounts.forEach(r(elId), [&](InternetAccountDTO& account) { account.urls = urls; });
     }
     void editInternetAccountNote(Text elId, OptionalText note, Date) override
     {
-        edit(c.internetAccountList, r(elId),
-             [&](InternetAccountDTO& account) { account.note = note; });
+        m_internetAccounts.forEach(r(elId), [&](InternetAccountDTO& account) { account.note = note; });
     }
     void editInternetAccountTotp(Text elId, Totp totp, Date) override
     {
-        edit(c.internetAccountList, r(elId),
-             [&](InternetAccountDTO& account) { account.totpV2 = totp; });
+        m_internetAccounts.forEach(r(elId), [&](InternetAccountDTO& account) { account.totpV2 = totp; });
     }
     void moveInternetAccount(Text elId, Text parentID, Date) override
     {
         const std::string parent = r(parentID);
-        edit(c.internetAccountList, r(elId),
-             [&](InternetAccountDTO& account) { account.parentID = parent; });
+        m_internetAccounts.forEach(r(elId), [&](InternetAccountDTO& account) { account.parentID = parent; });
     }
     void restoreInternetAccountFromTrash(Text elId, Text newParentID) override
     {
-        restore(c.internetAccountList, c.trashedInternetAccountList, r(elId), r(newParentID));
+        restore(m_internetAccounts, m_trashedInternetAccounts, r(elId), r(newParentID));
     }
     void permanentlyDeleteInternetAccountFromTrash(Text elId) override
     {
         const std::string id = r(elId);
-        purge(c.internetAccountList, c.trashedInternetAccountList, id);
-        std::erase_if(c.passwordHistory,
-                      [&](const PasswordHistoryEntry& entry) { return entry.elementID == id; });
+        purge(m_internetAccounts, m_trashedInternetAccounts, id);
+        m_history.removeAccount(id);
     }
 
     // --- Connector accounts: no trash -----------------------------------------------------
@@ -178,61 +170,60 @@ public:
                                 OptionalText note, Text parentID, Date,
                                 Objects accountData) override
     {
-        create(c.connectorAccountList,
+        create(m_connectorAccounts,
                ConnectorAccountDTO{r(elId), r(parentID), name, url, login, pwd, note, accountData});
     }
-    void deleteConnectorAccount(Text elId) override { removeAll(c.connectorAccountList, r(elId)); }
+    void deleteConnectorAccount(Text elId) override { m_connectorAccounts.removeAll(r(elId)); }
     void editConnectorAccountName(Text elId, Text name, Date) override
     {
-        edit(c.connectorAccountList, r(elId),
-             [&](ConnectorAccountDTO& account) { account.name = name; });
+        m_connectorAccounts.forEach(r(elId), [&](ConnectorAccountDTO& account) { account.name = name; });
     }
     void editConnectorAccountNote(Text elId, OptionalText note, Date) override
     {
-        edit(c.connectorAccountList, r(elId),
-             [&](ConnectorAccountDTO& account) { account.note = note; });
+        m_connectorAccounts.forEach(r(elId), [&](ConnectorAccountDTO& account) { account.note = note; });
     }
     void editConnectorAccountData(Text elId, Objects accountData, Date) override
     {
-        edit(c.connectorAccountList, r(elId),
-             [&](ConnectorAccountDTO& account) { account.accountData = accountData; });
+        m_connectorAccounts.forEach(r(elId), [&](ConnectorAccountDTO& account) { account.accountData = accountData; });
     }
     void moveConnectorAccount(Text elId, Text parentID, Date) override
     {
         const std::string parent = r(parentID);
-        edit(c.connectorAccountList, r(elId),
-             [&](ConnectorAccountDTO& account) { account.parentID = parent; });
+        m_connectorAccounts.forEach(r(elId), [&](ConnectorAccountDTO& account) { account.parentID = parent; });
     }
 
     // --- Folders: what a folder holds stays where it is, its own events move it ------------
 
     void createFolder(Text elId, Text name, Text parentID) override
     {
-        create(c.folderList, FolderDTO{r(elId), name, r(parentID), false});
+        create(m_folders, FolderDTO{r(elId), name, r(parentID), false});
     }
     void deleteFolder(Text elId, Date deletedAt) override
     {
-        moveToTrash(c.folderList, c.trashedFolderList, r(elId), deletedAt);
+        moveToTrash(m_folders, m_trashedFolders, r(elId), deletedAt);
     }
     void editFolder(Text elId, Text name, Date) override
     {
-        edit(c.folderList, r(elId), [&](FolderDTO& folder) { folder.name = name; });
+        m_folders.forEach(r(elId), [&](FolderDTO& folder) { folder.name = name; });
     }
     void moveFolder(Text elId, Text parentID, Date) override
     {
         const std::string parent = r(parentID);
-        edit(c.folderList, r(elId), [&](FolderDTO& folder) { folder.parentID = parent; });
+        m_folders.forEach(r(elId), [&](FolderDTO& folder) { folder.parentID = parent; });
     }
     void restoreFolderFromTrash(Text elId, Text newParentID) override
     {
-        restore(c.folderList, c.trashedFolderList, r(elId), r(newParentID));
+        restore(m_folders, m_trashedFolders, r(elId), r(newParentID));
     }
     void permanentlyDeleteFolderFromTrash(Text elId) override
     {
-        purge(c.folderList, c.trashedFolderList, r(elId));
+        purge(m_folders, m_trashedFolders, r(elId));
     }
 
     void sharedVaultSetUniqueElement() override {}
+
+    // One event of the run.
+    void apply(const TessalyEvent& event) { event.when(*this); }
 
     // --- Refused by both ------------------------------------------------------------------
 
@@ -270,7 +261,19 @@ public:
     void removeSharedVaultOwnership(std::int64_t) override { refuse(kNoPersoSharedVaultEvent); }
 
 protected:
-    ElementEventApplier(Content& content, const ApplierRules& rules) : c(content), m_rules(rules) {}
+    ElementEventApplier(Content& content, const ApplierRules& rules)
+        : c(content),
+          m_secureCodes(content.secureCodeList),
+          m_internetAccounts(content.internetAccountList),
+          m_connectorAccounts(content.connectorAccountList),
+          m_folders(content.folderList),
+          m_trashedSecureCodes(content.trashedSecureCodeList),
+          m_trashedInternetAccounts(content.trashedInternetAccountList),
+          m_trashedFolders(content.trashedFolderList),
+          m_history(content.passwordHistory),
+          m_rules(rules)
+    {
+    }
     ~ElementEventApplier() = default;
 
     // The identifier to look for in place of one the event names.
@@ -282,15 +285,51 @@ protected:
 
 private:
     template <class Live, class Trashed>
-    void purge(std::vector<Live>& live, std::vector<Trashed>& trash, const std::string& id)
+    void purge(IndexedList<Live>& live, IndexedList<Trashed>& trash, const std::string& id)
     {
-        removeAll(trash, id);
+        trash.removeAll(id);
         if (m_rules.permanentDeletionPurgesLive) {
-            removeAll(live, id);
+            live.removeAll(id);
         }
     }
 
+    IndexedList<SecureCodeDTO> m_secureCodes;
+    IndexedList<InternetAccountDTO> m_internetAccounts;
+    IndexedList<ConnectorAccountDTO> m_connectorAccounts;
+    IndexedList<FolderDTO> m_folders;
+    IndexedList<TrashedSecureCodeDTO> m_trashedSecureCodes;
+    IndexedList<TrashedInternetAccountDTO> m_trashedInternetAccounts;
+    IndexedList<TrashedFolderDTO> m_trashedFolders;
+    HistoryList m_history;
     const ApplierRules& m_rules;
 };
 
+inline const RemappedIds kNoRemapping;
+
 }  // namespace tessaly::content_rules
+
+namespace tessaly {
+
+// The run's members, alike for both contents; each applier file gives its Applier (an
+// ElementEventApplier) and instantiates them.
+template <class Content>
+ContentEventRun<Content>::ContentEventRun(Content& content) : ContentEventRun(content, content_rules::kNoRemapping)
+{
+}
+
+template <class Content>
+ContentEventRun<Content>::ContentEventRun(Content& content, const RemappedIds& remappedIds)
+    : m_applier(std::make_unique<Applier>(content, remappedIds))
+{
+}
+
+template <class Content>
+ContentEventRun<Content>::~ContentEventRun() = default;
+
+template <class Content>
+void ContentEventRun<Content>::apply(const TessalyEvent& event)
+{
+    m_applier->apply(event);
+}
+
+}  // namespace tessaly

@@ -16,6 +16,7 @@
 #include "model/elements/trashed_folder_dto.h"
 #include "model/elements/trashed_internet_account_dto.h"
 #include "model/elements/trashed_secure_code_dto.h"
+#include "model/pro/content_event_run.h"
 #include "model/pro/remapped_ids.h"
 #include "model/pro/shared_vault_content_details.h"
 #include "model/pro/vault_stats.h"
@@ -65,8 +66,11 @@ public:
     // through `remappedIds`; the counter is left alone. A creation of a live identifier adds
     // nothing (no history entry either); a password edit always adds a history entry.
     // Payments, devices, master passwords, trusted contacts and the administration of personal
-    // shared vaults raise std::runtime_error with a fixed message and change nothing.
+    // shared vaults raise std::runtime_error with a fixed message and change nothing. Several
+    // events in a row go through an EventRun instead.
     void applyEvent(const TessalyEvent& event, const RemappedIds& remappedIds = {});
+
+    using EventRun = ContentEventRun<RawProSharedVaultContent>;
 
     // computeVaultStats over the internet accounts and the number of secure codes.
     VaultStats getStats(const PasswordOccurrences& passwordOccurrences) const;

@@ -25,9 +25,12 @@ constexpr ApplierRules kSharedVaultRules = {
     .sharedVaultAdministration = "No shared vault event on a shared vault",
 };
 
-class ProSharedVaultApplier final : public ElementEventApplier<RawProSharedVaultContent> {
+}  // namespace
+
+template <>
+struct ContentEventRun<RawProSharedVaultContent>::Applier final : public ElementEventApplier<RawProSharedVaultContent> {
 public:
-    ProSharedVaultApplier(RawProSharedVaultContent& content, const RemappedIds& remappedIds)
+    Applier(RawProSharedVaultContent& content, const RemappedIds& remappedIds)
         : ElementEventApplier(content, kSharedVaultRules), m_remappedIds(remappedIds)
     {
     }
@@ -73,12 +76,11 @@ private:
     const RemappedIds& m_remappedIds;
 };
 
-}  // namespace
+template class ContentEventRun<RawProSharedVaultContent>;
 
 void RawProSharedVaultContent::applyEvent(const TessalyEvent& event, const RemappedIds& remappedIds)
 {
-    ProSharedVaultApplier applier(*this, remappedIds);
-    event.when(applier);
+    EventRun(*this, remappedIds).apply(event);
 }
 
 }  // namespace tessaly

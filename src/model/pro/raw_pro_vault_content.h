@@ -18,6 +18,7 @@
 #include "model/elements/trashed_folder_dto.h"
 #include "model/elements/trashed_internet_account_dto.h"
 #include "model/elements/trashed_secure_code_dto.h"
+#include "model/pro/content_event_run.h"
 #include "model/pro/ordered_text_map.h"
 #include "model/pro/remapped_ids.h"
 #include "model/server/device_password_backup_public_key.h"
@@ -80,10 +81,13 @@ public:
     // parent, new parent, and the folder of a shared vault placement) goes through
     // `remappedIds` first; identifiers already stored are never rewritten. A creation whose
     // identifier is already live is skipped; the counter rises to every created identifier.
-    // Edits, moves, deletions and restores of an identifier the content lacks change nothing. Kinds that make no sense in a professional
-    // vault (shared vault administration, devices, master password, trusted contacts) raise
-    // std::runtime_error with a fixed message and change nothing.
+    // Edits, moves, deletions and restores of an identifier the content lacks change nothing.
+    // Kinds that make no sense in a professional vault (shared vault administration, devices,
+    // master password, trusted contacts) raise std::runtime_error with a fixed message and change
+    // nothing. Several events in a row go through an EventRun instead.
     void applyEvent(const TessalyEvent& event, const RemappedIds& remappedIds = {});
+
+    using EventRun = ContentEventRun<RawProVaultContent>;
 
     friend bool operator==(const RawProVaultContent&, const RawProVaultContent&) = default;
 

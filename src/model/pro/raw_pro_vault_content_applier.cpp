@@ -34,66 +34,91 @@ void log(const std::string& text)
     errorReporter().addLog("RawProVaultContent.applyEvent: " + text);
 }
 
-class ProVaultApplier final : public ElementEventApplier<RawProVaultContent> {
+}  // namespace
+
+std::size_t& content_rules::elementsExamined()
+{
+    thread_local std::size_t examined = 0;
+    return examined;
+}
+
+template <>
+struct ContentEventRun<RawProVaultContent>::Applier final : public ElementEventApplier<RawProVaultContent> {
 public:
-    ProVaultApplier(RawProVaultContent& content, const RemappedIds& remappedIds)
-        : ElementEventApplier(content, kVaultRules), m_remappedIds(remappedIds)
+    Applier(RawProVaultContent& content, const RemappedIds& remappedIds)
+        : ElementEventApplier(content, kVaultRules),
+          m_ibans(content.ibanList),
+          m_creditCards(content.creditCardList),
+          m_remappedIds(remappedIds)
     {
+    }
+
+    void apply(const TessalyEvent& event)
+    {
+        ElementEventApplier::apply(event);
+        // A creation made on top of another content (restored at unlock, queued while a newer
+        // copy came in) may stand above the counter: its identifier must never be handed out
+        // again.
+        if (const CreationEvent* creation = event.getIf<CreationEvent>()) {
+            if (const auto index = parseElementIndex(r(creation->elId()))) {
+                c.lastElementIndex = std::max(c.lastElementIndex, *index);
+            }
+        }
     }
 
     // --- IBANs and credit cards: no trash -------------------------------------------------
 
     void createIban(Text elId, Text ibanTitle, Text ibanNumber, Text bic, Text holderName) override
     {
-        create(c.ibanList, IbanDTO{r(elId), ibanTitle, ibanNumber, bic, holderName});
+        create(m_ibans, IbanDTO{r(elId), ibanTitle, ibanNumber, bic, holderName});
     }
-    void deleteIban(Text elId) override { removeAll(c.ibanList, r(elId)); }
+    void deleteIban(Text elId) override { m_ibans.removeAll(r(elId)); }
     void editIbanTitle(Text elId, Text ibanTitle, Date) override
     {
-        edit(c.ibanList, r(elId), [&](IbanDTO& iban) { iban.ibanTitle = ibanTitle; });
+        m_ibans.forEach(r(elId), [&](IbanDTO& iban) { iban.ibanTitle = ibanTitle; });
     }
     void editIbanNumber(Text elId, Text ibanNumber, Date) override
     {
-        edit(c.ibanList, r(elId), [&](IbanDTO& iban) { iban.ibanNumber = ibanNumber; });
+        m_ibans.forEach(r(elId), [&](IbanDTO& iban) { iban.ibanNumber = ibanNumber; });
     }
     void editIbanBic(Text elId, Text bic, Date) override
     {
-        edit(c.ibanList, r(elId), [&](IbanDTO& iban) { iban.bic = bic; });
+        m_ibans.forEach(r(elId), [&](IbanDTO& iban) { iban.bic = bic; });
     }
     void editIbanHolderName(Text elId, Text holderName, Date) override
     {
-        edit(c.ibanList, r(elId), [&](IbanDTO& iban) { iban.holderName = holderName; });
+        m_ibans.forEach(r(elId), [&](IbanDTO& iban) { iban.holderName = holderName; });
     }
     void createCreditCard(Text elId, Text cardTitle, Text cardNumber, Text nameOnCard,
                           Date expiryDate, Text postalCode, OptionalText cvv) override
     {
-        create(c.creditCardList, CreditCardDTO{r(elId), cardTitle, cardNumber, nameOnCard,
+        create(m_creditCards, CreditCardDTO{r(elId), cardTitle, cardNumber, nameOnCard,
                                                expiryDate, postalCode, cvv});
     }
-    void deleteCreditCard(Text elId) override { removeAll(c.creditCardList, r(elId)); }
+    void deleteCreditCard(Text elId) override { m_creditCards.removeAll(r(elId)); }
     void editCreditCardTitle(Text elId, Text cardTitle, Date) override
     {
-        edit(c.creditCardList, r(elId), [&](CreditCardDTO& card) { card.cardTitle = cardTitle; });
+        m_creditCards.forEach(r(elId), [&](CreditCardDTO& card) { card.cardTitle = cardTitle; });
     }
     void editCreditCardNumber(Text elId, Text cardNumber, Date) override
     {
-        edit(c.creditCardList, r(elId), [&](CreditCardDTO& card) { card.cardNumber = cardNumber; });
+        m_creditCards.forEach(r(elId), [&](CreditCardDTO& card) { card.cardNumber = cardNumber; });
     }
     void editCreditCardNameOnCard(Text elId, Text nameOnCard, Date) override
     {
-        edit(c.creditCardList, r(elId), [&](CreditCardDTO& card) { card.nameOnCard = nameOnCard; });
+        m_creditCards.forEach(r(elId), [&](CreditCardDTO& card) { card.nameOnCard = nameOnCard; });
     }
     void editCreditCardExpiryDate(Text elId, Date expiryDate, Date) override
     {
-        edit(c.creditCardList, r(elId), [&](CreditCardDTO& card) { card.expiryDate = expiryDate; });
+        m_creditCards.forEach(r(elId), [&](CreditCardDTO& card) { card.expiryDate = expiryDate; });
     }
     void editCreditCardCvv(Text elId, Date, OptionalText cvv) override
     {
-        edit(c.creditCardList, r(elId), [&](CreditCardDTO& card) { card.cvv = cvv; });
+        m_creditCards.forEach(r(elId), [&](CreditCardDTO& card) { card.cvv = cvv; });
     }
     void editCreditCardPostalCode(Text elId, Text postalCode, Date) override
     {
-        edit(c.creditCardList, r(elId), [&](CreditCardDTO& card) { card.postalCode = postalCode; });
+        m_creditCards.forEach(r(elId), [&](CreditCardDTO& card) { card.postalCode = postalCode; });
     }
 
     // --- Shared vaults --------------------------------------------------------------------
@@ -128,22 +153,16 @@ protected:
     }
 
 private:
+    IndexedList<IbanDTO> m_ibans;
+    IndexedList<CreditCardDTO> m_creditCards;
     const RemappedIds& m_remappedIds;
 };
 
-}  // namespace
+template class ContentEventRun<RawProVaultContent>;
 
 void RawProVaultContent::applyEvent(const TessalyEvent& event, const RemappedIds& remappedIds)
 {
-    ProVaultApplier applier(*this, remappedIds);
-    event.when(applier);
-    // A creation made on top of another content (restored at unlock, queued while a newer copy
-    // came in) may stand above the counter: its identifier must never be handed out again.
-    if (const CreationEvent* creation = event.getIf<CreationEvent>()) {
-        if (const auto index = parseElementIndex(remappedId(remappedIds, creation->elId()))) {
-            lastElementIndex = std::max(lastElementIndex, *index);
-        }
-    }
+    EventRun(*this, remappedIds).apply(event);
 }
 
 }  // namespace tessaly

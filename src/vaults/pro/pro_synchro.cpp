@@ -539,11 +539,14 @@ QCoro::Task<> ProVaultOrchestrator::restoreUnsentEvents(std::optional<std::strin
                 restored.renumberFrom(0, counter, renumbering);
             }
             // Applying a creation moves the counter past it: it is never handed out again.
-            for (const TessalyEvent& event : restored.events()) {
-                try {
-                    held.content.applyEvent(event);
-                } catch (const std::exception&) {
-                    errorReporter().reportException(std::current_exception(), "restoreUnsentEvents");
+            {
+                RawProVaultContent::EventRun run(held.content);
+                for (const TessalyEvent& event : restored.events()) {
+                    try {
+                        run.apply(event);
+                    } catch (const std::exception&) {
+                        errorReporter().reportException(std::current_exception(), "restoreUnsentEvents");
+                    }
                 }
             }
             const std::size_t applied = restored.size();

@@ -124,8 +124,9 @@ void ProVaultOrchestrator::replaceContent(RawProVaultContent server, bool renumb
 void ProVaultOrchestrator::applyQueuedEvents()
 {
     UnlockedSession& held = session();
+    RawProVaultContent::EventRun run(held.content);
     while (held.queue.applied < held.queue.size()) {
-        held.content.applyEvent(held.queue.events()[held.queue.applied]);
+        run.apply(held.queue.events()[held.queue.applied]);
         ++held.queue.applied;
     }
 }

@@ -93,9 +93,12 @@ QCoro::Task<> ProSharedVaultOrchestrator::synchroniseSharedVault(std::shared_ptr
     // This user on this device: two colleagues may share a device, and a user several devices.
     const std::string writer = proApi->description().deviceId() + "/" + proApi->description().email();
     // Each event is applied once: a run that failed after applying keeps them applied.
-    while (m_queue.applied < m_queue.size()) {
-        m_rawContent.applyEvent(m_queue.events()[m_queue.applied]);
-        ++m_queue.applied;
+    {
+        RawProSharedVaultContent::EventRun run(m_rawContent);
+        while (m_queue.applied < m_queue.size()) {
+            run.apply(m_queue.events()[m_queue.applied]);
+            ++m_queue.applied;
+        }
     }
     // What this run uploads; an event queued while it waits for the server stays for the next.
     std::size_t sent = m_queue.size();
@@ -130,7 +133,10 @@ std::size_t ProSharedVaultOrchestrator::adoptServerContent(const ProSharedVaultR
     RemappedIds renumbering;
     m_queue.renumberFrom(0, counter, renumbering);
     m_queue.renumberUnshown(renumbering);
-    for (std::size_t i = 0; i < sent; ++i) content->applyEvent(m_queue.events()[i]);
+    {
+        RawProSharedVaultContent::EventRun run(*content);
+        for (std::size_t i = 0; i < sent; ++i) run.apply(m_queue.events()[i]);
+    }
     // Above every number handed out so far, so that none is handed out twice.
     content->lastElementID = std::max(counter, m_rawContent.lastElementID);
     m_rawContent = std::move(*content);
