@@ -118,6 +118,81 @@ TEST_F(EventLogExchange, InsertedEventsMoveFromTheQueueToTheirIndices)
     EXPECT_THAT(eventQueue, ElementsAre(folder("1_3")));
 }
 
+// A queued event that counts what it costs to take events off a queue: each comparison and
+// each move of one.
+struct CountedEvent {
+    int value = 0;
+    static inline std::size_t work = 0;
+
+    CountedEvent(int v) : value(v) {}
+    CountedEvent(const CountedEvent&) = default;
+    CountedEvent(CountedEvent&& other) noexcept : value(other.value) { ++work; }
+    CountedEvent& operator=(const CountedEvent&) = default;
+    CountedEvent& operator=(CountedEvent&& other) noexcept
+    {
+        value = other.value;
+        ++work;
+        return *this;
+    }
+    friend bool operator==(const CountedEvent& a, const CountedEvent& b)
+    {
+        ++work;
+        return a.value == b.value;
+    }
+};
+
+std::vector<int> valuesOf(const std::vector<CountedEvent>& events)
+{
+    std::vector<int> values;
+    for (const CountedEvent& event : events) values.push_back(event.value);
+    return values;
+}
+
+TEST_F(EventLogExchange, SentEventsLeaveTheQueueInOrder)
+{
+    struct Case {
+        std::vector<int> queue;
+        std::vector<int> sent;
+        std::vector<int> left;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 4}, {1, 2}, {3, 4}},
+        {{1, 2, 1, 2}, {1, 2}, {1, 2}},
+        // Each sent event is looked for after the one taken before it.
+        {{2, 1, 2}, {1, 2}, {2}},
+        {{5, 1, 6, 2}, {1, 2}, {5, 6}},
+        // From a sent event the queue does not hold (after the last taken) on, nothing is taken.
+        {{1, 2, 3}, {1, 9, 3}, {2, 3}},
+        {{1, 2}, {}, {1, 2}},
+        {{}, {1}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<CountedEvent> queue(c.queue.begin(), c.queue.end());
+        takeSentOffQueue(queue, std::vector<CountedEvent>(c.sent.begin(), c.sent.end()));
+        EXPECT_EQ(valuesOf(queue), c.left)
+            << ::testing::PrintToString(c.queue) << " less " << ::testing::PrintToString(c.sent);
+    }
+}
+
+// An import sends its hundreds of thousands of events at once: taking them off the queue costs a
+// few steps per event, not a move of the whole rest of the queue for each.
+TEST_F(EventLogExchange, TakingAnImportOffTheQueueCostsStepsInProportionToIt)
+{
+    constexpr int n = 20000;
+    std::vector<CountedEvent> queue;
+    std::vector<CountedEvent> sent;
+    for (int i = 0; i < n; ++i) {
+        queue.emplace_back(i);
+        sent.emplace_back(i);
+    }
+    // Queued while the reply was awaited.
+    queue.emplace_back(-1);
+    CountedEvent::work = 0;
+    takeSentOffQueue(queue, sent);
+    EXPECT_EQ(valuesOf(queue), std::vector<int>{-1});
+    EXPECT_LE(CountedEvent::work, 4u * n);
+}
+
 TEST_F(EventLogExchange, MissingIndicesAreTheGapsBelowTheHighestOne)
 {
     EXPECT_THAT(missingEventIndices({}), IsEmpty());

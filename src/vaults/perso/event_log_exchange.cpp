@@ -82,11 +82,7 @@ void applyInsertedIndices(EventList& eventList, std::vector<TessalyEvent>& event
     for (std::size_t position = 0; position < sent.size(); ++position) {
         eventList.insert_or_assign(inserted.at(static_cast<std::int64_t>(position)), sent[position]);
     }
-    auto next = eventQueue.begin();
-    for (const TessalyEvent& event : sent) {
-        next = std::find(next, eventQueue.end(), event);
-        if (next != eventQueue.end()) next = eventQueue.erase(next);
-    }
+    takeSentOffQueue(eventQueue, sent);
 }
 
 std::vector<std::int64_t> missingEventIndices(const EventList& eventList)

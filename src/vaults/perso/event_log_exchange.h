@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "model/events/tessaly_event.h"
@@ -48,6 +50,28 @@ EventUpload buildEventUpload(const EventList& eventList, const std::vector<Tessa
 
 // Whether the server gave an index to every sent event and to nothing else.
 bool insertionIsComplete(const InsertedEventIndices& inserted, std::size_t sentCount);
+
+// Takes each sent event off the queue, in order: the first equal one after the one taken before it;
+// from one that has none on, nothing more is taken. One pass over the queue, which keeps the
+// order of what stays: an import sends hundreds of thousands of events at once.
+template <class Event>
+void takeSentOffQueue(std::vector<Event>& eventQueue, const std::vector<Event>& sent)
+{
+    std::size_t kept = 0;
+    std::size_t next = 0;
+    const auto keep = [&] {
+        if (kept != next) eventQueue[kept] = std::move(eventQueue[next]);
+        ++kept;
+        ++next;
+    };
+    for (const Event& event : sent) {
+        while (next < eventQueue.size() && !(eventQueue[next] == event)) keep();
+        if (next == eventQueue.size()) break;
+        ++next;
+    }
+    while (next < eventQueue.size()) keep();
+    eventQueue.erase(eventQueue.begin() + static_cast<std::ptrdiff_t>(kept), eventQueue.end());
+}
 
 // Stores each sent event at the index the server gave it and takes it off the queue. The sent
 // events are the first ones of the queue: nothing but appending touched it since.
