@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "browser/pairing/browser_extension_config_stories.h"
 #include "model/server/emergency_message.h"
 #include "state/app/emergency_message_banner_state.h"
+#include "state/app/loading_state.h"
 #include "state/app/tessaly_connectivity.h"
 #include "state/vaults/current_vault.h"
+#include "support/run_task.h"
 #include "ui/widgets/banners/emergency_message_banner.h"
+#include "ui/widgets/banners/loading_overlay.h"
 #include "ui/widgets/banners/notices.h"
 #include "ui_test_support.h"
 
@@ -121,6 +125,33 @@ TEST_F(NoticesTest, BannersTakeRoomOnlyWhileThereIsSomethingToSay)
     emergencyMessageBannerState().setValue({});
     BrowserExtensionConfigStories::showSocketErrorBannerNotifier().setValue(false);
     EXPECT_TRUE(test::eventually([&] { return pages->geometry().top() == 0; }));
+}
+
+// A work that stops offering its cancel (an import whose events are about to be made) may hold the
+// thread right after: the button must be off the screen before the event loop turns again, or it
+// would take a click that does nothing.
+TEST(LoadingOverlay, AWithdrawnCancelLeavesTheScreenAtOnce)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* overlay = new LoadingOverlay(&window);
+    window.show();
+    auto* cancel = overlay->findChild<QAbstractButton*>(QStringLiteral("loadingCancel"));
+    ASSERT_NE(cancel, nullptr);
+    int cancels = 0;
+    showCancellableLoader(std::string("12 / 100 rows read"),
+                          std::make_shared<const std::function<void()>>([&cancels] { ++cancels; }));
+    testing::spinUntil([&] { return cancel->isVisible(); });
+    EXPECT_EQ(overlay->text(), QStringLiteral("12 / 100 rows read"));
+
+    showLoader();
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_EQ(overlay->text(), QString());
+    EXPECT_TRUE(overlay->isLoading());
+    EXPECT_EQ(cancels, 0);
+
+    hideLoader();
+    testing::spinUntil([&] { return !overlay->isLoading(); });
 }
 
 }  // namespace

@@ -81,6 +81,12 @@ LoadingOverlay::LoadingOverlay(QWidget* parent)
     parent->installEventFilter(this);
     hide();
     rebuild();
+    m_withdrawnCancel = loadingStateNotifier().subscribe([this] {
+        if (!loadingStateNotifier().value().cancel && m_cancel->isVisible()) {
+            rebuild();
+            if (isVisible()) repaint();
+        }
+    });
 }
 
 QString LoadingOverlay::text() const

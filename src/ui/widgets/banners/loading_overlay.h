@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "state/engine/listenable.h"
 #include "ui/rebuild/rebuild_subscriber.h"
 
 class QLabel;
@@ -29,7 +30,9 @@ private:
 
 // The app-wide veil over everything but the toasts while a story runs (loadingStateNotifier): it
 // swallows every click and key, Escape included, and cannot be dismissed; only a work that can
-// be cancelled shows a "Cancel" button under its text. Covers its parent.
+// be cancelled shows a "Cancel" button under its text, and the button leaves the screen the
+// moment the work stops offering it (the work that follows may hold the thread for a while: a
+// button still shown then would take a click and do nothing). Covers its parent.
 class LoadingOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +50,7 @@ private:
     void rebuild();
 
     RebuildSubscriber m_subscriber;
+    Subscription m_withdrawnCancel;
     QLabel* m_text;
     QWidget* m_cancel;
 };
