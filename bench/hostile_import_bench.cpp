@@ -210,7 +210,8 @@ void BM_HostileImport(benchmark::State& state)
     std::string refusal;
     for (auto _ : state) {
         state.PauseTiming();
-        const bench::PeakMemory memory;
+        bench::PeakMemory memory;
+        memory.start();
         state.ResumeTiming();
         // As the story holds it: the file's bytes until planned, then the events.
         auto bytes = std::make_unique<std::string>(file);
@@ -230,7 +231,7 @@ void BM_HostileImport(benchmark::State& state)
             workerSeconds = threadSeconds() - start;
         });
         state.PauseTiming();
-        peak = std::max(peak, memory.bytes());
+        peak = std::max(peak, memory.sinceStart());
         events = made.size();
         made = {};
         state.ResumeTiming();

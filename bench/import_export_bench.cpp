@@ -37,6 +37,7 @@
 
 #include <QThreadPool>
 
+#include "browser_export_csv.h"
 #include "model/events/internet_account_events.h"
 #include "stories/export/export_encoders.h"
 #include "stories/export/export_story.h"
@@ -144,21 +145,9 @@ constexpr std::size_t kLargeFile = 50u * 1024u * 1024u;
 // about 100 bytes (507,000 rows): the same size holds more accounts.
 std::string makeLargeCsv(bool shortRows)
 {
-    static constexpr std::string_view kPasswordChars = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789!#%";
-    std::string out = "name,url,username,password,note,folder\n";
+    std::string out(bench::kBrowserExportHeader);
     out.reserve(kLargeFile + 4096);
-    for (int i = 0; out.size() < kLargeFile; ++i) {
-        const std::string n = std::to_string(i);
-        std::string password = "Pw-" + n + "-x!y";
-        if (!shortRows) {
-            password.clear();
-            for (int k = 0; k < 20; ++k) password += kPasswordChars[static_cast<std::size_t>(i * 7 + k * 13) % kPasswordChars.size()];
-        }
-        out += "Site " + n + ",https://www.site" + n +
-               (shortRows ? ".example/login,user" : ".example/account/login?next=%2Fhome%2Fsettings,first.last") +
-               std::to_string(i % 977) + "@mail.example," + password + "," + (i % 5 == 0 ? "a note for " + n : std::string()) +
-               ",Folder " + std::to_string(i % 40) + "/Sub " + std::to_string(i % 7) + "\n";
-    }
+    for (int i = 0; out.size() < kLargeFile; ++i) bench::appendBrowserExportRow(out, i, shortRows);
     return out;
 }
 
@@ -227,11 +216,12 @@ void BM_ImportLargeFile(benchmark::State& state)
     worker.setExpiryTimeout(-1);
     for (auto _ : state) {
         state.PauseTiming();
-        const bench::PeakMemory memory;
+        bench::PeakMemory memory;
+        memory.start();
         state.ResumeTiming();
         std::vector<TessalyEvent> made = importLargeFile(file, kind == 1 ? ImportType::keepass : ImportType::csv, worker);
         state.PauseTiming();
-        peak = std::max(peak, memory.bytes());
+        peak = std::max(peak, memory.sinceStart());
         events = made.size();
         made = {};
         state.ResumeTiming();

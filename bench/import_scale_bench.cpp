@@ -1,0 +1,315 @@
+// A large browser export imported into a vault the way a user does it: the app on the offscreen
+// platform, its vault page open, the import page's button clicked, and the clock stopped when the
+// vault page is usable again (the veil lifted, the delete question asked over the vault page, every
+// imported account listed). A personal vault synchronises with the local personal server, a
+// professional one with the local organisation server. Goal: under 10 s each, and a peak of
+// memory, above what the process held before the click, under five times the file ("peak_MiB",
+// "file_MiB").
+//
+// Each case in a process of its own (--benchmark_filter=BM_ImportIntoVaultPage/0, then /1): one
+// iteration, since the import fills the vault. TESSALY_IMPORT_ROWS changes the number of rows
+// (200,000 by default, a file of 28.2 MiB).
+//
+// Notes, figures of this 8-processor virtual machine shared with other builds (-O1 -g1, load 25-30,
+// one run each):
+// - Personal vault, 200,000 rows: 86.2 s before the uploaded events were taken off the queue in
+//   one pass (each was erased from the queue's front: n times n moves), 47.8-55.3 s after; 27.6 s
+//   at 100,000 rows. Peak 1.27 GiB either way.
+// - Professional vault: 97.5 s at 100,000 rows before the contents were indexed by identifier
+//   (each applied creation searched the whole list), 31.4 s after; 20,000 rows 9.1 s before, 6.8 s
+//   after; 200,000 rows 96.0 s after, peak 1.57 GiB.
+// - Both now grow with the rows and no faster, but stay far above the goal. Personal, at 200,000
+//   rows: reading and planning on the worker 3 s; the state rebuilt from the events 4 s, twice;
+//   the upload built on the interface thread 10 s (each event sealed, written as JSON, then
+//   encoded for the plug-in's channel); the request through the platform thread and the local
+//   server 18 s; the data file written 7 s. Professional, at 80,000 rows: the whole content written
+//   as JSON and merged 4 s, the strength of every password rated for the vault's statistics on the
+//   interface thread 4 s, the content through the channel and the local server both ways 16 s,
+//   read back and parsed 4 s, the offline copy 2 s. The peaks are the events, the state and the
+//   list's rows, and the several copies of the upload (text, channel value, encoded bytes) alive at
+//   once.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/pages/import/import_credentials_screen.h"
+#include "app/pages/vault_list/vault_list_page.h"
+#include "app/shell/main_window.h"
+#include "app/shell/navigator.h"
+#include "app/shell/startup.h"
+#include "browser_export_csv.h"
+#include "model/vault_list/pro_vault_config.h"
+#include "offscreen_main.h"
+#include "peak_memory.h"
+#include "platform/api/personal/tessaly_api.h"
+#include "platform/api/personal/tessaly_api_registry.h"
+#include "platform/app_version/app_version.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "platform/native/device_metadata_service.h"
+#include "state/app/loading_state.h"
+#include "state/app/sync_state.h"
+#include "state/credentials/element_lists.h"
+#include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "stories/strength/password_strength.h"
+#include "stories/websites/perso_websites.h"
+#include "support/local_organisation_server.h"
+#include "support/local_personal_server.h"
+#include "support/run_task.h"
+#include "ui/widgets/toasts/toast_host.h"
+#include "vaults/initialize/vault_list_start.h"
+#include "vaults/pro/pro_vault_orchestration.h"
+#include "vaults/setup/pro_setup_story.h"
+#include "vaults/vault_app_hooks.h"
+
+namespace tessaly {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::runTask;
+using testing::spinUntil;
+
+const std::string kPassword = "Correct horse 1!";
+
+int importRows()
+{
+    const QByteArray rows = qgetenv("TESSALY_IMPORT_ROWS");
+    return rows.isEmpty() ? 200'000 : rows.toInt();
+}
+
+// A browser export of `rows` rows of about 150 bytes.
+std::string makeCsv(int rows)
+{
+    std::string out(bench::kBrowserExportHeader);
+    out.reserve(static_cast<std::size_t>(rows) * 160);
+    for (int i = 0; i < rows; ++i) bench::appendBrowserExportRow(out, i);
+    return out;
+}
+
+QCoro::Task<std::optional<PickFileResult>> pickPath(std::string path)
+{
+    co_return PickFileResult{std::move(path)};
+}
+
+class UnlockedVaultOnScreen {
+public:
+    UnlockedVaultOnScreen()
+    {
+        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
+        m_personal = std::make_unique<testing::LocalPersonalServer>();
+        m_organisation =
+            std::make_unique<testing::LocalOrganisationServer>(std::vector<std::string>{"--enrolment", "AUTHORIZED"});
+        m_nativePath = std::make_unique<testing::PluginNativePath>();
+        TessalyCryptographyV2::init();
+        setAppVersionCacheForTesting("7.5.0");
+        setOperatingSystemInfoReaderForTesting(
+            [] { return OperatingSystemInfo{"Debian GNU/Linux", "12", 6, 1, 0, "bench"}; });
+        registerTessalyApi(std::make_shared<TessalyApi>("7.5.0", m_personal->baseUrl()));
+        vaultAppHooks().restartApp = []() -> QCoro::Task<bool> { co_return true; };
+        // As the program does at start-up.
+        setPersoWebsitesProvider([] { return persoWebsites(); });
+        setPasswordStrengthEstimator(std::make_shared<ZxcvbnPasswordStrengthEstimator>());
+
+        m_window = std::make_unique<MainWindow>();
+        m_window->resize(800, 700);
+        m_window->show();
+        StartupBody body;
+        body.startBusinessLogic = [] { return _initVaultList(); };
+        body.rootPage = [] { return new VaultListScreen; };
+        if (!runTask(runStartup(m_window.get(), body))) throw std::runtime_error("the app did not start");
+        installVaultPages();
+        ToastHost::current()->setTimeScale(1000);
+    }
+
+    ~UnlockedVaultOnScreen()
+    {
+        m_window.reset();
+        setPasswordStrengthEstimator(nullptr);
+        setPersoWebsitesProvider({});
+        registerTessalyApi(nullptr);
+    }
+
+    // A new personal vault, created through its pages, its password proposal answered "Later".
+    void openPersonalVault()
+    {
+        click("addVaultButton");
+        click("creationContinueButton");
+        clickOnTop("creationContinueButton");
+        auto* name = onTop<QLineEdit>("vaultNameField");
+        name->setText(QStringLiteral("Home"));
+        QTest::mouseClick(onTop<QCheckBox>("termsCheckBox"), Qt::LeftButton, {}, QPoint(4, 4));
+        clickOnTop("creationContinueButton");
+        spinUntil([&] { return topPage() == QLatin1String("vaultPage"); }, 60s);
+        spinUntil([&] { return find<QWidget>("confirmationDialog") != nullptr; }, 60s);
+        find<QWidget>("confirmationDialog")->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
+        waitIdle();
+    }
+
+    // A vault enrolled on the organisation server, unlocked, and its page opened.
+    void openProfessionalVault()
+    {
+        std::optional<std::int64_t> index;
+        runTask(ProSetupStory::createProVaultWithEmailSubStory(
+                    ProVaultConfig{"Tessaly Demo", false, {}}, "bench@example.com",
+                    [&](DeviceAccessRequestResult, std::int64_t vaultIndex) { index = vaultIndex; },
+                    [&](std::int64_t vaultIndex) { index = vaultIndex; }, std::nullopt, m_organisation->baseUrl()),
+                60s);
+        if (!index) throw std::runtime_error("the vault was not enrolled");
+        ProUnlockRequest request;
+        request.vaultIndex = *index;
+        request.askPassword = [](PasswordPromptRequest) -> QCoro::Task<std::optional<std::string>> {
+            co_return std::nullopt;
+        };
+        request.onError = [](UiStoryOnSelectVaultForUnlockErrors) {};
+        request.showEmailConfirmation = [](std::int64_t) {};
+        request.askNewMasterPassword = [](bool) -> QCoro::Task<std::optional<std::string>> { co_return kPassword; };
+        if (!runTask(proVaultOrchestration().createOrUnlockProVault(std::move(request)), 60s)) {
+            throw std::runtime_error("the vault did not open");
+        }
+        setCurrentVault(*index, true);
+        pushVaultPage(false, false);
+        spinUntil([&] { return topPage() == QLatin1String("vaultPage"); }, 60s);
+        waitIdle();
+    }
+
+    // The import page, its file picker answering `path`.
+    void openImportPage(const std::string& path)
+    {
+        openImportCredentialsScreen();
+        spinUntil([&] { return topPage() == QLatin1String("importCredentialsPage"); });
+        setImportFilePicker([path](QWidget*) { return pickPath(path); });
+    }
+
+    // From the click on the import button to the question that ends the import, asked over the
+    // vault page. Answers the number of accounts the vault then lists.
+    std::size_t clickImport()
+    {
+        clickOnTop("chooseImportFileButton");
+        // The veil lifts just before the question: the widgets are searched only then.
+        spinUntil([&] { return !loadingStateNotifier().value().isLoading && question() != nullptr; }, 10min);
+        if (topPage() != QLatin1String("vaultPage")) return 0;
+        const auto& accounts = internetAccountListState().value();
+        return accounts ? accounts->size() : 0;
+    }
+
+    void dismissTheQuestion()
+    {
+        question()->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
+        setImportFilePicker({});
+    }
+
+private:
+    template <class T = QWidget>
+    T* find(const char* name) const
+    {
+        return m_window->findChild<T*>(QString::fromLatin1(name));
+    }
+    template <class T = QWidget>
+    T* onTop(const char* name) const
+    {
+        QWidget* top = m_window->navigator()->top();
+        return top ? top->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+    QString topPage() const
+    {
+        QWidget* top = m_window->navigator()->top();
+        return top ? top->objectName() : QString();
+    }
+    QWidget* question() const
+    {
+        QWidget* dialog = find<QWidget>("confirmationDialog");
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    }
+    void click(const char* name)
+    {
+        spinUntil([&] { return find<QAbstractButton>(name) && find<QAbstractButton>(name)->isVisible(); }, 60s);
+        QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton);
+    }
+    void clickOnTop(const char* name)
+    {
+        spinUntil([&] { return onTop<QAbstractButton>(name) && onTop<QAbstractButton>(name)->isVisible(); }, 60s);
+        QTest::mouseClick(onTop<QAbstractButton>(name), Qt::LeftButton);
+    }
+    static void waitIdle()
+    {
+        spinUntil(
+            [] {
+                return synchronizationState().value() != SyncState::syncing &&
+                       !loadingStateNotifier().value().isLoading;
+            },
+            60s);
+    }
+
+    QTemporaryDir m_home;
+    std::unique_ptr<testing::LocalPersonalServer> m_personal;
+    std::unique_ptr<testing::LocalOrganisationServer> m_organisation;
+    std::unique_ptr<testing::PluginNativePath> m_nativePath;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void BM_ImportIntoVaultPage(benchmark::State& state)
+{
+    // The app's state lives for the process: one vault per process.
+    static bool appStarted = false;
+    if (appStarted) {
+        state.SkipWithError("run each case in a process of its own (--benchmark_filter)");
+        return;
+    }
+    appStarted = true;
+    const bool professional = state.range(0) == 1;
+    const int rows = importRows();
+    QTemporaryDir folder;
+    const std::string path = folder.filePath(QStringLiteral("passwords.csv")).toStdString();
+    std::size_t fileBytes = 0;
+    {
+        const std::string csv = makeCsv(rows);
+        fileBytes = csv.size();
+        std::ofstream(path, std::ios::binary) << csv;
+    }
+    UnlockedVaultOnScreen app;
+    if (professional) {
+        app.openProfessionalVault();
+    } else {
+        app.openPersonalVault();
+    }
+    std::size_t listed = 0;
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.openImportPage(path);
+        bench::PeakMemory memory;
+        memory.start();
+        state.ResumeTiming();
+        listed = app.clickImport();
+        state.PauseTiming();
+        peak = memory.sinceStart();
+        app.dismissTheQuestion();
+        state.ResumeTiming();
+    }
+    if (listed != static_cast<std::size_t>(rows)) state.SkipWithError("the vault does not list every imported account");
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["listed"] = static_cast<double>(listed);
+    state.counters["file_MiB"] = static_cast<double>(fileBytes) / (1024.0 * 1024.0);
+    state.counters["peak_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+    state.SetLabel(professional ? "professional vault" : "personal vault");
+}
+BENCHMARK(BM_ImportIntoVaultPage)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace tessaly
+
+int main(int argc, char** argv)
+{
+    qputenv("TESSALY_KEYRING", "off");
+    return tessaly::bench::runOffscreenBenchmarks(argc, argv);
+}
