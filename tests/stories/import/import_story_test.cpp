@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -264,6 +265,83 @@ TEST_F(ImportStory, CancelWhileReadingLeavesTheVaultUntouched)
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
     EXPECT_EQ(synchronizationState().value(), SyncState::failure);
     EXPECT_TRUE(reporter->reports.empty());
+}
+
+// A cancel while the rows are read (after the first pass over the file) stops the import too: the
+// rows read so far are dropped, nothing is queued and no identifier is taken.
+TEST_F(ImportStory, CancelWhileRowsAreReadLeavesTheVaultUntouched)
+{
+    std::string csv = "name,username,password\n";
+    constexpr int kRows = 400'000;
+    for (int i = 0; i < kRows; ++i) csv += "n" + std::to_string(i) + ",u,p\n";
+    const std::string path = writeFile("rows.csv", csv);
+    ImportStoryRequest r = request(path);
+    std::vector<std::pair<std::size_t, std::size_t>> shown;
+    r.progressText = [&shown](ImportWatch::Stage stage, std::size_t done, std::size_t total, bool rows) {
+        if (stage != ImportWatch::Stage::reading || !rows || done == 0 || done >= total) return std::string("reading");
+        shown.emplace_back(done, total);
+        return std::string("rows read");
+    };
+    const auto listener = loadingStateNotifier().addListener([] {
+        const LoadingState& state = loadingStateNotifier().value();
+        if (state.cancel && state.text == "rows read") (*state.cancel)();
+    });
+    runTask(storyOnImportPressed(std::move(r)));
+    loadingStateNotifier().removeListener(listener);
+    ASSERT_FALSE(shown.empty()) << "the rows were read before the loader showed them";
+    EXPECT_EQ(shown.front().second, static_cast<std::size_t>(kRows) + 1);
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "cancelled"}));
+    EXPECT_TRUE(vault->lists.queue.empty());
+    EXPECT_EQ(vault->lists.nextId, 1);
+    EXPECT_EQ(vault->synchronisations, 0);
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+}
+
+// A vault that tells whether Cancel was on offer each time the import touched it.
+class WatchedImportVault : public FakeImportExportVault {
+public:
+    QCoro::Task<std::int64_t> importDataFromFile(ImportDataHelper helper) override
+    {
+        ImportDataHelper watched = [this, helper = std::move(helper)](ImportTarget target) {
+            target.nextElementID = [this, next = std::move(target.nextElementID)] {
+                touchedWhileOffered += loadingStateNotifier().value().cancel != nullptr;
+                return next();
+            };
+            target.addEvent = [this, add = std::move(target.addEvent)](TessalyEvent event) {
+                touchedWhileOffered += loadingStateNotifier().value().cancel != nullptr;
+                add(std::move(event));
+            };
+            return helper(std::move(target));
+        };
+        co_return co_await FakeImportExportVault::importDataFromFile(std::move(watched));
+    }
+
+    int touchedWhileOffered = 0;
+};
+
+// Cancel is offered until the vault is first touched (an identifier taken), never after: once
+// withdrawn it does not come back, and no identifier nor event reaches the vault while it shows.
+TEST_F(ImportStory, CancelIsNeverOfferedOnceTheVaultIsTouched)
+{
+    auto watched = std::make_shared<WatchedImportVault>();
+    ScopedImportExportVault installedWatched{watched};
+    std::string csv = "name,username,password,folder\n";
+    for (int i = 0; i < 5000; ++i) csv += "n" + std::to_string(i) + ",u,p,F" + std::to_string(i % 7) + "\n";
+    std::vector<bool> offers;
+    const auto listener = loadingStateNotifier().addListener([&offers] {
+        const LoadingState& state = loadingStateNotifier().value();
+        if (state.isLoading && (offers.empty() || offers.back() != (state.cancel != nullptr))) {
+            offers.push_back(state.cancel != nullptr);
+        }
+    });
+    runTask(storyOnImportPressed(request(writeFile("a.csv", csv))));
+    loadingStateNotifier().removeListener(listener);
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "imported 5000", "confirm"}));
+    EXPECT_EQ(watched->lists.nextId, 5008);
+    EXPECT_EQ(watched->touchedWhileOffered, 0);
+    ASSERT_GE(offers.size(), 2u);
+    // Offered once, in one stretch: after it goes, the loader never offers it again.
+    EXPECT_EQ(std::count(offers.begin(), offers.end(), true), 1);
 }
 
 // A file that is not CSV enough is the user's, not a fault of the app.
