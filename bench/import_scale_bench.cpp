@@ -28,6 +28,15 @@
 //   read back and parsed 4 s, the offline copy 2 s. The peaks are the events, the state and the
 //   list's rows, and the several copies of the upload (text, channel value, encoded bytes) alive at
 //   once.
+// - A later run (load 17-22), 200,000 rows, 28.2 MiB: personal 71.6 s with a build beside it,
+//   48.2 s without (interface thread 31.9 / 32.8 s), peak 1.27 GiB (45 times the file);
+//   professional 113.9 s (interface thread 58.3 s), peak 1.57 GiB (56 times). Professional at
+//   50,000 / 100,000 rows: 17.6 / 40.5 s (interface thread 13.5 / 30.3 s), peak 438 / 772 MiB: the
+//   interface thread's time doubles with the rows; the rest of the wall time is the local
+//   organisation server and the waits on the loaded machine. Personal at 100,000 / 200,000 rows,
+//   under perf: 24.0 / 45.3 s (interface thread 15.2 / 29.0 s), peak 644 MiB / 1.27 GiB, and each
+//   function's share of the samples the same at both sizes (page faults and copies first, then the
+//   allocator, the strength rating, the polls of the channel).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
