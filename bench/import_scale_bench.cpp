@@ -40,16 +40,23 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/pages/import/import_credentials_screen.h"
 #include "app/pages/vault_list/vault_list_page.h"
@@ -86,9 +93,31 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::runTask;
-using testing::spinUntil;
+
+// The tests' spinUntil, but asleep between events: that one's processEvents(flags, 20) never waits
+// (Qt drops WaitForMoreEvents from that overload), so it held the interface thread at 100 % while
+// the import ran: half the thread's processor time at 50,000 rows, none of it the app's.
+void spinUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = 10s)
+{
+    QDeadlineTimer timer(deadline);
+    QTimer tick;  // wakes the loop for the deadline when no event comes
+    tick.start(20);
+    while (!done()) {
+        if (timer.hasExpired()) throw testing::DeadlineExceeded("condition not reached before the deadline");
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
 
 const std::string kPassword = "Correct horse 1!";
+
+// Seconds on `clock`: processor time (user and system) of the calling thread or of the whole
+// process, or the monotonic clock.
+double cpuSeconds(clockid_t clock)
+{
+    timespec time{};
+    clock_gettime(clock, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
 
 int importRows()
 {
@@ -293,14 +322,24 @@ void BM_ImportIntoVaultPage(benchmark::State& state)
     }
     std::size_t listed = 0;
     std::size_t peak = 0;
+    double uiCpu = 0;
+    double processCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         app.openImportPage(path);
         bench::PeakMemory memory;
         memory.start();
+        uiCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double clickedAt = cpuSeconds(CLOCK_MONOTONIC);
         state.ResumeTiming();
         listed = app.clickImport();
         state.PauseTiming();
+        // For a profile of the import alone: perf record -k CLOCK_MONOTONIC, then perf report
+        // --time with these two marks.
+        std::fprintf(stderr, "import from %.6f to %.6f (CLOCK_MONOTONIC)\n", clickedAt, cpuSeconds(CLOCK_MONOTONIC));
+        uiCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - uiCpu;
+        processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpu;
         peak = memory.sinceStart();
         app.dismissTheQuestion();
         state.ResumeTiming();
@@ -310,6 +349,10 @@ void BM_ImportIntoVaultPage(benchmark::State& state)
     state.counters["listed"] = static_cast<double>(listed);
     state.counters["file_MiB"] = static_cast<double>(fileBytes) / (1024.0 * 1024.0);
     state.counters["peak_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+    // The interface thread's processor time, and the whole app's (the local servers not counted):
+    // figures that hold when the machine is loaded and the wall time does not.
+    state.counters["ui_cpu_s"] = uiCpu;
+    state.counters["app_cpu_s"] = processCpu;
     state.SetLabel(professional ? "professional vault" : "personal vault");
 }
 BENCHMARK(BM_ImportIntoVaultPage)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
