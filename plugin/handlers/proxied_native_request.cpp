@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "plugin/argument_readers.h"
@@ -145,8 +146,13 @@ void MakeProxiedNativeRequest(const ChannelValue& arguments, const std::shared_p
         const std::string scheme = GetStringArgument(arguments, "scheme", "https");
         const std::int32_t port = GetInt32Argument(arguments, "port", DefaultPortForScheme(scheme));
         const std::string method = GetStringArgument(arguments, "method", "POST");
-        const std::string data = GetStringArgument(arguments, "data");
-        const Bytes dataBytes = GetBytesArgument(arguments, "dataBytes");
+        // The body is read where the channel left it: a whole upload is tens of megabytes.
+        static const std::string kNoData;
+        static const Bytes kNoBytes;
+        const ChannelValue* dataArgument = FindArgument(arguments, "data");
+        const std::string& data = dataArgument ? dataArgument->get<std::string>() : kNoData;
+        const ChannelValue* bytesArgument = FindArgument(arguments, "dataBytes");
+        const Bytes& dataBytes = bytesArgument ? bytesArgument->get<Bytes>() : kNoBytes;
         const std::string acceptHeader = GetStringArgument(arguments, "acceptHeader");
         const std::int32_t timeoutSeconds = GetInt32Argument(arguments, "timeoutSeconds", 10);
 
@@ -155,7 +161,9 @@ void MakeProxiedNativeRequest(const ChannelValue& arguments, const std::shared_p
             return;
         }
         const std::string_view text = upToZero(data);
-        const Bytes body = !dataBytes.empty() ? dataBytes : Bytes(text.begin(), text.end());
+        const std::span<const std::uint8_t> body =
+            !dataBytes.empty() ? std::span<const std::uint8_t>(dataBytes)
+                               : std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         const bool isHead = method == "HEAD";
 
         std::string error;

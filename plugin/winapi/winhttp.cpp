@@ -455,6 +455,8 @@ bool WinHttpSendRequest(HINTERNET handle, std::string_view headers, const void* 
     if (optionalLength > totalLength) return fail(ERROR_INVALID_PARAMETER);
     if (!headers.empty() && !WinHttpAddRequestHeaders(handle, headers, WINHTTP_ADDREQ_FLAG_ADD)) return false;
     const auto* bytes = static_cast<const std::uint8_t*>(optional);
+    // What WinHttpWriteData adds comes into room made once.
+    request->body.reserve(totalLength);
     request->body.assign(bytes, bytes + (optional ? optionalLength : 0));
     request->totalLength = totalLength;
     request->state = Request::State::sent;

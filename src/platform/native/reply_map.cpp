@@ -14,16 +14,17 @@ ChannelValue successValueOf(MethodReply reply, std::string_view method, std::str
 
 QCoro::Task<ChannelValue> invokeChannelMethod(AppMethodChannel channel, std::string method, ChannelValue arguments)
 {
-    const MethodReply reply = co_await channel.invokeMethod(method, std::move(arguments));
-    co_return successValueOf(reply, method, channel.name());
+    MethodReply reply = co_await channel.invokeMethod(method, std::move(arguments));
+    co_return successValueOf(std::move(reply), method, channel.name());
 }
 
 QCoro::Task<std::optional<ChannelMap>> invokeChannelMapMethod(AppMethodChannel channel, std::string method,
                                                               ChannelValue arguments)
 {
-    const ChannelValue value = co_await invokeChannelMethod(channel, method, std::move(arguments));
+    ChannelValue value = co_await invokeChannelMethod(channel, method, std::move(arguments));
     if (value.isNull()) co_return std::nullopt;
-    if (const auto* map = value.getIf<ChannelMap>()) co_return ChannelMap(*map);
+    // Moved out: a reply can carry a whole vault.
+    if (auto* map = std::get_if<ChannelMap>(&value)) co_return std::move(*map);
     throw ChannelTypeError("The reply of " + method + " is not a map");
 }
 

@@ -16,36 +16,45 @@ TessalyCorePlatform::ProgressCallback& pendingProgressCallback()
 }
 
 template <typename T>
-ChannelValue orNull(const std::optional<T>& value)
+ChannelValue orNull(std::optional<T>&& value)
 {
-    return value ? ChannelValue(*value) : ChannelValue();
+    return value ? ChannelValue(std::move(*value)) : ChannelValue();
 }
 
-ChannelValue requestArguments(const NativeRequestArguments& request)
+// Takes the request apart: its body (a whole upload, tens of megabytes after a large import) moves
+// into the channel's argument map and is never copied on the way.
+ChannelValue requestArguments(NativeRequestArguments&& request)
 {
     ChannelValue headers;
     if (request.headers) {
         ChannelMap map;
-        for (const auto& [name, value] : *request.headers) map.set(name, value);
+        for (auto& [name, value] : *request.headers) map.set(std::move(name), std::move(value));
         headers = std::move(map);
     }
     ChannelValue responseHeadersToFetch;
     if (request.responseHeadersToFetch) {
         ChannelList list;
-        for (const std::string& name : *request.responseHeadersToFetch) list.emplace_back(name);
+        for (std::string& name : *request.responseHeadersToFetch) list.emplace_back(std::move(name));
         responseHeadersToFetch = std::move(list);
     }
-    return ChannelMap{{"host", orNull(request.host)},
-                      {"scheme", orNull(request.scheme)},
-                      {"path", orNull(request.path)},
-                      {"port", orNull(request.port)},
-                      {"method", orNull(request.method)},
-                      {"data", orNull(request.data)},
-                      {"dataBytes", orNull(request.dataBytes)},
-                      {"acceptHeader", orNull(request.acceptHeader)},
-                      {"timeoutSeconds", orNull(request.timeoutSeconds)},
-                      {"headers", std::move(headers)},
-                      {"responseHeadersToFetch", std::move(responseHeadersToFetch)}};
+    // Not an initializer list: its elements are constant and each would be copied into the map.
+    std::vector<ChannelMap::Entry> entries;
+    entries.reserve(11);
+    const auto add = [&entries](const char* key, ChannelValue value) {
+        entries.emplace_back(std::string(key), std::move(value));
+    };
+    add("host", orNull(std::move(request.host)));
+    add("scheme", orNull(std::move(request.scheme)));
+    add("path", orNull(std::move(request.path)));
+    add("port", orNull(std::move(request.port)));
+    add("method", orNull(std::move(request.method)));
+    add("data", orNull(std::move(request.data)));
+    add("dataBytes", orNull(std::move(request.dataBytes)));
+    add("acceptHeader", orNull(std::move(request.acceptHeader)));
+    add("timeoutSeconds", orNull(std::move(request.timeoutSeconds)));
+    add("headers", std::move(headers));
+    add("responseHeadersToFetch", std::move(responseHeadersToFetch));
+    return ChannelMap::fromEntries(std::move(entries));
 }
 
 // An optional text reply; any other kind is a type error.
@@ -122,7 +131,7 @@ std::optional<std::string> TessalyCoreWindows::getFilesDir(std::string flavour)
 
 QCoro::Task<std::optional<ChannelMap>> TessalyCoreWindows::sendNativeRequest(NativeRequestArguments arguments)
 {
-    return invokeChannelMapMethod(m_channel, "makeProxiedNativeRequest", requestArguments(arguments));
+    return invokeChannelMapMethod(m_channel, "makeProxiedNativeRequest", requestArguments(std::move(arguments)));
 }
 
 QCoro::Task<std::string> TessalyCoreWindows::encryptToStringWithKey(std::string message, Bytes key)
