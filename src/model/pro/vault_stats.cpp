@@ -21,27 +21,56 @@ boost::json::object VaultStats::toMap() const
     return out;
 }
 
+namespace {
+
+std::int64_t occurrencesOf(const PasswordOccurrences& passwordOccurrences, const std::string& password)
+{
+    const auto found = passwordOccurrences.find(password);
+    return found != passwordOccurrences.end() ? found->second : 1;
+}
+
+}  // namespace
+
 VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts, std::int64_t nbCodes,
                              const PasswordOccurrences& passwordOccurrences,
                              const PasswordStrengthEstimator& estimator)
 {
+    return computeVaultStats(accounts, nbCodes, passwordOccurrences, estimator,
+                             [](std::size_t count, const std::function<void(std::size_t, std::size_t)>& work) {
+                                 work(0, count);
+                             });
+}
+
+VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts, std::int64_t nbCodes,
+                             const PasswordOccurrences& passwordOccurrences,
+                             const PasswordStrengthEstimator& estimator, const RateRanges& rateRanges)
+{
+    // The ratings are the costly part (a professional vault of 200,000 accounts takes most of a
+    // minute on one processor): made first, over the ranges, then counted here.
+    std::vector<DetailedStrength> strengths(accounts.size());
+    rateRanges(accounts.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t index = begin; index < end; ++index) {
+            const InternetAccountDTO& account = accounts[index];
+            if (!account.hasPassword()) continue;
+            // The entropic rating does not depend on the duplicate count, so one rating gives
+            // both the entropic and the aggregated class.
+            strengths[index] = estimator.getAccountDTOPasswordStrength(
+                account, occurrencesOf(passwordOccurrences, account.password) - 1);
+        }
+    });
     VaultStats stats;
     stats.nbAccounts = static_cast<std::int64_t>(accounts.size());
     stats.nbCodes = nbCodes;
-    for (const InternetAccountDTO& account : accounts) {
+    for (std::size_t index = 0; index < accounts.size(); ++index) {
+        const InternetAccountDTO& account = accounts[index];
         if (!account.hasPassword()) {
             ++stats.nbAccountsWithNoPassword;
             continue;
         }
-        const auto found = passwordOccurrences.find(account.password);
-        const std::int64_t occurrences = found != passwordOccurrences.end() ? found->second : 1;
-        if (occurrences > 1) {
+        if (occurrencesOf(passwordOccurrences, account.password) > 1) {
             ++stats.nbAccountsWithDuplicatedPassword;
         }
-        // The entropic rating does not depend on the duplicate count, so one rating (the
-        // costly part) gives both the entropic and the aggregated class.
-        const DetailedStrength strength =
-            estimator.getAccountDTOPasswordStrength(account, occurrences - 1);
+        const DetailedStrength& strength = strengths[index];
         switch (strength.entropic) {
         case EntropicStrength::strong: ++stats.nbAccountsStrong; break;
         case EntropicStrength::medium: ++stats.nbAccountsMedium; break;

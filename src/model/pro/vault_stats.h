@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,10 +39,19 @@ struct VaultStats {
     friend bool operator==(const VaultStats&, const VaultStats&) = default;
 };
 
+// Calls work(begin, end) over ranges that cover [0, count) once, perhaps several at once on other
+// threads, and returns when all are done (the first exception a range throws is rethrown).
+using RateRanges =
+    std::function<void(std::size_t count, const std::function<void(std::size_t begin, std::size_t end)>& work)>;
+
 // Counts the accounts by strength. A password the occurrence map lacks counts as used once.
 VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts, std::int64_t nbCodes,
                              const PasswordOccurrences& passwordOccurrences,
                              const PasswordStrengthEstimator& estimator);
+// The same, the passwords rated over the ranges `rateRanges` runs (the estimator rates concurrently).
+VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts, std::int64_t nbCodes,
+                             const PasswordOccurrences& passwordOccurrences,
+                             const PasswordStrengthEstimator& estimator, const RateRanges& rateRanges);
 // With the installed estimator (passwordStrengthEstimator()).
 VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts, std::int64_t nbCodes,
                              const PasswordOccurrences& passwordOccurrences);

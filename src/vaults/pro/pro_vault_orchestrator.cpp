@@ -10,8 +10,10 @@
 #include "core/state_error.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "model/pro/pro_shared_vault_state.h"
+#include "model/strength/password_strength_estimator.h"
 #include "platform/async/attempt.h"
 #include "platform/async/frame_linkage.h"
+#include "platform/async/parallel_for.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/pro_device_key_pair_persistor.h"
 #include "platform/settings/lock_delay_persistor.h"
@@ -316,8 +318,12 @@ std::int64_t ProVaultOrchestrator::getPasswordOccurencesCount(const std::string&
 
 VaultStats ProVaultOrchestrator::statsOf(const RawProVaultContent& stated) const
 {
+    // Every password is rated for every upload: on every processor, not on this thread alone.
     return computeVaultStats(stated.internetAccountList, static_cast<std::int64_t>(stated.secureCodeList.size()),
-                             session().passwordOccurenceMap);
+                             session().passwordOccurenceMap, *passwordStrengthEstimator(),
+                             [](std::size_t count, const std::function<void(std::size_t, std::size_t)>& work) {
+                                 parallelFor(count, 16, work);
+                             });
 }
 
 VaultStats ProVaultOrchestrator::_stats() const
