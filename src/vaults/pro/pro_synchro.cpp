@@ -15,6 +15,7 @@
 #include "model/exceptions/vault_data_exceptions.h"
 #include "platform/async/attempt.h"
 #include "platform/async/frame_linkage.h"
+#include "platform/async/run_in_background.h"
 #include "platform/async/run_windowed.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "vaults/perso/secret_wipe.h"
@@ -67,9 +68,13 @@ QCoro::Task<RawProVaultContent> ProVaultOrchestrator::decryptContent(std::string
     DecryptionResult opened = co_await TessalyCryptographyV2::decryptWithPassword(
         std::move(encryptedData), m_proApi->masterPassword().value_or(""));
     if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
-    // The whole vault in clear: wiped however the reading ends.
-    const SecretText document(std::move(*opened.value));
-    co_return RawProVaultContent::fromJson(json::parseObject(document.text()));
+    // Read on a worker, like the decryption: a vault of 100,000 accounts held this thread for
+    // seconds. Named, not built inside the co_await (see runInBackground).
+    // The whole vault in clear: wiped however the reading ends, or if it never runs.
+    auto read = [document = SecretText(std::move(*opened.value))] {
+        return RawProVaultContent::fromJson(json::parseObject(document.text()));
+    };
+    co_return co_await runInBackground(std::move(read));
 }
 
 TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
