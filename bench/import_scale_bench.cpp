@@ -37,6 +37,27 @@
 //   under perf: 24.0 / 45.3 s (interface thread 15.2 / 29.0 s), peak 644 MiB / 1.27 GiB, and each
 //   function's share of the samples the same at both sizes (page faults and copies first, then the
 //   allocator, the strength rating, the polls of the channel).
+// - The polls were the benchmark's own wait (the tests' spinUntil never sleeps): half the interface
+//   thread's samples at 50,000 rows. ui_cpu_s and app_cpu_s now give the processor time of the
+//   interface thread and of the app (the local servers not counted). Then, one step at a time,
+//   50,000 rows (load 15-25): the request body moved through the plug-in channel instead of copied
+//   four times, personal 9.6 -> 6.6 s (interface thread 4.1 -> 2.3 s), professional 12.3 -> 10.0 s
+//   (6.7 -> 5.1 s); the professional upload's password ratings on every processor (237 of 1,284
+//   interface-thread samples before, 2 of 452 at 20,000 rows after); its refreshed content read on
+//   a worker, interface thread 5.1-5.4 -> 4.6 s.
+// - After those steps (load 8-14): personal 100,000 / 200,000 rows 10.7 / 23.1 s (interface thread
+//   5.5 / 12.0 s, app 11.3 / 25.9 s), peak 509 / 988 MiB (35 times the file); professional 23.7 /
+//   41.7 s (interface thread 8.3 / 16.1 s, app 21.0 / 38.7 s), peak 872 MiB / 1.84 GiB. The
+//   professional peak rose from 1.57 GiB with the work now done on other threads (each thread's
+//   malloc arena keeps its own freed memory): 1.48 GiB with MALLOC_ARENA_MAX=1 (and 22.5 s of
+//   interface thread, as the threads then wait for the one arena).
+// - Where the time still goes, personal at 100,000 rows: the local personal server (Python) takes
+//   the upload for about 6 s of the wall time, not the app; on the interface thread the upload
+//   (each event encrypted, the events written as JSON and encoded for the channel), the state
+//   rebuilt at the end of the import and again after the sync, and the list's rows. Professional:
+//   the whole content written as JSON and merged for the upload, each applied creation copying its
+//   element, the offline copy written as JSON, the channel's encoding, and the local organisation
+//   server both ways.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
