@@ -1965,6 +1965,10 @@ Cette action est irréversible.</translation>
         <source>it is damaged or not a file of its kind.</source>
         <translation>il est endommagé ou n&apos;est pas un fichier de ce type.</translation>
     </message>
+    <message>
+        <source>Your access to this shared vault no longer allows this change.</source>
+        <translation>Votre accès à ce coffre-fort partagé ne permet plus cette modification.</translation>
+    </message>
 </context>
 <context>
     <name>FolderNameField</name>
@@ -3378,6 +3382,37 @@ To be able to read it, one must first have access to your device, unlock it, the
     <message>
         <source>Global settings</source>
         <translation>Paramètres Généraux</translation>
+    </message>
+</context>
+<context>
+    <name>SharedChangesNotKept</name>
+    <message>
+        <source>You no longer have access to the shared element &quot;%1&quot;.</source>
+        <translation>Vous n&apos;avez plus accès à l&apos;élément partagé &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Your access to the shared element &quot;%1&quot; changed.</source>
+        <translation>Votre accès à l&apos;élément partagé &quot;%1&quot; a changé.</translation>
+    </message>
+    <message>
+        <source>You no longer have access to the shared folder &quot;%1&quot;.</source>
+        <translation>Vous n&apos;avez plus accès au dossier partagé &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Your access to the shared folder &quot;%1&quot; changed.</source>
+        <translation>Votre accès au dossier partagé &quot;%1&quot; a changé.</translation>
+    </message>
+    <message>
+        <source>Your unsent changes were not kept.</source>
+        <translation>Vos modifications non envoyées n&apos;ont pas été conservées.</translation>
+    </message>
+    <message>
+        <source>Your unsent changes to %1 were not kept.</source>
+        <translation>Vos modifications non envoyées sur %1 n&apos;ont pas été conservées.</translation>
+    </message>
+    <message>
+        <source>Changes not kept</source>
+        <translation>Modifications non conservées</translation>
     </message>
 </context>
 <context>

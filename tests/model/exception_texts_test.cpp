@@ -148,6 +148,7 @@ TEST(ExceptionTexts, PlainExceptionsAreNamedAndOnTheirBranch)
         PLAIN(PendingInvitationException, user),
         PLAIN(RevokedContactException, user),
         PLAIN(SharedVaultAccessRevokedException, user),
+        PLAIN(SharedVaultInsufficientRightsException, user),
         PLAIN(SharedVaultMissingException, user),
         PLAIN(SelfInvitationException, user),
         PLAIN(ContactInvitationRevokedException, user),

@@ -164,6 +164,8 @@ std::vector<Row> rows()
         plain("shared200", "get-shared-vault-data", 200, kSharedVault, ok, shared),
         plain("sharedMissing", "get-shared-vault-data", 200, "{}", unexpected, shared),
         plain("updateSharedOutdated", "update-shared-vault-data", 200, R"({"error":"outdated"})", raises<OutdatedDataException>(), updateShared),
+        plain("updateSharedReader", "update-shared-vault-data", 403, R"({"error":"insufficient_rights"})", raises<SharedVaultInsufficientRightsException>(), updateShared),
+        plain("updateSharedOtherRefusal", "update-shared-vault-data", 403, R"({"error":"other"})", unexpected, updateShared),
         plain("updateSharedDone", "update-shared-vault-data", 200, R"({"lastUpdatedAt":"s2"})", ok, updateShared),
         plain("updateSharedEmpty", "update-shared-vault-data", 200, "", unexpected, updateShared),
         plain("createEmpty", "create-shared-vault", 200, "", unexpected, create),

@@ -85,6 +85,7 @@ std::vector<Case> cases()
         {plain<RevokedContactException>(), u"The contact has been revoked.", u"Le contact a été révoqué."},
         {plain<PendingInvitationException>(), u"Contact invitation is still pending.", u"L'invitation du contact est encore en attente."},
         {plain<SharedVaultAccessRevokedException>(), u"Your access to this shared vault has been revoked.", u"Votre accès à ce coffre-fort partagé a été révoqué."},
+        {plain<SharedVaultInsufficientRightsException>(), u"Your access to this shared vault no longer allows this change.", u"Votre accès à ce coffre-fort partagé ne permet plus cette modification."},
         {plain<SharedVaultMissingException>(), u"The shared vault was not found on server.", u"Le coffre-fort partagé n'a pas été trouvé sur le serveur."},
         {plain<SelfInvitationException>(), u"You cannot be a trusted contact for yourself.", u"Vous ne pouvez pas être un contact de confiance pour vous-même."},
         {plain<ContactInvitationRevokedException>(), u"This invitation has been cancelled.", u"Cette invitation a été annulée."},
@@ -212,7 +213,7 @@ TEST_F(ExceptionMessagesTest, ImportRefusalsSayTheirReasonInTheLanguage)
 TEST_F(ExceptionMessagesTest, EveryMessageInEnglishAndFrench)
 {
     const auto table = cases();
-    ASSERT_EQ(table.size(), 87u);
+    ASSERT_EQ(table.size(), 88u);
     for (const Case& c : table) expectMessages(c);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -109,6 +110,8 @@ struct UnlockScreens {
 class ProAccessTest : public DataFolderTest {
 protected:
     static constexpr const char* kPassword = "Correct horse 1!";
+    // For a run of server round trips and password hashings, on a machine that may be busy.
+    static constexpr std::chrono::seconds kServerDeadline{60};
 
     static void SetUpTestSuite();
     static void TearDownTestSuite();

@@ -16,6 +16,7 @@
 #include "vaults/pro/pro_shared_vault_orchestrator_interface.h"
 #include "vaults/pro/pro_vault_offline_cache.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
+#include "vaults/shared/pro_shared_vault_methods.h"
 #include "vaults/shared/pro_shared_vault_orchestrator.h"
 #include "vaults/shared/shared_vault_orchestration.h"
 
@@ -85,6 +86,21 @@ protected:
             if (recipient.email == member.description().email()) return recipient.id;
         }
         throw std::runtime_error("not a recipient");
+    }
+
+    // Alice shares a new folder `name` holding one account `account`; Bob, an editor of it, has
+    // it after a synchronisation. Its identifier.
+    std::int64_t sharedWithBobAsEditor(const std::string& name, const std::string& account)
+    {
+        const std::int64_t id = runTask(createProSharedVault(alice, name), kServerDeadline);
+        runTask(alice->createInternetAccount("ada", account, std::nullopt, rootOf(id), "pw-" + account, std::nullopt,
+                                             {"https://" + account + ".example"}, true),
+                kServerDeadline);
+        runTask(inviteRecipientToProSharedVault(alice, id, bob->description().email()), kServerDeadline);
+        runTask(updateRecipientsRightsOnProSharedVault(alice, {recipientIdOf(id, *bob)}, id, AccessLevel::EditorAccess),
+                kServerDeadline);
+        runTask(bob->launchFullSynchro(false, false), kServerDeadline);
+        return id;
     }
 
     // The content the organisation server holds for that shared vault, opened with Alice's key.

@@ -46,6 +46,7 @@
 #include "app/pages/payments/credit_card_pages.h"
 #include "app/pages/payments/iban_pages.h"
 #include "app/pages/payments/payments_view.h"
+#include "app/pages/vault/shared_changes_not_kept_notice.h"
 #include "app/pages/vault/unsent_changes_dialogs.h"
 #include "app/pages/vault_chooser/choose_vault_to_unlock.h"
 #include "app/pages/vault_list/recovery_request_summary.h"
@@ -609,6 +610,14 @@ int renderShell(const QString& outputFolder)
                                                                           ProVaultConfig{"Acme", false, std::nullopt},
                                                                           "https://pro.acme.example",
                                                                           ProVaultDeviceMetadata{}));
+             }},
+            {QStringLiteral("dialog_shared_changes_not_kept"),
+             [&] {
+                 using Reason = SharedChangesNotKeptReason;
+                 const std::vector<SharedChangesNotKept> notices = {
+                     {"Marketing", false, {"Wiki", "Door code"}, 3, Reason::accessChanged},
+                     {"-", true, {"Bank"}, 1, Reason::accessRemoved}};
+                 showInformationDialog(&window, sharedChangesNotKeptMessage(notices), sharedChangesNotKeptTitle());
              }},
             {QStringLiteral("dialog_update"),
              [&] { showAppUpdateDialog(&window, QStringLiteral("1.2.0"), QStringLiteral("1.3.0"), false); }},

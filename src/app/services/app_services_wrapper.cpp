@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <qcorosignal.h>
 
+#include "app/pages/vault/shared_changes_not_kept_notice.h"
 #include "app/pages/vault/unsent_changes_dialogs.h"
 #include "app/services/file_dialog_folder.h"
 #include "app/services/browser_ui_events.h"
@@ -160,6 +161,7 @@ AppServicesWrapper::AppServicesWrapper(MainWindow* window)
     window->installEventFilter(this);
     window->setHideOnClose([tray = m_tray.get()] { return tray->hasTray() && QSystemTrayIcon::isSystemTrayAvailable(); });
     installUnsentChangesQuestions(window);
+    installSharedChangesNotKeptNotice(window);
     useBrowserUIEvents();
     AppServiceHooks& hooks = appServiceHooks();
     if (hooks.checkForAdvertizedAppUpdates) {

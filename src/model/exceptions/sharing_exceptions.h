@@ -14,6 +14,9 @@ TESSALY_PLAIN_EXCEPTION(SigningPublicKeyMismatchException, UserException);
 TESSALY_PLAIN_EXCEPTION(PendingInvitationException, UserException);
 TESSALY_PLAIN_EXCEPTION(RevokedContactException, UserException);
 TESSALY_PLAIN_EXCEPTION(SharedVaultAccessRevokedException, UserException);
+// The organisation server refuses a write to a shared vault ("insufficient_rights"): the user's
+// access level no longer allows it.
+TESSALY_PLAIN_EXCEPTION(SharedVaultInsufficientRightsException, UserException);
 TESSALY_PLAIN_EXCEPTION(SharedVaultMissingException, UserException);
 TESSALY_PLAIN_EXCEPTION(SelfInvitationException, UserException);
 TESSALY_PLAIN_EXCEPTION(ContactInvitationRevokedException, UserException);

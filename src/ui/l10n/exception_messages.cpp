@@ -171,6 +171,7 @@ const std::unordered_map<std::type_index, Message>& table()
     plain<RevokedContactException>(QT_TRANSLATE_NOOP("ExceptionMessages", "The contact has been revoked.")),
     plain<PendingInvitationException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Contact invitation is still pending.")),
     plain<SharedVaultAccessRevokedException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Your access to this shared vault has been revoked.")),
+    plain<SharedVaultInsufficientRightsException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Your access to this shared vault no longer allows this change.")),
     plain<SharedVaultMissingException>(QT_TRANSLATE_NOOP("ExceptionMessages", "The shared vault was not found on server.")),
     plain<SelfInvitationException>(QT_TRANSLATE_NOOP("ExceptionMessages", "You cannot be a trusted contact for yourself.")),
     plain<ContactInvitationRevokedException>(QT_TRANSLATE_NOOP("ExceptionMessages", "This invitation has been cancelled.")),

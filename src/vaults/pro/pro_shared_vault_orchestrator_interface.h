@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "model/pro/raw_pro_shared_vault_content.h"
 #include "model/events/tessaly_event.h"
 #include "model/pro/vault_stats.h"
+#include "state/sharing/shared_changes_not_kept.h"
 
 namespace tessaly {
 
@@ -40,11 +42,17 @@ public:
     // The name and the level from the server's list; content, key and queue are kept.
     virtual void updateFromRemoteData(const ProSharedVaultRemoteData& remoteData) = 0;
     // Uploads its queue and brings its content up to date. SharedVaultAccessRevokedException when
-    // the user lost access.
+    // the user lost access. Changes the user's access level no longer allows are dropped for the
+    // server's copy, and the user is told (sharedChangesNotKept).
     virtual QCoro::Task<> synchroniseSharedVault(std::shared_ptr<TessalyProApi> proApi,
                                                  PasswordOccurrences passwordOccurenceMap) = 0;
     // What the offline copy keeps of it.
     virtual ProSharedVaultRemoteData getCachableSharedVaultData() const = 0;
+    // The changes queued that the server has not accepted: its name, the elements they are about
+    // and how many they are (the reason is the caller's to tell).
+    virtual SharedChangesNotKept unsentChanges() const { return {}; }
+    // How many they are.
+    virtual std::size_t unsentChangeCount() const { return 0; }
     // A state of the vault showing its current content is published: events queued from now on
     // name the identifiers of that content.
     virtual void statePublished() {}

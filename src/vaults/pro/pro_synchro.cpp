@@ -3,6 +3,7 @@
 // shared vaults, the loading after an unlock, and the queue kept at rest between runs.
 #include "vaults/pro/pro_vault_orchestrator.h"
 
+#include <algorithm>
 
 #include "core/json_write.h"
 #include "core/error_reporter_interface.h"
@@ -53,6 +54,15 @@ bool isTransportFailure(const std::exception_ptr& failure)
 bool isIgnoredKeyCheckFailure(const std::exception_ptr& failure)
 {
     return failureAs<ProServerNotFoundException>(failure) || failureAs<ServerInternalErrorException>(failure);
+}
+
+// A shared vault the user no longer reaches goes with the changes it still held: the user is told.
+void tellUnsentChangesDropped(const ProSharedVaultOrchestratorInterface& sharedVault)
+{
+    if (sharedVault.unsentChangeCount() == 0) return;
+    SharedChangesNotKept dropped = sharedVault.unsentChanges();
+    dropped.reason = SharedChangesNotKeptReason::accessRemoved;
+    addSharedChangesNotKept(std::move(dropped));
 }
 
 std::exception_ptr asAppProblem(const std::exception_ptr& failure)
@@ -353,6 +363,7 @@ QCoro::Task<> ProVaultOrchestrator::sharedVaultSynchroHeld(std::int64_t sharedVa
     };
     const Attempt<> done = co_await attempt(steps());
     if (done.failureAs<SharedVaultAccessRevokedException>()) {
+        if (const auto vault = sharedVault(sharedVaultId)) tellUnsentChangesDropped(*vault);
         std::erase_if(session().sharedVaults, [&](const SharedVaultEntry& entry) { return entry.first == sharedVaultId; });
         co_await ProVaultOfflineCache::removeProSharedVaultOfflineCache(session().allowedOffline, sharedVaultId, index);
         co_return;
@@ -374,6 +385,11 @@ QCoro::Task<> ProVaultOrchestrator::_reconcileSharedVaultOrchestrators(std::vect
         Attempt<std::shared_ptr<ProSharedVaultOrchestratorInterface>> built =
             co_await attempt(buildSharedVault(data, sharingKeyPair), "ProSynchro._reconcileSharedVaultOrchestrators");
         if (built.succeeded()) reconciled.emplace_back(data.id, built.takeValue());
+    }
+    for (const auto& [id, vault] : session().sharedVaults) {
+        const bool listed = std::any_of(remote.begin(), remote.end(),
+                                        [id = id](const ProSharedVaultRemoteData& data) { return data.id == id; });
+        if (!listed) tellUnsentChangesDropped(*vault);
     }
     session().sharedVaults = std::move(reconciled);
 }

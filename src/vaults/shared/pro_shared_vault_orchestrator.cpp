@@ -9,6 +9,7 @@
 #include "core/json_write.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "platform/api/pro/tessaly_pro_api.h"
+#include "platform/async/attempt.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "vaults/perso/secret_wipe.h"
 
@@ -26,6 +27,47 @@ std::optional<RawProSharedVaultContent> openProSharedContent(const std::string& 
     if (!opened.authenticationSuccess || !opened.value) return std::nullopt;
     const SecretText document(std::move(*opened.value));
     return RawProSharedVaultContent::fromJson(json::parseObject(document.text()));
+}
+
+template <class Element>
+const std::string* nameIn(const std::vector<Element>& elements, const std::string& id)
+{
+    const auto found = std::find_if(elements.begin(), elements.end(), [&id](const Element& e) { return e.id == id; });
+    return found == elements.end() ? nullptr : &found->name;
+}
+
+template <class Element>
+const std::string* firstName(const std::vector<Element>& elements)
+{
+    return elements.empty() ? nullptr : &elements.front().name;
+}
+
+// The name the content gives the element an event is about, alive or in the trash.
+std::optional<std::string> nameInContent(const RawProSharedVaultContent& content, const TessalyEvent& event)
+{
+    const boost::json::object fields = event.toJson();
+    const boost::json::value* elId = fields.if_contains("elId");
+    if (!elId || !elId->is_string()) return std::nullopt;
+    const std::string id(elId->get_string());
+    for (const std::string* name :
+         {nameIn(content.internetAccountList, id), nameIn(content.secureCodeList, id),
+          nameIn(content.connectorAccountList, id), nameIn(content.folderList, id),
+          nameIn(content.trashedInternetAccountList, id), nameIn(content.trashedSecureCodeList, id),
+          nameIn(content.trashedFolderList, id)}) {
+        if (name) return *name;
+    }
+    return std::nullopt;
+}
+
+// The name of the element an event is about: as the content holds it, else as a creation or a
+// renaming names it; nothing for an event about no named element.
+std::optional<std::string> elementName(const RawProSharedVaultContent& content, const TessalyEvent& event)
+{
+    if (std::optional<std::string> held = nameInContent(content, event)) return held;
+    const boost::json::object fields = event.toJson();
+    const boost::json::value* name = fields.if_contains("name");
+    if (name && name->is_string()) return std::string(name->get_string());
+    return std::nullopt;
 }
 
 }  // namespace
@@ -109,13 +151,67 @@ QCoro::Task<> ProSharedVaultOrchestrator::synchroniseSharedVault(std::shared_ptr
 
     m_queue.markUpload(m_rawContent.lastReadJson, writer, sent);
     std::string encryptedData = encryptedContent();
-    std::string stamp =
-        co_await proApi->updateSharedVaultData(m_rawContent.getContentDetailsForServerView(), m_lastUpdatedAt,
-                                               std::move(encryptedData), m_id,
-                                               m_rawContent.getStats(passwordOccurenceMap));
-    m_lastUpdatedAt = std::move(stamp);
+    QCoro::Task<std::string> upload =
+        proApi->updateSharedVaultData(m_rawContent.getContentDetailsForServerView(), m_lastUpdatedAt,
+                                      std::move(encryptedData), m_id, m_rawContent.getStats(passwordOccurenceMap));
+    Attempt<std::string> uploaded = co_await attempt(std::move(upload));
+    if (uploaded.failureAs<SharedVaultInsufficientRightsException>()) {
+        addSharedChangesNotKept(dropRefused(remote, sent));
+        co_return;
+    }
+    m_lastUpdatedAt = uploaded.takeValue();
     // Only appending touched the queue meanwhile: the uploaded events are its first ones.
     m_queue.forgetFirst(sent);
+}
+
+SharedChangesNotKept ProSharedVaultOrchestrator::dropRefused(const ProSharedVaultRemoteData& remote, std::size_t sent)
+{
+    std::optional<RawProSharedVaultContent> content = openProSharedContent(remote.encryptedData, m_secretKey.text());
+    if (!content) throw UnableToDecryptProSharedVaultException(remote.id, remote.name);
+    // Named as the user finds them once the server's copy shows.
+    SharedChangesNotKept refused = changesOf(sent, &*content);
+    refused.sharedVaultName = remote.name;
+    refused.reason = SharedChangesNotKeptReason::accessChanged;
+    m_queue.forgetFirst(sent);
+    // Identifiers handed out meanwhile are never handed out again.
+    content->lastElementID = std::max(content->lastElementID, m_rawContent.lastElementID);
+    m_rawContent = std::move(*content);
+    // Events queued during the upload were made on the content shown; the next run applies them.
+    m_queue.applied = 0;
+    m_name = remote.name;
+    m_accessLevel = remote.accessLevel;
+    m_lastUpdatedAt = remote.lastUpdatedAt;
+    return refused;
+}
+
+SharedChangesNotKept ProSharedVaultOrchestrator::changesOf(std::size_t count,
+                                                          const RawProSharedVaultContent* shownAfter) const
+{
+    SharedChangesNotKept changes;
+    changes.sharedVaultName = m_name;
+    changes.singleElement = m_rawContent.isOneElementVault.value_or(false);
+    changes.changeCount = std::min(count, m_queue.size());
+    for (std::size_t i = 0; i < changes.changeCount; ++i) {
+        const TessalyEvent& event = m_queue.events()[i];
+        std::optional<std::string> name = shownAfter ? nameInContent(*shownAfter, event) : std::nullopt;
+        if (!name) name = elementName(m_rawContent, event);
+        if (name && std::find(changes.elementNames.begin(), changes.elementNames.end(), *name) ==
+                        changes.elementNames.end()) {
+            changes.elementNames.push_back(*name);
+        }
+    }
+    // A shared vault of one element is named after it, whatever the changes were.
+    if (changes.singleElement && changes.elementNames.empty()) {
+        for (const std::string* name : {firstName(m_rawContent.internetAccountList),
+                                         firstName(m_rawContent.secureCodeList),
+                                         firstName(m_rawContent.connectorAccountList)}) {
+            if (name) {
+                changes.elementNames.push_back(*name);
+                break;
+            }
+        }
+    }
+    return changes;
 }
 
 std::size_t ProSharedVaultOrchestrator::adoptServerContent(const ProSharedVaultRemoteData& remote, std::size_t sent,

@@ -37,10 +37,14 @@ public:
     // server's content when its stamp moved (dropping the events an upload whose reply was lost
     // brought there, renumbering the other queued creations after the server's counter), and
     // uploads when something was queued. OutdatedDataException when another device uploaded in
-    // between: the queue stays for the next run.
+    // between: the queue stays for the next run. An upload refused for the user's access level
+    // drops what it carried and takes the server's content: a reader's edits are never taken,
+    // and kept they would fail every run.
     QCoro::Task<> synchroniseSharedVault(std::shared_ptr<TessalyProApi> proApi,
                                          PasswordOccurrences passwordOccurenceMap) override;
     ProSharedVaultRemoteData getCachableSharedVaultData() const override;
+    SharedChangesNotKept unsentChanges() const override { return changesOf(m_queue.size()); }
+    std::size_t unsentChangeCount() const override { return m_queue.size(); }
     void statePublished() override { m_queue.shown(); }
 
     // Queues an event with inner identifiers; the next synchronisation applies and uploads it.
@@ -58,6 +62,12 @@ private:
     // Takes the server's newer content; the first `sent` queued events are replayed on it. Answers
     // how many of them still need uploading.
     std::size_t adoptServerContent(const ProSharedVaultRemoteData& remote, std::size_t sent, const std::string& writer);
+    // The first `count` queued events, told as the user reads them: each element under the name
+    // `shownAfter` gives it, when given and it has the element.
+    SharedChangesNotKept changesOf(std::size_t count, const RawProSharedVaultContent* shownAfter = nullptr) const;
+    // The server refused the first `sent` queued events for the user's access level: they go, and
+    // the server's content is held. What went, to tell the user.
+    SharedChangesNotKept dropRefused(const ProSharedVaultRemoteData& remote, std::size_t sent);
 
     const std::int64_t m_id;
     std::string m_name;

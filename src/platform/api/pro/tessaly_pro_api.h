@@ -155,7 +155,8 @@ public:
 
     // A 401 after the re-authentication: SharedVaultAccessRevokedException.
     QCoro::Task<ProSharedVaultRemoteData> getSharedVaultData(std::int64_t sharedVaultId);
-    // The new "lastUpdatedAt". Refusal: OutdatedDataException.
+    // The new "lastUpdatedAt". Refusals: OutdatedDataException, and
+    // SharedVaultInsufficientRightsException when the user's access level no longer allows writing.
     QCoro::Task<std::string> updateSharedVaultData(SharedVaultContentDetails contentDetails,
                                                    std::string lastUpdatedAt,
                                                    std::string newEncryptedData,

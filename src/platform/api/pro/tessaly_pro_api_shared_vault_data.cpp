@@ -44,6 +44,7 @@ QCoro::Task<std::string> TessalyProApi::updateSharedVaultData(
     const std::optional<boost::json::object> reply = objectOrNothing(response);
     if (!reply) throwUnexpected(response);
     if (hasErrorText(*reply, "outdated")) throw OutdatedDataException();
+    if (hasErrorText(*reply, "insufficient_rights")) throw SharedVaultInsufficientRightsException();
     if (auto stamp = json::readOptional<json::Text>(*reply, "lastUpdatedAt")) {
         co_return std::move(*stamp);
     }

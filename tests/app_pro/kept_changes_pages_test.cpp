@@ -1,0 +1,96 @@
+// What the window says about a colleague's professional shared edits the organisation server no
+// longer takes.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/pages/vault/shared_changes_not_kept_notice.h"
+#include "pro_pages_fixture.h"
+#include "state/sharing/shared_changes_not_kept.h"
+#include "ui/l10n/language.h"
+
+namespace tessaly::testing {
+namespace {
+
+class KeptChangesPages : public ProPagesTest {
+protected:
+    void SetUp() override
+    {
+        ProPagesTest::SetUp();
+        takeSharedChangesNotKept();
+    }
+    void TearDown() override
+    {
+        takeSharedChangesNotKept();
+        Language::install(QStringLiteral("en"));
+        ProPagesTest::TearDown();
+    }
+
+    QString dialogText(QWidget* dialog, const char* name) const
+    {
+        return dialog->findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+};
+
+TEST_F(KeptChangesPages, TheWindowTellsWhichSharedChangesWereNotKeptAndWhy)
+{
+    installSharedChangesNotKeptNotice(window.get());
+    const std::int64_t team = sharedWithBobAsEditor("Team", "Wiki");
+    bob->editInternetAccountName(viewNamed(bob->unlockedState()->internetAccounts(), "Wiki")->id(), "Wiki (Bob)");
+    runTask(updateRecipientsRightsOnProSharedVault(alice, {recipientIdOf(team, *bob)}, team, AccessLevel::ReaderAccess),
+            kServerDeadline);
+    runTask(bob->launchFullSynchro(false, false), kServerDeadline);
+
+    QWidget* dialog = waitFor(QStringLiteral("informationDialog"));
+    EXPECT_EQ(dialogText(dialog, "dialogTitle"), QStringLiteral("Changes not kept"));
+    EXPECT_EQ(
+        dialogText(dialog, "dialogMessage"),
+        QStringLiteral("Your access to the shared folder \"Team\" changed. Your unsent changes to \"Wiki\" were not "
+                       "kept."));
+    click(dialog->findChild<QPushButton*>(QStringLiteral("okButton")));
+    spinUntil([this] { return window->findChild<QWidget*>(QStringLiteral("informationDialog")) == nullptr; });
+    EXPECT_TRUE(sharedChangesNotKept().value().empty());
+}
+
+TEST_F(KeptChangesPages, TheNoticeSaysWhyAndWhichElementsInEnglishAndFrench)
+{
+    using Reason = SharedChangesNotKeptReason;
+    struct Case {
+        std::vector<SharedChangesNotKept> notices;
+        QString english;
+        QString french;
+    };
+    const Case cases[] = {
+        {{{"Team", false, {"Wiki", "Door"}, 3, Reason::accessChanged}},
+         QStringLiteral(
+             "Your access to the shared folder \"Team\" changed. Your unsent changes to \"Wiki\", \"Door\" were "
+             "not kept."),
+         QStringLiteral(
+             "Votre accès au dossier partagé \"Team\" a changé. Vos modifications non envoyées sur \"Wiki\", "
+             "\"Door\" n'ont pas été conservées.")},
+        {{{"Team", false, {}, 1, Reason::accessRemoved}},
+         QStringLiteral("You no longer have access to the shared folder \"Team\". Your unsent changes were not kept."),
+         QStringLiteral(
+             "Vous n'avez plus accès au dossier partagé \"Team\". Vos modifications non envoyées n'ont pas été "
+             "conservées.")},
+        // A shared vault of one element is named after it.
+        {{{"-", true, {"Wiki"}, 2, Reason::accessChanged}, {"-", true, {"Door"}, 1, Reason::accessRemoved}},
+         QStringLiteral("Your access to the shared element \"Wiki\" changed. Your unsent changes were not kept.\n\n"
+                        "You no longer have access to the shared element \"Door\". Your unsent changes were not kept."),
+         QStringLiteral(
+             "Votre accès à l'élément partagé \"Wiki\" a changé. Vos modifications non envoyées n'ont pas été "
+             "conservées.\n\nVous n'avez plus accès à l'élément partagé \"Door\". Vos modifications non "
+             "envoyées n'ont pas été conservées.")},
+    };
+    for (const Case& c : cases) {
+        Language::install(QStringLiteral("en"));
+        EXPECT_EQ(sharedChangesNotKeptMessage(c.notices), c.english);
+        Language::install(QStringLiteral("fr"));
+        EXPECT_EQ(sharedChangesNotKeptMessage(c.notices), c.french);
+    }
+    EXPECT_EQ(sharedChangesNotKeptTitle(), QStringLiteral("Modifications non conservées"));
+}
+
+}  // namespace
+}  // namespace tessaly::testing
