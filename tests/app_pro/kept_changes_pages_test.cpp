@@ -1,10 +1,13 @@
-// What the window says about a colleague's professional shared edits the organisation server no
-// longer takes.
+// What the window says about professional changes that have not reached the organisation server:
+// a save while the server is out of reach, and a colleague's shared edits the server no longer
+// takes.
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
+#include "app/pages/accounts/internet_account_pages.h"
 #include "app/pages/vault/shared_changes_not_kept_notice.h"
 #include "pro_pages_fixture.h"
 #include "state/sharing/shared_changes_not_kept.h"
@@ -32,6 +35,28 @@ protected:
         return dialog->findChild<QLabel*>(QString::fromLatin1(name))->text();
     }
 };
+
+TEST_F(KeptChangesPages, ASaveWhileTheOrganisationServerIsDownClosesTheFormAndTheServerGetsTheAccountOnce)
+{
+    openVaultPage(*alice);
+    addOrganisationFault({{"action", "drop"}, {"times", 0}});
+    navigator().push(new InternetAccountCreationScreen(std::nullopt, std::nullopt));
+    type(waitFor<QLineEdit>(QStringLiteral("titleFieldInput")), QStringLiteral("Saved offline"));
+    click(QStringLiteral("formSaveButton"));
+
+    waitForToast(QStringLiteral("Account created"));
+    spinUntil([this] { return topPage() == QStringLiteral("vaultPage"); });
+    settle();
+    EXPECT_FALSE(toastsShown.texts.contains(QStringLiteral("An error occured.")));
+
+    clearOrganisationFaults();
+    runTask(alice->launchFullSynchro(true, false), kServerDeadline);
+    std::size_t onServer = 0;
+    for (const InternetAccountDTO& account : contentOnServer(alice->description()).internetAccountList) {
+        if (account.name == "Saved offline") ++onServer;
+    }
+    EXPECT_EQ(onServer, 1u);
+}
 
 TEST_F(KeptChangesPages, TheWindowTellsWhichSharedChangesWereNotKeptAndWhy)
 {

@@ -9,12 +9,15 @@
 #include <QPointer>
 #include <QTest>
 
+#include "app/pages/vault/vault_page.h"
 #include "app/shell/main_window.h"
 #include "app/shell/navigator.h"
 #include "app/shell/startup.h"
 #include "../app/app_test_support.h"
 #include "pro_shared_vaults_fixture.h"
 #include "state/app/loading_state.h"
+#include "state/app/sync_state.h"
+#include "state/vaults/current_vault.h"
 #include "support/run_task.h"
 #include "support/toast_recorder.h"
 #include "ui/widgets/toasts/toast_host.h"
@@ -71,6 +74,18 @@ protected:
     void waitForToast(const QString& text)
     {
         spinUntil([&] { return toastsShown.texts.contains(text); });
+    }
+    // The vault page of that vault, made current, once the synchronisation it starts has ended.
+    void openVaultPage(const ProVaultOrchestrator& vault)
+    {
+        setCurrentVault(vault.vaultIndex(), true);
+        bool synchronising = false;
+        const auto watching = synchronizationState().subscribe([&synchronising] {
+            if (synchronizationState().value() == SyncState::syncing) synchronising = true;
+        });
+        navigator().push(new VaultScreen(false, false));
+        spinUntil([&synchronising] { return synchronising && synchronizationState().value() != SyncState::syncing; },
+                  std::chrono::seconds(30));
     }
     void settle()
     {

@@ -32,15 +32,8 @@ protected:
         // The vault learns the organisation's rule with its next exchange.
         runTask(alice->launchFullSynchro(false, false), std::chrono::seconds(30));
         installUnsentChangesQuestions(window.get());
-        setCurrentVault(alice->vaultIndex(), true);
         // The page synchronises once it shows; the lock waits for that to end.
-        bool synchronising = false;
-        const auto watching = synchronizationState().subscribe([&synchronising] {
-            if (synchronizationState().value() == SyncState::syncing) synchronising = true;
-        });
-        navigator().push(new VaultScreen(false, false));
-        spinUntil([&synchronising] { return synchronising && synchronizationState().value() != SyncState::syncing; },
-                  std::chrono::seconds(30));
+        openVaultPage(*alice);
         EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
     }
     void TearDown() override

@@ -314,6 +314,18 @@ std::shared_ptr<ProVaultOrchestrator> ProAccessTest::realVault(std::int64_t inde
     return std::dynamic_pointer_cast<ProVaultOrchestrator>(vault(index));
 }
 
+RawProVaultContent ProAccessTest::contentOnServer(const ProVaultPublicDescription& description) const
+{
+    const auto api = TessalyProApi::create(description);
+    api->setMasterPassword(std::string(kPassword));
+    runTask(api->fullReauth(), kServerDeadline);
+    const ProDataResponse reply = runTask(api->getVaultData(), kServerDeadline);
+    QCoro::Task<DecryptionResult> opening =
+        TessalyCryptographyV2::decryptWithPassword(reply.encryptedData, std::string(kPassword));
+    const DecryptionResult opened = runTask(std::move(opening), kServerDeadline);
+    return RawProVaultContent::fromJson(json::parseObject(opened.value.value()));
+}
+
 boost::json::value ProAccessTest::user(const std::string& email) const
 {
     return organisation->control("POST", "user", {{"email", email}});

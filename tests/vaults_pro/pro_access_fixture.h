@@ -141,6 +141,9 @@ protected:
     static std::shared_ptr<ProVaultOrchestratorInterface> vault(std::int64_t index);
     // The app's own orchestrator of that vault (null for a test double).
     static std::shared_ptr<ProVaultOrchestrator> realVault(std::int64_t index);
+    // The vault content the organisation server holds for that vault (whose password is
+    // kPassword), read by a client of its own.
+    RawProVaultContent contentOnServer(const ProVaultPublicDescription& description) const;
     // The organisation server's view of a user (see its README).
     boost::json::value user(const std::string& email) const;
     void addOrganisationFault(boost::json::object fault) const;

@@ -99,6 +99,8 @@ QCoro::Task<bool> storyConfirmQuit(ConfirmLosingUnsentChanges confirmLosingUnsen
     bool losing = false;
     for (const auto& orchestrator : vaultListOrchestrator().proVaults().values()) {
         auto vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(orchestrator);
+        // What the offline copy keeps is in it before the app ends.
+        if (vault) co_await vault->unsentEventsWritten();
         auto keeping = tryKeepingUnsentChanges(std::move(vault));
         if (co_await std::move(keeping)) losing = true;
     }

@@ -25,9 +25,9 @@ using ConfirmLosingUnsentChanges = std::function<QCoro::Task<bool>()>;
 // `confirmLosingUnsentChanges` answers true. Failures are reported with the context "storyLogout".
 QCoro::Task<> storyLogout(std::function<void()> beforeLock, ConfirmLosingUnsentChanges confirmLosingUnsentChanges);
 
-// Before the app ends: each unlocked professional vault holding changes that no offline copy may
-// keep tries once to send them; when some would still be lost, `confirmLosingUnsentChanges`
-// decides. Whether the app may end.
+// Before the app ends: the unsent changes an offline copy keeps are written to it; each unlocked
+// professional vault holding changes that no offline copy may keep tries once to send them; when
+// some would still be lost, `confirmLosingUnsentChanges` decides. Whether the app may end.
 QCoro::Task<bool> storyConfirmQuit(ConfirmLosingUnsentChanges confirmLosingUnsentChanges);
 
 // At start: for each professional vault whose changes a lock nobody was asked about dropped,

@@ -73,7 +73,7 @@ QCoro::Task<> ProVaultOrchestrator::queueRouted(std::string id, TessalyEvent eve
         co_return;
     }
     addEvent(std::move(event));
-    if (withSync) co_await _launchProVaultSynchro();
+    if (withSync) co_await synchroniseChange();
 }
 
 QCoro::Task<> ProVaultOrchestrator::synchroniseContainerOf(std::string id)
@@ -82,7 +82,7 @@ QCoro::Task<> ProVaultOrchestrator::synchroniseContainerOf(std::string id)
     if (ElementIDX::isShared(id)) {
         co_await _launchProSharedVaultSynchro(routedSharedVault(id)->id());
     } else {
-        co_await _launchProVaultSynchro();
+        co_await synchroniseChange();
     }
 }
 
@@ -150,7 +150,7 @@ QCoro::Task<> ProVaultOrchestrator::createConnectorAccount(std::vector<boost::js
                                            std::move(login), std::move(password), std::nullopt,
                                            std::string(ElementIDX::rootFolderID), DateTime::now(),
                                            std::move(accountData)));
-    co_await rebuildAfter(_launchProVaultSynchro());
+    co_await rebuildAfter(synchroniseChange());
 }
 
 QCoro::Task<> ProVaultOrchestrator::createCreditCard(std::string cardNumber, std::string cardTitle,
@@ -161,7 +161,7 @@ QCoro::Task<> ProVaultOrchestrator::createCreditCard(std::string cardNumber, std
     requireUnlockedState();
     addEvent(CreditCardCreationEvent(session().content.nextElementID(), std::move(cardTitle), std::move(cardNumber),
                                      std::move(nameOnCard), expiryDate, std::move(postalCode), std::move(cvv)));
-    co_await rebuildAfter(_launchProVaultSynchro());
+    co_await rebuildAfter(synchroniseChange());
 }
 
 QCoro::Task<> ProVaultOrchestrator::createIban(std::string bic, std::string holderName, std::string ibanNumber,
@@ -171,7 +171,7 @@ QCoro::Task<> ProVaultOrchestrator::createIban(std::string bic, std::string hold
     requireUnlockedState();
     addEvent(IbanCreationEvent(session().content.nextElementID(), std::move(ibanTitle), std::move(ibanNumber),
                                std::move(bic), std::move(holderName)));
-    co_await rebuildAfter(_launchProVaultSynchro());
+    co_await rebuildAfter(synchroniseChange());
 }
 
 // --- Queued editions ---
@@ -393,7 +393,7 @@ QCoro::Task<> ProVaultOrchestrator::deleteCreditCard(std::string id)
     const auto alive = self();
     requireUnlockedState();
     addEvent(CreditCardDeletionEvent(std::move(id)));
-    co_await rebuildAfter(_launchProVaultSynchro());
+    co_await rebuildAfter(synchroniseChange());
 }
 
 QCoro::Task<> ProVaultOrchestrator::deleteIban(std::string id)
@@ -401,7 +401,7 @@ QCoro::Task<> ProVaultOrchestrator::deleteIban(std::string id)
     const auto alive = self();
     requireUnlockedState();
     addEvent(IbanDeletionEvent(std::move(id)));
-    co_await rebuildAfter(_launchProVaultSynchro());
+    co_await rebuildAfter(synchroniseChange());
 }
 
 }  // namespace tessaly

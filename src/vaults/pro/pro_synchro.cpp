@@ -4,6 +4,9 @@
 #include "vaults/pro/pro_vault_orchestrator.h"
 
 #include <algorithm>
+#include <chrono>
+
+#include <qcorotimer.h>
 
 #include "core/json_write.h"
 #include "core/error_reporter_interface.h"
@@ -275,7 +278,8 @@ QCoro::Task<> ProVaultOrchestrator::launchProVaultSynchroThenRefreshState(const 
 {
     const auto alive = self();
     auto run = [this](SyncLockGuard& guard) -> QCoro::Task<> {
-        QCoro::Task<> synchro = _launchProVaultSynchro(ProSynchroOptions(), &guard);
+        // The payment editions' save: their queued changes kept at rest are saved.
+        QCoro::Task<> synchro = synchroniseChange(&guard);
         const Attempt<> synced = co_await attempt(std::move(synchro));
         rebuildFullState();
         synced.rethrowIfFailed();
@@ -584,21 +588,92 @@ QCoro::Task<> ProVaultOrchestrator::restoreUnsentEvents(std::optional<std::strin
 TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> ProVaultOrchestrator::storeUnsentEvents()
 {
+    const auto alive = self();
     if (!m_session || !m_proApi->masterPassword()) co_return;
     const UnlockedSession& held = session();
-    if (held.queue.empty() && !held.offlineCopyHoldsEvents) co_return;
+    // A write still on its way may leave events there: what is queued now must land after it.
+    if (held.queue.empty() && !held.offlineCopyHoldsEvents && m_restWritesOnTheirWay == 0) co_return;
+    const std::uint64_t snapshot = ++m_restSnapshots;
     const std::int64_t index = vaultIndex();
+    const bool allowed = held.allowedOffline;
     const bool holdsEvents = !held.queue.empty();
-    auto write = [](std::string events, std::string password, bool allowed, bool any,
-                    std::int64_t vault) -> QCoro::Task<> {
-        std::optional<std::string> encrypted;
-        if (any) encrypted = co_await TessalyCryptographyV2::encryptWithPassword(std::move(events), std::move(password), false);
-        co_await ProVaultOfflineCache::updateUnsentEvents(allowed, std::move(encrypted), vault);
+    std::vector<std::string> ids = held.queue.ids();
+    auto encrypt = [](std::string events, std::string password, bool any) -> QCoro::Task<std::optional<std::string>> {
+        if (!any) co_return std::nullopt;
+        co_return co_await TessalyCryptographyV2::encryptWithPassword(std::move(events), std::move(password), false);
     };
-    const Attempt<> written = co_await attempt(write(held.queue.toJson(), *m_proApi->masterPassword(),
-                                                     held.allowedOffline, holdsEvents, index),
-                                               "storeUnsentEvents");
-    if (written.succeeded() && m_session) m_session->offlineCopyHoldsEvents = holdsEvents;
+    ++m_restWritesOnTheirWay;
+    struct OnItsWay {
+        std::size_t& count;
+        ~OnItsWay() { --count; }
+    } const onItsWay{m_restWritesOnTheirWay};
+    // Hashed while other writes go on: only the writes to the file take turns.
+    QCoro::Task<std::optional<std::string>> encrypting =
+        encrypt(held.queue.toJson(), *m_proApi->masterPassword(), holdsEvents);
+    const Attempt<std::optional<std::string>> encrypted = co_await attempt(std::move(encrypting), "storeUnsentEvents");
+    const AsyncLock::Guard landing = co_await m_restLock.acquire();
+    // A queue taken later has landed already: this older one must not replace it.
+    if (encrypted.failed() || snapshot < m_restLanded) co_return;
+    m_restLanded = snapshot;
+    QCoro::Task<bool> writing = ProVaultOfflineCache::updateUnsentEvents(allowed, encrypted.value(), index);
+    const Attempt<bool> written = co_await attempt(std::move(writing), "storeUnsentEvents");
+    if (written.failed() || !m_session) co_return;
+    const bool kept = written.value() && holdsEvents;
+    m_session->offlineCopyHoldsEvents = kept;
+    m_session->idsAtRest = kept ? std::move(ids) : std::vector<std::string>();
+}
+
+QCoro::Task<> ProVaultOrchestrator::unsentEventsWritten()
+{
+    const auto alive = self();
+    // The queue as it is now lands after every write taken before.
+    if (m_session && m_session->allowedOffline) co_await storeUnsentEvents();
+}
+
+void ProVaultOrchestrator::keepUnsentEventsSoon()
+{
+    if (!m_session || !m_session->allowedOffline || m_restWriteScheduled) return;
+    m_restWriteScheduled = true;
+    // Not awaited: the caller goes on (a synchronisation, a rebuild) while the queue is written.
+    storeUnsentEventsSoon();
+}
+
+QCoro::Task<> ProVaultOrchestrator::storeUnsentEventsSoon()
+{
+    const auto alive = self();
+    // Once what runs now has queued all it queues (an edition's fields, an import): one write.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    m_restWriteScheduled = false;
+    co_await storeUnsentEvents();
+}
+
+bool ProVaultOrchestrator::keptAtRest(const std::vector<std::string>& ids) const
+{
+    const UnlockedSession& held = session();
+    for (const std::string& id : ids) {
+        const bool queued = std::find(held.queue.ids().begin(), held.queue.ids().end(), id) != held.queue.ids().end();
+        const bool atRest = std::find(held.idsAtRest.begin(), held.idsAtRest.end(), id) != held.idsAtRest.end();
+        if (queued && !atRest) return false;
+    }
+    return true;
+}
+
+QCoro::Task<> ProVaultOrchestrator::synchroniseChange(const SyncLockGuard* syncLockHolder)
+{
+    const auto alive = self();
+    const std::vector<std::string> changes = session().queue.ids();
+    const Attempt<> synced = co_await attempt(_launchProVaultSynchro(ProSynchroOptions(), syncLockHolder));
+    if (synced.succeeded()) co_return;
+    if (changes.empty() || !m_session) synced.rethrowIfFailed();
+    const std::vector<std::string>& queued = session().queue.ids();
+    const bool sent = std::none_of(changes.begin(), changes.end(), [&queued](const std::string& id) {
+        return std::find(queued.begin(), queued.end(), id) != queued.end();
+    });
+    // Sent: what failed after it does not take the change back. Unsent: the next synchronisation
+    // sends it, from this session or from the offline copy after a restart.
+    const bool kept = !sent && isTransportFailure(synced.failure()) && keptAtRest(changes);
+    if (!sent && !kept) synced.rethrowIfFailed();
+    errorReporter().reportException(synced.failure(), "ProVaultOrchestrator.synchroniseChange");
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
 

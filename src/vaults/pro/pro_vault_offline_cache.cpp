@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
 #include "core/error_reporter_interface.h"
+#include "platform/async/async_lock.h"
 #include "platform/files/pro_vault_offline_cache_persistor.h"
 #include "state/app/app_visibility.h"
 #include "state/app/sync_state.h"
@@ -62,25 +65,39 @@ std::vector<ProSharedVaultRemoteData>::iterator sameSharedVault(RawProVaultOffli
                         [&](const ProSharedVaultRemoteData& vault) { return vault.id == sharedVaultId; });
 }
 
-// Reads the copy, changes it and writes it back; a partial update never creates a copy. The
-// read and the write are each serialised by the persistor, not the change as a whole.
-QCoro::Task<> editCopy(std::int64_t vaultIndex, std::function<void(RawProVaultOfflineCacheContent&)> edit)
+// One change of a vault's copy at a time. The unsent events are written each time one is queued,
+// while a synchronisation writes the whole copy: a partial update that read the copy before such
+// a write must not put the older copy back after it.
+AsyncLock& copyLock(std::int64_t vaultIndex)
 {
+    // Lives until the process ends: a write may still be waited for while the app shuts down.
+    static auto* locks = new std::map<std::int64_t, std::unique_ptr<AsyncLock>>;
+    std::unique_ptr<AsyncLock>& lock = (*locks)[vaultIndex];
+    if (!lock) lock = std::make_unique<AsyncLock>();
+    return *lock;
+}
+
+// Reads the copy, changes it and writes it back; a partial update never creates a copy. Whether
+// a copy was written.
+QCoro::Task<bool> editCopy(std::int64_t vaultIndex, std::function<void(RawProVaultOfflineCacheContent&)> edit)
+{
+    const AsyncLock::Guard editing = co_await copyLock(vaultIndex).acquire();
     std::optional<RawProVaultOfflineCacheContent> content = co_await ProVaultOfflineCache::readOfflineCache(vaultIndex);
-    if (!content) co_return;
+    if (!content) co_return false;
     edit(*content);
     co_await writeCopy(vaultIndex, std::move(*content));
+    co_return true;
 }
 
 // A partial update of a copy the organisation allows; a copy it does not allow goes instead.
-QCoro::Task<> editAllowedCopy(bool allowedOffline, std::int64_t vaultIndex,
-                              std::function<void(RawProVaultOfflineCacheContent&)> edit)
+QCoro::Task<bool> editAllowedCopy(bool allowedOffline, std::int64_t vaultIndex,
+                                  std::function<void(RawProVaultOfflineCacheContent&)> edit)
 {
     if (!allowedOffline) {
         ProVaultOfflineCache::removeOfflineCache(vaultIndex);
-        co_return;
+        co_return false;
     }
-    co_await editCopy(vaultIndex, std::move(edit));
+    co_return co_await editCopy(vaultIndex, std::move(edit));
 }
 
 }  // namespace
@@ -129,6 +146,7 @@ QCoro::Task<> ProVaultOfflineCache::updateFullOfflineCache(bool allowedOffline, 
     // A whole new copy: no unsent events.
     RawProVaultOfflineCacheContent content{_hideChallenges(encryptedData), std::move(sharedVaults),
                                            std::move(lastUpdatedAt), allowedToExport, std::nullopt};
+    const AsyncLock::Guard writing = co_await copyLock(vaultIndex).acquire();
     co_await writeCopy(vaultIndex, std::move(content));
 }
 
@@ -143,15 +161,15 @@ QCoro::Task<> ProVaultOfflineCache::updateProVaultOfflineCache(bool allowedOffli
     co_await editAllowedCopy(allowedOffline, vaultIndex, edit);
 }
 
-QCoro::Task<> ProVaultOfflineCache::updateUnsentEvents(bool allowedOffline,
-                                                       std::optional<std::string> encryptedUnsentEvents,
-                                                       std::int64_t vaultIndex)
+QCoro::Task<bool> ProVaultOfflineCache::updateUnsentEvents(bool allowedOffline,
+                                                           std::optional<std::string> encryptedUnsentEvents,
+                                                           std::int64_t vaultIndex)
 {
     errorReporter().addLog("updateUnsentEvents");
     const std::function<void(RawProVaultOfflineCacheContent&)> edit = [&](RawProVaultOfflineCacheContent& content) {
         content.encryptedUnsentEvents = encryptedUnsentEvents;
     };
-    co_await editAllowedCopy(allowedOffline, vaultIndex, edit);
+    co_return co_await editAllowedCopy(allowedOffline, vaultIndex, edit);
 }
 
 QCoro::Task<> ProVaultOfflineCache::updateProSharedVaultOfflineCache(bool allowedOffline,

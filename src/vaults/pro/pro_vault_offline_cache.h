@@ -17,7 +17,8 @@ namespace tessaly {
 // vault text as the server sent it with its password challenge and tag masked, the shared
 // vaults, the version stamp and the export permission. The copy never holds the challenge: every
 // write masks the vault text and checks the mask before anything reaches the disk (temporary
-// file included). The update operations delete the copy when offline use is not allowed.
+// file included). The update operations delete the copy when offline use is not allowed. The
+// writes of one vault's copy take turns, each partial update reading and writing back as one.
 class ProVaultOfflineCache {
 public:
     ProVaultOfflineCache() = delete;
@@ -40,8 +41,9 @@ public:
                                                           std::int64_t vaultIndex);
     static void removeOfflineCache(std::int64_t vaultIndex);
     // Replaces the unsent events of an existing copy (none removes them); never creates a copy.
-    static QCoro::Task<> updateUnsentEvents(bool allowedOffline, std::optional<std::string> encryptedUnsentEvents,
-                                            std::int64_t vaultIndex);
+    // Whether a copy was written.
+    static QCoro::Task<bool> updateUnsentEvents(bool allowedOffline, std::optional<std::string> encryptedUnsentEvents,
+                                                std::int64_t vaultIndex);
 
     // The formatP003 text with every character of its password challenge (field 5) and its tag
     // (field 6) replaced by "*"; it still decrypts with the master password. A text of fewer than

@@ -163,6 +163,7 @@ void ProVaultOrchestrator::setShamirTrustedConfigFootprint(std::string rawChange
 void ProVaultOrchestrator::addEvent(TessalyEvent event)
 {
     session().queue.add(std::move(event));
+    keepUnsentEventsSoon();
 }
 
 const std::vector<TessalyEvent>& ProVaultOrchestrator::eventQueue() const

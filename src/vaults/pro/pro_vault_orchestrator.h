@@ -25,6 +25,7 @@
 #include "model/views/connector_account_state.h"
 #include "model/views/credential_element_state.h"
 #include "platform/api/pro/tessaly_pro_api.h"
+#include "platform/async/async_lock.h"
 #include "state/app/sync_lock.h"
 #include "state/vaults/pro_vault_orchestrator_interface.h"
 #include "vaults/autolock/autolocked_vault.h"
@@ -62,10 +63,10 @@ using MasterPasswordResetType = std::variant<MasterPasswordResetWithToken, Maste
 // The one live object of one professional vault: an observable value of its state that, while
 // unlocked, holds one private session: the decrypted content, the queue of events not yet
 // uploaded, the shared vaults and the server's stamp. The master password and the server sessions
-// are kept by the vault's organisation-server client (proApi). The session goes in one step at
-// lock; unsent events are first kept, encrypted with the master password, in the offline copy,
-// and come back at the next unlock. Owned through a shared pointer; everything runs on the event
-// loop.
+// are kept by the vault's organisation-server client (proApi). Where the organisation allows an
+// offline copy, the unsent events are kept in it, encrypted with the master password, as soon as
+// they are queued: they survive a lock, a crash or a kill and come back at the next unlock.
+// Owned through a shared pointer; everything runs on the event loop.
 class ProVaultOrchestrator final : public ProVaultOrchestratorInterface, public AutolockedVault {
 public:
     explicit ProVaultOrchestrator(ProVaultPublicDescription description);
@@ -97,11 +98,14 @@ public:
     VaultStats _stats() const;
     VaultStats statsOf(const RawProVaultContent& content) const;
 
-    // Appends to the queue (VaultLockedException while locked).
+    // Appends to the queue (VaultLockedException while locked) and, where the organisation allows
+    // an offline copy, starts writing the queue there without waiting for a synchronisation.
     void addEvent(TessalyEvent event);
     const std::vector<TessalyEvent>& eventQueue() const;
     // Whether events wait for an upload: an import must not offer to delete its source then.
     bool hasUnsentEvents() const;
+    // Waits for the writes of the unsent events started so far: the app may then end.
+    QCoro::Task<> unsentEventsWritten();
     std::optional<std::string> lastUpdatedAt() const;
     bool allowedToExport() const;
     bool allowedOffline() const;
@@ -145,7 +149,8 @@ public:
     // One synchronisation of the vault itself; see pro_synchro.cpp.
     QCoro::Task<> _launchProVaultSynchro(ProSynchroOptions options = {},
                                          const SyncLockGuard* syncLockHolder = nullptr);
-    // Under syncLock: one synchronisation, then a rebuild, also when it failed.
+    // Under syncLock: one synchronisation, then a rebuild, also when it failed. Queued changes that
+    // reached the server or are kept at rest while it cannot be reached are no failure.
     QCoro::Task<> launchProVaultSynchroThenRefreshState(const SyncLockGuard* syncLockHolder = nullptr);
     QCoro::Task<> launchFullSynchro(bool onlyIfNeededAfterOfflineChanges, bool withShamirRefresh) override;
     QCoro::Task<> launchFullSynchro(bool onlyIfNeededAfterOfflineChanges, bool withShamirRefresh,
@@ -301,6 +306,8 @@ private:
         UnsentEvents queue;
         // Whether the offline copy may hold unsent events this session has not rewritten.
         bool offlineCopyHoldsEvents = false;
+        // The identities of the queued events the offline copy held after the last write.
+        std::vector<std::string> idsAtRest;
         // The user agreed to lose the unsent events at the lock.
         bool unsentLossAccepted = false;
         std::vector<SharedVaultEntry> sharedVaults;
@@ -345,8 +352,19 @@ private:
     QCoro::Task<> sharedVaultSynchroHeld(std::int64_t sharedVaultId);
     QCoro::Task<ProDataResponse> fetchNewerCopy();
     QCoro::Task<RawProVaultContent> decryptContent(std::string encryptedData);
-    // Keeps the unsent events, encrypted, in the offline copy; a failure is reported.
+    // Keeps the unsent events, encrypted, in the offline copy; a failure is reported. Each write
+    // takes the queue as it is when called; one taken earlier never lands after it.
     QCoro::Task<> storeUnsentEvents();
+    // Starts such a write for the events queued in this turn of the event loop, unless one is
+    // already started for them.
+    void keepUnsentEventsSoon();
+    QCoro::Task<> storeUnsentEventsSoon();
+    // Whether the offline copy holds every event still queued of `ids`.
+    bool keptAtRest(const std::vector<std::string>& ids) const;
+    // A synchronisation of the vault after a change made in its own queue. Where the change reached
+    // the server, or the server could not be reached while the change is kept at rest, a later
+    // failure of the run is reported, not raised: the change is saved.
+    QCoro::Task<> synchroniseChange(const SyncLockGuard* syncLockHolder = nullptr);
     // The events an earlier session left in the offline copy, put back at the head of the queue
     // and applied to the content; those an upload whose reply was lost already brought to the
     // content are dropped. With `renumber` the content is newer than the one they were made on.
@@ -379,6 +397,14 @@ private:
     ProVaultPublicDescription m_description;
     std::shared_ptr<TessalyProApi> m_proApi;
     std::optional<UnlockedSession> m_session;
+    // The writes of the unsent events at rest land one at a time, in the order their queues were
+    // taken (numbered from 1); an older one that comes late is dropped.
+    AsyncLock m_restLock;
+    std::uint64_t m_restSnapshots = 0;
+    std::uint64_t m_restLanded = 0;
+    std::size_t m_restWritesOnTheirWay = 0;
+    // A write is started and has not taken the queue yet.
+    bool m_restWriteScheduled = false;
 };
 
 }  // namespace tessaly

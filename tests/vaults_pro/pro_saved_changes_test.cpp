@@ -1,0 +1,236 @@
+// What becomes of a professional vault's changes that have not reached the organisation server:
+// saved while the server is out of reach, and left queued when the app ends without a
+// synchronisation.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "model/events/all_events.h"
+#include "model/pro/raw_pro_vault_offline_cache_content.h"
+#include "platform/async/attempt.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "pro_access_fixture.h"
+#include "pro_vault_test_access.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "support/run_task.h"
+#include "vaults/pro/pro_vault_offline_cache.h"
+#include "vaults/pro/pro_vault_orchestrator.h"
+#include "vaults/pro/unsent_events.h"
+
+namespace tessaly::testing {
+namespace {
+
+using Access = ProVaultOrchestratorTestAccess;
+
+template <class Element>
+std::size_t countNamed(const std::vector<Element>& elements, const std::string& name)
+{
+    return static_cast<std::size_t>(
+        std::count_if(elements.begin(), elements.end(), [&name](const Element& e) { return e.name == name; }));
+}
+
+// The saves of the forms, each of one element of the vault's own.
+QCoro::Task<> saveAccount(std::shared_ptr<ProVaultOrchestrator> vault)
+{
+    std::vector<std::string> urls{"https://saved.example"};
+    co_await vault->createInternetAccount("ada", "Saved account", std::nullopt, "0_0", "pw-1", std::nullopt,
+                                          std::move(urls), true);
+}
+QCoro::Task<> saveCode(std::shared_ptr<ProVaultOrchestrator> vault)
+{
+    co_await vault->createSecureCode("1234", "Saved code", std::nullopt, "0_0");
+}
+QCoro::Task<> saveFolder(std::shared_ptr<ProVaultOrchestrator> vault)
+{
+    co_await vault->createFolder("Saved folder", "0_0");
+}
+QCoro::Task<> saveCard(std::shared_ptr<ProVaultOrchestrator> vault)
+{
+    co_await vault->createCreditCard("4111 1111 1111 1111", "Saved card", std::nullopt, DateTime::local(2030, 5), "Ada",
+                                     "75001");
+}
+
+class ProSavedChanges : public ProAccessTest {
+protected:
+    void SetUp() override
+    {
+        ProAccessTest::SetUp();
+        vaultAppHooks().restartApp = []() -> QCoro::Task<bool> { co_return true; };
+    }
+    void TearDown() override
+    {
+        personal->control("DELETE", "faults");
+        allowOffline(true);
+        ProAccessTest::TearDown();
+    }
+
+    void allowOffline(bool allowed) const
+    {
+        organisation->control("POST", "bank", {{"id", 1}, {"allowedOffline", allowed}});
+    }
+    // The organisation server drops every request; with `productServerToo`, the product's server
+    // as well (it answers whether the organisation moved).
+    void takeServersDown(bool productServerToo) const
+    {
+        addOrganisationFault({{"action", "drop"}, {"times", 0}});
+        if (productServerToo) personal->control("POST", "faults", {{"action", "drop"}, {"times", 0}});
+    }
+    void bringServersBack() const
+    {
+        clearOrganisationFaults();
+        personal->control("DELETE", "faults");
+    }
+
+    RawProVaultContent onServer(const ProVaultOrchestrator& vault) const
+    {
+        return contentOnServer(vault.description());
+    }
+
+    // Whether the offline copy on disk holds unsent events, read as a new start would.
+    bool offlineCopyHoldsEvents(std::int64_t index) const
+    {
+        std::ifstream file(offlineCacheFile(index));
+        if (!file) return false;
+        std::stringstream text;
+        text << file.rdbuf();
+        try {
+            return RawProVaultOfflineCacheContent::fromJsonString(text.str()).encryptedUnsentEvents.has_value();
+        } catch (const std::exception&) {
+            return false;  // read while it is replaced
+        }
+    }
+
+    // How many unsent events the offline copy holds, opened with the password.
+    std::size_t unsentEventsAtRest(std::int64_t index) const
+    {
+        const auto copy = runTask(ProVaultOfflineCache::readOfflineCache(index), kServerDeadline);
+        if (!copy || !copy->encryptedUnsentEvents) return 0;
+        QCoro::Task<DecryptionResult> opening =
+            TessalyCryptographyV2::decryptWithPassword(*copy->encryptedUnsentEvents, std::string(kPassword));
+        const DecryptionResult opened = runTask(std::move(opening), kServerDeadline);
+        return UnsentEvents::fromJson(opened.value.value()).size();
+    }
+
+    // The app ends without locking (a crash, a kill, a power cut) and starts again: a new
+    // orchestrator of the vault, unlocked as the user does.
+    std::shared_ptr<ProVaultOrchestrator> startAgain(std::int64_t index)
+    {
+        VaultListOrchestrator& list = vaultListOrchestrator();
+        const ProVaultPublicDescription description = list.proVaults().find(index)->description();
+        list.removeProVault(index);
+        list.registerProVault(proVaultOrchestration().createProVaultOrchestrator(description));
+        if (!unlock(index, {{kPassword}})) throw std::runtime_error("the vault did not open again");
+        return realVault(index);
+    }
+};
+
+TEST_F(ProSavedChanges, ASaveWhileTheServerIsOutOfReachIsKeptAndReachesTheServerOnceItIsBack)
+{
+    struct Operation {
+        const char* name;
+        QCoro::Task<> (*save)(std::shared_ptr<ProVaultOrchestrator>);
+        std::function<std::size_t(const RawProVaultContent&)> saved;
+    };
+    const Operation operations[] = {
+        {"account", saveAccount,
+         [](const RawProVaultContent& content) { return countNamed(content.internetAccountList, "Saved account"); }},
+        {"code", saveCode,
+         [](const RawProVaultContent& content) { return countNamed(content.secureCodeList, "Saved code"); }},
+        {"folder", saveFolder,
+         [](const RawProVaultContent& content) { return countNamed(content.folderList, "Saved folder"); }},
+        {"card", saveCard,
+         [](const RawProVaultContent& content) {
+             return static_cast<std::size_t>(
+                 std::count_if(content.creditCardList.begin(), content.creditCardList.end(),
+                               [](const CreditCardDTO& card) { return card.cardTitle == "Saved card"; }));
+         }},
+    };
+    for (const bool productServerToo : {false, true}) {
+        for (const Operation& operation : operations) {
+            SCOPED_TRACE(std::string(operation.name) + (productServerToo ? ", product server down too" : ""));
+            const auto vault = realVault(enrolUnlocked(newEmail(operation.name)));
+            takeServersDown(productServerToo);
+
+            EXPECT_NO_THROW(runTask(operation.save(vault), kServerDeadline));
+            EXPECT_EQ(operation.saved(vault->content()), 1u) << "shown as saved";
+            EXPECT_TRUE(offlineCopyHoldsEvents(vault->vaultIndex())) << "kept on this device";
+
+            bringServersBack();
+            // As when the connection comes back.
+            runTask(vault->launchFullSynchro(true, false), kServerDeadline);
+            EXPECT_FALSE(vault->hasUnsentEvents());
+            EXPECT_EQ(operation.saved(onServer(*vault)), 1u);
+            runTask(vault->launchFullSynchro(false, false), kServerDeadline);
+            EXPECT_EQ(operation.saved(onServer(*vault)), 1u) << "sent once";
+            EXPECT_FALSE(offlineCopyHoldsEvents(vault->vaultIndex()));
+        }
+    }
+}
+
+TEST_F(ProSavedChanges, WithoutAnOfflineCopyASaveTheServerDidNotGetStillFails)
+{
+    allowOffline(false);
+    const auto vault = realVault(enrolUnlocked(newEmail("no-copy")));
+    // The vault learns the organisation's rule with its next exchange.
+    runTask(vault->launchFullSynchro(false, false), kServerDeadline);
+    ASSERT_FALSE(vault->allowedOffline());
+    takeServersDown(false);
+
+    EXPECT_ANY_THROW(runTask(vault->createSecureCode("1234", "Unkept code", std::nullopt, "0_0"), kServerDeadline));
+    EXPECT_TRUE(vault->hasUnsentEvents());
+    EXPECT_FALSE(std::filesystem::exists(offlineCacheFile(vault->vaultIndex())));
+}
+
+TEST_F(ProSavedChanges, AQueuedChangeIsKeptBeforeAnySynchronisationAndReachesTheServerOnceAfterARestart)
+{
+    struct Case {
+        const char* name;
+        // The server is out of reach when the app starts again: the vault opens from its copy.
+        bool startsOffline;
+        // The app ended after an upload the server stored but whose reply was lost.
+        bool uploadedBeforeTheEnd;
+    };
+    for (const Case c : {Case{"online start", false, false}, Case{"offline start", true, false},
+                         Case{"upload stored, reply lost", false, true}}) {
+        SCOPED_TRACE(c.name);
+        const auto vault = realVault(enrolUnlocked(newEmail("restart")));
+        const std::int64_t index = vault->vaultIndex();
+        runTask(vault->createInternetAccount("ada", "Wiki", std::nullopt, "0_0", "pw-1", std::nullopt, {}, true),
+                kServerDeadline);
+        const std::string wiki = vault->content().internetAccountList.front().id;
+
+        // Only queued: the story synchronises later, and the app ends first.
+        vault->editInternetAccountName(wiki, "Team wiki");
+        vault->addEvent(FolderCreationEvent(Access::content(*vault).nextElementID(), "Queued folder", "0_0"));
+        // Written by themselves, without a synchronisation or a lock.
+        spinUntil([&] { return offlineCopyHoldsEvents(index); }, kServerDeadline);
+        EXPECT_EQ(unsentEventsAtRest(index), 2u);
+        if (c.uploadedBeforeTheEnd) {
+            addOrganisationFault({{"action", "drop"}, {"endpoint", "update-vault-data"}, {"phase", "after"}});
+            runTask(attempt(vault->launchFullSynchro(false, false)), kServerDeadline);
+            ASSERT_TRUE(vault->hasUnsentEvents()) << "the reply never came";
+        }
+
+        if (c.startsOffline) takeServersDown(false);
+        const auto restarted = startAgain(index);
+        EXPECT_EQ(countNamed(restarted->content().folderList, "Queued folder"), 1u) << "the change is there";
+        EXPECT_EQ(countNamed(restarted->content().internetAccountList, "Team wiki"), 1u);
+
+        bringServersBack();
+        runTask(restarted->launchFullSynchro(false, false), kServerDeadline);
+        const RawProVaultContent server = onServer(*restarted);
+        EXPECT_EQ(countNamed(server.folderList, "Queued folder"), 1u);
+        EXPECT_EQ(countNamed(server.internetAccountList, "Team wiki"), 1u);
+        EXPECT_EQ(server.internetAccountList.size(), 1u);
+        EXPECT_FALSE(restarted->hasUnsentEvents());
+        EXPECT_FALSE(offlineCopyHoldsEvents(index));
+    }
+}
+
+}  // namespace
+}  // namespace tessaly::testing
