@@ -1966,6 +1966,14 @@ Cette action est irréversible.</translation>
         <translation>il est endommagé ou n&apos;est pas un fichier de ce type.</translation>
     </message>
     <message>
+        <source>1 change made on this device was not sent and never will be.</source>
+        <translation>1 modification faite sur cet appareil n&apos;a pas été envoyée et ne le sera jamais.</translation>
+    </message>
+    <message>
+        <source>%1 changes made on this device were not sent and never will be.</source>
+        <translation>%1 modifications faites sur cet appareil n&apos;ont pas été envoyées et ne le seront jamais.</translation>
+    </message>
+    <message>
         <source>Your access to this shared vault no longer allows this change.</source>
         <translation>Votre accès à ce coffre-fort partagé ne permet plus cette modification.</translation>
     </message>

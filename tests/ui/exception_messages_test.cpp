@@ -210,6 +210,24 @@ TEST_F(ExceptionMessagesTest, ImportRefusalsSayTheirReasonInTheLanguage)
     for (const Case& c : cases) expectMessages(c);
 }
 
+// A revocation found while changes waited to be sent says how many will never be.
+TEST_F(ExceptionMessagesTest, ARevokedDeviceSaysHowManyChangesWereNotSent)
+{
+    const Case cases[] = {
+        {raise(ProDeviceRevokedException(0)), u"Your device was revoked.", u"Votre appareil a été révoqué."},
+        {raise(ProDeviceRevokedException(1)),
+         u"Your device was revoked. 1 change made on this device was not sent and never will be.",
+         u"Votre appareil a été révoqué. 1 modification faite sur cet appareil n'a pas été envoyée et ne le sera jamais."},
+        {raise(ProDeviceRevokedException(3)),
+         u"Your device was revoked. 3 changes made on this device were not sent and never will be.",
+         u"Votre appareil a été révoqué. 3 modifications faites sur cet appareil n'ont pas été envoyées et ne le seront jamais."},
+        {raise(PersoDeviceRevokedException(2)),
+         u"Your device was revoked. 2 changes made on this device were not sent and never will be.",
+         u"Votre appareil a été révoqué. 2 modifications faites sur cet appareil n'ont pas été envoyées et ne le seront jamais."},
+    };
+    for (const Case& c : cases) expectMessages(c);
+}
+
 TEST_F(ExceptionMessagesTest, EveryMessageInEnglishAndFrench)
 {
     const auto table = cases();

@@ -14,6 +14,7 @@
 #include "model/exceptions/auth_exceptions.h"
 #include "model/elements/element_id.h"
 #include "model/events/all_events.h"
+#include "platform/async/attempt.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "support/run_task.h"
@@ -532,6 +533,27 @@ TEST_F(PersoVaultElements, ARevokedDeviceLearnsOfItThroughTheLogAndTheServer)
     EXPECT_EQ(log.back().second->as<DeviceRemovalEvent>().index(), 7);
     EXPECT_THROW(runTask(api().getPersoVaultEvents(metadata.syncID.value(), metadata.syncAuthCode, -1, 7)),
                  PersoDeviceRevokedException);
+}
+
+TEST_F(PersoVaultElements, ARevokedDeviceSaysHowManyOfItsChangesWillNeverBeSent)
+{
+    for (const std::size_t waiting : {std::size_t{0}, std::size_t{2}}) {
+        SCOPED_TRACE(waiting);
+        const auto vault = createVault(static_cast<std::int64_t>(waiting), "Personal");
+        const PersoVaultMetadata metadata = contentOf(*vault)->metadata;
+        // Revoked on the server, as another device of the vault does.
+        runTask(api().revokeDevice(metadata.currentDeviceIndex, metadata.currentDeviceIndex, metadata.syncAuthCode,
+                                   metadata.syncID.value()));
+        for (std::size_t i = 0; i < waiting; ++i) {
+            vault->addEvent(FolderCreationEvent(vault->_nextElementID(), "Waiting", "0_0"));
+        }
+
+        const Attempt<> synchronised = runTask(attempt(vault->launchDeviceSynchro()));
+        const auto* revoked = synchronised.failureAs<PersoDeviceRevokedException>();
+        ASSERT_NE(revoked, nullptr);
+        EXPECT_EQ(revoked->unsentChanges(), waiting);
+        EXPECT_EQ(contentOf(*vault)->eventQueue.size(), waiting) << "still shown, never sent";
+    }
 }
 
 }  // namespace

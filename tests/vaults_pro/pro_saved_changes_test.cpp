@@ -1,6 +1,6 @@
 // What becomes of a professional vault's changes that have not reached the organisation server:
-// saved while the server is out of reach, and left queued when the app ends without a
-// synchronisation.
+// saved while the server is out of reach, left queued when the app ends without a
+// synchronisation, and lost to a revocation.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "model/events/all_events.h"
+#include "model/exceptions/auth_exceptions.h"
 #include "model/pro/raw_pro_vault_offline_cache_content.h"
 #include "platform/async/attempt.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
@@ -229,6 +230,26 @@ TEST_F(ProSavedChanges, AQueuedChangeIsKeptBeforeAnySynchronisationAndReachesThe
         EXPECT_EQ(server.internetAccountList.size(), 1u);
         EXPECT_FALSE(restarted->hasUnsentEvents());
         EXPECT_FALSE(offlineCopyHoldsEvents(index));
+    }
+}
+
+TEST_F(ProSavedChanges, ARevocationFoundWhileChangesWaitSaysHowManyWillNeverBeSent)
+{
+    for (const int waiting : {0, 2}) {
+        SCOPED_TRACE(waiting);
+        const auto vault = realVault(enrolUnlocked(newEmail("revoked")));
+        for (int i = 0; i < waiting; ++i) {
+            vault->addEvent(FolderCreationEvent(Access::content(*vault).nextElementID(), "Waiting", "0_0"));
+        }
+        // As from the device list of any device of the user.
+        runTask(vault->revokeDeviceAuthenticated(vault->description().deviceId()), kServerDeadline);
+
+        const Attempt<> synchronised = runTask(attempt(vault->launchFullSynchro(false, false)), kServerDeadline);
+        const auto* revoked = synchronised.failureAs<ProDeviceRevokedException>();
+        ASSERT_NE(revoked, nullptr);
+        EXPECT_EQ(revoked->unsentChanges(), static_cast<std::size_t>(waiting));
+        // The text logs and reports read stays the class name.
+        EXPECT_STREQ(revoked->what(), "ProDeviceRevokedException");
     }
 }
 

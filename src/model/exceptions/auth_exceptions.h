@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,7 +13,6 @@
 namespace tessaly {
 
 TESSALY_PLAIN_EXCEPTION(WrongMasterPasswordException, UserException);
-TESSALY_PLAIN_EXCEPTION(ProDeviceRevokedException, UserException);
 TESSALY_PLAIN_EXCEPTION(RevokedByAdminException, UserException);
 TESSALY_PLAIN_EXCEPTION(PendingAuthorizationException, UserException);
 TESSALY_PLAIN_EXCEPTION(PendingAdminAuthorizationException, UserException);
@@ -27,9 +27,34 @@ TESSALY_PLAIN_EXCEPTION(PasswordResetRequestNotYetAuthorizedException, UserExcep
 TESSALY_PLAIN_EXCEPTION(PasswordResetRequestNotFoundException, UserException);
 TESSALY_PLAIN_EXCEPTION(PasswordResetRequestBadTokenException, UserException);
 TESSALY_PLAIN_EXCEPTION(PasswordResetRequestExpiredTokenException, UserException);
-TESSALY_PLAIN_EXCEPTION(PersoDeviceRevokedException, UserException);
 TESSALY_PLAIN_EXCEPTION(DeprecatedAppException, UserException);
 TESSALY_PLAIN_EXCEPTION(BadDeviceChallengeResponse, ProgrammingError);
+
+// This device was revoked from the vault, as the organisation server ("revoked") or the personal
+// server ("device_revoked") says. A synchronisation that finds it also tells how many changes made
+// on this device were still waiting to be sent: they never will be. The text is the class name.
+template <class Tag>
+class DeviceRevokedException final : public UserException {
+public:
+    explicit DeviceRevokedException(std::size_t unsentChanges = 0)
+        : UserException(Tag::kName), m_unsentChanges(unsentChanges)
+    {
+    }
+
+    std::size_t unsentChanges() const noexcept { return m_unsentChanges; }
+
+private:
+    std::size_t m_unsentChanges;
+};
+
+struct ProDeviceRevokedTag {
+    static constexpr const char* kName = "ProDeviceRevokedException";
+};
+struct PersoDeviceRevokedTag {
+    static constexpr const char* kName = "PersoDeviceRevokedException";
+};
+using ProDeviceRevokedException = DeviceRevokedException<ProDeviceRevokedTag>;
+using PersoDeviceRevokedException = DeviceRevokedException<PersoDeviceRevokedTag>;
 
 class AuthBlockedException final : public UserException {
 public:

@@ -116,6 +116,25 @@ QString importFileReasonText(ImportFileException::Reason reason)
     return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "it is damaged or not a file of its kind."));
 }
 
+// A revocation found while changes waited says how many of them will never be sent.
+template <class E>
+Row deviceRevoked()
+{
+    return {typeid(E), [](const TessalyException& e, const DateTime&) {
+                const QString revoked = translated(QT_TRANSLATE_NOOP("ExceptionMessages", "Your device was revoked."));
+                const std::size_t unsent = static_cast<const E&>(e).unsentChanges();
+                if (unsent == 0) return revoked;
+                const QString lost =
+                    unsent == 1
+                        ? translated(QT_TRANSLATE_NOOP("ExceptionMessages",
+                                                       "1 change made on this device was not sent and never will be."))
+                        : translated(QT_TRANSLATE_NOOP("ExceptionMessages",
+                                                       "%1 changes made on this device were not sent and never will be."))
+                              .arg(QString::number(unsent));
+                return revoked + QLatin1Char(' ') + lost;
+            }};
+}
+
 template <class E>
 Row details()
 {
@@ -152,7 +171,7 @@ const std::unordered_map<std::type_index, Message>& table()
     plain<UnauthorizedEmailAddressException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Unauthorized email address.")),
     plain<UserDeactivatedException>(QT_TRANSLATE_NOOP("ExceptionMessages", "User has been deactivated.")),
     plain<UnauthorizedOSException>(QT_TRANSLATE_NOOP("ExceptionMessages", "You are not authorized to use your PRO vault on this platform.")),
-    plain<ProDeviceRevokedException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Your device was revoked.")),
+    deviceRevoked<ProDeviceRevokedException>(),
     plain<RevokedByAdminException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Your device was deactivated by an administrator.")),
     plain<NewEmailAddressException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Your email address has changed.")),
     plain<PendingAuthorizationException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Pending authorization.")),
@@ -181,7 +200,7 @@ const std::unordered_map<std::type_index, Message>& table()
     plain<EmptyVaultDataException>(QT_TRANSLATE_NOOP("ExceptionMessages", "No data for this vault.")),
     plain<VaultLockedException>(QT_TRANSLATE_NOOP("ExceptionMessages", "This vault is locked.")),
     plain<DecryptionException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Cannot decrypt data.")),
-    plain<PersoDeviceRevokedException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Your device was revoked.")),
+    deviceRevoked<PersoDeviceRevokedException>(),
     plain<MissingVaultSyncIdException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Your vault misses a technical id, please unlock it again.")),
     plain<MoveSharedVaultInsideSharedVaultException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Cannot move a shared folder to another shared folder")),
     plain<CannotShareAFolderAlreadyContainingASharedFolder>(QT_TRANSLATE_NOOP("ExceptionMessages", "A folder containing a shared folder cannot be shared.")),

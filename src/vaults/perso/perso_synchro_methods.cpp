@@ -8,6 +8,7 @@
 #include "core/base64.h"
 #include "core/error_reporter_interface.h"
 #include "model/events/device_events.h"
+#include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/server_exceptions.h"
 #include "model/exceptions/tessaly_exception.h"
 #include "model/exceptions/vault_data_exceptions.h"
@@ -73,6 +74,10 @@ QCoro::Task<> PersoVaultOrchestrator::deviceSynchroHeld(const SyncLockGuard&)
     if (exchanged.succeeded()) co_return;
     // What the exchange merged so far, and the queue, survive in the file.
     co_await attempt(_persist(), std::string(kDeviceSynchroContext));
+    // A revoked device never sends what it still holds: the user learns how much that is.
+    if (exchanged.failureAs<PersoDeviceRevokedException>() && m_session && !content().eventQueue.empty()) {
+        throw PersoDeviceRevokedException(content().eventQueue.size());
+    }
     exchanged.rethrowIfFailed();
 }
 

@@ -90,16 +90,38 @@ QCoro::Task<RawProVaultContent> ProVaultOrchestrator::decryptContent(std::string
     co_return co_await runInBackground(std::move(read));
 }
 
+std::size_t ProVaultOrchestrator::unsentChangeCount() const
+{
+    if (!m_session) return 0;
+    std::size_t count = m_session->queue.size();
+    for (const auto& [id, vault] : m_session->sharedVaults) count += vault->unsentChangeCount();
+    return count;
+}
+
+QCoro::Task<> ProVaultOrchestrator::tellingWhatARevocationLoses(std::size_t unsent, QCoro::Task<> run)
+{
+    const Attempt<> ran = co_await attempt(std::move(run));
+    const ProDeviceRevokedException* revoked = ran.failureAs<ProDeviceRevokedException>();
+    if (revoked && revoked->unsentChanges() == 0 && unsent > 0) throw ProDeviceRevokedException(unsent);
+    ran.rethrowIfFailed();
+}
+
 TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> ProVaultOrchestrator::_launchProVaultSynchro(ProSynchroOptions options,
                                                           const SyncLockGuard* syncLockHolder)
 {
     const auto alive = self();
-    const bool withoutPostSynchro = options.withoutPostSynchro;
-    const bool withShamirRefresh = options.withShamirRefresh;
-    auto run = [this, options](SyncLockGuard& guard) -> QCoro::Task<> { co_await synchroHeld(options, guard); };
-    co_await synchronizedOnSyncLock(syncLockHolder, run);
-    if (!withoutPostSynchro) co_await afterSynchro(withShamirRefresh);
+    auto steps = [this](ProSynchroOptions chosen, const SyncLockGuard* holder) -> QCoro::Task<> {
+        const bool withoutPostSynchro = chosen.withoutPostSynchro;
+        const bool withShamirRefresh = chosen.withShamirRefresh;
+        auto run = [this, chosen](SyncLockGuard& guard) -> QCoro::Task<> { co_await synchroHeld(chosen, guard); };
+        co_await synchronizedOnSyncLock(holder, run);
+        if (!withoutPostSynchro) co_await afterSynchro(withShamirRefresh);
+    };
+    // Counted before the run starts: a revocation locks the vault, and its session goes.
+    const std::size_t unsent = unsentChangeCount();
+    QCoro::Task<> running = steps(std::move(options), syncLockHolder);
+    co_await tellingWhatARevocationLoses(unsent, std::move(running));
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
 
@@ -301,7 +323,9 @@ QCoro::Task<> ProVaultOrchestrator::launchFullSynchro(bool onlyIfNeededAfterOffl
     auto run = [this, onlyIfNeededAfterOfflineChanges, withShamirRefresh](SyncLockGuard& guard) -> QCoro::Task<> {
         co_await fullSynchroHeld(onlyIfNeededAfterOfflineChanges, withShamirRefresh, guard);
     };
-    co_await synchronizedOnSyncLock(syncLockHolder, run);
+    const std::size_t unsent = unsentChangeCount();
+    QCoro::Task<> running = synchronizedOnSyncLock(syncLockHolder, run);
+    co_await tellingWhatARevocationLoses(unsent, std::move(running));
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
 
@@ -342,7 +366,9 @@ QCoro::Task<> ProVaultOrchestrator::_launchProSharedVaultSynchro(std::int64_t sh
 {
     const auto alive = self();
     auto run = [this, sharedVaultId](SyncLockGuard&) -> QCoro::Task<> { co_await sharedVaultSynchroHeld(sharedVaultId); };
-    co_await synchronizedOnSyncLock(syncLockHolder, run);
+    const std::size_t unsent = unsentChangeCount();
+    QCoro::Task<> running = synchronizedOnSyncLock(syncLockHolder, run);
+    co_await tellingWhatARevocationLoses(unsent, std::move(running));
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
 

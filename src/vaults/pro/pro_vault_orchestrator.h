@@ -352,6 +352,11 @@ private:
     QCoro::Task<> sharedVaultSynchroHeld(std::int64_t sharedVaultId);
     QCoro::Task<ProDataResponse> fetchNewerCopy();
     QCoro::Task<RawProVaultContent> decryptContent(std::string encryptedData);
+    // The changes of the vault and its shared vaults that wait to be sent.
+    std::size_t unsentChangeCount() const;
+    // Awaits a synchronisation; a revocation it finds says how many changes waited when it began
+    // (`unsent`, counted before the run started): they will never be sent.
+    QCoro::Task<> tellingWhatARevocationLoses(std::size_t unsent, QCoro::Task<> run);
     // Keeps the unsent events, encrypted, in the offline copy; a failure is reported. Each write
     // takes the queue as it is when called; one taken earlier never lands after it.
     QCoro::Task<> storeUnsentEvents();
