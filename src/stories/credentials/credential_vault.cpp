@@ -147,10 +147,11 @@ public:
     }
 
     // The personal vault answers the failures of its shared vaults: they are not fatal to its own.
+    // A professional edit kept on the device while its server cannot be reached is saved.
     QCoro::Task<> launchFullSynchro() override
     {
         if constexpr (kPro) {
-            co_await m_vault->launchFullSynchro(false, false);
+            co_await m_vault->launchFullSynchroAfterChange();
         } else {
             co_await m_vault->launchFullSynchro();
         }

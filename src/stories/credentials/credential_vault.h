@@ -62,7 +62,8 @@ public:
     virtual QCoro::Task<> editIbanNumber(std::string id, std::string value) = 0;
     virtual QCoro::Task<> editIbanTitle(std::string id, std::string value) = 0;
 
-    // Sends queued account and code edits, shared vaults included.
+    // Sends queued account and code edits, shared vaults included. A professional vault's edit kept
+    // on the device while its organisation server cannot be reached is no failure.
     virtual QCoro::Task<> launchFullSynchro() = 0;
     // Sends queued card and IBAN edits: the vault's own synchronisation, then a rebuild.
     virtual QCoro::Task<> launchVaultSynchroThenRefreshState() = 0;

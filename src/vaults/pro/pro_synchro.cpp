@@ -315,6 +315,11 @@ QCoro::Task<> ProVaultOrchestrator::launchFullSynchro(bool onlyIfNeededAfterOffl
     co_await launchFullSynchro(onlyIfNeededAfterOfflineChanges, withShamirRefresh, nullptr);
 }
 
+QCoro::Task<> ProVaultOrchestrator::launchFullSynchroAfterChange()
+{
+    co_await synchroniseChange(nullptr, true);
+}
+
 TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> ProVaultOrchestrator::launchFullSynchro(bool onlyIfNeededAfterOfflineChanges, bool withShamirRefresh,
                                                      const SyncLockGuard* syncLockHolder)
@@ -684,11 +689,13 @@ bool ProVaultOrchestrator::keptAtRest(const std::vector<std::string>& ids) const
     return true;
 }
 
-QCoro::Task<> ProVaultOrchestrator::synchroniseChange(const SyncLockGuard* syncLockHolder)
+QCoro::Task<> ProVaultOrchestrator::synchroniseChange(const SyncLockGuard* syncLockHolder, bool withSharedVaults)
 {
     const auto alive = self();
     const std::vector<std::string> changes = session().queue.ids();
-    const Attempt<> synced = co_await attempt(_launchProVaultSynchro(ProSynchroOptions(), syncLockHolder));
+    QCoro::Task<> synchro = withSharedVaults ? launchFullSynchro(false, false, syncLockHolder)
+                                             : _launchProVaultSynchro(ProSynchroOptions(), syncLockHolder);
+    const Attempt<> synced = co_await attempt(std::move(synchro));
     if (synced.succeeded()) co_return;
     if (changes.empty() || !m_session) synced.rethrowIfFailed();
     const std::vector<std::string>& queued = session().queue.ids();
@@ -698,7 +705,8 @@ QCoro::Task<> ProVaultOrchestrator::synchroniseChange(const SyncLockGuard* syncL
     // Sent: what failed after it does not take the change back. Unsent: the next synchronisation
     // sends it, from this session or from the offline copy after a restart.
     const bool kept = !sent && isTransportFailure(synced.failure()) && keptAtRest(changes);
-    if (!sent && !kept) synced.rethrowIfFailed();
+    const bool sharedWaiting = withSharedVaults && unsentChangeCount() > queued.size();
+    if (sharedWaiting || (!sent && !kept)) synced.rethrowIfFailed();
     errorReporter().reportException(synced.failure(), "ProVaultOrchestrator.synchroniseChange");
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END

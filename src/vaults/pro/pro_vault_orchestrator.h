@@ -155,6 +155,10 @@ public:
     QCoro::Task<> launchFullSynchro(bool onlyIfNeededAfterOfflineChanges, bool withShamirRefresh) override;
     QCoro::Task<> launchFullSynchro(bool onlyIfNeededAfterOfflineChanges, bool withShamirRefresh,
                                     const SyncLockGuard* syncLockHolder);
+    // The full synchronisation after an edit the user saved: a change of the vault's own queue kept
+    // at rest while the server cannot be reached is no failure; one still waiting in a shared vault
+    // (kept in memory only) is.
+    QCoro::Task<> launchFullSynchroAfterChange();
     QCoro::Task<> launchSharedVaultSynchro(std::int64_t sharedVaultId);
     QCoro::Task<> _launchProSharedVaultSynchro(std::int64_t sharedVaultId,
                                                const SyncLockGuard* syncLockHolder = nullptr);
@@ -366,10 +370,11 @@ private:
     QCoro::Task<> storeUnsentEventsSoon();
     // Whether the offline copy holds every event still queued of `ids`.
     bool keptAtRest(const std::vector<std::string>& ids) const;
-    // A synchronisation of the vault after a change made in its own queue. Where the change reached
-    // the server, or the server could not be reached while the change is kept at rest, a later
-    // failure of the run is reported, not raised: the change is saved.
-    QCoro::Task<> synchroniseChange(const SyncLockGuard* syncLockHolder = nullptr);
+    // A synchronisation of the vault after a change made in its own queue, with `withSharedVaults`
+    // the full one. Where the change reached the server, or the server could not be reached while
+    // the change is kept at rest, a later failure of the run is reported, not raised: the change is
+    // saved. Changes still waiting in a shared vault are not kept: the failure is raised.
+    QCoro::Task<> synchroniseChange(const SyncLockGuard* syncLockHolder = nullptr, bool withSharedVaults = false);
     // The events an earlier session left in the offline copy, put back at the head of the queue
     // and applied to the content; those an upload whose reply was lost already brought to the
     // content are dropped. With `renumber` the content is newer than the one they were made on.

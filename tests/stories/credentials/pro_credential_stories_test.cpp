@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -180,6 +181,78 @@ TEST_F(ProVaultStories, CredentialsAreAddedEditedAndUploaded)
     EXPECT_EQ(vault->unlockedState()->creditCards().back().cardTitle, "Visa pro");
     expectSent();
     EXPECT_THAT(reportContexts(), IsEmpty());
+}
+
+TEST_F(ProVaultStories, AnEditSavedWhileTheOrganisationServerIsDownIsSavedAndReachesTheServerOnce)
+{
+    struct Case {
+        const char* name;
+        bool allowedOffline;
+        // The code is in a shared vault of its own, whose changes live in memory only.
+        bool sharedCode;
+        std::vector<std::string> outcomes;
+    };
+    const Case cases[] = {{"offline copy", true, false, {"saved", "saved"}},
+                          {"no offline copy", false, false, {"error", "error"}},
+                          {"shared code", true, true, {"saved", "error"}}};
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!std::exchange(first, false)) {
+            index = enrol(newEmail(c.name));
+            ASSERT_TRUE(unlock(index, {}, kPassword));
+            vault = realVault(index);
+            setCurrentVault(index, true);
+        }
+        organisation->control("POST", "bank", {{"id", 1}, {"allowedOffline", c.allowedOffline}});
+        addAccount("Mail");
+        runTask(storyAddSecureCode({.code = "1234", .name = "Door", .note = "hall", .parentID = "0_0",
+                                    .callbacks = {.onSuccess = calls.record("added code")}}));
+        if (c.sharedCode) {
+            runTask(storyShareCredential({.credential = code("Door"),
+                                          .requestConfirmation = yes,
+                                          .askDisplayName = askedName(),
+                                          .onError = calls.record("error")}));
+            ASSERT_TRUE(code("Door")->isOneElementSharedVault());
+        }
+        ASSERT_EQ(vault->allowedOffline(), c.allowedOffline);
+        addOrganisationFault({{"action", "drop"}, {"times", 0}});
+
+        std::vector<std::string> outcomes;
+        const EditCallbacks callbacks{
+            .onSuccess = [&outcomes](bool changed) { outcomes.push_back(changed ? "saved" : "unchanged"); },
+            .onError = [&outcomes] { outcomes.push_back("error"); }};
+        bool left = false;
+        runTask(storyEditInternetAccount({.id = account("Mail")->id(),
+                                          .name = "Team mail",
+                                          .login = "ada",
+                                          .password = "pw-Mail",
+                                          .urls = {"Mail.example.com"},
+                                          .note = std::nullopt,
+                                          .totp = std::nullopt,
+                                          .callbacks = callbacks,
+                                          .leaveScreen = [&left] { left = true; }}));
+        runTask(storyEditSecureCode(
+            {.id = code("Door")->id(), .code = "5678", .name = "Door", .note = "hall", .callbacks = callbacks}));
+        EXPECT_TRUE(left);
+        EXPECT_EQ(outcomes, c.outcomes);
+        EXPECT_EQ(account("Team mail")->name(), "Team mail");
+        if (!c.sharedCode) EXPECT_EQ(code("Door")->code(), "5678");
+
+        clearOrganisationFaults();
+        organisation->control("POST", "bank", {{"id", 1}, {"allowedOffline", true}});
+        if (!c.allowedOffline) continue;
+        // As when the connection comes back, then once more.
+        runTask(vault->launchFullSynchro(true, false), kServerDeadline);
+        runTask(vault->launchFullSynchro(false, false), kServerDeadline);
+        EXPECT_FALSE(vault->hasUnsentEvents());
+        const RawProVaultContent server = contentOnServer(vault->description());
+        ASSERT_THAT(server.internetAccountList, SizeIs(1));
+        EXPECT_EQ(server.internetAccountList.front().name, "Team mail");
+        if (c.sharedCode) continue;
+        ASSERT_THAT(server.secureCodeList, SizeIs(1));
+        EXPECT_EQ(server.secureCodeList.front().code, "5678");
+    }
 }
 
 TEST_F(ProVaultStories, DeletedThenRestoredThenPurged)
