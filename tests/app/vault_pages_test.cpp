@@ -287,9 +287,10 @@ TEST_F(VaultPagesTest, TheStrictRuleLinesKeepTheirRoomSoTheFieldsBelowNeverMove)
             EXPECT_EQ(topOf("repeatPasswordField"), repeat) << typed;
             EXPECT_EQ(topOf("masterPasswordStrength"), strength) << typed;
             // Each shown line lies whole within the kept room, above the repetition.
-            if (rules->isVisible())
+            if (rules->isVisible()) {
                 EXPECT_LE(rules->mapTo(window.get(), QPoint(0, rules->heightForWidth(rules->width()))).y(), repeat)
                     << typed;
+            }
         }
         EXPECT_TRUE(rules->isVisible()) << "no uppercase yet: a line shows";
         typeOnTop(QStringLiteral("masterPasswordField"), QStringLiteral("Simple words 7!"));

@@ -744,7 +744,8 @@ bool forEachVaultListWindow(const QString& outputFolder, int height, bool withVa
         settle();
         // Active, as the user's window is: the field a page gives the keys shows its caret and frame.
         window.activateWindow();
-        QTest::qWaitForWindowActive(&window, 1000);
+        // Without a window manager the wait may end unmet; the shot is still taken.
+        static_cast<void>(QTest::qWaitForWindowActive(&window, 1000));
         settle();
         if (!render(shot, window, *window.navigator(), width)) return false;
         showSampleVaults(false);
@@ -806,7 +807,8 @@ int renderVaultPages(const QString& outputFolder)
 
         // The dialogs above took the activation with them (no window manager gives it back here).
         window.activateWindow();
-        QTest::qWaitForWindowActive(&window, 1000);
+        // Without a window manager the wait may end unmet; the shot is still taken.
+        static_cast<void>(QTest::qWaitForWindowActive(&window, 1000));
         navigator.push(new CreateVaultScreen);
         settle();
         shot(QStringLiteral("create_vault"), grabAtWidth(window, width));
@@ -1387,7 +1389,8 @@ int renderContactPages(const QString& outputFolder)
         };
         // The menu above took the activation with it.
         window.activateWindow();
-        QTest::qWaitForWindowActive(&window, 1000);
+        // Without a window manager the wait may end unmet; the shot is still taken.
+        static_cast<void>(QTest::qWaitForWindowActive(&window, 1000));
         for (const auto& [name, page] : pages) {
             navigator.push(page);
             settle();

@@ -76,6 +76,7 @@ std::exception_ptr asAppProblem(const std::exception_ptr& failure)
 
 }  // namespace
 
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<RawProVaultContent> ProVaultOrchestrator::decryptContent(std::string encryptedData)
 {
     DecryptionResult opened = co_await TessalyCryptographyV2::decryptWithPassword(
@@ -89,6 +90,7 @@ QCoro::Task<RawProVaultContent> ProVaultOrchestrator::decryptContent(std::string
     };
     co_return co_await runInBackground(std::move(read));
 }
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 std::size_t ProVaultOrchestrator::unsentChangeCount() const
 {

@@ -345,7 +345,7 @@ TEST(PersoContentReader, TheMemoryTheContentIsParsedInIsWipedAsItGoes)
         std::string secret;
         std::string text;
         std::function<std::string(const RawPersoVaultContent&)> read;
-        ShareOut shareOut;
+        ShareOut shareOut = {};
     };
     const Case cases[] = {
         {"an ordinary event", password, R"({"eventList":{"1":)" + accountEvent("1_1", password) + "}}", firstPassword},

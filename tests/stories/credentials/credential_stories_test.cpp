@@ -124,7 +124,7 @@ TEST_F(CredentialStories, TheLogNamesElementsByIdentifierNeverByTheirTexts)
         {.code = "1234", .name = "Orchard-code-1", .parentID = "0_0", .callbacks = ending.callbacks()}));
     const std::string codeId = vault->unlockedState()->secureCodes().back()->id();
     runTask(storyEditSecureCode(
-        {.id = codeId, .code = "1234", .name = "Orchard-code-2", .callbacks = ending.editCallbacks()}));
+        {.id = codeId, .code = "1234", .name = "Orchard-code-2", .note = std::nullopt, .callbacks = ending.editCallbacks()}));
     runTask(storyDeleteCredential({.credential = vault->unlockedState()->internetAccounts().back(),
                                    .callbacks = ending.callbacks(),
                                    .requestConfirmation = []() -> QCoro::Task<bool> { co_return true; }}));

@@ -237,7 +237,9 @@ TEST_F(ProVaultStories, AnEditSavedWhileTheOrganisationServerIsDownIsSavedAndRea
         EXPECT_TRUE(left);
         EXPECT_EQ(outcomes, c.outcomes);
         EXPECT_EQ(account("Team mail")->name(), "Team mail");
-        if (!c.sharedCode) EXPECT_EQ(code("Door")->code(), "5678");
+        if (!c.sharedCode) {
+            EXPECT_EQ(code("Door")->code(), "5678");
+        }
 
         clearOrganisationFaults();
         organisation->control("POST", "bank", {{"id", 1}, {"allowedOffline", true}});
