@@ -347,7 +347,7 @@ QCoro::Task<> ConnectorStories::onEditConnectorAccount(EditRequest request)
     }
     if (titleChanged) vault->editConnectorAccountName(account->id(), request.newTitle);
     if (noteChanged) vault->editConnectorAccountNote(account->id(), request.newNote);
-    auto synchronising = vault->launchFullSynchro();
+    auto synchronising = vault->synchroniseChange();
     const auto synchronised = co_await attempt(std::move(synchronising));
     if (synchronised.failed()) {
         editFailed(synchronised.failure(), request.onError);

@@ -45,12 +45,14 @@ class PersoConnectorVault final : public OrchestratorConnectorVault<PersoVaultOr
 public:
     using OrchestratorConnectorVault::OrchestratorConnectorVault;
     QCoro::Task<> launchFullSynchro() override { co_await m_vault->launchFullSynchro(); }
+    QCoro::Task<> synchroniseChange() override { co_await m_vault->launchFullSynchro(); }
 };
 
 class ProConnectorVault final : public OrchestratorConnectorVault<ProVaultOrchestrator> {
 public:
     using OrchestratorConnectorVault::OrchestratorConnectorVault;
     QCoro::Task<> launchFullSynchro() override { return m_vault->launchFullSynchro(false, false); }
+    QCoro::Task<> synchroniseChange() override { return m_vault->launchFullSynchroAfterChange(); }
 };
 
 }  // namespace

@@ -25,6 +25,9 @@ public:
     virtual void editConnectorAccountData(const std::string& id, std::vector<boost::json::object> accountData) = 0;
     // The vault and its shared vaults; a failing synchronisation of the vault itself is raised.
     virtual QCoro::Task<> launchFullSynchro() = 0;
+    // The same after a change was queued; a professional vault whose change is kept in its offline
+    // copy raises nothing when only the server was out of reach.
+    virtual QCoro::Task<> synchroniseChange() = 0;
 };
 
 // The vault of that index and kind; StateError when it has no orchestrator.

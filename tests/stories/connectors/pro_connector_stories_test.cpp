@@ -93,5 +93,42 @@ TEST_F(ProConnectorStories, AnAccountCreatedEditedAndSignedInFromALinkInAProfess
     EXPECT_THAT(reportContexts(), ::testing::IsEmpty());
 }
 
+TEST_F(ProConnectorStories, AnEditKeptInTheOfflineCopyWhileTheServerIsDownIsSavedAndReachesTheServerOnce)
+{
+    organisation->control("POST", "bank", {{"id", 1}, {"allowedOffline", true}});
+    runTask(ConnectorStories::onCreateConnectorAccount({.title = "Shop",
+                                                        .buttonId = "b1",
+                                                        .values = {"ann@mail.example"},
+                                                        .fields = {{RequestableField::email, "mail", true}},
+                                                        .onError = [this] { calls.push_back("error"); },
+                                                        .onSuccess = [this] { calls.push_back("created"); },
+                                                        .partnerUrl = partner.url()}));
+    ASSERT_THAT(calls, ElementsAre("created"));
+    ASSERT_TRUE(vault->allowedOffline());
+    addOrganisationFault({{"action", "drop"}, {"times", 0}});
+
+    runTask(ConnectorStories::onEditConnectorAccount(
+        {.emailFields = {SharedFieldStructure::fromMap(stored()[0]->accountData()[0])},
+         .newTitle = "Shop",
+         .newNote = "Kept note",
+         .newAddresses = {"ann@mail.example"},
+         .account = stored()[0],
+         .onError = [this] { calls.push_back("error"); },
+         .onNoChange = [this] { calls.push_back("no change"); },
+         .onSuccess = [this] { calls.push_back("saved"); },
+         .onPartnerError = [this](const TessalyException&) { calls.push_back("partner error"); }}));
+    EXPECT_THAT(calls, ElementsAre("created", "saved"));
+    EXPECT_EQ(stored()[0]->note(), "Kept note");
+
+    clearOrganisationFaults();
+    // As when the connection comes back, then once more.
+    runTask(vault->launchFullSynchro(true, false), kServerDeadline);
+    runTask(vault->launchFullSynchro(false, false), kServerDeadline);
+    EXPECT_FALSE(vault->hasUnsentEvents());
+    const RawProVaultContent server = contentOnServer(vault->description());
+    ASSERT_EQ(server.connectorAccountList.size(), 1u);
+    EXPECT_EQ(server.connectorAccountList.front().note, "Kept note");
+}
+
 }  // namespace
 }  // namespace tessaly::testing
