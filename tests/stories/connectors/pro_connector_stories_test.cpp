@@ -47,6 +47,31 @@ protected:
     {
         return vault->unlockedState()->connectorAccounts();
     }
+    // The partner's account "Shop", its outcome in `calls`.
+    void createShop()
+    {
+        runTask(ConnectorStories::onCreateConnectorAccount({.title = "Shop",
+                                                            .buttonId = "b1",
+                                                            .values = {"ann@mail.example"},
+                                                            .fields = {{RequestableField::email, "mail", true}},
+                                                            .onError = [this] { calls.push_back("error"); },
+                                                            .onSuccess = [this] { calls.push_back("created"); },
+                                                            .partnerUrl = partner.url()}));
+    }
+    // The first account's note edited, its outcome in `calls`.
+    void editNote(const std::string& note)
+    {
+        runTask(ConnectorStories::onEditConnectorAccount(
+            {.emailFields = {SharedFieldStructure::fromMap(stored()[0]->accountData()[0])},
+             .newTitle = "Shop",
+             .newNote = note,
+             .newAddresses = {"ann@mail.example"},
+             .account = stored()[0],
+             .onError = [this] { calls.push_back("error"); },
+             .onNoChange = [this] { calls.push_back("no change"); },
+             .onSuccess = [this] { calls.push_back("saved"); },
+             .onPartnerError = [this](const TessalyException&) { calls.push_back("partner error"); }}));
+    }
 
     std::int64_t index = 0;
     std::shared_ptr<ProVaultOrchestrator> vault;
@@ -57,28 +82,13 @@ protected:
 
 TEST_F(ProConnectorStories, AnAccountCreatedEditedAndSignedInFromALinkInAProfessionalVault)
 {
-    runTask(ConnectorStories::onCreateConnectorAccount({.title = "Shop",
-                                                        .buttonId = "b1",
-                                                        .values = {"ann@mail.example"},
-                                                        .fields = {{RequestableField::email, "mail", true}},
-                                                        .onError = [this] { calls.push_back("error"); },
-                                                        .onSuccess = [this] { calls.push_back("created"); },
-                                                        .partnerUrl = partner.url()}));
+    createShop();
     ASSERT_THAT(calls, ElementsAre("created"));
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0]->login(), "u-pro");
     EXPECT_TRUE(vault->eventQueue().empty()) << "synchronised with the organisation server";
 
-    runTask(ConnectorStories::onEditConnectorAccount(
-        {.emailFields = {SharedFieldStructure::fromMap(stored()[0]->accountData()[0])},
-         .newTitle = "Shop",
-         .newNote = "Pro note",
-         .newAddresses = {"ann@mail.example"},
-         .account = stored()[0],
-         .onError = [this] { calls.push_back("error"); },
-         .onNoChange = [this] { calls.push_back("no change"); },
-         .onSuccess = [this] { calls.push_back("saved"); },
-         .onPartnerError = [this](const TessalyException&) { calls.push_back("partner error"); }}));
+    editNote("Pro note");
     EXPECT_THAT(calls, ElementsAre("created", "saved"));
     EXPECT_EQ(stored()[0]->note(), "Pro note");
     EXPECT_TRUE(vault->eventQueue().empty());
@@ -96,27 +106,12 @@ TEST_F(ProConnectorStories, AnAccountCreatedEditedAndSignedInFromALinkInAProfess
 TEST_F(ProConnectorStories, AnEditKeptInTheOfflineCopyWhileTheServerIsDownIsSavedAndReachesTheServerOnce)
 {
     organisation->control("POST", "bank", {{"id", 1}, {"allowedOffline", true}});
-    runTask(ConnectorStories::onCreateConnectorAccount({.title = "Shop",
-                                                        .buttonId = "b1",
-                                                        .values = {"ann@mail.example"},
-                                                        .fields = {{RequestableField::email, "mail", true}},
-                                                        .onError = [this] { calls.push_back("error"); },
-                                                        .onSuccess = [this] { calls.push_back("created"); },
-                                                        .partnerUrl = partner.url()}));
+    createShop();
     ASSERT_THAT(calls, ElementsAre("created"));
     ASSERT_TRUE(vault->allowedOffline());
     addOrganisationFault({{"action", "drop"}, {"times", 0}});
 
-    runTask(ConnectorStories::onEditConnectorAccount(
-        {.emailFields = {SharedFieldStructure::fromMap(stored()[0]->accountData()[0])},
-         .newTitle = "Shop",
-         .newNote = "Kept note",
-         .newAddresses = {"ann@mail.example"},
-         .account = stored()[0],
-         .onError = [this] { calls.push_back("error"); },
-         .onNoChange = [this] { calls.push_back("no change"); },
-         .onSuccess = [this] { calls.push_back("saved"); },
-         .onPartnerError = [this](const TessalyException&) { calls.push_back("partner error"); }}));
+    editNote("Kept note");
     EXPECT_THAT(calls, ElementsAre("created", "saved"));
     EXPECT_EQ(stored()[0]->note(), "Kept note");
 
