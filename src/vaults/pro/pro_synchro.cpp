@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
+#include <unordered_set>
 
 #include <qcorotimer.h>
 
@@ -683,12 +685,10 @@ QCoro::Task<> ProVaultOrchestrator::storeUnsentEventsSoon()
 bool ProVaultOrchestrator::keptAtRest(const std::vector<std::string>& ids) const
 {
     const UnlockedSession& held = session();
-    for (const std::string& id : ids) {
-        const bool queued = std::find(held.queue.ids().begin(), held.queue.ids().end(), id) != held.queue.ids().end();
-        const bool atRest = std::find(held.idsAtRest.begin(), held.idsAtRest.end(), id) != held.idsAtRest.end();
-        if (queued && !atRest) return false;
-    }
-    return true;
+    // Sets: after an import the queue holds as many changes as rows.
+    const std::unordered_set<std::string_view> queued(held.queue.ids().begin(), held.queue.ids().end());
+    const std::unordered_set<std::string_view> atRest(held.idsAtRest.begin(), held.idsAtRest.end());
+    return std::ranges::none_of(ids, [&](const std::string& id) { return queued.contains(id) && !atRest.contains(id); });
 }
 
 QCoro::Task<> ProVaultOrchestrator::synchroniseChange(const SyncLockGuard* syncLockHolder, bool withSharedVaults)
