@@ -21,6 +21,7 @@ from .wire import NO_CONTENT, Reply, iso
 
 CONTROL_PREFIX = "/__test__/"
 JSON = "application/json; charset=utf-8"
+SEND_PIECE = 1 << 20  # characters of a text body encoded and sent at a time
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -62,16 +63,21 @@ class Handler(BaseHTTPRequestHandler):
         return self.rfile.read(length)
 
     def _send(self, reply, content_type=JSON):
-        data = reply.body_bytes()
+        body = reply.body()
         self.send_response(reply.status)
         for name, value in reply.headers.items():
             self.send_header(name, value)
         if reply.status != 204:
             self.send_header("Content-Type", reply.content_type or content_type)
-            self.send_header("Content-Length", str(len(data)))
+            self.send_header("Content-Length", str(len(body)))  # a text body is ASCII: one byte a character
         self.end_headers()
-        if reply.status != 204:
-            self.wfile.write(data)
+        if reply.status == 204:
+            return
+        if isinstance(body, bytes):
+            self.wfile.write(body)
+            return
+        for start in range(0, len(body), SEND_PIECE):
+            self.wfile.write(body[start:start + SEND_PIECE].encode("ascii"))
 
     def log_request(self, code="-", size="-"):
         self._log(code)

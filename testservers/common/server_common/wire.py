@@ -31,12 +31,14 @@ class Reply:
         self.content_type = content_type
         self.headers = headers or {}
 
-    def body_bytes(self):
+    def body(self):
+        """The body as bytes, or as JSON text, which is ASCII (json.dumps escapes the rest): a reply
+        carrying a vault runs to tens of megabytes and is sent without a whole copy as bytes."""
         if self.payload is None:
             return b""
         if isinstance(self.payload, (bytes, bytearray)):
             return bytes(self.payload)
-        return json.dumps(self.payload, separators=(",", ":")).encode("utf-8")
+        return json.dumps(self.payload, separators=(",", ":"))
 
 
 NO_CONTENT = Reply(204)
