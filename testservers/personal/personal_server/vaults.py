@@ -116,6 +116,8 @@ def all_events(db, log_id):
 def events_for_device(db, log_id, vault_id, device_index, last_index):
     """Events after last_index, plus fresh copies of events the device reported missing."""
     status = _status(db, log_id, vault_id, device_index)
+    # Indices are 64-bit: a bound beyond them selects as the nearest one does.
+    last_index = min(max(last_index, -2**63), 2**63 - 1)
     # Both halves read only the rows they send, through the (log, index) key.
     rows = db.execute(
         "SELECT idx, data, created_at FROM events WHERE log_id = ? AND idx > ?"

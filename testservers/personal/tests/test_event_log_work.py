@@ -135,6 +135,13 @@ class EventLogWorkTest(unittest.TestCase):
                              [(3, "e3-again"), (size - 2, f"e{size - 2}"), (size - 1, f"e{size - 1}")])
         self.assertEqual(steps[0], steps[1])
 
+    def test_a_last_index_beyond_64_bits_reads_as_the_nearest_one(self):
+        log_id = self.new_log(events=2)
+        for last_index, expected in ((2**70, []), (-2**70, [0, 1]), (2**63 - 1, []), (-1, [0, 1])):
+            with self.subTest(last_index=last_index), self.store.transaction() as db:
+                events = vaults.events_for_device(db, log_id, log_id, 1, last_index)
+                self.assertEqual([e["eventIndex"] for e in events], expected)
+
     def test_events_of_one_upload_share_one_written_date(self):
         log_id = self.new_log(events=30)
         with self.store.transaction() as db:
