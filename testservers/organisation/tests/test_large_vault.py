@@ -29,6 +29,11 @@ def with_large_content(text):
     return "-".join(fields)
 
 
+def body_bytes(reply):
+    body = reply.body()
+    return body if isinstance(body, bytes) else "".join(body).encode("ascii")
+
+
 class InProcessServer:
     """The organisation server without HTTP, for the device helpers of org_client."""
 
@@ -47,11 +52,10 @@ class InProcessServer:
             _, self.peak = tracemalloc.get_traced_memory()
         finally:
             tracemalloc.stop()
-        body = reply.body()
-        return Response(reply.status, body.encode("ascii") if isinstance(body, str) else body)
+        return Response(reply.status, body_bytes(reply))
 
     def admin(self, name, body=None, method="POST"):
-        return json.loads(admin.control(self.context, method, name, body).body())
+        return json.loads(body_bytes(admin.control(self.context, method, name, body)))
 
 
 class LargeVaultTest(unittest.TestCase):

@@ -1,8 +1,10 @@
 """How the servers' shared frame sends a reply: a whole log or a vault's content makes replies of
 tens of megabytes."""
 
+import hashlib
 import io
 import json
+import tracemalloc
 import unittest
 
 import tests.server_process  # noqa: F401 (puts the shared server code on the path)
@@ -11,18 +13,26 @@ from server_common.wire import Reply
 
 
 class Connection(io.RawIOBase):
-    """The client's end: what was written, and the largest single write."""
+    """The client's end: the head, the digest of the body (kept whole only when small, as keeping
+    it would count in the memory measured) and each write's size."""
 
     def __init__(self):
-        self.data = bytearray()
-        self.largest = 0
+        self.head = None
+        self.body = bytearray()
+        self.digest = hashlib.sha256()
+        self.writes = []
 
     def writable(self):
         return True
 
     def write(self, piece):
-        self.data += piece
-        self.largest = max(self.largest, len(piece))
+        if self.head is None:  # the status line and headers go first, in one write
+            self.head = bytes(piece)
+            return len(piece)
+        self.digest.update(piece)
+        if len(self.body) + len(piece) < 1000:
+            self.body += piece
+        self.writes.append(len(piece))
         return len(piece)
 
 
@@ -32,38 +42,48 @@ class QuietHandler(Handler):
 
 
 def sent(reply):
-    """(bytes written, largest write)."""
+    """The client's end after the reply, and the peak of the memory taken to write and send it."""
     handler = object.__new__(QuietHandler)
     handler.request_version, handler.command, handler.path = "HTTP/1.1", "POST", "/api2/endpoint"
     handler.wfile = Connection()
-    handler._send(reply)
-    return bytes(handler.wfile.data), handler.wfile.largest
+    tracemalloc.start()
+    try:
+        handler._send(reply)
+        _, peak = tracemalloc.get_traced_memory()
+    finally:
+        tracemalloc.stop()
+    return handler.wfile, peak
 
 
 class SendingTest(unittest.TestCase):
-    def test_a_large_reply_is_sent_in_pieces_of_its_text(self):
-        payload = {"encryptedData": "formatP003-" + "Ab+/" * 1_000_000, "name": "caf\u00e9 \u2603", "n": [1, None]}
+    def test_a_large_reply_is_sent_without_a_whole_copy_of_its_text(self):
+        payload = {"encryptedData": "formatP003-" + "Ab+/" * 3_000_000, "name": "caf\u00e9 \u2603", "n": [1, None]}
         expected = json.dumps(payload, separators=(",", ":")).encode("utf-8")
-        data, largest = sent(Reply(200, payload))
-        head, _, body = data.partition(b"\r\n\r\n")
-        self.assertEqual(body, expected)
-        self.assertIn(b"\r\nContent-Length: %d\r\n" % len(expected), head + b"\r\n")
-        self.assertIn(b"\r\nContent-Type: application/json; charset=utf-8", head)
-        # Each piece encoded as it goes: the text is never copied whole into bytes.
-        self.assertLess(largest, len(expected) // 2)
+        client, peak = sent(Reply(200, payload))
+        self.assertEqual(client.digest.digest(), hashlib.sha256(expected).digest())
+        self.assertIn(b"\r\nContent-Length: %d\r\n" % len(expected), client.head)
+        self.assertIn(b"\r\nContent-Type: application/json; charset=utf-8\r\n", client.head)
+        # The member's text and a piece of it at a time: never the text joined into a second
+        # whole copy, nor encoded whole into bytes.
+        self.assertLess(max(client.writes), len(expected) // 2)
+        self.assertLess(peak, len(expected) * 3 // 2)
 
-    def test_replies_without_a_json_payload(self):
-        for reply, body in ((Reply(200, b"<html>page</html>"), b"<html>page</html>"), (Reply(200), b""),
-                            (Reply(200, {}), b"{}")):
-            with self.subTest(body=body):
-                data, _ = sent(reply)
-                head, _, rest = data.partition(b"\r\n\r\n")
-                self.assertEqual(rest, body)
-                self.assertIn(b"\r\nContent-Length: %d\r\n" % len(body), head + b"\r\n")
-        data, _ = sent(Reply(204))
-        self.assertTrue(data.startswith(b"HTTP/1.1 204 "), data)
-        self.assertNotIn(b"Content-Length", data)
-        self.assertTrue(data.endswith(b"\r\n\r\n"), data)
+    def test_small_replies_are_written_at_once(self):
+        for reply, expected in ((Reply(200, {"a": [1, {"b": "\u00e9"}], "c": None}), b'{"a":[1,{"b":"\\u00e9"}],"c":null}'),
+                                (Reply(200, [1, "x"]), b'[1,"x"]'), (Reply(200, {}), b"{}"),
+                                (Reply(200, {1: "numbered"}), b'{"1":"numbered"}'),
+                                (Reply(200, b"<html>page</html>"), b"<html>page</html>"), (Reply(200), b"")):
+            with self.subTest(expected=expected):
+                client, _ = sent(reply)
+                self.assertEqual(bytes(client.body), expected)
+                self.assertIn(b"\r\nContent-Length: %d\r\n" % len(expected), client.head)
+                self.assertLessEqual(len(client.writes), 1)
+
+    def test_a_reply_without_content_has_no_body(self):
+        client, _ = sent(Reply(204))
+        self.assertTrue(client.head.startswith(b"HTTP/1.1 204 "), client.head)
+        self.assertNotIn(b"Content-Length", client.head)
+        self.assertEqual(client.writes, [])
 
 
 if __name__ == "__main__":
