@@ -137,8 +137,9 @@ class Handler(BaseHTTPRequestHandler):
                 reply = Reply(500, {"error": "internal_error"})
         if decision.acts("after"):
             self._inject(decision.fault)
-            return
-        self._send(reply)
+        else:
+            self._send(reply)
+        self.server.context.store.checkpoint()
 
     def _inject(self, fault):
         if fault.action == "drop":

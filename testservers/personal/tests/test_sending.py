@@ -1,5 +1,5 @@
-"""How the servers' shared frame sends a reply: a whole log or a vault's content makes replies of
-tens of megabytes."""
+"""How the servers' shared frame sends a reply (a whole log or a vault's content makes replies of
+tens of megabytes), and when a request's changes reach the database file."""
 
 import hashlib
 import io
@@ -8,6 +8,7 @@ import tracemalloc
 import unittest
 
 import tests.server_process  # noqa: F401 (puts the shared server code on the path)
+from server_common.faults import FaultPlan
 from server_common.frame import Handler
 from server_common.wire import Reply
 
@@ -84,6 +85,50 @@ class SendingTest(unittest.TestCase):
         self.assertTrue(client.head.startswith(b"HTTP/1.1 204 "), client.head)
         self.assertNotIn(b"Content-Length", client.head)
         self.assertEqual(client.writes, [])
+
+
+class Recorder:
+    """The client's end and the store of one request, writing down what happens in turn."""
+
+    def __init__(self):
+        self.events = []
+
+    def write(self, piece):
+        self.events.append("sent")
+        return len(piece)
+
+    def checkpoint(self):
+        self.events.append("checkpoint")
+
+
+class AppHandler(QuietHandler):
+    def handle_app(self, path, raw):
+        self.wfile.events.append("handled")
+        return Reply(200, {"ok": True})
+
+    def _log(self, outcome):
+        pass
+
+
+class CheckpointTest(unittest.TestCase):
+    def serve(self, *faults):
+        handler = object.__new__(AppHandler)
+        handler.request_version, handler.command, handler.path = "HTTP/1.1", "POST", "/api2/endpoint"
+        handler.wfile = recorder = Recorder()
+        handler.server = type("Server", (), {})()
+        handler.server.faults = FaultPlan()
+        for fault in faults:
+            handler.server.faults.add(fault)
+        handler.server.context = type("Context", (), {"store": recorder})()
+        handler._serve_app("endpoint", "/api2/endpoint", b"{}")
+        return recorder.events
+
+    def test_the_changes_reach_the_database_file_after_the_reply(self):
+        self.assertEqual(self.serve(), ["handled", "sent", "sent", "checkpoint"])
+        self.assertEqual(self.serve({"action": "error", "phase": "after"}), ["handled", "sent", "sent", "checkpoint"])
+
+    def test_a_request_that_changed_nothing_needs_no_checkpoint(self):
+        self.assertEqual(self.serve({"action": "error"}), ["sent", "sent"])
 
 
 if __name__ == "__main__":
