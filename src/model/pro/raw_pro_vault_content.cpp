@@ -1,6 +1,8 @@
 #include "model/pro/raw_pro_vault_content.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include "core/json_read.h"
 #include "core/json_write.h"
@@ -12,6 +14,13 @@
 namespace tessaly {
 
 namespace {
+
+constexpr std::string_view kDocumentKeys[] = {
+    "sharingKeyPair", "signingKeyPair", "shamirTrustedConfigFootprint", "lastElementIndex",
+    "devicePasswordBackupPublicKeyList", "creditCardList", "ibanList", "folderList", "secureCodeList",
+    "internetAccountList", "connectorAccountList", "passwordHistory", "trashedInternetAccountList",
+    "trashedSecureCodeList", "trashedFolderList", "sharedVaultParentMap",
+};
 
 template <class Record>
 void raiseToLiveIds(std::int64_t& counter, const std::vector<Record>& records)
@@ -32,7 +41,80 @@ void raiseToOtherIds(std::int64_t& counter, const std::vector<Record>& records, 
     }
 }
 
+// A list as json::toValue writes it, one element's tree at a time.
+template <class Out, class Element>
+void writeList(Out& out, const std::vector<Element>& list)
+{
+    out += '[';
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i > 0) out += ',';
+        out.valueAsBoost(json::toValue(list[i]));
+    }
+    out += ']';
+}
+
 }  // namespace
+
+template <class Out>
+void RawProVaultContent::writeJson(Out& out) const
+{
+    const auto writeFresh = [&](std::string_view key) {
+        if (key == "sharingKeyPair") return out.valueAsBoost(json::toValue(sharingKeyPair));
+        if (key == "signingKeyPair") return out.valueAsBoost(json::toValue(signingKeyPair));
+        if (key == "shamirTrustedConfigFootprint") return out.valueAsBoost(json::toValue(shamirTrustedConfigFootprint));
+        if (key == "lastElementIndex") return out.integer(lastElementIndex);
+        if (key == "devicePasswordBackupPublicKeyList") return writeList(out, devicePasswordBackupPublicKeyList);
+        if (key == "creditCardList") return writeList(out, creditCardList);
+        if (key == "ibanList") return writeList(out, ibanList);
+        if (key == "folderList") return writeList(out, folderList);
+        if (key == "secureCodeList") return writeList(out, secureCodeList);
+        if (key == "internetAccountList") return writeList(out, internetAccountList);
+        if (key == "connectorAccountList") return writeList(out, connectorAccountList);
+        if (key == "passwordHistory") return writeList(out, passwordHistory);
+        if (key == "trashedInternetAccountList") return writeList(out, trashedInternetAccountList);
+        if (key == "trashedSecureCodeList") return writeList(out, trashedSecureCodeList);
+        if (key == "trashedFolderList") return writeList(out, trashedFolderList);
+        out.valueAsBoost(json::toValue(sharedVaultParentMap));
+    };
+    const auto isFresh = [](std::string_view key) {
+        return std::find(std::begin(kDocumentKeys), std::end(kDocumentKeys), key) != std::end(kDocumentKeys);
+    };
+    bool first = true;
+    const auto writeKey = [&](std::string_view key) {
+        if (!first) out += ',';
+        first = false;
+        out.string(key);
+        out += ':';
+    };
+    out += '{';
+    // The keys read keep their places, the fresh values in them; the other fresh keys follow.
+    for (const auto& entry : lastReadJson) {
+        const std::string_view key(entry.key().data(), entry.key().size());
+        writeKey(key);
+        if (isFresh(key)) {
+            writeFresh(key);
+        } else {
+            out.valueAsBoost(entry.value());
+        }
+    }
+    for (const std::string_view key : kDocumentKeys) {
+        if (lastReadJson.contains(key)) continue;
+        writeKey(key);
+        writeFresh(key);
+    }
+    out += '}';
+}
+
+std::string RawProVaultContent::toJsonText() const
+{
+    // Counted first: the text of a large vault is written once into a buffer of its size,
+    // without a tree of the whole vault.
+    json::TextSize size;
+    writeJson(size);
+    json::TextWriter out(size.size());
+    writeJson(out);
+    return std::move(out).take();
+}
 
 RawProVaultContent RawProVaultContent::fromJson(const boost::json::object& object)
 {

@@ -68,6 +68,8 @@ public:
 
     // The fresh document laid over `lastReadJson` (rawProVaultContentMergeMaps).
     boost::json::object toJson() const;
+    // toJson's text as boost::json::serialize writes it, written without the tree.
+    std::string toJsonText() const;
 
     // A new vault: one password-backup device, the given key pairs, no elements, an empty
     // shared vault map.
@@ -94,6 +96,8 @@ public:
 private:
     // The sixteen keys of the document, in their order.
     boost::json::object freshJson() const;
+    template <class Out>
+    void writeJson(Out& out) const;
 };
 
 }  // namespace tessaly

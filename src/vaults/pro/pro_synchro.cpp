@@ -176,7 +176,7 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
     if (!basedOn) throw StateError("The vault has no server stamp to upload against");
     session().queue.markUpload(session().content.lastReadJson, uploadWriter(), sentEvents);
     const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
-        json::serializeAsBoost(content().toJson()), m_proApi->masterPassword().value_or(""), true);
+        content().toJsonText(), m_proApi->masterPassword().value_or(""), true);
     const std::string stamp = co_await m_proApi->updateVaultData(encrypted, *basedOn, std::move(passwordBackups), _stats());
     session().lastUpdatedAt = stamp;
     session().queue.forgetFirst(sentEvents);
@@ -255,7 +255,7 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
         sentEvents = session().queue.applied;
         session().queue.markUpload(session().content.lastReadJson, uploadWriter(), sentEvents);
         const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
-            json::serializeAsBoost(content().toJson()), m_proApi->masterPassword().value_or(""), true);
+            content().toJsonText(), m_proApi->masterPassword().value_or(""), true);
         const std::string stamp = co_await m_proApi->updateVaultData(encrypted, reply.lastUpdatedAt,
                                                                      std::move(passwordBackups), _stats());
         session().lastUpdatedAt = stamp;

@@ -237,7 +237,7 @@ QCoro::Task<> ProVaultOrchestrator::setupVirginData(DeviceChallenge challenge, s
     if (!backupKeys) throw StateError("The device password backup key pair is missing");
     openSession(RawProVaultContent::empty(m_description.deviceId(), backupKeys->publicKey, sharing, signing));
     const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
-        json::serializeAsBoost(content().toJson()), masterPassword, true);
+        content().toJsonText(), masterPassword, true);
     const std::optional<Base64KeyPair> deviceKeys = co_await ProDeviceAuthenticationKeyPairPersistor::get(index);
     if (!deviceKeys) throw StateError("The device authentication key pair is missing");
     const std::string signedChallenge =
