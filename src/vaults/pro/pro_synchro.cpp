@@ -131,8 +131,9 @@ TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> ProVaultOrchestrator::synchroHeld(ProSynchroOptions options, const SyncLockGuard& guard)
 {
+    if (options.onlyIfNeededAfterOfflineChanges && session().queue.empty()) co_return;
+    co_await restWritesLanded();
     UnlockedSession& held = session();
-    if (options.onlyIfNeededAfterOfflineChanges && held.queue.empty()) co_return;
     // Events a failed run already applied are not applied twice.
     applyQueuedEvents();
     // Only these events are uploaded: those queued while the upload runs wait for the next run.
@@ -637,11 +638,15 @@ QCoro::Task<> ProVaultOrchestrator::storeUnsentEvents()
         if (!any) co_return std::nullopt;
         co_return co_await TessalyCryptographyV2::encryptWithPassword(std::move(events), std::move(password), false);
     };
-    ++m_restWritesOnTheirWay;
+    if (m_restWritesOnTheirWay++ == 0) m_restWritesDone = SharedCompletion<>();
     struct OnItsWay {
         std::size_t& count;
-        ~OnItsWay() { --count; }
-    } const onItsWay{m_restWritesOnTheirWay};
+        SharedCompletion<> done;
+        ~OnItsWay()
+        {
+            if (--count == 0) done.complete();
+        }
+    } const onItsWay{m_restWritesOnTheirWay, m_restWritesDone};
     // Hashed while other writes go on: only the writes to the file take turns.
     QCoro::Task<std::optional<std::string>> encrypting =
         encrypt(held.queue.toJson(), *m_proApi->masterPassword(), holdsEvents);
@@ -678,8 +683,22 @@ QCoro::Task<> ProVaultOrchestrator::storeUnsentEventsSoon()
     const auto alive = self();
     // Once what runs now has queued all it queues (an edition's fields, an import): one write.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    // A synchronisation that came first wrote the queue in its place.
+    if (!m_restWriteScheduled) co_return;
     m_restWriteScheduled = false;
     co_await storeUnsentEvents();
+}
+
+QCoro::Task<> ProVaultOrchestrator::restWritesLanded()
+{
+    const auto alive = self();
+    if (m_restWriteScheduled) {
+        m_restWriteScheduled = false;
+        co_await storeUnsentEvents();
+    }
+    if (m_restWritesOnTheirWay == 0) co_return;
+    const SharedCompletion<> landed = m_restWritesDone;
+    co_await landed.wait();
 }
 
 bool ProVaultOrchestrator::keptAtRest(const std::vector<std::string>& ids) const
