@@ -13,6 +13,7 @@
 #include "state/app/app_visibility.h"
 #include "state/app/sync_state.h"
 #include "state/vaults/vault_list_orchestrator.h"
+#include "support/allocation_count.h"
 #include "support/data_folder_fixture.h"
 #include "support/pro_vault_without_access.h"
 #include "support/recording_error_reporter.h"
@@ -91,6 +92,17 @@ TEST_F(OfflineCache, OnlyTheChallengeAndItsTagAreMasked)
     EXPECT_EQ(hidden, "formatP003-argon2id13-2-67108864-c2FsdA==-" + std::string(24, '*') + "-" +
                           std::string(44, '*') + "-bm9uY2U=-Ym94");
     EXPECT_THROW(ProVaultOfflineCache::_hideChallenges("formatK002-bm9uY2U=-Ym94"), std::invalid_argument);
+}
+
+// The text is the whole vault as the server sent it: masked where it lies, not copied.
+TEST_F(OfflineCache, TheChallengeOfALargeTextIsMaskedWithoutACopy)
+{
+    std::string text = "formatP003-argon2id13-2-67108864-c2FsdA==-" + std::string(24, 'C') + "-" + std::string(44, 'T') +
+                       "-bm9uY2U=-" + std::string(4 << 20, 'V');
+    const testing::AllocationCount count;
+    const std::string hidden = ProVaultOfflineCache::_hideChallenges(std::move(text));
+    EXPECT_TRUE(ProVaultOfflineCache::hasHiddenChallenges(hidden));
+    EXPECT_LT(count.bytes(), 4096u);
 }
 
 TEST_F(OfflineCache, TheStoredCopyNeverHoldsTheChallengeAndStillOpens)

@@ -6,6 +6,7 @@
 
 #include "core/json_read.h"
 #include "core/json_write.h"
+#include "model/events/tessaly_event.h"
 #include "model/pro/element_index.h"
 #include "model/pro/content_lists.h"
 #include "model/pro/fix_same_id.h"
@@ -116,7 +117,7 @@ std::string RawProVaultContent::toJsonText() const
     return std::move(out).take();
 }
 
-RawProVaultContent RawProVaultContent::fromJson(const boost::json::object& object)
+RawProVaultContent RawProVaultContent::fromJson(boost::json::object object)
 {
     RawProVaultContent content;
     content.sharingKeyPair = json::read<json::Record<Base64KeyPair>>(object, "sharingKeyPair");
@@ -144,7 +145,7 @@ RawProVaultContent RawProVaultContent::fromJson(const boost::json::object& objec
         content_lists::readTrash<TrashedFolderDTO>(object, "trashedFolderList");
     content.sharedVaultParentMap =
         json::readOptional<json::MapOf<json::Text>>(object, "sharedVaultParentMap");
-    content.lastReadJson = object;
+    content.lastReadJson = std::move(object);
 
     // The counter must stand above every identifier the document holds, trashed elements and
     // password histories included: a new element taking a trashed element's identifier would
@@ -167,9 +168,9 @@ RawProVaultContent RawProVaultContent::fromJson(const boost::json::object& objec
     content.lastElementIndex = counter;
 
     const ElementIdSource newId = [&content] { return content.nextElementID(); };
-    content.secureCodeList = fixSameIdInSecureCodeList(content.secureCodeList, newId);
+    content.secureCodeList = fixSameIdInSecureCodeList(std::move(content.secureCodeList), newId);
     content.internetAccountList =
-        fixSameIdInInternetAccountList(content.internetAccountList, newId);
+        fixSameIdInInternetAccountList(std::move(content.internetAccountList), newId);
     return content;
 }
 
@@ -214,6 +215,30 @@ RawProVaultContent RawProVaultContent::empty(std::string deviceId,
     // So that the first document holds {} under this key, not null.
     content.sharedVaultParentMap.emplace();
     return content;
+}
+
+void RawProVaultContent::reserveForCreations(std::span<const TessalyEvent> events)
+{
+    std::size_t accounts = 0;
+    std::size_t codes = 0;
+    std::size_t folders = 0;
+    for (const TessalyEvent& event : events) {
+        switch (event.kind()) {
+        case EventKind::createInternetAccount: ++accounts; break;
+        case EventKind::createSecureCode: ++codes; break;
+        case EventKind::createFolder: ++folders; break;
+        default: break;
+        }
+    }
+    const auto makeRoom = [](auto& list, std::size_t more) {
+        // Never below the doubling push_back would do: a run of one creation after another must not
+        // move the list each time.
+        if (list.size() + more > list.capacity()) list.reserve(std::max(list.size() + more, 2 * list.capacity()));
+    };
+    makeRoom(internetAccountList, accounts);
+    makeRoom(passwordHistory, accounts);
+    makeRoom(secureCodeList, codes);
+    makeRoom(folderList, folders);
 }
 
 std::string RawProVaultContent::nextElementID()

@@ -86,9 +86,23 @@ QCoro::Task<RawProVaultContent> ProVaultOrchestrator::decryptContent(std::string
     if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
     // Read on a worker, like the decryption: a vault of 100,000 accounts held this thread for
     // seconds. Named, not built inside the co_await (see runInBackground).
-    // The whole vault in clear: wiped however the reading ends, or if it never runs.
-    auto read = [document = SecretText(std::move(*opened.value))] {
-        return RawProVaultContent::fromJson(json::parseObject(document.text()));
+    // The whole vault in clear: wiped however the reading ends, or if it never runs. Held through
+    // a pointer, as the work is moved on its way to the worker: a SecretText is copied at each move.
+    struct Document {
+        std::string text;
+        Document() = default;
+        Document(const Document&) = delete;
+        Document& operator=(const Document&) = delete;
+        ~Document() { sodiumWipe(text); }
+    };
+    auto document = std::make_unique<Document>();
+    document->text = std::move(*opened.value);
+    auto read = [document = std::shared_ptr<Document>(std::move(document))] {
+        boost::json::object tree = json::parseObject(document->text);
+        // Gone before the lists are built from the tree.
+        sodiumWipe(document->text);
+        std::string().swap(document->text);
+        return RawProVaultContent::fromJson(std::move(tree));
     };
     co_return co_await runInBackground(std::move(read));
 }
@@ -183,7 +197,7 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
     session().queue.forgetFirst(sentEvents);
 
     auto refresh = [this, index, stamp]() -> QCoro::Task<> {
-        const ProDataResponse reply = co_await m_proApi->getVaultData();
+        ProDataResponse reply = co_await m_proApi->getVaultData();
         RawProVaultContent server = co_await decryptContent(reply.encryptedData);
         UnlockedSession& held = session();
         held.allowedOffline = reply.allowedOffline;
@@ -195,7 +209,7 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
         replaceContent(std::move(server), reply.lastUpdatedAt != stamp);
         co_await _reconcileSharedVaultOrchestrators(reply.sharedVaults, sharing);
         co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
-                                                              reply.lastUpdatedAt, reply.encryptedData,
+                                                              reply.lastUpdatedAt, std::move(reply.encryptedData),
                                                               reply.sharedVaults, index);
         session().offlineCopyHoldsEvents = false;
     };
@@ -225,7 +239,7 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
                                                       std::vector<ProPasswordBackup> passwordBackups)
 {
     const std::int64_t index = vaultIndex();
-    const ProDataResponse reply = co_await fetchNewerCopy();
+    ProDataResponse reply = co_await fetchNewerCopy();
     RawProVaultContent server = co_await decryptContent(reply.encryptedData);
     session().allowedOffline = reply.allowedOffline;
     session().allowedToExport = reply.allowedToExport;
@@ -240,7 +254,7 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
     if (sentEvents == 0 && !localHoldsWhatServerLacks(server, local) && passwordBackups.empty()) {
         session().lastUpdatedAt = reply.lastUpdatedAt;
         co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
-                                                              reply.lastUpdatedAt, reply.encryptedData,
+                                                              reply.lastUpdatedAt, std::move(reply.encryptedData),
                                                               reply.sharedVaults, index);
         // Events queued while the copy came take the numbers after its counter.
         replaceContent(std::move(server), true);
@@ -442,7 +456,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     Attempt<ProDataResponse> fetched = co_await attempt(m_proApi->getVaultData());
     if (fetched.failureAs<RevokedByAdminException>()) ProVaultOfflineCache::removeOfflineCache(index);
     if (fetched.failureAs<ProDeviceRevokedException>()) co_await subStoryDeleteProVaultFromVaultListAndLocalData(index);
-    const ProDataResponse reply = fetched.takeValue();
+    ProDataResponse reply = fetched.takeValue();
     RawProVaultContent opened = co_await decryptContent(reply.encryptedData);
 
     // A real unlock takes back what an earlier session could not send; a reload keeps its queue.
@@ -458,8 +472,8 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
         }
     }
     co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
-                                                          reply.lastUpdatedAt, reply.encryptedData, reply.sharedVaults,
-                                                          index);
+                                                          reply.lastUpdatedAt, std::move(reply.encryptedData),
+                                                          reply.sharedVaults, index);
     co_await applyServerAutolockDelays(reply.defaultAutolockDelay, reply.maxAutolockDelay);
 
     std::vector<std::exception_ptr> problems;

@@ -102,20 +102,15 @@ QCoro::Task<bool> editAllowedCopy(bool allowedOffline, std::int64_t vaultIndex,
 
 }  // namespace
 
-std::string ProVaultOfflineCache::_hideChallenges(std::string_view encryptedData)
+std::string ProVaultOfflineCache::_hideChallenges(std::string encryptedData)
 {
+    // Masked where it lies: the text is the whole vault, tens of megabytes.
     const std::vector<std::string_view> fields = formatP003Fields(encryptedData);
-    std::string hidden;
-    hidden.reserve(encryptedData.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) hidden += '-';
-        if (i == kChallengeField || i == kTagField) {
-            hidden.append(fields[i].size(), '*');
-        } else {
-            hidden += fields[i];
-        }
+    for (const std::size_t masked : {kChallengeField, kTagField}) {
+        const auto from = static_cast<std::size_t>(fields[masked].data() - encryptedData.data());
+        std::fill_n(encryptedData.begin() + static_cast<std::ptrdiff_t>(from), fields[masked].size(), '*');
     }
-    return hidden;
+    return encryptedData;
 }
 
 bool ProVaultOfflineCache::hasHiddenChallenges(std::string_view encryptedData)
@@ -144,7 +139,7 @@ QCoro::Task<> ProVaultOfflineCache::updateFullOfflineCache(bool allowedOffline, 
         co_return;
     }
     // A whole new copy: no unsent events.
-    RawProVaultOfflineCacheContent content{_hideChallenges(encryptedData), std::move(sharedVaults),
+    RawProVaultOfflineCacheContent content{_hideChallenges(std::move(encryptedData)), std::move(sharedVaults),
                                            std::move(lastUpdatedAt), allowedToExport, std::nullopt};
     const AsyncLock::Guard writing = co_await copyLock(vaultIndex).acquire();
     co_await writeCopy(vaultIndex, std::move(content));

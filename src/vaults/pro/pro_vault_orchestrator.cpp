@@ -3,6 +3,7 @@
 #include "vaults/pro/pro_vault_orchestrator.h"
 
 #include <algorithm>
+#include <span>
 
 
 #include "core/json_write.h"
@@ -126,6 +127,7 @@ void ProVaultOrchestrator::replaceContent(RawProVaultContent server, bool renumb
 void ProVaultOrchestrator::applyQueuedEvents()
 {
     UnlockedSession& held = session();
+    held.content.reserveForCreations(std::span(held.queue.events()).subspan(held.queue.applied));
     RawProVaultContent::EventRun run(held.content);
     while (held.queue.applied < held.queue.size()) {
         run.apply(held.queue.events()[held.queue.applied]);

@@ -326,5 +326,28 @@ TEST(RawProVaultContent, TextOfALargeVaultIsWrittenInOneBlockOfItsSize)
     EXPECT_LT(count.peakBytes(), text.size() + 64 * 1024) << "the text is " << text.size() << " bytes";
 }
 
+// The document of a vault read from the server: its tree becomes the content's last read document
+// and its lists are repaired where they lie, neither copied.
+TEST(RawProVaultContent, ReadingALargeDocumentCopiesNeitherItsTreeNorItsLists)
+{
+    std::string accounts = "[";
+    for (int i = 1; i <= 20'000; ++i) {
+        accounts += (i > 1 ? R"(,{"id":")" : R"({"id":")") + std::to_string(i) +
+                    R"(","parentID":"0_0","name":"n","urls":["u"],"login":"l","password":"p","note":null,"totpV2":null})";
+    }
+    boost::json::object read = withReplaced(document("", "20000"), "internetAccountList", accounts + "]");
+    std::size_t treeBytes = 0;
+    {
+        const testing::AllocationCount count;
+        const boost::json::object copy = read;
+        treeBytes = count.bytes();
+    }
+    const testing::AllocationCount count;
+    const RawProVaultContent content = RawProVaultContent::fromJson(std::move(read));
+    EXPECT_EQ(content.internetAccountList.size(), 20'000u);
+    EXPECT_EQ(content.lastReadJson.at("internetAccountList").as_array().size(), 20'000u);
+    EXPECT_LT(count.bytes(), treeBytes) << "a copy of the tree takes " << treeBytes << " bytes";
+}
+
 }  // namespace
 }  // namespace tessaly
