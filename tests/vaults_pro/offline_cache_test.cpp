@@ -105,6 +105,19 @@ TEST_F(OfflineCache, TheChallengeOfALargeTextIsMaskedWithoutACopy)
     EXPECT_LT(count.bytes(), 4096u);
 }
 
+// After an import the unsent events are tens of megabytes: they go into the copy as they come,
+// and the copy's text is the one more block they take.
+TEST_F(OfflineCache, LargeUnsentEventsGoIntoTheCopyWithoutACopy)
+{
+    constexpr std::size_t kEvents = 4 << 20;
+    writeFullCopy();
+    std::optional<std::string> events = std::string(kEvents, 'e');
+    const testing::AllocationCount count;
+    EXPECT_TRUE(runTask(ProVaultOfflineCache::updateUnsentEvents(true, std::move(events), kIndex)));
+    EXPECT_LT(count.bytes(), kEvents + kEvents / 2);
+    EXPECT_EQ(runTask(ProVaultOfflineCache::readOfflineCache(kIndex)).value().encryptedUnsentEvents->size(), kEvents);
+}
+
 TEST_F(OfflineCache, TheStoredCopyNeverHoldsTheChallengeAndStillOpens)
 {
     writeFullCopy();

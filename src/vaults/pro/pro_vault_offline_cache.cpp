@@ -161,8 +161,9 @@ QCoro::Task<bool> ProVaultOfflineCache::updateUnsentEvents(bool allowedOffline,
                                                            std::int64_t vaultIndex)
 {
     errorReporter().addLog("updateUnsentEvents");
+    // Moved in: after an import the events are tens of megabytes, and the edit runs once.
     const std::function<void(RawProVaultOfflineCacheContent&)> edit = [&](RawProVaultOfflineCacheContent& content) {
-        content.encryptedUnsentEvents = encryptedUnsentEvents;
+        content.encryptedUnsentEvents = std::move(encryptedUnsentEvents);
     };
     co_return co_await editAllowedCopy(allowedOffline, vaultIndex, edit);
 }
