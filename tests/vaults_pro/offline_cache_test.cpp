@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -116,6 +119,30 @@ TEST_F(OfflineCache, LargeUnsentEventsGoIntoTheCopyWithoutACopy)
     EXPECT_TRUE(runTask(ProVaultOfflineCache::updateUnsentEvents(true, std::move(events), kIndex)));
     EXPECT_LT(count.bytes(), kEvents + kEvents / 2);
     EXPECT_EQ(runTask(ProVaultOfflineCache::readOfflineCache(kIndex)).value().encryptedUnsentEvents->size(), kEvents);
+}
+
+// The copy holds the whole vault: its text is written on a worker, not on the thread that asks
+// for the copy (the interface thread). With every worker held, asking writes nothing yet.
+TEST_F(OfflineCache, TheCopysTextIsWrittenOnAWorker)
+{
+    constexpr std::size_t kVault = 4 << 20;
+    const std::string large = serverText() + std::string(kVault, 'V');
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    QSemaphore release;
+    for (int i = 0; i < pool.maxThreadCount(); ++i) pool.start([&release] { release.acquire(); });
+    std::size_t askedBytes = 0;
+    QCoro::Task<> writing;
+    std::string encryptedData = large;
+    {
+        const testing::AllocationCount count;
+        writing = ProVaultOfflineCache::updateFullOfflineCache(true, true, "stamp-1", std::move(encryptedData), {}, kIndex);
+        askedBytes = count.bytes();
+    }
+    release.release(pool.maxThreadCount());
+    runTask(std::move(writing));
+    EXPECT_LT(askedBytes, kVault);
+    EXPECT_EQ(runTask(ProVaultOfflineCache::readOfflineCache(kIndex)).value().encryptedDataWithoutChallenge.size(),
+              large.size());
 }
 
 TEST_F(OfflineCache, TheStoredCopyNeverHoldsTheChallengeAndStillOpens)

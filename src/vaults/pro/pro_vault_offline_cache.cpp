@@ -10,6 +10,7 @@
 
 #include "core/error_reporter_interface.h"
 #include "platform/async/async_lock.h"
+#include "platform/async/run_in_background.h"
 #include "platform/files/pro_vault_offline_cache_persistor.h"
 #include "state/app/app_visibility.h"
 #include "state/app/sync_state.h"
@@ -55,7 +56,13 @@ QCoro::Task<> writeCopy(std::int64_t vaultIndex, RawProVaultOfflineCacheContent 
     if (!ProVaultOfflineCache::hasHiddenChallenges(content.encryptedDataWithoutChallenge)) {
         throw std::logic_error("An offline copy must not hold the password challenge");
     }
-    co_await ProVaultOfflineCachePersistor::write(vaultIndex, content.toJsonString());
+    // Written on a worker: the copy holds the whole vault, tens of megabytes after an import.
+    auto writing = [content = std::move(content)]() mutable {
+        const RawProVaultOfflineCacheContent written = std::move(content);
+        return written.toJsonString();
+    };
+    std::string text = co_await runInBackground(std::move(writing));
+    co_await ProVaultOfflineCachePersistor::write(vaultIndex, std::move(text));
 }
 
 std::vector<ProSharedVaultRemoteData>::iterator sameSharedVault(RawProVaultOfflineCacheContent& content,
