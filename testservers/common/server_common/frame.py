@@ -21,6 +21,7 @@ from .wire import NO_CONTENT, Reply, iso
 
 CONTROL_PREFIX = "/__test__/"
 JSON = "application/json; charset=utf-8"
+SEND_PIECE = 1 << 20  # characters of a text body gathered, encoded and sent at a time
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -62,16 +63,33 @@ class Handler(BaseHTTPRequestHandler):
         return self.rfile.read(length)
 
     def _send(self, reply, content_type=JSON):
-        data = reply.body_bytes()
+        body = reply.body()
         self.send_response(reply.status)
         for name, value in reply.headers.items():
             self.send_header(name, value)
         if reply.status != 204:
+            # A text body is ASCII: one byte a character.
+            length = len(body) if isinstance(body, bytes) else sum(map(len, body))
             self.send_header("Content-Type", reply.content_type or content_type)
-            self.send_header("Content-Length", str(len(data)))
+            self.send_header("Content-Length", str(length))
         self.end_headers()
-        if reply.status != 204:
-            self.wfile.write(data)
+        if reply.status == 204:
+            return
+        if isinstance(body, bytes):
+            self.wfile.write(body)
+            return
+        # Small pieces gathered into one write: a write each would wait on the client's delayed
+        # acknowledgements.
+        gathered, size = [], 0
+        for text in body:
+            for start in range(0, len(text), SEND_PIECE):
+                gathered.append(text[start:start + SEND_PIECE])
+                size += len(gathered[-1])
+                if size >= SEND_PIECE:
+                    self.wfile.write("".join(gathered).encode("ascii"))
+                    gathered, size = [], 0
+        if gathered:
+            self.wfile.write("".join(gathered).encode("ascii"))
 
     def log_request(self, code="-", size="-"):
         self._log(code)
@@ -119,8 +137,9 @@ class Handler(BaseHTTPRequestHandler):
                 reply = Reply(500, {"error": "internal_error"})
         if decision.acts("after"):
             self._inject(decision.fault)
-            return
-        self._send(reply)
+        else:
+            self._send(reply)
+        self.server.context.store.checkpoint()
 
     def _inject(self, fault):
         if fault.action == "drop":

@@ -14,6 +14,10 @@ class Store:
         self._db.row_factory = sqlite3.Row
         self._db.execute("PRAGMA journal_mode=WAL")
         self._db.execute("PRAGMA synchronous=NORMAL")
+        # Commits leave their changes in the write-ahead log; `checkpoint` copies them into the
+        # database once the reply has gone, so that an upload of tens of megabytes is not answered
+        # only after that copy and its flush to disk.
+        self._db.execute("PRAGMA wal_autocheckpoint=0")
         self._db.executescript(schema)
 
     @contextlib.contextmanager
@@ -21,6 +25,10 @@ class Store:
         """Requests are serialised: numbering and single-use checks need no finer locking."""
         with self._lock, self._db:
             yield self._db
+
+    def checkpoint(self):
+        with self._lock:
+            self._db.execute("PRAGMA wal_checkpoint(PASSIVE)")
 
     def close(self):
         with self._lock:

@@ -31,12 +31,25 @@ class Reply:
         self.content_type = content_type
         self.headers = headers or {}
 
-    def body_bytes(self):
+    def body(self):
+        """The body as bytes, or as JSON text in pieces, which are ASCII (json.dumps escapes the rest).
+        A reply carrying a vault runs to tens of megabytes: an object's members are written one by
+        one and sent as they are, never joined into one text nor copied whole into bytes."""
         if self.payload is None:
             return b""
         if isinstance(self.payload, (bytes, bytearray)):
             return bytes(self.payload)
-        return json.dumps(self.payload, separators=(",", ":")).encode("utf-8")
+        if not isinstance(self.payload, dict) or not all(isinstance(key, str) for key in self.payload):
+            return [_json(self.payload)]
+        pieces = ["{"]
+        for key, value in self.payload.items():
+            pieces += ("," if len(pieces) > 1 else "", _json(key), ":", _json(value))
+        pieces.append("}")
+        return pieces
+
+
+def _json(value):
+    return json.dumps(value, separators=(",", ":"))
 
 
 NO_CONTENT = Reply(204)

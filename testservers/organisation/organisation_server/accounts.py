@@ -5,6 +5,7 @@ import secrets
 
 from . import crypto
 from .routes import FULL, endpoint
+from .store import vault_content
 from .wire import Refusal, Reply, digest, iso, matches, ok
 
 AUTHORIZED, PENDING, MAIL_SENT = "AUTHORIZED", "PENDING", "MAIL_SENT"
@@ -137,10 +138,10 @@ def openid_email(request, session):
 def get_authentication_challenges(request):
     user, device = caller(request)
     challenge = issue_challenge(request, user, device)
-    if user["encrypted_data"] is None:
+    if not user["has_data"]:
         return Reply(200, {"error": "empty_data", "deviceChallenge": challenge})
     return Reply(200, {"deviceChallenge": challenge,
-                       **crypto.PasswordChallenge(user["encrypted_data"]).describe(),
+                       **crypto.PasswordChallenge(vault_content(request.db, user["id"])).describe(),
                        "hasPasswordBackup": device["password_backup"] is not None})
 
 
@@ -150,14 +151,14 @@ def authenticate(request):
     db = request.db
     if user["blocked_until"] is not None and user["blocked_until"] > request.now:
         raise Refusal("blocked", nextRetryDate=iso(user["blocked_until"]))
-    if user["encrypted_data"] is None:
+    if not user["has_data"]:
         raise Refusal("empty_data")
     outcome, issued_on = answered_challenge(request, user, device, request.body.data.get("deviceChallengeResponse"))
     if outcome == "bad":
         raise Refusal("bad_device_challenge_response")
     if outcome == "expired":
         return Reply(403, {"error": "expired"})
-    if not crypto.PasswordChallenge(user["encrypted_data"]).answered_by(request.body.data.get("passwordChallengeResponse")):
+    if not crypto.PasswordChallenge(vault_content(db, user["id"])).answered_by(request.body.data.get("passwordChallengeResponse")):
         if issued_on != user["last_updated_at"]:
             # The vault was uploaded since the password challenge went out: the answer was to a
             # challenge that no longer stands, which says nothing of the password.

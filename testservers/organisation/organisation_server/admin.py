@@ -7,6 +7,7 @@ import json
 from . import shamir
 from .accounts import AUTHORIZED, REVOKED_BY_ADMIN, forget_device_proofs, set_device_status
 from .settings import complete_bank
+from .store import USER_ROW
 from .wire import Reply, iso
 
 
@@ -26,7 +27,7 @@ def _bank(ctx, payload):
 
 def _user(ctx, db, payload, key="email"):
     bank = _bank(ctx, payload)
-    user = db.execute("SELECT * FROM users WHERE bank_id = ? AND email = ?",
+    user = db.execute(USER_ROW + " WHERE bank_id = ? AND email = ?",
                       (bank["id"], _text(payload, key).lower())).fetchone()
     if user is None:
         raise ValueError(f"no user {payload[key]!r} in {bank['publicId']!r}")
@@ -46,7 +47,7 @@ def _describe_user(db, user):
                          "os_name_and_version, install_type, app_version FROM devices "
                          "WHERE user_id = ? ORDER BY created_at", (user["id"],)).fetchall()
     return {"id": user["id"], "email": user["email"], "revoked": bool(user["revoked"]),
-            "deactivated": bool(user["deactivated"]), "hasData": user["encrypted_data"] is not None,
+            "deactivated": bool(user["deactivated"]), "hasData": bool(user["has_data"]),
             "vaultStats": json.loads(user["vault_stats"]) if user["vault_stats"] else None,
             "devices": [{"deviceId": d["device_id"], "status": d["status"], "hasPasswordBackup": bool(d["backup"]),
                          "deviceName": d["name"], "deviceType": d["type"],
@@ -122,7 +123,7 @@ def control(ctx, method, name, payload):
                 raise ValueError("no password reset request for that device")
         else:
             return None
-        user = db.execute("SELECT * FROM users WHERE id = ?", (user["id"],)).fetchone()
+        user = db.execute(USER_ROW + " WHERE id = ?", (user["id"],)).fetchone()
         return Reply(200, _describe_user(db, user))
 
 

@@ -67,13 +67,24 @@ def shamir_statement(raw_change, config_id, signed_at, approved):
                        "approved": approved}, separators=(",", ":"), ensure_ascii=False)
 
 
+def _leading_fields(text, count):
+    """The first `count` "-"-separated fields, without copying the rest: the last field, the
+    encrypted content, runs to tens of megabytes."""
+    fields, start = [], 0
+    for _ in range(count):
+        end = text.index("-", start)
+        fields.append(text[start:end])
+        start = end + 1
+    return fields
+
+
 class PasswordChallenge:
     """The challenge part of a "formatP003" text: the salt and limits (fields 1 to 4), the
     challenge (field 5) and its expected answer (field 6)."""
 
     def __init__(self, text):
-        fields = text.split("-") if isinstance(text, str) else []
-        if len(fields) != P003_FIELDS or fields[0] != "formatP003":
+        fields = _leading_fields(text, 7) if isinstance(text, str) and text.count("-") == P003_FIELDS - 1 else None
+        if fields is None or fields[0] != "formatP003":
             raise ValueError("not a formatP003 text")
         if not fields[2].isdigit() or not fields[3].isdigit():
             raise ValueError("the limits are not decimal integers")

@@ -2,6 +2,7 @@
 
 from server_common.wire import Refusal as AnyRefusal
 
+from .store import USER_ROW
 from .wire import Body, Refusal, Reply, digest
 
 PLAIN, FULL, DEVICE = "plain", "full", "device"
@@ -62,7 +63,7 @@ class Request:
         if not isinstance(email, str):
             raise Refusal("bad_request")
         email = email.lower()
-        user = self.db.execute("SELECT * FROM users WHERE bank_id = ? AND email = ?",
+        user = self.db.execute(USER_ROW + " WHERE bank_id = ? AND email = ?",
                                (self.bank["id"], email)).fetchone()
         if user is not None:
             return user
@@ -89,7 +90,7 @@ class Request:
                 "SELECT * FROM sessions WHERE digest = ? AND expires_at > ?", (digest(token), self.now)).fetchone()
         if row is None or row["kind"] not in kinds:
             raise Refusal("badDeviceSession")
-        user = self.db.execute("SELECT * FROM users WHERE id = ?", (row["user_id"],)).fetchone()
+        user = self.db.execute(USER_ROW + " WHERE id = ?", (row["user_id"],)).fetchone()
         if user is None or user["bank_id"] != self.bank["id"]:
             raise Refusal("badDeviceSession")
         email = self.body.data.get("userEmail")

@@ -10,6 +10,7 @@ import json
 from . import crypto
 from .accounts import AUTHORIZED
 from .routes import DEVICE, FULL, endpoint
+from .store import USER_ROW
 from .wire import Refusal, Reply, iso, ok
 
 
@@ -67,7 +68,7 @@ def _signatures(db, config_id):
 
 
 def _user(db, user_id):
-    return db.execute("SELECT * FROM users WHERE id = ?", (user_id,)).fetchone()
+    return db.execute(USER_ROW + " WHERE id = ?", (user_id,)).fetchone()
 
 
 def _config(request, config_id):

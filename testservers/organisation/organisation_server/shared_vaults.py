@@ -7,6 +7,7 @@ import json
 import secrets
 
 from .routes import FULL, endpoint
+from .store import USER_ROW
 from .vault_data import ACCESS_LEVELS, describe_shared_vault, next_stamp, vault_stats
 from .wire import Refusal, ok
 
@@ -44,7 +45,7 @@ def _access_level(body, key):
 def _colleague(request, user_id=None, email=None):
     """A user of the same organisation who has a vault (and so a sharing key), or a refusal."""
     column, value = ("id", user_id) if email is None else ("email", email.lower())
-    row = request.db.execute(f"SELECT * FROM users WHERE {column} = ? AND bank_id = ?",
+    row = request.db.execute(f"{USER_ROW} WHERE {column} = ? AND bank_id = ?",
                              (value, request.bank["id"])).fetchone()
     if row is None or row["sharing_public_key"] is None or row["revoked"] or row["deactivated"]:
         raise Refusal("unknown_recipient")

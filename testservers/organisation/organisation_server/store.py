@@ -76,6 +76,19 @@ CREATE TABLE IF NOT EXISTS security_alerts (
 """
 
 
+# A user as requests read one: every column but the vault content, which runs to tens of megabytes
+# and only the requests about the content read (`vault_content`); "has_data" says whether there is
+# one (typeof() reads no content).
+USER_ROW = ("SELECT id, bank_id, email, deactivated, revoked, last_updated_at, vault_stats, sharing_public_key,"
+            " signing_public_key, safe_browser_setup, failed_authentications, blocked_until,"
+            " typeof(encrypted_data) != 'null' AS has_data FROM users")
+
+
+def vault_content(db, user_id):
+    """The user's encrypted vault text, or None."""
+    return db.execute("SELECT encrypted_data FROM users WHERE id = ?", (user_id,)).fetchone()[0]
+
+
 class Store(BaseStore):
     def __init__(self, folder):
         super().__init__(folder, "organisation-server.sqlite3", _SCHEMA)

@@ -7,6 +7,7 @@ from . import crypto
 from .accounts import caller, check_challenge_response, new_session
 from .routes import FULL, endpoint
 from .settings import BUILT_IN_PROVIDER
+from .store import vault_content
 from .wire import Refusal, Reply, iso, ok
 
 ACCESS_LEVELS = ("blind", "reader", "editor", "owner")
@@ -67,9 +68,9 @@ def shared_vaults_of(request, user_id):
 @endpoint("get-vault-data", FULL)
 def get_vault_data(request):
     user = request.user
-    if user["encrypted_data"] is None:
+    if not user["has_data"]:
         raise Refusal("empty_data")
-    return ok({"encryptedData": user["encrypted_data"], "lastUpdatedAt": user["last_updated_at"],
+    return ok({"encryptedData": vault_content(request.db, user["id"]), "lastUpdatedAt": user["last_updated_at"],
                "sharedVaults": [describe_shared_vault(row) for row in shared_vaults_of(request, user["id"])],
                **vault_settings(request.bank),
                "needsPasswordBackup": request.device["password_backup"] is None})
@@ -80,7 +81,7 @@ def update_vault_data(request):
     body, user = request.body, request.user
     data = encrypted_vault(body, "newEncryptedData")
     stats = vault_stats(body)
-    if user["encrypted_data"] is None or body.text("lastUpdatedAt") != user["last_updated_at"]:
+    if not user["has_data"] or body.text("lastUpdatedAt") != user["last_updated_at"]:
         raise Refusal("outdated")
     stamp = next_stamp(request, user["last_updated_at"])
     request.db.execute("UPDATE users SET encrypted_data = ?, last_updated_at = ?, vault_stats = ? WHERE id = ?",
@@ -99,7 +100,7 @@ def add_new_data(request):
     sharing_key, signing_key = body.text("sharingPublicKey"), body.text("signingPublicKey")
     if not crypto.is_public_key(sharing_key) or not crypto.is_public_key(signing_key):
         raise Refusal("bad_request")  # both are 32-byte keys
-    if user["encrypted_data"] is not None:
+    if user["has_data"]:
         raise Refusal("data_already_exists")
     outcome = check_challenge_response(request, user, device, body.data.get("deviceChallengeResponse"))
     if outcome == "expired":

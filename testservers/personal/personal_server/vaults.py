@@ -49,24 +49,31 @@ def _revision(db, log_id):
     return db.execute("SELECT revision FROM logs WHERE id = ?", (log_id,)).fetchone()[0]
 
 
-def _store_event(db, now, log_id, index, data):
-    db.execute("UPDATE logs SET revision = revision + 1 WHERE id = ?", (log_id,))
-    db.execute("INSERT INTO events (log_id, idx, data, created_at, revision) VALUES (?, ?, ?, ?, ?)"
-               " ON CONFLICT (log_id, idx) DO UPDATE SET data = excluded.data, revision = excluded.revision",
-               (log_id, index, data, now, _revision(db, log_id)))
-
-
-def _has_event(db, log_id, index):
-    return db.execute("SELECT 1 FROM events WHERE log_id = ? AND idx = ?", (log_id, index)).fetchone() is not None
+def _store_events(db, now, log_id, events):
+    """Stores (index, data) pairs in their order, each taking the log's next revision; a later copy
+    of an index replaces an earlier one. One statement for the batch: uploads hold whole imports."""
+    if not events:
+        return
+    first = _revision(db, log_id) + 1
+    db.executemany("INSERT INTO events (log_id, idx, data, created_at, revision) VALUES (?, ?, ?, ?, ?)"
+                   " ON CONFLICT (log_id, idx) DO UPDATE SET data = excluded.data, revision = excluded.revision",
+                   ((log_id, index, data, now, first + offset) for offset, (index, data) in enumerate(events)))
+    db.execute("UPDATE logs SET revision = ? WHERE id = ?", (first + len(events) - 1, log_id))
 
 
 def seed_events(db, now, log_id, events):
     """Stores the given numbered events where the log has none; existing copies stay."""
+    if any(index < 0 for index, _ in events):
+        raise Refusal("bad_request")
+    known = {row[0] for row in db.execute(
+        "SELECT idx FROM events WHERE log_id = ? AND idx IN (SELECT value FROM json_each(?))",
+        (log_id, json.dumps([index for index, _ in events])))}
+    fresh = []
     for index, data in events:
-        if index < 0:
-            raise Refusal("bad_request")
-        if not _has_event(db, log_id, index):
-            _store_event(db, now, log_id, index, data)
+        if index not in known:
+            known.add(index)
+            fresh.append((index, data))
+    _store_events(db, now, log_id, fresh)
 
 
 def append_events(db, now, log_id, queue, missing):
@@ -74,16 +81,12 @@ def append_events(db, now, log_id, queue, missing):
     temp_ids = [temp_id for temp_id, _ in queue]
     if len(set(temp_ids)) != len(temp_ids) or any(index < 0 for index, _ in missing):
         raise Refusal("bad_request")
-    for index, data in missing:
-        _store_event(db, now, log_id, index, data)
     highest = db.execute("SELECT MAX(idx) FROM events WHERE log_id = ?", (log_id,)).fetchone()[0]
+    highest = max([index for index, _ in missing] + ([] if highest is None else [highest]), default=None)
     next_index = 0 if highest is None else highest + 1
-    inserted = {}
-    for temp_id, data in queue:
-        _store_event(db, now, log_id, next_index, data)
-        inserted[str(temp_id)] = next_index
-        next_index += 1
-    return inserted
+    numbered = [(next_index + offset, data) for offset, (_, data) in enumerate(queue)]
+    _store_events(db, now, log_id, missing + numbered)
+    return {str(temp_id): index for temp_id, (index, _) in zip(temp_ids, numbered)}
 
 
 def _status(db, log_id, vault_id, device_index):
@@ -93,46 +96,56 @@ def _status(db, log_id, vault_id, device_index):
                       key).fetchone()
 
 
-def _event_json(row):
-    return {"eventIndex": row["idx"], "encryptedData": row["data"], "createdAt": iso(row["created_at"])}
+def _events_json(rows):
+    # The events of one upload share their creation time: each distinct one is written once.
+    dates = {}
+    events = []
+    for index, data, created_at in rows:
+        date = dates.get(created_at)
+        if date is None:
+            date = dates[created_at] = iso(created_at)
+        events.append({"eventIndex": index, "encryptedData": data, "createdAt": date})
+    return events
 
 
 def all_events(db, log_id):
-    rows = db.execute("SELECT idx, data, created_at FROM events WHERE log_id = ? ORDER BY idx", (log_id,))
-    return [_event_json(row) for row in rows]
+    return _events_json(db.execute("SELECT idx, data, created_at FROM events WHERE log_id = ? ORDER BY idx",
+                                   (log_id,)))
 
 
 def events_for_device(db, log_id, vault_id, device_index, last_index):
     """Events after last_index, plus fresh copies of events the device reported missing."""
     status = _status(db, log_id, vault_id, device_index)
-    missing = set(json.loads(status["missing"]))
-    rows = db.execute("SELECT idx, data, created_at, revision FROM events WHERE log_id = ? ORDER BY idx",
-                      (log_id,)).fetchall()
-    chosen = [row for row in rows
-              if row["idx"] > last_index
-              or (row["idx"] in missing and row["revision"] > status["missing_revision"])]
+    # Indices are 64-bit: a bound beyond them selects as the nearest one does.
+    last_index = min(max(last_index, -2**63), 2**63 - 1)
+    # Both halves read only the rows they send, through the (log, index) key.
+    rows = db.execute(
+        "SELECT idx, data, created_at FROM events WHERE log_id = ? AND idx > ?"
+        " UNION ALL"
+        " SELECT e.idx, e.data, e.created_at FROM json_each(?) m CROSS JOIN events e"
+        "   ON e.log_id = ? AND e.idx = m.value WHERE m.value <= ? AND e.revision > ?"
+        " ORDER BY 1",
+        (log_id, last_index, status["missing"], log_id, last_index, status["missing_revision"]))
+    events = _events_json(rows)
     db.execute("UPDATE sync_status SET fetched_revision = ? WHERE log_id = ? AND vault_id = ? AND device_index = ?",
                (_revision(db, log_id), log_id, vault_id, device_index))
-    return [_event_json(row) for row in chosen]
+    return events
 
 
 def other_devices_missing(db, log_id, vault_id, device_index):
     """Indices that other live devices reported missing and that no one has re-sent since."""
     rows = db.execute(
-        "SELECT s.missing, s.missing_revision FROM sync_status s"
+        "SELECT DISTINCT m.value FROM sync_status s"
         " JOIN devices d ON d.vault_id = s.vault_id AND d.device_index = s.device_index AND d.revoked = 0"
+        " JOIN json_each(s.missing) m"
+        " LEFT JOIN events e ON e.log_id = s.log_id AND e.idx = m.value"
         " WHERE s.log_id = ? AND NOT (s.vault_id = ? AND s.device_index = ?)"
         " AND (s.log_id = s.vault_id OR EXISTS (SELECT 1 FROM recipients r"
-        "      WHERE r.shared_vault_id = s.log_id AND r.vault_id = s.vault_id AND r.active = 1))",
-        (log_id, vault_id, device_index)).fetchall()
-    wanted = set()
-    for row in rows:
-        for index in json.loads(row["missing"]):
-            event = db.execute("SELECT revision FROM events WHERE log_id = ? AND idx = ?",
-                               (log_id, index)).fetchone()
-            if event is None or event["revision"] <= row["missing_revision"]:
-                wanted.add(index)
-    return sorted(wanted)
+        "      WHERE r.shared_vault_id = s.log_id AND r.vault_id = s.vault_id AND r.active = 1))"
+        " AND (e.revision IS NULL OR e.revision <= s.missing_revision)"
+        " ORDER BY m.value",
+        (log_id, vault_id, device_index))
+    return [row[0] for row in rows]
 
 
 def report_status(db, log_id, vault_id, device_index, last_index, missing):
