@@ -74,6 +74,15 @@
 //   thread (perf, 30,000 rows) the upload's request body (copied into a tree, that tree copied for
 //   a retry, then written and encoded for the channel), the queue written as text for its rest,
 //   the lists' records, and the page faults of each large buffer.
+// - The plug-in channel's copies of a large body (load 8-12, each run beside the one before it):
+//   the message encoded at its final size instead of into a buffer that doubles, the call freed
+//   on the platform thread once read and a reply's value once encoded, the body sent from where the
+//   call holds it, the body's JSON values let go once written and the response moved up. Personal,
+//   100,000 rows: peak 503-509 -> 436-460 MiB, heap peak (heaptrack) 502 -> 344 MiB, interface
+//   thread 4.0-4.8 -> 3.7-4.8 s; 200,000 rows (load 12-15): peak 988 -> 794 MiB, 26.7 -> 22.2 s.
+//   Professional, 100,000 rows: heap peak 752 -> 677 MiB, but the resident peak stays 0.93-1.06 GiB
+//   either way (the freed blocks stay with the threads' malloc arenas); 200,000 rows (load 17-20):
+//   1.93 -> 1.90 GiB, 45.8 -> 44.2 s. Wall times moved by seconds with the load in both directions.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

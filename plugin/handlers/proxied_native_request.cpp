@@ -195,12 +195,11 @@ void MakeProxiedNativeRequest(const ChannelValue& arguments, const std::shared_p
             if (isHead) {
                 exchanged = WinHttpSendRequest(handles.request, {}, nullptr, 0, 0, 0);
             } else {
+                // Handed over with the request rather than written after it: WinHTTP reads the
+                // body where it lies until the response has come, so no copy of it is made.
                 const auto length = static_cast<DWORD>(body.size());
-                exchanged = WinHttpSendRequest(handles.request, {}, nullptr, 0, length, 0);
-                if (exchanged && (!data.empty() || !dataBytes.empty())) {
-                    DWORD written = 0;
-                    exchanged = WinHttpWriteData(handles.request, body.data(), length, &written);
-                }
+                exchanged = WinHttpSendRequest(handles.request, {}, length > 0 ? body.data() : nullptr, length,
+                                               length, 0);
             }
         }
         if (exchanged) exchanged = WinHttpReceiveResponse(handles.request, nullptr);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,7 +61,16 @@ struct Request : WinHttpHandle {
 
     State state = State::opened;
     DWORD totalLength = 0;
-    Bytes body;
+    // The optional data of WinHttpSendRequest is read where the caller keeps it, as WinHTTP does
+    // (it stays the caller's until the response has come): a body of tens of megabytes is not
+    // copied. A body that WinHttpWriteData completes is gathered in `written` instead.
+    std::span<const std::uint8_t> optional;
+    Bytes written;
+
+    std::span<const std::uint8_t> body() const
+    {
+        return written.empty() ? optional : std::span<const std::uint8_t>(written);
+    }
 
     long status = 0;
     HeaderList responseHeaders;
@@ -275,11 +285,10 @@ CURLcode perform(const Request& request, const HopRequest& hop, Hop& out)
     } else {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         static const char empty = 0;
-        const bool withBody = hop.sendsBody && !request.body.empty();
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS,
-                         withBody ? reinterpret_cast<const char*>(request.body.data()) : &empty);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(withBody ? request.body.size() : 0));
+        const std::span<const std::uint8_t> body = request.body();
+        const bool withBody = hop.sendsBody && !body.empty();
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, withBody ? reinterpret_cast<const char*>(body.data()) : &empty);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(withBody ? body.size() : 0));
         if (hop.verb != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, hop.verb.c_str());
     }
 
@@ -454,10 +463,8 @@ bool WinHttpSendRequest(HINTERNET handle, std::string_view headers, const void* 
     if (request->state != Request::State::opened) return fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
     if (optionalLength > totalLength) return fail(ERROR_INVALID_PARAMETER);
     if (!headers.empty() && !WinHttpAddRequestHeaders(handle, headers, WINHTTP_ADDREQ_FLAG_ADD)) return false;
-    const auto* bytes = static_cast<const std::uint8_t*>(optional);
-    // What WinHttpWriteData adds comes into room made once.
-    request->body.reserve(totalLength);
-    request->body.assign(bytes, bytes + (optional ? optionalLength : 0));
+    request->optional = optional ? std::span(static_cast<const std::uint8_t*>(optional), optionalLength)
+                                 : std::span<const std::uint8_t>();
     request->totalLength = totalLength;
     request->state = Request::State::sent;
     return true;
@@ -468,9 +475,14 @@ bool WinHttpWriteData(HINTERNET handle, const void* buffer, DWORD bytesToWrite, 
     Request* request = asRequest(handle);
     if (!request) return fail(ERROR_WINHTTP_INCORRECT_HANDLE_TYPE);
     if (request->state != Request::State::sent) return fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
-    if (request->body.size() + bytesToWrite > request->totalLength) return fail(ERROR_INVALID_PARAMETER);
+    if (request->body().size() + bytesToWrite > request->totalLength) return fail(ERROR_INVALID_PARAMETER);
+    if (request->written.empty()) {
+        // What is written comes after the optional data, into room made once.
+        request->written.reserve(request->totalLength);
+        request->written.assign(request->optional.begin(), request->optional.end());
+    }
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-    request->body.insert(request->body.end(), bytes, bytes + bytesToWrite);
+    request->written.insert(request->written.end(), bytes, bytes + bytesToWrite);
     if (bytesWritten) *bytesWritten = bytesToWrite;
     return true;
 }
@@ -479,7 +491,7 @@ bool WinHttpReceiveResponse(HINTERNET handle, void* reserved)
 {
     Request* request = asRequest(handle);
     if (!request) return fail(ERROR_WINHTTP_INCORRECT_HANDLE_TYPE);
-    if (request->state != Request::State::sent || request->body.size() != request->totalLength)
+    if (request->state != Request::State::sent || request->body().size() != request->totalLength)
         return fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
     if (!isPlainHost(request->host)) return fail(ERROR_WINHTTP_NAME_NOT_RESOLVED);
 

@@ -58,6 +58,8 @@ bool WinHttpSetTimeouts(HINTERNET handle, int resolveTimeout, int connectTimeout
                         int receiveTimeout);
 // One or more header lines separated by CR LF.
 bool WinHttpAddRequestHeaders(HINTERNET request, std::string_view headers, DWORD modifiers);
+// As with WinHTTP, the optional data stays the caller's and must stay in place until
+// WinHttpReceiveResponse has returned: it is read there, not copied.
 bool WinHttpSendRequest(HINTERNET request, std::string_view headers, const void* optional, DWORD optionalLength,
                         DWORD totalLength, std::uintptr_t context);
 bool WinHttpWriteData(HINTERNET request, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #include <QMetaObject>
 #include <QThread>
@@ -34,6 +35,9 @@ struct TessalyMessenger {
     std::map<std::uintptr_t, tessaly::AppMessenger::ReplyCallback> pendingResponses;
     std::uintptr_t nextResponseId = 1;
     TessalyView view;
+    // The message whose callback runs on the platform thread, and its bytes (platform thread only).
+    const TessalyPlatformMessage* delivering = nullptr;
+    Bytes* deliveringBytes = nullptr;
 };
 
 struct TessalyDispatcherQueue {
@@ -186,6 +190,15 @@ void dispatcherQueueRelease(TessalyDispatcherQueueRef queue)
     delete queue;
 }
 
+void messengerReleaseMessage(TessalyMessengerRef messenger, const TessalyPlatformMessage* message)
+{
+    if (!message || message != messenger->delivering) {
+        qCWarning(tessaly::lcHost) << "Ignored the release of a message that is not being delivered";
+        return;
+    }
+    Bytes().swap(*messenger->deliveringBytes);
+}
+
 const TessalyEngineHostApi kApi = {
     sizeof(TessalyEngineHostApi),
     messengerSend,
@@ -204,10 +217,12 @@ const TessalyEngineHostApi kApi = {
     dispatcherQueueGetForCurrentThread,
     dispatcherQueueTryEnqueue,
     dispatcherQueueRelease,
+    messengerReleaseMessage,
 };
 
-// Runs on the platform thread: hands an app message to the native callback of its channel.
-void dispatchToNative(TessalyMessengerRef messenger, const std::string& channel, const Bytes& message,
+// Runs on the platform thread: hands an app message to the native callback of its channel, which
+// may free the message once it has read it.
+void dispatchToNative(TessalyMessengerRef messenger, const std::string& channel, Bytes& message,
                       tessaly::AppMessenger::ReplyCallback reply)
 {
     TessalyMessenger::Handler handler;
@@ -227,7 +242,11 @@ void dispatchToNative(TessalyMessengerRef messenger, const std::string& channel,
     const TessalyPlatformMessage platformMessage{sizeof(TessalyPlatformMessage), channel.c_str(),
                                                  message.empty() ? nullptr : message.data(), message.size(),
                                                  handleFromId(id)};
+    const TessalyPlatformMessage* outerMessage = std::exchange(messenger->delivering, &platformMessage);
+    Bytes* outerBytes = std::exchange(messenger->deliveringBytes, &message);
     handler.callback(messenger, &platformMessage, handler.userData);
+    messenger->delivering = outerMessage;
+    messenger->deliveringBytes = outerBytes;
 }
 
 }  // namespace

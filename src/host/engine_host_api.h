@@ -85,6 +85,12 @@ typedef struct TessalyEngineHostApi {
     bool (*dispatcher_queue_try_enqueue)(TessalyDispatcherQueueRef queue, TessalyDispatcherCallback callback,
                                          void* user_data);
     void (*dispatcher_queue_release)(TessalyDispatcherQueueRef queue);
+
+    /* Frees the bytes of the incoming message whose callback is running, once the callback has
+     * read them: a message that carries tens of megabytes need not stay beside what was read
+     * from it while the call is handled. From that callback only; the message's bytes are not
+     * read again after. Hosts whose struct_size ends before this field do not have it. */
+    void (*messenger_release_message)(TessalyMessengerRef messenger, const TessalyPlatformMessage* message);
 } TessalyEngineHostApi;
 
 struct TessalyPluginRegistrar {

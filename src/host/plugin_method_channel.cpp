@@ -1,5 +1,7 @@
 #include "host/plugin_method_channel.h"
 
+#include <cstddef>
+
 #include <QDebug>
 
 #include "host/standard_message_codec.h"
@@ -16,6 +18,12 @@ void respond(const TessalyEngineHostApi* api, TessalyMessengerRef messenger,
     if (api->messenger_is_available(messenger))
         api->messenger_send_response(messenger, handle, reply.empty() ? nullptr : reply.data(), reply.size());
     api->messenger_unlock(messenger);
+}
+
+bool hasReleaseMessage(const TessalyEngineHostApi* api)
+{
+    return api->struct_size >= offsetof(TessalyEngineHostApi, messenger_release_message) + sizeof(void*) &&
+           api->messenger_release_message != nullptr;
 }
 
 }  // namespace
@@ -61,11 +69,16 @@ void PluginMethodChannel::onMessage(TessalyMessengerRef messenger, const Tessaly
         respond(api, messenger, handle, {});
         return;
     }
+    // Everything is read from the message now: it need not stay beside the call while it is handled.
+    if (hasReleaseMessage(api)) api->messenger_release_message(messenger, message);
     // The reply object keeps the messenger alive for a handler that answers after the engine left.
     std::shared_ptr<TessalyMessenger> keepAlive(api->messenger_add_ref(messenger),
                                                 [api](TessalyMessengerRef m) { api->messenger_release(m); });
     auto result = std::make_shared<MethodResult>([api, keepAlive, handle](MethodReply reply) {
-        respond(api, keepAlive.get(), handle, StandardMethodCodec::encodeReply(reply));
+        const Bytes encoded = StandardMethodCodec::encodeReply(reply);
+        // A reply can carry a whole vault: only its encoding is kept while it is handed over.
+        reply = MethodNotImplemented{};
+        respond(api, keepAlive.get(), handle, encoded);
     });
     try {
         (*self->m_handler)(call, result);

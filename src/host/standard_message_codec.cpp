@@ -28,24 +28,44 @@ enum Type : std::uint8_t {
     kFloat32List = 14,
 };
 
+// Where the writer puts its bytes: a message, or only a count of them (the size pass that lets a
+// message be made at its final size, without the copies of a growing buffer).
+class MessageSink {
+public:
+    explicit MessageSink(Bytes& out) : m_out(out) {}
+    std::size_t size() const { return m_out.size(); }
+    void byte(std::uint8_t b) { m_out.push_back(b); }
+    void bytes(const std::uint8_t* p, std::size_t n) { m_out.insert(m_out.end(), p, p + n); }
+
+private:
+    Bytes& m_out;
+};
+
+class CountingSink {
+public:
+    explicit CountingSink(std::size_t position) : m_size(position) {}
+    std::size_t size() const { return m_size; }
+    void byte(std::uint8_t) { ++m_size; }
+    void bytes(const std::uint8_t*, std::size_t n) { m_size += n; }
+
+private:
+    std::size_t m_size;
+};
+
+template <typename Sink>
 class Writer {
 public:
-    explicit Writer(Bytes& out) : m_out(out) {}
+    explicit Writer(Sink& out) : m_out(out) {}
 
-    void byte(std::uint8_t b) { m_out.push_back(b); }
+    void byte(std::uint8_t b) { m_out.byte(b); }
 
     template <typename T>
     void raw(const T& value)
     {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
-        m_out.insert(m_out.end(), p, p + sizeof(T));
+        m_out.bytes(reinterpret_cast<const std::uint8_t*>(&value), sizeof(T));
     }
 
-    void bytes(const void* data, std::size_t size)
-    {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        m_out.insert(m_out.end(), p, p + size);
-    }
+    void bytes(const void* data, std::size_t size) { m_out.bytes(static_cast<const std::uint8_t*>(data), size); }
 
     void size(std::size_t n)
     {
@@ -64,7 +84,7 @@ public:
 
     void align(std::size_t alignment)
     {
-        while (m_out.size() % alignment != 0) m_out.push_back(0);
+        while (m_out.size() % alignment != 0) byte(0);
     }
 
     template <typename T>
@@ -136,7 +156,7 @@ private:
         }
     }
 
-    Bytes& m_out;
+    Sink& m_out;
 };
 
 class Reader {
@@ -298,9 +318,21 @@ ChannelValue StandardMessageCodec::decode(std::span<const std::uint8_t> message)
     return value;
 }
 
+std::size_t StandardMessageCodec::encodedSize(const ChannelValue& value, std::size_t position)
+{
+    CountingSink counted(position);
+    Writer(counted).value(value);
+    return counted.size() - position;
+}
+
 void StandardMessageCodec::writeValue(Bytes& message, const ChannelValue& value)
 {
-    Writer(message).value(value);
+    // Made room for once: a message may carry a whole upload, and a buffer that grows by doubling
+    // holds twice that while it copies itself.
+    const std::size_t size = encodedSize(value, message.size());
+    if (message.capacity() - message.size() < size) message.reserve(message.size() + size);
+    MessageSink sink(message);
+    Writer(sink).value(value);
 }
 
 ChannelValue StandardMessageCodec::readValue(std::span<const std::uint8_t> message, std::size_t& position)

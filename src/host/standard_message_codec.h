@@ -26,7 +26,10 @@ public:
     // Exactly one value, with no bytes left over.
     static ChannelValue decode(std::span<const std::uint8_t> message);
 
-    // Appends one value to a message under construction.
+    // The bytes one value takes when written at this position of a message (alignment counts from
+    // the message's start).
+    static std::size_t encodedSize(const ChannelValue& value, std::size_t position = 0);
+    // Appends one value to a message under construction, making room for it at once.
     static void writeValue(Bytes& message, const ChannelValue& value);
     // Reads one value at position and moves position past it.
     static ChannelValue readValue(std::span<const std::uint8_t> message, std::size_t& position);

@@ -12,6 +12,8 @@
 #include "host/dispatcher_queue.h"
 #include "host/platform_thread.h"
 #include "host/plugin_method_channel.h"
+#include "host/standard_method_codec.h"
+#include "support/allocation_count.h"
 #include "support/run_task.h"
 
 namespace tessaly {
@@ -75,6 +77,41 @@ TEST(EngineHost, AppCallIsAnsweredOnThePlatformThread)
 
     EXPECT_EQ(reply, MethodReply(MethodSuccess{ChannelMap{{"method", "echo"}, {"arguments", ChannelMap{{"x", 1}}}}}));
     EXPECT_EQ(handlerThread, &host.platformThread());
+}
+
+TEST(EngineHost, LargeCallsAndRepliesAreNotHeldTwiceOnTheirWay)
+{
+    constexpr std::size_t kBody = 8 << 20;
+    EngineHost host;
+    std::size_t received = 0;
+    NativeChannel native(host, "test", [&](const MethodCall& call, std::shared_ptr<MethodResult> result) {
+        received = call.arguments.get<std::string>().size();
+        // A response as large as the call, with a key after it as the plug-in's replies have.
+        ChannelMap reply;
+        reply.set("responseContent", std::string(kBody, 'r'));
+        reply.set("error", "");
+        result->success(std::move(reply));
+    });
+    Bytes message = StandardMethodCodec::encodeMethodCall({"upload", std::string(kBody, 'b')});
+
+    std::optional<Bytes> reply;
+    std::size_t peak = 0;
+    {
+        const testing::AllocationCount count;
+        host.send("test", std::move(message), [&](Bytes answer) { reply = std::move(answer); });
+        spinUntil([&] { return reply.has_value(); });
+        peak = count.peakBytes();
+    }
+
+    EXPECT_EQ(received, kBody);
+    ASSERT_TRUE(reply);
+    const MethodReply decoded = StandardMethodCodec::decodeEnvelope(*reply);
+    const auto* success = std::get_if<MethodSuccess>(&decoded);
+    ASSERT_NE(success, nullptr);
+    EXPECT_EQ(success->value.get<ChannelMap>().find("responseContent")->get<std::string>(), std::string(kBody, 'r'));
+    // The call, once read, is let go; the reply's value, once encoded; the reply crosses in one
+    // copy at a time beside its encoding. Anything held twice more reaches three bodies.
+    EXPECT_LT(peak, 2 * kBody + kBody / 2);
 }
 
 TEST(EngineHost, ChannelWithoutNativeHandlerIsNotImplemented)

@@ -1,8 +1,13 @@
 #include "host/standard_method_codec.h"
 
+#include <functional>
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "host/standard_message_codec.h"
+#include "support/allocation_count.h"
 #include "support/hex_bytes.h"
 
 namespace tessaly {
@@ -23,6 +28,46 @@ TEST(StandardMethodCodec, MethodCallIsTheNameThenTheArguments)
     EXPECT_EQ(StandardMethodCodec::encodeMethodCall({"m", {}}), methodBytes("07 01 6d 00"));
     // Alignment counts from the start of the call, name included.
     EXPECT_EQ(StandardMethodCodec::encodeMethodCall({"m", 1.5}), methodBytes("07 01 6d 06 00 00 00 00 00 00 00 00 00 00 f8 3f"));
+}
+
+// A request's arguments as the app sends them: the body among the other keys, some after it.
+ChannelMap requestWithBody(std::string body)
+{
+    ChannelMap map;
+    map.set("host", "api.example");
+    map.set("data", std::move(body));
+    map.set("acceptHeader", "application/json");
+    map.set("timeoutSeconds", 30);
+    map.set("headers", ChannelMap{{"Content-Type", "application/json; Charset=UTF-8"}});
+    return map;
+}
+
+TEST(StandardMethodCodec, LargeMessagesAreMadeAtTheirFinalSize)
+{
+    constexpr std::size_t kBody = 8 << 20;
+    const MethodCall call{"makeProxiedNativeRequest", requestWithBody(std::string(kBody, 'b'))};
+    const ChannelValue reply = requestWithBody(std::string(kBody, 'r'));
+    struct Case {
+        const char* what;
+        std::function<Bytes()> encode;
+    };
+    const Case cases[] = {
+        {"call", [&] { return StandardMethodCodec::encodeMethodCall(call); }},
+        {"success", [&] { return StandardMethodCodec::encodeSuccessEnvelope(reply); }},
+        {"error", [&] { return StandardMethodCodec::encodeErrorEnvelope("code", std::nullopt, reply); }},
+    };
+    for (const Case& c : cases) {
+        std::size_t size = 0;
+        std::size_t peak = 0;
+        {
+            const testing::AllocationCount count;
+            size = c.encode().size();
+            peak = count.peakBytes();
+        }
+        EXPECT_GT(size, kBody) << c.what;
+        // A buffer that grows by doubling holds twice the body, and the half it left, at once.
+        EXPECT_LT(peak, kBody + kBody / 8) << c.what;
+    }
 }
 
 TEST(StandardMethodCodec, CallWithoutArgumentsReadsAsNull)

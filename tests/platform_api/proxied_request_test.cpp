@@ -11,6 +11,8 @@
 #include "model/exceptions/server_exceptions.h"
 #include "platform/app_version/app_version.h"
 #include "platform/errors/sentry_native_http_client.h"
+#include "platform/http/native_proxied_http_request.h"
+#include "support/allocation_count.h"
 #include "support/run_task.h"
 
 namespace tessaly::testing {
@@ -283,6 +285,59 @@ TEST_F(NativeReplyTest, TheErrorReporterSendsThroughTheSameNativePath)
     ASSERT_EQ(path.requests().size(), 1u);
     EXPECT_EQ(path.requests()[0].dataBytes, (Bytes{1, 2}));
     SentryNativeHttpClient::setNativeRequestSender({});
+}
+
+// The plug-in's channel as far as memory goes: the request's text is encoded, then let go, and the
+// message once the platform thread has read it; the response comes back as large as asked.
+QCoro::Task<std::optional<ChannelMap>> answerWithContentOf(std::size_t size, NativeHttpRequest request)
+{
+    std::optional<Bytes> message(Bytes(request.data ? request.data->size() : 0, 0));
+    request = {};
+    message.reset();
+    ChannelMap reply;
+    reply.set("success", true);
+    reply.set("responseStatusCode", 200);
+    reply.set("responseContent", std::string(size, 'r'));
+    reply.set("error", "");
+    co_return std::move(reply);
+}
+
+TEST_F(NativeReplyTest, LargeBodiesAndResponsesAreNotCopiedOnTheirWay)
+{
+    constexpr std::size_t kLarge = 8 << 20;
+    struct Case {
+        const char* what;
+        std::size_t body;
+        std::size_t response;
+        // The body's values and their text are alive at once while it is written, unavoidably;
+        // beside the encoded message only the text and its encoding may be, not the values too.
+        // A response is handed up, not copied.
+        std::size_t limit;
+    };
+    const Case cases[] = {
+        {"large body", kLarge, 16, 2 * kLarge + kLarge / 2},
+        {"large response", 16, kLarge, kLarge + kLarge / 2},
+    };
+    for (const Case& c : cases) {
+        const std::size_t responseSize = c.response;
+        NativeProxiedHttpRequest::setNativeRequestChannel([responseSize](NativeHttpRequest request) {
+            return answerWithContentOf(responseSize, std::move(request));
+        });
+        std::size_t peak = 0;
+        std::size_t received = 0;
+        {
+            const AllocationCount count;
+            boost::json::object body;
+            body["data"] = std::string(c.body, 'b');
+            const ProxiedNativeRequestResult result = runTask(
+                NativeProxiedHttpRequest::requestForJSON(uri("https://api.example/x"), "POST", std::move(body)));
+            received = result.responseContent.size();
+            peak = count.peakBytes();
+        }
+        NativeProxiedHttpRequest::setNativeRequestChannel({});
+        EXPECT_EQ(received, c.response) << c.what;
+        EXPECT_LT(peak, c.limit) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "plugin/handlers/proxied_native_request.h"
 
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/allocation_count.h"
 #include "support/test_http_server.h"
 
 namespace tessaly::plugin {
@@ -122,6 +126,77 @@ TEST(ProxiedNativeRequest, BodiesOfEverySizeArriveWhole)
     EXPECT_EQ(request(to(server, {{"path", "/large"}, {"acceptHeader", "text/plain"}})),
               exchange(200, large.toStdString(), {}));
     EXPECT_EQ(request(to(server, {{"path", "/empty"}})), exchange(200, "", {}));
+}
+
+// Sends the body as the optional data of the request, then each written piece; returns the
+// answer's text (the body the server received, echoed).
+std::string postInParts(const TestHttpServer& server, std::span<const std::uint8_t> optional,
+                        const std::vector<std::string>& written, std::size_t* sendPeak = nullptr)
+{
+    using namespace winapi;
+    std::size_t total = optional.size();
+    for (const std::string& piece : written) total += piece.size();
+    HINTERNET session = WinHttpOpen("test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, {}, {}, 0);
+    HINTERNET connection = WinHttpConnect(session, "127.0.0.1", server.port(), 0);
+    HINTERNET request = WinHttpOpenRequest(connection, "POST", "/", {}, {}, nullptr, 0);
+    bool sent = false;
+    {
+        const tessaly::testing::AllocationCount count;
+        sent = WinHttpSendRequest(request, {}, optional.empty() ? nullptr : optional.data(),
+                                  static_cast<DWORD>(optional.size()), static_cast<DWORD>(total), 0);
+        if (sendPeak) *sendPeak = count.peakBytes();
+    }
+    for (const std::string& piece : written) {
+        DWORD count = 0;
+        sent = sent && WinHttpWriteData(request, piece.data(), static_cast<DWORD>(piece.size()), &count);
+    }
+    std::string answer;
+    if (sent && WinHttpReceiveResponse(request, nullptr)) {
+        std::string error;
+        answer = GetContentAsString(request, error);
+        EXPECT_EQ(error, "");
+    }
+    WinHttpCloseHandle(request);
+    WinHttpCloseHandle(connection);
+    WinHttpCloseHandle(session);
+    return answer;
+}
+
+TEST(ProxiedNativeRequest, RequestBodiesAreSentWholeFromWhereTheyLie)
+{
+    TestHttpServer server([](const ReceivedRequest& r) { return TestHttpServer::reply(200, r.body); });
+    const auto span = [](std::string_view text) {
+        return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    };
+    EXPECT_EQ(postInParts(server, span("abc"), {}), "abc");
+    EXPECT_EQ(postInParts(server, {}, {"ab", "cd"}), "abcd");
+    EXPECT_EQ(postInParts(server, span("ab"), {"cd", "", "e"}), "abcde");
+
+    // A body of megabytes is not copied to be sent: it is read where the caller keeps it.
+    constexpr std::size_t kBody = 8 << 20;
+    const std::string large(kBody, 'b');
+    std::size_t sendPeak = 0;
+    EXPECT_EQ(postInParts(server, span(large), {}, &sendPeak).size(), kBody);
+    EXPECT_LT(sendPeak, kBody / 8);
+}
+
+TEST(ProxiedNativeRequest, LargeUploadIsSentWithoutACopy)
+{
+    constexpr std::size_t kBody = 8 << 20;
+    TestHttpServer server(
+        [](const ReceivedRequest& r) { return TestHttpServer::reply(200, QByteArray::number(r.body.size())); });
+    const ChannelMap arguments = to(server, {{"data", std::string(kBody, 'b')}, {"acceptHeader", "application/json"}});
+    std::size_t peak = 0;
+    ChannelMap reply;
+    {
+        const tessaly::testing::AllocationCount count;
+        reply = request(arguments);
+        peak = count.peakBytes();
+    }
+    EXPECT_EQ(reply, exchange(200, std::to_string(kBody), {}));
+    // The server's own copy of what it received is the one body counted; the call's is read
+    // where the arguments hold it.
+    EXPECT_LT(peak, kBody + kBody / 2);
 }
 
 TEST(ProxiedNativeRequest, EmptyPostSendsZeroLengthAndGetSendsNoBody)

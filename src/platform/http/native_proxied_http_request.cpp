@@ -95,19 +95,26 @@ std::int64_t readStatus(const ChannelMap& reply)
     throw JsonReadError::typeMismatch("responseStatusCode", "integer", kindName(value));
 }
 
-std::optional<std::string> readOptionalText(const ChannelMap& reply, std::string_view key)
+// The text under the key; nullptr when it is absent or null.
+const std::string* findText(const ChannelMap& reply, std::string_view key)
 {
     const ChannelValue* value = reply.find(key);
-    if (value == nullptr || value->isNull()) return std::nullopt;
-    if (const auto* text = value->getIf<std::string>()) return *text;
+    if (value == nullptr || value->isNull()) return nullptr;
+    if (const auto* text = value->getIf<std::string>()) return text;
     throw JsonReadError::typeMismatch(std::string(key), "string", kindName(*value));
 }
 
-std::string readText(const ChannelMap& reply, std::string_view key)
+std::optional<std::string> readOptionalText(const ChannelMap& reply, std::string_view key)
 {
-    std::optional<std::string> text = readOptionalText(reply, key);
-    if (!text) throw JsonReadError::missingKey(std::string(key), "string");
-    return std::move(*text);
+    const std::string* text = findText(reply, key);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+// Moved out of the reply, not copied: a response can hold a whole vault.
+std::string takeText(ChannelMap& reply, std::string_view key)
+{
+    if (!findText(reply, key)) throw JsonReadError::missingKey(std::string(key), "string");
+    return std::move(*std::get_if<std::string>(&reply[key]));
 }
 
 std::string hostOf(const Uri& uri)
@@ -193,8 +200,11 @@ NativeHttpRequest NativeProxiedHttpRequest::headRequest(const Uri& uri)
 QCoro::Task<ProxiedNativeRequestResult> NativeProxiedHttpRequest::requestForJSON(
     Uri uri, std::string method, std::optional<boost::json::object> body)
 {
-    auto sending = send(jsonRequest(uri, method, body));
-    const ChannelMap reply = co_await sending;
+    NativeHttpRequest request = jsonRequest(uri, method, body);
+    // Only the text travels on: the values it was written from are let go before it is sent.
+    body.reset();
+    auto sending = send(std::move(request));
+    ChannelMap reply = co_await sending;
     const bool success = readSuccess(reply);
     const std::int64_t status = success ? readStatus(reply) : 0;
     if (!success || status <= 0) {
@@ -207,7 +217,7 @@ QCoro::Task<ProxiedNativeRequestResult> NativeProxiedHttpRequest::requestForJSON
                                          ", but it contained an error: " + *error);
         errorReporter().reportException(std::make_exception_ptr(partial), "NativeProxiedHttpRequest.requestForJSON");
     }
-    co_return ProxiedNativeRequestResult{static_cast<int>(status), readText(reply, "responseContent"),
+    co_return ProxiedNativeRequestResult{static_cast<int>(status), takeText(reply, "responseContent"),
                                          std::to_string(status)};
 }
 
