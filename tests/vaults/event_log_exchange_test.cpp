@@ -1,5 +1,7 @@
 // The steps of a log exchange that do not wait for the server, fed with made-up replies.
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -8,6 +10,12 @@
 #include "core/base64.h"
 #include "model/events/folder_events.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
+#include "core/json_read.h"
+#include "host/channel_value.h"
+#include "platform/api/personal/tessaly_api.h"
+#include "platform/http/native_proxied_http_request.h"
+#include "support/allocation_count.h"
+#include "support/run_task.h"
 #include "vaults/perso/event_log_exchange.h"
 #include "vaults/perso/remote_events.h"
 
@@ -16,6 +24,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::Pair;
+using testing::runTask;
 
 class EventLogExchange : public ::testing::Test {
 protected:
@@ -62,26 +72,80 @@ TEST_F(EventLogExchange, ReceivedEventsTakeTheirIndicesAndUnreadableOnesAreSkipp
     EXPECT_THAT(eventQueue, ElementsAre(folder("1_9")));
 }
 
+EventUploadText emptyFrame()
+{
+    return EventUploadText("update-perso-vault-events", boost::json::object());
+}
+
+// The upload's lists read back: each item's identifier and event.
+struct ReadUpload {
+    std::vector<std::pair<std::int64_t, std::optional<TessalyEvent>>> queue;
+    std::vector<std::pair<std::int64_t, std::optional<TessalyEvent>>> missing;
+};
+
+ReadUpload readUpload(EventUploadText text, const GuardedBytes& key)
+{
+    const boost::json::object body = json::parseObject(std::move(text).take());
+    ReadUpload read;
+    for (const auto& item : body.at("encryptedEventsQueue").as_array()) {
+        read.queue.emplace_back(item.at("tempId").as_int64(),
+                                readRemoteEvent(item.at("encryptedData").as_string(), key));
+    }
+    for (const auto& item : body.at("encryptedMissingEvents").as_array()) {
+        read.missing.emplace_back(item.at("eventIndex").as_int64(),
+                                  readRemoteEvent(item.at("encryptedData").as_string(), key));
+    }
+    return read;
+}
+
 TEST_F(EventLogExchange, TheUploadHoldsTheQueueByPositionAndOnlyTheMissingEventsTheLogHolds)
 {
     const GuardedBytes key = keyOf(1);
     const EventList eventList = {{0, folder("1_0")}, {2, folder("1_2")}};
     const std::vector<TessalyEvent> eventQueue = {folder("1_5"), folder("1_6")};
 
-    const EventUpload upload = buildEventUpload(eventList, eventQueue, {2, 1, 0}, key);
+    EventUpload upload = buildEventUpload(eventList, eventQueue, {2, 1, 0}, key, emptyFrame());
     EXPECT_EQ(upload.sent, eventQueue);
-    ASSERT_EQ(upload.queue.size(), 2u);
-    for (std::size_t position = 0; position < upload.queue.size(); ++position) {
-        EXPECT_EQ(upload.queue[position].tempId, static_cast<std::int64_t>(position));
-        EXPECT_EQ(readRemoteEvent(upload.queue[position].encryptedData, key), eventQueue[position]);
-    }
-    ASSERT_EQ(upload.missing.size(), 2u);
-    EXPECT_EQ(upload.missing[0].eventIndex, 2);
-    EXPECT_EQ(readRemoteEvent(upload.missing[0].encryptedData, key), folder("1_2"));
-    EXPECT_EQ(upload.missing[1].eventIndex, 0);
     EXPECT_FALSE(upload.empty());
+    const ReadUpload read = readUpload(std::move(upload.text), key);
+    EXPECT_THAT(read.queue, ElementsAre(Pair(0, eventQueue[0]), Pair(1, eventQueue[1])));
+    EXPECT_THAT(read.missing, ElementsAre(Pair(2, folder("1_2")), Pair(0, folder("1_0"))));
 
-    EXPECT_TRUE(buildEventUpload(eventList, {}, {7}, key).empty());
+    EXPECT_TRUE(buildEventUpload(eventList, {}, {7}, key, emptyFrame()).empty());
+}
+
+// An import uploads as many events as rows at once, each a few hundred bytes sealed: the upload is
+// held once, as the request's text, not also as sealed texts or JSON values beside it.
+TEST_F(EventLogExchange, ALargeUploadIsHeldOnceAsTheRequestText)
+{
+    const GuardedBytes key = keyOf(1);
+    std::vector<TessalyEvent> eventQueue;
+    for (int i = 0; i < 6000; ++i) eventQueue.push_back(folder("1_" + std::to_string(i)));
+    const EventList eventList = {{0, folder("1_0")}, {2, folder("1_2")}};
+    const TessalyApi api("7.5.0", "https://api.example");
+
+    std::size_t sentBytes = 0;
+    std::size_t peakWhenSent = 0;
+    std::optional<testing::AllocationCount> count;
+    NativeProxiedHttpRequest::setNativeRequestChannel(
+        [&](NativeHttpRequest request) -> QCoro::Task<std::optional<ChannelMap>> {
+            peakWhenSent = count->peakBytes();
+            sentBytes = request.data ? request.data->size() : 0;
+            ChannelMap reply;
+            reply.set("success", true);
+            reply.set("responseStatusCode", 200);
+            reply.set("responseContent", std::string(R"({"insertedEventIdsMap":{}})"));
+            co_return reply;
+        });
+    count.emplace();
+    EventUpload upload =
+        buildEventUpload(eventList, eventQueue, {1, 2}, key, api.startPersoVaultEventsUpload("v", "code", 1));
+    runTask(api.updatePersoVaultEvents(std::move(upload.text)));
+    count.reset();
+    NativeProxiedHttpRequest::setNativeRequestChannel({});
+
+    ASSERT_GT(sentBytes, 6000u * 200);
+    EXPECT_LT(peakWhenSent, sentBytes * 3 / 2) << "sent " << sentBytes;
 }
 
 TEST_F(EventLogExchange, AnInsertionIsCompleteOnlyWithAnIndexForEverySentEventAndNothingElse)

@@ -1,6 +1,7 @@
 #include "vaults/perso/event_log_exchange.h"
 
 #include <algorithm>
+#include <string>
 
 #include "model/events/event_markers.h"
 #include "vaults/perso/remote_events.h"
@@ -50,21 +51,43 @@ std::vector<std::int64_t> mergeRemoteEvents(EventList& eventList, std::vector<Te
     return unreadable;
 }
 
-EventUpload buildEventUpload(const EventList& eventList, const std::vector<TessalyEvent>& eventQueue,
-                             const std::vector<std::int64_t>& otherDevicesMissingEventIndices, const GuardedBytes& key)
+namespace {
+
+// Items written before the upload makes room for all of them, from the mean length so far.
+constexpr std::size_t kItemsBeforeReserving = 256;
+
+// Seals eventAt(0 .. count - 1) and hands each sealed text to `add` in order.
+template <class EventAt, class Add>
+void sealInOrder(std::size_t count, const EventAt& eventAt, const GuardedBytes& key, const Add& add)
 {
-    EventUpload upload;
-    upload.sent = eventQueue;
-    upload.queue.reserve(eventQueue.size());
-    for (std::size_t position = 0; position < eventQueue.size(); ++position) {
-        upload.queue.push_back({static_cast<std::int64_t>(position), encryptEvent(eventQueue[position], key)});
-    }
+    for (std::size_t item = 0; item < count; ++item) add(item, encryptEvent(eventAt(item), key));
+}
+
+}  // namespace
+
+EventUpload buildEventUpload(const EventList& eventList, const std::vector<TessalyEvent>& eventQueue,
+                             const std::vector<std::int64_t>& otherDevicesMissingEventIndices, const GuardedBytes& key,
+                             EventUploadText text)
+{
+    std::vector<EventList::const_iterator> missing;
     for (const std::int64_t missingIndex : otherDevicesMissingEventIndices) {
         const auto stored = eventList.find(missingIndex);
-        if (stored == eventList.end()) continue;
-        upload.missing.push_back({missingIndex, encryptEvent(stored->second, key)});
+        if (stored != eventList.end()) missing.push_back(stored);
     }
-    return upload;
+    const std::size_t total = eventQueue.size() + missing.size();
+    const std::size_t opening = text.size();
+    sealInOrder(
+        eventQueue.size(), [&](std::size_t position) -> const TessalyEvent& { return eventQueue[position]; }, key,
+        [&](std::size_t position, const std::string& sealed) {
+            text.addQueued(static_cast<std::int64_t>(position), sealed);
+            if (position + 1 == kItemsBeforeReserving) {
+                text.reserve(opening + (text.size() - opening) / kItemsBeforeReserving * total * 11 / 10);
+            }
+        });
+    sealInOrder(
+        missing.size(), [&](std::size_t item) -> const TessalyEvent& { return missing[item]->second; }, key,
+        [&](std::size_t item, const std::string& sealed) { text.addMissing(missing[item]->first, sealed); });
+    return EventUpload{eventQueue, std::move(text)};
 }
 
 bool insertionIsComplete(const InsertedEventIndices& inserted, std::size_t sentCount)
