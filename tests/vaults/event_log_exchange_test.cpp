@@ -1,6 +1,10 @@
 // The steps of a log exchange that do not wait for the server, fed with made-up replies.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "core/json_read.h"
 #include "host/channel_value.h"
 #include "platform/api/personal/tessaly_api.h"
+#include "platform/async/parallel_for.h"
 #include "platform/http/native_proxied_http_request.h"
 #include "support/allocation_count.h"
 #include "support/run_task.h"
@@ -26,6 +31,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 using testing::runTask;
+using namespace std::chrono_literals;
 
 class EventLogExchange : public ::testing::Test {
 protected:
@@ -120,7 +126,7 @@ TEST_F(EventLogExchange, ALargeUploadIsHeldOnceAsTheRequestText)
 {
     const GuardedBytes key = keyOf(1);
     std::vector<TessalyEvent> eventQueue;
-    for (int i = 0; i < 6000; ++i) eventQueue.push_back(folder("1_" + std::to_string(i)));
+    for (int i = 0; i < 30000; ++i) eventQueue.push_back(folder("1_" + std::to_string(i)));
     const EventList eventList = {{0, folder("1_0")}, {2, folder("1_2")}};
     const TessalyApi api("7.5.0", "https://api.example");
 
@@ -144,8 +150,44 @@ TEST_F(EventLogExchange, ALargeUploadIsHeldOnceAsTheRequestText)
     count.reset();
     NativeProxiedHttpRequest::setNativeRequestChannel({});
 
-    ASSERT_GT(sentBytes, 6000u * 200);
+    ASSERT_GT(sentBytes, 30000u * 200);
     EXPECT_LT(peakWhenSent, sentBytes * 3 / 2) << "sent " << sentBytes;
+}
+
+// Sealing is most of an upload's work: the helper threads seal too, and the sealed texts still
+// come in order, across batches.
+TEST_F(EventLogExchange, EventsAreSealedOnSeveralThreadsAndHandedOverInOrder)
+{
+    if (usableProcessorCount() < 2) GTEST_SKIP() << "a single processor";
+    startParallelHelpers();
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable helping;
+    bool helped = false;
+    bool waited = false;
+    constexpr std::size_t n = 10000;
+    std::vector<std::size_t> handed;
+    sealInOrder(
+        n,
+        [&](std::size_t item) {
+            std::unique_lock lock(mutex);
+            if (std::this_thread::get_id() != caller) {
+                helped = true;
+                helping.notify_all();
+            } else if (!waited) {
+                // This thread waits once until another one seals something: one does, when it helps.
+                waited = true;
+                helping.wait_for(lock, 10s, [&] { return helped; });
+            }
+            return "sealed " + std::to_string(item);
+        },
+        [&](std::size_t item, const std::string& sealed) {
+            EXPECT_EQ(sealed, "sealed " + std::to_string(item));
+            handed.push_back(item);
+        });
+    EXPECT_TRUE(helped);
+    ASSERT_EQ(handed.size(), n);
+    for (std::size_t item = 0; item < n; ++item) ASSERT_EQ(handed[item], item);
 }
 
 TEST_F(EventLogExchange, AnInsertionIsCompleteOnlyWithAnIndexForEverySentEventAndNothingElse)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/events/event_markers.h"
+#include "platform/async/parallel_for.h"
 #include "vaults/perso/remote_events.h"
 
 namespace tessaly {
@@ -55,15 +56,25 @@ namespace {
 
 // Items written before the upload makes room for all of them, from the mean length so far.
 constexpr std::size_t kItemsBeforeReserving = 256;
-
-// Seals eventAt(0 .. count - 1) and hands each sealed text to `add` in order.
-template <class EventAt, class Add>
-void sealInOrder(std::size_t count, const EventAt& eventAt, const GuardedBytes& key, const Add& add)
-{
-    for (std::size_t item = 0; item < count; ++item) add(item, encryptEvent(eventAt(item), key));
-}
+// Sealed texts waiting beside the request's text: a megabyte or so.
+constexpr std::size_t kSealBatch = 2048;
+constexpr std::size_t kSealGrain = 64;
 
 }  // namespace
+
+void sealInOrder(std::size_t count, const std::function<std::string(std::size_t)>& seal,
+                 const std::function<void(std::size_t, const std::string&)>& add)
+{
+    std::vector<std::string> sealed;
+    for (std::size_t start = 0; start < count; start += kSealBatch) {
+        const std::size_t size = std::min(kSealBatch, count - start);
+        sealed.assign(size, std::string());
+        parallelFor(size, kSealGrain, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t item = begin; item < end; ++item) sealed[item] = seal(start + item);
+        });
+        for (std::size_t item = 0; item < size; ++item) add(start + item, sealed[item]);
+    }
+}
 
 EventUpload buildEventUpload(const EventList& eventList, const std::vector<TessalyEvent>& eventQueue,
                              const std::vector<std::int64_t>& otherDevicesMissingEventIndices, const GuardedBytes& key,
@@ -76,8 +87,10 @@ EventUpload buildEventUpload(const EventList& eventList, const std::vector<Tessa
     }
     const std::size_t total = eventQueue.size() + missing.size();
     const std::size_t opening = text.size();
+    // Each sealing reads only its own event and the key, which nothing changes meanwhile: this
+    // thread waits for them.
     sealInOrder(
-        eventQueue.size(), [&](std::size_t position) -> const TessalyEvent& { return eventQueue[position]; }, key,
+        eventQueue.size(), [&](std::size_t position) { return encryptEvent(eventQueue[position], key); },
         [&](std::size_t position, const std::string& sealed) {
             text.addQueued(static_cast<std::int64_t>(position), sealed);
             if (position + 1 == kItemsBeforeReserving) {
@@ -85,7 +98,7 @@ EventUpload buildEventUpload(const EventList& eventList, const std::vector<Tessa
             }
         });
     sealInOrder(
-        missing.size(), [&](std::size_t item) -> const TessalyEvent& { return missing[item]->second; }, key,
+        missing.size(), [&](std::size_t item) { return encryptEvent(missing[item]->second, key); },
         [&](std::size_t item, const std::string& sealed) { text.addMissing(missing[item]->first, sealed); });
     return EventUpload{eventQueue, std::move(text)};
 }

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,8 +39,8 @@ std::vector<std::int64_t> mergeRemoteEvents(EventList& eventList, std::vector<Te
                                             const std::vector<ServerEventResponse>& received, const GuardedBytes& key);
 
 // What goes up: the queue as it stands, by position, and the stored events other devices miss
-// (an index the log does not hold is left out), each sealed and written into the request's text
-// in order.
+// (an index the log does not hold is left out), sealed on every processor and written into the
+// request's text in order.
 struct EventUpload {
     std::vector<TessalyEvent> sent;
     EventUploadText text;
@@ -48,6 +50,11 @@ struct EventUpload {
 EventUpload buildEventUpload(const EventList& eventList, const std::vector<TessalyEvent>& eventQueue,
                              const std::vector<std::int64_t>& otherDevicesMissingEventIndices, const GuardedBytes& key,
                              EventUploadText text);
+
+// Calls seal(0 .. count - 1) on this thread and on the helpers of parallelFor, a batch at a time,
+// and hands each result to `add` on this thread, in order. Sealing is most of an upload's work.
+void sealInOrder(std::size_t count, const std::function<std::string(std::size_t)>& seal,
+                 const std::function<void(std::size_t, const std::string&)>& add);
 
 // Whether the server gave an index to every sent event and to nothing else.
 bool insertionIsComplete(const InsertedEventIndices& inserted, std::size_t sentCount);
