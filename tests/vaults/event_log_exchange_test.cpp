@@ -121,12 +121,17 @@ TEST_F(EventLogExchange, TheUploadHoldsTheQueueByPositionAndOnlyTheMissingEvents
 }
 
 // An import uploads as many events as rows at once, each a few hundred bytes sealed: the upload is
-// held once, as the request's text, not also as sealed texts or JSON values beside it.
+// held once, as the request's text, not also as sealed texts or JSON values beside it, nor in a
+// buffer grown to twice the text.
 TEST_F(EventLogExchange, ALargeUploadIsHeldOnceAsTheRequestText)
 {
     const GuardedBytes key = keyOf(1);
     std::vector<TessalyEvent> eventQueue;
-    for (int i = 0; i < 30000; ++i) eventQueue.push_back(folder("1_" + std::to_string(i)));
+    // As in an import: short events first (its folders), then longer ones (its accounts).
+    for (int i = 0; i < 30000; ++i) {
+        const std::string id = "1_" + std::to_string(i);
+        eventQueue.push_back(i < 3000 ? folder(id) : FolderCreationEvent(id, std::string(300, 'n'), "0_0"));
+    }
     const EventList eventList = {{0, folder("1_0")}, {2, folder("1_2")}};
     const TessalyApi api("7.5.0", "https://api.example");
 
@@ -151,7 +156,8 @@ TEST_F(EventLogExchange, ALargeUploadIsHeldOnceAsTheRequestText)
     NativeProxiedHttpRequest::setNativeRequestChannel({});
 
     ASSERT_GT(sentBytes, 30000u * 200);
-    EXPECT_LT(peakWhenSent, sentBytes * 3 / 2) << "sent " << sentBytes;
+    // Once, and the part written before the longer events came while it moved to a larger buffer.
+    EXPECT_LT(peakWhenSent, sentBytes * 7 / 4) << "sent " << sentBytes;
 }
 
 // Sealing is most of an upload's work: the helper threads seal too, and the sealed texts still

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "model/events/event_markers.h"
 #include "platform/async/parallel_for.h"
@@ -54,8 +55,10 @@ std::vector<std::int64_t> mergeRemoteEvents(EventList& eventList, std::vector<Te
 
 namespace {
 
-// Items written before the upload makes room for all of them, from the mean length so far.
+// Items written before the upload makes room for all of them, from their mean length.
 constexpr std::size_t kItemsBeforeReserving = 256;
+// An item's keys and punctuation around its sealed text, and a few escapes.
+constexpr std::size_t kItemFrame = 64;
 // Sealed texts waiting beside the request's text: a megabyte or so.
 constexpr std::size_t kSealBatch = 2048;
 constexpr std::size_t kSealGrain = 64;
@@ -86,20 +89,36 @@ EventUpload buildEventUpload(const EventList& eventList, const std::vector<Tessa
         if (stored != eventList.end()) missing.push_back(stored);
     }
     const std::size_t total = eventQueue.size() + missing.size();
-    const std::size_t opening = text.size();
+    // Room for the whole text, from the length of the latest items (an import's folders come
+    // before its longer accounts), made again only when an item would not fit: the text grows
+    // by a copy at most a few times, not by doublings that leave it twice its size.
+    std::size_t windowItems = 0;
+    std::size_t windowSize = text.size();
+    std::size_t markedItems = 0;
+    std::size_t markedSize = text.size();
+    const auto makeRoom = [&](std::size_t written, std::size_t next) {
+        if (written >= markedItems + kItemsBeforeReserving) {
+            windowItems = std::exchange(markedItems, written);
+            windowSize = std::exchange(markedSize, text.size());
+        }
+        if (written < kItemsBeforeReserving || text.size() + next + kItemFrame <= text.capacity()) return;
+        const std::size_t mean = (text.size() - windowSize) / (written - windowItems);
+        text.reserve(text.size() + next + kItemFrame + (total - written) * (mean + 1) * 11 / 10);
+    };
     // Each sealing reads only its own event and the key, which nothing changes meanwhile: this
     // thread waits for them.
     sealInOrder(
         eventQueue.size(), [&](std::size_t position) { return encryptEvent(eventQueue[position], key); },
         [&](std::size_t position, const std::string& sealed) {
+            makeRoom(position, sealed.size());
             text.addQueued(static_cast<std::int64_t>(position), sealed);
-            if (position + 1 == kItemsBeforeReserving) {
-                text.reserve(opening + (text.size() - opening) / kItemsBeforeReserving * total * 11 / 10);
-            }
         });
     sealInOrder(
         missing.size(), [&](std::size_t item) { return encryptEvent(missing[item]->second, key); },
-        [&](std::size_t item, const std::string& sealed) { text.addMissing(missing[item]->first, sealed); });
+        [&](std::size_t item, const std::string& sealed) {
+            makeRoom(eventQueue.size() + item, sealed.size());
+            text.addMissing(missing[item]->first, sealed);
+        });
     return EventUpload{eventQueue, std::move(text)};
 }
 

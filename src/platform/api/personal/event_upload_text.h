@@ -26,6 +26,7 @@ public:
     // Room for a text of `size` bytes in all: a large upload grows once rather than by doublings.
     void reserve(std::size_t size) { m_text.reserve(size); }
     std::size_t size() const noexcept { return m_text.size(); }
+    std::size_t capacity() const noexcept { return m_text.capacity(); }
     // No item in either list.
     bool empty() const noexcept { return m_items == 0; }
     const std::string& endpoint() const noexcept { return m_endpoint; }
