@@ -58,6 +58,22 @@
 //   the whole content written as JSON and merged for the upload, each applied creation copying its
 //   element, the offline copy written as JSON, the channel's encoding, and the local organisation
 //   server both ways.
+// - Professional vault, the whole copies taken out one step at a time (load 7-15, each pair run
+//   one after the other, both orders): the content, the offline copy and the unsent events
+//   written as text straight into one buffer of their size, without a tree (the content's tree
+//   was nine times its text); the queue at rest before the upload instead of beside it; the
+//   document read from the server moved into the content, its text in clear no longer copied at
+//   each move on its way to the worker, the server's text masked where it lies, the import's
+//   creations in lists made to their size; the offline copy's text written on a worker. 100,000
+//   rows: peak 977 / 1,016 MiB before, 461 / 514 MiB after; 200,000 rows: 1.90 / 2.05 GiB before,
+//   900 / 936 MiB after (32 times the file). The times move with the load more than with these
+//   steps: 200,000 rows 27.8 / 45.2 s before (interface thread 10.9 / 17.2 s), 32.5 / 37.2 s after
+//   (12.8 / 13.7 s). Under heaptrack at 100,000 rows the peak is now the refresh after the upload:
+//   the server's copy as text, as a tree and as the lists read from it, beside the content it
+//   replaces and the uploaded text kept for the copy should the refresh fail. On the interface
+//   thread (perf, 30,000 rows) the upload's request body (copied into a tree, that tree copied for
+//   a retry, then written and encoded for the channel), the queue written as text for its rest,
+//   the lists' records, and the page faults of each large buffer.
 // - The plug-in channel's copies of a large body (load 8-12, each run beside the one before it):
 //   the message encoded at its final size instead of into a buffer that doubles, the call freed
 //   on the platform thread once read and a reply's value once encoded, the body sent from where the

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <boost/json/serialize.hpp>
 #include <boost/json/serializer.hpp>
 #include <sodium.h>
 
@@ -19,6 +20,8 @@
 namespace tessaly::json {
 
 TextWriter::TextWriter(std::size_t expectedSize) : m_text(expectedSize, '\0') {}
+
+TextWriter::TextWriter(std::size_t expectedSize, Numbers numbers) : m_text(expectedSize, '\0'), m_numbers(numbers) {}
 
 TextWriter::TextWriter(std::string buffer, std::size_t expectedSize) : m_text(std::move(buffer))
 {
@@ -51,8 +54,6 @@ char* TextWriter::grow(std::size_t count)
 namespace {
 
 using Text = TextWriter;
-
-void writeValue(Text& out, const boost::json::value& value);
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
@@ -209,7 +210,15 @@ void writeDouble(std::string& out, double number)
     }
 }
 
-void writeObject(Text& out, const boost::json::object& object)
+// Numbers as serialize writes them, or as boost::json::serialize does (documents other devices
+// read were written in its forms).
+using Numbers = TextWriter::Numbers;
+
+template <class Out>
+void writeValue(Out& out, const boost::json::value& value, Numbers numbers);
+
+template <class Out>
+void writeObject(Out& out, const boost::json::object& object, Numbers numbers)
 {
     out += '{';
     bool first = true;
@@ -220,12 +229,13 @@ void writeObject(Text& out, const boost::json::object& object)
         first = false;
         writeString(out, std::string_view(entry.key().data(), entry.key().size()));
         out += ':';
-        writeValue(out, entry.value());
+        writeValue(out, entry.value(), numbers);
     }
     out += '}';
 }
 
-void writeArray(Text& out, const boost::json::array& array)
+template <class Out>
+void writeArray(Out& out, const boost::json::array& array, Numbers numbers)
 {
     out += '[';
     bool first = true;
@@ -234,12 +244,13 @@ void writeArray(Text& out, const boost::json::array& array)
             out += ',';
         }
         first = false;
-        writeValue(out, item);
+        writeValue(out, item, numbers);
     }
     out += ']';
 }
 
-void writeValue(Text& out, const boost::json::value& value)
+template <class Out>
+void writeValue(Out& out, const boost::json::value& value, Numbers numbers)
 {
     char digits[24];
     switch (value.kind()) {
@@ -257,7 +268,11 @@ void writeValue(Text& out, const boost::json::value& value)
         break;
     case boost::json::kind::double_: {
         std::string number;
-        writeDouble(number, value.get_double());
+        if (numbers == Numbers::boost) {
+            number = boost::json::serialize(value);
+        } else {
+            writeDouble(number, value.get_double());
+        }
         out += number;
         break;
     }
@@ -265,13 +280,17 @@ void writeValue(Text& out, const boost::json::value& value)
         writeString(out, std::string_view(value.get_string().data(), value.get_string().size()));
         break;
     case boost::json::kind::array:
-        writeArray(out, value.get_array());
+        writeArray(out, value.get_array(), numbers);
         break;
     case boost::json::kind::object:
-        writeObject(out, value.get_object());
+        writeObject(out, value.get_object(), numbers);
         break;
     }
 }
+
+void writeShortest(Text& out, const boost::json::value& value) { writeValue(out, value, Numbers::shortest); }
+void writeShortest(Text& out, const boost::json::object& object) { writeObject(out, object, Numbers::shortest); }
+void writeShortest(Text& out, const boost::json::array& array) { writeArray(out, array, Numbers::shortest); }
 
 // The text's length without escapes and with short numbers: close enough to reserve the text at
 // once rather than move megabytes through every doubling of its buffer.
@@ -328,23 +347,35 @@ void TextWriter::integer(std::int64_t number)
     append(digits, static_cast<std::size_t>(std::to_chars(std::begin(digits), std::end(digits), number).ptr - digits));
 }
 
-void TextWriter::value(const boost::json::value& value) { writeValue(*this, value); }
+void TextWriter::value(const boost::json::value& value) { writeValue(*this, value, m_numbers); }
 
-void TextWriter::value(const boost::json::object& object) { writeObject(*this, object); }
+void TextWriter::value(const boost::json::object& object) { writeObject(*this, object, m_numbers); }
+
+void TextWriter::valueAsBoost(const boost::json::value& value) { writeValue(*this, value, Numbers::boost); }
+
+void TextSize::string(std::string_view text) { writeString(*this, text); }
+
+void TextSize::integer(std::int64_t number)
+{
+    char digits[24];
+    m_size += static_cast<std::size_t>(std::to_chars(std::begin(digits), std::end(digits), number).ptr - digits);
+}
+
+void TextSize::valueAsBoost(const boost::json::value& value) { writeValue(*this, value, Numbers::boost); }
 
 std::string serialize(const boost::json::value& value)
 {
-    return serializeReserved(value, writeValue);
+    return serializeReserved<boost::json::value>(value, writeShortest);
 }
 
 std::string serialize(const boost::json::object& object)
 {
-    return serializeReserved(object, writeObject);
+    return serializeReserved<boost::json::object>(object, writeShortest);
 }
 
 std::string serialize(const boost::json::array& array)
 {
-    return serializeReserved(array, writeArray);
+    return serializeReserved<boost::json::array>(array, writeShortest);
 }
 
 std::string serializeAsBoost(const boost::json::value& value)

@@ -47,6 +47,10 @@ void appendString(std::string& out, std::string_view text);
 class TextWriter {
 public:
     explicit TextWriter(std::size_t expectedSize = 0);
+    // Real numbers written by value() in boost::json::serialize's forms, for texts other devices
+    // or older versions compare with what it wrote.
+    enum class Numbers { shortest, boost };
+    TextWriter(std::size_t expectedSize, Numbers numbers);
     // The same in `buffer`'s memory, its content dropped: a caller writing one large text after
     // another keeps one buffer rather than faulting in new memory each time.
     TextWriter(std::string buffer, std::size_t expectedSize);
@@ -67,8 +71,12 @@ public:
     void integer(std::int64_t number);
     void value(const boost::json::value& value);
     void value(const boost::json::object& object);
+    // As boost::json::serialize writes it (its number forms).
+    void valueAsBoost(const boost::json::value& value);
 
     std::size_t size() const { return m_size; }
+    // Starts again in the same buffer (wiped when the writer goes).
+    void clear() { m_size = 0; }
     // What was written so far, valid until the next write.
     std::string_view text() const { return {m_text.data(), m_size}; }
     std::string take() &&;
@@ -84,6 +92,25 @@ private:
     char* grow(std::size_t count);
 
     std::string m_text;
+    std::size_t m_size = 0;
+    Numbers m_numbers = Numbers::shortest;
+};
+
+// The size of what the same calls on a TextWriter write: a large text is counted first, then
+// written into a buffer of its size.
+class TextSize {
+public:
+    void operator+=(char) { ++m_size; }
+    void operator+=(std::string_view text) { m_size += text.size(); }
+    void append(const char*, std::size_t count) { m_size += count; }
+
+    void string(std::string_view text);
+    void integer(std::int64_t number);
+    void valueAsBoost(const boost::json::value& value);
+
+    std::size_t size() const { return m_size; }
+
+private:
     std::size_t m_size = 0;
 };
 

@@ -309,13 +309,12 @@ TEST_F(NativeReplyTest, LargeBodiesAndResponsesAreNotCopiedOnTheirWay)
         const char* what;
         std::size_t body;
         std::size_t response;
-        // The body's values and their text are alive at once while it is written, unavoidably;
-        // beside the encoded message only the text and its encoding may be, not the values too.
-        // A response is handed up, not copied.
+        // The body's text is handed on, not copied, beside its encoding; a response is handed up,
+        // not copied.
         std::size_t limit;
     };
     const Case cases[] = {
-        {"large body", kLarge, 16, 2 * kLarge + kLarge / 2},
+        {"large body", kLarge, 16, kLarge + kLarge / 2},
         {"large response", 16, kLarge, kLarge + kLarge / 2},
     };
     for (const Case& c : cases) {
@@ -326,9 +325,8 @@ TEST_F(NativeReplyTest, LargeBodiesAndResponsesAreNotCopiedOnTheirWay)
         std::size_t peak = 0;
         std::size_t received = 0;
         {
+            std::string body = "{\"data\":\"" + std::string(c.body, 'b') + "\"}";
             const AllocationCount count;
-            boost::json::object body;
-            body["data"] = std::string(c.body, 'b');
             const ProxiedNativeRequestResult result = runTask(
                 NativeProxiedHttpRequest::requestForJSON(uri("https://api.example/x"), "POST", std::move(body)));
             received = result.responseContent.size();

@@ -1,6 +1,8 @@
 #include "platform/api/personal/tessaly_api.h"
 
 #include <functional>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "api_test_support.h"
 #include "core/format_exception.h"
 #include "core/json_read.h"
+#include "core/json_write.h"
 #include "core/unimplemented_error.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/server_exceptions.h"
@@ -82,6 +85,61 @@ TEST_F(TessalyApiTest, EventUploadsCarryTheQueueAndTheMissingEventsInOrder)
     EXPECT_THROW(runTask(api().updatePersoVaultEvents("v", "code", 1, {{0, "q0"}}, {})), FormatException);
     server.answer(200, R"({"insertedEventIdsMap":{"0":"12"}})");
     EXPECT_THROW(runTask(api().updatePersoVaultEvents("v", "code", 1, {{0, "q0"}}, {})), JsonReadError);
+}
+
+// An upload is written as text item by item as its events are sealed: byte for byte the body
+// built as JSON values and serialised, whatever the texts hold.
+TEST_F(TessalyApiTest, EventUploadsWrittenItemByItemAreTheBodiesBuiltAsValues)
+{
+    struct Case {
+        const char* name;
+        std::vector<EncryptedEventQueueItem> queue;
+        std::vector<EncryptedEvent> missing;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}},
+        {"queue only", {{0, "formatK002$bm9uY2U=$c2VhbGVk/+=="}, {1, "q1"}}, {}},
+        {"missing only", {}, {{7, "m7"}, {0, ""}}},
+        {"both", {{0, "q0"}}, {{3, "m3"}, {1, "m1"}}},
+        {"escapes", {{0, "quote \" backslash \\ slash / tab \t line \n control \x01\x1f"}},
+         {{-1, "\u00e9t\u00e9 \xf0\x9f\x92\xa1 del \x7f"}}},
+        {"large identifiers", {{std::numeric_limits<std::int64_t>::max(), "a"}},
+         {{std::numeric_limits<std::int64_t>::min(), "b"}}},
+    };
+    for (const Case& c : cases) {
+        server.answer(200, R"({"insertedEventIdsMap":{}})");
+        runTask(api().updatePersoVaultEvents("v\"1", "code\\", 2, c.queue, c.missing));
+        EXPECT_EQ(sentBody(), json::serialize(boost::json::object{{"appVersion", kVersion},
+                                                                  {"vaultSyncId", "v\"1"},
+                                                                  {"syncAuthCode", "code\\"},
+                                                                  {"deviceIndex", 2},
+                                                                  {"encryptedEventsQueue", json::toValue(c.queue)},
+                                                                  {"encryptedMissingEvents", json::toValue(c.missing)}}))
+            << c.name;
+
+        server.answer(200, R"({"insertedEventIdsMap":{}})");
+        runTask(api().updateSharedVaultEvents("v", "code", 1, "s\u00e9", c.queue, c.missing));
+        EXPECT_EQ(sentBody(), json::serialize(boost::json::object{{"appVersion", kVersion},
+                                                                  {"vaultId", "v"},
+                                                                  {"vaultAuthCode", "code"},
+                                                                  {"deviceIndex", 1},
+                                                                  {"sharedVaultId", "s\u00e9"},
+                                                                  {"encryptedEventsQueue", json::toValue(c.queue)},
+                                                                  {"encryptedMissingEvents", json::toValue(c.missing)}}))
+            << c.name;
+    }
+}
+
+TEST_F(TessalyApiTest, AnUploadGoesOnlyWhereItWasStartedFor)
+{
+    EventUploadText perso = api().startPersoVaultEventsUpload("v", "code", 1);
+    perso.addQueued(0, "q0");
+    EXPECT_THROW(runTask(api().updateSharedVaultEvents(std::move(perso))), std::logic_error);
+    EventUploadText shared = api().startSharedVaultEventsUpload("v", "code", 1, "sv");
+    shared.addMissing(2, "m2");
+    EXPECT_THROW(shared.addQueued(0, "q0"), std::logic_error);
+    EXPECT_THROW(runTask(api().updatePersoVaultEvents(std::move(shared))), std::logic_error);
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(TessalyApiTest, ContactSupportSendsTheBuildNumberInPlaceOfTheFrameVersion)

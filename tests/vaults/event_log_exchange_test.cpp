@@ -1,5 +1,11 @@
 // The steps of a log exchange that do not wait for the server, fed with made-up replies.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -8,6 +14,13 @@
 #include "core/base64.h"
 #include "model/events/folder_events.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
+#include "core/json_read.h"
+#include "host/channel_value.h"
+#include "platform/api/personal/tessaly_api.h"
+#include "platform/async/parallel_for.h"
+#include "platform/http/native_proxied_http_request.h"
+#include "support/allocation_count.h"
+#include "support/run_task.h"
 #include "vaults/perso/event_log_exchange.h"
 #include "vaults/perso/remote_events.h"
 
@@ -16,6 +29,9 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::Pair;
+using testing::runTask;
+using namespace std::chrono_literals;
 
 class EventLogExchange : public ::testing::Test {
 protected:
@@ -62,26 +78,122 @@ TEST_F(EventLogExchange, ReceivedEventsTakeTheirIndicesAndUnreadableOnesAreSkipp
     EXPECT_THAT(eventQueue, ElementsAre(folder("1_9")));
 }
 
+EventUploadText emptyFrame()
+{
+    return EventUploadText("update-perso-vault-events", boost::json::object());
+}
+
+// The upload's lists read back: each item's identifier and event.
+struct ReadUpload {
+    std::vector<std::pair<std::int64_t, std::optional<TessalyEvent>>> queue;
+    std::vector<std::pair<std::int64_t, std::optional<TessalyEvent>>> missing;
+};
+
+ReadUpload readUpload(EventUploadText text, const GuardedBytes& key)
+{
+    const boost::json::object body = json::parseObject(std::move(text).take());
+    ReadUpload read;
+    for (const auto& item : body.at("encryptedEventsQueue").as_array()) {
+        read.queue.emplace_back(item.at("tempId").as_int64(),
+                                readRemoteEvent(item.at("encryptedData").as_string(), key));
+    }
+    for (const auto& item : body.at("encryptedMissingEvents").as_array()) {
+        read.missing.emplace_back(item.at("eventIndex").as_int64(),
+                                  readRemoteEvent(item.at("encryptedData").as_string(), key));
+    }
+    return read;
+}
+
 TEST_F(EventLogExchange, TheUploadHoldsTheQueueByPositionAndOnlyTheMissingEventsTheLogHolds)
 {
     const GuardedBytes key = keyOf(1);
     const EventList eventList = {{0, folder("1_0")}, {2, folder("1_2")}};
     const std::vector<TessalyEvent> eventQueue = {folder("1_5"), folder("1_6")};
 
-    const EventUpload upload = buildEventUpload(eventList, eventQueue, {2, 1, 0}, key);
+    EventUpload upload = buildEventUpload(eventList, eventQueue, {2, 1, 0}, key, emptyFrame());
     EXPECT_EQ(upload.sent, eventQueue);
-    ASSERT_EQ(upload.queue.size(), 2u);
-    for (std::size_t position = 0; position < upload.queue.size(); ++position) {
-        EXPECT_EQ(upload.queue[position].tempId, static_cast<std::int64_t>(position));
-        EXPECT_EQ(readRemoteEvent(upload.queue[position].encryptedData, key), eventQueue[position]);
-    }
-    ASSERT_EQ(upload.missing.size(), 2u);
-    EXPECT_EQ(upload.missing[0].eventIndex, 2);
-    EXPECT_EQ(readRemoteEvent(upload.missing[0].encryptedData, key), folder("1_2"));
-    EXPECT_EQ(upload.missing[1].eventIndex, 0);
     EXPECT_FALSE(upload.empty());
+    const ReadUpload read = readUpload(std::move(upload.text), key);
+    EXPECT_THAT(read.queue, ElementsAre(Pair(0, eventQueue[0]), Pair(1, eventQueue[1])));
+    EXPECT_THAT(read.missing, ElementsAre(Pair(2, folder("1_2")), Pair(0, folder("1_0"))));
 
-    EXPECT_TRUE(buildEventUpload(eventList, {}, {7}, key).empty());
+    EXPECT_TRUE(buildEventUpload(eventList, {}, {7}, key, emptyFrame()).empty());
+}
+
+// An import uploads as many events as rows at once, each a few hundred bytes sealed: the upload is
+// held once, as the request's text, not also as sealed texts or JSON values beside it, nor in a
+// buffer grown to twice the text.
+TEST_F(EventLogExchange, ALargeUploadIsHeldOnceAsTheRequestText)
+{
+    const GuardedBytes key = keyOf(1);
+    std::vector<TessalyEvent> eventQueue;
+    // As in an import: short events first (its folders), then longer ones (its accounts).
+    for (int i = 0; i < 30000; ++i) {
+        const std::string id = "1_" + std::to_string(i);
+        eventQueue.push_back(i < 3000 ? folder(id) : FolderCreationEvent(id, std::string(300, 'n'), "0_0"));
+    }
+    const EventList eventList = {{0, folder("1_0")}, {2, folder("1_2")}};
+    const TessalyApi api("7.5.0", "https://api.example");
+
+    std::size_t sentBytes = 0;
+    std::size_t peakWhenSent = 0;
+    std::optional<testing::AllocationCount> count;
+    NativeProxiedHttpRequest::setNativeRequestChannel(
+        [&](NativeHttpRequest request) -> QCoro::Task<std::optional<ChannelMap>> {
+            peakWhenSent = count->peakBytes();
+            sentBytes = request.data ? request.data->size() : 0;
+            ChannelMap reply;
+            reply.set("success", true);
+            reply.set("responseStatusCode", 200);
+            reply.set("responseContent", std::string(R"({"insertedEventIdsMap":{}})"));
+            co_return reply;
+        });
+    count.emplace();
+    EventUpload upload =
+        buildEventUpload(eventList, eventQueue, {1, 2}, key, api.startPersoVaultEventsUpload("v", "code", 1));
+    runTask(api.updatePersoVaultEvents(std::move(upload.text)));
+    count.reset();
+    NativeProxiedHttpRequest::setNativeRequestChannel({});
+
+    ASSERT_GT(sentBytes, 30000u * 200);
+    // Once, and the part written before the longer events came while it moved to a larger buffer.
+    EXPECT_LT(peakWhenSent, sentBytes * 7 / 4) << "sent " << sentBytes;
+}
+
+// Sealing is most of an upload's work: the helper threads seal too, and the sealed texts still
+// come in order, across batches.
+TEST_F(EventLogExchange, EventsAreSealedOnSeveralThreadsAndHandedOverInOrder)
+{
+    if (usableProcessorCount() < 2) GTEST_SKIP() << "a single processor";
+    startParallelHelpers();
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable helping;
+    bool helped = false;
+    bool waited = false;
+    constexpr std::size_t n = 10000;
+    std::vector<std::size_t> handed;
+    sealInOrder(
+        n,
+        [&](std::size_t item) {
+            std::unique_lock lock(mutex);
+            if (std::this_thread::get_id() != caller) {
+                helped = true;
+                helping.notify_all();
+            } else if (!waited) {
+                // This thread waits once until another one seals something: one does, when it helps.
+                waited = true;
+                helping.wait_for(lock, 10s, [&] { return helped; });
+            }
+            return "sealed " + std::to_string(item);
+        },
+        [&](std::size_t item, const std::string& sealed) {
+            EXPECT_EQ(sealed, "sealed " + std::to_string(item));
+            handed.push_back(item);
+        });
+    EXPECT_TRUE(helped);
+    ASSERT_EQ(handed.size(), n);
+    for (std::size_t item = 0; item < n; ++item) ASSERT_EQ(handed[item], item);
 }
 
 TEST_F(EventLogExchange, AnInsertionIsCompleteOnlyWithAnIndexForEverySentEventAndNothingElse)

@@ -99,6 +99,37 @@ TEST_F(PersoVaultSync, TwoDevicesOfOneVaultReceiveEachOthersEvents)
     EXPECT_THAT(statusOf(reported, 2).missingEventIndices, IsEmpty());
 }
 
+// An import's events go up with the exchange after it, and the state is rebuilt then: the
+// exchange only numbered them, so the log holds the very same events in the same order and the
+// state built at the import's end is published again rather than built a second time (an exchange
+// rebuilds once, and once more after it). Listeners are told at each rebuild all the same; an
+// event from another device makes a new state.
+TEST_F(PersoVaultSync, ARebuildFromTheVeryEventsOfTheLastOneKeepsItsState)
+{
+    const auto first = createVault(0, "Personal");
+    runTask(first->launchDeviceSynchroThenRefreshState());
+    first->addEvent(folderCreation("1_1", "Bank"));
+    first->_rebuildFullState();
+    const auto built = first->unlockedState();
+    int told = 0;
+    const Subscription listening = first->subscribe([&told] { ++told; });
+
+    runTask(first->launchDeviceSynchroThenRefreshState());
+    EXPECT_TRUE(contentOf(*first)->eventQueue.empty());
+    EXPECT_EQ(first->unlockedState(), built);
+    EXPECT_EQ(told, 2);
+
+    auto pairing = DevicePairingDataToTransfer::fromContentJson(contentOf(*first)->toJsonString());
+    const auto second =
+        runTask(PersoVaultCreateMethod::createPersoVaultFromPairingData({1, "Personal"}, pairing, std::nullopt));
+    second->addEvent(folderCreation("2_1", "Car"));
+    runTask(second->launchDeviceSynchro());
+    runTask(first->launchDeviceSynchroThenRefreshState());
+    EXPECT_NE(first->unlockedState(), built);
+    EXPECT_EQ(first->unlockedState()->folders().size(), 2u);
+    EXPECT_EQ(told, 4);
+}
+
 TEST_F(PersoVaultSync, AnEventAnotherDeviceCannotReadIsSentToItAgain)
 {
     const auto first = createVault(0, "Personal");

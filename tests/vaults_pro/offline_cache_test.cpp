@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include "state/app/app_visibility.h"
 #include "state/app/sync_state.h"
 #include "state/vaults/vault_list_orchestrator.h"
+#include "support/allocation_count.h"
 #include "support/data_folder_fixture.h"
 #include "support/pro_vault_without_access.h"
 #include "support/recording_error_reporter.h"
@@ -91,6 +95,54 @@ TEST_F(OfflineCache, OnlyTheChallengeAndItsTagAreMasked)
     EXPECT_EQ(hidden, "formatP003-argon2id13-2-67108864-c2FsdA==-" + std::string(24, '*') + "-" +
                           std::string(44, '*') + "-bm9uY2U=-Ym94");
     EXPECT_THROW(ProVaultOfflineCache::_hideChallenges("formatK002-bm9uY2U=-Ym94"), std::invalid_argument);
+}
+
+// The text is the whole vault as the server sent it: masked where it lies, not copied.
+TEST_F(OfflineCache, TheChallengeOfALargeTextIsMaskedWithoutACopy)
+{
+    std::string text = "formatP003-argon2id13-2-67108864-c2FsdA==-" + std::string(24, 'C') + "-" + std::string(44, 'T') +
+                       "-bm9uY2U=-" + std::string(4 << 20, 'V');
+    const testing::AllocationCount count;
+    const std::string hidden = ProVaultOfflineCache::_hideChallenges(std::move(text));
+    EXPECT_TRUE(ProVaultOfflineCache::hasHiddenChallenges(hidden));
+    EXPECT_LT(count.bytes(), 4096u);
+}
+
+// After an import the unsent events are tens of megabytes: they go into the copy as they come,
+// and the copy's text is the one more block they take.
+TEST_F(OfflineCache, LargeUnsentEventsGoIntoTheCopyWithoutACopy)
+{
+    constexpr std::size_t kEvents = 4 << 20;
+    writeFullCopy();
+    std::optional<std::string> events = std::string(kEvents, 'e');
+    const testing::AllocationCount count;
+    EXPECT_TRUE(runTask(ProVaultOfflineCache::updateUnsentEvents(true, std::move(events), kIndex)));
+    EXPECT_LT(count.bytes(), kEvents + kEvents / 2);
+    EXPECT_EQ(runTask(ProVaultOfflineCache::readOfflineCache(kIndex)).value().encryptedUnsentEvents->size(), kEvents);
+}
+
+// The copy holds the whole vault: its text is written on a worker, not on the thread that asks
+// for the copy (the interface thread). With every worker held, asking writes nothing yet.
+TEST_F(OfflineCache, TheCopysTextIsWrittenOnAWorker)
+{
+    constexpr std::size_t kVault = 4 << 20;
+    const std::string large = serverText() + std::string(kVault, 'V');
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    QSemaphore release;
+    for (int i = 0; i < pool.maxThreadCount(); ++i) pool.start([&release] { release.acquire(); });
+    std::size_t askedBytes = 0;
+    QCoro::Task<> writing;
+    std::string encryptedData = large;
+    {
+        const testing::AllocationCount count;
+        writing = ProVaultOfflineCache::updateFullOfflineCache(true, true, "stamp-1", std::move(encryptedData), {}, kIndex);
+        askedBytes = count.bytes();
+    }
+    release.release(pool.maxThreadCount());
+    runTask(std::move(writing));
+    EXPECT_LT(askedBytes, kVault);
+    EXPECT_EQ(runTask(ProVaultOfflineCache::readOfflineCache(kIndex)).value().encryptedDataWithoutChallenge.size(),
+              large.size());
 }
 
 TEST_F(OfflineCache, TheStoredCopyNeverHoldsTheChallengeAndStillOpens)

@@ -233,6 +233,34 @@ TEST_F(ProSavedChanges, AQueuedChangeIsKeptBeforeAnySynchronisationAndReachesThe
     }
 }
 
+// An import queues its rows and synchronises at once: the queue is at rest before the upload
+// starts, not written beside it (two whole encrypted copies of the vault's changes held at once).
+TEST_F(ProSavedChanges, QueuedChangesAreAtRestBeforeTheUploadThatFollowsThemStarts)
+{
+    const auto vault = realVault(enrolUnlocked(newEmail("queued-then-synced")));
+    const std::int64_t index = vault->vaultIndex();
+    const auto uploadStarted = [&] { return Access::content(*vault).lastReadJson.contains("lastUploadedEvents"); };
+    ASSERT_FALSE(uploadStarted());
+    for (int i = 0; i < 20; ++i) {
+        vault->addEvent(FolderCreationEvent(Access::content(*vault).nextElementID(), "Imported", "0_0"));
+    }
+    // In the same turn of the event loop, as the import's synchronisation follows it.
+    QCoro::Task<> synchro = vault->launchFullSynchro(false, false);
+    bool atRestWhenUploaded = false;
+    spinUntil(
+        [&] {
+            if (!uploadStarted()) return false;
+            atRestWhenUploaded = offlineCopyHoldsEvents(index);
+            return true;
+        },
+        kServerDeadline);
+    EXPECT_TRUE(atRestWhenUploaded);
+    runTask(std::move(synchro), kServerDeadline);
+    EXPECT_EQ(countNamed(onServer(*vault).folderList, "Imported"), 20u);
+    EXPECT_FALSE(vault->hasUnsentEvents());
+    EXPECT_FALSE(offlineCopyHoldsEvents(index));
+}
+
 TEST_F(ProSavedChanges, ARevocationFoundWhileChangesWaitSaysHowManyWillNeverBeSent)
 {
     for (const int waiting : {0, 2}) {

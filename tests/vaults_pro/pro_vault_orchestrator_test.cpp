@@ -7,7 +7,9 @@
 
 #include "core/base64.h"
 #include "core/state_error.h"
+#include "support/allocation_count.h"
 #include "support/freed_memory_watch.h"
+#include "core/json_write.h"
 #include "model/events/all_events.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
@@ -300,6 +302,23 @@ TEST_F(ProVaultOrchestratorTest, TheVaultsTextInClearIsWipedOnceRead)
         EXPECT_THAT(codes(*opened), ::testing::Contains(c.code)) << "the text was read";
         EXPECT_EQ(unwiped, 0u);
     }
+}
+
+// The vault's text in clear is read where its decryption left it: not copied on its way to the
+// worker that reads it, nor kept beside the tree read from it.
+TEST_F(ProVaultOrchestratorTest, TheVaultsTextInClearIsReadWithoutCopies)
+{
+    constexpr std::size_t kPadding = 8 << 20;
+    const auto vault = unlockedVault("large-content");
+    boost::json::object document = vault->content().toJson();
+    document["fromANewerVersion"] = std::string(kPadding, 'x');
+    std::string encrypted =
+        runTask(TessalyCryptographyV2::encryptWithPassword(json::serialize(document), std::string(kPassword), true));
+    const testing::AllocationCount count;
+    const RawProVaultContent read = runTask(Access::decryptContent(*vault, std::move(encrypted)));
+    EXPECT_EQ(read.lastReadJson.at("fromANewerVersion").as_string().size(), kPadding);
+    // The tree's copy of the text, and little more.
+    EXPECT_LT(count.bytes(), 2 * kPadding);
 }
 
 // A document larger than a first buffer, its secret near the start: every buffer the text grows

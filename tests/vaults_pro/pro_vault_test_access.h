@@ -15,6 +15,10 @@ struct ProVaultOrchestratorTestAccess {
         vault.session().content.devicePasswordBackupPublicKeyList = std::move(keys);
     }
     static RawProVaultContent& content(ProVaultOrchestrator& vault) { return vault.session().content; }
+    static QCoro::Task<RawProVaultContent> decryptContent(ProVaultOrchestrator& vault, std::string encryptedData)
+    {
+        return vault.decryptContent(std::move(encryptedData));
+    }
     static void addSharedVault(ProVaultOrchestrator& vault, std::shared_ptr<ProSharedVaultOrchestratorInterface> shared)
     {
         vault.session().sharedVaults.emplace_back(shared->id(), std::move(shared));

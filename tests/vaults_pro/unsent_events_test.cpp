@@ -6,6 +6,7 @@
 #include <boost/json/serialize.hpp>
 
 #include "model/events/all_events.h"
+#include "support/allocation_count.h"
 #include "vaults/pro/unsent_events.h"
 
 namespace tessaly {
@@ -41,6 +42,47 @@ TEST(UnsentEvents, KeptAtRestWithTheirIdentities)
 
     EXPECT_TRUE(UnsentEvents::fromJson("[]").empty());
     EXPECT_ANY_THROW(UnsentEvents::fromJson("{}"));
+}
+
+// The text at rest as the queue's tree written by boost: each event with its identity last.
+std::string treeText(const UnsentEvents& queue)
+{
+    boost::json::array items;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        boost::json::object item = queue.events()[i].toJsonSafe();
+        item["unsentEventId"] = queue.ids()[i];
+        items.push_back(std::move(item));
+    }
+    return boost::json::serialize(items);
+}
+
+// Written without a tree of the queue, the text keeps the bytes it had: escapes, real numbers in
+// boost's forms, events of kinds this version does not know, an empty one.
+TEST(UnsentEvents, TextAtRestIsTheTreeWrittenByBoost)
+{
+    const UnsentEvents queue = UnsentEvents::fromJson(
+        R"([{"elId":"1_\"q\"","name":"tab\there \\ \u0001","parentID":"0_0","T":"createFolder","unsentEventId":"a"},)"
+        R"({"elId":"1_4","name":"","url":"","login":"","pwd":"","note":"","parentID":"0_0","date":"1970-01-01T00:00:00.000Z",)"
+        R"("accountData":[{"n":60.0,"e":1e-9,"u":18446744073709551615}],"T":"createConnectorAccount"},)"
+        R"({"T":"notAKind","deep":{"x":[1,{"y":2.25}]}},{}])");
+    ASSERT_EQ(queue.size(), 4u);
+    EXPECT_EQ(queue.toJson(), treeText(queue));
+    EXPECT_EQ(UnsentEvents().toJson(), "[]");
+    EXPECT_NE(queue.toJson().find(R"("n":6E1)"), std::string::npos) << queue.toJson();
+}
+
+// After an import the queue holds as many events as rows: its text is the one large block.
+TEST(UnsentEvents, TextOfALongQueueIsWrittenInOneBlockOfItsSize)
+{
+    UnsentEvents queue;
+    for (int i = 0; i < 20'000; ++i) {
+        queue.add(InternetAccountCreationEvent(std::to_string(i), "Account " + std::to_string(i),
+                                               {"https://example.com/" + std::to_string(i)}, "login", "password",
+                                               "a note", std::nullopt, "0_0", kDate));
+    }
+    const testing::AllocationCount count;
+    const std::string text = queue.toJson();
+    EXPECT_LT(count.peakBytes(), text.size() + 16 * 1024) << "the text is " << text.size() << " bytes";
 }
 
 TEST(UnsentEvents, ADocumentHoldsTheEventsUpToTheOneItsWriterMarked)

@@ -105,6 +105,8 @@ public:
     // objects whatever their key order, lists in order.
     friend bool operator==(const TessalyEvent& a, const TessalyEvent& b) noexcept;
     std::size_t hashCode() const noexcept;
+    // The same event, not only an equal one: a copy of it (copies share the kind's data).
+    bool isSameEvent(const TessalyEvent& other) const noexcept { return m_data == other.m_data; }
 
 private:
     const CreationEvent* creationEvent() const noexcept;

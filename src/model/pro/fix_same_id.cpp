@@ -25,42 +25,45 @@ bool sameContent(const InternetAccountDTO& a, const InternetAccountDTO& b)
     return left == right;
 }
 
+// In place: a vault's lists are read once and kept, not copied.
 template <class Element>
-std::vector<Element> fixSameId(const std::vector<Element>& elements, const ElementIdSource& newId)
+std::vector<Element> fixSameId(std::vector<Element> elements, const ElementIdSource& newId)
 {
-    std::vector<Element> result;
-    result.reserve(elements.size());
     // Only the identifiers of the input count as taken; fresh ones are not remembered.
     std::unordered_set<std::string> seen;
-    for (const Element& element : elements) {
-        if (seen.insert(element.id).second) {
-            result.push_back(element);
-            continue;
+    seen.reserve(elements.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        Element& element = elements[i];
+        if (!seen.insert(element.id).second) {
+            const auto end = elements.begin() + static_cast<std::ptrdiff_t>(kept);
+            const auto first =
+                std::find_if(elements.begin(), end, [&](const Element& earlier) { return earlier.id == element.id; });
+            if (first != end && sameContent(*first, element)) {
+                continue;
+            }
+            element.id = newId();
         }
-        const auto first = std::find_if(result.begin(), result.end(),
-                                        [&](const Element& kept) { return kept.id == element.id; });
-        if (first != result.end() && sameContent(*first, element)) {
-            continue;
+        if (kept != i) {
+            elements[kept] = std::move(element);
         }
-        Element renamed = element;
-        renamed.id = newId();
-        result.push_back(std::move(renamed));
+        ++kept;
     }
-    return result;
+    elements.erase(elements.begin() + static_cast<std::ptrdiff_t>(kept), elements.end());
+    return elements;
 }
 
 }  // namespace
 
-std::vector<SecureCodeDTO> fixSameIdInSecureCodeList(const std::vector<SecureCodeDTO>& codes,
-                                                     const ElementIdSource& newId)
+std::vector<SecureCodeDTO> fixSameIdInSecureCodeList(std::vector<SecureCodeDTO> codes, const ElementIdSource& newId)
 {
-    return fixSameId(codes, newId);
+    return fixSameId(std::move(codes), newId);
 }
 
-std::vector<InternetAccountDTO> fixSameIdInInternetAccountList(
-    const std::vector<InternetAccountDTO>& accounts, const ElementIdSource& newId)
+std::vector<InternetAccountDTO> fixSameIdInInternetAccountList(std::vector<InternetAccountDTO> accounts,
+                                                               const ElementIdSource& newId)
 {
-    return fixSameId(accounts, newId);
+    return fixSameId(std::move(accounts), newId);
 }
 
 }  // namespace tessaly

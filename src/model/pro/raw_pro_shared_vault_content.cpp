@@ -41,7 +41,7 @@ RawProSharedVaultContent RawProSharedVaultContent::empty(bool isOneElementVault)
     return content;
 }
 
-RawProSharedVaultContent RawProSharedVaultContent::fromJson(const boost::json::object& object)
+RawProSharedVaultContent RawProSharedVaultContent::fromJson(boost::json::object object)
 {
     RawProSharedVaultContent content;
     content.lastElementID = json::read<json::TruncatedInteger>(object, "lastElementID");
@@ -60,14 +60,14 @@ RawProSharedVaultContent RawProSharedVaultContent::fromJson(const boost::json::o
     content.trashedFolderList =
         content_lists::readTrash<TrashedFolderDTO>(object, "trashedFolderList");
     content.deletedAt = json::readOptional<json::Date>(object, "deletedAt");
-    content.lastReadJson = object;
+    content.lastReadJson = std::move(object);
 
     addMissingHistory(content);
     // After the history repair: entries stay under the identifiers they were recorded with.
     const ElementIdSource newId = [&content] { return content.nextElementID(); };
-    content.secureCodeList = fixSameIdInSecureCodeList(content.secureCodeList, newId);
+    content.secureCodeList = fixSameIdInSecureCodeList(std::move(content.secureCodeList), newId);
     content.internetAccountList =
-        fixSameIdInInternetAccountList(content.internetAccountList, newId);
+        fixSameIdInInternetAccountList(std::move(content.internetAccountList), newId);
     return content;
 }
 

@@ -53,8 +53,8 @@ public:
     // Reads the content, then gives every account whose current password is missing from the
     // history an entry dated 2023-07-12 (local), and repairs duplicate identifiers of secure
     // codes and internet accounts. A missing or mistyped value raises JsonReadError, an
-    // unreadable date FormatException.
-    static RawProSharedVaultContent fromJson(const boost::json::object& object);
+    // unreadable date FormatException. `object` becomes `lastReadJson`: moved in, not copied.
+    static RawProSharedVaultContent fromJson(boost::json::object object);
 
     // The eleven keys laid over `lastReadJson` (rawProVaultContentMergeMaps).
     boost::json::object toJson() const;

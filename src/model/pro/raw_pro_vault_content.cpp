@@ -1,9 +1,12 @@
 #include "model/pro/raw_pro_vault_content.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include "core/json_read.h"
 #include "core/json_write.h"
+#include "model/events/tessaly_event.h"
 #include "model/pro/element_index.h"
 #include "model/pro/content_lists.h"
 #include "model/pro/fix_same_id.h"
@@ -12,6 +15,13 @@
 namespace tessaly {
 
 namespace {
+
+constexpr std::string_view kDocumentKeys[] = {
+    "sharingKeyPair", "signingKeyPair", "shamirTrustedConfigFootprint", "lastElementIndex",
+    "devicePasswordBackupPublicKeyList", "creditCardList", "ibanList", "folderList", "secureCodeList",
+    "internetAccountList", "connectorAccountList", "passwordHistory", "trashedInternetAccountList",
+    "trashedSecureCodeList", "trashedFolderList", "sharedVaultParentMap",
+};
 
 template <class Record>
 void raiseToLiveIds(std::int64_t& counter, const std::vector<Record>& records)
@@ -32,9 +42,82 @@ void raiseToOtherIds(std::int64_t& counter, const std::vector<Record>& records, 
     }
 }
 
+// A list as json::toValue writes it, one element's tree at a time.
+template <class Out, class Element>
+void writeList(Out& out, const std::vector<Element>& list)
+{
+    out += '[';
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i > 0) out += ',';
+        out.valueAsBoost(json::toValue(list[i]));
+    }
+    out += ']';
+}
+
 }  // namespace
 
-RawProVaultContent RawProVaultContent::fromJson(const boost::json::object& object)
+template <class Out>
+void RawProVaultContent::writeJson(Out& out) const
+{
+    const auto writeFresh = [&](std::string_view key) {
+        if (key == "sharingKeyPair") return out.valueAsBoost(json::toValue(sharingKeyPair));
+        if (key == "signingKeyPair") return out.valueAsBoost(json::toValue(signingKeyPair));
+        if (key == "shamirTrustedConfigFootprint") return out.valueAsBoost(json::toValue(shamirTrustedConfigFootprint));
+        if (key == "lastElementIndex") return out.integer(lastElementIndex);
+        if (key == "devicePasswordBackupPublicKeyList") return writeList(out, devicePasswordBackupPublicKeyList);
+        if (key == "creditCardList") return writeList(out, creditCardList);
+        if (key == "ibanList") return writeList(out, ibanList);
+        if (key == "folderList") return writeList(out, folderList);
+        if (key == "secureCodeList") return writeList(out, secureCodeList);
+        if (key == "internetAccountList") return writeList(out, internetAccountList);
+        if (key == "connectorAccountList") return writeList(out, connectorAccountList);
+        if (key == "passwordHistory") return writeList(out, passwordHistory);
+        if (key == "trashedInternetAccountList") return writeList(out, trashedInternetAccountList);
+        if (key == "trashedSecureCodeList") return writeList(out, trashedSecureCodeList);
+        if (key == "trashedFolderList") return writeList(out, trashedFolderList);
+        out.valueAsBoost(json::toValue(sharedVaultParentMap));
+    };
+    const auto isFresh = [](std::string_view key) {
+        return std::find(std::begin(kDocumentKeys), std::end(kDocumentKeys), key) != std::end(kDocumentKeys);
+    };
+    bool first = true;
+    const auto writeKey = [&](std::string_view key) {
+        if (!first) out += ',';
+        first = false;
+        out.string(key);
+        out += ':';
+    };
+    out += '{';
+    // The keys read keep their places, the fresh values in them; the other fresh keys follow.
+    for (const auto& entry : lastReadJson) {
+        const std::string_view key(entry.key().data(), entry.key().size());
+        writeKey(key);
+        if (isFresh(key)) {
+            writeFresh(key);
+        } else {
+            out.valueAsBoost(entry.value());
+        }
+    }
+    for (const std::string_view key : kDocumentKeys) {
+        if (lastReadJson.contains(key)) continue;
+        writeKey(key);
+        writeFresh(key);
+    }
+    out += '}';
+}
+
+std::string RawProVaultContent::toJsonText() const
+{
+    // Counted first: the text of a large vault is written once into a buffer of its size,
+    // without a tree of the whole vault.
+    json::TextSize size;
+    writeJson(size);
+    json::TextWriter out(size.size());
+    writeJson(out);
+    return std::move(out).take();
+}
+
+RawProVaultContent RawProVaultContent::fromJson(boost::json::object object)
 {
     RawProVaultContent content;
     content.sharingKeyPair = json::read<json::Record<Base64KeyPair>>(object, "sharingKeyPair");
@@ -62,7 +145,7 @@ RawProVaultContent RawProVaultContent::fromJson(const boost::json::object& objec
         content_lists::readTrash<TrashedFolderDTO>(object, "trashedFolderList");
     content.sharedVaultParentMap =
         json::readOptional<json::MapOf<json::Text>>(object, "sharedVaultParentMap");
-    content.lastReadJson = object;
+    content.lastReadJson = std::move(object);
 
     // The counter must stand above every identifier the document holds, trashed elements and
     // password histories included: a new element taking a trashed element's identifier would
@@ -85,9 +168,9 @@ RawProVaultContent RawProVaultContent::fromJson(const boost::json::object& objec
     content.lastElementIndex = counter;
 
     const ElementIdSource newId = [&content] { return content.nextElementID(); };
-    content.secureCodeList = fixSameIdInSecureCodeList(content.secureCodeList, newId);
+    content.secureCodeList = fixSameIdInSecureCodeList(std::move(content.secureCodeList), newId);
     content.internetAccountList =
-        fixSameIdInInternetAccountList(content.internetAccountList, newId);
+        fixSameIdInInternetAccountList(std::move(content.internetAccountList), newId);
     return content;
 }
 
@@ -132,6 +215,30 @@ RawProVaultContent RawProVaultContent::empty(std::string deviceId,
     // So that the first document holds {} under this key, not null.
     content.sharedVaultParentMap.emplace();
     return content;
+}
+
+void RawProVaultContent::reserveForCreations(std::span<const TessalyEvent> events)
+{
+    std::size_t accounts = 0;
+    std::size_t codes = 0;
+    std::size_t folders = 0;
+    for (const TessalyEvent& event : events) {
+        switch (event.kind()) {
+        case EventKind::createInternetAccount: ++accounts; break;
+        case EventKind::createSecureCode: ++codes; break;
+        case EventKind::createFolder: ++folders; break;
+        default: break;
+        }
+    }
+    const auto makeRoom = [](auto& list, std::size_t more) {
+        // Never below the doubling push_back would do: a run of one creation after another must not
+        // move the list each time.
+        if (list.size() + more > list.capacity()) list.reserve(std::max(list.size() + more, 2 * list.capacity()));
+    };
+    makeRoom(internetAccountList, accounts);
+    makeRoom(passwordHistory, accounts);
+    makeRoom(secureCodeList, codes);
+    makeRoom(folderList, folders);
 }
 
 std::string RawProVaultContent::nextElementID()

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,11 +64,14 @@ public:
     // Reads a document, then repairs duplicate identifiers of secure codes and internet accounts
     // and makes sure the counter stands above every identifier in the document. A missing or
     // mistyped value raises JsonReadError; a live element identifier that is not a decimal
-    // integer, or an unreadable date, raises FormatException.
-    static RawProVaultContent fromJson(const boost::json::object& object);
+    // integer, or an unreadable date, raises FormatException. `object` becomes `lastReadJson`:
+    // a document read once is moved in, not copied.
+    static RawProVaultContent fromJson(boost::json::object object);
 
     // The fresh document laid over `lastReadJson` (rawProVaultContentMergeMaps).
     boost::json::object toJson() const;
+    // toJson's text as boost::json::serialize writes it, written without the tree.
+    std::string toJsonText() const;
 
     // A new vault: one password-backup device, the given key pairs, no elements, an empty
     // shared vault map.
@@ -89,11 +93,18 @@ public:
 
     using EventRun = ContentEventRun<RawProVaultContent>;
 
+    // Makes room in the lists for the creations among `events`, about to be applied: an import's
+    // accounts go in without their lists growing by doubling. Room for a few is left to the lists'
+    // own growth.
+    void reserveForCreations(std::span<const TessalyEvent> events);
+
     friend bool operator==(const RawProVaultContent&, const RawProVaultContent&) = default;
 
 private:
     // The sixteen keys of the document, in their order.
     boost::json::object freshJson() const;
+    template <class Out>
+    void writeJson(Out& out) const;
 };
 
 }  // namespace tessaly

@@ -1,7 +1,5 @@
 #include "model/pro/raw_pro_vault_offline_cache_content.h"
 
-#include <boost/json/serialize.hpp>
-
 #include "core/json_read.h"
 #include "core/json_write.h"
 
@@ -38,7 +36,30 @@ boost::json::object RawProVaultOfflineCacheContent::toJson() const
 
 std::string RawProVaultOfflineCacheContent::toJsonString() const
 {
-    return boost::json::serialize(toJson());
+    // Written straight into a buffer of its size: the vault's text is tens of megabytes, and a
+    // tree of it, then a text grown by doubling, held it three times over.
+    std::size_t size = encryptedDataWithoutChallenge.size() + lastUpdatedAt.size() + 128;
+    for (const ProSharedVaultRemoteData& vault : sharedVaults) {
+        size += vault.name.size() + vault.encryptedData.size() + vault.encryptedKey.size() + vault.lastUpdatedAt.size() + 128;
+    }
+    if (encryptedUnsentEvents) size += encryptedUnsentEvents->size() + 32;
+    json::TextWriter out(size);
+    out += "{\"encryptedDataWithoutChallenge\":";
+    out.string(encryptedDataWithoutChallenge);
+    out += ",\"sharedVaults\":[";
+    for (std::size_t i = 0; i < sharedVaults.size(); ++i) {
+        if (i > 0) out += ',';
+        out.value(sharedVaults[i].toJson());
+    }
+    out += "],\"lastUpdatedAt\":";
+    out.string(lastUpdatedAt);
+    out += allowedToExport ? ",\"allowedToExport\":true" : ",\"allowedToExport\":false";
+    if (encryptedUnsentEvents) {
+        out += ",\"encryptedUnsentEvents\":";
+        out.string(*encryptedUnsentEvents);
+    }
+    out += '}';
+    return std::move(out).take();
 }
 
 }  // namespace tessaly

@@ -181,8 +181,14 @@ QCoro::Task<std::optional<NativeHttpReply>> NativeProxiedHttpRequest::sendForErr
 NativeHttpRequest NativeProxiedHttpRequest::jsonRequest(const Uri& uri, std::string method,
                                                         const std::optional<boost::json::object>& body)
 {
+    return jsonTextRequest(uri, std::move(method), body ? std::optional(json::serialize(*body)) : std::nullopt);
+}
+
+NativeHttpRequest NativeProxiedHttpRequest::jsonTextRequest(const Uri& uri, std::string method,
+                                                            std::optional<std::string> body)
+{
     NativeHttpRequest request = baseRequest(uri, std::move(method));
-    if (body) request.data = json::serialize(*body);
+    request.data = std::move(body);
     request.acceptHeader = "application/json";
     request.headers = {{"Content-Type", "application/json; Charset=UTF-8"}};
     request.timeoutSeconds = kJsonTimeoutSeconds;
@@ -198,12 +204,9 @@ NativeHttpRequest NativeProxiedHttpRequest::headRequest(const Uri& uri)
 }
 
 QCoro::Task<ProxiedNativeRequestResult> NativeProxiedHttpRequest::requestForJSON(
-    Uri uri, std::string method, std::optional<boost::json::object> body)
+    Uri uri, std::string method, std::optional<std::string> body)
 {
-    NativeHttpRequest request = jsonRequest(uri, method, body);
-    // Only the text travels on: the values it was written from are let go before it is sent.
-    body.reset();
-    auto sending = send(std::move(request));
+    auto sending = send(jsonTextRequest(uri, method, std::move(body)));
     ChannelMap reply = co_await sending;
     const bool success = readSuccess(reply);
     const std::int64_t status = success ? readStatus(reply) : 0;

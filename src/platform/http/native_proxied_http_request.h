@@ -49,6 +49,8 @@ public:
     // accept and content types of JSON, a 30 second time-out.
     static NativeHttpRequest jsonRequest(const Uri& uri, std::string method,
                                          const std::optional<boost::json::object>& body);
+    // The same with the body already written as compact JSON text.
+    static NativeHttpRequest jsonTextRequest(const Uri& uri, std::string method, std::optional<std::string> body);
     // The arguments of the basic-authentication probe: HEAD, no header, the "WWW-Authenticate"
     // response header, a 10 second time-out.
     static NativeHttpRequest headRequest(const Uri& uri);
@@ -57,8 +59,9 @@ public:
     // reported and otherwise ignored. No success, or status 0 (nothing came back), raises
     // HttpTransportException with the reply's "error". A reply of the wrong shape raises
     // JsonReadError naming the key.
+    // `body`: compact JSON text, none for GET.
     static QCoro::Task<ProxiedNativeRequestResult> requestForJSON(
-        Uri uri, std::string method, std::optional<boost::json::object> body);
+        Uri uri, std::string method, std::optional<std::string> body);
 
     // The "WWW-Authenticate" header of the HEAD probe, or nothing. A reply without success raises
     // std::runtime_error with the reply's "error".

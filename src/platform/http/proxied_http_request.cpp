@@ -5,7 +5,7 @@
 namespace tessaly {
 
 QCoro::Task<ProxiedNativeRequestResult> ProxiedHTTPRequest::requestForJSON(Uri uri, std::string method,
-                                                                           std::optional<boost::json::object> body)
+                                                                           std::optional<std::string> body)
 {
     return NativeProxiedHttpRequest::requestForJSON(std::move(uri), std::move(method), std::move(body));
 }

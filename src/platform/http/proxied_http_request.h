@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include <boost/json/object.hpp>
 #include <qcorotask.h>
 
 #include "core/uri.h"
@@ -15,8 +14,9 @@ namespace tessaly {
 // another would be chosen.
 class ProxiedHTTPRequest {
 public:
+    // `body`: compact JSON text, none for GET.
     static QCoro::Task<ProxiedNativeRequestResult> requestForJSON(
-        Uri uri, std::string method, std::optional<boost::json::object> body);
+        Uri uri, std::string method, std::optional<std::string> body);
     static QCoro::Task<std::optional<std::string>> requestForWWWAuthenticateHeader(Uri uri);
 };
 

@@ -8,6 +8,7 @@
 
 #include "core/error_reporter_interface.h"
 #include "core/exception_text.h"
+#include "core/json_write.h"
 #include "model/exceptions/server_exceptions.h"
 #include "platform/errors/sentry_native_http_client.h"
 #include "platform/http/proxied_http_request.h"
@@ -27,7 +28,7 @@ void writeLocalLine(const std::string& line)
     }
 }
 
-QCoro::Task<TessalyApiResponse> exchange(Uri uri, std::string method, std::optional<boost::json::object> body,
+QCoro::Task<TessalyApiResponse> exchange(Uri uri, std::string method, std::optional<std::string> body,
                                          std::string reportContext)
 {
     const std::string url = uri.toString();
@@ -57,6 +58,11 @@ QCoro::Task<TessalyApiResponse> exchange(Uri uri, std::string method, std::optio
 }  // namespace
 
 QCoro::Task<TessalyApiResponse> ProxiedRequest::postForJSON(Uri uri, boost::json::object body)
+{
+    return exchange(std::move(uri), "POST", json::serialize(body), "postForJson");
+}
+
+QCoro::Task<TessalyApiResponse> ProxiedRequest::postJsonText(Uri uri, std::string body)
 {
     return exchange(std::move(uri), "POST", std::move(body), "postForJson");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <boost/json/object.hpp>
 #include <qcorotask.h>
 
@@ -18,6 +20,8 @@ public:
     // or a body that begins with "<!DOCTYPE html>", raises ServerInternalErrorException, reported
     // once here ("postForJson" / "getForJSON"). No response raises HttpTransportException.
     static QCoro::Task<TessalyApiResponse> postForJSON(Uri uri, boost::json::object body);
+    // The same with a body already written as compact JSON text.
+    static QCoro::Task<TessalyApiResponse> postJsonText(Uri uri, std::string body);
     static QCoro::Task<TessalyApiResponse> getForJSON(Uri uri);
 
     // Whether an https address asks for HTTP basic authentication (its "WWW-Authenticate" header

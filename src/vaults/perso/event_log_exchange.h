@@ -2,14 +2,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "model/events/tessaly_event.h"
-#include "model/perso/encrypted_event.h"
 #include "model/perso/event_list.h"
 #include "model/perso/perso_vault_events_response.h"
+#include "platform/api/personal/event_upload_text.h"
 #include "platform/crypto/guarded_bytes.h"
 
 namespace tessaly {
@@ -37,16 +39,22 @@ std::vector<std::int64_t> mergeRemoteEvents(EventList& eventList, std::vector<Te
                                             const std::vector<ServerEventResponse>& received, const GuardedBytes& key);
 
 // What goes up: the queue as it stands, by position, and the stored events other devices miss
-// (an index the log does not hold is left out).
+// (an index the log does not hold is left out), sealed on every processor and written into the
+// request's text in order.
 struct EventUpload {
     std::vector<TessalyEvent> sent;
-    std::vector<EncryptedEventQueueItem> queue;
-    std::vector<EncryptedEvent> missing;
+    EventUploadText text;
 
-    bool empty() const noexcept { return queue.empty() && missing.empty(); }
+    bool empty() const noexcept { return text.empty(); }
 };
 EventUpload buildEventUpload(const EventList& eventList, const std::vector<TessalyEvent>& eventQueue,
-                             const std::vector<std::int64_t>& otherDevicesMissingEventIndices, const GuardedBytes& key);
+                             const std::vector<std::int64_t>& otherDevicesMissingEventIndices, const GuardedBytes& key,
+                             EventUploadText text);
+
+// Calls seal(0 .. count - 1) on this thread and on the helpers of parallelFor, a batch at a time,
+// and hands each result to `add` on this thread, in order. Sealing is most of an upload's work.
+void sealInOrder(std::size_t count, const std::function<std::string(std::size_t)>& seal,
+                 const std::function<void(std::size_t, const std::string&)>& add);
 
 // Whether the server gave an index to every sent event and to nothing else.
 bool insertionIsComplete(const InsertedEventIndices& inserted, std::size_t sentCount);

@@ -124,14 +124,13 @@ QCoro::Task<bool> PersoVaultOrchestrator::uploadQueue(PersoVaultMetadata metadat
                                                       const GuardedBytes* key)
 {
     // What goes up now; an event queued while the reply is awaited waits for the next exchange.
-    EventUpload upload =
-        buildEventUpload(content().eventList, content().eventQueue, otherDevicesMissingEventIndices, *key);
+    const auto api = tessalyApi();
+    EventUpload upload = buildEventUpload(
+        content().eventList, content().eventQueue, otherDevicesMissingEventIndices, *key,
+        api->startPersoVaultEventsUpload(metadata.syncID.value_or(""), metadata.syncAuthCode,
+                                         metadata.currentDeviceIndex));
     InsertedEventIndices inserted;
-    if (!upload.empty()) {
-        inserted = co_await tessalyApi()->updatePersoVaultEvents(metadata.syncID.value_or(""), metadata.syncAuthCode,
-                                                                 metadata.currentDeviceIndex, std::move(upload.queue),
-                                                                 std::move(upload.missing));
-    }
+    if (!upload.empty()) inserted = co_await api->updatePersoVaultEvents(std::move(upload.text));
     // Every sent event needs its index, or the queue stays whole for the next exchange.
     if (!insertionIsComplete(inserted, upload.sent.size())) throw IncompleteServerUpdateException();
     applyInsertedIndices(content().eventList, content().eventQueue, upload.sent, inserted);

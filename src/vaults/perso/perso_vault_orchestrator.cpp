@@ -1,6 +1,7 @@
 // The orchestrator's fields, its state rebuild, the data file and locking.
 #include "vaults/perso/perso_vault_orchestrator.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/state_error.h"
@@ -95,6 +96,32 @@ std::vector<TessalyEvent> PersoVaultOrchestrator::_allSharedVaultEvents(
     return sharedVault->allSharedVaultEvents();
 }
 
+namespace {
+
+bool sameEvents(const std::vector<TessalyEvent>& a, const std::vector<TessalyEvent>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const TessalyEvent& x, const TessalyEvent& y) { return x.isSameEvent(y); });
+}
+
+// Whether the state was built from these very events: a build is a function of the events alone,
+// so it would give the same state again.
+bool builtFrom(const PersoBuiltState& built, const RawPersoVaultContent& content,
+               const std::vector<PersoSharedVaultLog>& sharedVaultLogs)
+{
+    if (built.mainLog.size() != content.eventList.size() + content.eventQueue.size()) return false;
+    auto next = built.mainLog.begin();
+    bool same = true;
+    forEachEventInLogOrder(content.eventList, content.eventQueue,
+                           [&](const TessalyEvent& event) { same = same && (next++)->isSameEvent(event); });
+    return same && std::equal(sharedVaultLogs.begin(), sharedVaultLogs.end(), built.sharedVaultLogs.begin(),
+                              built.sharedVaultLogs.end(), [](const PersoSharedVaultLog& a, const PersoSharedVaultLog& b) {
+                                  return a.key == b.key && sameEvents(a.events, b.events);
+                              });
+}
+
+}  // namespace
+
 std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithEvents()
 {
     std::vector<PersoSharedVaultLog> sharedVaultLogs;
@@ -103,11 +130,30 @@ std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithE
             sharedVaultLogs.push_back({key, sharedVault->allSharedVaultEvents()});
         }
     }
+    if (!m_session) {
+        auto state = PersoVaultStateUnlocked::initWithEvents({}, sharedVaultLogs);
+        setValue(state);
+        return state;
+    }
+    std::optional<PersoBuiltState>& built = m_session->builtState;
+    // After an exchange that only numbered the queued events (an import's, say) the log holds the
+    // same events in the same order: the state already published is the one a build would give.
+    // Listeners are told all the same, as after any rebuild.
+    if (built && built->state == value() && builtFrom(*built, m_session->content, sharedVaultLogs)) {
+        notifyListeners();
+        return built->state;
+    }
     // The content's log read in place: a copy of every event costs a pass over all of them.
-    auto state = m_session ? PersoVaultStateUnlocked::initWithEvents(m_session->content.eventList,
-                                                                     m_session->content.eventQueue, sharedVaultLogs)
-                           : PersoVaultStateUnlocked::initWithEvents({}, sharedVaultLogs);
+    auto state = PersoVaultStateUnlocked::initWithEvents(m_session->content.eventList, m_session->content.eventQueue,
+                                                         sharedVaultLogs);
     setValue(state);
+    if (m_session) {
+        std::vector<TessalyEvent> mainLog;
+        mainLog.reserve(m_session->content.eventList.size() + m_session->content.eventQueue.size());
+        forEachEventInLogOrder(m_session->content.eventList, m_session->content.eventQueue,
+                               [&mainLog](const TessalyEvent& event) { mainLog.push_back(event); });
+        m_session->builtState = PersoBuiltState{state, std::move(mainLog), std::move(sharedVaultLogs)};
+    }
     return state;
 }
 

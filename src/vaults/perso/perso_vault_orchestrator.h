@@ -53,6 +53,13 @@ struct PasswordChangeInForce {
     std::exception_ptr backupRenewalFailure;
 };
 
+// A state of an unlocked personal vault and the logs it was built from, event by event.
+struct PersoBuiltState {
+    std::shared_ptr<const PersoVaultStateUnlocked> state;
+    std::vector<TessalyEvent> mainLog;
+    std::vector<PersoSharedVaultLog> sharedVaultLogs;
+};
+
 // The one live object of one personal vault: an observable value of its state (locked or
 // unlocked) that, while unlocked, holds one private session: the decrypted content, the master
 // password, the shared vault orchestrators, the trusted-contact cache and the encrypted
@@ -418,6 +425,8 @@ private:
         // The master password in "formatK002" under the newest password backup key: the second
         // line of the data file.
         std::string encryptedMasterPasswordBackup;
+        // The published state and the logs it was built from.
+        std::optional<PersoBuiltState> builtState;
         PersoSharedVaultMap sharedVaults;
         std::vector<TrustedContactCache> trustedContacts;
         // How many internet accounts use each password. The keys are the passwords of the state

@@ -68,7 +68,7 @@ QCoro::Task<> ProVaultOrchestrator::uploadNewPassword(std::string newPassword)
     const std::optional<std::string> basedOn = session().lastUpdatedAt;
     if (!basedOn) throw StateError("The vault has no server stamp to upload against");
     const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
-        json::serializeAsBoost(content().toJson()), newPassword, true);
+        content().toJsonText(), newPassword, true);
     const std::string stamp =
         co_await m_proApi->updateVaultData(encrypted, *basedOn, buildPasswordBackups(newPassword), _stats());
     session().lastUpdatedAt = stamp;

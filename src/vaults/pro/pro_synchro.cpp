@@ -86,9 +86,23 @@ QCoro::Task<RawProVaultContent> ProVaultOrchestrator::decryptContent(std::string
     if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
     // Read on a worker, like the decryption: a vault of 100,000 accounts held this thread for
     // seconds. Named, not built inside the co_await (see runInBackground).
-    // The whole vault in clear: wiped however the reading ends, or if it never runs.
-    auto read = [document = SecretText(std::move(*opened.value))] {
-        return RawProVaultContent::fromJson(json::parseObject(document.text()));
+    // The whole vault in clear: wiped however the reading ends, or if it never runs. Held through
+    // a pointer, as the work is moved on its way to the worker: a SecretText is copied at each move.
+    struct Document {
+        std::string text;
+        Document() = default;
+        Document(const Document&) = delete;
+        Document& operator=(const Document&) = delete;
+        ~Document() { sodiumWipe(text); }
+    };
+    auto document = std::make_unique<Document>();
+    document->text = std::move(*opened.value);
+    auto read = [document = std::shared_ptr<Document>(std::move(document))] {
+        boost::json::object tree = json::parseObject(document->text);
+        // Gone before the lists are built from the tree.
+        sodiumWipe(document->text);
+        std::string().swap(document->text);
+        return RawProVaultContent::fromJson(std::move(tree));
     };
     co_return co_await runInBackground(std::move(read));
 }
@@ -131,8 +145,9 @@ TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<> ProVaultOrchestrator::synchroHeld(ProSynchroOptions options, const SyncLockGuard& guard)
 {
+    if (options.onlyIfNeededAfterOfflineChanges && session().queue.empty()) co_return;
+    co_await restWritesLanded();
     UnlockedSession& held = session();
-    if (options.onlyIfNeededAfterOfflineChanges && held.queue.empty()) co_return;
     // Events a failed run already applied are not applied twice.
     applyQueuedEvents();
     // Only these events are uploaded: those queued while the upload runs wait for the next run.
@@ -176,13 +191,13 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
     if (!basedOn) throw StateError("The vault has no server stamp to upload against");
     session().queue.markUpload(session().content.lastReadJson, uploadWriter(), sentEvents);
     const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
-        json::serializeAsBoost(content().toJson()), m_proApi->masterPassword().value_or(""), true);
+        content().toJsonText(), m_proApi->masterPassword().value_or(""), true);
     const std::string stamp = co_await m_proApi->updateVaultData(encrypted, *basedOn, std::move(passwordBackups), _stats());
     session().lastUpdatedAt = stamp;
     session().queue.forgetFirst(sentEvents);
 
     auto refresh = [this, index, stamp]() -> QCoro::Task<> {
-        const ProDataResponse reply = co_await m_proApi->getVaultData();
+        ProDataResponse reply = co_await m_proApi->getVaultData();
         RawProVaultContent server = co_await decryptContent(reply.encryptedData);
         UnlockedSession& held = session();
         held.allowedOffline = reply.allowedOffline;
@@ -194,7 +209,7 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
         replaceContent(std::move(server), reply.lastUpdatedAt != stamp);
         co_await _reconcileSharedVaultOrchestrators(reply.sharedVaults, sharing);
         co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
-                                                              reply.lastUpdatedAt, reply.encryptedData,
+                                                              reply.lastUpdatedAt, std::move(reply.encryptedData),
                                                               reply.sharedVaults, index);
         session().offlineCopyHoldsEvents = false;
     };
@@ -224,7 +239,7 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
                                                       std::vector<ProPasswordBackup> passwordBackups)
 {
     const std::int64_t index = vaultIndex();
-    const ProDataResponse reply = co_await fetchNewerCopy();
+    ProDataResponse reply = co_await fetchNewerCopy();
     RawProVaultContent server = co_await decryptContent(reply.encryptedData);
     session().allowedOffline = reply.allowedOffline;
     session().allowedToExport = reply.allowedToExport;
@@ -239,7 +254,7 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
     if (sentEvents == 0 && !localHoldsWhatServerLacks(server, local) && passwordBackups.empty()) {
         session().lastUpdatedAt = reply.lastUpdatedAt;
         co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
-                                                              reply.lastUpdatedAt, reply.encryptedData,
+                                                              reply.lastUpdatedAt, std::move(reply.encryptedData),
                                                               reply.sharedVaults, index);
         // Events queued while the copy came take the numbers after its counter.
         replaceContent(std::move(server), true);
@@ -255,7 +270,7 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
         sentEvents = session().queue.applied;
         session().queue.markUpload(session().content.lastReadJson, uploadWriter(), sentEvents);
         const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
-            json::serializeAsBoost(content().toJson()), m_proApi->masterPassword().value_or(""), true);
+            content().toJsonText(), m_proApi->masterPassword().value_or(""), true);
         const std::string stamp = co_await m_proApi->updateVaultData(encrypted, reply.lastUpdatedAt,
                                                                      std::move(passwordBackups), _stats());
         session().lastUpdatedAt = stamp;
@@ -441,7 +456,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     Attempt<ProDataResponse> fetched = co_await attempt(m_proApi->getVaultData());
     if (fetched.failureAs<RevokedByAdminException>()) ProVaultOfflineCache::removeOfflineCache(index);
     if (fetched.failureAs<ProDeviceRevokedException>()) co_await subStoryDeleteProVaultFromVaultListAndLocalData(index);
-    const ProDataResponse reply = fetched.takeValue();
+    ProDataResponse reply = fetched.takeValue();
     RawProVaultContent opened = co_await decryptContent(reply.encryptedData);
 
     // A real unlock takes back what an earlier session could not send; a reload keeps its queue.
@@ -457,8 +472,8 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
         }
     }
     co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
-                                                          reply.lastUpdatedAt, reply.encryptedData, reply.sharedVaults,
-                                                          index);
+                                                          reply.lastUpdatedAt, std::move(reply.encryptedData),
+                                                          reply.sharedVaults, index);
     co_await applyServerAutolockDelays(reply.defaultAutolockDelay, reply.maxAutolockDelay);
 
     std::vector<std::exception_ptr> problems;
@@ -637,11 +652,15 @@ QCoro::Task<> ProVaultOrchestrator::storeUnsentEvents()
         if (!any) co_return std::nullopt;
         co_return co_await TessalyCryptographyV2::encryptWithPassword(std::move(events), std::move(password), false);
     };
-    ++m_restWritesOnTheirWay;
+    if (m_restWritesOnTheirWay++ == 0) m_restWritesDone = SharedCompletion<>();
     struct OnItsWay {
         std::size_t& count;
-        ~OnItsWay() { --count; }
-    } const onItsWay{m_restWritesOnTheirWay};
+        SharedCompletion<> done;
+        ~OnItsWay()
+        {
+            if (--count == 0) done.complete();
+        }
+    } const onItsWay{m_restWritesOnTheirWay, m_restWritesDone};
     // Hashed while other writes go on: only the writes to the file take turns.
     QCoro::Task<std::optional<std::string>> encrypting =
         encrypt(held.queue.toJson(), *m_proApi->masterPassword(), holdsEvents);
@@ -678,8 +697,22 @@ QCoro::Task<> ProVaultOrchestrator::storeUnsentEventsSoon()
     const auto alive = self();
     // Once what runs now has queued all it queues (an edition's fields, an import): one write.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    // A synchronisation that came first wrote the queue in its place.
+    if (!m_restWriteScheduled) co_return;
     m_restWriteScheduled = false;
     co_await storeUnsentEvents();
+}
+
+QCoro::Task<> ProVaultOrchestrator::restWritesLanded()
+{
+    const auto alive = self();
+    if (m_restWriteScheduled) {
+        m_restWriteScheduled = false;
+        co_await storeUnsentEvents();
+    }
+    if (m_restWritesOnTheirWay == 0) co_return;
+    const SharedCompletion<> landed = m_restWritesDone;
+    co_await landed.wait();
 }
 
 bool ProVaultOrchestrator::keptAtRest(const std::vector<std::string>& ids) const

@@ -10,6 +10,7 @@
 
 #include "core/error_reporter_interface.h"
 #include "platform/async/async_lock.h"
+#include "platform/async/run_in_background.h"
 #include "platform/files/pro_vault_offline_cache_persistor.h"
 #include "state/app/app_visibility.h"
 #include "state/app/sync_state.h"
@@ -55,7 +56,13 @@ QCoro::Task<> writeCopy(std::int64_t vaultIndex, RawProVaultOfflineCacheContent 
     if (!ProVaultOfflineCache::hasHiddenChallenges(content.encryptedDataWithoutChallenge)) {
         throw std::logic_error("An offline copy must not hold the password challenge");
     }
-    co_await ProVaultOfflineCachePersistor::write(vaultIndex, content.toJsonString());
+    // Written on a worker: the copy holds the whole vault, tens of megabytes after an import.
+    auto writing = [content = std::move(content)]() mutable {
+        const RawProVaultOfflineCacheContent written = std::move(content);
+        return written.toJsonString();
+    };
+    std::string text = co_await runInBackground(std::move(writing));
+    co_await ProVaultOfflineCachePersistor::write(vaultIndex, std::move(text));
 }
 
 std::vector<ProSharedVaultRemoteData>::iterator sameSharedVault(RawProVaultOfflineCacheContent& content,
@@ -102,20 +109,15 @@ QCoro::Task<bool> editAllowedCopy(bool allowedOffline, std::int64_t vaultIndex,
 
 }  // namespace
 
-std::string ProVaultOfflineCache::_hideChallenges(std::string_view encryptedData)
+std::string ProVaultOfflineCache::_hideChallenges(std::string encryptedData)
 {
+    // Masked where it lies: the text is the whole vault, tens of megabytes.
     const std::vector<std::string_view> fields = formatP003Fields(encryptedData);
-    std::string hidden;
-    hidden.reserve(encryptedData.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) hidden += '-';
-        if (i == kChallengeField || i == kTagField) {
-            hidden.append(fields[i].size(), '*');
-        } else {
-            hidden += fields[i];
-        }
+    for (const std::size_t masked : {kChallengeField, kTagField}) {
+        const auto from = static_cast<std::size_t>(fields[masked].data() - encryptedData.data());
+        std::fill_n(encryptedData.begin() + static_cast<std::ptrdiff_t>(from), fields[masked].size(), '*');
     }
-    return hidden;
+    return encryptedData;
 }
 
 bool ProVaultOfflineCache::hasHiddenChallenges(std::string_view encryptedData)
@@ -144,7 +146,7 @@ QCoro::Task<> ProVaultOfflineCache::updateFullOfflineCache(bool allowedOffline, 
         co_return;
     }
     // A whole new copy: no unsent events.
-    RawProVaultOfflineCacheContent content{_hideChallenges(encryptedData), std::move(sharedVaults),
+    RawProVaultOfflineCacheContent content{_hideChallenges(std::move(encryptedData)), std::move(sharedVaults),
                                            std::move(lastUpdatedAt), allowedToExport, std::nullopt};
     const AsyncLock::Guard writing = co_await copyLock(vaultIndex).acquire();
     co_await writeCopy(vaultIndex, std::move(content));
@@ -166,8 +168,9 @@ QCoro::Task<bool> ProVaultOfflineCache::updateUnsentEvents(bool allowedOffline,
                                                            std::int64_t vaultIndex)
 {
     errorReporter().addLog("updateUnsentEvents");
+    // Moved in: after an import the events are tens of megabytes, and the edit runs once.
     const std::function<void(RawProVaultOfflineCacheContent&)> edit = [&](RawProVaultOfflineCacheContent& content) {
-        content.encryptedUnsentEvents = encryptedUnsentEvents;
+        content.encryptedUnsentEvents = std::move(encryptedUnsentEvents);
     };
     co_return co_await editAllowedCopy(allowedOffline, vaultIndex, edit);
 }

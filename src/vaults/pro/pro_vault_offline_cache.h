@@ -48,7 +48,7 @@ public:
     // The formatP003 text with every character of its password challenge (field 5) and its tag
     // (field 6) replaced by "*"; it still decrypts with the master password. A text of fewer than
     // seven "-" fields raises std::invalid_argument.
-    static std::string _hideChallenges(std::string_view encryptedData);
+    static std::string _hideChallenges(std::string encryptedData);
     // Whether both fields are masked.
     static bool hasHiddenChallenges(std::string_view encryptedData);
 };

@@ -3,6 +3,7 @@
 #include "vaults/pro/pro_vault_orchestrator.h"
 
 #include <algorithm>
+#include <span>
 
 
 #include "core/json_write.h"
@@ -126,6 +127,7 @@ void ProVaultOrchestrator::replaceContent(RawProVaultContent server, bool renumb
 void ProVaultOrchestrator::applyQueuedEvents()
 {
     UnlockedSession& held = session();
+    held.content.reserveForCreations(std::span(held.queue.events()).subspan(held.queue.applied));
     RawProVaultContent::EventRun run(held.content);
     while (held.queue.applied < held.queue.size()) {
         run.apply(held.queue.events()[held.queue.applied]);
@@ -237,7 +239,7 @@ QCoro::Task<> ProVaultOrchestrator::setupVirginData(DeviceChallenge challenge, s
     if (!backupKeys) throw StateError("The device password backup key pair is missing");
     openSession(RawProVaultContent::empty(m_description.deviceId(), backupKeys->publicKey, sharing, signing));
     const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
-        json::serializeAsBoost(content().toJson()), masterPassword, true);
+        content().toJsonText(), masterPassword, true);
     const std::optional<Base64KeyPair> deviceKeys = co_await ProDeviceAuthenticationKeyPairPersistor::get(index);
     if (!deviceKeys) throw StateError("The device authentication key pair is missing");
     const std::string signedChallenge =

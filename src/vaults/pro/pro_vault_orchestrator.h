@@ -26,6 +26,7 @@
 #include "model/views/credential_element_state.h"
 #include "platform/api/pro/tessaly_pro_api.h"
 #include "platform/async/async_lock.h"
+#include "platform/async/shared_completion.h"
 #include "state/app/sync_lock.h"
 #include "state/vaults/pro_vault_orchestrator_interface.h"
 #include "vaults/autolock/autolocked_vault.h"
@@ -368,6 +369,9 @@ private:
     // already started for them.
     void keepUnsentEventsSoon();
     QCoro::Task<> storeUnsentEventsSoon();
+    // Lands the write the queue waits for, and every write on its way, before an upload starts:
+    // the queue's encrypted copy and the vault's are not held at once.
+    QCoro::Task<> restWritesLanded();
     // Whether the offline copy holds every event still queued of `ids`.
     bool keptAtRest(const std::vector<std::string>& ids) const;
     // A synchronisation of the vault after a change made in its own queue, with `withSharedVaults`
@@ -413,6 +417,8 @@ private:
     std::uint64_t m_restSnapshots = 0;
     std::uint64_t m_restLanded = 0;
     std::size_t m_restWritesOnTheirWay = 0;
+    // Completed when the writes on their way have all landed; a new one for the next of them.
+    SharedCompletion<> m_restWritesDone;
     // A write is started and has not taken the queue yet.
     bool m_restWriteScheduled = false;
 };

@@ -117,14 +117,32 @@ std::int64_t UnsentEvents::highestCreatedIndex() const
 
 std::string UnsentEvents::toJson() const
 {
-    boost::json::array items;
-    items.reserve(m_events.size());
-    for (std::size_t i = 0; i < m_events.size(); ++i) {
-        boost::json::object item = m_events[i].toJsonSafe();
-        item[kIdKey] = m_ids[i];
-        items.push_back(std::move(item));
-    }
-    return json::serializeAsBoost(items);
+    // Each event is written into a scratch text, its identity then added before its closing
+    // brace: counted once, written once into a text of its size, without a tree of the queue.
+    json::TextWriter event(1024, json::TextWriter::Numbers::boost);
+    const auto writeEvent = [&](std::size_t i) {
+        event.clear();
+        m_events[i].writeJsonSafe(event);
+        const std::string_view text = event.text();
+        return text.substr(0, text.size() - 1);
+    };
+    const auto writeItem = [&](auto& out, std::size_t i) {
+        if (i > 0) out += ',';
+        const std::string_view opened = writeEvent(i);
+        out += opened;
+        if (opened.size() > 1) out += ',';
+        out.string(kIdKey);
+        out += ':';
+        out.string(m_ids[i]);
+        out += '}';
+    };
+    json::TextSize size;
+    for (std::size_t i = 0; i < m_events.size(); ++i) writeItem(size, i);
+    json::TextWriter out(size.size() + 2);
+    out += '[';
+    for (std::size_t i = 0; i < m_events.size(); ++i) writeItem(out, i);
+    out += ']';
+    return std::move(out).take();
 }
 
 UnsentEvents UnsentEvents::fromJson(std::string_view text)

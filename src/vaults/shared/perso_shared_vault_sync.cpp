@@ -68,12 +68,10 @@ QCoro::Task<> PersoSharedVaultOrchestrator::exchangeLog()
 
     // What goes up now; an event queued while the reply is awaited stays for the next exchange.
     EventUpload upload =
-        buildEventUpload(m_content.eventList, m_content.eventQueue, response.otherDevicesMissingEventIndices, key);
+        buildEventUpload(m_content.eventList, m_content.eventQueue, response.otherDevicesMissingEventIndices, key,
+                         api->startSharedVaultEventsUpload(r.syncID, r.syncAuthCode, r.currentDeviceIndex, r.serverId));
     InsertedEventIndices inserted;
-    if (!upload.empty()) {
-        inserted = co_await api->updateSharedVaultEvents(r.syncID, r.syncAuthCode, r.currentDeviceIndex, r.serverId,
-                                                         std::move(upload.queue), std::move(upload.missing));
-    }
+    if (!upload.empty()) inserted = co_await api->updateSharedVaultEvents(std::move(upload.text));
     if (!insertionIsComplete(inserted, upload.sent.size())) throw IncompleteServerUpdateException();
     applyInsertedIndices(m_content.eventList, m_content.eventQueue, upload.sent, inserted);
     co_await _persistSharedVault();

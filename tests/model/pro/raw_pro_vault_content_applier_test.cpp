@@ -401,5 +401,39 @@ TEST(ProVaultApplier, ReplayedPlacementFollowsItsRemappedFolder)
     EXPECT_EQ(content.sharedVaultParentMap, (OrderedTextMap{{"12", "9"}}));
 }
 
+// An import queues as many creations as rows: with room made for them first, the lists are
+// filled without moving, where growing by doubling held the old and the new list at once.
+TEST(RawProVaultContentApplier, RoomMadeForTheCreationsOfARunIsAllTheyTake)
+{
+    testing::ScopedRecordingReporter reporter;
+    RawProVaultContent content = populatedVault();
+    std::vector<TessalyEvent> events;
+    for (int i = 100; i < 3100; ++i) {
+        events.push_back(createAccount(std::to_string(i)));
+        if (i % 3 == 0) events.push_back(createCode(std::to_string(i + 100'000)));
+        if (i % 100 == 0) events.push_back(createFolder(std::to_string(i + 200'000)));
+    }
+    const std::size_t accounts = content.internetAccountList.size() + 3000;
+    const std::size_t history = content.passwordHistory.size() + 3000;
+    const std::size_t codes = content.secureCodeList.size() + 1000;
+    const std::size_t folders = content.folderList.size() + 30;
+    content.reserveForCreations(events);
+    {
+        RawProVaultContent::EventRun run(content);
+        for (const TessalyEvent& e : events) run.apply(e);
+    }
+    EXPECT_EQ(content.internetAccountList.size(), accounts);
+    EXPECT_EQ(content.internetAccountList.capacity(), accounts);
+    EXPECT_EQ(content.passwordHistory.capacity(), history);
+    EXPECT_EQ(content.secureCodeList.capacity(), codes);
+    EXPECT_EQ(content.folderList.capacity(), folders);
+
+    // One creation after another still grows the list as push_back does, not by one each time.
+    const std::size_t before = content.internetAccountList.capacity();
+    const TessalyEvent one[] = {createAccount("9999999")};
+    content.reserveForCreations(one);
+    EXPECT_EQ(content.internetAccountList.capacity(), 2 * before);
+}
+
 }  // namespace
 }  // namespace tessaly

@@ -7,6 +7,7 @@
 #include "core/json_read.h"
 #include "core/json_write.h"
 #include "model/pro/raw_pro_vault_content.h"
+#include "support/allocation_count.h"
 
 namespace tessaly {
 namespace {
@@ -275,6 +276,77 @@ TEST(RawProVaultContent, WrittenDocumentReadsBackEqual)
     // The trashed folder "9" lifts the counter.
     content.lastElementIndex = 9;
     EXPECT_EQ(again, content);
+}
+
+// A content with one element of each kind, as WrittenDocumentReadsBackEqual builds it.
+RawProVaultContent contentOfEveryKind()
+{
+    RawProVaultContent content = RawProVaultContent::empty("device-1", "bpk", {"sp", "ss"}, {"gp", "gs"});
+    content.folderList.push_back({content.nextElementID(), "F \"quoted\"", "0_0", false});
+    content.internetAccountList.push_back({content.nextElementID(), "1", "Mail\n", {"https://mail.example", ""}, "me",
+                                           "pw\x01", std::nullopt, TotpUrlDescriptor::fromSecret("JBSWY3DP")});
+    content.secureCodeList.push_back({content.nextElementID(), "0_0", "Code", "1234", "n"});
+    content.passwordHistory.push_back({"2", "pw", DateTime::local(2024, 5, 6, 7, 8, 9, 10, 11)});
+    content.trashedFolderList.push_back({"9", "Gone", "0_0", DateTime::utc(2024, 1, 2), false});
+    content.shamirTrustedConfigFootprint = "fp";
+    content.sharedVaultParentMap = OrderedTextMap{{"12", "1"}};
+    return content;
+}
+
+// The upload's text is written without a tree: byte for byte the tree's text as boost writes it,
+// the keys read keeping their places and unknown keys (their numbers in boost's forms) kept.
+TEST(RawProVaultContent, TextIsTheTreeWrittenByBoost)
+{
+    const RawProVaultContent built = contentOfEveryKind();
+    RawProVaultContent read = RawProVaultContent::fromJson(json::parseObject(
+        R"({"future":{"ratio":60.0,"small":1e-7,"big":18446744073709551615,"list":[0.5,-3,true,null]},)"
+        R"("lastElementIndex":4,"sharingKeyPair":{"public":"sp","private":"ss"},"creditCardList":[],)"
+        R"("ibanList":[],"folderList":[],"secureCodeList":[],"internetAccountList":[],)"
+        R"("devicePasswordBackupPublicKeyList":[],"connectorAccountList":[],"passwordHistory":[],"later":"é"})"));
+    read.internetAccountList = built.internetAccountList;
+    read.lastReadJson["lastUploadedEvents"] = boost::json::object{{"device-1", "event-9"}};
+    for (const RawProVaultContent* content : {&built, static_cast<const RawProVaultContent*>(&read)}) {
+        EXPECT_EQ(content->toJsonText(), json::serializeAsBoost(content->toJson()));
+    }
+    EXPECT_NE(read.toJsonText().find(R"({"future":{"ratio":6E1,)"), std::string::npos) << read.toJsonText();
+}
+
+// A vault of tens of thousands of accounts: its text is the one large block the writing holds.
+TEST(RawProVaultContent, TextOfALargeVaultIsWrittenInOneBlockOfItsSize)
+{
+    RawProVaultContent content = contentOfEveryKind();
+    const InternetAccountDTO account = content.internetAccountList.front();
+    for (int i = 0; i < 20'000; ++i) {
+        content.internetAccountList.push_back(account);
+        content.internetAccountList.back().id = content.nextElementID();
+        content.passwordHistory.push_back({content.internetAccountList.back().id, "pw", DateTime::utc(2024, 1, 2)});
+    }
+    const testing::AllocationCount count;
+    const std::string text = content.toJsonText();
+    EXPECT_LT(count.peakBytes(), text.size() + 64 * 1024) << "the text is " << text.size() << " bytes";
+}
+
+// The document of a vault read from the server: its tree becomes the content's last read document
+// and its lists are repaired where they lie, neither copied.
+TEST(RawProVaultContent, ReadingALargeDocumentCopiesNeitherItsTreeNorItsLists)
+{
+    std::string accounts = "[";
+    for (int i = 1; i <= 20'000; ++i) {
+        accounts += (i > 1 ? R"(,{"id":")" : R"({"id":")") + std::to_string(i) +
+                    R"(","parentID":"0_0","name":"n","urls":["u"],"login":"l","password":"p","note":null,"totpV2":null})";
+    }
+    boost::json::object read = withReplaced(document("", "20000"), "internetAccountList", accounts + "]");
+    std::size_t treeBytes = 0;
+    {
+        const testing::AllocationCount count;
+        const boost::json::object copy = read;
+        treeBytes = count.bytes();
+    }
+    const testing::AllocationCount count;
+    const RawProVaultContent content = RawProVaultContent::fromJson(std::move(read));
+    EXPECT_EQ(content.internetAccountList.size(), 20'000u);
+    EXPECT_EQ(content.lastReadJson.at("internetAccountList").as_array().size(), 20'000u);
+    EXPECT_LT(count.bytes(), treeBytes) << "a copy of the tree takes " << treeBytes << " bytes";
 }
 
 }  // namespace

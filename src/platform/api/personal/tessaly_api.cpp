@@ -16,19 +16,40 @@ TessalyApi::TessalyApi(std::string appVersion, std::string baseUrl)
 {
 }
 
-QCoro::Task<TessalyApiResponse> TessalyApi::post(std::string endpoint, boost::json::object keys,
-                                                 ApiVersion version) const
+namespace {
+
+Uri endpointUri(const std::string& baseUrl, const std::string& endpoint, ApiVersion version)
 {
-    const std::string url = m_baseUrl + (version == ApiVersion::v1 ? "/api/" : "/api2/") + endpoint;
+    const std::string url = baseUrl + (version == ApiVersion::v1 ? "/api/" : "/api2/") + endpoint;
     std::optional<Uri> uri = Uri::parse(url);
     if (!uri) throw std::invalid_argument("Not a personal server URL: " + url);
+    return std::move(*uri);
+}
+
+}  // namespace
+
+boost::json::object TessalyApi::framed(boost::json::object keys) const
+{
     boost::json::object body;
     body.reserve(keys.size() + 1);
     body["appVersion"] = m_appVersion;
     for (auto& entry : keys) {
         body[entry.key()] = std::move(entry.value());
     }
-    return ProxiedRequest::postForJSON(std::move(*uri), std::move(body));
+    return body;
+}
+
+QCoro::Task<TessalyApiResponse> TessalyApi::post(std::string endpoint, boost::json::object keys,
+                                                 ApiVersion version) const
+{
+    Uri uri = endpointUri(m_baseUrl, endpoint, version);
+    return ProxiedRequest::postForJSON(std::move(uri), framed(std::move(keys)));
+}
+
+QCoro::Task<TessalyApiResponse> TessalyApi::postText(std::string endpoint, std::string body, ApiVersion version) const
+{
+    Uri uri = endpointUri(m_baseUrl, endpoint, version);
+    return ProxiedRequest::postJsonText(std::move(uri), std::move(body));
 }
 
 QCoro::Task<bool> TessalyApi::checkIsPro(std::string proUrl) const

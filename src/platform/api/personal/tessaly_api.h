@@ -18,6 +18,7 @@
 #include "model/server/emergency_message.h"
 #include "model/server/physical_data_transfer.h"
 #include "model/server/tessaly_api_response.h"
+#include "platform/api/personal/event_upload_text.h"
 #include "model/vault_list/install_type.h"
 
 namespace tessaly {
@@ -77,6 +78,8 @@ public:
     // frame's value and stays first.
     QCoro::Task<TessalyApiResponse> post(std::string endpoint, boost::json::object keys,
                                          ApiVersion version) const;
+    // The same with a body already written as compact JSON text, frame included.
+    QCoro::Task<TessalyApiResponse> postText(std::string endpoint, std::string body, ApiVersion version) const;
 
     // --- App-wide endpoints ---
 
@@ -111,6 +114,11 @@ public:
     QCoro::Task<InsertedEventIdsMap> updatePersoVaultEvents(
         std::string vaultSyncId, std::string syncAuthCode, std::int64_t deviceIndex,
         std::vector<EncryptedEventQueueItem> queue, std::vector<EncryptedEvent> missingEvents) const;
+    // The same written as the events are sealed: the upload to fill, then to send. An upload
+    // started for another endpoint raises std::logic_error.
+    EventUploadText startPersoVaultEventsUpload(const std::string& vaultSyncId, const std::string& syncAuthCode,
+                                                std::int64_t deviceIndex) const;
+    QCoro::Task<InsertedEventIdsMap> updatePersoVaultEvents(EventUploadText upload) const;
     // "update-device-sync-status": an empty body is success.
     QCoro::Task<> updateDeviceSyncStatus(std::string vaultSyncId, std::string syncAuthCode,
                                          std::int64_t deviceIndex, std::int64_t lastEventIndex,
@@ -154,6 +162,10 @@ public:
         std::string vaultId, std::string vaultAuthCode, std::int64_t deviceIndex,
         std::string sharedVaultId, std::vector<EncryptedEventQueueItem> queue,
         std::vector<EncryptedEvent> missingEvents) const;
+    // The same written as the events are sealed, as for the personal vault.
+    EventUploadText startSharedVaultEventsUpload(const std::string& vaultId, const std::string& vaultAuthCode,
+                                                 std::int64_t deviceIndex, const std::string& sharedVaultId) const;
+    QCoro::Task<InsertedEventIdsMap> updateSharedVaultEvents(EventUploadText upload) const;
     // "update-shared-vault-device-sync-status"; also shared_vault_access_revoked.
     QCoro::Task<> updateSharedVaultDeviceSyncStatus(std::string vaultId, std::string vaultAuthCode,
                                                     std::string sharedVaultId,
@@ -240,6 +252,10 @@ public:
                                                                       std::string syncCode) const;
 
 private:
+    // {"appVersion": <version>, then `keys` in order}; an "appVersion" among them replaces the
+    // version and stays first.
+    boost::json::object framed(boost::json::object keys) const;
+
     std::string m_appVersion;
     std::string m_baseUrl;
 };

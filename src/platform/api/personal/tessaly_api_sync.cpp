@@ -1,6 +1,8 @@
 // The vault synchronisation and personal shared vault endpoints of the personal server client.
 
 #include <charconv>
+#include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "core/format_exception.h"
@@ -35,6 +37,23 @@ TessalyApi::InsertedEventIdsMap readInsertedEventIdsMap(const boost::json::objec
         inserted[parseTemporaryId(key)] = index;
     }
     return inserted;
+}
+
+constexpr const char* kUpdatePersoVaultEvents = "update-perso-vault-events";
+constexpr const char* kUpdateSharedVaultEvents = "update-shared-vault-events";
+
+void addAll(EventUploadText& upload, const std::vector<EncryptedEventQueueItem>& queue,
+            const std::vector<EncryptedEvent>& missingEvents)
+{
+    for (const EncryptedEventQueueItem& item : queue) upload.addQueued(item.tempId, item.encryptedData);
+    for (const EncryptedEvent& event : missingEvents) upload.addMissing(event.eventIndex, event.encryptedData);
+}
+
+void requireEndpoint(const EventUploadText& upload, std::string_view endpoint)
+{
+    if (upload.endpoint() != endpoint) {
+        throw std::logic_error("An upload for " + upload.endpoint() + " sent to " + std::string(endpoint));
+    }
 }
 
 }  // namespace
@@ -75,13 +94,24 @@ QCoro::Task<TessalyApi::InsertedEventIdsMap> TessalyApi::updatePersoVaultEvents(
     std::string vaultSyncId, std::string syncAuthCode, std::int64_t deviceIndex,
     std::vector<EncryptedEventQueueItem> queue, std::vector<EncryptedEvent> missingEvents) const
 {
-    auto request = post("update-perso-vault-events",
-                        {{"vaultSyncId", vaultSyncId},
-                         {"syncAuthCode", syncAuthCode},
-                         {"deviceIndex", deviceIndex},
-                         {"encryptedEventsQueue", json::toValue(queue)},
-                         {"encryptedMissingEvents", json::toValue(missingEvents)}},
-                        ApiVersion::v2);
+    EventUploadText upload = startPersoVaultEventsUpload(vaultSyncId, syncAuthCode, deviceIndex);
+    addAll(upload, queue, missingEvents);
+    return updatePersoVaultEvents(std::move(upload));
+}
+
+EventUploadText TessalyApi::startPersoVaultEventsUpload(const std::string& vaultSyncId,
+                                                        const std::string& syncAuthCode,
+                                                        std::int64_t deviceIndex) const
+{
+    return EventUploadText(
+        kUpdatePersoVaultEvents,
+        framed({{"vaultSyncId", vaultSyncId}, {"syncAuthCode", syncAuthCode}, {"deviceIndex", deviceIndex}}));
+}
+
+QCoro::Task<TessalyApi::InsertedEventIdsMap> TessalyApi::updatePersoVaultEvents(EventUploadText upload) const
+{
+    requireEndpoint(upload, kUpdatePersoVaultEvents);
+    auto request = postText(upload.endpoint(), std::move(upload).take(), ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
     co_return readInsertedEventIdsMap(readBody(response, {Refusal::deprecatedApp, Refusal::deviceRevoked}));
 }
@@ -207,14 +237,25 @@ QCoro::Task<TessalyApi::InsertedEventIdsMap> TessalyApi::updateSharedVaultEvents
     std::string vaultId, std::string vaultAuthCode, std::int64_t deviceIndex, std::string sharedVaultId,
     std::vector<EncryptedEventQueueItem> queue, std::vector<EncryptedEvent> missingEvents) const
 {
-    auto request = post("update-shared-vault-events",
-                        {{"vaultId", vaultId},
-                         {"vaultAuthCode", vaultAuthCode},
-                         {"deviceIndex", deviceIndex},
-                         {"sharedVaultId", sharedVaultId},
-                         {"encryptedEventsQueue", json::toValue(queue)},
-                         {"encryptedMissingEvents", json::toValue(missingEvents)}},
-                        ApiVersion::v2);
+    EventUploadText upload = startSharedVaultEventsUpload(vaultId, vaultAuthCode, deviceIndex, sharedVaultId);
+    addAll(upload, queue, missingEvents);
+    return updateSharedVaultEvents(std::move(upload));
+}
+
+EventUploadText TessalyApi::startSharedVaultEventsUpload(const std::string& vaultId, const std::string& vaultAuthCode,
+                                                         std::int64_t deviceIndex,
+                                                         const std::string& sharedVaultId) const
+{
+    return EventUploadText(kUpdateSharedVaultEvents, framed({{"vaultId", vaultId},
+                                                             {"vaultAuthCode", vaultAuthCode},
+                                                             {"deviceIndex", deviceIndex},
+                                                             {"sharedVaultId", sharedVaultId}}));
+}
+
+QCoro::Task<TessalyApi::InsertedEventIdsMap> TessalyApi::updateSharedVaultEvents(EventUploadText upload) const
+{
+    requireEndpoint(upload, kUpdateSharedVaultEvents);
+    auto request = postText(upload.endpoint(), std::move(upload).take(), ApiVersion::v2);
     const TessalyApiResponse response = co_await request;
     co_return readInsertedEventIdsMap(
         readBody(response, {Refusal::deprecatedApp, Refusal::deviceRevoked, Refusal::sharedVaultAccessRevoked}));
