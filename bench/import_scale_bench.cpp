@@ -83,6 +83,13 @@
 //   Professional, 100,000 rows: heap peak 752 -> 677 MiB, but the resident peak stays 0.93-1.06 GiB
 //   either way (the freed blocks stay with the threads' malloc arenas); 200,000 rows (load 17-20):
 //   1.93 -> 1.90 GiB, 45.8 -> 44.2 s. Wall times moved by seconds with the load in both directions.
+// - All of it together, with the local servers storing an upload in one batch and sending large
+//   replies in pieces (machine idle, load 0.4, one run each), 200,000 rows: personal 9.6 s
+//   (interface thread 4.6 s, app 13.3 s), peak 652 MiB (23 times the file); professional 17.0 s
+//   (interface thread 7.0 s, app 18.8 s), peak 872 MiB (31 times). Before this round, same load:
+//   10.8 s, 994 MiB; 17.1 s, 1.90 GiB. What remains of the peak is mostly what the imported vault
+//   holds (events, state, list rows, ratings; the professional content's lists and its read
+//   document), each already two to three times the file.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
