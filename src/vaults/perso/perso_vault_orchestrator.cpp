@@ -124,16 +124,14 @@ bool builtFrom(const PersoBuiltState& built, const RawPersoVaultContent& content
 
 std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithEvents()
 {
-    std::vector<PersoSharedVaultLog> sharedVaultLogs;
-    if (m_session) {
-        for (const auto& [key, sharedVault] : m_session->sharedVaults) {
-            sharedVaultLogs.push_back({key, sharedVault->allSharedVaultEvents()});
-        }
-    }
     if (!m_session) {
-        auto state = PersoVaultStateUnlocked::initWithEvents({}, sharedVaultLogs);
+        auto state = PersoVaultStateUnlocked::initWithEvents(std::vector<TessalyEvent>{});
         setValue(state);
         return state;
+    }
+    std::vector<PersoSharedVaultLog> sharedVaultLogs;
+    for (const auto& [key, sharedVault] : m_session->sharedVaults) {
+        sharedVaultLogs.push_back({key, sharedVault->allSharedVaultEvents()});
     }
     std::optional<PersoBuiltState>& built = m_session->builtState;
     // After an exchange that only numbered the queued events (an import's, say) the log holds the
@@ -147,13 +145,11 @@ std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithE
     auto state = PersoVaultStateUnlocked::initWithEvents(m_session->content.eventList, m_session->content.eventQueue,
                                                          sharedVaultLogs);
     setValue(state);
-    if (m_session) {
-        std::vector<TessalyEvent> mainLog;
-        mainLog.reserve(m_session->content.eventList.size() + m_session->content.eventQueue.size());
-        forEachEventInLogOrder(m_session->content.eventList, m_session->content.eventQueue,
-                               [&mainLog](const TessalyEvent& event) { mainLog.push_back(event); });
-        m_session->builtState = PersoBuiltState{state, std::move(mainLog), std::move(sharedVaultLogs)};
-    }
+    std::vector<TessalyEvent> mainLog;
+    mainLog.reserve(m_session->content.eventList.size() + m_session->content.eventQueue.size());
+    forEachEventInLogOrder(m_session->content.eventList, m_session->content.eventQueue,
+                           [&mainLog](const TessalyEvent& event) { mainLog.push_back(event); });
+    m_session->builtState = PersoBuiltState{state, std::move(mainLog), std::move(sharedVaultLogs)};
     return state;
 }
 
