@@ -377,6 +377,7 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--child") {
         // As the app starts.
+        tessaly::restartWithHugePagesForBigBlocks(argv);
         tessaly::adviseHeapInHugePages();
         return child(argc, argv, std::atoll(argv[2]));
     }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QApplication>
 
 #include "app/shell/app_bootstrap.h"
@@ -37,7 +39,11 @@ QCoro::Task<> bootstrap(tessaly::MainWindow* window)
 
 int main(int argc, char* argv[])
 {
-    // First of all: the link may carry secrets, which the command line shows to every local user.
+    // A link may carry secrets, which the command line shows to every local user: a launch with
+    // one is not started again, which would show it that much longer.
+    if (std::none_of(argv + 1, argv + argc, [](const char* argument) { return tessaly::isLaunchLink(argument); })) {
+        tessaly::restartWithHugePagesForBigBlocks(argv);
+    }
     const std::string launchLink = tessaly::takeLaunchLink(argc, argv);
     tessaly::adviseHeapInHugePages();
     tessaly::GuardedApplication app(argc, argv);

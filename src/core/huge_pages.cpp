@@ -1,6 +1,7 @@
 #include "core/huge_pages.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -8,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include <gnu/libc-version.h>
 #include <malloc.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #if __has_include(<sys/mman.h>)
@@ -27,6 +30,13 @@ constexpr std::size_t kHeapBlock = std::size_t{16} << 20;
 constexpr std::size_t kAdvisedHeap = 16 * kHeapBlock;
 // What glibc adds to each growth of the heap unless told otherwise.
 constexpr std::size_t kDefaultTopPad = std::size_t{128} << 10;
+
+// Set only across the restart: the user's GLIBC_TUNABLES after "=", or "-" where there was none.
+constexpr const char* kRestartMark = "TESSALY_HUGE_PAGES_RESTART";
+constexpr const char* kHugeBlocksTunable = "glibc.malloc.hugetlb=1";
+
+// Whether this process is the restarted one: glibc then already gives huge pages to its heaps.
+bool restartedWithHugePages = false;
 
 // A huge page on x86-64 and most 64-bit ARM systems, and a pause in nanoseconds.
 constexpr std::uintptr_t kPrefaultStep = std::uintptr_t{2} << 20;
@@ -49,13 +59,62 @@ bool environmentTunesMalloc()
            named.find("glibc.malloc.top_pad") != std::string_view::npos || std::getenv("MALLOC_TOP_PAD_");
 }
 
+// glibc.malloc.hugetlb came with glibc 2.35; an older glibc ignores it.
+bool glibcKnowsHugeBlocksTunable()
+{
+    int major = 0;
+    int minor = 0;
+    return std::sscanf(::gnu_get_libc_version(), "%d.%d", &major, &minor) == 2 &&
+           (major > 2 || (major == 2 && minor >= 35));
+}
+
+void restoreTunables(const std::string& mark)
+{
+    if (mark.starts_with('=')) {
+        ::setenv("GLIBC_TUNABLES", mark.c_str() + 1, 1);
+    } else {
+        ::unsetenv("GLIBC_TUNABLES");
+    }
+    ::unsetenv(kRestartMark);
+}
+
 }  // namespace
+
+void restartWithHugePagesForBigBlocks(char** argv) noexcept
+{
+    try {
+        if (const char* mark = std::getenv(kRestartMark)) {
+            const char* tunables = std::getenv("GLIBC_TUNABLES");
+            if (tunables && std::string_view(tunables).ends_with(kHugeBlocksTunable)) {
+                restoreTunables(mark);
+                restartedWithHugePages = true;
+                return;
+            }
+            // Not this program's own restart.
+            ::unsetenv(kRestartMark);
+        }
+        // A loader's preloaded library (Valgrind's, heaptrack's) would not follow the exec.
+        if (!kHeapIsGlibcs || ::getauxval(AT_SECURE) != 0 || std::getenv("LD_PRELOAD") || environmentTunesMalloc() ||
+            !hugePagesOnlyWhenAsked() || !glibcKnowsHugeBlocksTunable()) {
+            return;
+        }
+        const char* tunables = std::getenv("GLIBC_TUNABLES");
+        const std::string mark = tunables ? "=" + std::string(tunables) : "-";
+        const std::string restarted =
+            tunables && *tunables ? std::string(tunables) + ":" + kHugeBlocksTunable : kHugeBlocksTunable;
+        ::setenv(kRestartMark, mark.c_str(), 1);
+        ::setenv("GLIBC_TUNABLES", restarted.c_str(), 1);
+        ::execv("/proc/self/exe", argv);
+        restoreTunables(mark);
+    } catch (...) {
+    }
+}
 
 void adviseHeapInHugePages() noexcept
 {
 #ifdef MADV_HUGEPAGE
     try {
-        if (!kHeapIsGlibcs || environmentTunesMalloc() || !hugePagesOnlyWhenAsked()) return;
+        if (!kHeapIsGlibcs || restartedWithHugePages || environmentTunesMalloc() || !hugePagesOnlyWhenAsked()) return;
     } catch (...) {
         return;
     }

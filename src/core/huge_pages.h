@@ -37,9 +37,22 @@ inline constexpr bool kHeapIsGlibcs = true;
 // and kept at least that large, so that the advised range is the one the allocator fills. Changes
 // nothing where the system gives huge pages to all memory or to none, where the environment
 // already decides (GLIBC_TUNABLES naming glibc.malloc.hugetlb or glibc.malloc.top_pad, or
-// MALLOC_TOP_PAD_), or where another allocator serves the heap (a sanitizer's, a memory checker's,
-// one preloaded). To be called first thing in main.
+// MALLOC_TOP_PAD_), where another allocator serves the heap (a sanitizer's, a memory checker's,
+// one preloaded), or where restartWithHugePagesForBigBlocks restarted the program. To be called
+// first thing in main.
 void adviseHeapInHugePages() noexcept;
+
+// Starts this program again, once and in the same process (exec), with glibc's allocator told to
+// ask for huge pages for every block it maps and every heap of its threads (the tunable
+// glibc.malloc.hugetlb=1, read only when a program starts): adviseHeapInHugePages reaches the main
+// heap's first quarter gigabyte only, and a large import's big blocks and worker threads' heaps
+// otherwise take most of its time faulting memory in one small page at a time. The restarted
+// program finds the environment it was first given: the programs it starts inherit that. Returns
+// without restarting where the advice would change nothing or the user decides (as for
+// adviseHeapInHugePages), where the program is a privileged one or runs under a loader's preloaded
+// library (a memory checker, a profiler), where glibc predates the tunable, or where the exec
+// fails. To be called first thing in main, with main's own argv, before any thread starts.
+void restartWithHugePagesForBigBlocks(char** argv) noexcept;
 
 // Faults in, ready to be written, up to `bytes` of the free space at the top of this program's
 // heap: what the allocator hands out next. Nothing there is read or written, so any thread may

@@ -109,6 +109,54 @@ TEST(HugePageHeap, AdvisingTheHeapTouchesAlmostNoMemory)
     EXPECT_LT(faults, 16);
 }
 
+// Started again as the app starts, the probe's worker thread fills a big block of its own mapping in
+// huge pages, which the advice of the main heap alone does not reach; it is the same process (its
+// shell's, which exec'd it), and what it leaves to the programs it starts is its own environment.
+// The user's own choice of huge pages holds.
+TEST(HugePageHeap, BigBlocksLieInHugePagesOnceTheProgramStartedAgainInTheSameProcess)
+{
+    if (hugePageMode() != "madvise" || !tessaly::kHeapIsGlibcs) {
+        GTEST_SKIP() << "huge pages are given to all memory or none here, or a sanitizer serves the heap";
+    }
+    constexpr long kMostOfIt = 32 * 1024;  // of 64 MiB, in KiB
+    const struct {
+        const char* name;
+        std::string environment;
+        std::string tunablesLeft;
+        bool huge;
+    } cases[] = {
+        {"no tunables", "", "(none)", true},
+        {"other tunables", "GLIBC_TUNABLES=glibc.malloc.tcache_count=5", "glibc.malloc.tcache_count=5", true},
+        {"the user's own choice", "GLIBC_TUNABLES=glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string command = "echo shell=$$; exec env -u GLIBC_TUNABLES -u LD_PRELOAD -u TESSALY_HUGE_PAGES_RESTART " +
+                                    c.environment + " " + TESSALY_HUGE_PAGE_HEAP_PROBE + " restart";
+        long shell = -1;
+        long huge = -1;
+        long pid = -2;
+        char tunables[256] = {};
+        char mark[16] = {};
+        if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+            if (std::fscanf(pipe, "shell=%ld\nhuge=%ld\npid=%ld\ntunables=%255s\nmark=%15s", &shell, &huge, &pid,
+                            tunables, mark) != 5) {
+                huge = -1;
+            }
+            ::pclose(pipe);
+        }
+        ASSERT_GE(huge, 0);
+        EXPECT_EQ(pid, shell);
+        EXPECT_EQ(std::string(tunables), c.tunablesLeft);
+        EXPECT_EQ(std::string(mark), "gone");
+        if (c.huge) {
+            EXPECT_GE(huge, kMostOfIt);
+        } else {
+            EXPECT_LT(huge, kMostOfIt);
+        }
+    }
+}
+
 // A prefault goes a huge page at a time, so a thread that maps memory meanwhile (a key's guarded
 // memory, a file's mapping) waits for one page at the most, not for all the prefault makes ready.
 TEST(HugePageHeap, MappingMemoryDoesNotWaitForAWholePrefault)

@@ -4,7 +4,9 @@
 // faults taken while 12 MiB are filled in small blocks, with or without prefaultHeapTop first.
 // Started with "map-beside-prefault", it reports how much of 128 MiB a prefault had made ready
 // when another thread began to map memory, and when that mapping was done; with "advise-faults",
-// the page faults adviseHeapInHugePages takes.
+// the page faults adviseHeapInHugePages takes. Started with "restart", it starts itself again as the
+// app does and reports, from the program that runs then, how much of a 64 MiB block a worker thread
+// filled lies in huge pages, its process, and the environment it was left with.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -107,8 +109,30 @@ int reportMappingBesidePrefault()
     return 0;
 }
 
+// A worker thread's big block: a mapping of its own, outside the heap adviseHeapInHugePages advises.
+int reportRestart(char** argv)
+{
+    tessaly::restartWithHugePagesForBigBlocks(argv);
+    tessaly::adviseHeapInHugePages();
+    constexpr std::size_t kBlock = std::size_t{64} << 20;
+    long huge = -1;
+    std::thread filling([&huge] {
+        char* block = static_cast<char*>(std::malloc(kBlock));
+        std::memset(block, 1, kBlock);
+        asm volatile("" : : "r"(block) : "memory");  // the filling is kept: the block is freed unread
+        huge = hugeKiB();
+        std::free(block);
+    });
+    filling.join();
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    std::cout << "huge=" << huge << "\npid=" << ::getpid() << "\ntunables=" << (tunables ? tunables : "(none)")
+              << "\nmark=" << (std::getenv("TESSALY_HUGE_PAGES_RESTART") ? "set" : "gone") << "\n";
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "restart") return reportRestart(argv);
     if (argc > 1 && std::string(argv[1]) == "map-beside-prefault") return reportMappingBesidePrefault();
     if (argc > 1 && std::string(argv[1]) == "advise-faults") {
         const long before = minorFaults();
