@@ -102,9 +102,15 @@ void restartWithHugePagesForBigBlocks(char** argv) noexcept
         const std::string mark = tunables ? "=" + std::string(tunables) : "-";
         const std::string restarted =
             tunables && *tunables ? std::string(tunables) + ":" + kHugeBlocksTunable : kHugeBlocksTunable;
+        // By its own path rather than /proc/self/exe, which would rename the process "exe" for the
+        // tools that find it by name.
+        std::string program(4096, '\0');
+        const ssize_t length = ::readlink("/proc/self/exe", program.data(), program.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= program.size()) return;
+        program.resize(static_cast<std::size_t>(length));
         ::setenv(kRestartMark, mark.c_str(), 1);
         ::setenv("GLIBC_TUNABLES", restarted.c_str(), 1);
-        ::execv("/proc/self/exe", argv);
+        ::execv(program.c_str(), argv);
         restoreTunables(mark);
     } catch (...) {
     }

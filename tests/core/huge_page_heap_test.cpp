@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -111,8 +112,8 @@ TEST(HugePageHeap, AdvisingTheHeapTouchesAlmostNoMemory)
 
 // Started again as the app starts, the probe's worker thread fills a big block of its own mapping in
 // huge pages, which the advice of the main heap alone does not reach; it is the same process (its
-// shell's, which exec'd it), and what it leaves to the programs it starts is its own environment.
-// The user's own choice of huge pages holds.
+// shell's, which exec'd it) under its own name, and what it leaves to the programs it starts is its
+// own environment. The user's own choice of huge pages holds.
 TEST(HugePageHeap, BigBlocksLieInHugePagesOnceTheProgramStartedAgainInTheSameProcess)
 {
     if (hugePageMode() != "madvise" || !tessaly::kHeapIsGlibcs) {
@@ -136,17 +137,20 @@ TEST(HugePageHeap, BigBlocksLieInHugePagesOnceTheProgramStartedAgainInTheSamePro
         long shell = -1;
         long huge = -1;
         long pid = -2;
+        char name[64] = {};
         char tunables[256] = {};
         char mark[16] = {};
         if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-            if (std::fscanf(pipe, "shell=%ld\nhuge=%ld\npid=%ld\ntunables=%255s\nmark=%15s", &shell, &huge, &pid,
-                            tunables, mark) != 5) {
+            if (std::fscanf(pipe, "shell=%ld\nhuge=%ld\npid=%ld\nname=%63s\ntunables=%255s\nmark=%15s", &shell, &huge,
+                            &pid, name, tunables, mark) != 6) {
                 huge = -1;
             }
             ::pclose(pipe);
         }
         ASSERT_GE(huge, 0);
         EXPECT_EQ(pid, shell);
+        // The system keeps the first 15 bytes of a program's name.
+        EXPECT_EQ(std::string(name), std::filesystem::path(TESSALY_HUGE_PAGE_HEAP_PROBE).filename().string().substr(0, 15));
         EXPECT_EQ(std::string(tunables), c.tunablesLeft);
         EXPECT_EQ(std::string(mark), "gone");
         if (c.huge) {

@@ -6,7 +6,7 @@
 // when another thread began to map memory, and when that mapping was done; with "advise-faults",
 // the page faults adviseHeapInHugePages takes. Started with "restart", it starts itself again as the
 // app does and reports, from the program that runs then, how much of a 64 MiB block a worker thread
-// filled lies in huge pages, its process, and the environment it was left with.
+// filled lies in huge pages, its process and its name, and the environment it was left with.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -125,7 +125,10 @@ int reportRestart(char** argv)
     });
     filling.join();
     const char* tunables = std::getenv("GLIBC_TUNABLES");
-    std::cout << "huge=" << huge << "\npid=" << ::getpid() << "\ntunables=" << (tunables ? tunables : "(none)")
+    std::string name;
+    std::getline(std::ifstream("/proc/self/comm"), name);
+    std::cout << "huge=" << huge << "\npid=" << ::getpid() << "\nname=" << name
+              << "\ntunables=" << (tunables ? tunables : "(none)")
               << "\nmark=" << (std::getenv("TESSALY_HUGE_PAGES_RESTART") ? "set" : "gone") << "\n";
     return 0;
 }
