@@ -7,6 +7,8 @@ import time
 import uuid
 from datetime import datetime, timezone
 
+from . import large_text
+
 
 class Refusal(Exception):
     """Ends a request with {"error": text}; a server's subclass maps its texts to statuses."""
@@ -32,9 +34,10 @@ class Reply:
         self.headers = headers or {}
 
     def body(self):
-        """The body as bytes, or as JSON text in pieces, which are ASCII (json.dumps escapes the rest).
-        A reply carrying a vault runs to tens of megabytes: an object's members are written one by
-        one and sent as they are, never joined into one text nor copied whole into bytes."""
+        """The body as bytes, or as JSON text in pieces, which are ASCII (json.dumps escapes the rest)
+        texts or bytes. A reply carrying a vault runs to tens of megabytes: an object's members are
+        written one by one and sent as they are, never joined into one text nor copied whole into
+        bytes; a member given as `large_text.JsonText` is sent as it is."""
         if self.payload is None:
             return b""
         if isinstance(self.payload, (bytes, bytearray)):
@@ -43,7 +46,8 @@ class Reply:
             return [_json(self.payload)]
         pieces = ["{"]
         for key, value in self.payload.items():
-            pieces += ("," if len(pieces) > 1 else "", _json(key), ":", _json(value))
+            pieces += ("," if len(pieces) > 1 else "", _json(key), ":")
+            pieces += value.pieces if isinstance(value, large_text.JsonText) else (_json(value),)
         pieces.append("}")
         return pieces
 
@@ -66,7 +70,7 @@ class Body:
     @classmethod
     def parse(cls, raw):
         try:
-            return cls(json.loads(raw.decode("utf-8")))
+            return cls(large_text.loads(raw))
         except (UnicodeDecodeError, json.JSONDecodeError):
             raise Refusal("bad_request") from None
 

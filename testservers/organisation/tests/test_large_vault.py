@@ -31,7 +31,7 @@ def with_large_content(text):
 
 def body_bytes(reply):
     body = reply.body()
-    return body if isinstance(body, bytes) else "".join(body).encode("ascii")
+    return body if isinstance(body, bytes) else b"".join(p if isinstance(p, bytes) else p.encode("ascii") for p in body)
 
 
 class InProcessServer:
