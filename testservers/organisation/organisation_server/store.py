@@ -85,9 +85,25 @@ USER_ROW = ("SELECT id, bank_id, email, deactivated, revoked, last_updated_at, v
             " typeof(encrypted_data) != 'null' AS has_data FROM users")
 
 
+HEAD_BYTES = 4096  # the start of a vault text, where its password challenge lies
+
+
 def vault_content(db, user_id):
     """The user's encrypted vault text, or None."""
     return db.execute("SELECT encrypted_data FROM users WHERE id = ?", (user_id,)).fetchone()[0]
+
+
+def vault_head(db, user_id, fields):
+    """The user's vault text up to its `fields`-th "-", read from its first bytes alone; None when
+    they hold fewer."""
+    with db.blobopen("users", "encrypted_data", user_id, readonly=True) as blob:
+        head = blob.read(HEAD_BYTES)
+    end = -1
+    for _ in range(fields):
+        end = head.find(b"-", end + 1)
+        if end == -1:
+            return None
+    return head[:end + 1].decode("utf-8")
 
 
 def vault_content_reply(db, user_id):
