@@ -97,7 +97,7 @@ def _texts_holding_placeholder(value):
 
 
 class JsonText:
-    """A value already written as JSON: ASCII bytes in pieces, sent as they are."""
+    """A value already written as JSON: ASCII texts or bytes in pieces, sent as they are."""
 
     def __init__(self, *pieces):
         self.pieces = pieces
@@ -109,3 +109,8 @@ def stored_text(data):
     if _only(data, 0, len(data), _LITERAL_OUT):
         return JsonText(b'"', data, b'"')
     return data.decode("utf-8")
+
+
+def is_plain(text):
+    """Whether json.dumps writes the text between quotes as it is."""
+    return text.isascii() and not text.encode("ascii").translate(None, _LITERAL_OUT)
