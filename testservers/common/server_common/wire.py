@@ -99,11 +99,16 @@ class Body:
         return [as_integer(item) for item in self.array(key)]
 
     def indexed_items(self, key, index_key):
-        """A list of {index_key: integer, "encryptedData": text} objects."""
+        """A list of {index_key: integer, "encryptedData": text} objects. An import's upload holds
+        hundreds of thousands: each is checked in place, not through a Body of its own."""
         items = []
         for item in self.array(key):
-            part = Body(item)
-            items.append((part.integer(index_key), part.text("encryptedData")))
+            if not isinstance(item, dict):
+                raise Refusal("bad_request")
+            index, data = item.get(index_key), item.get("encryptedData")
+            if not isinstance(index, int) or isinstance(index, bool) or not isinstance(data, str):
+                raise Refusal("bad_request")
+            items.append((index, data))
         return items
 
 
