@@ -81,15 +81,18 @@ class Handler(BaseHTTPRequestHandler):
         # Small pieces gathered into one write: a write each would wait on the client's delayed
         # acknowledgements.
         gathered, size = [], 0
-        for text in body:
-            for start in range(0, len(text), SEND_PIECE):
-                gathered.append(text[start:start + SEND_PIECE])
-                size += len(gathered[-1])
+        for piece in body:
+            if isinstance(piece, bytes):
+                piece = memoryview(piece)
+            for start in range(0, len(piece), SEND_PIECE):
+                part = piece[start:start + SEND_PIECE]
+                gathered.append(part if isinstance(part, memoryview) else part.encode("ascii"))
+                size += len(part)
                 if size >= SEND_PIECE:
-                    self.wfile.write("".join(gathered).encode("ascii"))
+                    self.wfile.write(gathered[0] if len(gathered) == 1 else b"".join(gathered))
                     gathered, size = [], 0
         if gathered:
-            self.wfile.write("".join(gathered).encode("ascii"))
+            self.wfile.write(b"".join(gathered))
 
     def log_request(self, code="-", size="-"):
         self._log(code)

@@ -7,6 +7,8 @@ import time
 import uuid
 from datetime import datetime, timezone
 
+from . import large_text
+
 
 class Refusal(Exception):
     """Ends a request with {"error": text}; a server's subclass maps its texts to statuses."""
@@ -32,9 +34,10 @@ class Reply:
         self.headers = headers or {}
 
     def body(self):
-        """The body as bytes, or as JSON text in pieces, which are ASCII (json.dumps escapes the rest).
-        A reply carrying a vault runs to tens of megabytes: an object's members are written one by
-        one and sent as they are, never joined into one text nor copied whole into bytes."""
+        """The body as bytes, or as JSON text in pieces, which are ASCII (json.dumps escapes the rest)
+        texts or bytes. A reply carrying a vault runs to tens of megabytes: an object's members are
+        written one by one and sent as they are, never joined into one text nor copied whole into
+        bytes; a member given as `large_text.JsonText` is sent as it is."""
         if self.payload is None:
             return b""
         if isinstance(self.payload, (bytes, bytearray)):
@@ -43,7 +46,8 @@ class Reply:
             return [_json(self.payload)]
         pieces = ["{"]
         for key, value in self.payload.items():
-            pieces += ("," if len(pieces) > 1 else "", _json(key), ":", _json(value))
+            pieces += ("," if len(pieces) > 1 else "", _json(key), ":")
+            pieces += value.pieces if isinstance(value, large_text.JsonText) else (_json(value),)
         pieces.append("}")
         return pieces
 
@@ -66,7 +70,7 @@ class Body:
     @classmethod
     def parse(cls, raw):
         try:
-            return cls(json.loads(raw.decode("utf-8")))
+            return cls(large_text.loads(raw))
         except (UnicodeDecodeError, json.JSONDecodeError):
             raise Refusal("bad_request") from None
 
@@ -95,11 +99,16 @@ class Body:
         return [as_integer(item) for item in self.array(key)]
 
     def indexed_items(self, key, index_key):
-        """A list of {index_key: integer, "encryptedData": text} objects."""
+        """A list of {index_key: integer, "encryptedData": text} objects. An import's upload holds
+        hundreds of thousands: each is checked in place, not through a Body of its own."""
         items = []
         for item in self.array(key):
-            part = Body(item)
-            items.append((part.integer(index_key), part.text("encryptedData")))
+            if not isinstance(item, dict):
+                raise Refusal("bad_request")
+            index, data = item.get(index_key), item.get("encryptedData")
+            if not isinstance(index, int) or isinstance(index, bool) or not isinstance(data, str):
+                raise Refusal("bad_request")
+            items.append((index, data))
         return items
 
 

@@ -5,7 +5,7 @@ import secrets
 
 from . import crypto
 from .routes import FULL, endpoint
-from .store import vault_content
+from .store import vault_content, vault_head
 from .wire import Refusal, Reply, digest, iso, matches, ok
 
 AUTHORIZED, PENDING, MAIL_SENT = "AUTHORIZED", "PENDING", "MAIL_SENT"
@@ -132,6 +132,15 @@ def openid_email(request, session):
     return row["email"]
 
 
+def stored_challenge(db, user_id):
+    """The password challenge of the user's vault text, read from the text's head: the rest runs
+    to tens of megabytes."""
+    head = vault_head(db, user_id, 7)
+    if head is None:
+        return crypto.PasswordChallenge(vault_content(db, user_id))
+    return crypto.PasswordChallenge.of_stored(head)
+
+
 # --- authentication --------------------------------------------------------------------------
 
 @endpoint("get-authentication-challenges")
@@ -141,7 +150,7 @@ def get_authentication_challenges(request):
     if not user["has_data"]:
         return Reply(200, {"error": "empty_data", "deviceChallenge": challenge})
     return Reply(200, {"deviceChallenge": challenge,
-                       **crypto.PasswordChallenge(vault_content(request.db, user["id"])).describe(),
+                       **stored_challenge(request.db, user["id"]).describe(),
                        "hasPasswordBackup": device["password_backup"] is not None})
 
 
@@ -158,7 +167,7 @@ def authenticate(request):
         raise Refusal("bad_device_challenge_response")
     if outcome == "expired":
         return Reply(403, {"error": "expired"})
-    if not crypto.PasswordChallenge(vault_content(db, user["id"])).answered_by(request.body.data.get("passwordChallengeResponse")):
+    if not stored_challenge(db, user["id"]).answered_by(request.body.data.get("passwordChallengeResponse")):
         if issued_on != user["last_updated_at"]:
             # The vault was uploaded since the password challenge went out: the answer was to a
             # challenge that no longer stands, which says nothing of the password.

@@ -83,7 +83,17 @@ class PasswordChallenge:
     challenge (field 5) and its expected answer (field 6)."""
 
     def __init__(self, text):
-        fields = _leading_fields(text, 7) if isinstance(text, str) and text.count("-") == P003_FIELDS - 1 else None
+        self._read(_leading_fields(text, 7) if isinstance(text, str) and text.count("-") == P003_FIELDS - 1 else None)
+
+    @classmethod
+    def of_stored(cls, head):
+        """The challenge of a stored vault text from its first seven fields, each followed by its
+        "-": the whole text was checked when it was uploaded."""
+        challenge = cls.__new__(cls)
+        challenge._read(_leading_fields(head, 7))
+        return challenge
+
+    def _read(self, fields):
         if fields is None or fields[0] != "formatP003":
             raise ValueError("not a formatP003 text")
         if not fields[2].isdigit() or not fields[3].isdigit():

@@ -3,6 +3,7 @@
 Sessions, OpenID sessions, validation codes and reset tokens are kept as SHA-256 digests only.
 The mail outbox holds the codes and links as sent: it stands for the users' mailboxes."""
 
+from server_common.large_text import stored_text
 from server_common.store import Store as BaseStore
 
 _SCHEMA = """
@@ -84,9 +85,32 @@ USER_ROW = ("SELECT id, bank_id, email, deactivated, revoked, last_updated_at, v
             " typeof(encrypted_data) != 'null' AS has_data FROM users")
 
 
+HEAD_BYTES = 4096  # the start of a vault text, where its password challenge lies
+
+
 def vault_content(db, user_id):
     """The user's encrypted vault text, or None."""
     return db.execute("SELECT encrypted_data FROM users WHERE id = ?", (user_id,)).fetchone()[0]
+
+
+def vault_head(db, user_id, fields):
+    """The user's vault text up to its `fields`-th "-", read from its first bytes alone; None when
+    they hold fewer."""
+    with db.blobopen("users", "encrypted_data", user_id, readonly=True) as blob:
+        head = blob.read(HEAD_BYTES)
+    end = -1
+    for _ in range(fields):
+        end = head.find(b"-", end + 1)
+        if end == -1:
+            return None
+    return head[:end + 1].decode("utf-8")
+
+
+def vault_content_reply(db, user_id):
+    """The user's encrypted vault text as a reply's member, read as its bytes: Base64 goes out as
+    it is."""
+    data = db.execute("SELECT CAST(encrypted_data AS BLOB) FROM users WHERE id = ?", (user_id,)).fetchone()[0]
+    return None if data is None else stored_text(data)
 
 
 class Store(BaseStore):

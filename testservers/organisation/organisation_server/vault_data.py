@@ -7,7 +7,7 @@ from . import crypto
 from .accounts import caller, check_challenge_response, new_session
 from .routes import FULL, endpoint
 from .settings import BUILT_IN_PROVIDER
-from .store import vault_content
+from .store import vault_content_reply
 from .wire import Refusal, Reply, iso, ok
 
 ACCESS_LEVELS = ("blind", "reader", "editor", "owner")
@@ -70,7 +70,7 @@ def get_vault_data(request):
     user = request.user
     if not user["has_data"]:
         raise Refusal("empty_data")
-    return ok({"encryptedData": vault_content(request.db, user["id"]), "lastUpdatedAt": user["last_updated_at"],
+    return ok({"encryptedData": vault_content_reply(request.db, user["id"]), "lastUpdatedAt": user["last_updated_at"],
                "sharedVaults": [describe_shared_vault(row) for row in shared_vaults_of(request, user["id"])],
                **vault_settings(request.bank),
                "needsPasswordBackup": request.device["password_backup"] is None})

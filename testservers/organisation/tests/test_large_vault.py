@@ -29,9 +29,8 @@ def with_large_content(text):
     return "-".join(fields)
 
 
-def body_bytes(reply):
-    body = reply.body()
-    return body if isinstance(body, bytes) else "".join(body).encode("ascii")
+def body_bytes(body):
+    return body if isinstance(body, bytes) else b"".join(p if isinstance(p, bytes) else p.encode("ascii") for p in body)
 
 
 class InProcessServer:
@@ -49,13 +48,14 @@ class InProcessServer:
         tracemalloc.start()
         try:
             reply = handle(self.context, bank, endpoint, raw, "http://127.0.0.1:1")
+            pieces = reply.body()  # as the frame sends them
             _, self.peak = tracemalloc.get_traced_memory()
         finally:
             tracemalloc.stop()
-        return Response(reply.status, body_bytes(reply))
+        return Response(reply.status, body_bytes(pieces))
 
     def admin(self, name, body=None, method="POST"):
-        return json.loads(body_bytes(admin.control(self.context, method, name, body)))
+        return json.loads(body_bytes(admin.control(self.context, method, name, body).body()))
 
 
 class LargeVaultTest(unittest.TestCase):
@@ -87,6 +87,38 @@ class LargeVaultTest(unittest.TestCase):
         self.assertEqual((challenge["dataFormat"], challenge["cpuCost"]), ("formatP003", int(self.text.split("-")[2])))
         self.assertEqual(self.device.authenticate(PASSWORD).status, 200)
         self.assertEqual(self.device.authenticate("wrong").error, "bad_password")
+
+    def test_the_upload_and_the_download_hold_the_content_once(self):
+        stamp = self.device.call("get-vault-data").payload["lastUpdatedAt"]
+        text = with_large_content(self.text)
+        reply = self.device.call("update-vault-data", newEncryptedData=text, lastUpdatedAt=stamp,
+                                 vaultStats={"nbAccounts": 2}, backups=[])
+        self.assertEqual(reply.status, 200, reply)
+        self.assertLess(self.server.peak, CONTENT_BYTES * 3 // 2)
+        self.assertEqual(self.device.call("get-vault-data").payload["encryptedData"], text)
+        self.assertLess(self.server.peak, CONTENT_BYTES * 3 // 2)
+
+    def test_signing_in_reads_the_password_challenge_alone(self):
+        for name, algorithm in (("usual fields", None), ("fields past the text's head", "argon2id13" + "x" * 6000)):
+            with self.subTest(name):
+                stamp = self.device.call("get-vault-data").payload["lastUpdatedAt"]
+                fields = self.text.split("-")
+                if algorithm is not None:
+                    fields[1] = algorithm
+                text = "-".join(fields)
+                reply = self.device.call("update-vault-data", newEncryptedData=text, lastUpdatedAt=stamp,
+                                         vaultStats={}, backups=[])
+                self.assertEqual(reply.status, 200, reply)
+                challenge = self.device.challenges().payload
+                if algorithm is None:
+                    self.assertLess(self.server.peak, CONTENT_BYTES // 2)
+                self.assertEqual((challenge["derivationAlgorithm"], challenge["passwordDerivationSalt"],
+                                  challenge["passwordChallenge"], challenge["cpuCost"]),
+                                 (fields[1], fields[4], fields[5], int(fields[2])))
+                self.assertEqual(self.device.authenticate("wrong").error, "bad_password")
+                self.assertEqual(self.device.authenticate(PASSWORD).status, 200)
+                if algorithm is None:
+                    self.assertLess(self.server.peak, CONTENT_BYTES // 2)
 
     def test_reading_the_password_challenge_does_not_copy_the_content(self):
         tracemalloc.start()

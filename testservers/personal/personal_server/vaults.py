@@ -2,6 +2,8 @@
 
 import json
 
+from server_common.large_text import JsonText, is_plain
+
 from .routes import endpoint
 from .wire import NO_CONTENT, Refusal, Reply, iso, matches, digest, new_id
 
@@ -97,6 +99,9 @@ def _status(db, log_id, vault_id, device_index):
 
 
 def _events_json(rows):
+    """The events as a reply's member. An import makes hundreds of thousands: when their data are
+    all plain Base64, as the app sends, each is written straight into the text rather than
+    through a dictionary and json.dumps."""
     # The events of one upload share their creation time: each distinct one is written once.
     dates = {}
     events = []
@@ -104,8 +109,12 @@ def _events_json(rows):
         date = dates.get(created_at)
         if date is None:
             date = dates[created_at] = iso(created_at)
-        events.append({"eventIndex": index, "encryptedData": data, "createdAt": date})
-    return events
+        events.append((index, data, date))
+    # Checked a few hundred at a time: a call for each would cost more than the check itself.
+    if not all(is_plain("".join([data for _, data, _ in events[at:at + 512]])) for at in range(0, len(events), 512)):
+        return [{"eventIndex": index, "encryptedData": data, "createdAt": date} for index, data, date in events]
+    return JsonText("[", ",".join([f'{{"eventIndex":{index},"encryptedData":"{data}","createdAt":"{date}"}}'
+                                   for index, data, date in events]), "]")
 
 
 def all_events(db, log_id):

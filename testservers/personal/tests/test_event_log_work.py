@@ -2,6 +2,7 @@
 a whole import (a hundred thousand events), so storing or reading must not cost statements per
 event, nor read rows that are not sent."""
 
+import json
 import tempfile
 import unittest
 import unittest.mock
@@ -9,8 +10,15 @@ import unittest.mock
 import tests.server_process  # noqa: F401 (puts the shared server code on the path)
 from personal_server import vaults
 from personal_server.store import Store
+from server_common.wire import Reply
 
 NOW = 1_700_000_000.0
+
+
+def sent(events):
+    """The events as a reply sends them."""
+    body = Reply(200, {"events": events}).body()
+    return json.loads(b"".join(piece if isinstance(piece, bytes) else piece.encode("ascii") for piece in body))["events"]
 
 
 class CountingConnection:
@@ -131,7 +139,7 @@ class EventLogWorkTest(unittest.TestCase):
                 vaults.append_events(db, NOW, log_id, [], [(3, "e3-again")])
             counting, events = self.counted(lambda db: vaults.events_for_device(db, log_id, log_id, 2, size - 3))
             steps.append(counting.steps)
-            self.assertEqual([(e["eventIndex"], e["encryptedData"]) for e in events],
+            self.assertEqual([(e["eventIndex"], e["encryptedData"]) for e in sent(events)],
                              [(3, "e3-again"), (size - 2, f"e{size - 2}"), (size - 1, f"e{size - 1}")])
         self.assertEqual(steps[0], steps[1])
 
@@ -140,7 +148,7 @@ class EventLogWorkTest(unittest.TestCase):
         for last_index, expected in ((2**70, []), (-2**70, [0, 1]), (2**63 - 1, []), (-1, [0, 1])):
             with self.subTest(last_index=last_index), self.store.transaction() as db:
                 events = vaults.events_for_device(db, log_id, log_id, 1, last_index)
-                self.assertEqual([e["eventIndex"] for e in events], expected)
+                self.assertEqual([e["eventIndex"] for e in sent(events)], expected)
 
     def test_events_of_one_upload_share_one_written_date(self):
         log_id = self.new_log(events=30)
@@ -156,7 +164,7 @@ class EventLogWorkTest(unittest.TestCase):
         with unittest.mock.patch.object(vaults, "iso", iso), self.store.transaction() as db:
             events = vaults.all_events(db, log_id)
         self.assertEqual(sorted(written), [NOW, NOW + 1.5])
-        self.assertEqual([e["createdAt"] for e in events], ["2023-11-14T22:13:20.000Z"] * 30 + ["2023-11-14T22:13:21.500Z"])
+        self.assertEqual([e["createdAt"] for e in sent(events)], ["2023-11-14T22:13:20.000Z"] * 30 + ["2023-11-14T22:13:21.500Z"])
 
 
 if __name__ == "__main__":

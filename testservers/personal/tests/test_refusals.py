@@ -116,6 +116,30 @@ class RequestFrameTest(ServerTestCase):
                     reply = self.server.request("POST", "/api2/get-perso-vault-events", body)
                 self.assertEqual((reply.status, reply.error), (400, "bad_request"))
 
+    def test_malformed_events_are_refused_and_none_is_stored(self):
+        vault = Vault(self.server)
+        good = {"tempId": 0, "encryptedData": "x"}
+        cases = [
+            ("event not an object", ["x"]), ("event as a list", [[0, "x"]]),
+            ("temporary id as text", [{"tempId": "0", "encryptedData": "x"}]),
+            ("temporary id as boolean", [{"tempId": False, "encryptedData": "x"}]),
+            ("temporary id as number", [{"tempId": 0.0, "encryptedData": "x"}]),
+            ("no temporary id", [{"encryptedData": "x"}]),
+            ("data as number", [{"tempId": 0, "encryptedData": 1}]), ("no data", [{"tempId": 0}]),
+            ("data null", [{"tempId": 0, "encryptedData": None}]),
+            ("one bad among good ones", [good, {"tempId": 1, "encryptedData": ["x"]}]),
+        ]
+        for name, queue in cases:
+            for queue_key, missing_key in (("encryptedEventsQueue", "encryptedMissingEvents"),
+                                           ("encryptedMissingEvents", "encryptedEventsQueue")):
+                with self.subTest(name, key=queue_key):
+                    items = queue if queue_key == "encryptedEventsQueue" else [
+                        {("eventIndex" if k == "tempId" else k): v for k, v in item.items()} if isinstance(item, dict)
+                        else item for item in queue]
+                    reply = self.server.post("update-perso-vault-events", vault.sync_keys(**{queue_key: items, missing_key: []}))
+                    self.assertEqual((reply.status, reply.error), (400, "bad_request"))
+        self.assertEqual(vault.events()["events"], [])
+
     def test_endpoints_live_under_the_version_the_app_uses(self):
         cases = [
             ("/api/checkIsPro", 200), ("/api2/checkIsPro", 404),
