@@ -162,6 +162,61 @@ std::string postInParts(const TestHttpServer& server, std::span<const std::uint8
     return answer;
 }
 
+TEST(ProxiedNativeRequest, ReceivedBodiesAreHeldInFewPieces)
+{
+    using namespace winapi;
+    constexpr std::size_t kBody = 8 << 20;
+    QByteArray body(kBody, 'x');
+    for (std::size_t i = 0; i < kBody; ++i) body[static_cast<qsizetype>(i)] = static_cast<char>('a' + i % 26);
+    // With its length announced, and without: then the body ends where the connection closes.
+    TestHttpServer server([&](const ReceivedRequest& r) {
+        if (r.target == "/announced") return TestHttpServer::reply(200, body);
+        return ScriptedResponse{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body};
+    });
+    const struct {
+        const char* path;
+        std::optional<DWORD> announced;
+        std::size_t mostPieces;
+    } cases[] = {{"/announced", kBody, 1}, {"/unannounced", std::nullopt, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        HINTERNET session = WinHttpOpen("test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, {}, {}, 0);
+        HINTERNET connection = WinHttpConnect(session, "127.0.0.1", server.port(), 0);
+        HINTERNET request = WinHttpOpenRequest(connection, "GET", c.path, {}, {}, nullptr, 0);
+        ASSERT_TRUE(WinHttpSendRequest(request, {}, nullptr, 0, 0, 0));
+        ASSERT_TRUE(WinHttpReceiveResponse(request, nullptr));
+
+        DWORD length = 0;
+        DWORD size = sizeof length;
+        const bool answered = WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+                                                  nullptr, &length, &size, nullptr);
+        if (c.announced) {
+            EXPECT_TRUE(answered);
+            EXPECT_EQ(length, *c.announced);
+            EXPECT_EQ(size, sizeof length);
+        } else {
+            EXPECT_FALSE(answered);
+            EXPECT_EQ(GetLastError(), ERROR_WINHTTP_HEADER_NOT_FOUND);
+        }
+
+        QByteArray received;
+        std::size_t pieces = 0;
+        for (DWORD available = 0; WinHttpQueryDataAvailable(request, &available) && available > 0;) {
+            ++pieces;
+            const auto offset = received.size();
+            received.resize(offset + static_cast<qsizetype>(available));
+            DWORD read = 0;
+            ASSERT_TRUE(WinHttpReadData(request, received.data() + offset, available, &read));
+            ASSERT_EQ(read, available);
+        }
+        EXPECT_EQ(received, body);
+        EXPECT_LE(pieces, c.mostPieces);
+        WinHttpCloseHandle(request);
+        WinHttpCloseHandle(connection);
+        WinHttpCloseHandle(session);
+    }
+}
+
 TEST(ProxiedNativeRequest, RequestBodiesAreSentWholeFromWhereTheyLie)
 {
     TestHttpServer server([](const ReceivedRequest& r) { return TestHttpServer::reply(200, r.body); });
