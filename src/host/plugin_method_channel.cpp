@@ -20,22 +20,23 @@ void respond(const TessalyEngineHostApi* api, TessalyMessengerRef messenger,
     api->messenger_unlock(messenger);
 }
 
-// Whether the host's table reaches the entry at `offset`: an older host's ends before it.
-bool hostHas(const TessalyEngineHostApi* api, std::size_t offset, const void* entry)
+// Whether the host's table reaches the entry at `offset`: an older host's ends before it, and
+// what lies past its end is not read.
+bool tableReaches(const TessalyEngineHostApi* api, std::size_t offset)
 {
-    return api->struct_size >= offset + sizeof(void*) && entry != nullptr;
+    return api->struct_size >= offset + sizeof(void*);
 }
 
 bool hasReleaseMessage(const TessalyEngineHostApi* api)
 {
-    return hostHas(api, offsetof(TessalyEngineHostApi, messenger_release_message),
-                   reinterpret_cast<const void*>(api->messenger_release_message));
+    return tableReaches(api, offsetof(TessalyEngineHostApi, messenger_release_message)) &&
+           api->messenger_release_message != nullptr;
 }
 
 bool hasWrittenResponse(const TessalyEngineHostApi* api)
 {
-    return hostHas(api, offsetof(TessalyEngineHostApi, messenger_send_response_written),
-                   reinterpret_cast<const void*>(api->messenger_send_response_written));
+    return tableReaches(api, offsetof(TessalyEngineHostApi, messenger_send_response_written)) &&
+           api->messenger_send_response_written != nullptr;
 }
 
 // Encodes the reply into the host's buffer, then lets its value go: it can carry a whole vault.
