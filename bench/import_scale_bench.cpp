@@ -95,7 +95,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -110,6 +112,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include "app/pages/import/import_credentials_screen.h"
 #include "app/pages/vault_list/vault_list_page.h"
@@ -170,6 +174,32 @@ double cpuSeconds(clockid_t clock)
     timespec time{};
     clock_gettime(clock, &time);
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
+// Processor seconds (user and system) of this process's threads named `name`, from /proc: the
+// platform thread, on which the plug-in's requests and its channel's bodies run, is not ours to
+// ask for its clock.
+double namedThreadsCpuSeconds(const std::string& name)
+{
+    const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    double seconds = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm != name) continue;
+        std::string stat;
+        std::getline(std::ifstream(task.path() / "stat"), stat);
+        // The fields after the name (which may hold spaces): state is the 3rd, utime the 14th.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        for (int i = 3; i < 14 && fields >> field; ++i) {
+        }
+        double user = 0;
+        double system = 0;
+        fields >> user >> system;
+        seconds += (user + system) / ticksPerSecond;
+    }
+    return seconds;
 }
 
 int importRows()
@@ -377,6 +407,7 @@ void BM_ImportIntoVaultPage(benchmark::State& state)
     std::size_t peak = 0;
     double uiCpu = 0;
     double processCpu = 0;
+    double platformCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         app.openImportPage(path);
@@ -384,6 +415,7 @@ void BM_ImportIntoVaultPage(benchmark::State& state)
         memory.start();
         uiCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        platformCpu = namedThreadsCpuSeconds("platform");
         const double clickedAt = cpuSeconds(CLOCK_MONOTONIC);
         state.ResumeTiming();
         listed = app.clickImport();
@@ -393,6 +425,7 @@ void BM_ImportIntoVaultPage(benchmark::State& state)
         std::fprintf(stderr, "import from %.6f to %.6f (CLOCK_MONOTONIC)\n", clickedAt, cpuSeconds(CLOCK_MONOTONIC));
         uiCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - uiCpu;
         processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpu;
+        platformCpu = namedThreadsCpuSeconds("platform") - platformCpu;
         peak = memory.sinceStart();
         app.dismissTheQuestion();
         state.ResumeTiming();
@@ -406,6 +439,8 @@ void BM_ImportIntoVaultPage(benchmark::State& state)
     // figures that hold when the machine is loaded and the wall time does not.
     state.counters["ui_cpu_s"] = uiCpu;
     state.counters["app_cpu_s"] = processCpu;
+    // The platform thread's: the plug-in's requests, their bodies through the channel and WinHTTP.
+    state.counters["platform_cpu_s"] = platformCpu;
     state.SetLabel(professional ? "professional vault" : "personal vault");
 }
 BENCHMARK(BM_ImportIntoVaultPage)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,6 +1,7 @@
 #include "plugin/handlers/proxied_native_request.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <vector>
@@ -53,6 +54,75 @@ ChannelMap failure(std::string error)
 {
     return ChannelMap{{"success", false}, {"error", std::move(error)}};
 }
+
+// A peer's Content-Length reserves no more than this before the body has come.
+constexpr std::size_t kMaxAnnouncedBlock = 64 << 20;
+constexpr std::size_t kMinTextBlock = 64 << 10;
+
+// The body's announced length, up to kMaxAnnouncedBlock; 0 when none is.
+std::size_t announcedLength(HINTERNET request)
+{
+    DWORD length = 0;
+    DWORD size = sizeof length;
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &length,
+                             &size, nullptr))
+        return 0;
+    return std::min<std::size_t>(length, kMaxAnnouncedBlock);
+}
+
+// Text gathered in blocks that are never regrown, joined once at the end: the first of the
+// announced length (then usually the only one), each later one as large as all before it and
+// always with room for the whole piece it takes. A growing string would copy a body of tens of
+// megabytes again at each doubling.
+class TextBlocks {
+public:
+    explicit TextBlocks(std::size_t firstBlock) : m_next(firstBlock > 0 ? firstBlock : kMinTextBlock) {}
+
+    // Room for `count` bytes after what was kept.
+    char* room(std::size_t count)
+    {
+        if (count == 0) return &m_nothing;
+        if (m_blocks.empty() || m_blocks.back().size() - m_used < count) {
+            if (!m_blocks.empty()) m_blocks.back().resize(m_used);
+            m_blocks.emplace_back(std::max(m_next, count), '\0');
+            m_used = 0;
+        }
+        return m_blocks.back().data() + m_used;
+    }
+
+    // Keeps `count` of the bytes just written into room().
+    void keep(std::size_t count)
+    {
+        m_used += count;
+        m_total += count;
+        m_next = std::clamp(m_total, kMinTextBlock, kMaxAnnouncedBlock);
+    }
+
+    std::string join() &&
+    {
+        if (m_blocks.empty()) return {};
+        m_blocks.back().resize(m_used);
+        if (m_blocks.size() == 1) {
+            std::string text = std::move(m_blocks.front());
+            if (text.size() < text.capacity() / 2) text.shrink_to_fit();
+            return text;
+        }
+        std::string text;
+        text.reserve(m_total);
+        for (std::string& block : m_blocks) {
+            text += block;
+            std::string().swap(block);
+        }
+        return text;
+    }
+
+private:
+    std::vector<std::string> m_blocks;
+    std::size_t m_used = 0;  // of the last block
+    std::size_t m_total = 0;
+    std::size_t m_next;
+    char m_nothing = 0;
+};
 
 }  // namespace
 
@@ -121,20 +191,22 @@ void GetContentAsBytes(HINTERNET request, Bytes& body, std::string& error)
 
 std::string GetContentAsString(HINTERNET request, std::string& error)
 {
-    std::string text;
+    TextBlocks text(announcedLength(request));
     for (;;) {
         DWORD available = 0;
         if (!WinHttpQueryDataAvailable(request, &available)) {
             error += WinHttpErrorLine(3);
             available = 0;
         }
-        std::vector<char> buffer(static_cast<std::size_t>(available) + 1, 0);
+        char* piece = text.room(available);
         DWORD read = 0;
-        if (WinHttpReadData(request, buffer.data(), available, &read))
-            text += buffer.data();
-        else
+        if (WinHttpReadData(request, piece, available, &read)) {
+            const auto* zero = static_cast<const char*>(std::memchr(piece, 0, read));
+            text.keep(zero ? static_cast<std::size_t>(zero - piece) : read);
+        } else {
             error += WinHttpErrorLine(4);
-        if (available == 0) return text;
+        }
+        if (available == 0) return std::move(text).join();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,6 +47,62 @@ struct Connection : WinHttpHandle {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
+// A received body kept in a few blocks that are never regrown: the first of the announced length
+// (a peer's header reserves no more than kMaxBlock), each later one as large as all before it. A
+// body of tens of megabytes is then neither copied as its buffer grows nor held in thousands of
+// pieces. Read from the front, a block freed once read.
+class ReceivedBody {
+public:
+    static constexpr std::size_t kMinBlock = 64 << 10;
+    static constexpr std::size_t kMaxBlock = 64 << 20;
+
+    void announce(std::uint64_t length) { m_announced = length; }
+
+    void append(const std::uint8_t* data, std::size_t size)
+    {
+        while (size > 0) {
+            if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity()) {
+                m_blocks.emplace_back();
+                m_blocks.back().reserve(nextBlock());
+            }
+            Bytes& block = m_blocks.back();
+            const std::size_t count = std::min(size, block.capacity() - block.size());
+            block.insert(block.end(), data, data + count);
+            m_received += count;
+            data += count;
+            size -= count;
+        }
+    }
+
+    bool empty() const { return m_blocks.empty(); }
+    // The unread bytes of the first block.
+    std::span<const std::uint8_t> front() const
+    {
+        return std::span<const std::uint8_t>(m_blocks.front()).subspan(m_offset);
+    }
+    void consume(std::size_t count)
+    {
+        m_offset += count;
+        if (m_offset == m_blocks.front().size()) {
+            m_blocks.pop_front();
+            m_offset = 0;
+        }
+    }
+
+private:
+    std::size_t nextBlock() const
+    {
+        const std::uint64_t wanted =
+            m_announced > m_received ? m_announced - m_received : std::max<std::uint64_t>(m_received, kMinBlock);
+        return static_cast<std::size_t>(std::clamp<std::uint64_t>(wanted, 1, kMaxBlock));
+    }
+
+    std::deque<Bytes> m_blocks;
+    std::size_t m_offset = 0;
+    std::uint64_t m_received = 0;
+    std::uint64_t m_announced = 0;
+};
+
 struct Request : WinHttpHandle {
     enum class State { opened, sent, received };
 
@@ -74,9 +131,8 @@ struct Request : WinHttpHandle {
 
     long status = 0;
     HeaderList responseHeaders;
-    std::deque<Bytes> chunks;
-    std::size_t chunkOffset = 0;
-    DWORD bodyError = 0;  // reported once the chunks received before the failure are read
+    ReceivedBody received;
+    DWORD bodyError = 0;  // reported once the bytes received before the failure are read
 };
 
 bool fail(DWORD code)
@@ -193,7 +249,8 @@ struct Hop {
     long status = 0;
     HeaderList headers;
     bool headersComplete = false;  // the final (non-1xx) response's headers all arrived
-    std::deque<Bytes> chunks;
+    bool bodyStarted = false;
+    ReceivedBody body;
 
     long blockStatus = 0;
     HeaderList blockHeaders;
@@ -223,11 +280,34 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     return size * count;
 }
 
+std::optional<std::string> header(const HeaderList& headers, std::string_view name)
+{
+    for (const auto& [key, value] : headers)
+        if (equalsIgnoringCase(key, name)) return value;
+    return std::nullopt;
+}
+
+// The Content-Length of a response: decimal digits only.
+std::optional<std::uint64_t> contentLength(const HeaderList& headers)
+{
+    const std::optional<std::string> text = header(headers, "Content-Length");
+    if (!text || text->empty() || text->size() > 19) return std::nullopt;
+    std::uint64_t length = 0;
+    for (const char c : *text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        length = length * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return length;
+}
+
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* userData)
 {
     auto* hop = static_cast<Hop*>(userData);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
-    if (size * count > 0) hop->chunks.emplace_back(bytes, bytes + size * count);
+    if (!hop->bodyStarted) {
+        hop->bodyStarted = true;
+        if (const auto length = contentLength(hop->headers)) hop->body.announce(*length);
+    }
+    hop->body.append(reinterpret_cast<const std::uint8_t*>(data), size * count);
     return size * count;
 }
 
@@ -297,13 +377,6 @@ CURLcode perform(const Request& request, const HopRequest& hop, Hop& out)
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &out);
     return curl_easy_perform(easy);
-}
-
-std::optional<std::string> header(const HeaderList& headers, std::string_view name)
-{
-    for (const auto& [key, value] : headers)
-        if (equalsIgnoringCase(key, name)) return value;
-    return std::nullopt;
 }
 
 // The next address of a redirection, relative references resolved; none when not followed.
@@ -513,7 +586,7 @@ bool WinHttpReceiveResponse(HINTERNET handle, void* reserved)
         if (!follow) {
             request->status = received.status;
             request->responseHeaders = std::move(received.headers);
-            request->chunks = std::move(received.chunks);
+            request->received = std::move(received.body);
             request->bodyError = code == CURLE_OK ? ERROR_SUCCESS : WinHttpErrorForCurlCode(code);
             request->state = Request::State::received;
             return true;
@@ -537,14 +610,21 @@ bool WinHttpQueryHeaders(HINTERNET handle, DWORD infoLevel, const char* name, vo
     if (request->state != Request::State::received) return fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
     if (!bufferLength) return fail(ERROR_INVALID_PARAMETER);
 
-    if (infoLevel == (WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER)) {
+    if (infoLevel == (WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER) ||
+        infoLevel == (WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER)) {
+        DWORD number = static_cast<DWORD>(request->status);
+        if (infoLevel == (WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER)) {
+            if (!header(request->responseHeaders, "Content-Length")) return fail(ERROR_WINHTTP_HEADER_NOT_FOUND);
+            const std::optional<std::uint64_t> length = contentLength(request->responseHeaders);
+            if (!length || *length > std::numeric_limits<DWORD>::max()) return fail(ERROR_WINHTTP_INVALID_QUERY_REQUEST);
+            number = static_cast<DWORD>(*length);
+        }
         if (!buffer || *bufferLength < sizeof(DWORD)) {
             *bufferLength = sizeof(DWORD);
             return fail(ERROR_INSUFFICIENT_BUFFER);
         }
-        const auto status = static_cast<DWORD>(request->status);
-        std::memcpy(buffer, &status, sizeof status);
-        *bufferLength = sizeof status;
+        std::memcpy(buffer, &number, sizeof number);
+        *bufferLength = sizeof number;
         return true;
     }
     if (infoLevel != WINHTTP_QUERY_CUSTOM || !name) return fail(ERROR_WINHTTP_INVALID_QUERY_REQUEST);
@@ -571,12 +651,12 @@ bool WinHttpQueryDataAvailable(HINTERNET handle, DWORD* bytesAvailable)
     Request* request = asRequest(handle);
     if (!request) return fail(ERROR_WINHTTP_INCORRECT_HANDLE_TYPE);
     if (request->state != Request::State::received) return fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
-    if (request->chunks.empty()) {
+    if (request->received.empty()) {
         if (request->bodyError != ERROR_SUCCESS) return fail(request->bodyError);
         if (bytesAvailable) *bytesAvailable = 0;
         return true;
     }
-    if (bytesAvailable) *bytesAvailable = static_cast<DWORD>(request->chunks.front().size() - request->chunkOffset);
+    if (bytesAvailable) *bytesAvailable = static_cast<DWORD>(request->received.front().size());
     return true;
 }
 
@@ -585,20 +665,16 @@ bool WinHttpReadData(HINTERNET handle, void* buffer, DWORD bytesToRead, DWORD* b
     Request* request = asRequest(handle);
     if (!request) return fail(ERROR_WINHTTP_INCORRECT_HANDLE_TYPE);
     if (request->state != Request::State::received) return fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
-    if (request->chunks.empty()) {
+    if (request->received.empty()) {
         // A broken stream stays broken for every later read.
         if (request->bodyError != ERROR_SUCCESS) return fail(request->bodyError);
         if (bytesRead) *bytesRead = 0;
         return true;
     }
-    const Bytes& chunk = request->chunks.front();
-    const std::size_t count = std::min<std::size_t>(bytesToRead, chunk.size() - request->chunkOffset);
-    if (count > 0) std::memcpy(buffer, chunk.data() + request->chunkOffset, count);
-    request->chunkOffset += count;
-    if (request->chunkOffset == chunk.size()) {
-        request->chunks.pop_front();
-        request->chunkOffset = 0;
-    }
+    const std::span<const std::uint8_t> unread = request->received.front();
+    const std::size_t count = std::min<std::size_t>(bytesToRead, unread.size());
+    if (count > 0) std::memcpy(buffer, unread.data(), count);
+    request->received.consume(count);
     if (bytesRead) *bytesRead = static_cast<DWORD>(count);
     return true;
 }

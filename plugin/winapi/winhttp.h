@@ -11,9 +11,10 @@
 // proxy is the standard proxy environment variables (http_proxy, https_proxy, no_proxy, ...);
 // certificates are checked against the system's trust store with host name verification. The
 // exchange itself runs in WinHttpReceiveResponse (sending only records the request), so any
-// connection failure is reported there; the body is received whole and then handed out in the
-// pieces it arrived in. A failure after the response headers arrived surfaces when the body is
-// read, once the bytes received before it have been read.
+// connection failure is reported there; the body is received whole, into a few blocks (the first
+// of the announced length), and then handed out a block at a time. A failure after the response
+// headers arrived surfaces when the body is read, once the bytes received before it have been
+// read.
 namespace tessaly::winapi {
 
 struct WinHttpHandle;
@@ -23,6 +24,7 @@ using INTERNET_PORT = std::uint16_t;
 constexpr DWORD WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY = 4;
 constexpr DWORD WINHTTP_FLAG_SECURE = 0x00800000;
 constexpr DWORD WINHTTP_ADDREQ_FLAG_ADD = 0x20000000;
+constexpr DWORD WINHTTP_QUERY_CONTENT_LENGTH = 5;
 constexpr DWORD WINHTTP_QUERY_STATUS_CODE = 19;
 constexpr DWORD WINHTTP_QUERY_CUSTOM = 65535;
 constexpr DWORD WINHTTP_QUERY_FLAG_NUMBER = 0x20000000;
@@ -65,7 +67,9 @@ bool WinHttpSendRequest(HINTERNET request, std::string_view headers, const void*
 bool WinHttpWriteData(HINTERNET request, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten);
 bool WinHttpReceiveResponse(HINTERNET request, void* reserved);
 // WINHTTP_QUERY_CUSTOM takes the header name; the value is written with a terminating zero and
-// bufferLength counts bytes. index may be null (first occurrence).
+// bufferLength counts bytes. index may be null (first occurrence). The status code and the
+// content length are answered as numbers (with WINHTTP_QUERY_FLAG_NUMBER, a DWORD); a content
+// length that is no decimal number within a DWORD is an invalid query.
 bool WinHttpQueryHeaders(HINTERNET request, DWORD infoLevel, const char* name, void* buffer, DWORD* bufferLength,
                          DWORD* index);
 bool WinHttpQueryDataAvailable(HINTERNET request, DWORD* bytesAvailable);

@@ -98,19 +98,38 @@ bool messengerSendWithReply(TessalyMessengerRef messenger, const char* channel, 
     return sendToApp(messenger, channel, message, size, reply, userData);
 }
 
+// Under the messenger's lock: whoever waits for the response, taken off the pending ones; none
+// when the engine is gone or the message was already answered.
+tessaly::AppMessenger::ReplyCallback takePendingResponse(TessalyMessengerRef messenger,
+                                                         const TessalyMessageResponseHandle* handle)
+{
+    if (!messenger->host) return {};
+    const auto it = messenger->pendingResponses.find(idFromHandle(handle));
+    if (it == messenger->pendingResponses.end()) {
+        qCWarning(tessaly::lcHost) << "Ignored a response to a message that was already answered";
+        return {};
+    }
+    auto deliver = std::move(it->second);
+    messenger->pendingResponses.erase(it);
+    return deliver;
+}
+
 void messengerSendResponse(TessalyMessengerRef messenger, const TessalyMessageResponseHandle* handle,
                            const std::uint8_t* data, std::size_t size)
 {
     std::lock_guard lock(messenger->mutex);
-    if (!messenger->host) return;
-    const auto it = messenger->pendingResponses.find(idFromHandle(handle));
-    if (it == messenger->pendingResponses.end()) {
-        qCWarning(tessaly::lcHost) << "Ignored a response to a message that was already answered";
-        return;
-    }
-    auto deliver = std::move(it->second);
-    messenger->pendingResponses.erase(it);
-    deliver(copyBytes(data, size));
+    if (auto deliver = takePendingResponse(messenger, handle)) deliver(copyBytes(data, size));
+}
+
+void messengerSendResponseWritten(TessalyMessengerRef messenger, const TessalyMessageResponseHandle* handle,
+                                  std::size_t size, TessalyResponseWriter writer, void* userData)
+{
+    std::lock_guard lock(messenger->mutex);
+    auto deliver = takePendingResponse(messenger, handle);
+    if (!deliver) return;
+    Bytes response(size);
+    if (size > 0 && writer) writer(response.data(), size, userData);
+    deliver(std::move(response));
 }
 
 void messengerSetCallback(TessalyMessengerRef messenger, const char* channel, TessalyMessageCallback callback,
@@ -218,6 +237,7 @@ const TessalyEngineHostApi kApi = {
     dispatcherQueueTryEnqueue,
     dispatcherQueueRelease,
     messengerReleaseMessage,
+    messengerSendResponseWritten,
 };
 
 // Runs on the platform thread: hands an app message to the native callback of its channel, which

@@ -43,6 +43,8 @@ typedef void (*TessalyMessageCallback)(TessalyMessengerRef messenger, const Tess
 typedef void (*TessalyBinaryReply)(const uint8_t* data, size_t data_size, void* user_data);
 typedef void (*TessalyRegistrarDestructionHandler)(TessalyPluginRegistrarRef registrar);
 typedef void (*TessalyDispatcherCallback)(void* user_data);
+/* Writes a response into the buffer the host made for it, filling all data_size bytes. */
+typedef void (*TessalyResponseWriter)(uint8_t* data, size_t data_size, void* user_data);
 
 typedef struct TessalyEngineHostApi {
     size_t struct_size;
@@ -91,6 +93,13 @@ typedef struct TessalyEngineHostApi {
      * from it while the call is handled. From that callback only; the message's bytes are not
      * read again after. Hosts whose struct_size ends before this field do not have it. */
     void (*messenger_release_message)(TessalyMessengerRef messenger, const TessalyPlatformMessage* message);
+
+    /* Answers an incoming message as messenger_send_response does, with data_size bytes that the
+     * writer puts straight into the host's own buffer, before this returns: a response of tens of
+     * megabytes is not copied on its way. The writer is not called for a handle already answered
+     * or an engine gone. Hosts whose struct_size ends before this field do not have it. */
+    void (*messenger_send_response_written)(TessalyMessengerRef messenger, const TessalyMessageResponseHandle* handle,
+                                            size_t data_size, TessalyResponseWriter writer, void* user_data);
 } TessalyEngineHostApi;
 
 struct TessalyPluginRegistrar {

@@ -20,10 +20,53 @@ void respond(const TessalyEngineHostApi* api, TessalyMessengerRef messenger,
     api->messenger_unlock(messenger);
 }
 
+// Whether the host's table reaches the entry at `offset`: an older host's ends before it, and
+// what lies past its end is not read.
+bool tableReaches(const TessalyEngineHostApi* api, std::size_t offset)
+{
+    return api->struct_size >= offset + sizeof(void*);
+}
+
 bool hasReleaseMessage(const TessalyEngineHostApi* api)
 {
-    return api->struct_size >= offsetof(TessalyEngineHostApi, messenger_release_message) + sizeof(void*) &&
+    return tableReaches(api, offsetof(TessalyEngineHostApi, messenger_release_message)) &&
            api->messenger_release_message != nullptr;
+}
+
+bool hasWrittenResponse(const TessalyEngineHostApi* api)
+{
+    return tableReaches(api, offsetof(TessalyEngineHostApi, messenger_send_response_written)) &&
+           api->messenger_send_response_written != nullptr;
+}
+
+// Encodes the reply into the host's buffer, then lets its value go: it can carry a whole vault.
+void writeReply(std::uint8_t* data, std::size_t size, void* userData)
+{
+    auto& reply = *static_cast<MethodReply*>(userData);
+    try {
+        StandardMethodCodec::writeReply(reply, {data, size});
+    } catch (const CodecException& e) {
+        // Its size was counted before: only a broken codec gets here.
+        qWarning() << "Could not write a reply:" << e.what();
+    }
+    reply = MethodNotImplemented{};
+}
+
+void respond(const TessalyEngineHostApi* api, TessalyMessengerRef messenger,
+             const TessalyMessageResponseHandle* handle, MethodReply& reply)
+{
+    if (!hasWrittenResponse(api)) {
+        const Bytes encoded = StandardMethodCodec::encodeReply(reply);
+        // Only its encoding is kept while it is handed over.
+        reply = MethodNotImplemented{};
+        respond(api, messenger, handle, encoded);
+        return;
+    }
+    const std::size_t size = StandardMethodCodec::encodedReplySize(reply);
+    api->messenger_lock(messenger);
+    if (api->messenger_is_available(messenger))
+        api->messenger_send_response_written(messenger, handle, size, &writeReply, &reply);
+    api->messenger_unlock(messenger);
 }
 
 }  // namespace
@@ -74,12 +117,8 @@ void PluginMethodChannel::onMessage(TessalyMessengerRef messenger, const Tessaly
     // The reply object keeps the messenger alive for a handler that answers after the engine left.
     std::shared_ptr<TessalyMessenger> keepAlive(api->messenger_add_ref(messenger),
                                                 [api](TessalyMessengerRef m) { api->messenger_release(m); });
-    auto result = std::make_shared<MethodResult>([api, keepAlive, handle](MethodReply reply) {
-        const Bytes encoded = StandardMethodCodec::encodeReply(reply);
-        // A reply can carry a whole vault: only its encoding is kept while it is handed over.
-        reply = MethodNotImplemented{};
-        respond(api, keepAlive.get(), handle, encoded);
-    });
+    auto result = std::make_shared<MethodResult>(
+        [api, keepAlive, handle](MethodReply reply) { respond(api, keepAlive.get(), handle, reply); });
     try {
         (*self->m_handler)(call, result);
     } catch (const std::exception& e) {

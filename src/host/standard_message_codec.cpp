@@ -41,6 +41,24 @@ private:
     Bytes& m_out;
 };
 
+class SpanSink {
+public:
+    SpanSink(std::span<std::uint8_t> out, std::size_t position) : m_out(out), m_position(position) {}
+    std::size_t size() const { return m_position; }
+    void byte(std::uint8_t b) { bytes(&b, 1); }
+    void bytes(const std::uint8_t* p, std::size_t n)
+    {
+        if (m_position > m_out.size() || n > m_out.size() - m_position)
+            throw CodecException("Value larger than its message");
+        if (n > 0) std::memcpy(m_out.data() + m_position, p, n);
+        m_position += n;
+    }
+
+private:
+    std::span<std::uint8_t> m_out;
+    std::size_t m_position;
+};
+
 class CountingSink {
 public:
     explicit CountingSink(std::size_t position) : m_size(position) {}
@@ -333,6 +351,13 @@ void StandardMessageCodec::writeValue(Bytes& message, const ChannelValue& value)
     if (message.capacity() - message.size() < size) message.reserve(message.size() + size);
     MessageSink sink(message);
     Writer(sink).value(value);
+}
+
+void StandardMessageCodec::writeValue(std::span<std::uint8_t> message, std::size_t& position, const ChannelValue& value)
+{
+    SpanSink sink(message, position);
+    Writer(sink).value(value);
+    position = sink.size();
 }
 
 ChannelValue StandardMessageCodec::readValue(std::span<const std::uint8_t> message, std::size_t& position)

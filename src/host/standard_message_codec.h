@@ -31,6 +31,9 @@ public:
     static std::size_t encodedSize(const ChannelValue& value, std::size_t position = 0);
     // Appends one value to a message under construction, making room for it at once.
     static void writeValue(Bytes& message, const ChannelValue& value);
+    // Writes one value at position of a message already made at its final size, and moves
+    // position past it. Throws CodecException when the value does not fit.
+    static void writeValue(std::span<std::uint8_t> message, std::size_t& position, const ChannelValue& value);
     // Reads one value at position and moves position past it.
     static ChannelValue readValue(std::span<const std::uint8_t> message, std::size_t& position);
 };

@@ -3,6 +3,27 @@
 #include "host/standard_message_codec.h"
 
 namespace tessaly {
+namespace {
+
+// The envelope of a reply: its first byte, then each of its values (none for not-implemented,
+// which is the empty message).
+template <typename Value>
+std::optional<std::uint8_t> envelope(const MethodReply& reply, Value&& value)
+{
+    if (const auto* success = std::get_if<MethodSuccess>(&reply)) {
+        value(success->value);
+        return 0;
+    }
+    if (const auto* error = std::get_if<MethodError>(&reply)) {
+        value(ChannelValue(error->code));
+        value(error->message ? ChannelValue(*error->message) : ChannelValue());
+        value(error->details);
+        return 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 Bytes StandardMethodCodec::encodeMethodCall(const MethodCall& call)
 {
@@ -47,6 +68,26 @@ Bytes StandardMethodCodec::encodeReply(const MethodReply& reply)
     if (const auto* error = std::get_if<MethodError>(&reply))
         return encodeErrorEnvelope(error->code, error->message, error->details);
     return {};
+}
+
+std::size_t StandardMethodCodec::encodedReplySize(const MethodReply& reply)
+{
+    std::size_t size = 1;
+    const auto kind = envelope(reply, [&](const ChannelValue& value) {
+        size += StandardMessageCodec::encodedSize(value, size);
+    });
+    return kind ? size : 0;
+}
+
+void StandardMethodCodec::writeReply(const MethodReply& reply, std::span<std::uint8_t> out)
+{
+    std::size_t position = 1;
+    const auto kind = envelope(reply, [&](const ChannelValue& value) {
+        StandardMessageCodec::writeValue(out, position, value);
+    });
+    if (!kind) position = 0;
+    else if (!out.empty()) out[0] = *kind;
+    if (position != out.size()) throw CodecException("Reply of another size than its buffer");
 }
 
 MethodReply StandardMethodCodec::decodeEnvelope(std::span<const std::uint8_t> envelope)

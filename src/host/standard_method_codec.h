@@ -27,6 +27,10 @@ public:
                                      const ChannelValue& details);
     // Any of the three replies; the empty message gives MethodNotImplemented.
     static Bytes encodeReply(const MethodReply& reply);
+    // The same encoding in two steps, for a buffer that someone else makes: its size, then the
+    // encoding written into a buffer of exactly that size. Throws CodecException.
+    static std::size_t encodedReplySize(const MethodReply& reply);
+    static void writeReply(const MethodReply& reply, std::span<std::uint8_t> out);
     // Also accepts the error envelope with a trailing stack-trace text. Throws CodecException.
     static MethodReply decodeEnvelope(std::span<const std::uint8_t> envelope);
 };

@@ -1,6 +1,7 @@
 #include "host/engine_host.h"
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -25,11 +26,13 @@ using testing::spinUntil;
 // A native channel living on the platform thread for the test's duration.
 class NativeChannel {
 public:
-    NativeChannel(EngineHost& host, const std::string& name, PluginMethodChannel::CallHandler handler = {})
+    // api: the host's table as the plug-in sees it, the host's own by default.
+    NativeChannel(EngineHost& host, const std::string& name, PluginMethodChannel::CallHandler handler = {},
+                  const TessalyEngineHostApi* api = nullptr)
         : m_host(host)
     {
         host.platformThread().runAndWait([&] {
-            m_channel = std::make_unique<PluginMethodChannel>(host.api(), host.messenger(), name);
+            m_channel = std::make_unique<PluginMethodChannel>(api ? api : host.api(), host.messenger(), name);
             if (handler) m_channel->setMethodCallHandler(std::move(handler));
         });
     }
@@ -96,11 +99,13 @@ TEST(EngineHost, LargeCallsAndRepliesAreNotHeldTwiceOnTheirWay)
 
     std::optional<Bytes> reply;
     std::size_t peak = 0;
+    std::size_t allocated = 0;
     {
         const testing::AllocationCount count;
         host.send("test", std::move(message), [&](Bytes answer) { reply = std::move(answer); });
         spinUntil([&] { return reply.has_value(); });
         peak = count.peakBytes();
+        allocated = count.bytes();
     }
 
     EXPECT_EQ(received, kBody);
@@ -112,6 +117,48 @@ TEST(EngineHost, LargeCallsAndRepliesAreNotHeldTwiceOnTheirWay)
     // The call, once read, is let go; the reply's value, once encoded; the reply crosses in one
     // copy at a time beside its encoding. Anything held twice more reaches three bodies.
     EXPECT_LT(peak, 2 * kBody + kBody / 2);
+    // Made on the way: the call's argument read from its message, the reply's value, and the
+    // reply's encoding, written where the host hands it to the app. A copy more is a fourth body.
+    EXPECT_LT(allocated, 3 * kBody + kBody / 2);
+}
+
+TEST(EngineHost, PluginsAnswerThroughTheTableOfAnOlderHost)
+{
+    // What lies past the end of an older host's table is not its: nothing there may be called.
+    static std::atomic<int> beyondTheTable{0};
+    const auto tableOfSize = [](const TessalyEngineHostApi& current, std::size_t size) {
+        TessalyEngineHostApi older = current;
+        older.struct_size = size;
+        if (size <= offsetof(TessalyEngineHostApi, messenger_release_message))
+            older.messenger_release_message = [](TessalyMessengerRef, const TessalyPlatformMessage*) {
+                ++beyondTheTable;
+            };
+        older.messenger_send_response_written = [](TessalyMessengerRef, const TessalyMessageResponseHandle*,
+                                                   std::size_t, TessalyResponseWriter, void*) { ++beyondTheTable; };
+        return older;
+    };
+    for (const std::size_t size : {offsetof(TessalyEngineHostApi, messenger_send_response_written),
+                                   offsetof(TessalyEngineHostApi, messenger_release_message)}) {
+        SCOPED_TRACE(size);
+        beyondTheTable = 0;
+        EngineHost host;
+        const TessalyEngineHostApi older = tableOfSize(*host.api(), size);
+        NativeChannel native(
+            host, "test",
+            [](const MethodCall& call, std::shared_ptr<MethodResult> result) {
+                if (call.method == "fail")
+                    result->error("CODE", "went wrong", call.arguments);
+                else
+                    result->success(ChannelMap{{"method", call.method}, {"arguments", call.arguments}});
+            },
+            &older);
+        AppMethodChannel channel(host, "test");
+        const std::string large(1 << 20, 'a');
+        EXPECT_EQ(runTask(channel.invokeMethod("echo", large)),
+                  MethodReply(MethodSuccess{ChannelMap{{"method", "echo"}, {"arguments", large}}}));
+        EXPECT_EQ(runTask(channel.invokeMethod("fail", 7)), MethodReply(MethodError{"CODE", "went wrong", 7}));
+        EXPECT_EQ(beyondTheTable.load(), 0);
+    }
 }
 
 TEST(EngineHost, ChannelWithoutNativeHandlerIsNotImplemented)

@@ -99,7 +99,14 @@ TEST(StandardMethodCodec, Envelopes)
     for (const auto& c : cases) {
         EXPECT_EQ(StandardMethodCodec::encodeReply(c.reply), c.bytes) << c.what;
         EXPECT_EQ(StandardMethodCodec::decodeEnvelope(c.bytes), c.reply) << c.what;
+        Bytes written(StandardMethodCodec::encodedReplySize(c.reply), 0xee);
+        StandardMethodCodec::writeReply(c.reply, written);
+        EXPECT_EQ(written, c.bytes) << c.what << ", written into a buffer of its size";
     }
+    Bytes tooSmall(1);
+    EXPECT_THROW(StandardMethodCodec::writeReply(MethodSuccess{true}, tooSmall), CodecException);
+    Bytes tooLarge(3);
+    EXPECT_THROW(StandardMethodCodec::writeReply(MethodSuccess{true}, tooLarge), CodecException);
     EXPECT_EQ(StandardMethodCodec::encodeSuccessEnvelope("x"), methodBytes("00 07 01 78"));
     EXPECT_EQ(StandardMethodCodec::encodeErrorEnvelope("C", std::nullopt, {}), methodBytes("01 07 01 43 00 00"));
 }

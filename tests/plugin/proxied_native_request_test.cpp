@@ -162,6 +162,127 @@ std::string postInParts(const TestHttpServer& server, std::span<const std::uint8
     return answer;
 }
 
+// A GET through the WinHTTP stand-in, its response received and its body still to read.
+class ReceivedGet {
+public:
+    ReceivedGet(const TestHttpServer& server, std::string_view path)
+    {
+        using namespace winapi;
+        m_session = WinHttpOpen("test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, {}, {}, 0);
+        m_connection = WinHttpConnect(m_session, "127.0.0.1", server.port(), 0);
+        m_request = WinHttpOpenRequest(m_connection, "GET", path, {}, {}, nullptr, 0);
+        m_received = WinHttpSendRequest(m_request, {}, nullptr, 0, 0, 0) && WinHttpReceiveResponse(m_request, nullptr);
+    }
+    ~ReceivedGet()
+    {
+        winapi::WinHttpCloseHandle(m_request);
+        winapi::WinHttpCloseHandle(m_connection);
+        winapi::WinHttpCloseHandle(m_session);
+    }
+    ReceivedGet(const ReceivedGet&) = delete;
+    ReceivedGet& operator=(const ReceivedGet&) = delete;
+
+    bool received() const { return m_received; }
+    winapi::HINTERNET request() const { return m_request; }
+
+private:
+    winapi::HINTERNET m_session = nullptr;
+    winapi::HINTERNET m_connection = nullptr;
+    winapi::HINTERNET m_request = nullptr;
+    bool m_received = false;
+};
+
+// A large body served with its length announced at /announced, and without at any other path
+// (then it ends where the connection closes).
+class LargeBodyServer {
+public:
+    static constexpr std::size_t kBody = 8 << 20;
+
+    LargeBodyServer() : m_body(kBody, 'x')
+    {
+        for (std::size_t i = 0; i < kBody; ++i) m_body[static_cast<qsizetype>(i)] = static_cast<char>('a' + i % 26);
+    }
+
+    const QByteArray& body() const { return m_body; }
+    const TestHttpServer& server() const { return m_server; }
+
+private:
+    QByteArray m_body;
+    TestHttpServer m_server{[this](const ReceivedRequest& r) {
+        if (r.target == "/announced") return TestHttpServer::reply(200, m_body);
+        return ScriptedResponse{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + m_body};
+    }};
+};
+
+TEST(ProxiedNativeRequest, ReceivedBodiesAreHeldInFewPieces)
+{
+    using namespace winapi;
+    const LargeBodyServer large;
+    const struct {
+        const char* path;
+        std::optional<DWORD> announced;
+        std::size_t mostPieces;
+    } cases[] = {{"/announced", LargeBodyServer::kBody, 1}, {"/unannounced", std::nullopt, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ReceivedGet get(large.server(), c.path);
+        ASSERT_TRUE(get.received());
+
+        DWORD length = 0;
+        DWORD size = sizeof length;
+        const bool answered = WinHttpQueryHeaders(get.request(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+                                                  nullptr, &length, &size, nullptr);
+        if (c.announced) {
+            EXPECT_TRUE(answered);
+            EXPECT_EQ(length, *c.announced);
+            EXPECT_EQ(size, sizeof length);
+        } else {
+            EXPECT_FALSE(answered);
+            EXPECT_EQ(GetLastError(), ERROR_WINHTTP_HEADER_NOT_FOUND);
+        }
+
+        QByteArray received;
+        std::size_t pieces = 0;
+        for (DWORD available = 0; WinHttpQueryDataAvailable(get.request(), &available) && available > 0;) {
+            ++pieces;
+            const auto offset = received.size();
+            received.resize(offset + static_cast<qsizetype>(available));
+            DWORD read = 0;
+            ASSERT_TRUE(WinHttpReadData(get.request(), received.data() + offset, available, &read));
+            ASSERT_EQ(read, available);
+        }
+        EXPECT_EQ(received, large.body());
+        EXPECT_LE(pieces, c.mostPieces);
+    }
+}
+
+TEST(ProxiedNativeRequest, LargeTextAnswersAreGatheredWithoutRegrowing)
+{
+    const LargeBodyServer large;
+    constexpr std::size_t kBody = LargeBodyServer::kBody;
+    // Made once at its announced length; without one, in blocks joined once.
+    const struct {
+        const char* path;
+        std::size_t mostAllocated;
+    } cases[] = {{"/announced", kBody + kBody / 4}, {"/unannounced", 2 * kBody + kBody / 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ReceivedGet get(large.server(), c.path);
+        ASSERT_TRUE(get.received());
+        std::string error;
+        std::string text;
+        std::size_t allocated = 0;
+        {
+            const tessaly::testing::AllocationCount count;
+            text = GetContentAsString(get.request(), error);
+            allocated = count.bytes();
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_TRUE(text == large.body().toStdString());
+        EXPECT_LT(allocated, c.mostAllocated);
+    }
+}
+
 TEST(ProxiedNativeRequest, RequestBodiesAreSentWholeFromWhereTheyLie)
 {
     TestHttpServer server([](const ReceivedRequest& r) { return TestHttpServer::reply(200, r.body); });
