@@ -85,6 +85,12 @@ struct Text {
     static constexpr std::string_view expected = "string";
     static std::string read(const boost::json::value& value);
 };
+// A string read where it lies, for one too large to copy before it is needed; valid while the
+// value lives.
+struct TextView {
+    static constexpr std::string_view expected = "string";
+    static std::string_view read(const boost::json::value& value);
+};
 struct Boolean {
     static constexpr std::string_view expected = "boolean";
     static bool read(const boost::json::value& value);
