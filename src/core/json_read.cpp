@@ -330,11 +330,16 @@ std::optional<boost::json::object> parseObjectRepairingEnd(std::string_view text
 
 std::string Text::read(const boost::json::value& value)
 {
+    return std::string(TextView::read(value));
+}
+
+std::string_view TextView::read(const boost::json::value& value)
+{
     if (!value.is_string()) {
         mismatch(expected, value);
     }
     const boost::json::string& text = value.get_string();
-    return std::string(text.data(), text.size());
+    return {text.data(), text.size()};
 }
 
 bool Boolean::read(const boost::json::value& value)

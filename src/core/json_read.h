@@ -85,6 +85,12 @@ struct Text {
     static constexpr std::string_view expected = "string";
     static std::string read(const boost::json::value& value);
 };
+// A string read where it lies, for one too large to copy before it is needed; valid while the
+// value lives.
+struct TextView {
+    static constexpr std::string_view expected = "string";
+    static std::string_view read(const boost::json::value& value);
+};
 struct Boolean {
     static constexpr std::string_view expected = "boolean";
     static bool read(const boost::json::value& value);
@@ -154,6 +160,10 @@ template <class Item>
 struct ListOf {
     static constexpr std::string_view expected = "array";
     static std::vector<ValueOf<Item>> read(const boost::json::value& value);
+    // The same, each item let go as soon as it is read, so that a large array and what is read
+    // from it are never held whole at once; `value` is left null. On failure it keeps the items
+    // not read yet.
+    static std::vector<ValueOf<Item>> take(boost::json::value& value);
 };
 // An object whose values are all read by the kind `Item`; the entries keep the object's order.
 template <class Item>
@@ -180,6 +190,13 @@ template <class Kind>
 std::optional<ValueOf<Kind>> readIfPresent(const boost::json::object& object,
                                            std::string_view key);
 
+// The same as read and readIfPresent for a kind with a `take` (ListOf): the value is taken out of
+// `object` as it is read, its key keeping its place, with null.
+template <class Kind>
+ValueOf<Kind> take(boost::json::object& object, std::string_view key);
+template <class Kind>
+std::optional<ValueOf<Kind>> takeIfPresent(boost::json::object& object, std::string_view key);
+
 // --- Implementation --------------------------------------------------------------------------
 
 namespace detail {
@@ -197,21 +214,48 @@ decltype(auto) readNamed(const boost::json::value& value, std::string_view key)
     }
 }
 
-}  // namespace detail
-
-template <class Item>
-std::vector<ValueOf<Item>> ListOf<Item>::read(const boost::json::value& value)
+template <class Kind>
+ValueOf<Kind> takeNamed(boost::json::value& value, std::string_view key)
 {
-    const boost::json::array& items = Array::read(value);
+    try {
+        return Kind::take(value);
+    } catch (const JsonReadError& error) {
+        throw error.nestedIn(key);
+    }
+}
+
+// Each item read by `Item`, then handed to `done`.
+template <class Item, class Items, class Done>
+std::vector<ValueOf<Item>> readItems(Items& items, Done done)
+{
     std::vector<ValueOf<Item>> result;
     result.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         try {
             result.push_back(Item::read(items[i]));
         } catch (const JsonReadError& error) {
-            throw error.nestedIn(detail::indexKey(i));
+            throw error.nestedIn(indexKey(i));
         }
+        done(items[i]);
     }
+    return result;
+}
+
+}  // namespace detail
+
+template <class Item>
+std::vector<ValueOf<Item>> ListOf<Item>::read(const boost::json::value& value)
+{
+    return detail::readItems<Item>(Array::read(value), [](const boost::json::value&) {});
+}
+
+template <class Item>
+std::vector<ValueOf<Item>> ListOf<Item>::take(boost::json::value& value)
+{
+    Array::read(value);
+    std::vector<ValueOf<Item>> result =
+        detail::readItems<Item>(value.get_array(), [](boost::json::value& item) { item = nullptr; });
+    value = nullptr;
     return result;
 }
 
@@ -269,6 +313,26 @@ std::optional<ValueOf<Kind>> readIfPresent(const boost::json::object& object,
         return std::nullopt;
     }
     return detail::readNamed<Kind>(*value, key);
+}
+
+template <class Kind>
+ValueOf<Kind> take(boost::json::object& object, std::string_view key)
+{
+    boost::json::value* value = object.if_contains(key);
+    if (value == nullptr) {
+        throw JsonReadError::missingKey(std::string(key), Kind::expected);
+    }
+    return detail::takeNamed<Kind>(*value, key);
+}
+
+template <class Kind>
+std::optional<ValueOf<Kind>> takeIfPresent(boost::json::object& object, std::string_view key)
+{
+    boost::json::value* value = object.if_contains(key);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return detail::takeNamed<Kind>(*value, key);
 }
 
 }  // namespace json

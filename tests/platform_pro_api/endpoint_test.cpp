@@ -4,7 +4,9 @@
 #include "core/json_write.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/server_exceptions.h"
+#include "platform/http/native_proxied_http_request.h"
 #include "pro_api_fixture.h"
+#include "support/allocation_count.h"
 #include "support/run_task.h"
 #include "table_support.h"
 
@@ -251,6 +253,47 @@ TEST_F(ProApiTest, AnUnreadableVaultIsReportedThenUnexpected)
     EXPECT_THROW(runTask(m_api->getVaultData()), UnexpectedApiResult);
     ASSERT_EQ(m_reporter->reports.size(), 1u);
     EXPECT_EQ(m_reporter->reports[0].context, "TessalProApiAuthentication.getVaultData");
+}
+
+QCoro::Task<std::optional<ChannelMap>> answeredWith(std::string body)
+{
+    ChannelMap reply{{"success", true}, {"responseStatusCode", std::int32_t(200)}};
+    reply["responseContent"] = std::move(body);
+    co_return std::move(reply);
+}
+
+// A reply holding a whole vault: its text is written into the reply's own body once read, not
+// into a block of its own; a reply refused after its text was read keeps its body for the report.
+TEST_F(ProApiTest, AVaultTextIsTakenOutOfItsReplyWithoutAFreshCopy)
+{
+    const std::string vaultText = "formatP003-" + std::string(8 << 20, 'A');
+    const std::string framed = R"({"encryptedData":")" + vaultText + R"(","lastUpdatedAt":"stamp-1",)"
+                               R"("sharedVaults":[],"allowedToExport":true,"allowedOffline":true,)"
+                               R"("needsPasswordBackup":false})";
+    const std::string refused = R"({"encryptedData":")" + vaultText + R"(","lastUpdatedAt":3})";
+    auto body = std::make_shared<std::string>(framed);
+    NativeProxiedHttpRequest::setNativeRequestChannel(
+        [body](NativeHttpRequest) { return answeredWith(std::move(*body)); });
+
+    std::optional<ProDataResponse> vault;
+    std::size_t bytes = 0;
+    {
+        const AllocationCount count;
+        vault = runTask(m_api->getVaultData());
+        bytes = count.bytes();
+    }
+    EXPECT_EQ(vault->encryptedData, vaultText);
+    EXPECT_EQ(vault->lastUpdatedAt, "stamp-1");
+    // The reply's tree holds the text once; a fresh copy would take as much again.
+    EXPECT_LT(bytes, vaultText.size() * 3 / 2) << "the vault's text is " << vaultText.size() << " bytes";
+
+    *body = refused;
+    try {
+        runTask(m_api->getVaultData());
+        FAIL() << "no failure";
+    } catch (const UnexpectedApiResult& error) {
+        EXPECT_EQ(error.body(), refused);
+    }
 }
 
 TEST_F(ProApiTest, PublicKeyMatchesReadNullAsFalse)

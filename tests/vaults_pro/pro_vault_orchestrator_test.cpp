@@ -321,6 +321,30 @@ TEST_F(ProVaultOrchestratorTest, TheVaultsTextInClearIsReadWithoutCopies)
     EXPECT_LT(count.bytes(), 2 * kPadding);
 }
 
+// The server's text kept for the offline copy is read where it lies: decrypting it copies neither
+// it nor its place for the text in clear, and leaves it as it was.
+TEST_F(ProVaultOrchestratorTest, AKeptEncryptedTextIsDecryptedWithoutACopy)
+{
+    constexpr std::size_t kPadding = 8 << 20;
+    const auto vault = unlockedVault("large-content");
+    boost::json::object document = vault->content().toJson();
+    document["fromANewerVersion"] = std::string(kPadding, 'x');
+    const auto kept = std::make_shared<const std::string>(
+        runTask(TessalyCryptographyV2::encryptWithPassword(json::serialize(document), std::string(kPassword), true)));
+    const std::string before = *kept;
+    std::size_t bytes = 0;
+    {
+        const testing::AllocationCount count;
+        const RawProVaultContent read = runTask(Access::decryptContent(*vault, kept));
+        bytes = count.bytes();
+        EXPECT_EQ(read.lastReadJson.at("fromANewerVersion").as_string().size(), kPadding);
+    }
+    EXPECT_EQ(*kept, before);
+    // The text in clear (three quarters of the kept text) and the tree's copy of it; a copy of the
+    // kept text, decrypted where it lies, would take a quarter more.
+    EXPECT_LT(bytes, kept->size() / 8 * 7 + kPadding) << "the kept text is " << kept->size() << " bytes";
+}
+
 // A document larger than a first buffer, its secret near the start: every buffer the text grows
 // out of held it.
 TEST_F(ProVaultOrchestratorTest, TheVaultsTextInClearIsWipedOnceSent)

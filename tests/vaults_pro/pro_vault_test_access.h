@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,11 @@ struct ProVaultOrchestratorTestAccess {
     }
     static RawProVaultContent& content(ProVaultOrchestrator& vault) { return vault.session().content; }
     static QCoro::Task<RawProVaultContent> decryptContent(ProVaultOrchestrator& vault, std::string encryptedData)
+    {
+        return vault.decryptContent(std::move(encryptedData));
+    }
+    static QCoro::Task<RawProVaultContent> decryptContent(ProVaultOrchestrator& vault,
+                                                          std::shared_ptr<const std::string> encryptedData)
     {
         return vault.decryptContent(std::move(encryptedData));
     }

@@ -27,4 +27,20 @@ std::vector<Record> readTrash(const boost::json::object& object, std::string_vie
         .value_or(std::vector<Record>{});
 }
 
+// read and readTrash for a document read once: each list is taken out of `object` as it is read,
+// its key keeping its place with null, so that the document and its lists are never held whole
+// side by side.
+template <class Record>
+std::vector<Record> take(boost::json::object& object, std::string_view key)
+{
+    return json::take<json::ListOf<json::Record<Record>>>(object, key);
+}
+
+template <class Record>
+std::vector<Record> takeTrash(boost::json::object& object, std::string_view key)
+{
+    return json::takeIfPresent<json::ListOf<json::Record<Record>>>(object, key)
+        .value_or(std::vector<Record>{});
+}
+
 }  // namespace tessaly::content_lists

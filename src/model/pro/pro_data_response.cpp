@@ -6,8 +6,15 @@ namespace tessaly {
 
 ProDataResponse ProDataResponse::fromMap(const boost::json::object& object)
 {
-    return {
-        json::read<json::Text>(object, "encryptedData"),
+    std::string buffer;
+    return fromMap(object, buffer);
+}
+
+ProDataResponse ProDataResponse::fromMap(const boost::json::object& object, std::string& buffer)
+{
+    const std::string_view encryptedData = json::read<json::TextView>(object, "encryptedData");
+    ProDataResponse response{
+        {},
         json::read<json::Text>(object, "lastUpdatedAt"),
         json::read<json::ListOf<json::Record<ProSharedVaultRemoteData>>>(object, "sharedVaults"),
         json::read<json::Boolean>(object, "allowedToExport"),
@@ -16,6 +23,10 @@ ProDataResponse ProDataResponse::fromMap(const boost::json::object& object)
         json::readOptional<json::Integer>(object, "maxAutolockDelay"),
         json::read<json::Boolean>(object, "needsPasswordBackup"),
     };
+    // Once everything else is read, so that a reply refused keeps its text for the report.
+    buffer.assign(encryptedData);
+    response.encryptedData = std::move(buffer);
+    return response;
 }
 
 }  // namespace tessaly

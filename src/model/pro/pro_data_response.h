@@ -27,6 +27,10 @@ struct ProDataResponse {
     // A missing or mistyped required key, or a delay that is present and not an integer, raises
     // JsonReadError.
     static ProDataResponse fromMap(const boost::json::object& object);
+    // The same, the encrypted data written into `buffer`, which then becomes the reply's: given
+    // the text the object was read from, the vault's text takes no block of its own. `buffer` is
+    // left as it was when reading fails.
+    static ProDataResponse fromMap(const boost::json::object& object, std::string& buffer);
 
     friend bool operator==(const ProDataResponse&, const ProDataResponse&) = default;
 };

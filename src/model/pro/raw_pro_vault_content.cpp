@@ -126,25 +126,30 @@ RawProVaultContent RawProVaultContent::fromJson(boost::json::object object)
     content.shamirTrustedConfigFootprint =
         json::readOptional<json::Text>(object, "shamirTrustedConfigFootprint");
     content.lastElementIndex = json::read<json::TruncatedInteger>(object, "lastElementIndex");
-    content.devicePasswordBackupPublicKeyList = content_lists::read<DevicePasswordBackupPublicKey>(
+    content.devicePasswordBackupPublicKeyList = content_lists::take<DevicePasswordBackupPublicKey>(
         object, "devicePasswordBackupPublicKeyList");
-    content.creditCardList = content_lists::read<CreditCardDTO>(object, "creditCardList");
-    content.ibanList = content_lists::read<IbanDTO>(object, "ibanList");
-    content.folderList = content_lists::read<FolderDTO>(object, "folderList");
-    content.secureCodeList = content_lists::read<SecureCodeDTO>(object, "secureCodeList");
+    content.creditCardList = content_lists::take<CreditCardDTO>(object, "creditCardList");
+    content.ibanList = content_lists::take<IbanDTO>(object, "ibanList");
+    content.folderList = content_lists::take<FolderDTO>(object, "folderList");
+    content.secureCodeList = content_lists::take<SecureCodeDTO>(object, "secureCodeList");
     content.internetAccountList =
-        content_lists::read<InternetAccountDTO>(object, "internetAccountList");
+        content_lists::take<InternetAccountDTO>(object, "internetAccountList");
     content.connectorAccountList =
-        content_lists::read<ConnectorAccountDTO>(object, "connectorAccountList");
-    content.passwordHistory = content_lists::read<PasswordHistoryEntry>(object, "passwordHistory");
+        content_lists::take<ConnectorAccountDTO>(object, "connectorAccountList");
+    content.passwordHistory = content_lists::take<PasswordHistoryEntry>(object, "passwordHistory");
     content.trashedInternetAccountList =
-        content_lists::readTrash<TrashedInternetAccountDTO>(object, "trashedInternetAccountList");
+        content_lists::takeTrash<TrashedInternetAccountDTO>(object, "trashedInternetAccountList");
     content.trashedSecureCodeList =
-        content_lists::readTrash<TrashedSecureCodeDTO>(object, "trashedSecureCodeList");
+        content_lists::takeTrash<TrashedSecureCodeDTO>(object, "trashedSecureCodeList");
     content.trashedFolderList =
-        content_lists::readTrash<TrashedFolderDTO>(object, "trashedFolderList");
+        content_lists::takeTrash<TrashedFolderDTO>(object, "trashedFolderList");
     content.sharedVaultParentMap =
         json::readOptional<json::MapOf<json::Text>>(object, "sharedVaultParentMap");
+    // What is kept of the document is where its keys stand and the values of the keys this
+    // content does not hold: all the writing needs, not a second copy of the lists.
+    for (const std::string_view key : kDocumentKeys) {
+        if (boost::json::value* value = object.if_contains(key)) *value = nullptr;
+    }
     content.lastReadJson = std::move(object);
 
     // The counter must stand above every identifier the document holds, trashed elements and

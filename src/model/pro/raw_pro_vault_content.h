@@ -57,15 +57,18 @@ public:
     std::vector<TrashedFolderDTO> trashedFolderList;
     // Shared vault server identifier (decimal text) to the folder of this vault that shows it.
     std::optional<OrderedTextMap> sharedVaultParentMap;
-    // The object this content was read from; empty for a content built in memory. Never written
-    // as a key: unknown top-level keys survive through it.
+    // The frame of the object this content was read from: its keys in their order, null under
+    // those this content holds, and the values of the others, so that unknown top-level keys
+    // survive and the keys keep their places. Empty for a content built in memory; never written
+    // as a key.
     boost::json::object lastReadJson;
 
     // Reads a document, then repairs duplicate identifiers of secure codes and internet accounts
     // and makes sure the counter stands above every identifier in the document. A missing or
     // mistyped value raises JsonReadError; a live element identifier that is not a decimal
-    // integer, or an unreadable date, raises FormatException. `object` becomes `lastReadJson`:
-    // a document read once is moved in, not copied.
+    // integer, or an unreadable date, raises FormatException. `object` becomes `lastReadJson`,
+    // each list taken out of it as it is read: a document read once is neither copied nor held
+    // beside its lists.
     static RawProVaultContent fromJson(boost::json::object object);
 
     // The fresh document laid over `lastReadJson` (rawProVaultContentMergeMaps).

@@ -76,13 +76,9 @@ std::exception_ptr asAppProblem(const std::exception_ptr& failure)
     return std::make_exception_ptr(UnknownError(failure));
 }
 
-}  // namespace
-
 TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
-QCoro::Task<RawProVaultContent> ProVaultOrchestrator::decryptContent(std::string encryptedData)
+QCoro::Task<RawProVaultContent> readDecryptedContent(DecryptionResult opened)
 {
-    DecryptionResult opened = co_await TessalyCryptographyV2::decryptWithPassword(
-        std::move(encryptedData), m_proApi->masterPassword().value_or(""));
     if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
     // Read on a worker, like the decryption: a vault of 100,000 accounts held this thread for
     // seconds. Named, not built inside the co_await (see runInBackground).
@@ -105,6 +101,27 @@ QCoro::Task<RawProVaultContent> ProVaultOrchestrator::decryptContent(std::string
         return RawProVaultContent::fromJson(std::move(tree));
     };
     co_return co_await runInBackground(std::move(read));
+}
+TESSALY_IGNORE_FRAME_LINKAGE_END
+
+}  // namespace
+
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
+QCoro::Task<RawProVaultContent> ProVaultOrchestrator::decryptContent(std::string encryptedData)
+{
+    DecryptionResult opened = co_await TessalyCryptographyV2::decryptWithPassword(
+        std::move(encryptedData), m_proApi->masterPassword().value_or(""));
+    co_return co_await readDecryptedContent(std::move(opened));
+}
+TESSALY_IGNORE_FRAME_LINKAGE_END
+
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
+QCoro::Task<RawProVaultContent> ProVaultOrchestrator::decryptContent(std::shared_ptr<const std::string> encryptedData)
+{
+    const std::string_view text = *encryptedData;
+    DecryptionResult opened = co_await TessalyCryptographyV2::decryptWithPassword(
+        text, std::move(encryptedData), m_proApi->masterPassword().value_or(""));
+    co_return co_await readDecryptedContent(std::move(opened));
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
 
@@ -198,7 +215,9 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
 
     auto refresh = [this, index, stamp]() -> QCoro::Task<> {
         ProDataResponse reply = co_await m_proApi->getVaultData();
-        RawProVaultContent server = co_await decryptContent(reply.encryptedData);
+        // Kept for the offline copy: decrypted where it lies, then moved there.
+        const auto encryptedData = std::make_shared<std::string>(std::move(reply.encryptedData));
+        RawProVaultContent server = co_await decryptContent(encryptedData);
         UnlockedSession& held = session();
         held.allowedOffline = reply.allowedOffline;
         held.allowedToExport = reply.allowedToExport;
@@ -209,7 +228,7 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
         replaceContent(std::move(server), reply.lastUpdatedAt != stamp);
         co_await _reconcileSharedVaultOrchestrators(reply.sharedVaults, sharing);
         co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
-                                                              reply.lastUpdatedAt, std::move(reply.encryptedData),
+                                                              reply.lastUpdatedAt, std::move(*encryptedData),
                                                               reply.sharedVaults, index);
         session().offlineCopyHoldsEvents = false;
     };
@@ -240,7 +259,8 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
 {
     const std::int64_t index = vaultIndex();
     ProDataResponse reply = co_await fetchNewerCopy();
-    RawProVaultContent server = co_await decryptContent(reply.encryptedData);
+    const auto encryptedData = std::make_shared<std::string>(std::move(reply.encryptedData));
+    RawProVaultContent server = co_await decryptContent(encryptedData);
     session().allowedOffline = reply.allowedOffline;
     session().allowedToExport = reply.allowedToExport;
     co_await _reconcileSharedVaultOrchestrators(reply.sharedVaults, server.sharingKeyPair);
@@ -254,7 +274,7 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
     if (sentEvents == 0 && !localHoldsWhatServerLacks(server, local) && passwordBackups.empty()) {
         session().lastUpdatedAt = reply.lastUpdatedAt;
         co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
-                                                              reply.lastUpdatedAt, std::move(reply.encryptedData),
+                                                              reply.lastUpdatedAt, std::move(*encryptedData),
                                                               reply.sharedVaults, index);
         // Events queued while the copy came take the numbers after its counter.
         replaceContent(std::move(server), true);
@@ -457,7 +477,8 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     if (fetched.failureAs<RevokedByAdminException>()) ProVaultOfflineCache::removeOfflineCache(index);
     if (fetched.failureAs<ProDeviceRevokedException>()) co_await subStoryDeleteProVaultFromVaultListAndLocalData(index);
     ProDataResponse reply = fetched.takeValue();
-    RawProVaultContent opened = co_await decryptContent(reply.encryptedData);
+    const auto encryptedData = std::make_shared<std::string>(std::move(reply.encryptedData));
+    RawProVaultContent opened = co_await decryptContent(encryptedData);
 
     // A real unlock takes back what an earlier session could not send; a reload keeps its queue.
     std::optional<std::string> leftEvents;
@@ -472,7 +493,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
         }
     }
     co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
-                                                          reply.lastUpdatedAt, std::move(reply.encryptedData),
+                                                          reply.lastUpdatedAt, std::move(*encryptedData),
                                                           reply.sharedVaults, index);
     co_await applyServerAutolockDelays(reply.defaultAutolockDelay, reply.maxAutolockDelay);
 

@@ -356,7 +356,10 @@ private:
     QCoro::Task<> fullSynchroHeld(bool onlyIfNeeded, bool withShamirRefresh, const SyncLockGuard& guard);
     QCoro::Task<> sharedVaultSynchroHeld(std::int64_t sharedVaultId);
     QCoro::Task<ProDataResponse> fetchNewerCopy();
+    // Decrypts where the text lies, its buffer becoming the text in clear.
     QCoro::Task<RawProVaultContent> decryptContent(std::string encryptedData);
+    // For a text the caller keeps for later (the offline copy): only read, never copied.
+    QCoro::Task<RawProVaultContent> decryptContent(std::shared_ptr<const std::string> encryptedData);
     // The changes of the vault and its shared vaults that wait to be sent.
     std::size_t unsentChangeCount() const;
     // Awaits a synchronisation; a revocation it finds says how many changes waited when it began

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,15 @@ boost::json::object withReplaced(boost::json::object object, const std::string& 
     return object;
 }
 
+std::vector<std::string> keysOf(const boost::json::object& object)
+{
+    std::vector<std::string> keys;
+    for (const auto& entry : object) {
+        keys.emplace_back(entry.key());
+    }
+    return keys;
+}
+
 TEST(RawProVaultContent, MissingTrashKeysReadEmptyAndAreAddedAfterTheOthers)
 {
     const boost::json::object input = withReplaced(document(), "future", R"({"x":[1,2]})");
@@ -59,14 +69,11 @@ TEST(RawProVaultContent, MissingTrashKeysReadEmptyAndAreAddedAfterTheOthers)
     EXPECT_TRUE(content.trashedFolderList.empty());
     EXPECT_TRUE(content.trashedInternetAccountList.empty());
     EXPECT_TRUE(content.trashedSecureCodeList.empty());
-    EXPECT_EQ(content.lastReadJson, input);
+    EXPECT_EQ(keysOf(content.lastReadJson), keysOf(input));
+    EXPECT_EQ(content.lastReadJson.at("future"), input.at("future"));
 
     const boost::json::object written = content.toJson();
-    std::vector<std::string> keys;
-    for (const auto& entry : written) {
-        keys.emplace_back(entry.key());
-    }
-    EXPECT_EQ(keys,
+    EXPECT_EQ(keysOf(written),
               (std::vector<std::string>{
                   "sharingKeyPair", "lastElementIndex", "devicePasswordBackupPublicKeyList",
                   "creditCardList", "ibanList", "folderList", "secureCodeList",
@@ -271,7 +278,7 @@ TEST(RawProVaultContent, WrittenDocumentReadsBackEqual)
 
     const boost::json::object written = content.toJson();
     RawProVaultContent again = RawProVaultContent::fromJson(written);
-    EXPECT_EQ(again.lastReadJson, written);
+    EXPECT_EQ(keysOf(again.lastReadJson), keysOf(written));
     again.lastReadJson = {};
     // The trashed folder "9" lifts the counter.
     content.lastElementIndex = 9;
@@ -345,8 +352,58 @@ TEST(RawProVaultContent, ReadingALargeDocumentCopiesNeitherItsTreeNorItsLists)
     const testing::AllocationCount count;
     const RawProVaultContent content = RawProVaultContent::fromJson(std::move(read));
     EXPECT_EQ(content.internetAccountList.size(), 20'000u);
-    EXPECT_EQ(content.lastReadJson.at("internetAccountList").as_array().size(), 20'000u);
     EXPECT_LT(count.bytes(), treeBytes) << "a copy of the tree takes " << treeBytes << " bytes";
+}
+
+// A content read from a large document holds the document's frame (its keys and the values it
+// does not know) beside its lists, not the document again, and that frame writes the document back
+// as it came. Nor are the document and the lists held whole side by side while it is read: each
+// account's tree goes once read.
+TEST(RawProVaultContent, ReadingALargeDocumentKeepsNoSecondCopyOfItsLists)
+{
+    std::string accounts = "[";
+    for (int i = 1; i <= 20'000; ++i) {
+        // Texts longer than a string holds in itself: each account's record has blocks of its own.
+        accounts += (i > 1 ? R"(,{"id":")" : R"({"id":")") + std::to_string(i) +
+                    R"(","parentID":"0_0","name":"a name too long to fit","urls":["https://example.org/login"],)"
+                    R"("login":"someone@example.org","password":"a password too long to fit","note":null,"totpV2":null})";
+    }
+    const std::string text = R"({"future":{"n":-3,"list":[true,null,"x",{}]},)"
+                             R"("sharingKeyPair":{"public":"sp","private":"ss"},"lastElementIndex":20000,)"
+                             R"("devicePasswordBackupPublicKeyList":[],"creditCardList":[],"ibanList":[],)"
+                             R"("folderList":[],"secureCodeList":[],"internetAccountList":)" +
+                             accounts +
+                             R"(],"connectorAccountList":[],"passwordHistory":[],"signingKeyPair":null,)"
+                             R"("shamirTrustedConfigFootprint":null,"trashedInternetAccountList":[],)"
+                             R"("trashedSecureCodeList":[],"trashedFolderList":[],"sharedVaultParentMap":{},"later":"é"})";
+    boost::json::object tree = json::parseObject(text);
+    std::size_t readingPeak = 0;
+    std::optional<RawProVaultContent> content;
+    {
+        const testing::AllocationCount count;
+        content = RawProVaultContent::fromJson(std::move(tree));
+        readingPeak = count.peakBytes();
+    }
+    ASSERT_EQ(content->internetAccountList.size(), 20'000u);
+
+    std::size_t listBytes = 0;
+    {
+        const testing::AllocationCount count;
+        const std::vector<InternetAccountDTO> list = content->internetAccountList;
+        listBytes = count.bytes();
+    }
+    std::size_t contentBytes = 0;
+    {
+        const testing::AllocationCount count;
+        const RawProVaultContent copy = *content;
+        contentBytes = count.bytes();
+    }
+    EXPECT_LT(contentBytes, listBytes + 64 * 1024) << "the list alone takes " << listBytes << " bytes";
+    // While reading: the list's own block, but not the records' blocks all at once beside the trees
+    // they were read from.
+    const std::size_t listBlock = content->internetAccountList.size() * sizeof(InternetAccountDTO);
+    EXPECT_LT(readingPeak, listBlock + (listBytes - listBlock) / 2) << "the list takes " << listBytes << " bytes";
+    EXPECT_EQ(content->toJsonText(), text);
 }
 
 }  // namespace

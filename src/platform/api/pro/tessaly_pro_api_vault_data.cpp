@@ -18,8 +18,7 @@ using namespace pro_api;
 QCoro::Task<ProDataResponse> TessalyProApi::getVaultData()
 {
     auto self = shared_from_this();
-    const TessalyApiResponse response =
-        co_await _postWithReauth("get-vault-data", identityBody(true, true));
+    TessalyApiResponse response = co_await _postWithReauth("get-vault-data", identityBody(true, true));
     const std::optional<boost::json::object> reply = objectOrNothing(response);
     if (!reply) throwUnexpected(response);
 
@@ -33,7 +32,8 @@ QCoro::Task<ProDataResponse> TessalyProApi::getVaultData()
     }
     if (reply->contains("authorizationStatus")) throw PendingAuthorizationException();
     try {
-        co_return ProDataResponse::fromMap(*reply);
+        // The body, read, takes the vault's text: a reply holds a whole vault.
+        co_return ProDataResponse::fromMap(*reply, response.body);
     } catch (const std::exception&) {
         errorReporter().reportException(std::current_exception(),
                                         "TessalProApiAuthentication.getVaultData");
