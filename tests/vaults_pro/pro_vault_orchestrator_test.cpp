@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <qcorotimer.h>
 
@@ -13,6 +18,7 @@
 #include "model/events/all_events.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
+#include "model/strength/password_strength_estimator.h"
 #include "platform/files/pro_device_key_pair_persistor.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "platform/async/attempt.h"
@@ -453,6 +459,55 @@ TEST_F(ProVaultOrchestratorTest, AMergeSendsTheStatisticsOfWhatItUploads)
     const boost::json::value stats = user(vault->description().email()).at("vaultStats");
     EXPECT_EQ(stats.at("nbAccounts").as_int64(), 2);
     EXPECT_EQ(stats.at("nbCodes").as_int64(), 1);
+}
+
+// Rates by length, an account whose password others use one step lower; notes whether it ever
+// rated on the interface thread.
+class LengthStrength final : public PasswordStrengthEstimator {
+public:
+    DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO& account,
+                                                   std::optional<std::int64_t> duplicateCount) const override
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) onInterfaceThread = true;
+        ++ratings;
+        const std::int64_t duplicates = duplicateCount.value_or(0);
+        const std::size_t length = account.password.size();
+        const EntropicStrength entropic =
+            length < 6 ? EntropicStrength::weak : (length < 12 ? EntropicStrength::medium : EntropicStrength::strong);
+        AggStrength agg = entropic == EntropicStrength::weak ? AggStrength::red : AggStrength::green;
+        if (agg == AggStrength::green && (duplicates > 0 || entropic == EntropicStrength::medium)) agg = AggStrength::orange;
+        return {agg, duplicates, entropic};
+    }
+
+    mutable std::atomic<bool> onInterfaceThread{false};
+    mutable std::atomic<int> ratings{0};
+};
+
+TEST_F(ProVaultOrchestratorTest, AnUploadsStatisticsAreRatedWhileItsContentIsSealed)
+{
+    const auto estimator = std::make_shared<LengthStrength>();
+    setPasswordStrengthEstimator(estimator);
+    const auto vault = unlockedVault("rated");
+    for (const char* password : {"", "abc", "medium-pw", "a long strong password", "shared-pw", "shared-pw"}) {
+        vault->addEvent(InternetAccountCreationEvent(Access::content(*vault).nextElementID(), std::string("Site ") + password,
+                                                     std::vector<std::string>{"https://example.org"}, "me", password,
+                                                     std::nullopt, std::nullopt, "0_0", DateTime::now()));
+    }
+    runTask(vault->launchFullSynchro(false, false));
+    // The occurrences of the passwords now held.
+    vault->rebuildFullState();
+
+    estimator->onInterfaceThread = false;
+    estimator->ratings = 0;
+    vault->addEvent(SecureCodeCreationEvent(Access::content(*vault).nextElementID(), "Door", "1234", "0_0", std::nullopt));
+    runTask(vault->launchFullSynchro(false, false));
+    EXPECT_FALSE(estimator->onInterfaceThread);
+    EXPECT_EQ(estimator->ratings, 5);
+
+    const VaultStats rated = vault->_stats();
+    EXPECT_EQ(rated.nbAccountsWithDuplicatedPassword, 2);
+    EXPECT_EQ(rated.nbCodes, 1);
+    EXPECT_EQ(user(vault->description().email()).at("vaultStats"), boost::json::value(rated.toMap()));
 }
 
 TEST_F(ProVaultOrchestratorTest, SharedVaultsAreAwaitedInWindowsOfFifty)

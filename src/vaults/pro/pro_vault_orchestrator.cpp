@@ -15,6 +15,7 @@
 #include "platform/async/attempt.h"
 #include "platform/async/frame_linkage.h"
 #include "platform/async/parallel_for.h"
+#include "platform/async/run_in_background.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/pro_device_key_pair_persistor.h"
 #include "platform/settings/lock_delay_persistor.h"
@@ -319,20 +320,67 @@ std::int64_t ProVaultOrchestrator::getPasswordOccurencesCount(const std::string&
     return found == m_session->passwordOccurenceMap.end() ? 0 : found->second;
 }
 
+namespace {
+
+// Every password is rated for every upload: on every processor, not on one thread alone.
+void rateOnEveryProcessor(std::size_t count, const std::function<void(std::size_t, std::size_t)>& work)
+{
+    parallelFor(count, 16, work);
+}
+
+// What the statistics read of a content, copied for a worker: this thread may change the content
+// and the occurrences meanwhile.
+struct RatedContent {
+    std::vector<InternetAccountDTO> accounts;
+    std::int64_t nbCodes = 0;
+    PasswordOccurrences occurrences;
+    std::shared_ptr<const PasswordStrengthEstimator> estimator;
+
+    VaultStats stats() const { return computeVaultStats(accounts, nbCodes, occurrences, *estimator, rateOnEveryProcessor); }
+};
+
+RatedContent ratedContentOf(const RawProVaultContent& content, const PasswordOccurrences& occurrences)
+{
+    RatedContent rated{{}, static_cast<std::int64_t>(content.secureCodeList.size()), occurrences,
+                       passwordStrengthEstimator()};
+    rated.accounts.reserve(content.internetAccountList.size());
+    for (const InternetAccountDTO& account : content.internetAccountList) {
+        InternetAccountDTO& copy = rated.accounts.emplace_back();
+        if (!account.hasPassword()) continue;
+        // The fields the estimator reads.
+        copy.name = account.name;
+        copy.urls = account.urls;
+        copy.login = account.login;
+        copy.password = account.password;
+    }
+    return rated;
+}
+
+}  // namespace
+
 VaultStats ProVaultOrchestrator::statsOf(const RawProVaultContent& stated) const
 {
-    // Every password is rated for every upload: on every processor, not on this thread alone.
     return computeVaultStats(stated.internetAccountList, static_cast<std::int64_t>(stated.secureCodeList.size()),
-                             session().passwordOccurenceMap, *passwordStrengthEstimator(),
-                             [](std::size_t count, const std::function<void(std::size_t, std::size_t)>& work) {
-                                 parallelFor(count, 16, work);
-                             });
+                             session().passwordOccurenceMap, *passwordStrengthEstimator(), rateOnEveryProcessor);
 }
 
 VaultStats ProVaultOrchestrator::_stats() const
 {
     return statsOf(content());
 }
+
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
+QCoro::Task<ProVaultOrchestrator::SealedUpload> ProVaultOrchestrator::sealedWithStats(std::string password)
+{
+    auto rate = [rated = ratedContentOf(content(), session().passwordOccurenceMap)] { return rated.stats(); };
+    auto rating = runInBackground(std::move(rate));
+    auto sealing = TessalyCryptographyV2::encryptWithPassword(content().toJsonText(), std::move(password), true);
+    SealedUpload sealed;
+    sealed.encrypted = co_await std::move(sealing);
+    sealed.stats = co_await std::move(rating);
+    co_return sealed;
+}
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 std::vector<PasswordHistoryEntry> ProVaultOrchestrator::getPasswordEditionHistory(const std::string& elementId) const
 {
