@@ -461,8 +461,8 @@ TEST_F(ProVaultOrchestratorTest, AMergeSendsTheStatisticsOfWhatItUploads)
     EXPECT_EQ(stats.at("nbCodes").as_int64(), 1);
 }
 
-// Rates by length, an account whose password others use one step lower; notes whether it ever
-// rated on the interface thread.
+// Rates by length, a password that holds the account's name, login or an address weak, and one
+// that others use one step lower; notes whether it ever rated on the interface thread.
 class LengthStrength final : public PasswordStrengthEstimator {
 public:
     DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO& account,
@@ -471,9 +471,13 @@ public:
         if (QThread::currentThread() == QCoreApplication::instance()->thread()) onInterfaceThread = true;
         ++ratings;
         const std::int64_t duplicates = duplicateCount.value_or(0);
-        const std::size_t length = account.password.size();
-        const EntropicStrength entropic =
-            length < 6 ? EntropicStrength::weak : (length < 12 ? EntropicStrength::medium : EntropicStrength::strong);
+        const std::string& password = account.password;
+        bool known = password.find(account.name) != std::string::npos || password.find(account.login) != std::string::npos;
+        for (const std::string& url : account.urls) known = known || password.find(url) != std::string::npos;
+        const std::size_t length = password.size();
+        const EntropicStrength entropic = known || length < 6 ? EntropicStrength::weak
+                                          : length < 12       ? EntropicStrength::medium
+                                                              : EntropicStrength::strong;
         AggStrength agg = entropic == EntropicStrength::weak ? AggStrength::red : AggStrength::green;
         if (agg == AggStrength::green && (duplicates > 0 || entropic == EntropicStrength::medium)) agg = AggStrength::orange;
         return {agg, duplicates, entropic};
@@ -488,10 +492,27 @@ TEST_F(ProVaultOrchestratorTest, AnUploadsStatisticsAreRatedWhileItsContentIsSea
     const auto estimator = std::make_shared<LengthStrength>();
     setPasswordStrengthEstimator(estimator);
     const auto vault = unlockedVault("rated");
-    for (const char* password : {"", "abc", "medium-pw", "a long strong password", "shared-pw", "shared-pw"}) {
-        vault->addEvent(InternetAccountCreationEvent(Access::content(*vault).nextElementID(), std::string("Site ") + password,
-                                                     std::vector<std::string>{"https://example.org"}, "me", password,
-                                                     std::nullopt, std::nullopt, "0_0", DateTime::now()));
+    struct Account {
+        const char* name;
+        std::vector<std::string> urls;
+        const char* login;
+        const char* password;
+    };
+    const Account accounts[] = {
+        {"Empty", {}, "ada", ""},
+        {"Short", {"a.example"}, "ada", "abc"},
+        {"Medium", {}, "ada", "medium-pw"},
+        {"Strong", {"a.example", "b.example"}, "ada", "a long strong password"},
+        {"Login", {}, "bob", "a long password for bob"},
+        {"Name", {}, "ada", "a long password for Name"},
+        {"Address", {"a.example", "b.example"}, "ada", "a long password for b.example"},
+        {"Shared one", {}, "ada", "the shared password"},
+        {"Shared two", {"c.example"}, "you", "the shared password"},
+    };
+    for (const Account& account : accounts) {
+        vault->addEvent(InternetAccountCreationEvent(Access::content(*vault).nextElementID(), account.name, account.urls,
+                                                     account.login, account.password, std::nullopt, std::nullopt, "0_0",
+                                                     DateTime::now()));
     }
     runTask(vault->launchFullSynchro(false, false));
     // The occurrences of the passwords now held.
@@ -502,10 +523,11 @@ TEST_F(ProVaultOrchestratorTest, AnUploadsStatisticsAreRatedWhileItsContentIsSea
     vault->addEvent(SecureCodeCreationEvent(Access::content(*vault).nextElementID(), "Door", "1234", "0_0", std::nullopt));
     runTask(vault->launchFullSynchro(false, false));
     EXPECT_FALSE(estimator->onInterfaceThread);
-    EXPECT_EQ(estimator->ratings, 5);
+    EXPECT_EQ(estimator->ratings, 8);
 
     const VaultStats rated = vault->_stats();
     EXPECT_EQ(rated.nbAccountsWithDuplicatedPassword, 2);
+    EXPECT_EQ(rated.nbAccountsWeak, 4);
     EXPECT_EQ(rated.nbCodes, 1);
     EXPECT_EQ(user(vault->description().email()).at("vaultStats"), boost::json::value(rated.toMap()));
 }
