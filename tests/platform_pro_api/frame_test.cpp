@@ -2,11 +2,17 @@
 // device-only frame.
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/server_exceptions.h"
 #include "model/exceptions/sharing_exceptions.h"
+#include "core/json_write.h"
+#include "platform/http/native_proxied_http_request.h"
 #include "pro_api_fixture.h"
+#include "support/allocation_count.h"
 #include "support/run_task.h"
 
 namespace tessaly::testing {
@@ -157,6 +163,53 @@ TEST_F(ProApiFrame, ABodyWithoutSessionIsResentUnchanged)
     const auto requests = m_server.requestsTo("some-endpoint");
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].body, R"({"a":1})");
+}
+
+QCoro::Task<std::optional<ChannelMap>> answered(std::int32_t status, std::string content)
+{
+    co_return ChannelMap{{"success", true}, {"responseStatusCode", status}, {"responseContent", std::move(content)}};
+}
+
+// After an import the vault's text is tens of megabytes: up to its first send it is written into
+// the body and into the request's own text, nothing more; after a refused session the body goes
+// again, the new session in place of the old one and every other byte as before.
+TEST_F(ProApiTest, ALargeVaultsTextIsInItsBodyOnceAndSentAgainWithTheNewSession)
+{
+    constexpr std::size_t kVault = 8 << 20;
+    std::string sealed = "formatP003-" + std::string(kVault, 'V');
+    VaultStats stats;
+    stats.nbAccounts = 3;
+    stats.nbAccountsWeak = 1;
+    const std::vector<ProPasswordBackup> backups{{"sealed", "device-7"}};
+    const auto bodyWith = [&](const std::string& session) {
+        return R"({"userEmail":"ada@example.org","deviceId":"device-7","deviceSession":)" + session +
+               R"(,"appVersion":"6.2.0","newEncryptedData":")" + sealed + R"(","lastUpdatedAt":"stamp-1","vaultStats":)" +
+               json::serialize(stats.toMap()) + R"(,"backups":[{"encryptedPassword":"sealed","deviceId":"device-7"}]})";
+    };
+    const std::string first = bodyWith("null");
+    const std::string second = bodyWith(R"("session-2")");
+
+    m_api->setMasterPassword(std::string(kPassword));
+    scriptFullReauth("session-2");
+    std::vector<std::string> sent;
+    std::optional<AllocationCount> count;
+    std::size_t bytesAtFirstSend = 0;
+    NativeProxiedHttpRequest::setNativeRequestChannel([&](NativeHttpRequest request) {
+        if (!request.path.ends_with("/update-vault-data")) return requestOverSocket(std::move(request));
+        if (sent.empty()) bytesAtFirstSend = count->bytes();
+        sent.push_back(std::move(request.data).value_or(""));
+        return sent.size() == 1 ? answered(401, "") : answered(200, R"({"lastUpdatedAt":"stamp-2"})");
+    });
+    count.emplace();
+    auto updating = m_api->updateVaultData(std::move(sealed), "stamp-1", backups, stats);
+    EXPECT_EQ(runTask(std::move(updating)), "stamp-2");
+    count.reset();
+
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(sent[0] == first) << sent[0].substr(0, 200);
+    EXPECT_TRUE(sent[1] == second) << sent[1].substr(0, 200);
+    EXPECT_EQ(m_server.endpoints(), (Keys{"get-authentication-challenges", "authenticate"}));
+    EXPECT_LT(bytesAtFirstSend, kVault * 5 / 2);
 }
 
 TEST_F(ProApiFrame, ReauthenticationNeedsAPasswordChallenge)

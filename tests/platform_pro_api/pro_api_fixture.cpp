@@ -22,8 +22,9 @@ namespace {
 constexpr const char* kSalt = "c2FsdHNhbHRzYWx0c2FsdA==";  // 16 bytes
 constexpr const char* kPasswordChallenge = "Y2hhbGxlbmdlY2hhbGxlbmdlY2hhbGxlbmdlMTIzNA==";
 
-// Stands in for the plug-in's proxied request: the same arguments, answered over a real socket.
-QCoro::Task<std::optional<ChannelMap>> requestOverSocket(NativeHttpRequest request)
+}  // namespace
+
+QCoro::Task<std::optional<ChannelMap>> ProApiTest::requestOverSocket(NativeHttpRequest request)
 {
     static QNetworkAccessManager* manager = new QNetworkAccessManager();
     const QUrl url(QString::fromStdString(request.scheme + "://" + request.host + ":" +
@@ -50,8 +51,6 @@ QCoro::Task<std::optional<ChannelMap>> requestOverSocket(NativeHttpRequest reque
                          {"responseStatusCode", std::int32_t(status)},
                          {"responseContent", reply->readAll().toStdString()}};
 }
-
-}  // namespace
 
 void ProApiTest::SetUp()
 {

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "core/base64_key_pair.h"
+#include "host/channel_value.h"
 #include "platform/api/pro/tessaly_pro_api.h"
+#include "platform/http/native_http_request.h"
 #include "organisation_responder.h"
 #include "support/data_folder_fixture.h"
 #include "support/recording_error_reporter.h"
@@ -48,6 +50,9 @@ protected:
 
     // Every text the run wrote: breadcrumbs, report messages and local log lines.
     std::vector<std::string> diagnosticTexts();
+
+    // Stands in for the plug-in's proxied request: the same arguments, answered over a real socket.
+    static QCoro::Task<std::optional<ChannelMap>> requestOverSocket(NativeHttpRequest request);
 
     ScopedRecordingReporter m_reporter;
     OrganisationResponder m_server;

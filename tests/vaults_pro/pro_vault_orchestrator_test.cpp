@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <qcorotimer.h>
 
@@ -13,6 +18,7 @@
 #include "model/events/all_events.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
+#include "model/strength/password_strength_estimator.h"
 #include "platform/files/pro_device_key_pair_persistor.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "platform/async/attempt.h"
@@ -477,6 +483,77 @@ TEST_F(ProVaultOrchestratorTest, AMergeSendsTheStatisticsOfWhatItUploads)
     const boost::json::value stats = user(vault->description().email()).at("vaultStats");
     EXPECT_EQ(stats.at("nbAccounts").as_int64(), 2);
     EXPECT_EQ(stats.at("nbCodes").as_int64(), 1);
+}
+
+// Rates by length, a password that holds the account's name, login or an address weak, and one
+// that others use one step lower; notes whether it ever rated on the interface thread.
+class LengthStrength final : public PasswordStrengthEstimator {
+public:
+    DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO& account,
+                                                   std::optional<std::int64_t> duplicateCount) const override
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) onInterfaceThread = true;
+        ++ratings;
+        const std::int64_t duplicates = duplicateCount.value_or(0);
+        const std::string& password = account.password;
+        bool known = password.find(account.name) != std::string::npos || password.find(account.login) != std::string::npos;
+        for (const std::string& url : account.urls) known = known || password.find(url) != std::string::npos;
+        const std::size_t length = password.size();
+        const EntropicStrength entropic = known || length < 6 ? EntropicStrength::weak
+                                          : length < 12       ? EntropicStrength::medium
+                                                              : EntropicStrength::strong;
+        AggStrength agg = entropic == EntropicStrength::weak ? AggStrength::red : AggStrength::green;
+        if (agg == AggStrength::green && (duplicates > 0 || entropic == EntropicStrength::medium)) agg = AggStrength::orange;
+        return {agg, duplicates, entropic};
+    }
+
+    mutable std::atomic<bool> onInterfaceThread{false};
+    mutable std::atomic<int> ratings{0};
+};
+
+TEST_F(ProVaultOrchestratorTest, AnUploadsStatisticsAreRatedWhileItsContentIsSealed)
+{
+    const auto estimator = std::make_shared<LengthStrength>();
+    setPasswordStrengthEstimator(estimator);
+    const auto vault = unlockedVault("rated");
+    struct Account {
+        const char* name;
+        std::vector<std::string> urls;
+        const char* login;
+        const char* password;
+    };
+    const Account accounts[] = {
+        {"Empty", {}, "ada", ""},
+        {"Short", {"a.example"}, "ada", "abc"},
+        {"Medium", {}, "ada", "medium-pw"},
+        {"Strong", {"a.example", "b.example"}, "ada", "a long strong password"},
+        {"Login", {}, "bob", "a long password for bob"},
+        {"Name", {}, "ada", "a long password for Name"},
+        {"Address", {"a.example", "b.example"}, "ada", "a long password for b.example"},
+        {"Shared one", {}, "ada", "the shared password"},
+        {"Shared two", {"c.example"}, "you", "the shared password"},
+    };
+    for (const Account& account : accounts) {
+        vault->addEvent(InternetAccountCreationEvent(Access::content(*vault).nextElementID(), account.name, account.urls,
+                                                     account.login, account.password, std::nullopt, std::nullopt, "0_0",
+                                                     DateTime::now()));
+    }
+    runTask(vault->launchFullSynchro(false, false));
+    // The occurrences of the passwords now held.
+    vault->rebuildFullState();
+
+    estimator->onInterfaceThread = false;
+    estimator->ratings = 0;
+    vault->addEvent(SecureCodeCreationEvent(Access::content(*vault).nextElementID(), "Door", "1234", "0_0", std::nullopt));
+    runTask(vault->launchFullSynchro(false, false));
+    EXPECT_FALSE(estimator->onInterfaceThread);
+    EXPECT_EQ(estimator->ratings, 8);
+
+    const VaultStats rated = vault->_stats();
+    EXPECT_EQ(rated.nbAccountsWithDuplicatedPassword, 2);
+    EXPECT_EQ(rated.nbAccountsWeak, 4);
+    EXPECT_EQ(rated.nbCodes, 1);
+    EXPECT_EQ(user(vault->description().email()).at("vaultStats"), boost::json::value(rated.toMap()));
 }
 
 TEST_F(ProVaultOrchestratorTest, SharedVaultsAreAwaitedInWindowsOfFifty)

@@ -67,10 +67,10 @@ QCoro::Task<> ProVaultOrchestrator::uploadNewPassword(std::string newPassword)
     const std::int64_t index = vaultIndex();
     const std::optional<std::string> basedOn = session().lastUpdatedAt;
     if (!basedOn) throw StateError("The vault has no server stamp to upload against");
-    const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
-        content().toJsonText(), newPassword, true);
+    SealedUpload sealed = co_await sealedWithStats(newPassword);
+    const std::string& encrypted = sealed.encrypted;
     const std::string stamp =
-        co_await m_proApi->updateVaultData(encrypted, *basedOn, buildPasswordBackups(newPassword), _stats());
+        co_await m_proApi->updateVaultData(encrypted, *basedOn, buildPasswordBackups(newPassword), sealed.stats);
     session().lastUpdatedAt = stamp;
     co_await ProVaultOfflineCache::updateProVaultOfflineCache(session().allowedOffline, stamp, encrypted, index);
     m_proApi->setMasterPassword(std::move(newPassword));

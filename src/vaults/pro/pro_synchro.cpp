@@ -207,9 +207,9 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
     const std::optional<std::string> basedOn = session().lastUpdatedAt;
     if (!basedOn) throw StateError("The vault has no server stamp to upload against");
     session().queue.markUpload(session().content.lastReadJson, uploadWriter(), sentEvents);
-    const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
-        content().toJsonText(), m_proApi->masterPassword().value_or(""), true);
-    const std::string stamp = co_await m_proApi->updateVaultData(encrypted, *basedOn, std::move(passwordBackups), _stats());
+    SealedUpload sealed = co_await sealedWithStats(m_proApi->masterPassword().value_or(""));
+    const std::string& encrypted = sealed.encrypted;
+    const std::string stamp = co_await m_proApi->updateVaultData(encrypted, *basedOn, std::move(passwordBackups), sealed.stats);
     session().lastUpdatedAt = stamp;
     session().queue.forgetFirst(sentEvents);
 
@@ -289,10 +289,10 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
         session().lastUpdatedAt = reply.lastUpdatedAt;
         sentEvents = session().queue.applied;
         session().queue.markUpload(session().content.lastReadJson, uploadWriter(), sentEvents);
-        const std::string encrypted = co_await TessalyCryptographyV2::encryptWithPassword(
-            content().toJsonText(), m_proApi->masterPassword().value_or(""), true);
+        SealedUpload sealed = co_await sealedWithStats(m_proApi->masterPassword().value_or(""));
+        const std::string& encrypted = sealed.encrypted;
         const std::string stamp = co_await m_proApi->updateVaultData(encrypted, reply.lastUpdatedAt,
-                                                                     std::move(passwordBackups), _stats());
+                                                                     std::move(passwordBackups), sealed.stats);
         session().lastUpdatedAt = stamp;
         session().queue.forgetFirst(sentEvents);
         co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport, stamp,

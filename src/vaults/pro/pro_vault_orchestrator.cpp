@@ -15,6 +15,7 @@
 #include "platform/async/attempt.h"
 #include "platform/async/frame_linkage.h"
 #include "platform/async/parallel_for.h"
+#include "platform/async/run_in_background.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/pro_device_key_pair_persistor.h"
 #include "platform/settings/lock_delay_persistor.h"
@@ -319,20 +320,121 @@ std::int64_t ProVaultOrchestrator::getPasswordOccurencesCount(const std::string&
     return found == m_session->passwordOccurenceMap.end() ? 0 : found->second;
 }
 
+namespace {
+
+// Every password is rated for every upload: on every processor, not on one thread alone.
+void rateOnEveryProcessor(std::size_t count, const std::function<void(std::size_t, std::size_t)>& work)
+{
+    parallelFor(count, 16, work);
+}
+
+// What the statistics read of a content, for a worker: this thread may change the content and the
+// occurrences meanwhile. Packed into one text, and unpacked on the worker: copied field by field,
+// the accounts of a 200,000-row import held this thread for a third of a second on a busy machine.
+class RatedContent {
+public:
+    RatedContent(const RawProVaultContent& content, const PasswordOccurrences& occurrences)
+        : m_nbCodes(static_cast<std::int64_t>(content.secureCodeList.size())), m_estimator(passwordStrengthEstimator())
+    {
+        std::size_t size = 0;
+        std::size_t fields = 0;
+        for (const InternetAccountDTO& account : content.internetAccountList) {
+            if (!account.hasPassword()) continue;
+            size += account.password.size() + account.login.size() + account.name.size();
+            for (const std::string& url : account.urls) size += url.size();
+            fields += 3 + account.urls.size();
+        }
+        m_text.reserve(size);
+        m_ends.reserve(fields);
+        m_accounts.reserve(content.internetAccountList.size());
+        for (const InternetAccountDTO& account : content.internetAccountList) {
+            Packed& packed = m_accounts.emplace_back();
+            if (!account.hasPassword()) continue;
+            packed.hasPassword = true;
+            const auto found = occurrences.find(account.password);
+            // A password the occurrences lack counts as used once.
+            packed.occurrences = found == occurrences.end() ? 1 : found->second;
+            packed.urls = account.urls.size();
+            // The fields the estimator reads.
+            add(account.password);
+            add(account.login);
+            add(account.name);
+            for (const std::string& url : account.urls) add(url);
+        }
+    }
+    ~RatedContent() { sodiumWipe(m_text); }
+    RatedContent(RatedContent&&) = default;
+
+    VaultStats stats() const
+    {
+        std::vector<InternetAccountDTO> accounts(m_accounts.size());
+        PasswordOccurrences occurrences;
+        std::size_t field = 0;
+        const auto next = [&] {
+            const std::size_t begin = field == 0 ? 0 : m_ends[field - 1];
+            return std::string(m_text, begin, m_ends[field++] - begin);
+        };
+        for (std::size_t index = 0; index < m_accounts.size(); ++index) {
+            const Packed& packed = m_accounts[index];
+            if (!packed.hasPassword) continue;
+            InternetAccountDTO& account = accounts[index];
+            account.password = next();
+            account.login = next();
+            account.name = next();
+            account.urls.reserve(packed.urls);
+            for (std::size_t url = 0; url < packed.urls; ++url) account.urls.push_back(next());
+            occurrences.emplace(account.password, packed.occurrences);
+        }
+        return computeVaultStats(accounts, m_nbCodes, occurrences, *m_estimator, rateOnEveryProcessor);
+    }
+
+private:
+    // One per account, in order.
+    struct Packed {
+        bool hasPassword = false;
+        std::int64_t occurrences = 0;
+        std::size_t urls = 0;
+    };
+
+    void add(const std::string& field)
+    {
+        m_text += field;
+        m_ends.push_back(m_text.size());
+    }
+
+    std::int64_t m_nbCodes;
+    std::shared_ptr<const PasswordStrengthEstimator> m_estimator;
+    std::vector<Packed> m_accounts;
+    std::string m_text;
+    // Where each field ends in m_text.
+    std::vector<std::size_t> m_ends;
+};
+
+}  // namespace
+
 VaultStats ProVaultOrchestrator::statsOf(const RawProVaultContent& stated) const
 {
-    // Every password is rated for every upload: on every processor, not on this thread alone.
     return computeVaultStats(stated.internetAccountList, static_cast<std::int64_t>(stated.secureCodeList.size()),
-                             session().passwordOccurenceMap, *passwordStrengthEstimator(),
-                             [](std::size_t count, const std::function<void(std::size_t, std::size_t)>& work) {
-                                 parallelFor(count, 16, work);
-                             });
+                             session().passwordOccurenceMap, *passwordStrengthEstimator(), rateOnEveryProcessor);
 }
 
 VaultStats ProVaultOrchestrator::_stats() const
 {
     return statsOf(content());
 }
+
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
+QCoro::Task<ProVaultOrchestrator::SealedUpload> ProVaultOrchestrator::sealedWithStats(std::string password)
+{
+    auto rate = [rated = RatedContent(content(), session().passwordOccurenceMap)] { return rated.stats(); };
+    auto rating = runInBackground(std::move(rate));
+    auto sealing = TessalyCryptographyV2::encryptWithPassword(content().toJsonText(), std::move(password), true);
+    SealedUpload sealed;
+    sealed.encrypted = co_await std::move(sealing);
+    sealed.stats = co_await std::move(rating);
+    co_return sealed;
+}
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 std::vector<PasswordHistoryEntry> ProVaultOrchestrator::getPasswordEditionHistory(const std::string& elementId) const
 {

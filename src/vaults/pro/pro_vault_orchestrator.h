@@ -98,6 +98,13 @@ public:
     // computeVaultStats of the content's own accounts and codes.
     VaultStats _stats() const;
     VaultStats statsOf(const RawProVaultContent& content) const;
+    // The content as it is now sealed with `password` for an upload, and its _stats().
+    struct SealedUpload {
+        std::string encrypted;
+        VaultStats stats;
+    };
+    // The passwords are rated on workers while another seals: neither waits on this thread.
+    QCoro::Task<SealedUpload> sealedWithStats(std::string password);
 
     // Appends to the queue (VaultLockedException while locked) and, where the organisation allows
     // an offline copy, starts writing the queue there without waiting for a synchronisation.

@@ -26,6 +26,13 @@ QCoro::Task<TessalyApiResponse> postForJSON(std::string url, boost::json::object
     co_return co_await posting;
 }
 
+QCoro::Task<TessalyApiResponse> postJsonText(std::string url, std::shared_ptr<const std::string> body)
+{
+    // The request takes a text of its own: the caller keeps this one for a resend.
+    auto posting = ProxiedRequest::postJsonText(parsed(url), *body);
+    co_return co_await posting;
+}
+
 QCoro::Task<TessalyApiResponse> getForJSON(std::string url)
 {
     auto getting = ProxiedRequest::getForJSON(parsed(url));

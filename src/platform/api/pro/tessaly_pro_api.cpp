@@ -7,6 +7,7 @@
 
 #include <sodium.h>
 
+#include "core/json_write.h"
 #include "core/safe_uri.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/server_exceptions.h"
@@ -30,6 +31,22 @@ void wipe(std::string& text)
 boost::json::value optionalText(const std::optional<std::string>& text)
 {
     return text ? boost::json::value(*text) : boost::json::value(nullptr);
+}
+
+// optionalText as json::serialize writes it.
+template <class Out>
+void writeOptionalText(Out& out, const std::optional<std::string>& text)
+{
+    if (text) {
+        out.string(*text);
+    } else {
+        out += "null";
+    }
+}
+
+std::string endpointUrl(const std::string& serverUrl, const std::string& endpoint)
+{
+    return urlWithCleanEnd(serverUrl) + "/api2/" + endpoint;
 }
 
 }  // namespace
@@ -83,13 +100,42 @@ boost::json::object TessalyProApi::identityBody(bool withDeviceSession, bool wit
     return body;
 }
 
+TessalyProApi::SessionPlace TessalyProApi::writeIdentity(json::TextWriter& out) const
+{
+    out += R"({"userEmail":)";
+    out.string(m_description.email());
+    out += R"(,"deviceId":)";
+    out.string(m_description.deviceId());
+    out += R"(,"deviceSession":)";
+    SessionPlace place;
+    place.begin = out.size();
+    writeOptionalText(out, m_deviceSession);
+    place.end = out.size();
+    out += R"(,"appVersion":)";
+    out.string(appVersionCache().value_or(""));
+    return place;
+}
+
+TessalyProApi::SessionRewrite TessalyProApi::rewriteSessionAt(SessionPlace place)
+{
+    return [place](const std::string& sent, const std::optional<std::string>& session) {
+        json::TextSize sessionSize;
+        writeOptionalText(sessionSize, session);
+        json::TextWriter out(sent.size() - (place.end - place.begin) + sessionSize.size());
+        out.append(sent.data(), place.begin);
+        writeOptionalText(out, session);
+        out.append(sent.data() + place.end, sent.size() - place.end);
+        return std::make_shared<const std::string>(std::move(out).take());
+    };
+}
+
 // --- The frame ---------------------------------------------------------------------------------
 
 QCoro::Task<TessalyApiResponse> TessalyProApi::postRequest(std::string serverUrl,
                                                            std::string endpoint,
                                                            boost::json::object body)
 {
-    const std::string url = urlWithCleanEnd(serverUrl) + "/api2/" + endpoint;
+    const std::string url = endpointUrl(serverUrl, endpoint);
     co_return co_await pro_api::postForJSON(url, std::move(body));
 }
 
@@ -105,15 +151,32 @@ QCoro::Task<TessalyApiResponse> TessalyProApi::_postWithReauth(std::string endpo
                                                                boost::json::object body)
 {
     auto self = shared_from_this();
-    TessalyApiResponse response = co_await _post(endpoint, body);
+    auto text = std::make_shared<const std::string>(json::serialize(body));
+    SessionRewrite withNewSession;
+    if (body.contains("deviceSession")) {
+        withNewSession = [body = std::move(body)](const std::string&,
+                                                  const std::optional<std::string>& session) mutable {
+            body["deviceSession"] = optionalText(session);
+            return std::make_shared<const std::string>(json::serialize(body));
+        };
+    }
+    co_return co_await _postTextWithReauth(std::move(endpoint), std::move(text), std::move(withNewSession));
+}
+
+QCoro::Task<TessalyApiResponse> TessalyProApi::_postTextWithReauth(std::string endpoint,
+                                                                   std::shared_ptr<const std::string> body,
+                                                                   SessionRewrite withNewSession)
+{
+    auto self = shared_from_this();
+    auto posting = pro_api::postJsonText(endpointUrl(m_description.serverUrl(), endpoint), body);
+    TessalyApiResponse response = co_await posting;
     if (response.statusCode == 404) throw ProServerNotFoundException();
     if (response.statusCode != 401) co_return response;
 
     co_await fullReauth();
-    if (boost::json::value* session = body.if_contains("deviceSession")) {
-        *session = optionalText(m_deviceSession);
-    }
-    co_return co_await _post(std::move(endpoint), std::move(body));
+    if (withNewSession) body = withNewSession(*body, m_deviceSession);
+    auto resending = pro_api::postJsonText(endpointUrl(m_description.serverUrl(), endpoint), std::move(body));
+    co_return co_await resending;
 }
 
 QCoro::Task<TessalyApiResponse> TessalyProApi::_postWithDeviceOnlyAuth(std::string endpoint,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +36,10 @@
 #include "platform/sso/sso_authenticated_result.h"
 
 namespace tessaly {
+
+namespace json {
+class TextWriter;
+}
 
 // What the organisation server answers when a shared vault is created.
 struct CreatedProSharedVault {
@@ -96,8 +102,16 @@ public:
     QCoro::Task<TessalyApiResponse> _post(std::string endpoint, boost::json::object body);
     // 404 raises ProServerNotFoundException. A 401 runs fullReauth, puts the new session in the
     // body's "deviceSession" (when the body has that key) and sends once more; that second
-    // answer is returned whatever its status.
+    // answer is returned whatever its status. The body is written as text once per send.
     QCoro::Task<TessalyApiResponse> _postWithReauth(std::string endpoint, boost::json::object body);
+    // Writes a sent body again with the session a re-authentication opened.
+    using SessionRewrite = std::function<std::shared_ptr<const std::string>(
+        const std::string& sent, const std::optional<std::string>& session)>;
+    // _postWithReauth of a body already written as text: after a 401 it is resent as it is, or
+    // as `withNewSession` rewrites it when the session is inside it.
+    QCoro::Task<TessalyApiResponse> _postTextWithReauth(std::string endpoint,
+                                                        std::shared_ptr<const std::string> body,
+                                                        SessionRewrite withNewSession);
     // Adds "deviceOnlySession" (authenticating the device first when there is none). 404 raises
     // ProServerNotFoundException. A first 401 whose body's "error" is "badDeviceSession"
     // authenticates the device again and retries once; any other answer is returned.
@@ -287,6 +301,15 @@ private:
 
     // {"userEmail", "deviceId"}, then "deviceSession" and "appVersion" when asked.
     boost::json::object identityBody(bool withDeviceSession, bool withAppVersion) const;
+    // Where a body's text holds the value of "deviceSession".
+    struct SessionPlace {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    // identityBody(true, true) written as the start of a body's text, its brace left open.
+    SessionPlace writeIdentity(json::TextWriter& out) const;
+    // Rewrites a text whose session value lies at `place`; the rest is copied as it is.
+    static SessionRewrite rewriteSessionAt(SessionPlace place);
 
     void forgetSecret(std::optional<std::string>& value);
 

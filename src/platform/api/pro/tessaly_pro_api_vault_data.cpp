@@ -1,6 +1,8 @@
 // The vault data endpoints of TessalyProApi.
 
 #include <exception>
+#include <memory>
+#include <string>
 #include <variant>
 
 #include "core/error_reporter_interface.h"
@@ -47,13 +49,28 @@ QCoro::Task<std::string> TessalyProApi::updateVaultData(std::string newEncrypted
                                                         VaultStats vaultStats)
 {
     auto self = shared_from_this();
-    boost::json::object body = identityBody(true, true);
-    body["newEncryptedData"] = newEncryptedData;
-    body["lastUpdatedAt"] = lastUpdatedAt;
-    body["vaultStats"] = vaultStats.toMap();
-    body["backups"] = json::toValue(backups);
-    const TessalyApiResponse response =
-        co_await _postWithReauth("update-vault-data", std::move(body));
+    // The vault's text, tens of megabytes after an import, is written into the body once; a
+    // re-authentication rewrites the session only.
+    json::TextWriter head;
+    const SessionPlace session = writeIdentity(head);
+    head += R"(,"newEncryptedData":)";
+    json::TextWriter tail;
+    tail += R"(,"lastUpdatedAt":)";
+    tail.string(lastUpdatedAt);
+    tail += R"(,"vaultStats":)";
+    tail.value(vaultStats.toMap());
+    tail += R"(,"backups":)";
+    tail.value(json::toValue(backups));
+    tail += '}';
+    // A sealed text needs no escape: the body is written at its final size.
+    json::TextWriter body(head.size() + newEncryptedData.size() + 2 + tail.size());
+    body += head.text();
+    body.string(newEncryptedData);
+    body += tail.text();
+    std::string().swap(newEncryptedData);
+    auto text = std::make_shared<const std::string>(std::move(body).take());
+    auto posting = _postTextWithReauth("update-vault-data", std::move(text), rewriteSessionAt(session));
+    const TessalyApiResponse response = co_await posting;
 
     const std::optional<boost::json::object> reply = objectOrNothing(response);
     if (!reply) {
