@@ -90,6 +90,21 @@
 //   10.8 s, 994 MiB; 17.1 s, 1.90 GiB. What remains of the peak is mostly what the imported vault
 //   holds (events, state, list rows, ratings; the professional content's lists and its read
 //   document), each already two to three times the file.
+// - Professional upload, its body written as text once (no tree, no tree copy, the request's own
+//   copy only) and its statistics rated on workers while another seals the content (each pair run
+//   one after the other, both orders). With the rated fields copied account by account on the
+//   interface thread, 50,000 rows (load 9): 5.9 / 6.3 -> 4.8 / 4.7 s, interface thread 1.8 / 2.2 ->
+//   1.6 / 1.3 s, peak 360 / 316 -> 335 / 326 MiB; 200,000 rows (load 9-16): 24.8 / 27.7 ->
+//   28.3 / 29.6 s, interface thread 10.3 / 11.2 -> 10.6 / 10.6 s. That copy took 0.34 s of the
+//   interface thread at 200,000 rows (load 19): the fields are now packed into one text, and each
+//   rating on the workers reads its account out of it rather than out of a list of the whole vault
+//   made again there (its memory stayed with the workers' malloc arenas: 200,000 rows, peak 822 /
+//   936 -> 1,003 / 1,004 MiB with that list). Then (load 26-30): 200,000 rows 36.0 / 31.3 -> 32.0 /
+//   30.3 s, interface thread 12.1 / 12.0 -> 9.6 / 9.9 s, app 28.9 / 27.1 -> 26.9 / 26.1 s, peak
+//   822 / 822 -> 964 / 844 MiB; 50,000 rows 9.1 / 8.8 -> 8.5 / 8.3 s, interface thread 2.4 / 2.3 ->
+//   2.3 / 2.2 s, peak 316 / 318 -> 308 / 309 MiB. Interface thread at 200,000 rows (load 19): the
+//   content written as text 1.5 s, then nothing until the sealing (2.4 s) ends; the ratings (3.6 s
+//   of a worker, on every processor) end before it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

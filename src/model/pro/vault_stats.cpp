@@ -1,5 +1,6 @@
 #include "model/pro/vault_stats.h"
 
+#include "model/pro/rated_accounts.h"
 #include "model/strength/password_strength_estimator.h"
 
 namespace tessaly {
@@ -45,29 +46,43 @@ VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts, st
                              const PasswordOccurrences& passwordOccurrences,
                              const PasswordStrengthEstimator& estimator, const RateRanges& rateRanges)
 {
+    RatedAccounts rated;
+    rated.count = accounts.size();
+    rated.occurrences = [&](std::size_t index) -> std::optional<std::int64_t> {
+        const InternetAccountDTO& account = accounts[index];
+        if (!account.hasPassword()) return std::nullopt;
+        return occurrencesOf(passwordOccurrences, account.password);
+    };
+    rated.rate = [&](std::size_t index, std::int64_t duplicateCount) {
+        return estimator.getAccountDTOPasswordStrength(accounts[index], duplicateCount);
+    };
+    return computeVaultStats(rated, nbCodes, rateRanges);
+}
+
+VaultStats computeVaultStats(const RatedAccounts& accounts, std::int64_t nbCodes, const RateRanges& rateRanges)
+{
     // The ratings are the costly part (a professional vault of 200,000 accounts takes most of a
     // minute on one processor): made first, over the ranges, then counted here.
-    std::vector<DetailedStrength> strengths(accounts.size());
-    rateRanges(accounts.size(), [&](std::size_t begin, std::size_t end) {
+    std::vector<DetailedStrength> strengths(accounts.count);
+    rateRanges(accounts.count, [&](std::size_t begin, std::size_t end) {
         for (std::size_t index = begin; index < end; ++index) {
-            const InternetAccountDTO& account = accounts[index];
-            if (!account.hasPassword()) continue;
+            const std::optional<std::int64_t> occurrences = accounts.occurrences(index);
+            if (!occurrences) continue;
             // The entropic rating does not depend on the duplicate count, so one rating gives
             // both the entropic and the aggregated class.
-            strengths[index] = estimator.getAccountDTOPasswordStrength(
-                account, occurrencesOf(passwordOccurrences, account.password) - 1);
+            strengths[index] = accounts.rate(index, *occurrences - 1);
         }
     });
     VaultStats stats;
-    stats.nbAccounts = static_cast<std::int64_t>(accounts.size());
+    stats.nbAccounts = static_cast<std::int64_t>(accounts.count);
     stats.nbCodes = nbCodes;
-    for (std::size_t index = 0; index < accounts.size(); ++index) {
-        const InternetAccountDTO& account = accounts[index];
-        if (!account.hasPassword()) {
+    for (std::size_t index = 0; index < accounts.count; ++index) {
+        const std::optional<std::int64_t> occurrences = accounts.occurrences(index);
+        if (!occurrences) {
             ++stats.nbAccountsWithNoPassword;
             continue;
         }
-        if (occurrencesOf(passwordOccurrences, account.password) > 1) {
+        if (*occurrences > 1) {
             ++stats.nbAccountsWithDuplicatedPassword;
         }
         const DetailedStrength& strength = strengths[index];

@@ -3,7 +3,9 @@
 #include "vaults/pro/pro_vault_orchestrator.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
+#include <string_view>
 
 
 #include "core/json_write.h"
@@ -11,6 +13,7 @@
 #include "core/state_error.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "model/pro/pro_shared_vault_state.h"
+#include "model/pro/rated_accounts.h"
 #include "model/strength/password_strength_estimator.h"
 #include "platform/async/attempt.h"
 #include "platform/async/frame_linkage.h"
@@ -329,8 +332,9 @@ void rateOnEveryProcessor(std::size_t count, const std::function<void(std::size_
 }
 
 // What the statistics read of a content, for a worker: this thread may change the content and the
-// occurrences meanwhile. Packed into one text, and unpacked on the worker: copied field by field,
-// the accounts of a 200,000-row import held this thread for a third of a second on a busy machine.
+// occurrences meanwhile. Packed into one text: copied field by field, the accounts of a
+// 200,000-row import held this thread for a third of a second on a busy machine. Each rating reads
+// its account's fields out of it, so that no list of the whole vault is made again on the worker.
 class RatedContent {
 public:
     RatedContent(const RawProVaultContent& content, const PasswordOccurrences& occurrences)
@@ -350,10 +354,10 @@ public:
         for (const InternetAccountDTO& account : content.internetAccountList) {
             Packed& packed = m_accounts.emplace_back();
             if (!account.hasPassword()) continue;
-            packed.hasPassword = true;
             const auto found = occurrences.find(account.password);
             // A password the occurrences lack counts as used once.
             packed.occurrences = found == occurrences.end() ? 1 : found->second;
+            packed.firstField = m_ends.size();
             packed.urls = account.urls.size();
             // The fields the estimator reads.
             add(account.password);
@@ -367,32 +371,35 @@ public:
 
     VaultStats stats() const
     {
-        std::vector<InternetAccountDTO> accounts(m_accounts.size());
-        PasswordOccurrences occurrences;
-        std::size_t field = 0;
-        const auto next = [&] {
-            const std::size_t begin = field == 0 ? 0 : m_ends[field - 1];
-            return std::string(m_text, begin, m_ends[field++] - begin);
-        };
-        for (std::size_t index = 0; index < m_accounts.size(); ++index) {
+        RatedAccounts accounts;
+        accounts.count = m_accounts.size();
+        accounts.occurrences = [this](std::size_t index) -> std::optional<std::int64_t> {
             const Packed& packed = m_accounts[index];
-            if (!packed.hasPassword) continue;
-            InternetAccountDTO& account = accounts[index];
-            account.password = next();
-            account.login = next();
-            account.name = next();
+            if (packed.occurrences == 0) return std::nullopt;
+            return packed.occurrences;
+        };
+        accounts.rate = [this](std::size_t index, std::int64_t duplicateCount) {
+            const Packed& packed = m_accounts[index];
+            std::size_t field = packed.firstField;
+            InternetAccountDTO account;
+            account.password = this->field(field++);
+            account.login = this->field(field++);
+            account.name = this->field(field++);
             account.urls.reserve(packed.urls);
-            for (std::size_t url = 0; url < packed.urls; ++url) account.urls.push_back(next());
-            occurrences.emplace(account.password, packed.occurrences);
-        }
-        return computeVaultStats(accounts, m_nbCodes, occurrences, *m_estimator, rateOnEveryProcessor);
+            for (std::size_t url = 0; url < packed.urls; ++url) account.urls.emplace_back(this->field(field++));
+            const DetailedStrength strength = m_estimator->getAccountDTOPasswordStrength(account, duplicateCount);
+            sodiumWipe(account.password);
+            return strength;
+        };
+        return computeVaultStats(accounts, m_nbCodes, rateOnEveryProcessor);
     }
 
 private:
     // One per account, in order.
     struct Packed {
-        bool hasPassword = false;
+        // How many accounts use its password; 0 for an account without one.
         std::int64_t occurrences = 0;
+        std::size_t firstField = 0;
         std::size_t urls = 0;
     };
 
@@ -400,6 +407,12 @@ private:
     {
         m_text += field;
         m_ends.push_back(m_text.size());
+    }
+
+    std::string_view field(std::size_t index) const
+    {
+        const std::size_t begin = index == 0 ? 0 : m_ends[index - 1];
+        return std::string_view(m_text).substr(begin, m_ends[index] - begin);
     }
 
     std::int64_t m_nbCodes;
