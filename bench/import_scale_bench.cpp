@@ -105,6 +105,14 @@
 //   2.3 / 2.2 s, peak 316 / 318 -> 308 / 309 MiB. Interface thread at 200,000 rows (load 19): the
 //   content written as text 1.5 s, then nothing until the sealing (2.4 s) ends; the ratings (3.6 s
 //   of a worker, on every processor) end before it.
+// - The professional refresh after the upload (load 10-15, each pair run one after the other, both
+//   orders): the content read from the server keeping only its document's frame, each list taken
+//   out of the tree as it is read; the server's text kept for the offline copy decrypted where it
+//   lies; the reply's body taking the vault's text instead of a fresh block. 100,000 rows: peak
+//   513.6 / 513.7 MiB before, 450.6 / 507.5 MiB after, 13.9 / 17.5 s before, 14.7 / 16.6 s after;
+//   200,000 rows: 935.3 / 935.3 MiB before, 817.1 / 879.0 MiB after, 31.8 / 37.2 s before, 31.2 /
+//   33.1 s after. The resident peak after moves with the threads whose malloc arenas keep the
+//   freed blocks.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
