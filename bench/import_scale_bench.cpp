@@ -113,6 +113,14 @@
 //   200,000 rows: 935.3 / 935.3 MiB before, 817.1 / 879.0 MiB after, 31.8 / 37.2 s before, 31.2 /
 //   33.1 s after. The resident peak after moves with the threads whose malloc arenas keep the
 //   freed blocks.
+// - The platform thread's processor time ("platform_cpu_s"), before and after large answers
+//   were received by the WinHTTP stand-in into a few blocks sized from their Content-Length,
+//   read by the plug-in into one block of that length (not appended to a string that regrows),
+//   put in the reply's map without a copy, and encoded straight into the host's buffer (200,000
+//   rows, load 15-17, runs in turn): professional 3.85 / 4.38 -> 2.85 / 2.20 s (wall 38.0 / 36.5
+//   -> 33.1 / 27.5 s), personal 0.63 -> 0.54 s. What remains there (perf) is mostly the first
+//   write to each fresh block of a large body (its page faults, dear on this virtual machine) and
+//   the copies that WinHTTP's reads and the channel's encoding cannot do without.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -293,14 +293,16 @@ void MakeProxiedNativeRequest(const ChannelValue& arguments, const std::shared_p
             error += WinHttpErrorLine(5);
         }
 
-        result->success(ChannelMap{
-            {"success", true},
-            {"responseStatusCode", statusCode},
-            {"responseContent", std::move(responseContent)},
-            {"responseContentAsBytes", std::move(responseBytes)},
-            {"responseHeaders", std::move(responseHeaders)},
-            {"error", std::move(error)},
-        });
+        // Set one by one rather than listed: a list's entries are copied, and the content can be
+        // tens of megabytes.
+        ChannelMap reply;
+        reply.set("success", true);
+        reply.set("responseStatusCode", statusCode);
+        reply.set("responseContent", std::move(responseContent));
+        reply.set("responseContentAsBytes", std::move(responseBytes));
+        reply.set("responseHeaders", std::move(responseHeaders));
+        reply.set("error", std::move(error));
+        result->success(std::move(reply));
     } catch (...) {
         result->success(failure(ExceptionText(std::current_exception(), "unknown_error")));
     }

@@ -281,6 +281,22 @@ TEST(ProxiedNativeRequest, LargeTextAnswersAreGatheredWithoutRegrowing)
         EXPECT_TRUE(text == large.body().toStdString());
         EXPECT_LT(allocated, c.mostAllocated);
     }
+
+    // The whole request: the body received, read once into its text, and answered with it.
+    const ChannelMap arguments = to(large.server(), {{"path", "/announced"}, {"acceptHeader", "text/plain"}});
+    std::optional<MethodReply> reply;
+    std::size_t allocated = 0;
+    {
+        const tessaly::testing::AllocationCount count;
+        MakeProxiedNativeRequest(arguments, std::make_shared<MethodResult>([&](MethodReply r) { reply = std::move(r); }));
+        allocated = count.bytes();
+    }
+    ASSERT_TRUE(reply);
+    const auto* success = std::get_if<MethodSuccess>(&*reply);
+    ASSERT_NE(success, nullptr);
+    EXPECT_TRUE(success->value.get<ChannelMap>().find("responseContent")->get<std::string>() ==
+                large.body().toStdString());
+    EXPECT_LT(allocated, 2 * kBody + kBody / 2);
 }
 
 TEST(ProxiedNativeRequest, RequestBodiesAreSentWholeFromWhereTheyLie)
