@@ -121,6 +121,17 @@
 //   -> 33.1 / 27.5 s), personal 0.63 -> 0.54 s. What remains there (perf) is mostly the first
 //   write to each fresh block of a large body (its page faults, dear on this virtual machine) and
 //   the copies that WinHTTP's reads and the channel's encoding cannot do without.
+// - The app started again once with glibc's huge pages for every heap and big block (the tunable
+//   glibc.malloc.hugetlb=1), the local servers' large texts read and sent without the json module
+//   walking them, and the steps above (machine idle, load 1-4, 200,000 rows): before, professional
+//   14.1 s (interface thread 5.5 s), peak 821 MiB, personal 8.1 s (3.6 s), peak 652 MiB; the restart
+//   alone, 10.4 s (3.3 s), 874 MiB and 6.7 s (2.2 s), 653 MiB; all of it, two runs, professional
+//   8.4 / 7.4 s (interface thread 2.9 / 2.7 s, platform thread 0.55 / 0.29 s), peak 864 / 744 MiB
+//   (26-31 times the file), personal 5.6 / 5.5 s (1.9 / 1.8 s), peak 651 / 646 MiB (23 times). All
+//   of it without the restart (the main heap advised only): professional 12.4 / 12.0 s, personal
+//   7.7 / 8.4 s. The peak is what the imported vault holds (events, state, list rows, ratings, the
+//   professional content's lists), each two to three times the file, and the freed blocks kept by
+//   the worker threads' malloc arenas.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
