@@ -30,6 +30,10 @@
 //   2.2), 173 MiB; 6: refused in 2.7 / 2.4 s (1.1 / 0.9), 96 MiB; 7: 2.5 / 4.7 s (1.35 / 2.64),
 //   200 MiB. The wall times follow the load more than the program: the worker waited for a
 //   processor about half of the time.
+// - On an idle machine (load 1.4-1.8, median of 3), wall time at the smaller / larger size, then the
+//   peak at the larger: 0: 0.10 / 0.23 s, 25 MiB; 1: 0.31 / 0.65 s, 33 MiB; 2: 0.12 / 0.21 s, 45 MiB;
+//   3: refused in 2.2 / 2.2 s, 203 MiB; 4: 0.50 / 1.02 s, 22 MiB; 5: refused in 1.1 / 1.0 s, 137 MiB;
+//   6: refused in 0.63 / 0.61 s, 84 MiB; 7: 0.75 / 1.36 s, 200 MiB.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
