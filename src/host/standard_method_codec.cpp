@@ -64,10 +64,9 @@ Bytes StandardMethodCodec::encodeErrorEnvelope(std::string_view code, const std:
 
 Bytes StandardMethodCodec::encodeReply(const MethodReply& reply)
 {
-    if (const auto* success = std::get_if<MethodSuccess>(&reply)) return encodeSuccessEnvelope(success->value);
-    if (const auto* error = std::get_if<MethodError>(&reply))
-        return encodeErrorEnvelope(error->code, error->message, error->details);
-    return {};
+    Bytes out(encodedReplySize(reply));
+    writeReply(reply, out);
+    return out;
 }
 
 std::size_t StandardMethodCodec::encodedReplySize(const MethodReply& reply)
