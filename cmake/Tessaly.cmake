@@ -27,15 +27,10 @@ endif()
 option(TESSALY_UNITY_BUILD "Compile sources in batches (faster clean builds, slower one-file rebuilds)" ON)
 set(TESSALY_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
 
-# A faster linker when the machine has one.
-include(CheckLinkerFlag)
-foreach(linker mold lld)
-  check_linker_flag(CXX "-fuse-ld=${linker}" TESSALY_HAS_LD_${linker})
-  if(TESSALY_HAS_LD_${linker})
-    add_link_options(-fuse-ld=${linker})
-    break()
-  endif()
-endforeach()
+# The toolchain's default linker, even where lld or mold is installed: GCC splits optimised
+# functions into hot and cold parts, and the lld and mold of Debian 12 keep the empty cold parts'
+# zero-length unwind entries in the lookup table, where one can hide the entry of the function
+# that starts at the same address, so that an exception thrown there is never caught.
 
 set(TESSALY_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 

@@ -27,7 +27,7 @@ std::vector<std::string> names(const std::vector<ItemForBe>& items)
 
 ItemForBe folderItem(const char* name)
 {
-    return {FolderForBE{.id = name, .name = name}};
+    return {FolderForBE{.id = name, .name = name, .children = {}}};
 }
 
 ItemForBe accountItem(const char* name)

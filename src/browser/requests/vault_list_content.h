@@ -41,7 +41,9 @@ struct FolderForBE {
     std::string name = {};
     // The root folder of a shared vault.
     bool isShared = false;
-    std::vector<ItemForBe> children = {};
+    // No default member initialiser: the element type is still incomplete here, and clang builds
+    // the vector's constructor for one at once.
+    std::vector<ItemForBe> children;
 };
 
 struct ItemForBe {
