@@ -113,7 +113,6 @@
 // extension 9-9.6 ms.
 #include <benchmark/benchmark.h>
 
-#include "core/huge_pages.h"
 
 #include <cstring>
 
@@ -281,10 +280,8 @@ BENCHMARK(BM_VaultListContentEncryptKept)->Unit(benchmark::kMillisecond)->UseRea
 
 }  // namespace
 
-// Started as the app starts: its heap in huge pages.
 int main(int argc, char** argv)
 {
-    tessaly::adviseHeapInHugePages();
     QCoreApplication app(argc, argv);
     if (sodium_init() < 0) return 1;
     TessalyCryptographyV2::init();

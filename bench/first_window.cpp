@@ -70,7 +70,6 @@
 #include "app/shell/main_window.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/startup.h"
-#include "core/huge_pages.h"
 #include "platform/native/native_services.h"
 #include "state/app/app_flags.h"
 #include "state/credentials/element_lists.h"
@@ -376,9 +375,6 @@ Figures measure(int runs, MapWatcher& watcher, const std::optional<std::string>&
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--child") {
-        // As the app starts.
-        tessaly::restartWithHugePagesForBigBlocks(argv);
-        tessaly::adviseHeapInHugePages();
         return child(argc, argv, std::atoll(argv[2]));
     }
     const int runs = argc > 1 ? std::atoi(argv[1]) : 20;

@@ -5,15 +5,10 @@
 
 #include <QApplication>
 
-#include "core/huge_pages.h"
-
 namespace tessaly::bench {
 
-// As the app starts: its heaps in huge pages.
 inline int runOffscreenBenchmarks(int argc, char** argv)
 {
-    restartWithHugePagesForBigBlocks(argv);
-    adviseHeapInHugePages();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -283,7 +283,6 @@
 #include "sample_figures.h"
 #include "credential_list_values.h"
 #include "length_estimator.h"
-#include "core/huge_pages.h"
 #include "model/perso/perso_vault_state.h"
 #include "model/strength/password_strength_estimator.h"
 #include "platform/files/tessaly_files.h"
@@ -618,10 +617,7 @@ int driver(int argc, char** argv)
          {{self, "--open", folder.string(), size, "app-until-rated"}, {}, {}},
          ourRows},
         {"ours, ratings by length", {{self, "--open", folder.string(), size, "length"}, {}, {}}, ourRows},
-        // The heap's huge pages: none, and glibc's own (which the app once restarted itself for).
-        {"ours, by length, heap in small pages",
-         {{self, "--open", folder.string(), size, "length"}, {"GLIBC_TUNABLES=glibc.malloc.hugetlb=0"}, {}},
-         ourRows},
+        // What a process-wide huge-page heap would give, which the app does not ask for.
         {"ours, by length, glibc's huge-page heap",
          {{self, "--open", folder.string(), size, "length"}, {"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"}, {}},
          ourRows},
@@ -703,8 +699,6 @@ int driver(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc == 5 && std::string(argv[1]) == "--open") {
-        // Started as the app starts.
-        tessaly::adviseHeapInHugePages();
         return tessaly::openAndList(argc, argv);
     }
     return tessaly::driver(argc, argv);

@@ -113,7 +113,6 @@
 // either way).
 #include <benchmark/benchmark.h>
 
-#include "core/huge_pages.h"
 #include "bench_vault_maker.h"
 
 #include <sys/wait.h>
@@ -589,10 +588,8 @@ BENCHMARK(BM_ReferenceRecordCopy)->TESSALY_VAULT_SIZES;
 }  // namespace
 }  // namespace tessaly
 
-// Started as the app starts: its heap in huge pages.
 int main(int argc, char** argv)
 {
-    tessaly::adviseHeapInHugePages();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

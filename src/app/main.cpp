@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include <QApplication>
 
 #include "app/shell/app_bootstrap.h"
@@ -10,7 +8,6 @@
 #include "app/shell/single_instance.h"
 #include "app/shell/startup.h"
 #include "browser/server/socket_server.h"
-#include "core/huge_pages.h"
 #include "platform/async/attempt.h"
 #include "platform/errors/sentry_error_reporter.h"
 #include "platform/native/desktop.h"
@@ -39,13 +36,7 @@ QCoro::Task<> bootstrap(tessaly::MainWindow* window)
 
 int main(int argc, char* argv[])
 {
-    // A link may carry secrets, which the command line shows to every local user: a launch with
-    // one is not started again, which would show it that much longer.
-    if (std::none_of(argv + 1, argv + argc, [](const char* argument) { return tessaly::isLaunchLink(argument); })) {
-        tessaly::restartWithHugePagesForBigBlocks(argv);
-    }
     const std::string launchLink = tessaly::takeLaunchLink(argc, argv);
-    tessaly::adviseHeapInHugePages();
     tessaly::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setApplicationVersion(QStringLiteral(TESSALY_APP_VERSION));

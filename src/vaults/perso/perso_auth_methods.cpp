@@ -8,7 +8,6 @@
 #include <QThreadPool>
 
 #include "core/error_reporter_interface.h"
-#include "core/huge_pages.h"
 #include "core/state_error.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/biometric_exceptions.h"
@@ -45,15 +44,8 @@ QCoro::Task<std::optional<DecryptedDataFile>> decryptDataFile(std::int64_t index
     const PersoDataFileContent::Lines lines = PersoDataFileContent::linesOf(mapped->text());
     DecryptedDataFile opened{std::string(lines.encryptedMasterPasswordBackup), {}};
     auto decrypting = TessalyCryptographyV2::decryptWithPassword(lines.encryptedContent, mapped, std::move(password));
-    // Reading the text and building the vault from it fill new memory of more than three times
-    // the file's size, each page zeroed by the system at its first touch: another worker makes
-    // that much ready while this one decrypts.
-    const std::size_t filled = mapped->text().size() * 3;
     // The helpers that then read the text in parts start meanwhile, rather than when it is read.
-    QThreadPool::globalInstance()->start([filled] {
-        startParallelHelpers();
-        prefaultHeapTop(filled);
-    });
+    QThreadPool::globalInstance()->start([] { startParallelHelpers(); });
     opened.decrypted = co_await std::move(decrypting);
     co_return std::move(opened);
 }
