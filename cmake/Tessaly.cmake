@@ -9,6 +9,16 @@ if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 
+# A build for the compiler's checks alone (CI's clang pass): every source is checked as a build would
+# compile it, and no code is made.
+option(TESSALY_CHECK_ONLY "Run the compiler's checks on every source without making code" OFF)
+if(TESSALY_CHECK_ONLY)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/check_only.sh compile)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/check_only.sh link)
+  set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_CXX_LINKER_LAUNCHER})
+endif()
+
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # GCC's warnings are kept at zero (CI turns this on). Clang warns about other things and stays a
 # build that only reports them.
