@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <vector>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -15,11 +15,9 @@ namespace {
 void replay(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
-    const std::vector<char> content{std::istreambuf_iterator<char>(in), {}};
-    // libFuzzer never passes a null pointer; neither does this.
-    std::vector<std::uint8_t> input(content.begin(), content.end());
-    input.reserve(1);
-    LLVMFuzzerTestOneInput(input.data(), input.size());
+    const std::string content{std::istreambuf_iterator<char>(in), {}};
+    // libFuzzer never passes a null pointer; neither does this (a string's data never is one).
+    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
 }
 
 }  // namespace

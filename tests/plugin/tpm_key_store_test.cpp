@@ -69,7 +69,12 @@ protected:
         return ChannelMap{{"error", std::move(error)}, {"success", false}, {"encryptedValue", ChannelValue()}};
     }
 
-    std::filesystem::path keyFile(std::string_view name) const { return folder / (std::string(name) + ".key"); }
+    std::filesystem::path keyFile(std::string_view name) const
+    {
+        std::filesystem::path file = folder / name;
+        file += ".key";
+        return file;
+    }
 
     openssl::Pkey persistedKey(std::string_view name) const
     {

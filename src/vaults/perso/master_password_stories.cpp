@@ -113,7 +113,8 @@ QCoro::Task<CheckPasswordResult> checkPassword(std::string password)
     const bool right = current->isPro ? currentProVault(*current)->checkPassword(password)
                                       : currentPersonalVault(*current)->checkPassword(password);
     sodiumWipe(password);
-    co_return right ? CheckPasswordResult(CheckPasswordSuccess{}) : CheckPasswordResult(CheckPasswordFailed{});
+    if (right) co_return CheckPasswordSuccess{};
+    co_return CheckPasswordFailed{};
 }
 
 QCoro::Task<bool> storyAuthenticateToUpdateMasterPassword(AskCurrentPassword askPassword)
