@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QWebSocket>
 #include <sodium.h>
 
 #include "browser/bridge_fixture.h"
@@ -404,6 +405,53 @@ TEST_F(SocketServerTest, IdleConnectionsPastTheCapGiveWayToAnExtension)
     spinUntil([&] { return dropped() == silentSockets.size() + withoutHead.size(); });
     ASSERT_TRUE(extension.isConnected());
     EXPECT_EQ(served(extension, sessionId, key, 2, json::parseObject(R"({"b":2})")), json::parseObject(R"({"echo":{"b":2}})"));
+}
+
+// A socket that proves no session's key in time is closed with a code and a reason, not cut off, so
+// that an extension can tell why and connect again at once. A peer that answers nothing gets the
+// close too, and its connection still ends at once.
+TEST_F(SocketServerTest, ASocketDroppedAtTheDeadlineIsToldWhy)
+{
+    startWithSession();
+    const QUrl url(QStringLiteral("ws://127.0.0.1:%1/%2").arg(port).arg(QString::fromStdString(sessionId)));
+    QWebSocket extension;
+    extension.open(url);
+    spinUntil([&] { return extension.state() == QAbstractSocket::ConnectedState; });
+    QTcpSocket mute;
+    mute.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+    spinUntil([&] { return mute.state() == QAbstractSocket::ConnectedState; });
+    mute.write("GET /mute HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    spinUntil([&] { return mute.bytesAvailable() > 0; });
+
+    clock->advance(SocketServer::kProofDeadline - 1ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(extension.state(), QAbstractSocket::ConnectedState);
+    clock->advance(1ms);
+    spinUntil([&] {
+        return extension.state() == QAbstractSocket::UnconnectedState &&
+               mute.state() == QAbstractSocket::UnconnectedState;
+    });
+    const std::string reason = "No session key proved in time";
+    EXPECT_EQ(extension.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(extension.closeReason().toStdString(), reason);
+    EXPECT_TRUE(mute.readAll().toStdString().ends_with("\x88" + std::string(1, static_cast<char>(2 + reason.size())) +
+                                                       "\x03\xf0" + reason))
+        << "a close frame of 1008";
+
+    extension.open(url);
+    spinUntil([&] { return extension.state() == QAbstractSocket::ConnectedState; });
+    QString answer;
+    QObject::connect(&extension, &QWebSocket::textMessageReceived, [&](const QString& text) { answer = text; });
+    extension.sendTextMessage(QString::fromStdString(
+        json::serialize(ExtensionClient::requestFrame(sessionId, 1, json::parseObject(R"({"a":1})"), key))));
+    spinUntil([&] { return !answer.isEmpty(); });
+    EXPECT_EQ(ExtensionClient::decrypt(
+                  json::read<json::Text>(json::parseObject(answer.toStdString()), "encryptedResponse"), key),
+              R"({"echo":{"a":1}})");
+    clock->advance(SocketServer::kProofDeadline);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(extension.state(), QAbstractSocket::ConnectedState) << "a socket that proved the key stays";
 }
 
 // A local process opens hundreds of idle connections with the descriptors of the app nearly all

@@ -1,8 +1,11 @@
 #include "platform/log/local_logger.h"
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -35,6 +38,61 @@ protected:
 
     DateTime m_now;
 };
+
+// Another process of the app writing the log on the given day, through its own descriptor.
+class LogWriterProcess {
+public:
+    explicit LogWriterProcess(const DateTime& day)
+    {
+        const auto f = day.fields();
+        m_process.start(QStringLiteral(TESSALY_LOCAL_LOG_WRITER),
+                        {QString::number(f.year), QString::number(f.month), QString::number(f.day)});
+        if (!m_process.waitForStarted()) throw std::runtime_error("the log writer did not start");
+    }
+    ~LogWriterProcess()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished()) m_process.kill();
+    }
+
+    // Asks for one line holding the text, or for numbered lines; `done` waits for them.
+    void line(const std::string& text) { ask("line " + text); }
+    void fill(const std::string& name, int count, std::size_t size)
+    {
+        ask("fill " + name + " " + std::to_string(count) + " " + std::to_string(size));
+    }
+    void done()
+    {
+        const QDeadlineTimer deadline(30s);
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime())) && !m_process.canReadLine()) {
+                throw std::runtime_error("the log writer did not answer: " +
+                                         m_process.readAllStandardError().toStdString());
+            }
+        }
+        if (m_process.readLine().trimmed() != "done") throw std::runtime_error("the log writer failed");
+    }
+
+private:
+    void ask(const std::string& request) { m_process.write(QByteArray::fromStdString(request + "\n")); }
+
+    QProcess m_process;
+};
+
+// The numbers of the writer's lines "<writer> <number> ...", in the order of the files given.
+std::vector<int> numbersOf(const std::string& writer, const std::vector<std::string>& texts)
+{
+    std::vector<int> numbers;
+    for (const std::string& text : texts) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t start = line.find(" - ", line.find(" - ") + 3) + 3;
+            if (line.compare(start, writer.size() + 1, writer + " ") != 0) continue;
+            numbers.push_back(std::stoi(line.substr(start + writer.size() + 1)));
+        }
+    }
+    return numbers;
+}
 
 TEST(LocalLoggerFormat, FixedLengthNumbers)
 {
@@ -153,6 +211,103 @@ TEST_F(LocalLoggerTest, AFullDayFileIsMovedAsideAndOnlyTwoOldPartsAreKept)
     for (const auto& [name, text] : logs) names.push_back(name);
     EXPECT_THAT(names, ElementsAre("v6-local-2025-03-05.log", "v6-local-2025-03-05.2.log", "v6-local-2025-03-05.1.log",
                                    "v6-local-2025-03-04.log"));
+}
+
+// The app and the copy of itself that it starts on a lock write the log at once, each through its
+// own descriptor. Whichever of them fills the day's file and moves it aside, the other's next line
+// goes to the day's file as it is then: not to the old part its descriptor now names, nor to a
+// file deleted since.
+TEST_F(LocalLoggerTest, AQuietProcesssNextLineGoesToTheDaysFileWhateverTheOtherMovedAside)
+{
+    const DateTime day = DateTime::local(2025, 3, 5, 12);
+    setNow(day);
+    constexpr std::uint64_t MiB = 1024 * 1024;
+    constexpr std::size_t kPadding = 64 * 1024;
+    struct Case {
+        const char* name;
+        bool busyIsTheOther;
+        std::uint64_t busyBytes;
+    };
+    const std::vector<Case> cases{
+        {"this process moves the file aside once", false, 6 * MiB},
+        {"this process moves it aside three times", false, 14 * MiB},
+        {"the other process moves it aside once", true, 6 * MiB},
+        {"the other process moves it aside three times", true, 14 * MiB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalLogger::resetForTesting();
+        createFolder();
+        for (const std::string& name : fileNames()) fs::remove(folder() / name);
+        LogWriterProcess other(day);
+        const auto quietLine = [&](const std::string& text) {
+            if (!c.busyIsTheOther) {
+                other.line(text);
+                other.done();
+            } else {
+                LocalLogger::write(text);
+            }
+        };
+        quietLine("quiet before");
+        const int busyLines = static_cast<int>(c.busyBytes / kPadding);
+        if (c.busyIsTheOther) {
+            other.fill("busy", busyLines, kPadding);
+            other.done();
+        } else {
+            for (int line = 0; line < busyLines; ++line) {
+                LocalLogger::write("busy " + std::to_string(line) + " " + std::string(kPadding, '.'));
+            }
+        }
+        quietLine("quiet after");
+
+        EXPECT_NE(readFile(stored("local-2025-03-05.log")).find(" - quiet after\n"), std::string::npos);
+        const std::vector<std::string> lines = logLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "null - 12:00:00.000 - quiet after"), 1);
+        for (const std::string& name : fileNames()) {
+            EXPECT_LE(fs::file_size(folder() / name), LocalLogger::kRotationSize) << name;
+        }
+    }
+}
+
+// Both processes fill the log at the same time: the files stay within their size, and of each
+// writer's lines only the oldest go, with the oldest part; the rest are kept once, in order.
+TEST_F(LocalLoggerTest, TwoProcessesFillingTheLogAtOnceLoseOnlyTheOldestPart)
+{
+    const DateTime day = DateTime::local(2025, 3, 5, 12);
+    setNow(day);
+    LogWriterProcess other(day);
+    other.line("first line of the other process");
+    other.done();
+    LocalLogger::write("first line of this process");
+
+    // Each about three files' worth of numbered lines, so that the day's file is moved aside
+    // several times while both write.
+    constexpr std::size_t kPadding = 32 * 1024;
+    constexpr int kLines = static_cast<int>(3 * LocalLogger::kRotationSize / kPadding / 2);
+    other.fill("other", kLines, kPadding);
+    for (int line = 0; line < kLines; ++line) {
+        LocalLogger::write("this " + std::to_string(line) + " " + std::string(kPadding, '.'));
+    }
+    other.done();
+
+    std::vector<std::string> texts;
+    std::uint64_t kept = 0;
+    for (const char* name : {"local-2025-03-05.1.log", "local-2025-03-05.2.log", "local-2025-03-05.log"}) {
+        ASSERT_TRUE(fs::exists(stored(name))) << name;
+        EXPECT_LE(fs::file_size(stored(name)), LocalLogger::kRotationSize) << name;
+        kept += fs::file_size(stored(name));
+        texts.push_back(readFile(stored(name)));
+    }
+    EXPECT_GT(kept, 2 * LocalLogger::kRotationSize);
+    for (const std::string writer : {"this", "other"}) {
+        SCOPED_TRACE(writer);
+        const std::vector<int> numbers = numbersOf(writer, texts);
+        ASSERT_FALSE(numbers.empty());
+        EXPECT_EQ(numbers.back(), kLines - 1);
+        for (std::size_t i = 1; i < numbers.size(); ++i) {
+            ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "after line " << numbers[i - 1];
+        }
+    }
 }
 
 TEST_F(LocalLoggerTest, LimitedReadTakesTheNewestFilesWithinTheBudget)

@@ -34,6 +34,7 @@ const SocketCloseReason SocketCloseReason::otherError{4012, "otherProtocolError"
 const SocketCloseReason SocketCloseReason::cancelled{4001, "cancelled"};
 const SocketCloseReason SocketCloseReason::revoked{4002, "revoked"};
 const SocketCloseReason SocketCloseReason::revokedForSecurity{4002, "revoked_for_security"};
+const SocketCloseReason SocketCloseReason::proofDeadlinePassed{1008, "No session key proved in time"};
 
 namespace {
 
@@ -200,6 +201,15 @@ void SocketServer::onProofDeadline(QPointer<QTcpSocket> wire)
     if (isSetUpWire(wire)) {
         // The set-up's own socket waits for the user; once the set-up is over it is timed again.
         connection->deadline = bridgeClock().startTimer(kProofDeadline, [this, wire] { onProofDeadline(wire); });
+        return;
+    }
+    const auto screen = m_screens.find(wire.data());
+    const QPointer<QWebSocket> channel = screen != m_screens.end() ? screen->second->channel : nullptr;
+    if (!connection->closing && isOpen(channel)) {
+        connection->closing = true;
+        connection->deadline = bridgeClock().startTimer(kCloseWait, [this, wire] { onProofDeadline(wire); });
+        channel->close(static_cast<QWebSocketProtocol::CloseCode>(SocketCloseReason::proofDeadlinePassed.code),
+                       QString::fromLatin1(SocketCloseReason::proofDeadlinePassed.text));
         return;
     }
     dropUnproved(connection);

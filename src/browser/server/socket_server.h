@@ -38,6 +38,8 @@ struct SocketCloseReason {
     static const SocketCloseReason cancelled;                               // 4001
     static const SocketCloseReason revoked;                                 // 4002
     static const SocketCloseReason revokedForSecurity;                      // 4002
+    // A connection that proved no session's key before the deadline (policy violation).
+    static const SocketCloseReason proofDeadlinePassed;                     // 1008
 };
 
 // The one local WebSocket server of the browser extensions, bound to 127.0.0.1. Each browser
@@ -76,7 +78,10 @@ public:
     // coming or their socket waits: a newcomer past this many drops the oldest, and each is
     // dropped once kProofDeadline has passed since it came. An extension proves its key with its
     // first frame, at once; a local process holding connections open cannot take the
-    // descriptors the app needs, nor keep an extension out.
+    // descriptors the app needs, nor keep an extension out. A WebSocket dropped at the deadline
+    // is closed with SocketCloseReason::proofDeadlinePassed, so that an extension can tell why and
+    // connect again at once; it counts against the cap until its connection has ended, and is
+    // cut off should its close take longer than the close of a revoked session may.
     static constexpr std::size_t kMaxUnprovedConnections = 32;
     static constexpr std::chrono::milliseconds kProofDeadline{5000};
 
@@ -132,6 +137,8 @@ private:
     struct Unproved {
         QPointer<QTcpSocket> wire;
         std::unique_ptr<BridgeTimer> deadline;
+        // Its close was sent at the deadline; the next deadline drops it.
+        bool closing = false;
     };
 
     void onTcpConnection();

@@ -1,6 +1,7 @@
 #include "platform/log/local_logger.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,15 +27,18 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kRetentionDays = 15;
+// Tries at the day's file, each after another process moved it aside under the line.
+constexpr int kOutputAttempts = 4;
 
 struct LoggerState {
     std::mutex mutex;
     std::function<DateTime()> clock;
     // The output of the day being written: at most one file is open.
     std::string openDate;
+    fs::path openPath;
     int fd = -1;
-    // Bytes in the open file, counted from its size when opened.
-    std::uint64_t size = 0;
+    // The size past which the open file is moved aside; further on once a move failed.
+    std::uint64_t rotationSize = LocalLogger::kRotationSize;
 };
 
 LoggerState& loggerState()
@@ -116,6 +120,7 @@ void closeOutput(LoggerState& s)
     if (s.fd >= 0) ::close(s.fd);
     s.fd = -1;
     s.openDate.clear();
+    s.openPath.clear();
 }
 
 int todaysOutput(LoggerState& s, const DateTime& moment, const std::string& date)
@@ -128,18 +133,17 @@ int todaysOutput(LoggerState& s, const DateTime& moment, const std::string& date
         throw std::system_error(errno, std::generic_category(),
                                 "Cannot open " + file.filename().string());
     }
-    struct stat opened {};
-    s.size = ::fstat(fd, &opened) == 0 ? static_cast<std::uint64_t>(opened.st_size) : 0;
     s.fd = fd;
     s.openDate = date;
+    s.openPath = file;
+    s.rotationSize = LocalLogger::kRotationSize;
     cleanPreviousFiles(moment);
     return fd;
 }
 
 // Moves the day's file aside as its newest old part (the older ones one place down, the oldest
-// and those of other days deleted) and opens the day's file anew. When the file cannot be moved,
-// it is written on, and moving it is tried again once it has grown by as much again.
-int rotatedOutput(LoggerState& s, const DateTime& moment, const std::string& date)
+// and those of other days deleted). False when the day's file could not be moved.
+bool moveAside(const std::string& date)
 {
     std::error_code ignored;
     try {
@@ -157,12 +161,40 @@ int rotatedOutput(LoggerState& s, const DateTime& moment, const std::string& dat
     std::error_code moved;
     fs::rename(TessalyFiles::getFile("local-" + date + ".log"),
                TessalyFiles::getFile(partName(date, LocalLogger::kKeptParts)), moved);
-    if (moved) {
-        s.size = 0;
-        return s.fd;
+    return !moved;
+}
+
+// An exclusive lock on an open file, between the processes of the app; released before the
+// descriptor may be closed, since its number may then name another file.
+class FileLock {
+public:
+    explicit FileLock(int fd) : m_fd(fd)
+    {
+        int result = 0;
+        do {
+            result = ::flock(fd, LOCK_EX);
+        } while (result != 0 && errno == EINTR);
+        m_locked = result == 0;
+        m_closed = result != 0 && errno == EBADF;
     }
-    closeOutput(s);
-    return todaysOutput(s, moment, date);
+    ~FileLock()
+    {
+        if (m_locked) ::flock(m_fd, LOCK_UN);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool closed() const { return m_closed; }
+
+private:
+    int m_fd;
+    bool m_locked = false;
+    bool m_closed = false;
+};
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // One write call, so that concurrent lines never interleave. False when the output was closed.
@@ -178,6 +210,30 @@ bool append(int fd, std::string_view line)
         line.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+enum class Appended { yes, elsewhere, closed };
+
+// Appends the line to the open file if it is the day's file still, first moving it aside when
+// the line would take it past its size; with `anyway`, to the open file whatever it is. Elsewhere
+// when the line belongs in the day's file as it now is.
+Appended appendToDaysFile(LoggerState& s, int fd, const std::string& date, std::string_view line, bool anyway)
+{
+    const FileLock lock(fd);
+    if (lock.closed()) return Appended::closed;
+    struct stat opened {};
+    if (!anyway && ::fstat(fd, &opened) == 0) {
+        struct stat named {};
+        if (::stat(s.openPath.c_str(), &named) != 0 || !sameFile(opened, named)) return Appended::elsewhere;
+        const auto size = static_cast<std::uint64_t>(opened.st_size);
+        if (size > 0 && size + line.size() > s.rotationSize) {
+            if (moveAside(date)) return Appended::elsewhere;
+            // A file that cannot be moved is written on, and moving it is tried again once it
+            // has grown by as much again.
+            s.rotationSize = size + LocalLogger::kRotationSize;
+        }
+    }
+    return append(fd, line) ? Appended::yes : Appended::closed;
 }
 
 }  // namespace
@@ -204,16 +260,28 @@ void LocalLogger::write(std::string_view text)
     line += text;
     line += '\n';
     const std::string date = dateText(fields);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = todaysOutput(s, moment, date);
-        if (s.size > 0 && s.size + line.size() > kRotationSize) fd = rotatedOutput(s, moment, date);
-        if (append(fd, line)) {
-            s.size += line.size();
+    // Other processes of the app (the copy it starts on a lock) write the same day's file
+    // through their own descriptors, and move it aside when it is full. So a line is written
+    // under a lock on the open file, once the file is known to be the day's file still: a file
+    // moved aside or deleted meanwhile is left for the day's file as it now is.
+    int closedOutputs = 0;
+    for (int attempt = 0; attempt < kOutputAttempts; ++attempt) {
+        const int fd = todaysOutput(s, moment, date);
+        // Past a few files moved aside under it, the line goes where it can rather than nowhere.
+        const bool lastAttempt = attempt + 1 == kOutputAttempts;
+        switch (appendToDaysFile(s, fd, date, line, lastAttempt)) {
+        case Appended::yes:
             return;
+        case Appended::closed:
+            // The output was closed under us: open it again, once.
+            if (++closedOutputs == 2) return;
+            s.fd = -1;
+            closeOutput(s);
+            break;
+        case Appended::elsewhere:
+            closeOutput(s);
+            break;
         }
-        // The output was closed under us: open it again, once.
-        s.fd = -1;
-        s.openDate.clear();
     }
 }
 

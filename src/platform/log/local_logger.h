@@ -22,6 +22,8 @@ namespace tessaly {
 // ("v6-local-yyyy-MM-dd.2.log", the part before it ".1"), and the day goes on in a new file of
 // its own name; at most kKeptParts old parts exist in the folder, of whatever day. So the logs
 // never hold more than fifteen days of kRotationSize and kKeptParts parts, whatever writes them.
+// Several processes of the app may write at once, each through its own descriptor: whichever of
+// them moves the day's file aside, each line lands in the day's file as it is when written.
 class LocalLogger {
 public:
     static constexpr std::size_t kLimitedReadBudget = 6291456;
