@@ -54,6 +54,13 @@ struct PasswordChangeInForce {
     std::exception_ptr backupRenewalFailure;
 };
 
+// An operation in force once the server and its contact took it, and how the synchronisation of
+// its event went: the failure, already reported, or null when the server took the event. After a
+// failure the event waits in the queue for the next synchronisation.
+struct ChangeInForce {
+    std::exception_ptr synchronisationFailure;
+};
+
 // A state of an unlocked personal vault and the logs it was built from, event by event.
 struct PersoBuiltState {
     std::shared_ptr<const PersoVaultStateUnlocked> state;
@@ -372,7 +379,9 @@ public:
 
     QCoro::Task<> initDataBackupWithTrustedContact(std::string contactRelationshipID);
     QCoro::Task<> initDataBackupWithTrustedContactRAW(std::string contactRelationshipID);
-    QCoro::Task<> cancelDataBackupWithTrustedContact(std::string contactRelationshipID);
+    // In force once the server and the contact took the cancellation: its synchronisation's failure
+    // is in the answer.
+    QCoro::Task<ChangeInForce> cancelDataBackupWithTrustedContact(std::string contactRelationshipID);
     // Entrusts the contact with the vault's sync key and auth code, once under each distinct
     // device master password, all under the contact's key.
     QCoro::Task<> _createDataBackupWithContact(std::string contactRelationshipID, std::string contactKey);
@@ -380,7 +389,8 @@ public:
     QCoro::Task<PhysicalDataTransferDTO> sendContactDataBackupToRestore(std::string contactRelationshipID);
     QCoro::Task<> initMasterPasswordBackupWithTrustedContact(std::string contactRelationshipID);
     QCoro::Task<> initMasterPasswordBackupWithTrustedContactRAW(std::string contactRelationshipID);
-    QCoro::Task<> cancelMasterPasswordBackupWithTrustedContact(std::string contactRelationshipID);
+    // In force once the contact took the message: its synchronisation's failure is in the answer.
+    QCoro::Task<ChangeInForce> cancelMasterPasswordBackupWithTrustedContact(std::string contactRelationshipID);
     // Sends the key again; queues nothing.
     QCoro::Task<> forceRefreshPasswordBackupOnContactsSide(std::string passwordBackupKey,
                                                            std::string contactRelationshipID, std::string contactKey);
@@ -536,6 +546,9 @@ private:
     QCoro::Task<> renewContactDataBackupsBack(std::vector<TrustedContactCache> contacts);
     // Queues `event`, then the device synchronisation and a rebuild, also on failure.
     QCoro::Task<> queueThenSynchronise(TessalyEvent event);
+    // The same for an operation in force once its event is queued: the synchronisation's failure is
+    // answered, not raised.
+    QCoro::Task<ChangeInForce> queueInForceThenSynchronise(TessalyEvent event);
     // The steps of registerPassword (registerPasswordAlreadyInForce when `alreadyInForce`) and
     // removePassword under syncLock.
     QCoro::Task<PasswordChangeInForce> registerPasswordOnSyncLock(std::string password, bool alreadyInForce);
