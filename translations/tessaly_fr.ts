@@ -2031,6 +2031,10 @@ Cette action est irréversible.</translation>
         <translation>Mot de passe mis à jour</translation>
     </message>
     <message>
+        <source>Password updated: your vault now opens with the new password only, although a step after it failed</source>
+        <translation>Mot de passe mis à jour : votre coffre ne s&apos;ouvre plus qu&apos;avec le nouveau mot de passe, bien qu&apos;une étape suivante ait échoué</translation>
+    </message>
+    <message>
         <source>Forgotten password</source>
         <translation>Mot de passe oublié</translation>
     </message>
