@@ -147,6 +147,9 @@ QCoro::Task<ChangeInForce> PersoVaultOrchestrator::queueInForceThenSynchronise(T
     const auto alive = keepAlive();
     addEvent(std::move(event));
     const Attempt<> synchronised = co_await attempt(rebuildAfter(launchDeviceSynchro()));
+    // The contacts' cache follows the queued event: the next synchronisation renews backups by it
+    // before its exchange refreshes it.
+    if (synchronised.failed() && m_session) _refreshTrustedContactList();
     co_return ChangeInForce{synchronised.failure()};
 }
 
