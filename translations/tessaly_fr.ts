@@ -508,6 +508,10 @@
         <translation>La sauvegarde des données auprès de %1 a été révoquée.</translation>
     </message>
     <message>
+        <source>Data backup with %1 revoked. The change will be synchronised later</source>
+        <translation>La sauvegarde des données auprès de %1 a été révoquée. La modification sera synchronisée plus tard</translation>
+    </message>
+    <message>
         <source>Revoke master password backup</source>
         <translation>Révoquer la sauvegarde du mot de passe maître</translation>
     </message>
@@ -518,6 +522,10 @@
     <message>
         <source>Master password backup with %1 revoked.</source>
         <translation>La sauvegarde du mot de passe maître auprès de %1 a été révoquée.</translation>
+    </message>
+    <message>
+        <source>Master password backup with %1 revoked. The change will be synchronised later</source>
+        <translation>La sauvegarde du mot de passe maître auprès de %1 a été révoquée. La modification sera synchronisée plus tard</translation>
     </message>
     <message>
         <source>Cannot activate forgotten password procedure: </source>
@@ -2023,6 +2031,10 @@ Cette action est irréversible.</translation>
         <translation>Mot de passe mis à jour</translation>
     </message>
     <message>
+        <source>Password updated: your vault now opens with the new password only, although a step after it failed</source>
+        <translation>Mot de passe mis à jour : votre coffre ne s&apos;ouvre plus qu&apos;avec le nouveau mot de passe, bien qu&apos;une étape suivante ait échoué</translation>
+    </message>
+    <message>
         <source>Forgotten password</source>
         <translation>Mot de passe oublié</translation>
     </message>
@@ -2072,6 +2084,10 @@ Cette action est irréversible.</translation>
     <message>
         <source>Forgotten password procedure deactivated</source>
         <translation>Procédure de mot de passe oublié désactivée</translation>
+    </message>
+    <message>
+        <source>Forgotten password procedure deactivated. The change will be synchronised later</source>
+        <translation>Procédure de mot de passe oublié désactivée. La modification sera synchronisée plus tard</translation>
     </message>
     <message>
         <source>Forgotten password (with a trusted contact)</source>

@@ -940,7 +940,8 @@ TEST_F(SettingsPagesTest, TheForgottenPasswordSectionNeedsAPasswordAndAnAccepted
         co_return;
     };
     stories.deactivate = [&calls](std::string, ForgottenPasswordProcedureStories::OnError, std::function<void()>,
-                                  std::function<QCoro::Task<bool>()>) -> QCoro::Task<> {
+                                  std::function<QCoro::Task<bool>()>,
+                                  ForgottenPasswordProcedureStories::OnError) -> QCoro::Task<> {
         ++calls;
         co_return;
     };

@@ -14,6 +14,9 @@
 #include "model/events/device_events.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
+#include "model/perso/perso_data_file_content.h"
+#include "platform/crypto/tessaly_cryptography_v2.h"
+#include "platform/files/perso_vault_persistor.h"
 #include "state/app/loading_state.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
@@ -95,6 +98,9 @@ protected:
         request.vaultIndex = 0;
         request.onSuccess = [this] { calls.push_back("success"); };
         request.onError = [this] { calls.push_back("error"); };
+        request.onPasswordInForce = [this](const TessalyException* error) {
+            calls.push_back(std::string("in force after ") + (error ? error->what() : "a failure"));
+        };
         request.askNewPassword = [this, newPassword]() -> QCoro::Task<std::optional<std::string>> {
             calls.push_back("new password?");
             co_return newPassword;
@@ -274,6 +280,33 @@ TEST_F(PersoVaultRecovery, AForgottenPasswordIsReplacedWithOneKeyOrAllKeys)
         EXPECT_TRUE(again->isUnlocked());
     }
     expectNoSecretInLogs(secrets);
+}
+
+// The file took the new password, then the vault could not be opened with it: the user is told
+// the new password is in force, since the old one no longer opens the file.
+TEST_F(PersoVaultRecovery, AReplacementThatFailsAfterTheWriteIsToldInForce)
+{
+    aliceForgetsHerPassword();
+    // Alice's file still opens with her password, but what it holds is no vault's content.
+    PersoDataFileContent lines = PersoDataFileContent::fromString(dataFile(0));
+    lines.encryptedContent = runTask(TessalyCryptographyV2::encryptWithPassword("[\"no vault\"]", kAlicePassword, false));
+    runTask(PersoVaultPersistor::write(0, lines.toString()));
+    const std::string newPassword = "replaced-then-unreadable";
+    const std::string code =
+        runTask(bob->sendContactMasterPasswordBackup(bob->trustedContacts()[0].contactRelationshipID, false))
+            .physicalTransferCodes;
+    currentVault().setValue(std::nullopt);
+
+    runTask(storySubmitPersoPasswordForgottenCode(forgotten(code, newPassword)));
+    EXPECT_THAT(calls, ElementsAre("new password?", HasSubstr("in force after ")));
+    EXPECT_FALSE(alice->isUnlocked());
+    EXPECT_EQ(currentVault().value(), std::nullopt) << "no locked vault is shown";
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+    EXPECT_THAT(reportContexts(), Contains("storySubmitPersoPasswordForgottenCode"));
+    const PersoDataFileContent written = PersoDataFileContent::fromString(dataFile(0));
+    EXPECT_TRUE(runTask(TessalyCryptographyV2::decryptWithPassword(written.encryptedContent, newPassword)).authenticationSuccess);
+    EXPECT_FALSE(runTask(TessalyCryptographyV2::decryptWithPassword(written.encryptedContent, kAlicePassword)).authenticationSuccess);
+    expectNoSecretInLogs({newPassword, secretPartsOf(code)});
 }
 
 TEST_F(PersoVaultRecovery, AReplacedPasswordTheServerCannotBeToldOfYetStillOpensTheVault)

@@ -128,6 +128,12 @@ public:
     std::vector<TessalyEvent> allSharedVaultEvents() const override { return events; }
     QCoro::Task<bool> synchronizeSharedVault(const SyncLockGuard* syncLockHolder) override;
     void addEvent(TessalyEvent event) override { events.push_back(std::move(event)); }
+    // Counted; answers `keepsAtRest`.
+    QCoro::Task<bool> keepQueueAtRest() override
+    {
+        ++keptAtRest;
+        co_return keepsAtRest;
+    }
     // "1_<device>_<n>", n from 0.
     std::string nextSharedElementID() override;
     AccessLevel myAccessLevel() const override { return accessLevel; }
@@ -151,6 +157,8 @@ public:
     std::exception_ptr failure;
     bool leavesTheVault = false;
     int synchronisations = 0;
+    bool keepsAtRest = true;
+    int keptAtRest = 0;
     bool enteredThroughTheHolder = false;
     AccessLevel accessLevel = AccessLevel::OwnerAccess;
     std::int64_t device = 3;

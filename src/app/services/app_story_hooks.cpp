@@ -57,9 +57,11 @@ void installAppStoryHooks()
             },
         .deactivate =
             [](std::string contactRelationshipID, ForgottenPasswordProcedureStories::OnError onError,
-               std::function<void()> onSuccess, std::function<QCoro::Task<bool>()> confirm) {
+               std::function<void()> onSuccess, std::function<QCoro::Task<bool>()> confirm,
+               ForgottenPasswordProcedureStories::OnError onDeactivatedNotSynchronised) {
                 return storyDeactivatForgottenPasswordProcedure({std::move(contactRelationshipID), std::move(onError),
-                                                                 std::move(onSuccess), std::move(confirm)});
+                                                                 std::move(onSuccess), std::move(confirm),
+                                                                 std::move(onDeactivatedNotSynchronised)});
             },
     });
     setAppUpdateRunner([](std::function<void()> onStarted, std::function<void(UpdateEndStatus)> onEnd) {

@@ -15,6 +15,12 @@ std::string toString(SyncState state)
     return "SyncState.unknown";
 }
 
+namespace {
+
+bool changeWaits = false;
+
+}  // namespace
+
 ValueNotifier<SyncState>& synchronizationState()
 {
     static ValueNotifier<SyncState> notifier(SyncState::success);
@@ -23,17 +29,23 @@ ValueNotifier<SyncState>& synchronizationState()
 
 void syncLoaderStart()
 {
+    changeWaits = false;
     synchronizationState().setValue(SyncState::syncing);
 }
 
 void syncLoaderSuccess()
 {
-    synchronizationState().setValue(SyncState::success);
+    synchronizationState().setValue(changeWaits ? SyncState::failure : SyncState::success);
 }
 
 void syncLoaderFailure()
 {
     synchronizationState().setValue(SyncState::failure);
+}
+
+void syncLoaderChangeWaits()
+{
+    changeWaits = true;
 }
 
 }  // namespace tessaly

@@ -19,5 +19,8 @@ ValueNotifier<SyncState>& synchronizationState();
 void syncLoaderStart();
 void syncLoaderSuccess();
 void syncLoaderFailure();
+// A change kept on the device that the synchronisation under way could not send: the story that
+// made it ends well, yet until the next start its success shows the failure, with the way to retry.
+void syncLoaderChangeWaits();
 
 }  // namespace tessaly

@@ -45,7 +45,7 @@ class PersoConnectorVault final : public OrchestratorConnectorVault<PersoVaultOr
 public:
     using OrchestratorConnectorVault::OrchestratorConnectorVault;
     QCoro::Task<> launchFullSynchro() override { co_await m_vault->launchFullSynchro(); }
-    QCoro::Task<> synchroniseChange() override { co_await m_vault->launchFullSynchro(); }
+    QCoro::Task<> synchroniseChange() override { return m_vault->launchFullSynchroAfterChange(); }
 };
 
 class ProConnectorVault final : public OrchestratorConnectorVault<ProVaultOrchestrator> {

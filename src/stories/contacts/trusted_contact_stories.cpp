@@ -82,6 +82,34 @@ QCoro::Task<> runSimpleContactStory(std::string story, TrustedContactRequest req
     call(done ? request.onSuccess : request.onError);
 }
 
+// The cancellation of a backup: done once the server and the contact took it, whether or not its
+// event reached the server.
+QCoro::Task<> runCancellationStory(std::string story, TrustedContactRequest request,
+                                   QCoro::Task<ChangeInForce> (PersoVaultOrchestrator::*operation)(std::string))
+{
+    errorReporter().addLog(story);
+    const bool yes = co_await confirmed(request.confirm);
+    if (!yes) co_return;
+    const std::string id = request.contact.id();
+    ChangeInForce done;
+    ContactStep step = [id, operation, &done](PersoVaultOrchestrator& vault) -> QCoro::Task<> {
+        done = co_await (vault.*operation)(id);
+    };
+    auto run = runContactStep(std::move(story), Indicator::shown, std::move(step));
+    if (!co_await std::move(run)) {
+        call(request.onError);
+        co_return;
+    }
+    if (!done.synchronisationFailure) {
+        call(request.onSuccess);
+        co_return;
+    }
+    syncLoaderFailure();
+    if (request.onDoneNotSynchronised) {
+        request.onDoneNotSynchronised(failureAs<TessalyException>(done.synchronisationFailure));
+    }
+}
+
 // On the contact's side: the one-time code of a backup held here. `passwordKeys`: the
 // master-password keys (after asking whether the contact's app takes them all), else the data.
 QCoro::Task<> runBackupCodeStory(std::string story, ContactBackupCodeRequest request, bool passwordKeys)
@@ -189,9 +217,8 @@ QCoro::Task<> storyInitMasterPasswordBackupWithContact(TrustedContactRequest req
 
 QCoro::Task<> storyCancelMasterPasswordBackupWithContact(TrustedContactRequest request)
 {
-    return runSimpleContactStory("storyCancelMasterPasswordBackupWithContact", std::move(request), true,
-                                 Indicator::shown,
-                                 &PersoVaultOrchestrator::cancelMasterPasswordBackupWithTrustedContact);
+    return runCancellationStory("storyCancelMasterPasswordBackupWithContact", std::move(request),
+                                &PersoVaultOrchestrator::cancelMasterPasswordBackupWithTrustedContact);
 }
 
 QCoro::Task<> storyInitDataBackupWithContact(TrustedContactRequest request)
@@ -202,8 +229,8 @@ QCoro::Task<> storyInitDataBackupWithContact(TrustedContactRequest request)
 
 QCoro::Task<> storyCancelDataBackupWithContact(TrustedContactRequest request)
 {
-    return runSimpleContactStory("storyCancelDataBackupWithContact", std::move(request), true, Indicator::shown,
-                                 &PersoVaultOrchestrator::cancelDataBackupWithTrustedContact);
+    return runCancellationStory("storyCancelDataBackupWithContact", std::move(request),
+                                &PersoVaultOrchestrator::cancelDataBackupWithTrustedContact);
 }
 
 QCoro::Task<> storyGenerateContactMasterPasswordBackupCode(ContactBackupCodeRequest request)

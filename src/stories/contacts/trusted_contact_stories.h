@@ -7,6 +7,7 @@
 
 #include <qcorotask.h>
 
+#include "model/exceptions/tessaly_exception.h"
 #include "model/perso/trusted_contact_data.h"
 #include "model/server/physical_data_transfer.h"
 #include "model/views/trusted_contact_state.h"
@@ -69,6 +70,11 @@ struct TrustedContactRequest {
     ContactConfirmation confirm;
     std::function<void()> onError;
     std::function<void()> onSuccess;
+    // A cancellation of a backup is done once the server and the contact took it; when only the
+    // synchronisation of its event failed, this is called instead of onSuccess, with that failure
+    // as the app's exception (or null), and the indicator shows the failure. The event goes with
+    // the next synchronisation.
+    std::function<void(const TessalyException* error)> onDoneNotSynchronised = {};
 };
 // Confirmed: revokes the relationship.
 QCoro::Task<> storyDeleteTrustedContact(TrustedContactRequest request);

@@ -147,21 +147,14 @@ public:
     }
 
     // The personal vault answers the failures of its shared vaults: they are not fatal to its own.
-    // A professional edit kept on the device while its server cannot be reached is saved.
-    QCoro::Task<> launchFullSynchro() override
-    {
-        if constexpr (kPro) {
-            co_await m_vault->launchFullSynchroAfterChange();
-        } else {
-            co_await m_vault->launchFullSynchro();
-        }
-    }
+    // An edit kept on the device while its server cannot be reached is saved.
+    QCoro::Task<> launchFullSynchro() override { return m_vault->launchFullSynchroAfterChange(); }
     QCoro::Task<> launchVaultSynchroThenRefreshState() override
     {
         if constexpr (kPro) {
             return m_vault->launchProVaultSynchroThenRefreshState();
         } else {
-            return m_vault->launchDeviceSynchroThenRefreshState();
+            return m_vault->launchDeviceSynchroAfterChangeThenRefreshState();
         }
     }
 
@@ -319,7 +312,7 @@ public:
         if constexpr (kPro) {
             return m_vault->launchSharedVaultSynchro(proSharedVaultNumber(elementId));
         } else {
-            return m_vault->launchSharedVaultSynchro(ElementIDX::parentSharedVaultID(elementId));
+            return m_vault->launchSharedVaultSynchroAfterChange(ElementIDX::parentSharedVaultID(elementId));
         }
     }
 

@@ -62,10 +62,11 @@ public:
     virtual QCoro::Task<> editIbanNumber(std::string id, std::string value) = 0;
     virtual QCoro::Task<> editIbanTitle(std::string id, std::string value) = 0;
 
-    // Sends queued account and code edits, shared vaults included. A professional vault's edit kept
-    // on the device while its organisation server cannot be reached is no failure.
+    // Sends queued account and code edits, shared vaults included. An edit kept on the device while
+    // its server cannot be reached is no failure.
     virtual QCoro::Task<> launchFullSynchro() = 0;
-    // Sends queued card and IBAN edits: the vault's own synchronisation, then a rebuild.
+    // Sends queued card and IBAN edits: the vault's own synchronisation, then a rebuild. A personal
+    // vault's edit kept in its data file while the server cannot be reached is no failure.
     virtual QCoro::Task<> launchVaultSynchroThenRefreshState() = 0;
 
     // Into the trash, synchronised.
@@ -125,7 +126,8 @@ public:
     // Out of the trash for good, without rebuilding the state.
     virtual QCoro::Task<> queueInternetAccountPurge(std::string id) = 0;
     virtual QCoro::Task<> queueSecureCodePurge(std::string id) = 0;
-    // The synchronisation of the shared vault that holds the element, then a rebuild.
+    // The synchronisation of the shared vault that holds the element, then a rebuild. A personal
+    // shared vault's change kept in its local file while the server cannot be reached is no failure.
     virtual QCoro::Task<> launchSharedVaultSynchroOf(std::string elementId) = 0;
 
     // Owner for any element outside shared vaults.

@@ -31,6 +31,10 @@ struct DeactivateForgottenPasswordProcedureRequest {
     std::function<void()> onSuccess;
     // Anything but true ends the story.
     std::function<QCoro::Task<bool>()> confirm;
+    // Deactivated once the contact took the message: when only the synchronisation of its event
+    // failed, called instead of onSuccess with that failure as the app's exception (or null); the
+    // indicator shows the failure and the event goes with the next synchronisation.
+    std::function<void(const TessalyException* error)> onDeactivatedNotSynchronised = {};
 };
 QCoro::Task<> storyDeactivatForgottenPasswordProcedure(DeactivateForgottenPasswordProcedureRequest request);
 

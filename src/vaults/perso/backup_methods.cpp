@@ -127,7 +127,7 @@ QCoro::Task<> PersoVaultOrchestrator::initDataBackupWithTrustedContact(std::stri
     co_await synchroniseThenRebuild();
 }
 
-QCoro::Task<> PersoVaultOrchestrator::cancelDataBackupWithTrustedContact(std::string contactRelationshipID)
+QCoro::Task<ChangeInForce> PersoVaultOrchestrator::cancelDataBackupWithTrustedContact(std::string contactRelationshipID)
 {
     const auto alive = keepAlive();
     const TrustedContactCache contact = contactOf(contactRelationshipID);
@@ -135,7 +135,7 @@ QCoro::Task<> PersoVaultOrchestrator::cancelDataBackupWithTrustedContact(std::st
     co_await tessalyApi()->stopTrustingContactWithDataBackups(contact.contactRelationshipID, metadata.syncID.value_or(""),
                                                               metadata.syncAuthCode, metadata.currentDeviceIndex);
     co_await sendMessageToContact(contact.contactRelationshipID, contact.secretKey, messageOf(DropDataBackupMessage{}));
-    co_await queueThenSynchronise(MyDataBackupCancellation(contact.contactRelationshipID));
+    co_return co_await queueInForceThenSynchronise(MyDataBackupCancellation(contact.contactRelationshipID));
 }
 
 QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::sendContactDataBackupToRestore(
@@ -183,13 +183,14 @@ QCoro::Task<> PersoVaultOrchestrator::initMasterPasswordBackupWithTrustedContact
     co_await synchroniseThenRebuild();
 }
 
-QCoro::Task<> PersoVaultOrchestrator::cancelMasterPasswordBackupWithTrustedContact(std::string contactRelationshipID)
+QCoro::Task<ChangeInForce> PersoVaultOrchestrator::cancelMasterPasswordBackupWithTrustedContact(
+    std::string contactRelationshipID)
 {
     const auto alive = keepAlive();
     const TrustedContactCache contact = contactOf(contactRelationshipID);
     co_await sendMessageToContact(contact.contactRelationshipID, contact.secretKey,
                                   messageOf(DropMasterPasswordBackupMessage{}));
-    co_await queueThenSynchronise(MyPasswordBackupCancellation(contact.contactRelationshipID));
+    co_return co_await queueInForceThenSynchronise(MyPasswordBackupCancellation(contact.contactRelationshipID));
 }
 
 QCoro::Task<> PersoVaultOrchestrator::forceRefreshPasswordBackupOnContactsSide(std::string passwordBackupKey,

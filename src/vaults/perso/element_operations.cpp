@@ -82,11 +82,11 @@ QCoro::Task<> PersoVaultOrchestrator::queueRouted(std::string id, TessalyEvent e
 {
     const auto alive = keepAlive();
     if (ElementIDX::isShared(id)) {
-        co_await _applySharedEvent(ElementIDX::parentSharedVaultID(id), std::move(event), withSync);
-        co_return;
+        co_await _applySharedEvent(ElementIDX::parentSharedVaultID(id), std::move(event), false);
+    } else {
+        sessionForEdition().content.eventQueue.push_back(std::move(event));
     }
-    sessionForEdition().content.eventQueue.push_back(std::move(event));
-    if (withSync) co_await launchDeviceSynchro();
+    if (withSync) co_await synchroniseContainerOf(std::move(id));
 }
 
 std::string PersoVaultOrchestrator::newElementIDIn(const std::string& folderId)
@@ -173,8 +173,7 @@ QCoro::Task<> PersoVaultOrchestrator::createCreditCard(std::string cardNumber, s
     requireUnlockedState();
     addEvent(CreditCardCreationEvent(_nextElementID(), std::move(cardTitle), removeNonNumericCharacters(cardNumber),
                                      std::move(nameOnCard), expiryDate, std::move(postalCode), std::move(cvv)));
-    auto step = launchDeviceSynchro();
-    co_await rebuildAfter(std::move(step));
+    co_await launchDeviceSynchroAfterChangeThenRefreshState();
 }
 
 QCoro::Task<> PersoVaultOrchestrator::createIban(std::string bic, std::string holderName, std::string ibanNumber,
@@ -184,8 +183,7 @@ QCoro::Task<> PersoVaultOrchestrator::createIban(std::string bic, std::string ho
     requireUnlockedState();
     addEvent(IbanCreationEvent(_nextElementID(), std::move(ibanTitle), std::move(ibanNumber), std::move(bic),
                                std::move(holderName)));
-    auto step = launchDeviceSynchro();
-    co_await rebuildAfter(std::move(step));
+    co_await launchDeviceSynchroAfterChangeThenRefreshState();
 }
 
 // --- Queued editions ---
@@ -416,8 +414,7 @@ QCoro::Task<> PersoVaultOrchestrator::deleteCreditCard(std::string id)
     const auto alive = keepAlive();
     requireUnlockedState();
     addEvent(CreditCardDeletionEvent(std::move(id)));
-    auto step = launchDeviceSynchro();
-    co_await rebuildAfter(std::move(step));
+    co_await launchDeviceSynchroAfterChangeThenRefreshState();
 }
 
 QCoro::Task<> PersoVaultOrchestrator::deleteIban(std::string id)
@@ -425,8 +422,7 @@ QCoro::Task<> PersoVaultOrchestrator::deleteIban(std::string id)
     const auto alive = keepAlive();
     requireUnlockedState();
     addEvent(IbanDeletionEvent(std::move(id)));
-    auto step = launchDeviceSynchro();
-    co_await rebuildAfter(std::move(step));
+    co_await launchDeviceSynchroAfterChangeThenRefreshState();
 }
 
 }  // namespace tessaly

@@ -151,8 +151,7 @@ QCoro::Task<> PersoVaultOrchestrator::moveSharedVaultIntoFolder(std::string idIn
     sessionForEdition().content.eventQueue.push_back(
         SharedVaultMoveToFolder(ElementIDX::parentSharedVaultID(idInSharedVault), targetFolderId));
     if (!withSync) co_return;
-    auto step = launchDeviceSynchro();
-    co_await rebuildAfter(std::move(step));
+    co_await launchDeviceSynchroAfterChangeThenRefreshState();
 }
 
 QCoro::Task<> PersoVaultOrchestrator::deleteFolder(std::string id, bool withSync, bool withRemoteConnectorDeletion,

@@ -29,6 +29,9 @@ public:
     virtual QCoro::Task<bool> synchronizeSharedVault(const SyncLockGuard* syncLockHolder) = 0;
     // Appends to its local queue: no check, no synchronisation, no persistence.
     virtual void addEvent(TessalyEvent event) = 0;
+    // Writes its local file unless it already holds every event added so far; whether it holds
+    // them once done. A failed write is reported, not raised.
+    virtual QCoro::Task<bool> keepQueueAtRest() = 0;
     // A new element identifier inside the shared vault: my recipient index, "_", the device
     // index, "_" and a counter above every one used with that prefix.
     virtual std::string nextSharedElementID() = 0;

@@ -7,6 +7,7 @@
 
 #include "core/base64.h"
 #include "core/error_reporter_interface.h"
+#include "model/elements/element_id.h"
 #include "model/events/device_events.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "model/exceptions/server_exceptions.h"
@@ -18,6 +19,7 @@
 #include "platform/crypto/guarded_bytes.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/settings/should_force_backup_updates.h"
+#include "state/app/sync_state.h"
 #include "state/devices/perso_devices.h"
 #include "vaults/perso/event_log_exchange.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
@@ -29,6 +31,13 @@ namespace tessaly {
 namespace {
 
 constexpr std::string_view kDeviceSynchroContext = "PersoSynchroMethods.launchDeviceSynchro";
+constexpr std::string_view kChangeContext = "PersoSynchroMethods.synchroniseChange";
+
+// The server could not be reached, or failed on its side: a later synchronisation may succeed.
+bool serverUnreachable(const std::exception_ptr& failure)
+{
+    return failureAs<HttpTransportException>(failure) || failureAs<ServerInternalErrorException>(failure);
+}
 
 }  // namespace
 
@@ -211,6 +220,67 @@ QCoro::Task<std::vector<std::exception_ptr>> PersoVaultOrchestrator::synchronise
     }
     if (sharedVaultLeft) co_await launchDeviceSynchro(guard);
     co_return nonFatal;
+}
+
+QCoro::Task<> PersoVaultOrchestrator::launchFullSynchroAfterChange()
+{
+    const auto alive = keepAlive();
+    std::vector<std::string> sharedVaultKeys;
+    for (const auto& [key, sharedVault] : session().sharedVaults) sharedVaultKeys.push_back(key);
+    HeldSynchronisation synchronisation = [this](const SyncLockGuard& guard) -> QCoro::Task<> {
+        co_await fullSynchroHeld(guard);
+    };
+    co_await synchroniseChange(std::move(synchronisation), true, std::move(sharedVaultKeys));
+}
+
+QCoro::Task<> PersoVaultOrchestrator::launchDeviceSynchroAfterChangeThenRefreshState()
+{
+    const auto alive = keepAlive();
+    co_await rebuildAfter(synchroniseContainerOf(std::string(ElementIDX::rootFolderID)));
+}
+
+QCoro::Task<> PersoVaultOrchestrator::launchSharedVaultSynchroAfterChange(std::string sharedVaultId)
+{
+    const auto alive = keepAlive();
+    if (!m_session || !m_session->sharedVaults.contains(sharedVaultId)) co_return;
+    co_await synchroniseSharedVaultChange(std::move(sharedVaultId));
+    if (m_session) _rebuildFullState();
+}
+
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
+QCoro::Task<> PersoVaultOrchestrator::synchroniseChange(HeldSynchronisation synchronisation, bool inPersonalLog,
+                                                        std::vector<std::string> sharedVaultKeys)
+{
+    const auto alive = keepAlive();
+    // The change is queued already: any content a write takes from now on holds it.
+    const std::uint64_t snapshotsBefore = m_dataFileSnapshots;
+    auto synchronise = [&](SyncLockGuard& guard) -> QCoro::Task<> {
+        const Attempt<> synchronised = co_await attempt(synchronisation(guard));
+        if (synchronised.succeeded()) co_return;
+        if (!m_session || !serverUnreachable(synchronised.failure())) synchronised.rethrowIfFailed();
+        // Written under the lock: no synchronisation writes these files meanwhile.
+        auto keeping = changesKeptAtRest(snapshotsBefore, inPersonalLog, std::move(sharedVaultKeys));
+        if (!co_await std::move(keeping)) synchronised.rethrowIfFailed();
+        errorReporter().addLog("The change is kept on the device until the server can be reached.");
+        syncLoaderChangeWaits();
+    };
+    co_await synchronizedOnSyncLock(nullptr, synchronise);
+}
+TESSALY_IGNORE_FRAME_LINKAGE_END
+
+QCoro::Task<bool> PersoVaultOrchestrator::changesKeptAtRest(std::uint64_t snapshotsBefore, bool inPersonalLog,
+                                                            std::vector<std::string> sharedVaultKeys)
+{
+    const auto alive = keepAlive();
+    if (inPersonalLog && m_dataFileSnapshotWritten <= snapshotsBefore) {
+        co_await attempt(_persist(), std::string(kChangeContext));
+        if (m_dataFileSnapshotWritten <= snapshotsBefore) co_return false;
+    }
+    for (const std::string& key : sharedVaultKeys) {
+        const auto sharedVault = m_session ? m_session->sharedVaults.find(key) : nullptr;
+        if (!sharedVault || !co_await sharedVault->keepQueueAtRest()) co_return false;
+    }
+    co_return m_session.has_value();
 }
 
 TESSALY_IGNORE_FRAME_LINKAGE_BEGIN

@@ -182,6 +182,7 @@ QCoro::Task<> PersoVaultOrchestrator::writeDataFile(std::string password, std::s
     // Everything is read before the first suspension: the file holds this moment's content. The
     // events are immutable and shared, so the snapshot is cheap and the worker writes their text.
     auto serialising = [content = RawPersoVaultContentSnapshot(m_session->content)] { return content.toJsonString(); };
+    const std::uint64_t snapshot = ++m_dataFileSnapshots;
     const bool hasOwnPassword = password != defaultMasterPassword();
     PersoDataFileContent file{"", std::move(encryptedMasterPasswordBackup)};
     std::string json = co_await runInBackground(std::move(serialising));
@@ -191,6 +192,7 @@ QCoro::Task<> PersoVaultOrchestrator::writeDataFile(std::string password, std::s
     file.encryptedContent = co_await TessalyCryptographyV2::encryptWithPassword(
         std::move(json), std::move(password), false, options);
     co_await PersoVaultPersistor::write(index, std::move(file).toString());
+    m_dataFileSnapshotWritten = std::max(m_dataFileSnapshotWritten, snapshot);
     co_await HasPasswordPersistor::setHasPassword(index, hasOwnPassword);
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,6 +52,13 @@ struct PasswordChangeInForce {
     // The contacts' data backups could not be renewed over the change, not even by the
     // synchronisation after it: the next synchronisation renews them.
     std::exception_ptr backupRenewalFailure;
+};
+
+// An operation in force once the server and its contact took it, and how the synchronisation of
+// its event went: the failure, already reported, or null when the server took the event. After a
+// failure the event waits in the queue for the next synchronisation.
+struct ChangeInForce {
+    std::exception_ptr synchronisationFailure;
 };
 
 // A state of an unlocked personal vault and the logs it was built from, event by event.
@@ -124,6 +132,14 @@ public:
     // That shared vault's synchronisation and a rebuild; nothing for an unknown identifier.
     QCoro::Task<> launchSharedVaultSynchro(std::string sharedVaultId,
                                            const SyncLockGuard* syncLockHolder = nullptr);
+    // After a change the user saved: launchFullSynchro, where a change kept in the files of the
+    // device while the server cannot be reached is saved (see synchroniseChange).
+    QCoro::Task<> launchFullSynchroAfterChange();
+    // After a change the user saved in the personal log: the device synchronisation, the same way,
+    // then a rebuild of the state, also when it failed.
+    QCoro::Task<> launchDeviceSynchroAfterChangeThenRefreshState();
+    // After a change the user saved in that shared vault: launchSharedVaultSynchro, the same way.
+    QCoro::Task<> launchSharedVaultSynchroAfterChange(std::string sharedVaultId);
 
     // The key of the last "generatePasswordBackupKey" event of the queue, else of the numbered
     // events by descending index; none raises "Password backup key should have been set.".
@@ -363,7 +379,9 @@ public:
 
     QCoro::Task<> initDataBackupWithTrustedContact(std::string contactRelationshipID);
     QCoro::Task<> initDataBackupWithTrustedContactRAW(std::string contactRelationshipID);
-    QCoro::Task<> cancelDataBackupWithTrustedContact(std::string contactRelationshipID);
+    // In force once the server and the contact took the cancellation: its synchronisation's failure
+    // is in the answer.
+    QCoro::Task<ChangeInForce> cancelDataBackupWithTrustedContact(std::string contactRelationshipID);
     // Entrusts the contact with the vault's sync key and auth code, once under each distinct
     // device master password, all under the contact's key.
     QCoro::Task<> _createDataBackupWithContact(std::string contactRelationshipID, std::string contactKey);
@@ -371,7 +389,8 @@ public:
     QCoro::Task<PhysicalDataTransferDTO> sendContactDataBackupToRestore(std::string contactRelationshipID);
     QCoro::Task<> initMasterPasswordBackupWithTrustedContact(std::string contactRelationshipID);
     QCoro::Task<> initMasterPasswordBackupWithTrustedContactRAW(std::string contactRelationshipID);
-    QCoro::Task<> cancelMasterPasswordBackupWithTrustedContact(std::string contactRelationshipID);
+    // In force once the contact took the message: its synchronisation's failure is in the answer.
+    QCoro::Task<ChangeInForce> cancelMasterPasswordBackupWithTrustedContact(std::string contactRelationshipID);
     // Sends the key again; queues nothing.
     QCoro::Task<> forceRefreshPasswordBackupOnContactsSide(std::string passwordBackupKey,
                                                            std::string contactRelationshipID, std::string contactKey);
@@ -459,8 +478,22 @@ private:
     void queueRoutedNow(const std::string& id, TessalyEvent event);
     // A new identifier for an element created in that folder's log, without the shared vault key.
     std::string newElementIDIn(const std::string& folderId);
-    // The device synchronisation, or that of the shared vault holding `id`.
+    // After a change the user made: the device synchronisation, or that of the shared vault holding
+    // `id`, through synchroniseChange.
     QCoro::Task<> synchroniseContainerOf(std::string id);
+    QCoro::Task<> synchroniseSharedVaultChange(std::string sharedVaultKey);
+    // Under syncLock, the synchronisation that carries a change the user saved. When it fails
+    // because the server cannot be reached and the files of the device hold the change (the data
+    // file when `inPersonalLog`, the local files of those shared vaults), the change is saved: the
+    // next synchronisation sends it. The failure, which the synchronisation reported, is then not
+    // raised and the indicator shows that the change waits.
+    using HeldSynchronisation = std::function<QCoro::Task<>(const SyncLockGuard& guard)>;
+    QCoro::Task<> synchroniseChange(HeldSynchronisation synchronisation, bool inPersonalLog,
+                                    std::vector<std::string> sharedVaultKeys);
+    // Whether the files hold every change made before the data file's snapshot numbered
+    // `snapshotsBefore`: those not written since are written now.
+    QCoro::Task<bool> changesKeptAtRest(std::uint64_t snapshotsBefore, bool inPersonalLog,
+                                        std::vector<std::string> sharedVaultKeys);
     // Awaits the step, then rebuilds the state (when asked) also when it failed, then passes the
     // failure on.
     QCoro::Task<> rebuildAfter(QCoro::Task<> step, bool withStateRebuild = true);
@@ -513,6 +546,9 @@ private:
     QCoro::Task<> renewContactDataBackupsBack(std::vector<TrustedContactCache> contacts);
     // Queues `event`, then the device synchronisation and a rebuild, also on failure.
     QCoro::Task<> queueThenSynchronise(TessalyEvent event);
+    // The same for an operation in force once its event is queued: the synchronisation's failure is
+    // answered, not raised.
+    QCoro::Task<ChangeInForce> queueInForceThenSynchronise(TessalyEvent event);
     // The steps of registerPassword (registerPasswordAlreadyInForce when `alreadyInForce`) and
     // removePassword under syncLock.
     QCoro::Task<PasswordChangeInForce> registerPasswordOnSyncLock(std::string password, bool alreadyInForce);
@@ -569,6 +605,10 @@ private:
     PersoVaultPublicDescription m_description;
     AsyncLock m_persistLock;
     std::optional<UnlockedSession> m_session;
+    // The contents the data file writes took, numbered from 1 in the order they were taken (the
+    // writes land in that order), and the last one written.
+    std::uint64_t m_dataFileSnapshots = 0;
+    std::uint64_t m_dataFileSnapshotWritten = 0;
 };
 
 }  // namespace tessaly

@@ -101,10 +101,9 @@ QCoro::Task<> PersoVaultOrchestrator::emptyTrash(std::shared_ptr<const PersoVaul
         const std::string key = ElementIDX::parentSharedVaultID(routed.id);
         if (std::find(touched.begin(), touched.end(), key) == touched.end()) touched.push_back(key);
     }
-    if (personalDeletion) co_await launchDeviceSynchro();
+    if (personalDeletion) co_await synchroniseContainerOf(std::string(ElementIDX::rootFolderID));
     for (const std::string& key : touched) {
-        const auto sharedVault = session().sharedVaults.find(key);
-        if (sharedVault) co_await sharedVault->synchronizeSharedVault(nullptr);
+        if (session().sharedVaults.contains(key)) co_await synchroniseSharedVaultChange(key);
     }
 }
 
@@ -122,14 +121,27 @@ QCoro::Task<> PersoVaultOrchestrator::removeTrashedSharedVault(std::string rootF
 QCoro::Task<> PersoVaultOrchestrator::synchroniseContainerOf(std::string id)
 {
     const auto alive = keepAlive();
-    if (!ElementIDX::isShared(id)) {
-        co_await launchDeviceSynchro();
+    if (ElementIDX::isShared(id)) {
+        co_await synchroniseSharedVaultChange(ElementIDX::parentSharedVaultID(id));
         co_return;
     }
-    const std::string key = ElementIDX::parentSharedVaultID(id);
-    const auto sharedVault = session().sharedVaults.find(key);
-    if (!sharedVault) throw StateError("Unknown shared vault " + key);
-    co_await sharedVault->synchronizeSharedVault(nullptr);
+    HeldSynchronisation synchronisation = [this](const SyncLockGuard& guard) -> QCoro::Task<> {
+        co_await launchDeviceSynchro(&guard);
+    };
+    co_await synchroniseChange(std::move(synchronisation), true, std::vector<std::string>());
+}
+
+QCoro::Task<> PersoVaultOrchestrator::synchroniseSharedVaultChange(std::string sharedVaultKey)
+{
+    const auto alive = keepAlive();
+    const auto sharedVault = session().sharedVaults.find(sharedVaultKey);
+    if (!sharedVault) throw StateError("Unknown shared vault " + sharedVaultKey);
+    HeldSynchronisation synchronisation = [sharedVault](const SyncLockGuard& guard) -> QCoro::Task<> {
+        co_await sharedVault->synchronizeSharedVault(&guard);
+    };
+    std::vector<std::string> holding;
+    holding.push_back(std::move(sharedVaultKey));
+    co_await synchroniseChange(std::move(synchronisation), false, std::move(holding));
 }
 
 }  // namespace tessaly

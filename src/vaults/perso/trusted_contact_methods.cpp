@@ -1,6 +1,7 @@
 // TrustedContactMethods: invitation, acceptance, confirmation, renaming and revocation of trusted
 // contacts, the contact cache rebuilt from the log, and the pull of their messages.
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -137,8 +138,19 @@ TrustedContactCache PersoVaultOrchestrator::contactOf(const std::string& contact
 QCoro::Task<> PersoVaultOrchestrator::queueThenSynchronise(TessalyEvent event)
 {
     const auto alive = keepAlive();
+    const ChangeInForce done = co_await queueInForceThenSynchronise(std::move(event));
+    if (done.synchronisationFailure) std::rethrow_exception(done.synchronisationFailure);
+}
+
+QCoro::Task<ChangeInForce> PersoVaultOrchestrator::queueInForceThenSynchronise(TessalyEvent event)
+{
+    const auto alive = keepAlive();
     addEvent(std::move(event));
-    co_await rebuildAfter(launchDeviceSynchro());
+    const Attempt<> synchronised = co_await attempt(rebuildAfter(launchDeviceSynchro()));
+    // The contacts' cache follows the queued event: the next synchronisation renews backups by it
+    // before its exchange refreshes it.
+    if (synchronised.failed() && m_session) _refreshTrustedContactList();
+    co_return ChangeInForce{synchronised.failure()};
 }
 
 QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::generateTrustedContactInvitation(std::string myName,

@@ -135,12 +135,28 @@ QCoro::Task<> giveNewPassword(const PersoPasswordForgottenRequest* request)
         co_return;
     }
     showLoader();
-    co_await PasswordRecoveryStories::encryptDataWithNewPassword(request->vaultIndex, std::move(content),
-                                                                 std::move(key), std::move(*newPassword));
+    const NewPasswordInForce inForce = co_await PasswordRecoveryStories::encryptDataWithNewPassword(
+        request->vaultIndex, std::move(content), std::move(key), std::move(*newPassword));
     hideLoader();
-    request->onSuccess();
+    if (inForce.failureAfterWrite) {
+        // The user must learn the password that opens the file now, not that it was not changed.
+        errorReporter().reportException(inForce.failureAfterWrite, kPasswordForgottenContext);
+        request->onPasswordInForce(failureAs<TessalyException>(inForce.failureAfterWrite));
+        const auto vault = personalVault<PersoVaultOrchestrator>(request->vaultIndex);
+        if (!vault || !vault->isUnlocked()) co_return;
+    } else {
+        request->onSuccess();
+    }
     setCurrentVault(request->vaultIndex, false);
     request->goToVault();
+}
+
+// After the data file took the new password: the vault opens with it and records it as this
+// device's password.
+QCoro::Task<> openAndRecordNewPassword(std::shared_ptr<PersoVaultOrchestrator> vault, std::string password)
+{
+    co_await vault->authWithPassword(password);
+    co_await vault->registerPasswordAlreadyInForce(std::move(password));
 }
 
 // The password backup keys of the payload: a JSON array of texts, else the payload itself.
@@ -247,8 +263,10 @@ QCoro::Task<std::pair<std::string, std::string>> PasswordRecoveryStories::retrie
     throw DecryptionException();
 }
 
-QCoro::Task<> PasswordRecoveryStories::encryptDataWithNewPassword(std::int64_t vaultIndex, std::string content,
-                                                                  std::string passwordBackupKey, std::string newPassword)
+QCoro::Task<NewPasswordInForce> PasswordRecoveryStories::encryptDataWithNewPassword(std::int64_t vaultIndex,
+                                                                                    std::string content,
+                                                                                    std::string passwordBackupKey,
+                                                                                    std::string newPassword)
 {
     errorReporter().addLog("encryptDataWithNewPassword");
     const auto vault = personalVault<PersoVaultOrchestrator>(vaultIndex);
@@ -261,10 +279,11 @@ QCoro::Task<> PasswordRecoveryStories::encryptDataWithNewPassword(std::int64_t v
     sodiumWipe(key);
     lines.encryptedContent = co_await TessalyCryptographyV2::encryptWithPassword(std::move(content), newPassword, false);
     co_await PersoVaultPersistor::write(vaultIndex, lines.toString());
-    co_await vault->authWithPassword(newPassword);
     // The new password is in force once written: what cannot follow now (the contacts' backups,
-    // the synchronisation; reported) is done again by the next synchronisation.
-    co_await vault->registerPasswordAlreadyInForce(std::move(newPassword));
+    // the synchronisation; reported) is done again by the next synchronisation, and a failure of
+    // the steps below is answered, not raised.
+    const Attempt<> recorded = co_await attempt(openAndRecordNewPassword(vault, std::move(newPassword)));
+    co_return NewPasswordInForce{recorded.failure()};
 }
 
 }  // namespace tessaly

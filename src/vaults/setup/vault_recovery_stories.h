@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +35,11 @@ struct PersoVaultRecoveryRequest {
 struct PersoPasswordForgottenRequest {
     std::function<void()> onSuccess;
     std::function<void()> onError;
+    // Instead of onSuccess when the data file took the new password but a step after it failed
+    // (the vault's unlock with it, the recording of the change): the new password is in force all
+    // the same. Given that failure as the app's exception (or null); the vault is made current and
+    // shown only when it is unlocked.
+    std::function<void(const TessalyException* error)> onPasswordInForce;
     // Asks the new master password; none stops the story without writing anything.
     std::function<QCoro::Task<std::optional<std::string>>()> askNewPassword;
     std::function<void()> goToVault;
@@ -56,10 +62,18 @@ bool storyValidatePersoVaultRecoveryQrCode(std::optional<std::string> text);
 // Gives a new master password to the vault of that index, whose password is lost, with the
 // password backup keys a contact hands back; the vault is unlocked, made current, onSuccess then
 // goToVault. Failures are reported under "storySubmitPersoPasswordForgottenCode", then
-// onUserException with one of the app's exceptions, else onError.
+// onUserException with one of the app's exceptions, else onError; once the data file took the new
+// password, onPasswordInForce instead (see the request).
 QCoro::Task<> storySubmitPersoPasswordForgottenCode(PersoPasswordForgottenRequest request);
 // A link "tessaly://password-backup-protocol?code=..."; false for no text or one that is not a link.
 bool storyValidatePersoPasswordForgottenQrCode(std::optional<std::string> text);
+
+// The data file holds the content under the new password: that password opens it from now on.
+// `failureAfterWrite`: what failed after the write (the vault's unlock, the recording of the
+// change), or null.
+struct NewPasswordInForce {
+    std::exception_ptr failureAfterWrite;
+};
 
 class PasswordRecoveryStories {
 public:
@@ -74,7 +88,9 @@ public:
         std::int64_t vaultIndex, std::string payload);
     // Writes the data file with the content under the new password and the new password under the
     // key, then unlocks the vault's orchestrator with it and records it as this device's password.
-    static QCoro::Task<> encryptDataWithNewPassword(std::int64_t vaultIndex, std::string content,
+    // Failures before the write are raised; from the write on the new password is in force and a
+    // failure is answered.
+    static QCoro::Task<NewPasswordInForce> encryptDataWithNewPassword(std::int64_t vaultIndex, std::string content,
                                                     std::string passwordBackupKey, std::string newPassword);
 };
 

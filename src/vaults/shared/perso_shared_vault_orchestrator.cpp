@@ -122,6 +122,7 @@ QCoro::Task<> PersoSharedVaultOrchestrator::keepUnreadableFileAside(std::string 
 QCoro::Task<> PersoSharedVaultOrchestrator::_persistSharedVault()
 {
     const auto alive = shared_from_this();
+    const std::uint64_t added = m_eventsAdded;
     std::string encrypted;
     {
         const GuardedBytes key = persoSharedVaultKey(m_registration.secretKey);
@@ -129,6 +130,16 @@ QCoro::Task<> PersoSharedVaultOrchestrator::_persistSharedVault()
         encrypted = TessalyCryptographyV2::encryptWithSecretKey(plain.text(), key);
     }
     co_await PersoSharedVaultPersistor::write(m_registration.vaultIndex, m_registration.elId, std::move(encrypted));
+    m_eventsAddedAtRest = std::max(m_eventsAddedAtRest, added);
+}
+
+QCoro::Task<bool> PersoSharedVaultOrchestrator::keepQueueAtRest()
+{
+    const auto alive = shared_from_this();
+    const std::uint64_t added = m_eventsAdded;
+    if (m_eventsAddedAtRest >= added) co_return true;
+    co_await attempt(_persistSharedVault(), "keepQueueAtRest");
+    co_return m_eventsAddedAtRest >= added;
 }
 
 void PersoSharedVaultOrchestrator::_refreshVaultRecipientList()

@@ -33,7 +33,12 @@ public:
     // --- PersoSharedVaultEvents / PersoSharedVaultMethods ---
 
     std::vector<TessalyEvent> allSharedVaultEvents() const override { return m_content.eventsInLogOrder(); }
-    void addEvent(TessalyEvent event) override { m_content.eventQueue.push_back(std::move(event)); }
+    void addEvent(TessalyEvent event) override
+    {
+        m_content.eventQueue.push_back(std::move(event));
+        ++m_eventsAdded;
+    }
+    QCoro::Task<bool> keepQueueAtRest() override;
     std::string nextSharedElementID() override;
     AccessLevel myAccessLevel() const override;
     std::optional<std::int64_t> myRecipientIndex() const override { return m_myRecipientIndex; }
@@ -89,6 +94,9 @@ private:
     std::optional<std::int64_t> m_myRecipientIndex;
     std::int64_t m_highestRecipientIndex = 0;
     bool m_initialized = false;
+    // Events added since the content was read, and how many of them the last write of the file held.
+    std::uint64_t m_eventsAdded = 0;
+    std::uint64_t m_eventsAddedAtRest = 0;
 };
 
 // Makes the real personal shared vault orchestrators.

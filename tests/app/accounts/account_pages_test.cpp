@@ -244,7 +244,9 @@ TEST_F(AccountPagesTest, AFailedCreationKeepsEveryValueAndSaveWorksAgain)
     EXPECT_EQ(second->errorText(), QStringLiteral("Cannot have several empty urls."));
     typeIn("urlFieldInput_1", QStringLiteral("https://shop.example/account"));
 
-    serverFaults("POST", R"({"action":"error","status":500,"times":0})");
+    // A refusal of the server: an unreachable one would leave the creation kept in the data file, saved.
+    serverFaults("POST", R"({"action":"error","status":200,"endpoint":"update-perso-vault-events",)"
+                         R"("body":{"error":"device_revoked"},"times":0})");
     click(QStringLiteral("formSaveButton"));
     waitForToast(QStringLiteral("An error occured."));
     spinUntil([&] { return find<QPushButton>(QStringLiteral("formSaveButton"))->isEnabled(); });

@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <boost/json/object.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
@@ -281,7 +282,12 @@ TEST_F(ConnectorStoriesTest, AnImportedAccountQueuedDespiteAFailedSynchronisatio
     ConnectorStories::onRequestAccountNameForAutoImport =
         [this](std::optional<std::string>) -> QCoro::Task<std::optional<std::string>> {
         calls.push_back("title");
-        addFault({{"action", "error"}, {"status", 500}, {"times", 0}});
+        // A refusal: an unreachable server would leave the account kept in the data file, saved.
+        addFault({{"action", "error"},
+                  {"status", 200},
+                  {"endpoint", "update-perso-vault-events"},
+                  {"body", boost::json::object{{"error", "device_revoked"}}},
+                  {"times", 0}});
         co_return std::optional<std::string>("Partner");
     };
     ConnectorStories::onImportedPasswordNotStored = [this](std::string, std::shared_ptr<const SecretText>) -> QCoro::Task<bool> {

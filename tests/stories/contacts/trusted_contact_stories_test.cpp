@@ -19,6 +19,7 @@
 #include "state/vaults/vault_list_orchestrator.h"
 #include "stories/contacts/contact_protocol_links.h"
 #include "stories/contacts/trusted_contact_stories.h"
+#include "stories/recovery/forgotten_password_procedure_stories.h"
 #include "support/run_task.h"
 #include "tests/stories/contacts/two_perso_vaults_fixture.h"
 #include "vaults/setup/protocol_link.h"
@@ -292,6 +293,67 @@ TEST_F(TrustedContactStories, AVaultWithoutPasswordOfItsOwnShowsNoBackupWarning)
     EXPECT_FALSE(shouldShowPasswordBackupWarning({contactNamed("q", "Carol"), holder}));
     currentVault().setValue(std::nullopt);
     EXPECT_FALSE(shouldShowPasswordBackupWarning({}));
+}
+
+// A cancellation the server and the contact took is in force: when only the synchronisation of its
+// event fails, the user is told it is done, and the event reaches the server once with the next one.
+TEST_F(TrustedContactStories, ACancellationWhoseEventCannotBeSentYetIsToldDoneAndSentOnce)
+{
+    struct Case {
+        const char* name;
+        bool dataBackup;
+        std::function<void(const TrustedContactState&)> run;
+    };
+    const auto doneLater = [this](const TessalyException* error) {
+        calls.push_back(error ? "done, synchronised later" : "done, synchronised later without reason");
+    };
+    const auto contactStory = [&](QCoro::Task<> (*story)(TrustedContactRequest)) {
+        return [&, story](const TrustedContactState& contact) {
+            runTask(story({.contact = contact,
+                           .confirm = answer(true),
+                           .onError = record("error"),
+                           .onSuccess = record("done"),
+                           .onDoneNotSynchronised = doneLater}));
+        };
+    };
+    const std::vector<Case> cases = {
+        {"data backup", true, contactStory(storyCancelDataBackupWithContact)},
+        {"master password backup", false, contactStory(storyCancelMasterPasswordBackupWithContact)},
+        {"forgotten password procedure", false,
+         [&](const TrustedContactState& contact) {
+             runTask(storyDeactivatForgottenPasswordProcedure(
+                 {.contactRelationshipID = contact.id(),
+                  .onError = [this](const TessalyException*) { calls.push_back("error"); },
+                  .onSuccess = record("done"),
+                  .confirm = answer(true),
+                  .onDeactivatedNotSynchronised = doneLater}));
+         }},
+    };
+    const std::string relationship = becomeContacts(*alice, "Alice", *bob, "Bob");
+    runTask(alice->registerPassword(kAlicePassword));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = c.dataBackup ? "cancelMyDataBackup" : "cancelMyPasswordBackup";
+        if (c.dataBackup) runTask(alice->initDataBackupWithTrustedContact(relationship));
+        else runTask(alice->initMasterPasswordBackupWithTrustedContact(relationship));
+        const auto sent = [&] {
+            long count = 0;
+            for (const auto& [index, event] : serverLog(*alice)) count += event && event->tag() == tag;
+            return count;
+        };
+        const long before = sent();
+        calls.clear();
+        addFault({{"action", "drop"}, {"endpoint", "get-perso-vault-events"}, {"times", 0}});
+        c.run(*contact("Bob"));
+        EXPECT_THAT(calls, ElementsAre("asked", "done, synchronised later"));
+        EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+        EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+        EXPECT_FALSE(c.dataBackup ? contact("Bob")->hasMyDataBackup() : contact("Bob")->hasMyMasterPasswordBackup());
+
+        server->control("DELETE", "faults");
+        runTask(alice->launchDeviceSynchro());
+        EXPECT_EQ(sent(), before + 1);
+    }
 }
 
 // Each story on a contact without current vault, declined or failing: which callbacks, which

@@ -1,4 +1,7 @@
+#include <filesystem>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include "state/app/sync_state.h"
 #include "state/vaults/current_vault.h"
 #include "stories/credentials/credential_stories.h"
+#include "stories/credentials/credential_vault.h"
+#include "stories/story_pattern.h"
 #include "support/run_task.h"
 #include "tests/stories/current_vault_fixture.h"
 #include "tests/stories/forwarding_credential_vault.h"
@@ -387,6 +392,114 @@ TEST_F(CredentialStories, ConnectorDeletionEndsAsThePartnerAnswered)
     credentialStoryHooks() = saved;
     EXPECT_THAT(reportContexts(), IsEmpty());
 }
+
+// What one save of the user does, on an account and a folder made while the server was reached.
+struct SaveCase {
+    const char* name;
+    // What reaches the server for it.
+    const char* sent;
+    std::function<void(std::shared_ptr<const InternetAccountState> account, const std::string& folderId,
+                       StoryCallbacks callbacks)>
+        save;
+};
+
+void PrintTo(const SaveCase& save, std::ostream* os)
+{
+    *os << save.name;
+}
+
+const SaveCase kSaves[] = {
+    {"account_creation", "createInternetAccount",
+     [](auto, const std::string&, StoryCallbacks callbacks) {
+         runTask(storyAddInternetAccount({.name = "Bank", .password = "pw-2", .callbacks = std::move(callbacks)}));
+     }},
+    {"account_edition", "editInternetAccountName",
+     [](auto account, const std::string&, StoryCallbacks callbacks) {
+         runTask(storyEditInternetAccount({.id = account->id(),
+                                           .name = "Mail at work",
+                                           .login = account->login(),
+                                           .password = account->password(),
+                                           .urls = account->urls(),
+                                           .note = account->note(),
+                                           .callbacks = {.onSuccess = [callbacks](bool) { callbacks.onSuccess(); },
+                                                         .onError = callbacks.onError}}));
+     }},
+    {"account_deletion", "deleteInternetAccount",
+     [](auto account, const std::string&, StoryCallbacks callbacks) {
+         runTask(storyDeleteCredential({.credential = account,
+                                        .callbacks = std::move(callbacks),
+                                        .requestConfirmation = []() -> QCoro::Task<bool> { co_return true; }}));
+     }},
+    {"account_move", "moveInternetAccount",
+     [](auto account, const std::string& folderId, StoryCallbacks callbacks) {
+         std::function<QCoro::Task<>()> move = [account, folderId]() -> QCoro::Task<> {
+             co_await requireCredentialVault()->moveInternetAccount(account->id(), folderId);
+         };
+         runTask(runStoryStepThen("move", std::move(move), callbacks.onSuccess, callbacks.onError));
+     }},
+    {"card_creation", "createCreditCard",
+     [](auto, const std::string&, StoryCallbacks callbacks) {
+         runTask(storyAddCreditCard({.cardNumber = "4111 1111 1111 1111",
+                                     .cardTitle = "Visa",
+                                     .cvv = "123",
+                                     .expiryDate = DateTime::utc(2030, 5),
+                                     .nameOnCard = "Ann",
+                                     .postalCode = "75001",
+                                     .callbacks = std::move(callbacks)}));
+     }},
+};
+
+class SavesWhileTheServerIsDown : public CredentialStories, public ::testing::WithParamInterface<SaveCase> {
+protected:
+    // Saves once while every request to the server is dropped; `sentBefore`: the server's log
+    // before. When asked, the data file's name holds a folder then: no write replaces it.
+    Ending saveWhileDown(bool dataFileBlocked = false)
+    {
+        const auto account = addAccount({"https://mail.example"});
+        const std::string folderId = runTask(vault->createFolder("Family", "0_0"));
+        sentBefore = serverLog(*vault).size();
+        if (dataFileBlocked) {
+            const std::filesystem::path file = stored("vault0.DATA.txt");
+            std::filesystem::remove(file);
+            std::filesystem::create_directories(file / "blocked");
+        }
+        addFault({{"action", "drop"}, {"times", 0}});
+        Ending ending;
+        GetParam().save(account, folderId, ending.callbacks());
+        EXPECT_GT(faultMatches(), 0);
+        return ending;
+    }
+
+    std::size_t sentBefore = 0;
+};
+
+// The change is in the data file: the save is a success that waits for the server, as any save,
+// and reaches the server once when it is back, here from the app started again.
+TEST_P(SavesWhileTheServerIsDown, ASaveKeptInTheDataFileSucceedsAndReachesTheServerOnce)
+{
+    const Ending ending = saveWhileDown();
+    EXPECT_EQ(ending.successes, 1);
+    EXPECT_EQ(ending.errors, 0);
+    expectIndicatorsEnded(SyncState::failure);
+
+    const auto again = reloaded(*vault);
+    runTask(again->authWithoutPassword());
+    server->control("DELETE", "faults");
+    runTask(again->launchDeviceSynchro());
+    EXPECT_THAT(sentSince(sentBefore), ElementsAre(GetParam().sent));
+}
+
+// Nor the server nor the data file took the change: the save failed.
+TEST_P(SavesWhileTheServerIsDown, ASaveTheDataFileCannotKeepFails)
+{
+    const Ending ending = saveWhileDown(true);
+    EXPECT_EQ(ending.successes, 0);
+    EXPECT_EQ(ending.errors, 1);
+    expectIndicatorsEnded(SyncState::failure);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSave, SavesWhileTheServerIsDown, ::testing::ValuesIn(kSaves),
+                         [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CredentialStories, UtilityComparisons)
 {

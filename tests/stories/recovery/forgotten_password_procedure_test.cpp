@@ -59,6 +59,9 @@ protected:
              .confirm = [this, confirm]() -> QCoro::Task<bool> {
                  calls.push_back("confirm");
                  co_return confirm;
+             },
+             .onDeactivatedNotSynchronised = [this](const TessalyException* error) {
+                 calls.push_back(error ? "off, synchronised later after an app error" : "off, synchronised later");
              }}));
     }
 
@@ -94,19 +97,27 @@ TEST_F(ForgottenPasswordProcedure, NoContactADeclinedConfirmationOrNoVaultEndWit
     EXPECT_FALSE(contactHoldsTheKey());
 }
 
-TEST_F(ForgottenPasswordProcedure, AFailureIsReportedUnderTheStoryAndMarksTheSynchronisationFailed)
+// A failure is reported under the story; a deactivation the contact took is done although its
+// synchronisation failed, and the indicator shows that failure.
+TEST_F(ForgottenPasswordProcedure, AFailureIsReportedUnderTheStoryAndAnUnsynchronisedDeactivationIsDone)
 {
     activate("no-such-relationship");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1], "error");
+    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+
+    activate(relationship);
     addFault({{"action", "error"},
               {"status", 200},
               {"endpoint", "update-perso-vault-events"},
               {"body", boost::json::object{{"error", "device_revoked"}}}});
     deactivate(relationship, true);
-    ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[3], "app error") << "a refusal of the server is one of the app's exceptions";
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_EQ(calls[5], "off, synchronised later after an app error")
+        << "a refusal of the server is one of the app's exceptions";
+    EXPECT_FALSE(contactHoldsTheKey());
     EXPECT_THAT(reportContexts(),
-                ElementsAre("storyActivatForgottenPasswordProcedure", "PersoSynchroMethods.launchDeviceSynchro",
-                            "storyDeactivatForgottenPasswordProcedure"));
+                ElementsAre("storyActivatForgottenPasswordProcedure", "PersoSynchroMethods.launchDeviceSynchro"));
     EXPECT_EQ(synchronizationState().value(), SyncState::failure);
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/json/object.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -145,10 +146,15 @@ TEST_F(TotpLinkStoryTest, NoMatchNoLoginOrNoVault)
     EXPECT_THAT(reportContexts(), IsEmpty());
 }
 
+// The server refuses the change (an unreachable server would leave it kept in the data file).
 TEST_F(TotpLinkStoryTest, AFailedSynchronisationIsAnUpdateError)
 {
     addAccount("Bank", "ann");
-    addFault({{"action", "error"}, {"status", 500}, {"times", 0}});
+    addFault({{"action", "error"},
+              {"status", 200},
+              {"endpoint", "update-perso-vault-events"},
+              {"body", boost::json::object{{"error", "device_revoked"}}},
+              {"times", 0}});
     runTask(TotpLinkStory::handleTotpLink(*Uri::parse("otpauth://totp/Bank:ann?secret=JBSWY3DP")));
     EXPECT_THAT(asked, ElementsAre("choose vault", "edit Bank (ann)?", "update error"));
     // The synchronisation's own reports come first; the story's ends the run.

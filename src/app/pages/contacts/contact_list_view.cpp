@@ -18,6 +18,7 @@
 
 #include "app/pages/contacts/contact_page_parts.h"
 #include "app/pages/contacts/new_contact_pages.h"
+#include "app/pages/settings/settings_rules.h"
 #include "app/pages/vault/vault_page.h"
 #include "app/pages/vault/vault_tabs.h"
 #include "app/shell/navigator.h"
@@ -153,6 +154,12 @@ std::function<void()> genericErrorToast()
 std::function<void()> successToast(QString text)
 {
     return [text] { TessalyNotifications::success(text); };
+}
+
+// Done all the same: only the other devices learn of it later.
+std::function<void(const TessalyException*)> notSynchronisedToast(QString text)
+{
+    return [text](const TessalyException* error) { TessalyNotifications::success(titledErrorText(text, error)); };
 }
 
 void pushIfShown(const QPointer<QWidget>& tile, QWidget* page)
@@ -321,7 +328,10 @@ void TrustedContactTile::onCancelDataBackupPressed()
                                                 QCoreApplication::translate("ContactListView", "%1 will no longer be able to help you recover your data in case you lose all your devices. Do you want to proceed?")
                                                     .arg(name)),
                      .onError = genericErrorToast(),
-                     .onSuccess = successToast(QCoreApplication::translate("ContactListView", "Data backup with %1 revoked.").arg(name))});
+                     .onSuccess = successToast(QCoreApplication::translate("ContactListView", "Data backup with %1 revoked.").arg(name)),
+                     .onDoneNotSynchronised = notSynchronisedToast(
+                         QCoreApplication::translate("ContactListView", "Data backup with %1 revoked. The change will be synchronised later")
+                             .arg(name))});
 }
 
 void TrustedContactTile::onCancelMasterPasswordBackupPressed()
@@ -333,7 +343,11 @@ void TrustedContactTile::onCancelMasterPasswordBackupPressed()
                                                 QCoreApplication::translate("ContactListView", "%1 will no longer be able to help you reset your master password. Do you want to proceed?")
                                                     .arg(name)),
                      .onError = genericErrorToast(),
-                     .onSuccess = successToast(QCoreApplication::translate("ContactListView", "Master password backup with %1 revoked.").arg(name))});
+                     .onSuccess = successToast(QCoreApplication::translate("ContactListView", "Master password backup with %1 revoked.").arg(name)),
+                     .onDoneNotSynchronised = notSynchronisedToast(
+                         QCoreApplication::translate("ContactListView",
+                                                     "Master password backup with %1 revoked. The change will be synchronised later")
+                             .arg(name))});
 }
 
 void TrustedContactTile::onSendBackupOfMyMasterPasswordToTrustedContact()

@@ -1,5 +1,7 @@
 #include "app/pages/creation/recover_vault_pages.h"
 
+#include <optional>
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +92,15 @@ QCoro::Task<> resetForgottenPassword(QPointer<ForgottenPasswordScreen> page, QSt
     };
     request.onSuccess = [page] {
         TessalyNotifications::success(QCoreApplication::translate("ForgottenPasswordScreen", "Password updated"));
+        if (Navigator* navigator = Navigator::root(); page && navigator && navigator->isMounted(page)) navigator->popToRoot();
+    };
+    // The file opens with the new password only: the user must keep that one in mind.
+    request.onPasswordInForce = [page](const TessalyException* error) {
+        const std::optional<QString> reason = error ? exceptionMessage(*error) : std::nullopt;
+        TessalyNotifications::warning(
+            QCoreApplication::translate("ForgottenPasswordScreen",
+                                        "Password updated: your vault now opens with the new password only, although a step after it failed") +
+            QStringLiteral(": ") + reason.value_or(genericErrorMessage()));
         if (Navigator* navigator = Navigator::root(); page && navigator && navigator->isMounted(page)) navigator->popToRoot();
     };
     request.goToVault = [] {

@@ -198,8 +198,13 @@ QCoro::Task<> deactivateProcedure(QPointer<QWidget> context, std::string contact
     std::function<void()> onSuccess = [] {
         TessalyNotifications::success(ForgottenPasswordTexts::tr("Forgotten password procedure deactivated"));
     };
+    // Deactivated all the same: only the other devices learn of it later.
+    ForgottenPasswordProcedureStories::OnError onDeactivatedNotSynchronised = [](const TessalyException* error) {
+        TessalyNotifications::success(titledErrorText(
+            ForgottenPasswordTexts::tr("Forgotten password procedure deactivated. The change will be synchronised later"), error));
+    };
     auto deactivating = forgottenPasswordStories.deactivate(std::move(contactId), std::move(onError), std::move(onSuccess),
-                                                            std::move(confirm));
+                                                            std::move(confirm), std::move(onDeactivatedNotSynchronised));
     co_await std::move(deactivating);
 }
 

@@ -19,8 +19,9 @@ struct ForgottenPasswordProcedureStories {
     // onError, onSuccess, then the contact chooser (the chosen contact's id, or nothing).
     std::function<QCoro::Task<>(OnError, std::function<void()>, std::function<QCoro::Task<std::optional<std::string>>()>)>
         activate;
-    // The contact's id, onError, onSuccess, then the confirmation.
-    std::function<QCoro::Task<>(std::string, OnError, std::function<void()>, std::function<QCoro::Task<bool>()>)>
+    // The contact's id, onError, onSuccess, the confirmation, then what is called instead of
+    // onSuccess when only the synchronisation of the deactivation failed.
+    std::function<QCoro::Task<>(std::string, OnError, std::function<void()>, std::function<QCoro::Task<bool>()>, OnError)>
         deactivate;
 };
 void setForgottenPasswordProcedureStories(ForgottenPasswordProcedureStories stories);
