@@ -168,6 +168,8 @@ void readCsvTable(std::string_view text, char separator, std::string_view lineEn
     std::size_t row = 0;
     std::size_t column = 0;
     std::size_t dataRows = 0;
+    // The rows the progress counts: those after the header, the only ones an element comes from.
+    std::size_t totalDataRows = 0;
     scanCsv(
         text, separator, lineEnd,
         [&](std::string_view cell) {
@@ -185,6 +187,7 @@ void readCsvTable(std::string_view text, char separator, std::string_view lineEn
                 if (!generic) {
                     for (const std::string& cell : first) header.emplace_back(lowerTrimmed(cell));
                     table = std::make_unique<ImportTable>(header, out, budget);
+                    totalDataRows = totalRows - (row + 1);
                     // A file without a header row: its first row is data, none of whose cells
                     // (a password among them) may be shown as a column's name.
                     if (!table->readsAnyColumn()) {
@@ -202,11 +205,10 @@ void readCsvTable(std::string_view text, char separator, std::string_view lineEn
                                                    .expected = header.size()});
                 }
                 table->endRow();
-                ++dataRows;
+                if ((++dataRows & 1023) == 0) importCheckpoint(dataRows, totalDataRows, true);
             }
             ++row;
             column = 0;
-            if ((row & 1023) == 0) importCheckpoint(row, totalRows, true);
         });
     if (dataRows == 0) throw CSVEmptyException();
 }

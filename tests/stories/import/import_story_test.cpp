@@ -289,7 +289,8 @@ TEST_F(ImportStory, CancelWhileRowsAreReadLeavesTheVaultUntouched)
     runTask(storyOnImportPressed(std::move(r)));
     loadingStateNotifier().removeListener(listener);
     ASSERT_FALSE(shown.empty()) << "the rows were read before the loader showed them";
-    EXPECT_EQ(shown.front().second, static_cast<std::size_t>(kRows) + 1);
+    // The header is no row the import reads.
+    EXPECT_EQ(shown.front().second, static_cast<std::size_t>(kRows));
     EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "cancelled"}));
     EXPECT_TRUE(vault->lists.queue.empty());
     EXPECT_EQ(vault->lists.nextId, 1);
