@@ -23,7 +23,18 @@ const std::array<std::vector<std::string_view>, 7> kSynonyms = {{
     {"totp", "login_totp"},
 }};
 
+// The column naming each row's kind, and the kinds it names that a row can become.
+constexpr std::string_view kKindColumn = "type";
+constexpr std::string_view kAccountKind = "login";
+constexpr std::string_view kCodeKind = "note";
+
 constexpr std::size_t kMinTextBudget = 64u * 1024u * 1024u;
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lower)
+{
+    return text.size() == lower.size() &&
+           std::ranges::equal(text, lower, [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+}
 
 struct Synonym {
     std::size_t field;
@@ -107,6 +118,7 @@ ImportTable::ImportTable(HeaderNames header, ImportRows& out, ImportTextBudget& 
     // name, the later one.
     std::array<std::optional<std::pair<std::size_t, std::size_t>>, kFieldCount> chosen;  // rank, column
     for (const auto& [column, name] : m_header) {
+        if (name == kKindColumn) m_kindColumn = column;
         const auto synonym = synonymOf(name);
         if (!synonym) continue;
         auto& best = chosen[synonym->field];
@@ -141,6 +153,13 @@ bool ImportTable::readsAnyColumn() const
 
 void ImportTable::cell(std::size_t column, std::string_view text)
 {
+    if (column == m_kindColumn) {
+        m_kind = text.empty()                              ? Kind::none
+                 : equalsIgnoringCase(text, kAccountKind) ? Kind::account
+                 : equalsIgnoringCase(text, kCodeKind)    ? Kind::code
+                                                          : Kind::other;
+        return;
+    }
     const auto read = std::ranges::find(m_fieldColumns, column, &std::pair<std::size_t, Field>::first);
     if (read == m_fieldColumns.end()) {
         if (!text.empty()) ++m_unread[column];
@@ -154,7 +173,11 @@ void ImportTable::endRow()
 {
     auto& cell = m_cells;
     const bool hasName = !cell[kName].empty();
+    // The kind the row becomes; a row dropped is told as a whole, its kind with it.
+    Kind made = Kind::none;
+    bool dropped = false;
     if (!cell[kUrls].empty() || (hasName && !cell[kUsername].empty()) || !cell[kTotp].empty()) {
+        made = Kind::account;
         CSVParseResultInternetAccount account;
         account.folder = std::move(cell[kFolder]);
         account.note = std::move(cell[kNote]);
@@ -165,6 +188,7 @@ void ImportTable::endRow()
         account.totp = std::move(cell[kTotp]);
         m_out.add(std::move(account));
     } else if (hasName && (!cell[kNote].empty() || !cell[kPassword].empty())) {
+        made = Kind::code;
         CSVParseResultSecureCode code;
         code.folder = std::move(cell[kFolder]);
         code.name = std::move(cell[kName]);
@@ -172,8 +196,11 @@ void ImportTable::endRow()
         code.note = std::move(cell[kNote]);
         m_out.add(std::move(code));
     } else if (std::ranges::any_of(m_cells, [](const std::string& text) { return !text.empty(); })) {
+        dropped = true;
         ++m_out.dropped;
     }
+    if (m_kind != Kind::none && m_kind != made && !dropped) ++m_unread[*m_kindColumn];
+    m_kind = Kind::none;
     for (std::string& text : m_cells) text.clear();
 }
 

@@ -92,6 +92,8 @@ public:
 
 private:
     enum Field { kName, kUrls, kUsername, kPassword, kNote, kFolder, kTotp, kFieldCount };
+    // What a row's kind cell names, by the kinds of element a row becomes.
+    enum class Kind { none, account, code, other };
 
     // The name of a column, nothing when it has none.
     std::optional<std::string> nameOf(std::size_t column) const;
@@ -101,9 +103,13 @@ private:
     HeaderNames m_header;
     // The column each field reads, at most one per field.
     std::vector<std::pair<std::size_t, Field>> m_fieldColumns;
+    // The column that names each row's kind ("type", as a manager's export has it), if any: its
+    // text is held by the kind of the element the row becomes when it names that kind.
+    std::optional<std::size_t> m_kindColumn;
     // By column, how many of its cells held text that no field reads.
     std::map<std::size_t, std::size_t> m_unread;
     std::array<std::string, kFieldCount> m_cells;
+    Kind m_kind = Kind::none;
 };
 
 }  // namespace tessaly

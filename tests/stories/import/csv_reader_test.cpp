@@ -231,6 +231,24 @@ TEST(CsvReader, CellsNoFieldReadsAreCountedByColumn)
     EXPECT_EQ(read.unread, (std::vector<UnreadColumn>{{"fields", 3, 4}, {std::nullopt, 5, 1}}));
 }
 
+// A "type" column names each row's kind: its text is held by the element when the row becomes the
+// kind it names ("login" an account, "note" a secure code), and told as not imported otherwise. A
+// row dropped is told whole, its kind with it.
+TEST(CsvReader, AKindColumnIsNotImportedOnlyWhereTheRowBecameAnotherKind)
+{
+    const ImportRows read = readCsvRows("name,type,username,password,url\n"
+                                        "Mail,login,ann,pw,https://m.example\n"
+                                        "PIN,Note,,1234,\n"
+                                        "Card,card,,4111,\n"
+                                        "Bank,login,,pw2,\n"
+                                        "Empty,note,,,\n"
+                                        ",login,,,\n"
+                                        "Shop,,bob,pw3,\n");
+    EXPECT_EQ(read.rows.size(), 5u);
+    EXPECT_EQ(read.dropped, 1u);
+    EXPECT_EQ(read.unread, (std::vector<UnreadColumn>{{"type", 2, 3}}));
+}
+
 // A hundred thousand columns no field reads, each counted once under its name: the count is found
 // by name, never by a search through the columns counted before.
 TEST(CsvReader, ManyUnreadColumnsAreEachCountedOnce)

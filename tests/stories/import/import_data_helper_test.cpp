@@ -469,6 +469,31 @@ TEST(ImportDataHelper, ExportsOfOtherManagers)
     }
 }
 
+// What the exports of other managers hold that no element received: never a column the import
+// reads, whatever for (Bitwarden's "type" names the kind each row becomes), and every other one
+// that held text.
+TEST(ImportDataHelper, ExportsOfOtherManagersTellOnlyWhatNoElementReceived)
+{
+    TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
+    const struct {
+        const char* file;
+        ImportType type;
+        std::vector<UnreadColumn> unread;
+    } cases[] = {
+        {"pi-bitwarden.csv", ImportType::csv, {{"fields", 6, 1}}},
+        {"pi-keepassx2.csv", ImportType::csv, {}},
+        {"pi-chrome.csv", ImportType::csv, {}},
+        {"pi-firefox.csv",
+         ImportType::csv,
+         {{"guid", 6, 14}, {"timecreated", 7, 14}, {"timelastused", 8, 14}, {"timepasswordchanged", 9, 14}}},
+        {"kpxc-NewDatabase.xml", ImportType::keepass, {{"CustomString", 0, 1}, {"Protected String", 0, 1}}},
+    };
+    for (const auto& c : cases) {
+        const ImportPlan plan = planImport(testing::readImportSample(c.file), c.type, {}, {}, {});
+        EXPECT_EQ(plan.outcome.unread, c.unread) << c.file;
+    }
+}
+
 TEST(ImportDataHelper, BitwardenCsvKeepsFoldersNotesAndAddresses)
 {
     TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
