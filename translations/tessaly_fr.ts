@@ -1958,6 +1958,10 @@ Cette action est irréversible.</translation>
         <translation>il contient plus d&apos;éléments qu&apos;un import n&apos;en prend (un million).</translation>
     </message>
     <message>
+        <source>it needs more memory than this machine has.</source>
+        <translation>il demande plus de mémoire que cette machine n&apos;en a.</translation>
+    </message>
+    <message>
         <source>a one-time-password setting in it cannot be read.</source>
         <translation>un réglage de mot de passe à usage unique qu&apos;il contient ne peut pas être lu.</translation>
     </message>

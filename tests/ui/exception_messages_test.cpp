@@ -206,6 +206,9 @@ TEST_F(ExceptionMessagesTest, ImportRefusalsSayTheirReasonInTheLanguage)
         {raise(ImportFileException("The JSON file", "holds more than 1000000 objects", Reason::tooManyElements)),
          u"This file cannot be imported: it holds more elements than an import takes (one million).",
          u"Ce fichier ne peut pas être importé : il contient plus d'éléments qu'un import n'en prend (un million)."},
+        {raise(ImportFileException("The file", "needs more memory than this machine has", Reason::outOfMemory)),
+         u"This file cannot be imported: it needs more memory than this machine has.",
+         u"Ce fichier ne peut pas être importé : il demande plus de mémoire que cette machine n'en a."},
     };
     for (const Case& c : cases) expectMessages(c);
 }

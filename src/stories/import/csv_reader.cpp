@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "core/utf8.h"
@@ -266,6 +267,8 @@ void readCsvRows(std::string_view text, ImportRows& out)
     } catch (const ImportCancelled&) {
         throw;
     } catch (const ImportFileException&) {
+        throw;
+    } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& error) {
         throw CSVWrongFormatException(error.what());

@@ -13,7 +13,7 @@ namespace tessaly {
 class ImportFileException final : public UserException {
 public:
     // What the user is told, in the interface language; the problem text is for the log.
-    enum class Reason { damaged, notRows, tooLarge, tooDeep, tooMuchText, oneTimePassword, tooManyElements };
+    enum class Reason { damaged, notRows, tooLarge, tooDeep, tooMuchText, oneTimePassword, tooManyElements, outOfMemory };
 
     ImportFileException(std::string subject, std::string problem, Reason reason = Reason::damaged);
 
@@ -27,6 +27,9 @@ private:
     std::string m_problem;
     Reason m_reason;
 };
+
+// The refusal of a file whose import ran out of memory (std::bad_alloc), wherever it did.
+ImportFileException importNeedsMoreMemory(std::string subject);
 
 // The most folders one imported folder path may nest.
 inline constexpr std::size_t kMaxImportFolderDepth = 100;

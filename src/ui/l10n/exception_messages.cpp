@@ -110,6 +110,8 @@ QString importFileReasonText(ImportFileException::Reason reason)
         return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "a one-time-password setting in it cannot be read."));
     case ImportFileException::Reason::tooManyElements:
         return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "it holds more elements than an import takes (one million)."));
+    case ImportFileException::Reason::outOfMemory:
+        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "it needs more memory than this machine has."));
     case ImportFileException::Reason::damaged:
         break;
     }
