@@ -1958,6 +1958,10 @@ Cette action est irréversible.</translation>
         <translation>il contient plus d&apos;éléments qu&apos;un import n&apos;en prend (un million).</translation>
     </message>
     <message>
+        <source>it lists more sheets than an import reads (65536).</source>
+        <translation>il liste plus de feuilles qu&apos;un import n&apos;en lit (65536).</translation>
+    </message>
+    <message>
         <source>it needs more memory than this machine has.</source>
         <translation>il demande plus de mémoire que cette machine n&apos;en a.</translation>
     </message>

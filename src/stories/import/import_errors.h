@@ -13,7 +13,7 @@ namespace tessaly {
 class ImportFileException final : public UserException {
 public:
     // What the user is told, in the interface language; the problem text is for the log.
-    enum class Reason { damaged, notRows, tooLarge, tooDeep, tooMuchText, oneTimePassword, tooManyElements, outOfMemory };
+    enum class Reason { damaged, notRows, tooLarge, tooDeep, tooMuchText, oneTimePassword, tooManyElements, tooManySheets, outOfMemory };
 
     ImportFileException(std::string subject, std::string problem, Reason reason = Reason::damaged);
 

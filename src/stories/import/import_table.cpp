@@ -60,7 +60,7 @@ HeaderNames namedColumns(const std::vector<std::optional<std::string>>& header)
 {
     HeaderNames named;
     for (std::size_t column = 0; column < header.size(); ++column) {
-        if (header[column]) named.emplace_back(column, *header[column]);
+        if (header[column]) named.emplace_back(column, importColumnName(*header[column]));
     }
     return named;
 }
@@ -104,6 +104,15 @@ void ImportTextBudget::spend(std::size_t bytes)
     m_left -= bytes;
 }
 
+std::string importColumnName(std::string_view name)
+{
+    if (name.size() <= kMaxImportColumnName) return std::string(name);
+    std::size_t size = kMaxImportColumnName;
+    // Back to the first byte of the character the cut falls in.
+    while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80) --size;
+    return std::string(name.substr(0, size));
+}
+
 std::vector<std::string_view> importColumnNames()
 {
     std::vector<std::string_view> names;
@@ -114,6 +123,9 @@ std::vector<std::string_view> importColumnNames()
 ImportTable::ImportTable(HeaderNames header, ImportRows& out, ImportTextBudget& budget)
     : m_out(out), m_budget(budget), m_header(std::move(header))
 {
+    for (auto& named : m_header) {
+        if (named.second.size() > kMaxImportColumnName) named.second = importColumnName(named.second);
+    }
     // Each field reads the first of its names that a column has; where two columns share that
     // name, the later one.
     std::array<std::optional<std::pair<std::size_t, std::size_t>>, kFieldCount> chosen;  // rank, column

@@ -62,6 +62,14 @@ private:
     std::string m_subject;
 };
 
+// The most of a column's name an import keeps: more than the user is shown of it, and more than
+// any name a field reads. Two columns whose names are alike that far are one to the user.
+inline constexpr std::size_t kMaxImportColumnName = 256;
+
+// A column's name as an import keeps it: its first kMaxImportColumnName bytes, cut between two
+// characters.
+std::string importColumnName(std::string_view name);
+
 // The column names an import reads, one per field (the first of its synonyms), in the order
 // name, urls, username, password, note, folder, totp.
 std::vector<std::string_view> importColumnNames();

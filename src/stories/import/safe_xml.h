@@ -30,6 +30,9 @@ public:
     QXmlStreamReader& xml() noexcept { return m_xml; }
     // The text of every character token up to the end of the current element, which must be open.
     std::string readAllText();
+    // The same appended to `out`, as UTF-8 straight from the parser's text: no other copy of a
+    // long text is made.
+    void readAllText(std::string& out);
     // Moves past the end of the current element, which must be open.
     void skipElement();
 

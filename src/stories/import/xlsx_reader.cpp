@@ -165,53 +165,83 @@ std::string attribute(QXmlStreamReader& xml, QStringView name)
     return {};
 }
 
-// The sheets' part names, in the workbook's order.
+// The sheets' part names, in the workbook's order. Only the relationships the sheets name are
+// kept, so that what the listing costs follows the sheets, at most kMaxXlsxSheets of them.
 std::vector<std::string> sheetParts(XlsxArchive& archive)
 {
-    std::map<std::string, std::string> targets;
+    const std::string relsPart = "xl/_rels/workbook.xml.rels";
+    if (!archive.has(relsPart)) notAWorkbook("it has no part " + relsPart);
+    std::vector<std::string> ids;
     {
-        SafeXmlReader rels(archive.read("xl/_rels/workbook.xml.rels"), kWorkbookFile);
-        while (rels.next() != QXmlStreamReader::EndDocument) {
-            if (rels.xml().isStartElement() && rels.xml().name() == u"Relationship") {
-                targets[attribute(rels.xml(), u"Id")] = attribute(rels.xml(), u"Target");
+        SafeXmlReader workbook(archive.read("xl/workbook.xml"), kWorkbookFile);
+        while (workbook.next() != QXmlStreamReader::EndDocument) {
+            if (!workbook.xml().isStartElement() || workbook.xml().name() != u"sheet") continue;
+            if (ids.size() == kMaxXlsxSheets) {
+                throw ImportFileException(kWorkbookFile, "lists more than " + std::to_string(kMaxXlsxSheets) + " sheets",
+                                          ImportFileException::Reason::tooManySheets);
             }
+            ids.push_back(attribute(workbook.xml(), u"id"));
+        }
+    }
+    // A relationship written twice is read as its last.
+    std::unordered_map<std::string, std::optional<std::string>> targets;
+    for (const std::string& id : ids) targets.try_emplace(id);
+    {
+        SafeXmlReader rels(archive.read(relsPart), kWorkbookFile);
+        while (rels.next() != QXmlStreamReader::EndDocument) {
+            if (!rels.xml().isStartElement() || rels.xml().name() != u"Relationship") continue;
+            const auto named = targets.find(attribute(rels.xml(), u"Id"));
+            if (named != targets.end()) named->second = attribute(rels.xml(), u"Target");
         }
     }
     std::vector<std::string> parts;
-    SafeXmlReader workbook(archive.read("xl/workbook.xml"), kWorkbookFile);
-    while (workbook.next() != QXmlStreamReader::EndDocument) {
-        if (!workbook.xml().isStartElement() || workbook.xml().name() != u"sheet") continue;
-        const auto target = targets.find(attribute(workbook.xml(), u"id"));
-        if (target == targets.end()) notAWorkbook("a sheet has no part");
-        const std::string& path = target->second;
-        parts.push_back(path.starts_with('/') ? path.substr(1) : "xl/" + path);
+    parts.reserve(ids.size());
+    for (const std::string& id : ids) {
+        const std::optional<std::string>& path = targets.at(id);
+        if (!path) notAWorkbook("a sheet has no part");
+        parts.push_back(path->starts_with('/') ? path->substr(1) : "xl/" + *path);
     }
     return parts;
 }
 
-std::vector<std::string> sharedStrings(XlsxArchive& archive)
-{
-    std::vector<std::string> strings;
-    if (!archive.has("xl/sharedStrings.xml")) return strings;
-    SafeXmlReader reader(archive.read("xl/sharedStrings.xml"), kWorkbookFile);
-    while (reader.next() != QXmlStreamReader::EndDocument) {
-        if (!reader.xml().isStartElement() || reader.xml().name() != u"si") continue;
-        // The text runs of the item; phonetic runs ("rPh") are no part of the text.
-        QString text;
-        const int level = reader.depth();
-        bool inPhonetic = false;
-        while (reader.depth() >= level) {
-            const auto token = reader.next();
-            if (token == QXmlStreamReader::StartElement && reader.xml().name() == u"rPh") inPhonetic = true;
-            if (token == QXmlStreamReader::EndElement && reader.xml().name() == u"rPh") inPhonetic = false;
-            if (token == QXmlStreamReader::StartElement && reader.xml().name() == u"t" && !inPhonetic) {
-                text += QString::fromStdString(reader.readAllText());
+// The workbook's shared texts one after another in one text, each known by where it ends: a text
+// costs its own bytes and four more, however short.
+class SharedTexts {
+public:
+    explicit SharedTexts(XlsxArchive& archive)
+    {
+        if (!archive.has("xl/sharedStrings.xml")) return;
+        SafeXmlReader reader(archive.read("xl/sharedStrings.xml"), kWorkbookFile);
+        while (reader.next() != QXmlStreamReader::EndDocument) {
+            if (!reader.xml().isStartElement() || reader.xml().name() != u"si") continue;
+            if (m_ends.size() == kMaxXlsxSharedTexts) notAWorkbook("it holds more shared texts than its cells could use");
+            // The text runs of the item; phonetic runs ("rPh") are no part of the text.
+            const int level = reader.depth();
+            bool inPhonetic = false;
+            while (reader.depth() >= level) {
+                const auto token = reader.next();
+                if (token == QXmlStreamReader::StartElement && reader.xml().name() == u"rPh") inPhonetic = true;
+                if (token == QXmlStreamReader::EndElement && reader.xml().name() == u"rPh") inPhonetic = false;
+                if (token == QXmlStreamReader::StartElement && reader.xml().name() == u"t" && !inPhonetic) {
+                    reader.readAllText(m_text);
+                }
             }
+            // The texts are no longer than the part, itself within the unpacking limit.
+            m_ends.push_back(static_cast<std::uint32_t>(m_text.size()));
         }
-        strings.push_back(text.toStdString());
     }
-    return strings;
-}
+
+    std::size_t size() const { return m_ends.size(); }
+    std::string_view operator[](std::size_t index) const
+    {
+        const std::size_t start = index == 0 ? 0 : m_ends[index - 1];
+        return std::string_view(m_text).substr(start, m_ends[index] - start);
+    }
+
+private:
+    std::string m_text;
+    std::vector<std::uint32_t> m_ends;
+};
 
 // "B7" as column 1, row 6.
 std::optional<std::pair<long, long>> cellPosition(const std::string& reference)
@@ -248,7 +278,7 @@ struct SheetsProgress {
 
 // One sheet read into the rows: its first row is the header, each other row goes through the
 // table cell by cell. What it costs follows the sheet's own cells, never how far they lie.
-void readSheet(XlsxArchive& archive, const std::string& part, const std::vector<std::string>& strings,
+void readSheet(XlsxArchive& archive, const std::string& part, const SharedTexts& strings,
                SheetsProgress progress, ImportRows& out, ImportTextBudget& budget)
 {
     const std::string sheet = "sheet " + std::to_string(progress.index + 1);
@@ -330,7 +360,7 @@ void readSheet(XlsxArchive& archive, const std::string& part, const std::vector<
         }
         if (row == 0) {
             // Only the header's text cells name a column; a data row never does.
-            if (isText) header.insert_or_assign(static_cast<std::size_t>(column), std::string(value));
+            if (isText) header.insert_or_assign(static_cast<std::size_t>(column), importColumnName(value));
             continue;
         }
         table->cell(static_cast<std::size_t>(column), value);
@@ -352,7 +382,7 @@ void readXlsxRows(std::string_view bytes, ImportRows& out)
 {
     XlsxArchive archive(bytes);
     const auto parts = sheetParts(archive);
-    const auto strings = sharedStrings(archive);
+    const SharedTexts strings(archive);
     ImportTextBudget budget(archive.declaredSize(), kWorkbookFile);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const SheetsProgress progress{i, parts.size()};

@@ -249,6 +249,27 @@ TEST(CsvReader, AKindColumnIsNotImportedOnlyWhereTheRowBecameAnotherKind)
     EXPECT_EQ(read.unread, (std::vector<UnreadColumn>{{"type", 2, 3}}));
 }
 
+// A column's name is kept to what the user can be shown of it, cut between two characters.
+TEST(CsvReader, LongColumnNamesAreKeptToTheirStart)
+{
+    const std::string plain(400, 'e');
+    std::string wide;
+    for (int i = 0; i < 200; ++i) wide += "\xC3\xA9";
+    const struct {
+        std::string name;
+        std::string kept;
+    } cases[] = {
+        {plain, plain.substr(0, kMaxImportColumnName)},
+        {wide, wide.substr(0, kMaxImportColumnName)},
+        // The cut would fall inside a character: the whole character goes.
+        {"a" + wide, "a" + wide.substr(0, kMaxImportColumnName - 2)},
+    };
+    for (const auto& c : cases) {
+        const ImportRows read = readCsvRows("name,username," + c.name + "\nMail,ann,x\n");
+        EXPECT_EQ(read.unread, (std::vector<UnreadColumn>{{c.kept, 3, 1}})) << c.name.size();
+    }
+}
+
 // A hundred thousand columns no field reads, each counted once under its name: the count is found
 // by name, never by a search through the columns counted before.
 TEST(CsvReader, ManyUnreadColumnsAreEachCountedOnce)
