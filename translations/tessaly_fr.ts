@@ -2375,6 +2375,14 @@ Cette action est irréversible.</translation>
         <translation>%1 lignes du fichier n&apos;ont pas été importées : une ligne doit avoir une URL, une clé TOTP, ou un nom avec un pseudo, un mot de passe ou une note.</translation>
     </message>
     <message>
+        <source>%1 web address of the file was not imported: an element keeps its first %2.</source>
+        <translation>%1 adresse web du fichier n&apos;a pas été importée : un élément garde ses %2 premières.</translation>
+    </message>
+    <message>
+        <source>%1 web addresses of the file were not imported: an element keeps its first %2.</source>
+        <translation>%1 adresses web du fichier n&apos;ont pas été importées : un élément garde ses %2 premières.</translation>
+    </message>
+    <message>
         <source>%1 entry</source>
         <translation>%1 entrée</translation>
     </message>

@@ -1,6 +1,7 @@
 #include "stories/import/csv_reader.h"
 
 #include <exception>
+#include <limits>
 #include <memory>
 #include <new>
 #include <utility>
@@ -302,6 +303,12 @@ std::vector<CSVParseResult> csvListFromMapList(std::span<const HeaderedRows> tab
 
 std::vector<std::string> urlsSeparatorsToList(std::string_view text)
 {
+    std::size_t leftOut = 0;
+    return urlsSeparatorsToList(text, std::numeric_limits<std::size_t>::max(), leftOut);
+}
+
+std::vector<std::string> urlsSeparatorsToList(std::string_view text, std::size_t most, std::size_t& leftOut)
+{
     std::string_view separator;
     if (text.find(" - ") != std::string_view::npos) {
         separator = " - ";
@@ -318,7 +325,13 @@ std::vector<std::string> urlsSeparatorsToList(std::string_view text)
     while (true) {
         const std::size_t end = text.find(separator, start);
         const std::string_view part = text.substr(start, end - start);
-        if (!part.empty()) parts.emplace_back(part);
+        if (!part.empty()) {
+            if (parts.size() < most) {
+                parts.emplace_back(part);
+            } else {
+                ++leftOut;
+            }
+        }
         if (end == std::string_view::npos) break;
         start = end + separator.size();
     }

@@ -348,6 +348,7 @@ ImportPlan planImport(std::string_view bytes, ImportType type, const std::vector
         planner.finish();
         plan.outcome.unread = std::move(read.unread);
         plan.outcome.dropped = static_cast<std::int64_t>(read.dropped);
+        plan.outcome.urlsLeftOut = static_cast<std::int64_t>(read.urlsLeftOut);
         return plan;
     } catch (const std::bad_alloc&) {
         // What was held is freed by now: the refusal needs little.

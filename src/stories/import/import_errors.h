@@ -39,6 +39,11 @@ inline constexpr std::size_t kMaxImportFolderDepth = 100;
 // of the file it takes, so a file of more is refused rather than held in memory.
 inline constexpr std::size_t kMaxImportElements = 1'000'000;
 
+// The most web addresses one imported element keeps: those after them are left out and counted,
+// so that a list of short addresses (32 bytes each once read, for two of the file) cannot outgrow
+// memory in one element.
+inline constexpr std::size_t kMaxImportUrls = 100;
+
 // The largest import file read, in bytes; also the most a workbook may unpack to.
 inline constexpr std::size_t kMaxImportFileBytes = 64u * 1024u * 1024u;
 

@@ -194,7 +194,11 @@ void ImportTable::endRow()
         account.folder = std::move(cell[kFolder]);
         account.note = std::move(cell[kNote]);
         account.name = std::move(cell[kName]);
-        if (!cell[kUrls].empty()) account.urls = urlsSeparatorsToList(cell[kUrls]);
+        if (!cell[kUrls].empty()) {
+            account.urls = urlsSeparatorsToList(cell[kUrls], kMaxImportUrls, m_out.urlsLeftOut);
+            // An address costs a string's place besides its text.
+            m_budget.spend(account.urls.size() * sizeof(std::string));
+        }
         account.username = std::move(cell[kUsername]);
         account.password = std::move(cell[kPassword]);
         account.totp = std::move(cell[kTotp]);

@@ -37,6 +37,8 @@ struct ImportRows {
     // Rows that held text in the fields read but that neither an internet account nor a secure
     // code could take, so were left out.
     std::size_t dropped = 0;
+    // Web addresses left out of the rows beyond the first kMaxImportUrls of each.
+    std::size_t urlsLeftOut = 0;
 
     void add(CSVParseResult row);
     void countUnread(const std::optional<std::string>& name, std::size_t position, std::size_t entries);
@@ -50,8 +52,8 @@ private:
 
 // The most text the rows of one import may hold: four times what the file unpacks to, and never
 // less than 64 MB, so that text a file names once and rows repeat (a workbook's shared text, a
-// KeePass group path) cannot grow past what memory holds. Beyond it, ImportFileException names
-// `subject`.
+// KeePass group path) cannot grow past what memory holds, nor short texts that each cost more
+// than their bytes (a web address). Beyond it, ImportFileException names `subject`.
 class ImportTextBudget {
 public:
     ImportTextBudget(std::size_t unpackedBytes, std::string subject);
