@@ -13,8 +13,20 @@ SafeXmlReader::SafeXmlReader(const QByteArray& data, std::string subject, std::s
     feed();
 }
 
+SafeXmlReader::SafeXmlReader(std::function<QByteArray()> source, std::string subject, std::string part)
+    : m_source(std::move(source)), m_subject(std::move(subject)), m_part(std::move(part))
+{
+    feed();
+}
+
 bool SafeXmlReader::feed()
 {
+    if (m_source) {
+        const QByteArray slice = m_source();
+        if (slice.isEmpty()) return false;
+        m_xml.addData(slice);
+        return true;
+    }
     if (m_fed >= m_data.size()) return false;
     const qsizetype size = std::min(kSlice, m_data.size() - m_fed);
     m_xml.addData(m_data.sliced(m_fed, size));

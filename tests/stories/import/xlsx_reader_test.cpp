@@ -372,6 +372,24 @@ TEST(XlsxReader, MoreSheetsThanAnImportReadsAreRefusedBeforeAnyIsRead)
     EXPECT_LT(more, fewer + fewer / 4) << "fewer " << fewer << ", more " << more;
 }
 
+// A part is read while it is unpacked, never held whole: a sheet that unpacks to 40 MB is read in
+// far less memory than its size.
+TEST(XlsxReader, APartIsReadWhileItIsUnpacked)
+{
+    const std::string comment = "<!--" + std::string(64 * 1024, 'c') + "-->";
+    std::string filler;
+    filler.reserve(40u * 1024u * 1024u + comment.size());
+    while (filler.size() < 40u * 1024u * 1024u) filler += comment;
+    const std::string bytes = workbook({kHeader + filler + "<row r=\"2\">" + inlineCell("A2", "Mail") + inlineCell("B2", "ann") + "</row>"});
+    filler = {};
+    const auto code = testing::exitCodeWithinMemory(24u * 1024u * 1024u, [&bytes] {
+        const ImportRows read = readXlsxRows(bytes);
+        return read.rows == std::vector<CSVParseResult>{Account{.name = "Mail", .username = "ann"}} ? 0 : 1;
+    });
+    if (!code) GTEST_SKIP() << "no bounded child under a sanitizer";
+    EXPECT_EQ(*code, 0);
+}
+
 // Between two sheets the reading can stop, however short they are.
 TEST(XlsxReader, ACancelStopsBetweenSheets)
 {
