@@ -3,7 +3,8 @@
 // (or to the refusal), with the process's peak memory above what it held before, the file
 // included ("peak_MiB"). The goal for each shape: at most 2.5 times longer at the larger size, and
 // under 500 MB or refused with the import's own error within 5 s ("refused" 1, the error's
-// problem as the label).
+// problem as the label). From shape 8 on, the peak must also stay under twenty times the file, and
+// never needs to be under 100 MB.
 //
 // Shapes (the second argument is the size: 1 the smaller, 2 the larger):
 //   0 a CSV of many columns no field reads (50,000 and 100,000 columns, two rows)
@@ -15,6 +16,11 @@
 //   5 a JSON array of empty objects (2 and 4 million: 6 and 12 MB)
 //   6 a KeePass XML of empty entries (2 and 4 million: 16 and 32 MB)
 //   7 a JSON array of empty objects within the limit (500,000 and 1,000,000)
+//   8 a workbook whose 512 and 1,024 header cells all name one shared text of 16 MiB (17 KB)
+//   9 a workbook of 6 and 12 million empty shared texts (42 and 84 KB, 30 and 60 MB unpacked)
+//  10 a workbook listing one 15-byte part as 1 and 2 million sheets (40 and 80 KB)
+//  11 a CSV cell of 8 and 16 million one-letter addresses (16 and 32 MB)
+//  12 a JSON object of 5 and 10 million one-letter addresses (20 and 40 MB)
 //
 // Run each case in a process of its own for its peak (--benchmark_filter=BM_HostileImport/3/2).
 //
@@ -34,6 +40,18 @@
 //   peak at the larger: 0: 0.10 / 0.23 s, 25 MiB; 1: 0.31 / 0.65 s, 33 MiB; 2: 0.12 / 0.21 s, 45 MiB;
 //   3: refused in 2.2 / 2.2 s, 203 MiB; 4: 0.50 / 1.02 s, 22 MiB; 5: refused in 1.1 / 1.0 s, 137 MiB;
 //   6: refused in 0.63 / 0.61 s, 84 MiB; 7: 0.75 / 1.36 s, 200 MiB.
+// - Shapes 8 to 12 (-O2 -g1, median of 3), before at a load of 27, after at 15 to 18; 0 to 7 after
+//   them stayed where they were (7: 1.4 / 2.5 s, 200 MiB).
+//   Before: 8: std::bad_alloc at 2.16 GiB (under a 3 GB address space) after 24 / 22 s; 9: 6.4 /
+//   13.5 s (6.2 / 12.6), 284 / 604 MiB; 10: 7.0 / 13.4 s (6.5 / 12.5), 47 / 156 MiB; 11: 5.2 / 7.9 s
+//   (4.7 / 7.3), 319 / 605 MiB; 12: 6.8 / 13.1 s (6.0 / 12.2), 428 / 856 MiB.
+//   After: 8: 0.67 / 0.60 s (0.52 / 0.58), 34 MiB; 9: refused in 0.64 / 0.89 s (0.61 / 0.87),
+//   24 MiB; 10: refused in 0.06 / 0.07 s, under 1 MiB; 11: 0.62 / 1.04 s (0.43 / 0.70), 46 / 92 MiB
+//   (the file, the quoted cell and the field's copy of it); 12: 0.25 / 0.57 s (0.11 / 0.26), 19 /
+//   38 MiB.
+//   Not held to the goal: 999,999 empty KeePass entries (7.6 MB, within the limit) took 6.9 s (6.7 s
+//   of the worker) and 510 MiB, 384 of them the million account creation events (368 bytes each)
+//   and their list; a million empty JSON objects 200 MiB, the same for the secure codes' events.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -42,6 +60,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -57,7 +76,21 @@
 namespace tessaly {
 namespace {
 
-enum Shape { kUnreadColumns, kUnreadFields, kEmptyGroups, kDeepFolders, kManySheets, kEmptyObjects, kEmptyEntries, kObjectsWithinLimit };
+enum Shape {
+    kUnreadColumns,
+    kUnreadFields,
+    kEmptyGroups,
+    kDeepFolders,
+    kManySheets,
+    kEmptyObjects,
+    kEmptyEntries,
+    kObjectsWithinLimit,
+    kHeaderOfOneSharedText,
+    kEmptySharedTexts,
+    kSheetsOfOneTinyPart,
+    kCsvOneLetterAddresses,
+    kJsonOneLetterAddresses,
+};
 
 std::string keepass(const std::string& root)
 {
@@ -104,22 +137,9 @@ std::string deepFolders(int scale)
     return out;
 }
 
-std::string manySheets(int scale)
+// A workbook of these parts, zipped as tightly as zlib does.
+std::string zipped(const std::map<std::string, std::string>& parts)
 {
-    const int sheets = 32000 * scale;
-    std::string list, rels;
-    for (int i = 1; i <= sheets; ++i) {
-        const std::string n = std::to_string(i);
-        list += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"r" + n + "\"/>";
-        rels += "<Relationship Id=\"r" + n + "\" Target=\"worksheets/sheet.xml\"/>";
-    }
-    const std::map<std::string, std::string> parts = {
-        {"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets>" + list + "</sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels", "<Relationships>" + rels + "</Relationships>"},
-        {"xl/worksheets/sheet.xml",
-         "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>name</t></is></c>"
-         "<c r=\"XFD1\" t=\"inlineStr\"><is><t>extra</t></is></c></row></sheetData></worksheet>"},
-    };
     QTemporaryDir folder;
     const QByteArray path = folder.filePath("book.xlsx").toLocal8Bit();
     zipFile zip = zipOpen64(path.constData(), APPEND_STATUS_CREATE);
@@ -131,6 +151,84 @@ std::string manySheets(int scale)
     zipClose(zip, nullptr);
     std::ifstream file(path.constData(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A workbook listing `sheets` sheets, every one of them the part `sheet`.
+std::string workbookOfOnePart(int sheets, std::string sheet, std::string sharedTexts = {})
+{
+    std::string list, rels;
+    for (int i = 1; i <= sheets; ++i) {
+        const std::string n = std::to_string(i);
+        list += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"r" + n + "\"/>";
+        rels += "<Relationship Id=\"r" + n + "\" Target=\"worksheets/sheet.xml\"/>";
+    }
+    std::map<std::string, std::string> parts = {
+        {"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets>" + list + "</sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", "<Relationships>" + rels + "</Relationships>"},
+        {"xl/worksheets/sheet.xml", std::move(sheet)},
+    };
+    if (!sharedTexts.empty()) parts.emplace("xl/sharedStrings.xml", "<sst>" + std::move(sharedTexts) + "</sst>");
+    return zipped(parts);
+}
+
+std::string manySheets(int scale)
+{
+    return workbookOfOnePart(32000 * scale,
+                             "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>name</t></is></c>"
+                             "<c r=\"XFD1\" t=\"inlineStr\"><is><t>extra</t></is></c></row></sheetData></worksheet>");
+}
+
+std::string headerOfOneSharedText(int scale)
+{
+    const int cells = 512 * scale;
+    std::string header = "<c t=\"inlineStr\"><is><t>name</t></is></c>";
+    std::string row = "<c t=\"inlineStr\"><is><t>Mail</t></is></c>";
+    for (int i = 0; i < cells; ++i) {
+        header += "<c t=\"s\"><v>0</v></c>";
+        row += "<c><v>1</v></c>";
+    }
+    return workbookOfOnePart(1, "<worksheet><sheetData><row>" + header + "</row><row>" + row + "</row></sheetData></worksheet>",
+                             "<si><t>" + std::string(16u * 1024u * 1024u, 'h') + "</t></si>");
+}
+
+std::string emptySharedTexts(int scale)
+{
+    std::string texts;
+    const std::size_t count = 6'000'000u * static_cast<unsigned>(scale);
+    texts.reserve(5 * count);
+    for (std::size_t i = 0; i < count; ++i) texts += "<si/>";
+    return workbookOfOnePart(1, "<row><c t=\"inlineStr\"><is><t>name</t></is></c></row>", std::move(texts));
+}
+
+std::string sheetsOfOneTinyPart(int scale)
+{
+    const std::size_t sheets = 1'000'000u * static_cast<unsigned>(scale);
+    std::string list;
+    list.reserve(16 * sheets);
+    for (std::size_t i = 0; i < sheets; ++i) list += "<sheet r:id=\"a\"/>";
+    return zipped({
+        {"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets>" + list + "</sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"a\" Target=\"worksheets/sheet.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet.xml", "<row><c/></row>"},
+    });
+}
+
+std::string csvOneLetterAddresses(int scale)
+{
+    const std::size_t count = 8'000'000u * static_cast<unsigned>(scale);
+    std::string out = "name,urls\nSite,\"a";
+    out.reserve(2 * count + 20);
+    for (std::size_t i = 1; i < count; ++i) out += ",a";
+    return out + "\"\n";
+}
+
+std::string jsonOneLetterAddresses(int scale)
+{
+    const std::size_t count = 5'000'000u * static_cast<unsigned>(scale);
+    std::string out = "[{\"name\":\"Site\",\"urls\":[\"a\"";
+    out.reserve(4 * count + 40);
+    for (std::size_t i = 1; i < count; ++i) out += ",\"a\"";
+    return out + "]}]";
 }
 
 std::string emptyObjects(std::size_t count)
@@ -169,6 +267,16 @@ std::string fileOf(Shape shape, int scale)
         return emptyEntries(scale);
     case kObjectsWithinLimit:
         return emptyObjects(500'000u * static_cast<unsigned>(scale));
+    case kHeaderOfOneSharedText:
+        return headerOfOneSharedText(scale);
+    case kEmptySharedTexts:
+        return emptySharedTexts(scale);
+    case kSheetsOfOneTinyPart:
+        return sheetsOfOneTinyPart(scale);
+    case kCsvOneLetterAddresses:
+        return csvOneLetterAddresses(scale);
+    case kJsonOneLetterAddresses:
+        return jsonOneLetterAddresses(scale);
     }
     return {};
 }
@@ -181,12 +289,17 @@ ImportType typeOf(Shape shape)
     case kEmptyEntries:
         return ImportType::keepass;
     case kManySheets:
+    case kHeaderOfOneSharedText:
+    case kEmptySharedTexts:
+    case kSheetsOfOneTinyPart:
         return ImportType::xlsx;
     case kEmptyObjects:
     case kObjectsWithinLimit:
+    case kJsonOneLetterAddresses:
         return ImportType::json;
     case kUnreadColumns:
     case kDeepFolders:
+    case kCsvOneLetterAddresses:
         break;
     }
     return ImportType::csv;
@@ -231,6 +344,8 @@ void BM_HostileImport(benchmark::State& state)
                 made = buildImportEvents(std::move(plan), std::move(identifiers), DateTime::now());
             } catch (const ImportFileException& error) {
                 refusal = error.problem();
+            } catch (const std::bad_alloc&) {
+                refusal = "std::bad_alloc";
             }
             workerSeconds = threadSeconds() - start;
         });
@@ -249,7 +364,8 @@ void BM_HostileImport(benchmark::State& state)
 }
 BENCHMARK(BM_HostileImport)
     ->ArgsProduct({{kUnreadColumns, kUnreadFields, kEmptyGroups, kDeepFolders, kManySheets, kEmptyObjects, kEmptyEntries,
-                    kObjectsWithinLimit},
+                    kObjectsWithinLimit, kHeaderOfOneSharedText, kEmptySharedTexts, kSheetsOfOneTinyPart, kCsvOneLetterAddresses,
+                    kJsonOneLetterAddresses},
                    {1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -1966,6 +1966,14 @@ Cette action est irréversible.</translation>
         <translation>il contient plus d&apos;éléments qu&apos;un import n&apos;en prend (un million).</translation>
     </message>
     <message>
+        <source>it lists more sheets than an import reads (65536).</source>
+        <translation>il liste plus de feuilles qu&apos;un import n&apos;en lit (65536).</translation>
+    </message>
+    <message>
+        <source>it needs more memory than this machine has.</source>
+        <translation>il demande plus de mémoire que cette machine n&apos;en a.</translation>
+    </message>
+    <message>
         <source>a one-time-password setting in it cannot be read.</source>
         <translation>un réglage de mot de passe à usage unique qu&apos;il contient ne peut pas être lu.</translation>
     </message>
@@ -2381,6 +2389,14 @@ Cette action est irréversible.</translation>
     <message>
         <source>%1 rows of the file were not imported: a row needs a URL, a TOTP key, or a name with a login, a password or a note.</source>
         <translation>%1 lignes du fichier n&apos;ont pas été importées : une ligne doit avoir une URL, une clé TOTP, ou un nom avec un pseudo, un mot de passe ou une note.</translation>
+    </message>
+    <message>
+        <source>%1 web address of the file was not imported: an element keeps its first %2.</source>
+        <translation>%1 adresse web du fichier n&apos;a pas été importée : un élément garde ses %2 premières.</translation>
+    </message>
+    <message>
+        <source>%1 web addresses of the file were not imported: an element keeps its first %2.</source>
+        <translation>%1 adresses web du fichier n&apos;ont pas été importées : un élément garde ses %2 premières.</translation>
     </message>
     <message>
         <source>%1 entry</source>

@@ -19,4 +19,14 @@ public:
     std::size_t peakBytes() const;
 };
 
+// While it lives, operator new refuses (std::bad_alloc) any block larger than `largest` bytes, as
+// when memory runs out, on every thread of this test program. One limit at a time.
+class AllocationLimit {
+public:
+    explicit AllocationLimit(std::size_t largest);
+    ~AllocationLimit();
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+};
+
 }  // namespace tessaly::testing

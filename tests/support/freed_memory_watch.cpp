@@ -1,6 +1,6 @@
 // This program's own operator new and delete: plain malloc and free, with a look at each block as
-// it goes, and counted while an AllocationCount lives. The aligned forms stay the library's: they
-// pair with each other.
+// it goes, counted while an AllocationCount lives and refused beyond an AllocationLimit. The aligned
+// forms stay the library's: they pair with each other.
 #include "support/freed_memory_watch.h"
 #include "support/allocation_count.h"
 
@@ -29,8 +29,13 @@ std::atomic<std::size_t> g_countedBytes{0};
 std::atomic<long long> g_held{0};
 std::atomic<long long> g_peakHeld{0};
 
+// The largest block handed out while an AllocationLimit lives; 0 when none does.
+std::atomic<std::size_t> g_largestBlock{0};
+
 void* watchedAllocate(std::size_t size)
 {
+    const std::size_t largest = g_largestBlock.load(std::memory_order_relaxed);
+    if (largest != 0 && size > largest) return nullptr;
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block && g_counting.load(std::memory_order_relaxed)) {
         const auto usable = static_cast<long long>(::malloc_usable_size(block));
@@ -106,6 +111,17 @@ std::size_t AllocationCount::bytes() const
 std::size_t AllocationCount::peakBytes() const
 {
     return static_cast<std::size_t>(std::max(0LL, g_peakHeld.load()));
+}
+
+AllocationLimit::AllocationLimit(std::size_t largest)
+{
+    if (largest == 0 || g_largestBlock.load() != 0) throw std::logic_error("one allocation limit at a time, above 0 bytes");
+    g_largestBlock.store(largest);
+}
+
+AllocationLimit::~AllocationLimit()
+{
+    g_largestBlock.store(0);
 }
 
 }  // namespace tessaly::testing

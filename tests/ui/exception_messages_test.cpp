@@ -206,6 +206,12 @@ TEST_F(ExceptionMessagesTest, ImportRefusalsSayTheirReasonInTheLanguage)
         {raise(ImportFileException("The JSON file", "holds more than 1000000 objects", Reason::tooManyElements)),
          u"This file cannot be imported: it holds more elements than an import takes (one million).",
          u"Ce fichier ne peut pas être importé : il contient plus d'éléments qu'un import n'en prend (un million)."},
+        {raise(ImportFileException("The XLSX file", "lists more than 65536 sheets", Reason::tooManySheets)),
+         u"This file cannot be imported: it lists more sheets than an import reads (65536).",
+         u"Ce fichier ne peut pas être importé : il liste plus de feuilles qu'un import n'en lit (65536)."},
+        {raise(ImportFileException("The file", "needs more memory than this machine has", Reason::outOfMemory)),
+         u"This file cannot be imported: it needs more memory than this machine has.",
+         u"Ce fichier ne peut pas être importé : il demande plus de mémoire que cette machine n'en a."},
     };
     for (const Case& c : cases) expectMessages(c);
 }

@@ -1,7 +1,9 @@
 #include "stories/import/csv_reader.h"
 
 #include <exception>
+#include <limits>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "core/utf8.h"
@@ -168,6 +170,8 @@ void readCsvTable(std::string_view text, char separator, std::string_view lineEn
     std::size_t row = 0;
     std::size_t column = 0;
     std::size_t dataRows = 0;
+    // The rows the progress counts: those after the header, the only ones an element comes from.
+    std::size_t totalDataRows = 0;
     scanCsv(
         text, separator, lineEnd,
         [&](std::string_view cell) {
@@ -183,8 +187,9 @@ void readCsvTable(std::string_view text, char separator, std::string_view lineEn
                 // The first row is the header, unless it is a generic one ("Column1", ...).
                 const bool generic = row == 0 && lowerTrimmed(first.front()).starts_with("column");
                 if (!generic) {
-                    for (const std::string& cell : first) header.emplace_back(lowerTrimmed(cell));
+                    for (const std::string& cell : first) header.emplace_back(importColumnName(lowerTrimmed(cell)));
                     table = std::make_unique<ImportTable>(header, out, budget);
+                    totalDataRows = totalRows - (row + 1);
                     // A file without a header row: its first row is data, none of whose cells
                     // (a password among them) may be shown as a column's name.
                     if (!table->readsAnyColumn()) {
@@ -202,11 +207,10 @@ void readCsvTable(std::string_view text, char separator, std::string_view lineEn
                                                    .expected = header.size()});
                 }
                 table->endRow();
-                ++dataRows;
+                if ((++dataRows & 1023) == 0) importCheckpoint(dataRows, totalDataRows, true);
             }
             ++row;
             column = 0;
-            if ((row & 1023) == 0) importCheckpoint(row, totalRows, true);
         });
     if (dataRows == 0) throw CSVEmptyException();
 }
@@ -265,6 +269,8 @@ void readCsvRows(std::string_view text, ImportRows& out)
         throw;
     } catch (const ImportFileException&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& error) {
         throw CSVWrongFormatException(error.what());
     }
@@ -297,6 +303,12 @@ std::vector<CSVParseResult> csvListFromMapList(std::span<const HeaderedRows> tab
 
 std::vector<std::string> urlsSeparatorsToList(std::string_view text)
 {
+    std::size_t leftOut = 0;
+    return urlsSeparatorsToList(text, std::numeric_limits<std::size_t>::max(), leftOut);
+}
+
+std::vector<std::string> urlsSeparatorsToList(std::string_view text, std::size_t most, std::size_t& leftOut)
+{
     std::string_view separator;
     if (text.find(" - ") != std::string_view::npos) {
         separator = " - ";
@@ -313,7 +325,13 @@ std::vector<std::string> urlsSeparatorsToList(std::string_view text)
     while (true) {
         const std::size_t end = text.find(separator, start);
         const std::string_view part = text.substr(start, end - start);
-        if (!part.empty()) parts.emplace_back(part);
+        if (!part.empty()) {
+            if (parts.size() < most) {
+                parts.emplace_back(part);
+            } else {
+                ++leftOut;
+            }
+        }
         if (end == std::string_view::npos) break;
         start = end + separator.size();
     }

@@ -57,5 +57,7 @@ std::vector<CSVParseResult> csvListFromMapList(std::span<const HeaderedRows> tab
 // The addresses of a urls cell: cut on " - ", else on line feeds, else on commas; empty parts
 // are left out.
 std::vector<std::string> urlsSeparatorsToList(std::string_view text);
+// The first `most` of them (at least one); those after are only counted into `leftOut`.
+std::vector<std::string> urlsSeparatorsToList(std::string_view text, std::size_t most, std::size_t& leftOut);
 
 }  // namespace tessaly

@@ -48,11 +48,15 @@ enum Field { kName, kUsername, kPassword, kNote, kFolder, kUrls, kTotp, kFieldCo
 constexpr std::array<std::string_view, kFieldCount> kFieldKeys = {"name", "username", "password", "note",
                                                                    "folder", "urls", "totp"};
 
-// One key of the object being read: absent, or its text (or its addresses), or the value of the
-// wrong type it held (and for "urls", where in the array).
+// One key of the object being read: absent, or its text (or its addresses, the first
+// kMaxImportUrls that are not empty, and how many more there were), or the value of the wrong
+// type it held (and for "urls", where in the array).
 struct FieldValue {
     std::string text;
     std::vector<std::string> urls;
+    // Whether the array held any text, empty ones included: it makes the object an account.
+    bool listsUrls = false;
+    std::size_t urlsLeftOut = 0;
     std::optional<std::pair<std::string, Kind>> wrong;
 };
 
@@ -70,7 +74,7 @@ public:
     using ErrorCode = boost::json::error_code;
     using View = boost::json::string_view;
 
-    explicit RowsHandler(ImportRows& out) : m_out(out) {}
+    RowsHandler(ImportRows& out, std::size_t textSize) : m_out(out), m_budget(textSize, kJsonFile) {}
 
     // The first value of the wrong type, named by its place.
     const std::optional<JsonReadError>& wrongValue() const { return m_wrong; }
@@ -152,7 +156,7 @@ public:
         if (std::string* text = textTarget()) {
             text->append(s.data(), s.size());
             m_inString = false;
-            if (m_depth == 3) ++m_urlIndex;
+            if (m_depth == 3) endUrl();
             return true;
         }
         value(Kind::string);
@@ -192,11 +196,32 @@ private:
         if (m_depth == 3 && m_key == kUrls) {
             FieldValue& urls = m_fields[kUrls];
             if (urls.wrong) return nullptr;
-            if (!m_inString) urls.urls.emplace_back();
+            if (!m_inString) {
+                urls.listsUrls = true;
+                m_beyondUrls = urls.urls.size() == kMaxImportUrls;
+                if (m_beyondUrls) {
+                    m_urlLeftOut.clear();
+                } else {
+                    urls.urls.emplace_back();
+                }
+            }
             m_inString = true;
-            return &urls.urls.back();
+            return m_beyondUrls ? &m_urlLeftOut : &urls.urls.back();
         }
         return nullptr;
+    }
+
+    // The address just read: an empty one is none, one beyond those kept is only counted.
+    void endUrl()
+    {
+        ++m_urlIndex;
+        FieldValue& urls = m_fields[kUrls];
+        if (m_beyondUrls) {
+            if (!m_urlLeftOut.empty()) ++urls.urlsLeftOut;
+            m_beyondUrls = false;
+        } else if (urls.urls.back().empty()) {
+            urls.urls.pop_back();
+        }
     }
 
     // A value that is not a text the row reads: a value of the wrong type where the row expects
@@ -243,6 +268,9 @@ private:
             return;
         }
         if (m_wrong) return;
+        // An address costs a string's place besides its text.
+        m_budget.spend(m_fields[kUrls].urls.size() * sizeof(std::string));
+        m_out.urlsLeftOut += m_fields[kUrls].urlsLeftOut;
         m_out.add(rowOf(m_fields));
     }
 
@@ -251,14 +279,12 @@ private:
         std::string& name = fields[kName].text;
         std::string& username = fields[kUsername].text;
         std::vector<std::string>& urls = fields[kUrls].urls;
-        if (!urls.empty() || (!name.empty() && !username.empty())) {
+        if (fields[kUrls].listsUrls || (!name.empty() && !username.empty())) {
             CSVParseResultInternetAccount account;
             account.folder = std::move(fields[kFolder].text);
             account.note = std::move(fields[kNote].text);
             account.name = std::move(name);
-            for (std::string& url : urls) {
-                if (!url.empty()) account.urls.push_back(std::move(url));
-            }
+            account.urls = std::move(urls);
             account.username = std::move(username);
             account.password = std::move(fields[kPassword].text);
             account.totp = std::move(fields[kTotp].text);
@@ -269,6 +295,7 @@ private:
     }
 
     ImportRows& m_out;
+    ImportTextBudget m_budget;
     std::optional<JsonReadError> m_wrong;
     // Open arrays and objects around the value being read.
     std::size_t m_depth = 0;
@@ -281,6 +308,9 @@ private:
     std::size_t m_urlIndex = 0;
     // Whether the string being read has had a part already.
     bool m_inString = false;
+    // Whether the address being read comes after those kept, and its text.
+    bool m_beyondUrls = false;
+    std::string m_urlLeftOut;
 };
 
 // The deepest nesting read, as the app's JSON reader allows.
@@ -316,7 +346,7 @@ void readJsonRows(std::string_view text, ImportRows& out)
     const std::string_view readable = fixed.empty() ? text : std::string_view(fixed);
     boost::json::parse_options options;
     options.max_depth = kMaxJsonDepth;
-    boost::json::basic_parser<RowsHandler> parser(options, out);
+    boost::json::basic_parser<RowsHandler> parser(options, out, readable.size());
     boost::system::error_code error;
     std::size_t used = 0;
     while (used < readable.size()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -50,6 +51,8 @@ std::optional<TotpUrlDescriptor> totpFromText(const std::string& text, std::size
     if (!uri) return TotpUrlDescriptor::fromSecret(text);
     try {
         return importedTotp(*uri);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception&) {
         throw ImportFileException("The file", "has a one-time-password link with a number that cannot be read (row " +
                                                   std::to_string(rowNumber) + ")",
@@ -319,7 +322,11 @@ void readImportFileInto(std::string_view bytes, ImportType type, ImportRows& out
 ImportRows readImportFile(std::string_view bytes, ImportType type)
 {
     ImportRows out;
-    readImportFileInto(bytes, type, out);
+    try {
+        readImportFileInto(bytes, type, out);
+    } catch (const std::bad_alloc&) {
+        throw importNeedsMoreMemory("The file");
+    }
     return out;
 }
 
@@ -332,20 +339,27 @@ ImportPlan planImport(std::string_view bytes, ImportType type, const std::vector
                       const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
                       const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes)
 {
-    ImportPlan plan;
-    ImportPlanner planner(plan, folders, internetAccounts, secureCodes);
-    ImportRows read;
-    read.onRow = [&planner](CSVParseResult row) { planner.add(std::move(row)); };
-    readImportFileInto(bytes, type, read);
-    planner.finish();
-    plan.outcome.unread = std::move(read.unread);
-    plan.outcome.dropped = static_cast<std::int64_t>(read.dropped);
-    return plan;
+    try {
+        ImportPlan plan;
+        ImportPlanner planner(plan, folders, internetAccounts, secureCodes);
+        ImportRows read;
+        read.onRow = [&planner](CSVParseResult row) { planner.add(std::move(row)); };
+        readImportFileInto(bytes, type, read);
+        planner.finish();
+        plan.outcome.unread = std::move(read.unread);
+        plan.outcome.dropped = static_cast<std::int64_t>(read.dropped);
+        plan.outcome.urlsLeftOut = static_cast<std::int64_t>(read.urlsLeftOut);
+        return plan;
+    } catch (const std::bad_alloc&) {
+        // What was held is freed by now: the refusal needs little.
+        throw importNeedsMoreMemory("The file");
+    }
 }
 
-std::vector<TessalyEvent> buildImportEvents(ImportPlan plan, std::vector<std::string> identifiers, DateTime now)
+namespace {
+
+std::vector<TessalyEvent> eventsOf(ImportPlan plan, std::vector<std::string> identifiers, DateTime now)
 {
-    if (identifiers.size() != plan.identifiersNeeded()) throw std::invalid_argument("An import plan needs one identifier per folder and element");
     std::vector<TessalyEvent> events;
     events.reserve(identifiers.size());
     const std::vector<std::string> folderIDs(identifiers.begin(), identifiers.begin() + static_cast<long>(plan.folders.size()));
@@ -375,6 +389,18 @@ std::vector<TessalyEvent> buildImportEvents(ImportPlan plan, std::vector<std::st
         std::vector<ImportPlan::Element>().swap(block);
     }
     return events;
+}
+
+}  // namespace
+
+std::vector<TessalyEvent> buildImportEvents(ImportPlan plan, std::vector<std::string> identifiers, DateTime now)
+{
+    if (identifiers.size() != plan.identifiersNeeded()) throw std::invalid_argument("An import plan needs one identifier per folder and element");
+    try {
+        return eventsOf(std::move(plan), std::move(identifiers), now);
+    } catch (const std::bad_alloc&) {
+        throw importNeedsMoreMemory("The file");
+    }
 }
 
 std::int64_t importDataHelper(std::string_view bytes, const std::function<void(TessalyEvent)>& addEvent,

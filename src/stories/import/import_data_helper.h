@@ -44,6 +44,8 @@ struct ImportOutcome {
     std::int64_t folders = 0;
     // Rows with text that neither an internet account nor a secure code could take.
     std::int64_t dropped = 0;
+    // Web addresses left out beyond the first kMaxImportUrls of an element.
+    std::int64_t urlsLeftOut = 0;
 };
 
 // An import file read and checked against the vault, before any identifier is taken: the folders

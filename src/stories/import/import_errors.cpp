@@ -12,4 +12,9 @@ ImportFileException::ImportFileException(std::string subject, std::string proble
 {
 }
 
+ImportFileException importNeedsMoreMemory(std::string subject)
+{
+    return ImportFileException(std::move(subject), "needs more memory than this machine has", ImportFileException::Reason::outOfMemory);
+}
+
 }  // namespace tessaly

@@ -13,7 +13,7 @@ namespace tessaly {
 class ImportFileException final : public UserException {
 public:
     // What the user is told, in the interface language; the problem text is for the log.
-    enum class Reason { damaged, notRows, tooLarge, tooDeep, tooMuchText, oneTimePassword, tooManyElements };
+    enum class Reason { damaged, notRows, tooLarge, tooDeep, tooMuchText, oneTimePassword, tooManyElements, tooManySheets, outOfMemory };
 
     ImportFileException(std::string subject, std::string problem, Reason reason = Reason::damaged);
 
@@ -28,6 +28,9 @@ private:
     Reason m_reason;
 };
 
+// The refusal of a file whose import ran out of memory (std::bad_alloc), wherever it did.
+ImportFileException importNeedsMoreMemory(std::string subject);
+
 // The most folders one imported folder path may nest.
 inline constexpr std::size_t kMaxImportFolderDepth = 100;
 
@@ -35,6 +38,11 @@ inline constexpr std::size_t kMaxImportFolderDepth = 100;
 // file, and folders and elements an import creates. Each costs some hundred bytes however little
 // of the file it takes, so a file of more is refused rather than held in memory.
 inline constexpr std::size_t kMaxImportElements = 1'000'000;
+
+// The most web addresses one imported element keeps: those after them are left out and counted,
+// so that a list of short addresses (32 bytes each once read, for two of the file) cannot outgrow
+// memory in one element.
+inline constexpr std::size_t kMaxImportUrls = 100;
 
 // The largest import file read, in bytes; also the most a workbook may unpack to.
 inline constexpr std::size_t kMaxImportFileBytes = 64u * 1024u * 1024u;

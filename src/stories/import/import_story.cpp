@@ -1,6 +1,7 @@
 #include "stories/import/import_story.h"
 
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -56,7 +57,7 @@ std::string readWholeFile(const std::string& path, const std::string& subject)
     return bytes;
 }
 
-// The reader's errors name the file.
+// The reader's errors name the file, and so does memory running out on the way.
 [[noreturn]] void rethrowNamingTheFile(std::exception_ptr failure, const std::string& subject)
 {
     try {
@@ -65,6 +66,8 @@ std::string readWholeFile(const std::string& path, const std::string& subject)
         throw ImportFileException(subject, error.problem(), error.reason());
     } catch (const CSVWrongFormatException& error) {
         throw CSVWrongFormatException(subject + ": " + error.details().value_or(""), error.problem());
+    } catch (const std::bad_alloc&) {
+        throw importNeedsMoreMemory(subject);
     }
 }
 
@@ -143,9 +146,14 @@ QCoro::Task<std::int64_t> importInto(std::shared_ptr<ImportRun> run, const Impor
     auto building = [plan = std::move(plan), identifiers = std::move(identifiers)]() mutable {
         return buildImportEvents(std::move(plan), std::move(identifiers), DateTime::now());
     };
-    auto built = runInBackground(&worker, std::move(building));
-    std::vector<TessalyEvent> events = co_await std::move(built);
-    for (TessalyEvent& event : events) target.addEvent(std::move(event));
+    auto built = co_await attempt(runInBackground(&worker, std::move(building)));
+    if (built.failed()) rethrowNamingTheFile(built.failure(), run->subject);
+    std::vector<TessalyEvent> events = built.takeValue();
+    try {
+        for (TessalyEvent& event : events) target.addEvent(std::move(event));
+    } catch (const std::bad_alloc&) {
+        throw importNeedsMoreMemory(run->subject);
+    }
     co_return run->outcome.created;
 }
 
@@ -154,7 +162,11 @@ QCoro::Task<> importPickedFile(const ImportStoryRequest* request, std::string pa
     const std::string fileName = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
     auto run = std::make_shared<ImportRun>();
     run->subject = "The file \"" + fileName + "\"";
-    run->bytes = std::make_shared<const std::string>(readWholeFile(path, run->subject));
+    try {
+        run->bytes = std::make_shared<const std::string>(readWholeFile(path, run->subject));
+    } catch (const std::bad_alloc&) {
+        throw importNeedsMoreMemory(run->subject);
+    }
     const auto vault = importExportHooks().currentVault();
     run->type = importTypeFromFilename(path);
     const SyncState before = synchronizationState().value();

@@ -23,7 +23,18 @@ const std::array<std::vector<std::string_view>, 7> kSynonyms = {{
     {"totp", "login_totp"},
 }};
 
+// The column naming each row's kind, and the kinds it names that a row can become.
+constexpr std::string_view kKindColumn = "type";
+constexpr std::string_view kAccountKind = "login";
+constexpr std::string_view kCodeKind = "note";
+
 constexpr std::size_t kMinTextBudget = 64u * 1024u * 1024u;
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lower)
+{
+    return text.size() == lower.size() &&
+           std::ranges::equal(text, lower, [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+}
 
 struct Synonym {
     std::size_t field;
@@ -49,7 +60,7 @@ HeaderNames namedColumns(const std::vector<std::optional<std::string>>& header)
 {
     HeaderNames named;
     for (std::size_t column = 0; column < header.size(); ++column) {
-        if (header[column]) named.emplace_back(column, *header[column]);
+        if (header[column]) named.emplace_back(column, importColumnName(*header[column]));
     }
     return named;
 }
@@ -93,6 +104,15 @@ void ImportTextBudget::spend(std::size_t bytes)
     m_left -= bytes;
 }
 
+std::string importColumnName(std::string_view name)
+{
+    if (name.size() <= kMaxImportColumnName) return std::string(name);
+    std::size_t size = kMaxImportColumnName;
+    // Back to the first byte of the character the cut falls in.
+    while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80) --size;
+    return std::string(name.substr(0, size));
+}
+
 std::vector<std::string_view> importColumnNames()
 {
     std::vector<std::string_view> names;
@@ -103,10 +123,14 @@ std::vector<std::string_view> importColumnNames()
 ImportTable::ImportTable(HeaderNames header, ImportRows& out, ImportTextBudget& budget)
     : m_out(out), m_budget(budget), m_header(std::move(header))
 {
+    for (auto& named : m_header) {
+        if (named.second.size() > kMaxImportColumnName) named.second = importColumnName(named.second);
+    }
     // Each field reads the first of its names that a column has; where two columns share that
     // name, the later one.
     std::array<std::optional<std::pair<std::size_t, std::size_t>>, kFieldCount> chosen;  // rank, column
     for (const auto& [column, name] : m_header) {
+        if (name == kKindColumn) m_kindColumn = column;
         const auto synonym = synonymOf(name);
         if (!synonym) continue;
         auto& best = chosen[synonym->field];
@@ -141,6 +165,13 @@ bool ImportTable::readsAnyColumn() const
 
 void ImportTable::cell(std::size_t column, std::string_view text)
 {
+    if (column == m_kindColumn) {
+        m_kind = text.empty()                              ? Kind::none
+                 : equalsIgnoringCase(text, kAccountKind) ? Kind::account
+                 : equalsIgnoringCase(text, kCodeKind)    ? Kind::code
+                                                          : Kind::other;
+        return;
+    }
     const auto read = std::ranges::find(m_fieldColumns, column, &std::pair<std::size_t, Field>::first);
     if (read == m_fieldColumns.end()) {
         if (!text.empty()) ++m_unread[column];
@@ -154,17 +185,26 @@ void ImportTable::endRow()
 {
     auto& cell = m_cells;
     const bool hasName = !cell[kName].empty();
+    // The kind the row becomes; a row dropped is told as a whole, its kind with it.
+    Kind made = Kind::none;
+    bool dropped = false;
     if (!cell[kUrls].empty() || (hasName && !cell[kUsername].empty()) || !cell[kTotp].empty()) {
+        made = Kind::account;
         CSVParseResultInternetAccount account;
         account.folder = std::move(cell[kFolder]);
         account.note = std::move(cell[kNote]);
         account.name = std::move(cell[kName]);
-        if (!cell[kUrls].empty()) account.urls = urlsSeparatorsToList(cell[kUrls]);
+        if (!cell[kUrls].empty()) {
+            account.urls = urlsSeparatorsToList(cell[kUrls], kMaxImportUrls, m_out.urlsLeftOut);
+            // An address costs a string's place besides its text.
+            m_budget.spend(account.urls.size() * sizeof(std::string));
+        }
         account.username = std::move(cell[kUsername]);
         account.password = std::move(cell[kPassword]);
         account.totp = std::move(cell[kTotp]);
         m_out.add(std::move(account));
     } else if (hasName && (!cell[kNote].empty() || !cell[kPassword].empty())) {
+        made = Kind::code;
         CSVParseResultSecureCode code;
         code.folder = std::move(cell[kFolder]);
         code.name = std::move(cell[kName]);
@@ -172,8 +212,11 @@ void ImportTable::endRow()
         code.note = std::move(cell[kNote]);
         m_out.add(std::move(code));
     } else if (std::ranges::any_of(m_cells, [](const std::string& text) { return !text.empty(); })) {
+        dropped = true;
         ++m_out.dropped;
     }
+    if (m_kind != Kind::none && m_kind != made && !dropped) ++m_unread[*m_kindColumn];
+    m_kind = Kind::none;
     for (std::string& text : m_cells) text.clear();
 }
 

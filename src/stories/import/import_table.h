@@ -37,6 +37,8 @@ struct ImportRows {
     // Rows that held text in the fields read but that neither an internet account nor a secure
     // code could take, so were left out.
     std::size_t dropped = 0;
+    // Web addresses left out of the rows beyond the first kMaxImportUrls of each.
+    std::size_t urlsLeftOut = 0;
 
     void add(CSVParseResult row);
     void countUnread(const std::optional<std::string>& name, std::size_t position, std::size_t entries);
@@ -50,8 +52,8 @@ private:
 
 // The most text the rows of one import may hold: four times what the file unpacks to, and never
 // less than 64 MB, so that text a file names once and rows repeat (a workbook's shared text, a
-// KeePass group path) cannot grow past what memory holds. Beyond it, ImportFileException names
-// `subject`.
+// KeePass group path) cannot grow past what memory holds, nor short texts that each cost more
+// than their bytes (a web address). Beyond it, ImportFileException names `subject`.
 class ImportTextBudget {
 public:
     ImportTextBudget(std::size_t unpackedBytes, std::string subject);
@@ -61,6 +63,14 @@ private:
     std::size_t m_left;
     std::string m_subject;
 };
+
+// The most of a column's name an import keeps: more than the user is shown of it, and more than
+// any name a field reads. Two columns whose names are alike that far are one to the user.
+inline constexpr std::size_t kMaxImportColumnName = 256;
+
+// A column's name as an import keeps it: its first kMaxImportColumnName bytes, cut between two
+// characters.
+std::string importColumnName(std::string_view name);
 
 // The column names an import reads, one per field (the first of its synonyms), in the order
 // name, urls, username, password, note, folder, totp.
@@ -92,6 +102,8 @@ public:
 
 private:
     enum Field { kName, kUrls, kUsername, kPassword, kNote, kFolder, kTotp, kFieldCount };
+    // What a row's kind cell names, by the kinds of element a row becomes.
+    enum class Kind { none, account, code, other };
 
     // The name of a column, nothing when it has none.
     std::optional<std::string> nameOf(std::size_t column) const;
@@ -101,9 +113,13 @@ private:
     HeaderNames m_header;
     // The column each field reads, at most one per field.
     std::vector<std::pair<std::size_t, Field>> m_fieldColumns;
+    // The column that names each row's kind ("type", as a manager's export has it), if any: its
+    // text is held by the kind of the element the row becomes when it names that kind.
+    std::optional<std::size_t> m_kindColumn;
     // By column, how many of its cells held text that no field reads.
     std::map<std::size_t, std::size_t> m_unread;
     std::array<std::string, kFieldCount> m_cells;
+    Kind m_kind = Kind::none;
 };
 
 }  // namespace tessaly

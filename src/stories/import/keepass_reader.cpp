@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -143,6 +144,8 @@ std::string keepassTotp(const KeepassEntry& entry, std::size_t position)
             if (const auto uri = validTotpUri(*otp)) return importedTotp(*uri).toOtpauthUrl();
         }
         return {};
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception&) {
         throw ImportFileException(kKeepassFile, "has an entry (number " + std::to_string(position) +
                                                   ") whose one-time-password setting cannot be read",

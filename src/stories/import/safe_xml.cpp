@@ -13,8 +13,20 @@ SafeXmlReader::SafeXmlReader(const QByteArray& data, std::string subject, std::s
     feed();
 }
 
+SafeXmlReader::SafeXmlReader(std::function<QByteArray()> source, std::string subject, std::string part)
+    : m_source(std::move(source)), m_subject(std::move(subject)), m_part(std::move(part))
+{
+    feed();
+}
+
 bool SafeXmlReader::feed()
 {
+    if (m_source) {
+        const QByteArray slice = m_source();
+        if (slice.isEmpty()) return false;
+        m_xml.addData(slice);
+        return true;
+    }
     if (m_fed >= m_data.size()) return false;
     const qsizetype size = std::min(kSlice, m_data.size() - m_fed);
     m_xml.addData(m_data.sliced(m_fed, size));
@@ -66,17 +78,39 @@ QXmlStreamReader::TokenType SafeXmlReader::next()
     return token;
 }
 
+namespace {
+
+// Appends the UTF-8 form of the text a piece at a time, each piece ending between two characters.
+void appendUtf8(std::string& out, QStringView text)
+{
+    constexpr qsizetype kPiece = qsizetype{1} << 16;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype size = std::min(kPiece, text.size() - start);
+        if (start + size < text.size() && text[start + size - 1].isHighSurrogate()) --size;
+        const QByteArray piece = text.sliced(start, size).toUtf8();
+        out.append(piece.constData(), static_cast<std::size_t>(piece.size()));
+        start += size;
+    }
+}
+
+}  // namespace
+
 std::string SafeXmlReader::readAllText()
 {
-    QString text;
+    std::string text;
+    readAllText(text);
+    return text;
+}
+
+void SafeXmlReader::readAllText(std::string& out)
+{
     const int level = m_depth;
     while (true) {
         const auto token = next();
-        if (token == QXmlStreamReader::Characters) text += m_xml.text();
+        if (token == QXmlStreamReader::Characters) appendUtf8(out, m_xml.text());
         if (token == QXmlStreamReader::EndElement && m_depth < level) break;
         if (token == QXmlStreamReader::EndDocument) break;
     }
-    return text.toStdString();
 }
 
 void SafeXmlReader::skipElement()

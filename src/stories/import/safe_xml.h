@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QByteArray>
@@ -23,6 +24,8 @@ public:
     // rather than of the whole file.
     SafeXmlReader(const QByteArray& data, std::string subject, std::string part = {});
     SafeXmlReader(const QString& text, std::string subject, std::string part = {});
+    // The bytes as `source` gives them, a slice each call, until it gives none.
+    SafeXmlReader(std::function<QByteArray()> source, std::string subject, std::string part = {});
 
     QXmlStreamReader::TokenType next();
     // The open elements, the current one included.
@@ -30,6 +33,9 @@ public:
     QXmlStreamReader& xml() noexcept { return m_xml; }
     // The text of every character token up to the end of the current element, which must be open.
     std::string readAllText();
+    // The same appended to `out`, as UTF-8 straight from the parser's text: no other copy of a
+    // long text is made.
+    void readAllText(std::string& out);
     // Moves past the end of the current element, which must be open.
     void skipElement();
 
@@ -43,6 +49,7 @@ private:
     QXmlStreamReader m_xml;
     QByteArray m_data;
     qsizetype m_fed = 0;
+    std::function<QByteArray()> m_source;
     [[noreturn]] void fail(const std::string& problem,
                            ImportFileException::Reason reason = ImportFileException::Reason::damaged) const;
 

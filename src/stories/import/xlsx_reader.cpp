@@ -88,7 +88,7 @@ struct ZipCloser {
 };
 
 // The parts of the archive, all unpacked together within the size limit. The entries are listed
-// once, so that finding a part never scans the archive again.
+// once, so that finding a part never scans the archive again. One part is open at a time.
 class XlsxArchive {
 public:
     explicit XlsxArchive(std::string_view bytes) : m_stream{bytes}
@@ -109,9 +109,10 @@ public:
             if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK) {
                 notAWorkbook("its list of parts is damaged");
             }
-            unz64_file_pos position{};
-            if (unzGetFilePos64(zip, &position) != UNZ_OK) notAWorkbook("its list of parts is damaged");
-            m_entries.try_emplace(std::move(name), position);
+            Entry entry{};
+            if (unzGetFilePos64(zip, &entry.position) != UNZ_OK) notAWorkbook("its list of parts is damaged");
+            entry.declaredSize = static_cast<std::size_t>(std::min<std::uint64_t>(info.uncompressed_size, kMaxImportFileBytes));
+            m_entries.try_emplace(std::move(name), entry);
             m_declaredSize = std::min<std::uint64_t>(m_declaredSize + info.uncompressed_size, kMaxImportFileBytes);
         }
     }
@@ -122,39 +123,94 @@ public:
     // What the parts say they unpack to, at most the limit.
     std::size_t declaredSize() const { return static_cast<std::size_t>(m_declaredSize); }
 
-    QByteArray read(const std::string& name)
+    // Opens the part `name` for reading; what it says it unpacks to, at most the limit.
+    std::size_t open(const std::string& name)
     {
         const auto entry = m_entries.find(name);
         if (entry == m_entries.end()) notAWorkbook("it has no part " + name);
-        unz64_file_pos position = entry->second;
+        unz64_file_pos position = entry->second.position;
         unzFile zip = m_zip.get();
         if (unzGoToFilePos64(zip, &position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
             notAWorkbook("its part " + name + " cannot be unpacked");
         }
-        QByteArray data;
-        char chunk[65536];
-        int count = 0;
-        while ((count = unzReadCurrentFile(zip, chunk, sizeof chunk)) > 0) {
-            m_unpacked += static_cast<std::size_t>(count);
-            if (m_unpacked > kMaxImportFileBytes) {
-                unzCloseCurrentFile(zip);
-                throw ImportFileException(kWorkbookFile,
-                                          "unpacks to more than " + std::to_string(kMaxImportFileBytes / (1024 * 1024)) + " MB",
-                                          ImportFileException::Reason::tooLarge);
-            }
-            data.append(chunk, count);
+        return entry->second.declaredSize;
+    }
+
+    // The next bytes of the open part, up to `most`; none once it is read, its checksum checked.
+    QByteArray read(const std::string& name, qsizetype most)
+    {
+        QByteArray slice(most, Qt::Uninitialized);
+        const int count = unzReadCurrentFile(m_zip.get(), slice.data(), static_cast<unsigned>(most));
+        if (count < 0) notAWorkbook("its part " + name + " is damaged");
+        m_unpacked += static_cast<std::size_t>(count);
+        if (m_unpacked > kMaxImportFileBytes) {
+            throw ImportFileException(kWorkbookFile,
+                                      "unpacks to more than " + std::to_string(kMaxImportFileBytes / (1024 * 1024)) + " MB",
+                                      ImportFileException::Reason::tooLarge);
         }
         // Closing checks the part's checksum.
-        if (unzCloseCurrentFile(zip) != UNZ_OK || count < 0) notAWorkbook("its part " + name + " is damaged");
-        return data;
+        if (count == 0 && unzCloseCurrentFile(m_zip.get()) != UNZ_OK) notAWorkbook("its part " + name + " is damaged");
+        slice.truncate(count);
+        return slice;
+    }
+
+    // Leaves the open part, read or not.
+    void close() { unzCloseCurrentFile(m_zip.get()); }
+
+private:
+    struct Entry {
+        unz64_file_pos position;
+        std::size_t declaredSize;
+    };
+
+    MemoryZipStream m_stream;
+    std::unique_ptr<void, ZipCloser> m_zip;
+    std::unordered_map<std::string, Entry> m_entries;
+    std::uint64_t m_declaredSize = 0;
+    std::size_t m_unpacked = 0;
+};
+
+// One part of the workbook read as XML while it is unpacked, a slice at a time: the part itself
+// is never held whole. Its checksum is checked once it is read to its end (finish).
+class XlsxPart {
+public:
+    XlsxPart(XlsxArchive& archive, std::string name, std::string where = {})
+        : m_archive(archive), m_name(std::move(name)), m_declaredSize(archive.open(m_name)),
+          m_reader([this] { return slice(); }, kWorkbookFile, std::move(where))
+    {
+    }
+    ~XlsxPart()
+    {
+        if (!m_ended) m_archive.close();
+    }
+    XlsxPart(const XlsxPart&) = delete;
+    XlsxPart& operator=(const XlsxPart&) = delete;
+
+    SafeXmlReader& reader() { return m_reader; }
+    // What the part says it unpacks to, at most the limit.
+    std::size_t declaredSize() const { return m_declaredSize; }
+
+    // Reads what is left after the document, so that the checksum of the whole part is checked.
+    void finish()
+    {
+        while (!slice().isEmpty()) {
+        }
     }
 
 private:
-    MemoryZipStream m_stream;
-    std::unique_ptr<void, ZipCloser> m_zip;
-    std::unordered_map<std::string, unz64_file_pos> m_entries;
-    std::uint64_t m_declaredSize = 0;
-    std::size_t m_unpacked = 0;
+    QByteArray slice()
+    {
+        if (m_ended) return {};
+        QByteArray bytes = m_archive.read(m_name, SafeXmlReader::kSlice);
+        m_ended = bytes.isEmpty();
+        return bytes;
+    }
+
+    XlsxArchive& m_archive;
+    std::string m_name;
+    std::size_t m_declaredSize;
+    bool m_ended = false;
+    SafeXmlReader m_reader;
 };
 
 std::string attribute(QXmlStreamReader& xml, QStringView name)
@@ -165,53 +221,89 @@ std::string attribute(QXmlStreamReader& xml, QStringView name)
     return {};
 }
 
-// The sheets' part names, in the workbook's order.
+// The sheets' part names, in the workbook's order. Only the relationships the sheets name are
+// kept, so that what the listing costs follows the sheets, at most kMaxXlsxSheets of them.
 std::vector<std::string> sheetParts(XlsxArchive& archive)
 {
-    std::map<std::string, std::string> targets;
+    const std::string relsPart = "xl/_rels/workbook.xml.rels";
+    if (!archive.has(relsPart)) notAWorkbook("it has no part " + relsPart);
+    std::vector<std::string> ids;
     {
-        SafeXmlReader rels(archive.read("xl/_rels/workbook.xml.rels"), kWorkbookFile);
-        while (rels.next() != QXmlStreamReader::EndDocument) {
-            if (rels.xml().isStartElement() && rels.xml().name() == u"Relationship") {
-                targets[attribute(rels.xml(), u"Id")] = attribute(rels.xml(), u"Target");
+        XlsxPart part(archive, "xl/workbook.xml");
+        SafeXmlReader& workbook = part.reader();
+        while (workbook.next() != QXmlStreamReader::EndDocument) {
+            if (!workbook.xml().isStartElement() || workbook.xml().name() != u"sheet") continue;
+            if (ids.size() == kMaxXlsxSheets) {
+                throw ImportFileException(kWorkbookFile, "lists more than " + std::to_string(kMaxXlsxSheets) + " sheets",
+                                          ImportFileException::Reason::tooManySheets);
             }
+            ids.push_back(attribute(workbook.xml(), u"id"));
         }
+        part.finish();
+    }
+    // A relationship written twice is read as its last.
+    std::unordered_map<std::string, std::optional<std::string>> targets;
+    for (const std::string& id : ids) targets.try_emplace(id);
+    {
+        XlsxPart part(archive, relsPart);
+        SafeXmlReader& rels = part.reader();
+        while (rels.next() != QXmlStreamReader::EndDocument) {
+            if (!rels.xml().isStartElement() || rels.xml().name() != u"Relationship") continue;
+            const auto named = targets.find(attribute(rels.xml(), u"Id"));
+            if (named != targets.end()) named->second = attribute(rels.xml(), u"Target");
+        }
+        part.finish();
     }
     std::vector<std::string> parts;
-    SafeXmlReader workbook(archive.read("xl/workbook.xml"), kWorkbookFile);
-    while (workbook.next() != QXmlStreamReader::EndDocument) {
-        if (!workbook.xml().isStartElement() || workbook.xml().name() != u"sheet") continue;
-        const auto target = targets.find(attribute(workbook.xml(), u"id"));
-        if (target == targets.end()) notAWorkbook("a sheet has no part");
-        const std::string& path = target->second;
-        parts.push_back(path.starts_with('/') ? path.substr(1) : "xl/" + path);
+    parts.reserve(ids.size());
+    for (const std::string& id : ids) {
+        const std::optional<std::string>& path = targets.at(id);
+        if (!path) notAWorkbook("a sheet has no part");
+        parts.push_back(path->starts_with('/') ? path->substr(1) : "xl/" + *path);
     }
     return parts;
 }
 
-std::vector<std::string> sharedStrings(XlsxArchive& archive)
-{
-    std::vector<std::string> strings;
-    if (!archive.has("xl/sharedStrings.xml")) return strings;
-    SafeXmlReader reader(archive.read("xl/sharedStrings.xml"), kWorkbookFile);
-    while (reader.next() != QXmlStreamReader::EndDocument) {
-        if (!reader.xml().isStartElement() || reader.xml().name() != u"si") continue;
-        // The text runs of the item; phonetic runs ("rPh") are no part of the text.
-        QString text;
-        const int level = reader.depth();
-        bool inPhonetic = false;
-        while (reader.depth() >= level) {
-            const auto token = reader.next();
-            if (token == QXmlStreamReader::StartElement && reader.xml().name() == u"rPh") inPhonetic = true;
-            if (token == QXmlStreamReader::EndElement && reader.xml().name() == u"rPh") inPhonetic = false;
-            if (token == QXmlStreamReader::StartElement && reader.xml().name() == u"t" && !inPhonetic) {
-                text += QString::fromStdString(reader.readAllText());
+// The workbook's shared texts one after another in one text, each known by where it ends: a text
+// costs its own bytes and four more, however short.
+class SharedTexts {
+public:
+    explicit SharedTexts(XlsxArchive& archive)
+    {
+        if (!archive.has("xl/sharedStrings.xml")) return;
+        XlsxPart part(archive, "xl/sharedStrings.xml");
+        SafeXmlReader& reader = part.reader();
+        while (reader.next() != QXmlStreamReader::EndDocument) {
+            if (!reader.xml().isStartElement() || reader.xml().name() != u"si") continue;
+            if (m_ends.size() == kMaxXlsxSharedTexts) notAWorkbook("it holds more shared texts than its cells could use");
+            // The text runs of the item; phonetic runs ("rPh") are no part of the text.
+            const int level = reader.depth();
+            bool inPhonetic = false;
+            while (reader.depth() >= level) {
+                const auto token = reader.next();
+                if (token == QXmlStreamReader::StartElement && reader.xml().name() == u"rPh") inPhonetic = true;
+                if (token == QXmlStreamReader::EndElement && reader.xml().name() == u"rPh") inPhonetic = false;
+                if (token == QXmlStreamReader::StartElement && reader.xml().name() == u"t" && !inPhonetic) {
+                    reader.readAllText(m_text);
+                }
             }
+            // The texts are no longer than the part, itself within the unpacking limit.
+            m_ends.push_back(static_cast<std::uint32_t>(m_text.size()));
         }
-        strings.push_back(text.toStdString());
+        part.finish();
     }
-    return strings;
-}
+
+    std::size_t size() const { return m_ends.size(); }
+    std::string_view operator[](std::size_t index) const
+    {
+        const std::size_t start = index == 0 ? 0 : m_ends[index - 1];
+        return std::string_view(m_text).substr(start, m_ends[index] - start);
+    }
+
+private:
+    std::string m_text;
+    std::vector<std::uint32_t> m_ends;
+};
 
 // "B7" as column 1, row 6.
 std::optional<std::pair<long, long>> cellPosition(const std::string& reference)
@@ -248,13 +340,13 @@ struct SheetsProgress {
 
 // One sheet read into the rows: its first row is the header, each other row goes through the
 // table cell by cell. What it costs follows the sheet's own cells, never how far they lie.
-void readSheet(XlsxArchive& archive, const std::string& part, const std::vector<std::string>& strings,
+void readSheet(XlsxArchive& archive, const std::string& part, const SharedTexts& strings,
                SheetsProgress progress, ImportRows& out, ImportTextBudget& budget)
 {
     const std::string sheet = "sheet " + std::to_string(progress.index + 1);
     const auto fail = [&sheet](const std::string& problem) { throw ImportFileException(kWorkbookFile, problem + " in " + sheet); };
-    const QByteArray data = archive.read(part);
-    SafeXmlReader reader(data, kWorkbookFile, sheet);
+    XlsxPart xml(archive, part, sheet);
+    SafeXmlReader& reader = xml.reader();
     std::map<std::size_t, std::string> header;
     std::unique_ptr<ImportTable> table;
     bool inDataRow = false;
@@ -285,7 +377,7 @@ void readSheet(XlsxArchive& archive, const std::string& part, const std::vector<
                 if (!table) table = std::make_unique<ImportTable>(HeaderNames(header.begin(), header.end()), out, budget);
                 inDataRow = true;
                 if ((row & 255) == 0) {
-                    progress.at(static_cast<std::size_t>(reader.xml().characterOffset()), static_cast<std::size_t>(data.size()));
+                    progress.at(static_cast<std::size_t>(reader.xml().characterOffset()), xml.declaredSize());
                 }
             }
             continue;
@@ -330,12 +422,13 @@ void readSheet(XlsxArchive& archive, const std::string& part, const std::vector<
         }
         if (row == 0) {
             // Only the header's text cells name a column; a data row never does.
-            if (isText) header.insert_or_assign(static_cast<std::size_t>(column), std::string(value));
+            if (isText) header.insert_or_assign(static_cast<std::size_t>(column), importColumnName(value));
             continue;
         }
         table->cell(static_cast<std::size_t>(column), value);
     }
     endDataRow();
+    xml.finish();
     if (!anyCell) throw ImportFileException(kWorkbookFile, "has no rows in " + sheet);
 }
 
@@ -352,7 +445,7 @@ void readXlsxRows(std::string_view bytes, ImportRows& out)
 {
     XlsxArchive archive(bytes);
     const auto parts = sheetParts(archive);
-    const auto strings = sharedStrings(archive);
+    const SharedTexts strings(archive);
     ImportTextBudget budget(archive.declaredSize(), kWorkbookFile);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const SheetsProgress progress{i, parts.size()};

@@ -18,6 +18,7 @@
 #include "model/exceptions/vault_data_exceptions.h"
 #include "stories/import/import_errors.h"
 #include "stories/import/import_table.h"
+#include "stories/import/xlsx_reader.h"
 
 namespace tessaly {
 
@@ -110,6 +111,11 @@ QString importFileReasonText(ImportFileException::Reason reason)
         return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "a one-time-password setting in it cannot be read."));
     case ImportFileException::Reason::tooManyElements:
         return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "it holds more elements than an import takes (one million)."));
+    case ImportFileException::Reason::tooManySheets:
+        static_assert(kMaxXlsxSheets == 65536, "the text names the limit");
+        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "it lists more sheets than an import reads (65536)."));
+    case ImportFileException::Reason::outOfMemory:
+        return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "it needs more memory than this machine has."));
     case ImportFileException::Reason::damaged:
         break;
     }

@@ -361,6 +361,24 @@ TEST(ImportResultTexts, CountsTakeTheirNumberInBothLanguages)
                         "a password or a note."),
          QStringLiteral("1 ligne du fichier n'a pas été importée\u00a0: une ligne doit avoir une URL, une clé TOTP, "
                         "ou un nom avec un pseudo, un mot de passe ou une note.")},
+        {[] {
+             ImportOutcome outcome = outcomeOf(1, 0, 0, 0, 1);
+             outcome.urlsLeftOut = 5;
+             return outcome;
+         }(),
+         QStringLiteral("1 row of the file was not imported: a row needs a URL, a TOTP key, or a name with a login, "
+                        "a password or a note.\n"
+                        "5 web addresses of the file were not imported: an element keeps its first 100."),
+         QStringLiteral("1 ligne du fichier n'a pas été importée\u00a0: une ligne doit avoir une URL, une clé TOTP, "
+                        "ou un nom avec un pseudo, un mot de passe ou une note.\n"
+                        "5 adresses web du fichier n'ont pas été importées\u00a0: un élément garde ses 100 premières.")},
+        {[] {
+             ImportOutcome outcome = outcomeOf(1, 0, 0, 0);
+             outcome.urlsLeftOut = 1;
+             return outcome;
+         }(),
+         QStringLiteral("1 web address of the file was not imported: an element keeps its first 100."),
+         QStringLiteral("1 adresse web du fichier n'a pas été importée\u00a0: un élément garde ses 100 premières.")},
         // Duplicates are in the vault already: nothing of them is lost.
         {outcomeOf(3, 0, 0, 2), std::nullopt, std::nullopt},
     };

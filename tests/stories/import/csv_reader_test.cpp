@@ -231,6 +231,45 @@ TEST(CsvReader, CellsNoFieldReadsAreCountedByColumn)
     EXPECT_EQ(read.unread, (std::vector<UnreadColumn>{{"fields", 3, 4}, {std::nullopt, 5, 1}}));
 }
 
+// A "type" column names each row's kind: its text is held by the element when the row becomes the
+// kind it names ("login" an account, "note" a secure code), and told as not imported otherwise. A
+// row dropped is told whole, its kind with it.
+TEST(CsvReader, AKindColumnIsNotImportedOnlyWhereTheRowBecameAnotherKind)
+{
+    const ImportRows read = readCsvRows("name,type,username,password,url\n"
+                                        "Mail,login,ann,pw,https://m.example\n"
+                                        "PIN,Note,,1234,\n"
+                                        "Card,card,,4111,\n"
+                                        "Bank,login,,pw2,\n"
+                                        "Empty,note,,,\n"
+                                        ",login,,,\n"
+                                        "Shop,,bob,pw3,\n");
+    EXPECT_EQ(read.rows.size(), 5u);
+    EXPECT_EQ(read.dropped, 1u);
+    EXPECT_EQ(read.unread, (std::vector<UnreadColumn>{{"type", 2, 3}}));
+}
+
+// A column's name is kept to what the user can be shown of it, cut between two characters.
+TEST(CsvReader, LongColumnNamesAreKeptToTheirStart)
+{
+    const std::string plain(400, 'e');
+    std::string wide;
+    for (int i = 0; i < 200; ++i) wide += "\xC3\xA9";
+    const struct {
+        std::string name;
+        std::string kept;
+    } cases[] = {
+        {plain, plain.substr(0, kMaxImportColumnName)},
+        {wide, wide.substr(0, kMaxImportColumnName)},
+        // The cut would fall inside a character: the whole character goes.
+        {"a" + wide, "a" + wide.substr(0, kMaxImportColumnName - 2)},
+    };
+    for (const auto& c : cases) {
+        const ImportRows read = readCsvRows("name,username," + c.name + "\nMail,ann,x\n");
+        EXPECT_EQ(read.unread, (std::vector<UnreadColumn>{{c.kept, 3, 1}})) << c.name.size();
+    }
+}
+
 // A hundred thousand columns no field reads, each counted once under its name: the count is found
 // by name, never by a search through the columns counted before.
 TEST(CsvReader, ManyUnreadColumnsAreEachCountedOnce)

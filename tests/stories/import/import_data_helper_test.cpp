@@ -367,6 +367,57 @@ TEST(ImportDataHelper, MoreFoldersAndElementsThanTheLimitAreRefused)
     EXPECT_EQ(*code, 0);
 }
 
+// An element keeps the first hundred addresses of a long list, and the others are counted for the
+// user: one-letter addresses (32 bytes each once read, for two or four of the file) no longer take
+// memory many times the file's, at either of two sizes.
+TEST(ImportDataHelper, LongAddressListsKeepTheirFirstAddressesAndCountTheRest)
+{
+    const auto fileOf = [](ImportType type, std::size_t count) {
+        std::string out = type == ImportType::csv ? "name,urls\nSite,\"" : R"([{"name":"Site","urls":[)";
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i != 0) out += ',';
+            // Empty addresses are none: they take no place among those kept.
+            out += type == ImportType::csv ? (i % 2 == 0 ? "" : "a" + std::to_string(i)) : i % 2 == 0 ? "\"\"" : "\"a\"";
+        }
+        return out + (type == ImportType::csv ? "\"\n" : "]}]");
+    };
+    for (const ImportType type : {ImportType::csv, ImportType::json}) {
+        for (const std::size_t count : {200'000u, 400'000u}) {
+            const std::string file = fileOf(type, count);
+            const testing::AllocationCount allocated;
+            const ImportPlan plan = planImport(file, type, {}, {}, {});
+            EXPECT_LT(allocated.peakBytes(), 4 * file.size()) << count;
+            ASSERT_EQ(plan.elementCount, 1u);
+            const auto& urls = plan.elements[0][0].urls;
+            ASSERT_EQ(urls.size(), kMaxImportUrls) << count;
+            EXPECT_EQ(urls.front(), type == ImportType::csv ? "a1" : "a");
+            EXPECT_EQ(plan.outcome.urlsLeftOut, static_cast<std::int64_t>(count / 2 - kMaxImportUrls)) << count;
+        }
+    }
+    // A list of nothing but empty texts still makes the object an account, without addresses.
+    const ImportPlan empty = planImport(R"([{"name":"Mail","password":"pw","urls":["",""]}])", ImportType::json, {}, {}, {});
+    ASSERT_EQ(empty.elementCount, 1u);
+    EXPECT_FALSE(empty.elements[0][0].isSecureCode);
+    EXPECT_TRUE(empty.elements[0][0].urls.empty());
+    EXPECT_EQ(empty.outcome.urlsLeftOut, 0);
+}
+
+// Addresses kept cost their place besides their text: rows of a hundred short ones each are
+// refused once they outgrow what an import holds, rather than taking sixteen times the file.
+TEST(ImportDataHelper, RowsOfManyShortAddressesAreBounded)
+{
+    std::string row = "Site,\"a";
+    for (std::size_t i = 1; i < kMaxImportUrls; ++i) row += ",a";
+    row += "\"\n";
+    std::string csv = "name,urls\n";
+    while (csv.size() < 8u * 1024u * 1024u) csv += row;
+    const auto code = testing::exitCodeWithinMemory(1024u * 1024u * 1024u, [&csv] {
+        return testing::refusedFor(ImportFileException::Reason::tooMuchText, [&csv] { planImport(csv, ImportType::csv, {}, {}, {}); });
+    });
+    if (!code) GTEST_SKIP() << "no bounded child under a sanitizer";
+    EXPECT_EQ(*code, 0);
+}
+
 TEST(ImportDataHelper, FileLargerThanTheLimitIsRefusedBeforeReading)
 {
     ImportVaultLists vault;
@@ -466,6 +517,31 @@ TEST(ImportDataHelper, ExportsOfOtherManagers)
         EXPECT_EQ(count, c.count) << c.file;
         vault.applyQueue();
         EXPECT_EQ(vault.import(testing::readImportSample(c.file), c.type), 0) << c.file << " a second time";
+    }
+}
+
+// What the exports of other managers hold that no element received: never a column the import
+// reads, whatever for (Bitwarden's "type" names the kind each row becomes), and every other one
+// that held text.
+TEST(ImportDataHelper, ExportsOfOtherManagersTellOnlyWhatNoElementReceived)
+{
+    TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
+    const struct {
+        const char* file;
+        ImportType type;
+        std::vector<UnreadColumn> unread;
+    } cases[] = {
+        {"pi-bitwarden.csv", ImportType::csv, {{"fields", 6, 1}}},
+        {"pi-keepassx2.csv", ImportType::csv, {}},
+        {"pi-chrome.csv", ImportType::csv, {}},
+        {"pi-firefox.csv",
+         ImportType::csv,
+         {{"guid", 6, 14}, {"timecreated", 7, 14}, {"timelastused", 8, 14}, {"timepasswordchanged", 9, 14}}},
+        {"kpxc-NewDatabase.xml", ImportType::keepass, {{"CustomString", 0, 1}, {"Protected String", 0, 1}}},
+    };
+    for (const auto& c : cases) {
+        const ImportPlan plan = planImport(testing::readImportSample(c.file), c.type, {}, {}, {});
+        EXPECT_EQ(plan.outcome.unread, c.unread) << c.file;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "state/app/sync_state.h"
 #include "stories/import/import_errors.h"
 #include "stories/import/import_story.h"
+#include "support/allocation_count.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 
@@ -188,6 +189,45 @@ TEST_F(ImportStory, FileLargerThanTheLimitIsRefusedUnread)
     EXPECT_EQ(errorText(), "ImportFileException The file \"huge.csv\" is larger than the 64 MB an import reads");
 }
 
+// Memory that runs out while the file is read into memory, or while its rows are, refuses the file
+// with the import's own error, which names it, and leaves the vault untouched.
+TEST_F(ImportStory, AFileThatNeedsMoreMemoryThanThereIsIsRefusedNamingIt)
+{
+    constexpr std::size_t kLargestBlock = 1024 * 1024;
+    std::string columns = "name,username";
+    for (int i = 0; i < 100'000; ++i) columns += ",c";
+    std::string entries;
+    for (int i = 0; i < 100'000; ++i) entries += "<Entry/>";
+    const struct {
+        std::string name;
+        std::string bytes;
+    } cases[] = {
+        // Larger than any block: the file itself cannot be held.
+        {"large.csv", "name,username\n" + std::string(3 * kLargestBlock, 'n') + ",ann\n"},
+        // Small files whose rows or entries take more than any block.
+        {"wide.csv", columns + "\nMail,ann\n"},
+        {"entries.xml", "<KeePassFile><Root>" + entries + "</Root></KeePassFile>"},
+    };
+    for (const auto& c : cases) {
+        calls = {};
+        const std::string path = writeFile(c.name, c.bytes);
+        {
+            const testing::AllocationLimit limit(kLargestBlock);
+            runTask(storyOnImportPressed(request(path)));
+        }
+        EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "error"})) << c.name;
+        const auto* refused = failureAs<ImportFileException>(calls.error);
+        ASSERT_NE(refused, nullptr) << c.name;
+        EXPECT_EQ(refused->reason(), ImportFileException::Reason::outOfMemory);
+        EXPECT_EQ(errorText(), "ImportFileException The file \"" + c.name + "\" needs more memory than this machine has");
+        EXPECT_TRUE(vault->lists.queue.empty());
+        EXPECT_EQ(vault->lists.nextId, 1);
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+        EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+        EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    }
+}
+
 TEST_F(ImportStory, FailedSynchronisationOfAProfessionalVaultKeepsTheFileAndWarns)
 {
     vault->pro = true;
@@ -289,7 +329,8 @@ TEST_F(ImportStory, CancelWhileRowsAreReadLeavesTheVaultUntouched)
     runTask(storyOnImportPressed(std::move(r)));
     loadingStateNotifier().removeListener(listener);
     ASSERT_FALSE(shown.empty()) << "the rows were read before the loader showed them";
-    EXPECT_EQ(shown.front().second, static_cast<std::size_t>(kRows) + 1);
+    // The header is no row the import reads.
+    EXPECT_EQ(shown.front().second, static_cast<std::size_t>(kRows));
     EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "cancelled"}));
     EXPECT_TRUE(vault->lists.queue.empty());
     EXPECT_EQ(vault->lists.nextId, 1);

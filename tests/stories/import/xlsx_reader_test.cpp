@@ -209,7 +209,7 @@ TEST(XlsxReader, WorkbookUnpackingBeyondTheLimitFails)
 {
     // A few kilobytes that unpack to more than the limit.
     const std::string big(kMaxImportFileBytes + 1, ' ');
-    const std::string bytes = zipParts({{"xl/_rels/workbook.xml.rels", big}});
+    const std::string bytes = zipParts({{"xl/workbook.xml", "<workbook/>"}, {"xl/_rels/workbook.xml.rels", big}});
     EXPECT_LT(bytes.size(), 1024u * 1024u);
     try {
         parseXlsx(bytes);
@@ -284,6 +284,110 @@ TEST(XlsxReader, SheetsCostTheirCellsNotHowFarTheyLie)
     const std::size_t near = allocated("C1");
     const std::size_t far = allocated("XFD1");
     EXPECT_LT(far, near + near / 2) << "near " << near << ", far " << far;
+}
+
+// Header cells that all name one long shared text: the header keeps what the user is shown of the
+// name, never a copy of the text per cell. Twice the cells hold what half as many do, a few times
+// the text in all, where each cell took two copies of it.
+TEST(XlsxReader, HeaderCellsNamingALongSharedTextDoNotCopyIt)
+{
+    const std::string text(1024 * 1024, 'h');
+    const auto held = [&text](int cells) {
+        std::string header = inlineCell("A1", "name");
+        std::string row = inlineCell("A2", "Mail");
+        for (int i = 0; i < cells; ++i) {
+            header += "<c t=\"s\"><v>0</v></c>";
+            row += "<c><v>1</v></c>";
+        }
+        const std::string bytes = workbook({"<row r=\"1\">" + header + "</row><row r=\"2\">" + row + "</row>"},
+                                           "<si><t>" + text + "</t></si>");
+        const testing::AllocationCount count;
+        const ImportRows read = readXlsxRows(bytes);
+        EXPECT_EQ(read.rows.size(), 0u);
+        // The cells under the long name count as one column, named by its start.
+        EXPECT_EQ(read.unread, (std::vector<UnreadColumn>{{text.substr(0, kMaxImportColumnName), 2, static_cast<std::size_t>(cells)}}));
+        return count.peakBytes();
+    };
+    const std::size_t fewer = held(32);
+    const std::size_t more = held(64);
+    EXPECT_LT(more, 4 * text.size()) << "fewer " << fewer << ", more " << more;
+    EXPECT_LT(more, fewer + fewer / 2) << "fewer " << fewer << ", more " << more;
+}
+
+// Shared texts cost their bytes and where each ends, however many are empty; beyond what the
+// cells of a workbook could use, the workbook is refused rather than held.
+TEST(XlsxReader, ManySharedTextsAreHeldCompactlyAndBounded)
+{
+    const auto emptyTexts = [](std::size_t count) {
+        std::string texts;
+        texts.reserve(5 * count);
+        for (std::size_t i = 0; i < count; ++i) texts += "<si/>";
+        return workbook({kHeader + "<row r=\"2\">" + inlineCell("A2", "Mail") + "<c r=\"B2\" t=\"s\"><v>" +
+                         std::to_string(count - 1) + "</v></c></row>"},
+                        texts);
+    };
+    const auto peakOf = [&emptyTexts](std::size_t count) {
+        const std::string bytes = emptyTexts(count);
+        const testing::AllocationCount counting;
+        const ImportRows read = readXlsxRows(bytes);
+        EXPECT_EQ(read.rows.size(), 0u);
+        EXPECT_EQ(read.dropped, 1u);
+        return counting.peakBytes();
+    };
+    const std::size_t fewer = peakOf(200'000);
+    const std::size_t more = peakOf(400'000);
+    EXPECT_LT(more, 16u * 400'000u) << "fewer " << fewer << ", more " << more;
+    EXPECT_LT(more, fewer * 5 / 2) << "fewer " << fewer << ", more " << more;
+    try {
+        readXlsxRows(emptyTexts(kMaxXlsxSharedTexts + 1));
+        ADD_FAILURE() << "more shared texts than cells could use were read";
+    } catch (const ImportFileException& error) {
+        EXPECT_EQ(error.problem(), "is not a readable workbook: it holds more shared texts than its cells could use");
+    }
+}
+
+// A workbook listing more sheets than an import reads is refused before any is read, what it lists
+// beyond them never held: twice the listings cost what the first ones beyond the limit do.
+TEST(XlsxReader, MoreSheetsThanAnImportReadsAreRefusedBeforeAnyIsRead)
+{
+    const std::string part = kHeader + "<row r=\"2\">" + inlineCell("A2", "Site") + inlineCell("B2", "ann") + "</row>";
+    const auto refused = [&part](std::size_t sheets) {
+        const std::string bytes = workbookOf(std::vector(sheets, std::pair(std::string("worksheets/sheet.xml"), part)));
+        ImportRows out;
+        std::size_t rows = 0;
+        out.onRow = [&rows](CSVParseResult) { ++rows; };
+        const testing::AllocationCount count;
+        try {
+            readXlsxRows(bytes, out);
+            ADD_FAILURE() << sheets << " sheets were read";
+        } catch (const ImportFileException& error) {
+            EXPECT_EQ(error.reason(), ImportFileException::Reason::tooManySheets);
+            EXPECT_EQ(error.problem(), "lists more than 65536 sheets");
+        }
+        EXPECT_EQ(rows, 0u);
+        return count.peakBytes();
+    };
+    const std::size_t fewer = refused(kMaxXlsxSheets + 1);
+    const std::size_t more = refused(2 * (kMaxXlsxSheets + 1));
+    EXPECT_LT(more, fewer + fewer / 4) << "fewer " << fewer << ", more " << more;
+}
+
+// A part is read while it is unpacked, never held whole: a sheet that unpacks to 40 MB is read in
+// far less memory than its size.
+TEST(XlsxReader, APartIsReadWhileItIsUnpacked)
+{
+    const std::string comment = "<!--" + std::string(64 * 1024, 'c') + "-->";
+    std::string filler;
+    filler.reserve(40u * 1024u * 1024u + comment.size());
+    while (filler.size() < 40u * 1024u * 1024u) filler += comment;
+    const std::string bytes = workbook({kHeader + filler + "<row r=\"2\">" + inlineCell("A2", "Mail") + inlineCell("B2", "ann") + "</row>"});
+    filler = {};
+    const auto code = testing::exitCodeWithinMemory(24u * 1024u * 1024u, [&bytes] {
+        const ImportRows read = readXlsxRows(bytes);
+        return read.rows == std::vector<CSVParseResult>{Account{.name = "Mail", .username = "ann"}} ? 0 : 1;
+    });
+    if (!code) GTEST_SKIP() << "no bounded child under a sanitizer";
+    EXPECT_EQ(*code, 0);
 }
 
 // Between two sheets the reading can stop, however short they are.

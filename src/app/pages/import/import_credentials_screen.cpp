@@ -16,6 +16,7 @@
 #include "app/pages/vault/page_app_bar.h"
 #include "app/services/file_dialog_folder.h"
 #include "app/shell/navigator.h"
+#include "stories/import/import_errors.h"
 #include "ui/l10n/exception_messages.h"
 #include "ui/l10n/language.h"
 #include "ui/theme/assets.h"
@@ -266,6 +267,12 @@ std::optional<QString> notImportedText(const ImportOutcome& outcome)
         sentences << countText(outcome.dropped,
                                QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 row of the file was not imported: a row needs a URL, a TOTP key, or a name with a login, a password or a note."),
                                QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 rows of the file were not imported: a row needs a URL, a TOTP key, or a name with a login, a password or a note."));
+    }
+    if (outcome.urlsLeftOut > 0) {
+        sentences << countText(outcome.urlsLeftOut,
+                               QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 web address of the file was not imported: an element keeps its first %2."),
+                               QT_TRANSLATE_NOOP("ImportCredentialsScreen", "%1 web addresses of the file were not imported: an element keeps its first %2."))
+                         .arg(kMaxImportUrls);
     }
     if (!outcome.unread.empty()) {
         QStringList columns;
