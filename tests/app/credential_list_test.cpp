@@ -590,6 +590,10 @@ TEST_F(CredentialListTest, MoveThroughThePickerTrashAndRestoreToTheFirstValidPar
     EXPECT_EQ(answer("cancelButton"),
               QStringLiteral("Permanently delete all items in the trash?\nThis action cannot be undone."));
     EXPECT_TRUE(rows().contains(QStringLiteral("Bank1@0"))) << "cancelled: nothing changes";
+    // Enter, as the question opens, empties nothing.
+    empty->click();
+    ASSERT_NO_FATAL_FAILURE(pressEnterInDialog(QStringLiteral("confirmationDialog")));
+    EXPECT_TRUE(rows().contains(QStringLiteral("Bank1@0"))) << "Enter: nothing changes";
     empty->click();
     answer("confirmButton");
     waitForToast(QStringLiteral("The trash has been emptied"));

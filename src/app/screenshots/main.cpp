@@ -582,7 +582,7 @@ int renderShell(const QString& outputFolder)
              [&] {
                  showConfirmationDialog(&window, {dialogButtonText(QStringLiteral("Cancel"))},
                                         QStringLiteral("Do you really want to leave this shared vault?"),
-                                        {dialogButtonText(QStringLiteral("Leave")), palette::color(palette::kErrorRed)},
+                                        {dialogButtonText(QStringLiteral("Leave")), DialogTone::destructive},
                                         QStringLiteral("Leave the vault"),
                                         QStringLiteral("You will lose access to every element it holds."));
              }},

@@ -59,6 +59,17 @@ protected:
 
     std::filesystem::path dataFolder() const { return dataHome(); }
 
+    // The sample imported from a copy in the data folder, until the question about the file; the
+    // copy's path.
+    std::string importUntilTheQuestion(const char* sample)
+    {
+        const std::string path = copySample(sample);
+        pick(path);
+        click(QStringLiteral("chooseImportFileButton"));
+        EXPECT_NE(waitFor(QStringLiteral("confirmationDialog")), nullptr);
+        return path;
+    }
+
     std::set<std::pair<std::string, std::string>> accounts() const
     {
         std::set<std::pair<std::string, std::string>> found;
@@ -71,10 +82,8 @@ protected:
 TEST_F(ImportPageTest, ABrowserCsvBecomesAccountsThePageClosesAndTheFileIsKeptWhenTheUserSaysSo)
 {
     TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
-    const std::string path = copySample("pi-chrome.csv");
-    pick(path);
-    click(QStringLiteral("chooseImportFileButton"));
-    auto* question = waitFor(QStringLiteral("confirmationDialog"));
+    const std::string path = importUntilTheQuestion("pi-chrome.csv");
+    auto* question = find(QStringLiteral("confirmationDialog"));
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("12 imported elements: 12 accounts.")});
     // "empty entry" and "note" hold a name alone.
@@ -107,9 +116,7 @@ TEST_F(ImportPageTest, ABrowserCsvBecomesAccountsThePageClosesAndTheFileIsKeptWh
 TEST_F(ImportPageTest, TheDeleteAnswerRemovesTheImportedFile)
 {
     TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
-    const std::string path = copySample("pi-firefox.csv");
-    pick(path);
-    click(QStringLiteral("chooseImportFileButton"));
+    const std::string path = importUntilTheQuestion("pi-firefox.csv");
     click(QStringLiteral("confirmButton"));
     spinUntil([&] { return !QFile::exists(QString::fromStdString(path)); });
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
@@ -119,6 +126,15 @@ TEST_F(ImportPageTest, TheDeleteAnswerRemovesTheImportedFile)
     EXPECT_EQ(internetAccountListState().value()->size(), 14u);
     EXPECT_TRUE(accounts().contains({"localhost", "vkeelpbu"}));
     EXPECT_TRUE(accounts().contains({"localhost", ""}));
+}
+
+// Deleting the file is not undone: Enter, as the question opens, keeps it.
+TEST_F(ImportPageTest, EnterAtTheQuestionKeepsTheImportedFile)
+{
+    TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
+    const std::string path = importUntilTheQuestion("pi-chrome.csv");
+    ASSERT_NO_FATAL_FAILURE(pressEnterInDialog(QStringLiteral("confirmationDialog")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
 }
 
 TEST_F(ImportPageTest, NoChoiceAndAMissingFileSayWhatHappenedAndKeepThePage)

@@ -110,7 +110,7 @@ ContactConfirmation identityWarning(QPointer<QWidget> context, QString name)
             QCoreApplication::translate("ContactListView", "CAREFUL: Before proceeding, make sure that the person who asks you to activate this procedure is indeed %1. Do not trust a simple written message. You must see %1 or talk to him or her on the phone to verify his identity. Without that, you could reveal %1's data to an usurper.")
                 .arg(name);
         return askWhileShown(context, DialogLabel{dialogButtonText(QCoreApplication::translate("ContactListView", "Cancel"))}, message,
-                             DialogLabel{QCoreApplication::translate("ContactListView", "THIS IS %1, PROCEED").arg(name).toUpper(), palette::color(palette::kWarningOrange)},
+                             DialogLabel{QCoreApplication::translate("ContactListView", "THIS IS %1, PROCEED").arg(name).toUpper(), DialogTone::warning},
                              QCoreApplication::translate("ContactListView", "With great power comes great responsibility"));
     };
 }

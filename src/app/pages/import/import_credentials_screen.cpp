@@ -302,7 +302,7 @@ QCoro::Task<bool> confirmDeleteImportedFile(ImportOutcome outcome)
     QWidget* context = navigator ? navigator->top() : nullptr;
     // Named first: GCC destroys temporaries built inside a co_await expression twice.
     DialogLabel keep{QCoreApplication::translate("ImportCredentialsScreen", "DO NOT DELETE FILE")};
-    DialogLabel remove{QCoreApplication::translate("ImportCredentialsScreen", "DELETE FILE"), palette::color(palette::kErrorRed)};
+    DialogLabel remove{QCoreApplication::translate("ImportCredentialsScreen", "DELETE FILE"), DialogTone::destructive};
     // The whole result stays in front of the user while the choice is made; what only the file
     // holds is set apart as a warning, since deleting the file loses it.
     QString message = importedText(outcome);

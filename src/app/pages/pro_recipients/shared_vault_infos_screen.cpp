@@ -73,11 +73,11 @@ constexpr RecipientMenuEntry kMenuEntries[] = {
 };
 
 QCoro::Task<bool> confirmRecipientChange(QPointer<QWidget> page, std::optional<QString> title, QString message,
-                                         QString confirm, QRgb colour)
+                                         QString confirm, DialogTone tone)
 {
     if (!page) co_return false;
     DialogLabel cancel{dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Cancel"))};
-    DialogLabel accept{std::move(confirm), QColor::fromRgba(colour)};
+    DialogLabel accept{std::move(confirm), tone};
     QCoro::Task<bool> asking =
         showConfirmationDialog(page, std::move(cancel), std::move(message), std::move(accept), std::move(title));
     co_return co_await std::move(asking) && page;
@@ -87,7 +87,7 @@ QCoro::Task<bool> confirmExclusion(QPointer<QWidget> page)
 {
     co_return co_await confirmRecipientChange(page, QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Exclude these recipients from shared vault?"),
                                               QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "This action cannot be undone."),
-                                              dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Exclude")), palette::kErrorRed);
+                                              dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Exclude")), DialogTone::destructive);
 }
 
 QCoro::Task<> excludeAfterConfirmation(QPointer<ProSharedVaultInfosScreen> page, std::int64_t sharedVaultId,
@@ -132,14 +132,14 @@ QCoro::Task<> editSelection(QPointer<ProSharedVaultInfosScreen> page, std::int64
     switch (*choice) {
     case EditAccessLevelResult::owner: {
         auto confirming = confirmRecipientChange(context, std::nullopt, QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Give owner access level to these recipients?"),
-                                                 dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultLevelConfirmation", "Make owner")), palette::kWarningOrange);
+                                                 dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultLevelConfirmation", "Make owner")), DialogTone::warning);
         if (!co_await std::move(confirming)) co_return;
         co_await changeAccess(sharedVaultId, AccessLevel::OwnerAccess, std::move(ids), onSuccess);
         break;
     }
     case EditAccessLevelResult::editor: {
         auto confirming = confirmRecipientChange(context, std::nullopt, QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Give editor access level to these recipients?"),
-                                                 dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultLevelConfirmation", "Make editor")), palette::kWarningOrange);
+                                                 dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultLevelConfirmation", "Make editor")), DialogTone::warning);
         if (!co_await std::move(confirming)) co_return;
         co_await changeAccess(sharedVaultId, AccessLevel::EditorAccess, std::move(ids), onSuccess);
         break;
@@ -161,7 +161,7 @@ QCoro::Task<> leaveAfterConfirmation(QPointer<ProSharedVaultInfosScreen> page, s
 {
     auto confirming = confirmRecipientChange(QPointer<QWidget>(page.data()), QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Leave this shared vault?"),
                                              QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "You will not be able to access it anymore."), QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Leave"),
-                                             palette::kErrorRed);
+                                             DialogTone::destructive);
     if (!co_await std::move(confirming)) co_return;
     Navigator* navigator = Navigator::root();
     if (!navigator || !navigator->isMounted(page)) co_return;

@@ -219,7 +219,7 @@ void ProVaultFallbackRecoveryPage::onAbortRecoveryPressed(bool isClosingTypeCanc
                                                     : tr("Do you really wish to close the recovery request?");
         // Named first: temporaries built inside a co_await expression are destroyed twice by GCC 12.
         DialogLabel no{tr("No").toUpper()};
-        DialogLabel yes{tr("Yes").toUpper(), QColor(palette::color(palette::kErrorRed))};
+        DialogLabel yes{tr("Yes").toUpper(), DialogTone::destructive};
         auto asking = showConfirmationDialog(self, std::move(no), message, std::move(yes));
         co_return co_await std::move(asking);
     };

@@ -109,7 +109,7 @@ QCoro::Task<> editPassword(QPointer<VaultPassword> page)
 QCoro::Task<> removePassword(QPointer<VaultPassword> page)
 {
     const DialogLabel cancel{dialogButtonText(VaultPasswordTexts::tr("Cancel"))};
-    const DialogLabel proceed{dialogButtonText(VaultPasswordTexts::tr("Continue")), palette::color(palette::kWarningOrange)};
+    const DialogLabel proceed{dialogButtonText(VaultPasswordTexts::tr("Continue")), DialogTone::warning};
     const QString message = VaultPasswordTexts::tr("You are about to remove the password that is used to encrypt your data.") + QLatin1Char('\n') +
                             VaultPasswordTexts::tr("This decreases the protection of your data if your device is lost or stolen.") +
                             QLatin1Char('\n') +
@@ -180,7 +180,7 @@ QCoro::Task<> activateProcedure(QPointer<QWidget> context, std::vector<TrustedCo
 QCoro::Task<bool> confirmDeactivation(QPointer<QWidget> context, QString name)
 {
     const DialogLabel cancel{dialogButtonText(ForgottenPasswordTexts::tr("Cancel"))};
-    const DialogLabel proceed{dialogButtonText(ForgottenPasswordTexts::tr("Proceed")), palette::color(palette::kWarningOrange)};
+    const DialogLabel proceed{dialogButtonText(ForgottenPasswordTexts::tr("Proceed")), DialogTone::warning};
     const QString message = ForgottenPasswordTexts::tr("You will not be able to recover your master password from ") + name +
                             ForgottenPasswordTexts::tr(" Do you want to proceed?");
     const QString title = ForgottenPasswordTexts::tr("Forgotten password procedure deactivation");

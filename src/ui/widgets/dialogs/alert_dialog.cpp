@@ -201,6 +201,10 @@ void AlertDialog::setActionRole(QAbstractButton* button, DialogActionRole role)
 {
     if (role == DialogActionRole::primary) m_primary = button;
     if (role == DialogActionRole::cancel) m_cancel = button;
+    if (role == DialogActionRole::destructive) {
+        m_destructive << button;
+        if (m_primary == button) m_primary = nullptr;
+    }
 }
 
 namespace {
@@ -236,7 +240,17 @@ void AlertDialog::focusFirstInput()
             return;
         }
     }
-    if (m_primary && canTakeFocus(m_primary)) m_primary->setFocus(Qt::OtherFocusReason);
+    if (m_primary && canTakeFocus(m_primary)) {
+        m_primary->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The toolkit gives the focus to the first button otherwise, which may be one that destroys:
+    // Enter would press it.
+    if (m_destructive.isEmpty()) return;
+    if (m_cancel && canTakeFocus(m_cancel))
+        m_cancel->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void AlertDialog::keyPressEvent(QKeyEvent* event)
