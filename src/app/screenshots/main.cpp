@@ -1037,6 +1037,11 @@ int renderSettingsPages(const QString& outputFolder)
         navigator.push(new VaultSettingsScreen);
         settle();
         shot(QStringLiteral("vault_settings"), window.grab().toImage());
+        // The row the keyboard is on.
+        window.activateWindow();
+        if (auto* row = navigator.top()->findChild<QWidget*>(QStringLiteral("renameVaultRow"))) row->setFocus(Qt::TabFocusReason);
+        settle();
+        shot(QStringLiteral("vault_settings_keyboard"), window.grab().toImage());
         showScreenCaptureDurationPicker(&window);
         if (QDialog* dialog = openedDialog()) shot(QStringLiteral("screen_capture_picker"), withDialog(window, dialog));
         closeDialogs();

@@ -36,6 +36,7 @@
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/scroll_area.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 
 namespace tessaly {
@@ -414,10 +415,8 @@ ContactListView::ContactListView(QWidget* parent)
     m_column->setSpacing(0);
     contentLayout->addLayout(m_column);
     contentLayout->addStretch(1);
-    auto* scroll = new QScrollArea;
+    auto* scroll = plainScrollArea(new QScrollArea);
     scroll->setObjectName(QStringLiteral("contactListScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     capContentWidth(scroll, 24);

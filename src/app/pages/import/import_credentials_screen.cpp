@@ -28,6 +28,7 @@
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/layout/content_width.h"
+#include "ui/widgets/layout/scroll_area.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 
 namespace tessaly {
@@ -382,9 +383,7 @@ ImportCredentialsScreen::ImportCredentialsScreen(QWidget* parent) : QWidget(pare
     outer->addWidget(new PageAppBar(QCoreApplication::translate("ImportCredentialsScreen", "Import my credentials"), [] {
         if (Navigator* navigator = Navigator::root()) navigator->maybePop();
     }));
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = plainScrollArea(new QScrollArea);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);

@@ -29,6 +29,7 @@
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/banners/loading_overlay.h"
 #include "ui/widgets/buttons/basic_buttons.h"
@@ -230,8 +231,7 @@ ProSharedVaultInfosScreen::ProSharedVaultInfosScreen(QString elementId, QString 
     add->setIcon(materialButtonIcon(MaterialGlyph::add, 24, palette::color(palette::kWhite)));
     add->setIconSize(QSize(24, 24));
     add->setFixedSize(56, 56);
-    add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 16px; }")
-                           .arg(palette::css(palette::kPrimaryPurple)));
+    add->setStyleSheet(filledRoundButtonStyle(palette::kPrimaryPurple, 16));
     connect(add, &QToolButton::clicked, this, [this] { onAddRecipientPressed(); });
     m_addButton = add;
     rebuild();
@@ -325,8 +325,9 @@ void ProSharedVaultInfosScreen::rebuild()
     const QString redCss = overview.isLastOwner ? QStringLiteral("rgba(%1, %2, %3, 0.3)").arg(red.red()).arg(red.green()).arg(red.blue())
                                                 : palette::css(palette::kErrorRed);
     leave->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 6px; padding: 8px 16px;"
-                                        " background: transparent; }")
-                             .arg(redCss));
+                                        " background: transparent; }"
+                                        "QPushButton:focus { %2 padding: 7px 15px; }")
+                             .arg(redCss, focusRing()));
     connect(leave, &QPushButton::clicked, this, [this] { leaveSharedZone(); });
     row->addWidget(leave);
     if (overview.isOwner && !m_selection.empty()) {
@@ -400,7 +401,8 @@ void ProSharedVaultInfosScreen::rebuild()
                 more->setAccessibleName(QString::fromStdString(recipient.email));
                 more->setIcon(materialButtonIcon(MaterialGlyph::moreVert, 24, palette::color(palette::kIconGrey)));
                 more->setPopupMode(QToolButton::InstantPopup);
-                more->setStyleSheet(QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
+                more->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
+                more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
                 auto* menu = new QMenu(more);
                 menu->setObjectName(QStringLiteral("recipientMenu"));
                 for (const RecipientMenuEntry& entry : kMenuEntries) {

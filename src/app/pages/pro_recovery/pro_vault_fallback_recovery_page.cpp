@@ -24,6 +24,7 @@
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/layout/content_width.h"
+#include "ui/widgets/layout/scroll_area.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/shamir/shamir_recovery_stories.h"
 #include "vaults/shamir/shamir_vault_state.h"
@@ -275,9 +276,7 @@ void ProVaultFallbackRecoveryPage::rebuild()
     const auto& status = state.shamirRecoveryStatusNotifier.value();
     const bool failed = state.shamirRecoveryStatusErrorNotifier.value();
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = plainScrollArea(new QScrollArea(this));
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(25, 50, 25, 50 + 128);

@@ -25,6 +25,7 @@
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/assets.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/banners/notices.h"
@@ -353,7 +354,8 @@ void VaultPassword::rebuildContent()
             column->addSpacing(8);
             auto* remove = namedButton(new OutlinedButton([this] { onRemovePasswordPressed(); }, VaultPasswordTexts::tr("Remove password locking")),
                                        "removeMasterPasswordButton");
-            remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; }").arg(palette::css(palette::kErrorRed)));
+            remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; }QPushButton:focus { %2 }")
+                                      .arg(palette::css(palette::kErrorRed), focusRing()));
             column->addWidget(remove, 0, Qt::AlignLeft);
         } else {
             column->addWidget(namedButton(new FilledPurpleButton([self] {

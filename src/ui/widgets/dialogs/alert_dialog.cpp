@@ -19,6 +19,7 @@
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/scroll_area.h"
 
 namespace tessaly {
 
@@ -87,11 +88,8 @@ AlertDialog::AlertDialog(QWidget* context, bool dismissible, int dismissResult)
     const QWidget* window = context ? context->window() : nullptr;
     const int maxHeight = window ? std::max(200, window->height() - 48) : 600;
     auto* scroll = new FittingScrollArea(window ? std::clamp(window->width() - 48, 280, 480) : 320, maxHeight);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    plainScrollArea(scroll);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The frame is no stop of the keyboard: the focus goes to what the dialog holds.
-    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
