@@ -120,6 +120,7 @@
 #include "ui/widgets/misc/version_label.h"
 #include "ui/widgets/tiles/depth_bars.h"
 #include "ui/widgets/tiles/tile_card.h"
+#include "ui/widgets/toasts/tessaly_notifications.h"
 #include "ui/widgets/toasts/toast_host.h"
 #include "screenshot_support.h"
 #include "vault_content_shots.h"
@@ -1296,6 +1297,11 @@ int renderPaymentAndImportPages(const QString& outputFolder)
         navigator.push(new ImportCredentialsScreen);
         settle();
         shot(QStringLiteral("import_page"), grabAtWidth(window, width));
+        // A file the import could not read: the toast keeps off the button and the tiles.
+        TessalyNotifications::error(importFileProblemText(ImportFileProblem::cannotRead));
+        settle();
+        shot(QStringLiteral("import_page_error_toast"), grabAtWidth(window, width));
+        ToastHost::current()->clearAll();
         if (auto* scroll = navigator.top()->findChild<QScrollArea*>()) {
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             settle();

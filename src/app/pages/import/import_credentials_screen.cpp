@@ -7,7 +7,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,6 +20,7 @@
 #include "ui/l10n/exception_messages.h"
 #include "ui/l10n/language.h"
 #include "ui/theme/assets.h"
+#include "ui/theme/focus_ring.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/text_styles.h"
@@ -326,14 +328,15 @@ QString importProgressText(ImportWatch::Stage stage, std::size_t done, std::size
 
 PasswordManagerCard::PasswordManagerCard(const QString& logoPath, const QString& name, std::function<void()> onTap,
                                          QWidget* parent)
-    : QFrame(parent), m_onTap(std::move(onTap))
+    : QAbstractButton(parent)
 {
-    setAttribute(Qt::WA_StyledBackground);
     setCursor(Qt::PointingHandCursor);
+    setText(name);
     setAccessibleName(name);
     setFixedHeight(160);
-    setStyleSheet(QStringLiteral("tessaly--PasswordManagerCard { background: %1; border-radius: 8px; }")
-                      .arg(palette::css(palette::kLightGrey)));
+    connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+        if (onTap) onTap();
+    });
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);
     auto* logo = new QLabel;
@@ -345,12 +348,33 @@ PasswordManagerCard::PasswordManagerCard(const QString& logoPath, const QString&
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     column->addStretch(1);
+    // The card takes the clicks on its logo and name.
+    for (QLabel* label : {logo, title}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void PasswordManagerCard::mouseReleaseEvent(QMouseEvent* event)
+QSize PasswordManagerCard::sizeHint() const
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) m_onTap();
-    QFrame::mouseReleaseEvent(event);
+    return layout()->sizeHint();
+}
+
+void PasswordManagerCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette::color(palette::kLightGrey));
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    if (hasFocus()) paintFocusRing(painter, QRectF(rect()), 8);
+}
+
+void PasswordManagerCard::keyPressEvent(QKeyEvent* event)
+{
+    // As every other tile: Enter opens it too.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 QCoro::Task<> showExportPasswordFromAnotherManagerDialog(QWidget* context, std::vector<InstructionBlock> instructions)
