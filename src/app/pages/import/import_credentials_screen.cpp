@@ -331,7 +331,6 @@ PasswordManagerCard::PasswordManagerCard(const QString& logoPath, const QString&
     : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setText(name);
     setAccessibleName(name);
     setFixedHeight(160);
     connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {

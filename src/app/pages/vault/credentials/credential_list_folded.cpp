@@ -309,7 +309,6 @@ private:
     CredentialListModel* m_model;
 };
 
-// A click on a row's header control opens its menu or ticks it; anywhere else it taps the row.
 // An open tile covers its row, and the frame the delegate draws round the row the keyboard is on:
 // the tile's card takes that frame's colour instead, while the list has the focus.
 void markKeyboardRow(QListView* view)
@@ -326,6 +325,7 @@ void markKeyboardRow(QListView* view)
     }
 }
 
+// A click on a row's header control opens its menu or ticks it; anywhere else it taps the row.
 class RowsView : public QListView {
 public:
     explicit RowsView(CredentialListFolded* list) : QListView(list), m_list(list) {}
