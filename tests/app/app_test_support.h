@@ -173,6 +173,12 @@ inline void clickAsUser(QAbstractButton* button, const QString& name)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+// Enter, as a user presses it in `dialog`: to what holds the focus there.
+inline void pressEnterIn(QWidget* dialog)
+{
+    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+}
+
 // Types `text` over what `field` holds, key by key, as a user selecting it all first.
 inline void typeOver(QLineEdit* field, const QString& text)
 {

@@ -14,6 +14,7 @@
 #include "app/pages/vault/credentials/credentials_view.h"
 #include "app/pages/vault/trash/trash_view.h"
 #include "app/pages/vault/vault_page.h"
+#include "focus_chain.h"
 #include "model/elements/totp_url_descriptor.h"
 #include "state/credentials/search_state.h"
 #include "state/folder_tree/folded_folders.h"
@@ -411,6 +412,8 @@ TEST_F(CredentialListTest, OnlyOneTileIsOpenAtATime)
     view->setCurrentIndex(list()->model()->index(rowOf(QStringLiteral("Social"))));
     QTest::keyClick(view, Qt::Key_Return);
     spinUntil([&] { return rows().contains(QStringLiteral("Social@0-")); });
+    // The rows made again, the keyboard is still on the folder it folded.
+    EXPECT_EQ(view->currentIndex().row(), rowOf(QStringLiteral("Social")));
 }
 
 TEST_F(CredentialListTest, OnAWideWindowTheListKeepsToACentredColumnThatTheWheelScrollsFromItsSides)
@@ -590,6 +593,10 @@ TEST_F(CredentialListTest, MoveThroughThePickerTrashAndRestoreToTheFirstValidPar
     EXPECT_EQ(answer("cancelButton"),
               QStringLiteral("Permanently delete all items in the trash?\nThis action cannot be undone."));
     EXPECT_TRUE(rows().contains(QStringLiteral("Bank1@0"))) << "cancelled: nothing changes";
+    // Enter, as the question opens, empties nothing.
+    empty->click();
+    ASSERT_NO_FATAL_FAILURE(pressEnterInDialog(QStringLiteral("confirmationDialog")));
+    EXPECT_TRUE(rows().contains(QStringLiteral("Bank1@0"))) << "Enter: nothing changes";
     empty->click();
     answer("confirmButton");
     waitForToast(QStringLiteral("The trash has been emptied"));
@@ -919,6 +926,54 @@ TEST_F(CredentialListTest, BulkDeletionAsksForTheCountAndAOneTimePasswordBlocksI
     waitForToast(QStringLiteral("Cannot delete selected item(s)"));
     bar.findChild<QToolButton*>(QStringLiteral("exitSelectionButton"))->click();
     EXPECT_FALSE(SelectedCredentials::notifier().value()) << "the cross ends selection mode";
+}
+
+// A keyboard user walks the vault page with Tab: each stop of each tab shows that it holds the
+// focus (the add button after the fold-all button, the tabs, the open tile, the trash, selection),
+// at a wide and a narrow width.
+TEST_F(CredentialListTest, EveryTabStopOfTheVaultPageShowsTheFocus)
+{
+    const AppTheme theme;
+    seed();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto walk = [this](const char* what) {
+        QStringList stops;
+        EXPECT_EQ(stopsShowingNoFocus(window.get(), &stops), QStringList()) << what << ": " << stops.join(QStringLiteral(", ")).toStdString();
+        return stops;
+    };
+    const QStringList credentials = walk("credentials");
+    const qsizetype fold = credentials.indexOf(QStringLiteral("tessaly::BulkFoldingStateButton bulkFoldingButton"));
+    ASSERT_GE(fold, 0) << "the fold-all button is a stop";
+    EXPECT_EQ(credentials.value(fold + 1), QStringLiteral("tessaly::SpeedDial addMenuButton"));
+    EXPECT_TRUE(credentials.contains(QStringLiteral("tessaly::NavTab vaultTab_trash")));
+
+    clickRow(QStringLiteral("Alpha"));
+    ASSERT_TRUE(rows().contains(QStringLiteral("Alpha@0+")));
+    list()->view()->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(walk("the open tile").contains(QStringLiteral("tessaly::ClipboardButton copyPasswordButton")));
+    clickRow(QStringLiteral("Alpha"));
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Bank1"), QStringLiteral("delete")));
+    answer("confirmButton");
+    waitForToast(QStringLiteral("Credential deleted"));
+    showTab("vaultTab_trash");
+    // Alone in the trash, its tile shows open.
+    spinUntil([&] { return list() && list()->isInTrash() && rows().contains(QStringLiteral("Bank1@0+")); });
+    EXPECT_TRUE(walk("the trash").contains(QStringLiteral("tessaly::EmptyTrashButton emptyTrashButton")));
+    for (const char* tab : {"vaultTab_payment", "vaultTab_devices", "vaultTab_contacts"}) {
+        showTab(tab);
+        walk(tab);
+    }
+
+    showTab("vaultTab_credentials");
+    spinUntil([&] { return list() && !list()->isInTrash(); });
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Alpha"), QStringLiteral("select")));
+    QCoreApplication::processEvents();
+    walk("selection");
+    SelectedCredentials::reset();
+
+    narrowTo(420);
+    walk("narrow");
 }
 
 }  // namespace

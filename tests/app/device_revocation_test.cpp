@@ -49,7 +49,8 @@ TEST(DeviceRevocationDialog, ShowsTheDeviceTheConsequencesAndTheOnlyDeviceWarnin
     window.resize(500, 600);
     window.show();
     for (const RevocationCase& c : cases) {
-        for (const char* answer : {"cancelButton", "confirmButton"}) {
+        // Enter, as the question opens, revokes nothing.
+        for (const char* answer : {"cancelButton", "Enter", "confirmButton"}) {
             const QString name = QStringLiteral("Laptop <b>1</b>");
             QCoro::Task<bool> asking = c.isPro ? confirmProDeviceRevocation(&window, name, c.isThisDevice, c.isOnlyDevice)
                                                : confirmPersoDeviceRevocation(&window, name);
@@ -63,7 +64,10 @@ TEST(DeviceRevocationDialog, ShowsTheDeviceTheConsequencesAndTheOnlyDeviceWarnin
             EXPECT_EQ(confirm->text(), c.confirmText) << c.what;
             auto* warning = dialog->findChild<AdviceTile*>();
             EXPECT_EQ(warning ? std::optional<QString>(warning->text()) : std::nullopt, c.warning) << c.what;
-            dialog->findChild<QPushButton*>(QString::fromLatin1(answer))->click();
+            if (QLatin1String(answer) == QLatin1String("Enter"))
+                testing::pressEnterIn(dialog);
+            else
+                dialog->findChild<QPushButton*>(QString::fromLatin1(answer))->click();
             EXPECT_EQ(runTask(std::move(asking)), QLatin1String(answer) == QLatin1String("confirmButton")) << c.what << answer;
             spinUntil([&] { return window.findChild<QWidget*>(QStringLiteral("confirmationDialog")) == nullptr; });
         }

@@ -223,6 +223,18 @@ protected:
         spinUntil([] { return synchronizationState().value() != SyncState::syncing && !loadingStateNotifier().value().isLoading; });
     }
 
+    // Enter in the open dialog of that name, as the user presses it there; until the dialog went
+    // and what its answer started ended.
+    void pressEnterInDialog(const QString& name)
+    {
+        QWidget* dialog = waitFor(name);
+        ASSERT_NE(dialog, nullptr) << name.toStdString();
+        pressEnterIn(dialog);
+        spinUntil([&] { return find(name) == nullptr; });
+        ASSERT_EQ(find(name), nullptr) << "Enter answered " << name.toStdString();
+        waitIdle();
+    }
+
     // The password proposal a new vault page makes.
     QWidget* passwordProposal() { return waitFor(QStringLiteral("confirmationDialog")); }
 

@@ -160,17 +160,22 @@ TEST_F(VaultPagesTest, DeletionAsksFirstThenRemovesTheTileAndTheDataFile)
     ASSERT_TRUE(std::filesystem::exists(dataFile));
     ToastHost::current()->clearAll();
 
-    for (const char* answer : {"cancelButton", "confirmButton"}) {
+    // Enter, as the question opens, keeps the vault: its data is lost for good otherwise.
+    for (const char* answer : {"cancelButton", "Enter", "confirmButton"}) {
         auto* menu = waitFor<QToolButton>(QStringLiteral("vaultTileMenu_%1").arg(index));
         ASSERT_NE(menu, nullptr);
         menu->menu()->findChild<QAction*>(QStringLiteral("deleteVaultAction_%1").arg(index))->trigger();
         QWidget* confirmation = waitFor(QStringLiteral("confirmationDialog"));
         ASSERT_NE(confirmation, nullptr);
         EXPECT_EQ(confirmation->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Remove this vault?"));
-        confirmation->findChild<QPushButton*>(QString::fromLatin1(answer))->click();
+        if (QLatin1String(answer) == QLatin1String("Enter"))
+            ASSERT_NO_FATAL_FAILURE(pressEnterInDialog(QStringLiteral("confirmationDialog")));
+        else
+            confirmation->findChild<QPushButton*>(QString::fromLatin1(answer))->click();
         spinUntil([&] { return !find(QStringLiteral("confirmationDialog")); });
-        if (QLatin1String(answer) == QLatin1String("cancelButton")) {
-            QTest::qWait(0);
+        if (QLatin1String(answer) != QLatin1String("confirmButton")) {
+            // A deletion would hold the loading veil up from the answer on.
+            waitIdle();
             EXPECT_EQ(tileNames(), QStringList{QStringLiteral("Travel")});
             EXPECT_TRUE(toastTexts().isEmpty());
             EXPECT_TRUE(std::filesystem::exists(dataFile));

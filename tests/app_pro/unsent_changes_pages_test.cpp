@@ -86,6 +86,15 @@ TEST_F(UnsentChangesPagesTest, TheLockButtonAsksAndCancellingKeepsTheVaultOpen)
     EXPECT_TRUE(alice->isUnlocked());
     EXPECT_TRUE(alice->hasUnsentEvents());
 
+    // Locking loses the changes for good: Enter, as the question opens, keeps the vault open.
+    click(QStringLiteral("lockVaultButton"));
+    pressEnterIn(waitFor(QStringLiteral("confirmationDialog")));
+    spinUntil([&] { return window->findChild<QWidget*>(QStringLiteral("confirmationDialog")) == nullptr; });
+    settle();
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    EXPECT_TRUE(alice->isUnlocked());
+    EXPECT_TRUE(alice->hasUnsentEvents());
+
     click(QStringLiteral("lockVaultButton"));
     answerConfirmation(true);
     spinUntil([this] { return !alice->isUnlocked(); }, std::chrono::seconds(30));

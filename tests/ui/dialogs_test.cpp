@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -85,6 +87,65 @@ TEST_F(DialogsTest, DeletionButtonsAreUpperCaseAndTheConfirmationIsRed)
     EXPECT_TRUE(button(dialog, "confirmButton")->styleSheet().contains(QStringLiteral("#e53e3e")));
     button(dialog, "confirmButton")->click();
     EXPECT_TRUE(runTask(std::move(result)));
+}
+
+// Enter, as the question opens, gives the answer that holds the focus: the confirming one, unless
+// it destroys something; then the question opens on the other answer and Enter keeps everything.
+TEST_F(DialogsTest, EnterNeverGivesTheDestructiveAnswer)
+{
+    struct Case {
+        const char* what;
+        std::function<QCoro::Task<bool>()> ask;
+        const char* focused;
+        bool byEnter;
+    };
+    const Case cases[] = {
+        {"plain", [this] { return showConfirmationDialog(&window, {QStringLiteral("NO")}, QStringLiteral("Sure?"), {QStringLiteral("YES")}); },
+         "confirmButton", true},
+        {"warning",
+         [this] {
+             return showConfirmationDialog(&window, {QStringLiteral("NO")}, QStringLiteral("Sure?"),
+                                           {QStringLiteral("PROCEED"), DialogTone::warning});
+         },
+         "confirmButton", true},
+        {"destructive",
+         [this] {
+             return showConfirmationDialog(&window, {QStringLiteral("KEEP")}, QStringLiteral("Delete the file?"),
+                                           {QStringLiteral("DELETE FILE"), DialogTone::destructive});
+         },
+         "cancelButton", false},
+        {"deletion", [this] { return showDeletionConfirmationDialog(&window, QStringLiteral("Delete it?")); }, "cancelButton", false},
+    };
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const Case& c : cases) {
+        auto result = c.ask();
+        AlertDialog* dialog = openDialog(QStringLiteral("confirmationDialog"));
+        ASSERT_NE(dialog, nullptr) << c.what;
+        ASSERT_NE(dialog->focusWidget(), nullptr) << c.what;
+        EXPECT_EQ(dialog->focusWidget()->objectName(), QLatin1String(c.focused)) << c.what;
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(runTask(std::move(result)), c.byEnter) << c.what;
+    }
+}
+
+// A dialog of its own whose first action destroys, and that names no primary one: the toolkit
+// would give that first action the focus, and Enter would press it.
+TEST_F(DialogsTest, ADialogNeverOpensOnItsDestructiveAction)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* dialog = new AlertDialog(&window, true, 0);
+    dialog->setObjectName(QStringLiteral("ownDialog"));
+    dialog->addAction(QStringLiteral("FORCE"), [dialog] { dialog->done(1); }, QStringLiteral("forceButton"),
+                      DialogActionRole::destructive);
+    dialog->addAction(QStringLiteral("KEEP"), [dialog] { dialog->done(2); }, QStringLiteral("keepButton"),
+                      DialogActionRole::cancel);
+    auto result = execDialog(dialog);
+    ASSERT_EQ(openDialog(QStringLiteral("ownDialog")), dialog);
+    EXPECT_NE(dialog->focusWidget(), button(dialog, "forceButton"));
+    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+    EXPECT_EQ(runTask(std::move(result)), 2);
 }
 
 // Actions too long to stand side by side in a narrow window go one under the other, at the

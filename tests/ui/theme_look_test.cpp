@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -20,8 +21,11 @@
 #include "ui/theme/palette.h"
 #include "ui/theme/style_sheet.h"
 #include "ui/widgets/buttons/basic_buttons.h"
+#include "ui/widgets/buttons/icon_buttons.h"
 #include "ui/widgets/inputs/search_footer.h"
 #include "ui/widgets/misc/frosted_panel.h"
+#include "ui/widgets/nav/tab_nav.h"
+#include "ui/widgets/tiles/clickable_area.h"
 
 namespace tessaly {
 namespace {
@@ -195,6 +199,20 @@ TEST_F(ThemeLookTest, EveryKindOfControlShowsTheFocusWithoutChangingItsSize)
             return combo;
         },
         [] { return new QCheckBox; },
+        // The custom-drawn ones: a tab, a tapped area, a round floating button, a row's menu.
+        [] {
+            NavItemDescriptor tab;
+            tab.label = QStringLiteral("Trash");
+            return new NavTab(tab);
+        },
+        [] { return new ClickableArea([] {}, new QLabel(QStringLiteral("Terms of service"))); },
+        [] {
+            auto* round = new QToolButton;
+            round->setFixedSize(48, 48);
+            round->setStyleSheet(filledRoundButtonStyle(palette::kPrimaryPurple, 24));
+            return round;
+        },
+        [] { return popupMenuButton(QStringLiteral("menu"), QStringLiteral("Actions")); },
     };
     for (const auto& make : kinds) {
         QWidget window;

@@ -120,6 +120,7 @@
 #include "ui/widgets/misc/version_label.h"
 #include "ui/widgets/tiles/depth_bars.h"
 #include "ui/widgets/tiles/tile_card.h"
+#include "ui/widgets/toasts/tessaly_notifications.h"
 #include "ui/widgets/toasts/toast_host.h"
 #include "screenshot_support.h"
 #include "vault_content_shots.h"
@@ -582,7 +583,7 @@ int renderShell(const QString& outputFolder)
              [&] {
                  showConfirmationDialog(&window, {dialogButtonText(QStringLiteral("Cancel"))},
                                         QStringLiteral("Do you really want to leave this shared vault?"),
-                                        {dialogButtonText(QStringLiteral("Leave")), palette::color(palette::kErrorRed)},
+                                        {dialogButtonText(QStringLiteral("Leave")), DialogTone::destructive},
                                         QStringLiteral("Leave the vault"),
                                         QStringLiteral("You will lose access to every element it holds."));
              }},
@@ -1037,6 +1038,11 @@ int renderSettingsPages(const QString& outputFolder)
         navigator.push(new VaultSettingsScreen);
         settle();
         shot(QStringLiteral("vault_settings"), window.grab().toImage());
+        // The row the keyboard is on.
+        window.activateWindow();
+        if (auto* row = navigator.top()->findChild<QWidget*>(QStringLiteral("renameVaultRow"))) row->setFocus(Qt::TabFocusReason);
+        settle();
+        shot(QStringLiteral("vault_settings_keyboard"), window.grab().toImage());
         showScreenCaptureDurationPicker(&window);
         if (QDialog* dialog = openedDialog()) shot(QStringLiteral("screen_capture_picker"), withDialog(window, dialog));
         closeDialogs();
@@ -1291,6 +1297,11 @@ int renderPaymentAndImportPages(const QString& outputFolder)
         navigator.push(new ImportCredentialsScreen);
         settle();
         shot(QStringLiteral("import_page"), grabAtWidth(window, width));
+        // A file the import could not read: the toast keeps off the button and the tiles.
+        TessalyNotifications::error(importFileProblemText(ImportFileProblem::cannotRead));
+        settle();
+        shot(QStringLiteral("import_page_error_toast"), grabAtWidth(window, width));
+        ToastHost::current()->clearAll();
         if (auto* scroll = navigator.top()->findChild<QScrollArea*>()) {
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             settle();

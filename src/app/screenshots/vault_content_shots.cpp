@@ -334,6 +334,14 @@ void shootPersonalVault(const Shot& shot, MainWindow& window, const std::string&
     list->view()->setCurrentIndex(list->model()->index(rowOf(list, QStringLiteral("Mail"))));
     settle();
     shot(QStringLiteral("vault_content_keyboard"), grabAtWidth(window, width));
+    // The stop after the fold-all button, and a tab.
+    const std::pair<const char*, QString> stops[] = {{"vault_content_keyboard_add", QStringLiteral("addMenuButton")},
+                                                     {"vault_content_keyboard_tab", QStringLiteral("vaultTab_trash")}};
+    for (const auto& [name, stop] : stops) {
+        if (QWidget* widget = shown(window, stop)) widget->setFocus(Qt::TabFocusReason);
+        settle();
+        shot(QString::fromLatin1(name), grabAtWidth(window, width));
+    }
     const std::pair<const char*, QString> menus[] = {{"vault_content_folder_menu", QStringLiteral("Banks")},
                                                      {"vault_content_credential_menu", QStringLiteral("Forum")},
                                                      {"vault_content_shared_folder_menu", QStringLiteral("Household")}};

@@ -8,6 +8,7 @@
 #include "ui/theme/palette.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/scroll_area.h"
 
 #ifndef TESSALY_SUPPORT_EMAIL
 #define TESSALY_SUPPORT_EMAIL "support@tessaly.com"
@@ -27,9 +28,7 @@ AppStartError::AppStartError(QString error, QString stackTrace, QWidget* parent)
     setAutoFillBackground(true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = plainScrollArea(new QScrollArea);
     outer->addWidget(scroll);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);

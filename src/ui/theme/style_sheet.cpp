@@ -47,15 +47,24 @@ QString buttonState(const char* name, const char* state, const QString& rules)
         .arg(QLatin1String(kButtonStyleProperty), QLatin1String(name), QLatin1String(state), rules);
 }
 
-// The primary colour at an eighth: what holds the keyboard's focus where no ring fits.
-constexpr QRgb kFocusTint = 0x204D54D1;
-
 QRgb halfOpacity(QRgb argb)
 {
     return qRgba(qRed(argb), qGreen(argb), qBlue(argb), qAlpha(argb) / 2);
 }
 
 }  // namespace
+
+QString focusRing(QRgb background)
+{
+    return QStringLiteral("border: 2px solid %1;")
+        .arg(css(background == palette::kPrimaryPurple ? palette::kNavy : palette::kPrimaryPurple));
+}
+
+QString focusTint()
+{
+    // The primary colour at an eighth.
+    return QStringLiteral("background: %1;").arg(css(0x204D54D1));
+}
 
 QString buildStyleSheet()
 {
@@ -108,8 +117,8 @@ QString buildStyleSheet()
 
     // The keyboard's focus shows on every button: a ring in the primary colour (the navy on
     // purple), a border grown by as much as the padding gives up, so that nothing moves.
-    const QString ring = QStringLiteral("border: 2px solid %1;").arg(css(palette::kPrimaryPurple));
-    const QString ringOnPurple = QStringLiteral("border: 2px solid %1;").arg(css(palette::kNavy));
+    const QString ring = focusRing();
+    const QString ringOnPurple = focusRing(palette::kPrimaryPurple);
     s += buttonState("elevated", "focus", ringOnPurple + QStringLiteral(" padding: 6px 22px;"));
     s += buttonState("filledPurple", "focus", ringOnPurple + QStringLiteral(" padding: 14px;"));
     s += buttonState("filledGrey", "focus", ring + QStringLiteral(" padding: 14px;"));
@@ -118,7 +127,7 @@ QString buildStyleSheet()
     s += buttonState("outlinedTightSmall", "focus", ring + QStringLiteral(" padding: 0px 7px;"));
     s += buttonState("icon", "focus", ring + QStringLiteral(" padding: 6px;"));
     // A text button has no border to grow: its background tells it.
-    s += buttonState("text", "focus", QStringLiteral("background: %1; border-radius: 4px;").arg(css(kFocusTint)));
+    s += buttonState("text", "focus", focusTint() + QStringLiteral(" border-radius: 4px;"));
 
     // Inputs.
     s += QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit { background: white; border: 1px solid black; "
@@ -168,7 +177,7 @@ QString buildStyleSheet()
     s += QStringLiteral("QCheckBox::indicator:checked { background: %1; border-color: %1; "
                         "image: url(:/assets/icons/check_mark.svg); }\n")
              .arg(css(palette::kPrimaryPurple));
-    s += QStringLiteral("QCheckBox:focus, QRadioButton:focus { background: %1; border-radius: 4px; }\n").arg(css(kFocusTint));
+    s += QStringLiteral("QCheckBox:focus, QRadioButton:focus { %1 border-radius: 4px; }\n").arg(focusTint());
     // A chosen radio button is a ring filled with the primary colour; another, an empty grey ring.
     s += QStringLiteral("QRadioButton { spacing: 8px; }\n"
                         "QRadioButton::indicator { width: 16px; height: 16px; border: 2px solid %1; border-radius: 10px; "
@@ -191,6 +200,15 @@ QString buildStyleSheet()
              .arg(QLatin1String(kButtonStyleProperty), css(palette::kAppBarBackground), css(palette::kAppBarForeground));
 
     return s;
+}
+
+QString filledRoundButtonStyle(QRgb background, int radius)
+{
+    return QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }\n"
+                          "QToolButton:focus { %3 }\n")
+        .arg(css(background))
+        .arg(radius)
+        .arg(focusRing(background));
 }
 
 void styleAppBar(QWidget* bar)

@@ -4,6 +4,8 @@
 #include <set>
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QScrollArea>
 
 #include "../vault_pages_fixture.h"
 #include "app/pages/import/import_credentials_screen.h"
@@ -59,6 +61,17 @@ protected:
 
     std::filesystem::path dataFolder() const { return dataHome(); }
 
+    // The sample imported from a copy in the data folder, until the question about the file; the
+    // copy's path.
+    std::string importUntilTheQuestion(const char* sample)
+    {
+        const std::string path = copySample(sample);
+        pick(path);
+        click(QStringLiteral("chooseImportFileButton"));
+        EXPECT_NE(waitFor(QStringLiteral("confirmationDialog")), nullptr);
+        return path;
+    }
+
     std::set<std::pair<std::string, std::string>> accounts() const
     {
         std::set<std::pair<std::string, std::string>> found;
@@ -71,10 +84,8 @@ protected:
 TEST_F(ImportPageTest, ABrowserCsvBecomesAccountsThePageClosesAndTheFileIsKeptWhenTheUserSaysSo)
 {
     TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
-    const std::string path = copySample("pi-chrome.csv");
-    pick(path);
-    click(QStringLiteral("chooseImportFileButton"));
-    auto* question = waitFor(QStringLiteral("confirmationDialog"));
+    const std::string path = importUntilTheQuestion("pi-chrome.csv");
+    auto* question = find(QStringLiteral("confirmationDialog"));
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("12 imported elements: 12 accounts.")});
     // "empty entry" and "note" hold a name alone.
@@ -107,9 +118,7 @@ TEST_F(ImportPageTest, ABrowserCsvBecomesAccountsThePageClosesAndTheFileIsKeptWh
 TEST_F(ImportPageTest, TheDeleteAnswerRemovesTheImportedFile)
 {
     TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
-    const std::string path = copySample("pi-firefox.csv");
-    pick(path);
-    click(QStringLiteral("chooseImportFileButton"));
+    const std::string path = importUntilTheQuestion("pi-firefox.csv");
     click(QStringLiteral("confirmButton"));
     spinUntil([&] { return !QFile::exists(QString::fromStdString(path)); });
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
@@ -119,6 +128,15 @@ TEST_F(ImportPageTest, TheDeleteAnswerRemovesTheImportedFile)
     EXPECT_EQ(internetAccountListState().value()->size(), 14u);
     EXPECT_TRUE(accounts().contains({"localhost", "vkeelpbu"}));
     EXPECT_TRUE(accounts().contains({"localhost", ""}));
+}
+
+// Deleting the file is not undone: Enter, as the question opens, keeps it.
+TEST_F(ImportPageTest, EnterAtTheQuestionKeepsTheImportedFile)
+{
+    TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
+    const std::string path = importUntilTheQuestion("pi-chrome.csv");
+    ASSERT_NO_FATAL_FAILURE(pressEnterInDialog(QStringLiteral("confirmationDialog")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
 }
 
 TEST_F(ImportPageTest, NoChoiceAndAMissingFileSayWhatHappenedAndKeepThePage)
@@ -141,6 +159,47 @@ TEST_F(ImportPageTest, NoChoiceAndAMissingFileSayWhatHappenedAndKeepThePage)
         EXPECT_EQ(topPage(), QStringLiteral("importCredentialsPage"));
         EXPECT_TRUE(accounts().empty());
     }
+}
+
+// An error toast shows where it hides none of the browsers' tiles the user sees, nor the import
+// button, on a narrow and a wide window, in both languages.
+TEST_F(ImportPageTest, AnErrorToastLeavesTheTilesInSight)
+{
+    const AppTheme theme;
+    const struct {
+        const char* language;
+        int width;
+        const char* toast;
+    } cases[] = {{"en", 420, "No file selected"}, {"fr", 420, "Aucun fichier sélectionné"}, {"en", 1100, "No file selected"}};
+    pick(std::nullopt);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " at " + std::to_string(c.width));
+        Language::install(QString::fromLatin1(c.language));
+        window->resize(c.width, 700);
+        ToastHost::current()->clearAll();
+        click(QStringLiteral("chooseImportFileButton"));
+        spinUntil([&] { return toastTexts() == QStringList{QString::fromUtf8(c.toast)}; });
+        ASSERT_EQ(toastTexts(), QStringList{QString::fromUtf8(c.toast)});
+        QCoreApplication::processEvents();
+        const ToastWidget* toast = ToastHost::current()->toasts().front();
+        const QRect toastArea(toast->mapTo(window.get(), QPoint()), toast->size());
+        EXPECT_GE(toastArea.top(), 0);
+        const auto* viewport = navigator().top()->findChild<QScrollArea*>()->viewport();
+        const QRect seenArea(viewport->mapTo(window.get(), QPoint()), viewport->size());
+        QList<QWidget*> actions = navigator().top()->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^passwordManagerCard_")));
+        ASSERT_EQ(actions.size(), 7);
+        actions << find(QStringLiteral("chooseImportFileButton"));
+        int seen = 0;
+        for (const QWidget* action : actions) {
+            const QRect area = QRect(action->mapTo(window.get(), QPoint()), action->size()) & seenArea;
+            if (area.isEmpty()) continue;
+            ++seen;
+            EXPECT_FALSE(toastArea.intersects(area)) << action->objectName().toStdString() << " at " << area.y() << ".."
+                                                     << area.bottom() << ", toast " << toastArea.y() << ".." << toastArea.bottom();
+        }
+        EXPECT_GE(seen, 3) << "the button and tiles in sight";
+    }
+    Language::install(QStringLiteral("en"));
 }
 
 // A KeePass export: the result says how many accounts and folders came in, and stays in front of
@@ -279,6 +338,17 @@ TEST_F(ImportPageTest, TheHelpShowsTheSevenManagersInOrderAndTheirInstructions)
     EXPECT_EQ(icon->property("iconPath").toString(), QStringLiteral("assets/icons/more_horiz.svg"));
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
     spinUntil([&] { return find(QStringLiteral("exportInstructionsDialog")) == nullptr; });
+
+    // From the keyboard, a card opens as every other tile: Enter or Space where the focus is.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        QWidget* card = find(QStringLiteral("passwordManagerCard_0"));
+        card->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card, key);
+        auto* opened = waitFor<AlertDialog>(QStringLiteral("exportInstructionsDialog"));
+        ASSERT_NE(opened, nullptr) << key;
+        opened->done(QDialog::Accepted);
+        spinUntil([&] { return find(QStringLiteral("exportInstructionsDialog")) == nullptr; });
+    }
 }
 
 ImportOutcome outcomeOf(std::int64_t accounts, std::int64_t codes, std::int64_t folders, std::int64_t duplicates,

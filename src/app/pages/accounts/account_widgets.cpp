@@ -32,6 +32,7 @@
 #include "ui/widgets/inputs/freeze_safe_text_field.h"
 #include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/scroll_area.h"
 #include "ui/widgets/tiles/tile_card.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/use_access_level.h"
@@ -159,8 +160,7 @@ class FormScrollArea : public QScrollArea {
 public:
     explicit FormScrollArea(QWidget* body)
     {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
+        plainScrollArea(this);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         setWidget(body);
         body->installEventFilter(this);

@@ -66,7 +66,7 @@ private:
 QCoro::Task<bool> confirmInsecureLink(QPointer<QWidget> context)
 {
     const DialogLabel cancel{dialogButtonText(QCoreApplication::translate("InternetAccountTileContent", "Cancel"))};
-    const DialogLabel proceed{dialogButtonText(QCoreApplication::translate("InternetAccountTileContent", "Proceed")), palette::color(palette::kWarningOrange)};
+    const DialogLabel proceed{dialogButtonText(QCoreApplication::translate("InternetAccountTileContent", "Proceed")), DialogTone::warning};
     const QString message = QCoreApplication::translate("InternetAccountTileContent", "You are about to open a web address containing sensitive information with an insecure protocol. Do you want to continue ?");
     auto asking = showConfirmationDialog(context, cancel, message, proceed, QCoreApplication::translate("InternetAccountTileContent", "Warning"));
     co_return co_await std::move(asking);
@@ -75,7 +75,7 @@ QCoro::Task<bool> confirmInsecureLink(QPointer<QWidget> context)
 QCoro::Task<bool> confirmHttpBasic(QPointer<QWidget> context, std::string host)
 {
     const DialogLabel cancel{dialogButtonText(QCoreApplication::translate("InternetAccountTileContent", "Cancel"))};
-    const DialogLabel proceed{dialogButtonText(QCoreApplication::translate("InternetAccountTileContent", "Proceed")), palette::color(palette::kWarningOrange)};
+    const DialogLabel proceed{dialogButtonText(QCoreApplication::translate("InternetAccountTileContent", "Proceed")), DialogTone::warning};
     const QString message =
         QCoreApplication::translate("InternetAccountTileContent", "%1 asks for your login and password. They will be written in the address given to the browser, which may keep it in its history. Do you want to continue ?")
             .arg(QString::fromStdString(host));
@@ -86,7 +86,7 @@ QCoro::Task<bool> confirmHttpBasic(QPointer<QWidget> context, std::string host)
 QCoro::Task<bool> confirmOtherScheme(QPointer<QWidget> context, std::string address)
 {
     const DialogLabel cancel{dialogButtonText(QCoreApplication::translate("InternetAccountTileContent", "Cancel"))};
-    const DialogLabel proceed{dialogButtonText(QCoreApplication::translate("InternetAccountTileContent", "Proceed")), palette::color(palette::kWarningOrange)};
+    const DialogLabel proceed{dialogButtonText(QCoreApplication::translate("InternetAccountTileContent", "Proceed")), DialogTone::warning};
     const QString message = QCoreApplication::translate("InternetAccountTileContent", "This address is not a web page and will be handed to another program:\n%1\nDo you want to continue ?")
                                 .arg(QString::fromStdString(address));
     auto asking = showConfirmationDialog(context, cancel, message, proceed, QCoreApplication::translate("InternetAccountTileContent", "Warning"));

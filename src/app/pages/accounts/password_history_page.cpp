@@ -17,6 +17,7 @@
 #include "ui/widgets/buttons/icon_buttons.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/layout/content_width.h"
+#include "ui/widgets/layout/scroll_area.h"
 #include "ui/widgets/tiles/clickable_area.h"
 #include "ui/widgets/tiles/tile_card.h"
 
@@ -78,9 +79,7 @@ PasswordHistory::PasswordHistory(std::vector<PasswordHistoryEntry> entries, std:
     outer->addWidget(new PageAppBar(QCoreApplication::translate("PasswordHistory", "Password history"), [this] {
         if (Navigator* navigator = Navigator::root(); navigator && navigator->top() == this) navigator->maybePop();
     }));
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = plainScrollArea(new QScrollArea);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(12, 24, 12, 24 + 128);

@@ -9,6 +9,7 @@
 #include "stories/websites/perso_websites.h"
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/widgets/buttons/basic_buttons.h"
+#include "ui/widgets/layout/scroll_area.h"
 
 namespace tessaly {
 
@@ -19,8 +20,7 @@ constexpr int kRowHeight = 48;
 SuggestionChipRow::SuggestionChipRow(const char* chipPrefix, QWidget* parent)
     : QScrollArea(parent), m_prefix(QString::fromLatin1(chipPrefix)), m_strip(new QWidget), m_row(new QHBoxLayout(m_strip))
 {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
+    plainScrollArea(this);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFixedHeight(kRowHeight);

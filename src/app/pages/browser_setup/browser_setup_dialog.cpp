@@ -115,7 +115,7 @@ FallbackUrlCopyPasting::FallbackUrlCopyPasting(const QString& url, QWidget* pare
     copy->setAccessibleName(QCoreApplication::translate("BrowserSetupDialog", "Copy"));
     copy->setToolTip(copy->accessibleName());
     copy->setIcon(materialButtonIcon(MaterialGlyph::contentCopy, 20, palette::color(palette::kIconGrey)));
-    copy->setStyleSheet(QStringLiteral("QToolButton { border: none; }"));
+    copy->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
     connect(copy, &QToolButton::clicked, copy, [url] {
         const QString success = QCoreApplication::translate("tessaly::ClipboardButton", "%1 copied to clipboard")
                                     .arg(QCoreApplication::translate("BrowserSetupDialog", "Url"));

@@ -37,6 +37,7 @@
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/scroll_area.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 
 namespace tessaly {
@@ -111,7 +112,7 @@ ContactConfirmation identityWarning(QPointer<QWidget> context, QString name)
             QCoreApplication::translate("ContactListView", "CAREFUL: Before proceeding, make sure that the person who asks you to activate this procedure is indeed %1. Do not trust a simple written message. You must see %1 or talk to him or her on the phone to verify his identity. Without that, you could reveal %1's data to an usurper.")
                 .arg(name);
         return askWhileShown(context, DialogLabel{dialogButtonText(QCoreApplication::translate("ContactListView", "Cancel"))}, message,
-                             DialogLabel{QCoreApplication::translate("ContactListView", "THIS IS %1, PROCEED").arg(name).toUpper(), palette::color(palette::kWarningOrange)},
+                             DialogLabel{QCoreApplication::translate("ContactListView", "THIS IS %1, PROCEED").arg(name).toUpper(), DialogTone::warning},
                              QCoreApplication::translate("ContactListView", "With great power comes great responsibility"));
     };
 }
@@ -428,10 +429,8 @@ ContactListView::ContactListView(QWidget* parent)
     m_column->setSpacing(0);
     contentLayout->addLayout(m_column);
     contentLayout->addStretch(1);
-    auto* scroll = new QScrollArea;
+    auto* scroll = plainScrollArea(new QScrollArea);
     scroll->setObjectName(QStringLiteral("contactListScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     capContentWidth(scroll, 24);

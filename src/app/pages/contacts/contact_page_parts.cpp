@@ -16,6 +16,7 @@
 #include "app/pages/vault/page_app_bar.h"
 #include "app/shell/navigator.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/layout/content_width.h"
 
@@ -104,8 +105,7 @@ void styleFloatingButton(QToolButton* button, MaterialGlyph glyph)
     button->setIconSize(QSize(28, 28));
     button->setIcon(QIcon(materialIcon(glyph, 28, Qt::white, button->devicePixelRatioF())));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }")
-                              .arg(QColor(palette::kPrimaryPurple).name()));
+    button->setStyleSheet(filledRoundButtonStyle(palette::kPrimaryPurple, 28));
 }
 
 void placeFloatingButton(QToolButton* button)

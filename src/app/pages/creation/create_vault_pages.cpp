@@ -30,6 +30,7 @@
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/labels/vault_kind_label.h"
 #include "ui/widgets/layout/content_width.h"
+#include "ui/widgets/layout/scroll_area.h"
 #include "ui/widgets/misc/version_label.h"
 #include "ui/widgets/tiles/clickable_area.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
@@ -321,9 +322,7 @@ FreezeSafeTextFormField* vaultNameFormField(const QString& hint, std::function<v
 
 QScrollArea* verticalScrollArea(QWidget* content)
 {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = plainScrollArea(new QScrollArea);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     return scroll;

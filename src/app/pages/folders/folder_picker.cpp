@@ -33,6 +33,7 @@
 #include "ui/widgets/inputs/freeze_safe_text_field.h"
 #include "ui/widgets/inputs/search_footer.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/scroll_area.h"
 #include "ui/widgets/tiles/depth_bars.h"
 #include "vaults/use_access_level.h"
 
@@ -147,9 +148,7 @@ FolderPickerDialog::FolderPickerDialog(QWidget* context, PickedElements elements
     barRow->addWidget(title, 1);
     column->addWidget(bar);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = plainScrollArea(new QScrollArea(this));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("folderPickerList"));

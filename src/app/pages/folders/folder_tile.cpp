@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "model/views/folder_for_display.h"
+#include "ui/theme/focus_ring.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/icons/folder_icon.h"
@@ -129,6 +130,13 @@ FolderTile::FolderTile(const FolderForDisplay& folder, Options options, QWidget*
         column->addWidget(new FolderDepthBars(options.depth + 1, indented, true, this));
     }
     retranslate();
+}
+
+void FolderTile::paintEvent(QPaintEvent*)
+{
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    paintFocusRing(painter, QRectF(rect()), 6);
 }
 
 QString FolderTile::nameText() const

@@ -7,7 +7,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -20,6 +21,7 @@
 #include "ui/l10n/exception_messages.h"
 #include "ui/l10n/language.h"
 #include "ui/theme/assets.h"
+#include "ui/theme/focus_ring.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/text_styles.h"
@@ -29,6 +31,7 @@
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/layout/content_width.h"
+#include "ui/widgets/layout/scroll_area.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 
 namespace tessaly {
@@ -309,7 +312,7 @@ QCoro::Task<bool> confirmDeleteImportedFile(ImportOutcome outcome)
     QWidget* context = navigator ? navigator->top() : nullptr;
     // Named first: GCC destroys temporaries built inside a co_await expression twice.
     DialogLabel keep{QCoreApplication::translate("ImportCredentialsScreen", "DO NOT DELETE FILE")};
-    DialogLabel remove{QCoreApplication::translate("ImportCredentialsScreen", "DELETE FILE"), palette::color(palette::kErrorRed)};
+    DialogLabel remove{QCoreApplication::translate("ImportCredentialsScreen", "DELETE FILE"), DialogTone::destructive};
     // The whole result stays in front of the user while the choice is made; what only the file
     // holds is set apart as a warning, since deleting the file loses it.
     QString message = importedText(outcome);
@@ -332,14 +335,14 @@ QString importProgressText(ImportWatch::Stage stage, std::size_t done, std::size
 
 PasswordManagerCard::PasswordManagerCard(const QString& logoPath, const QString& name, std::function<void()> onTap,
                                          QWidget* parent)
-    : QFrame(parent), m_onTap(std::move(onTap))
+    : QAbstractButton(parent)
 {
-    setAttribute(Qt::WA_StyledBackground);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(name);
     setFixedHeight(160);
-    setStyleSheet(QStringLiteral("tessaly--PasswordManagerCard { background: %1; border-radius: 8px; }")
-                      .arg(palette::css(palette::kLightGrey)));
+    connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+        if (onTap) onTap();
+    });
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);
     auto* logo = new QLabel;
@@ -351,12 +354,33 @@ PasswordManagerCard::PasswordManagerCard(const QString& logoPath, const QString&
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     column->addStretch(1);
+    // The card takes the clicks on its logo and name.
+    for (QLabel* label : {logo, title}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void PasswordManagerCard::mouseReleaseEvent(QMouseEvent* event)
+QSize PasswordManagerCard::sizeHint() const
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) m_onTap();
-    QFrame::mouseReleaseEvent(event);
+    return layout()->sizeHint();
+}
+
+void PasswordManagerCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette::color(palette::kLightGrey));
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    if (hasFocus()) paintFocusRing(painter, QRectF(rect()), 8);
+}
+
+void PasswordManagerCard::keyPressEvent(QKeyEvent* event)
+{
+    // As every other tile: Enter opens it too.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 QCoro::Task<> showExportPasswordFromAnotherManagerDialog(QWidget* context, std::vector<InstructionBlock> instructions)
@@ -389,9 +413,7 @@ ImportCredentialsScreen::ImportCredentialsScreen(QWidget* parent) : QWidget(pare
     outer->addWidget(new PageAppBar(QCoreApplication::translate("ImportCredentialsScreen", "Import my credentials"), [] {
         if (Navigator* navigator = Navigator::root()) navigator->maybePop();
     }));
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = plainScrollArea(new QScrollArea);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);

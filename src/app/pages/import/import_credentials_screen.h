@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include <QFrame>
+#include <QAbstractButton>
 #include <QString>
 #include <QWidget>
 #include <qcorotask.h>
@@ -53,18 +53,19 @@ QCoro::Task<bool> confirmDeleteImportedFile(ImportOutcome outcome);
 // The loader's text while an import reads its file.
 QString importProgressText(ImportWatch::Stage stage, std::size_t done, std::size_t total, bool rows);
 
-// A flat light-grey card: the logo and the name; a tap anywhere calls onTap.
-class PasswordManagerCard : public QFrame {
+// A flat light-grey card: the logo and the name; a tap anywhere, or Enter or Space while it holds
+// the keyboard's focus, calls onTap.
+class PasswordManagerCard : public QAbstractButton {
     Q_OBJECT
 public:
     PasswordManagerCard(const QString& logoPath, const QString& name, std::function<void()> onTap,
                         QWidget* parent = nullptr);
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    QSize sizeHint() const override;
 
-private:
-    std::function<void()> m_onTap;
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // "How to export my passwords?" with the instructions in order and "CLOSE".

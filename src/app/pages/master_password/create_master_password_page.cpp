@@ -31,6 +31,7 @@
 #include "ui/widgets/buttons/icon_buttons.h"
 #include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/scroll_area.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/perso/master_password_stories.h"
 #include "app/pages/unlock/password_dialog.h"
@@ -251,11 +252,7 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(QString title, bool requi
     outer->addWidget(new PageAppBar(title, [this] {
         if (Navigator* navigator = Navigator::root(); navigator && navigator->top() == this) navigator->maybePop();
     }));
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    // The frame is no stop of the keyboard: Tab goes to what it holds.
-    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* scroll = plainScrollArea(new QScrollArea);
     outer->addWidget(scroll, 1);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);

@@ -9,6 +9,7 @@
 
 #include "ui/theme/assets.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/inputs/freeze_safe_text_field.h"
@@ -65,8 +66,9 @@ QrScanButton::QrScanButton(QWidget* parent) : QToolButton(parent)
     }
     setIcon(icon);
     setIconSize(QSize(36, 36));
-    setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 6px; padding: 6px 10px; color: %2; }")
-                      .arg(palette::css(palette::kDisabledGrey), palette::css(palette::kIconGrey)));
+    setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 6px; padding: 6px 10px; color: %2; }"
+                                 "QToolButton:focus { %3 padding: 4px 8px; }")
+                      .arg(palette::css(palette::kDisabledGrey), palette::css(palette::kIconGrey), focusRing()));
     setEnabled(false);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/buttons/icon_buttons.h"
 #include "ui/widgets/layout/content_width.h"
+#include "ui/widgets/layout/scroll_area.h"
 
 namespace tessaly {
 
@@ -114,9 +115,7 @@ QScrollArea* framePaymentPage(QWidget* page, const QString& title, QWidget* body
     column->addWidget(new PageAppBar(title, [] {
         if (Navigator* navigator = Navigator::root()) navigator->maybePop();
     }));
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = plainScrollArea(new QScrollArea);
     scroll->setWidget(body);
     capContentWidth(scroll);
     column->addWidget(scroll, 1);

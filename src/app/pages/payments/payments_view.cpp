@@ -33,6 +33,7 @@
 #include "ui/widgets/inputs/search_footer.h"
 #include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/scroll_area.h"
 #include "ui/widgets/tiles/clickable_area.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 
@@ -101,7 +102,7 @@ QWidgetAction* redMenuEntry(QMenu* menu, const QIcon& icon, const QString& text)
     row->setMinimumHeight(40);
     row->setFont(menu->font());
     row->setStyleSheet(QStringLiteral("QPushButton#redMenuEntry { color: %1; text-align: left; padding: 0 16px; border: none; }"
-                                      "QPushButton#redMenuEntry:hover { background: %2; }")
+                                      "QPushButton#redMenuEntry:hover, QPushButton#redMenuEntry:focus { background: %2; }")
                            .arg(palette::css(palette::kErrorRed), palette::css(palette::kBubble)));
     QObject::connect(row, &QPushButton::clicked, action, [action, menu] {
         menu->close();
@@ -131,7 +132,7 @@ PaymentActionMenu::PaymentActionMenu(std::shared_ptr<const PaymentElement> eleme
     setIcon(materialButtonIcon(MaterialGlyph::moreVert, 24, QColor::fromRgb(kDarkGrey)));
     setIconSize(QSize(24, 24));
     setPopupMode(QToolButton::InstantPopup);
-    setStyleSheet(QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
+    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("paymentActionMenu"));
     // Rebuilt at each opening, in the language of the moment.
@@ -262,9 +263,7 @@ PaymentsList::PaymentsList(QWidget* parent)
     setObjectName(QStringLiteral("paymentsList"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = plainScrollArea(new QScrollArea);
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 8);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/labels/labels.h"
@@ -28,8 +29,9 @@ QPushButton* accessLevelEditChoice(const QString& label, const QString& descript
     const QRgb background = destructive ? 0xFFFED7D7 : 0xFFE2E8F0;
     const QRgb foreground = destructive ? palette::kErrorRed : palette::kNearBlack;
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
-                                         " padding: 8px 12px; text-align: center; }")
-                              .arg(palette::css(background), palette::css(foreground)));
+                                         " padding: 8px 12px; text-align: center; }"
+                                         "QPushButton:focus { %3 padding: 6px 10px; }")
+                              .arg(palette::css(background), palette::css(foreground), focusRing()));
     return button;
 }
 

@@ -24,6 +24,7 @@
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/banners/loading_overlay.h"
 #include "ui/widgets/buttons/basic_buttons.h"
@@ -56,7 +57,9 @@ QPushButton* addressRow(const QString& objectName, const QString& email, const Q
     row->setFlat(true);
     row->setCursor(Qt::PointingHandCursor);
     row->setMinimumHeight(48);
-    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 16px; border: none; %1 }").arg(style));
+    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 16px; border: none; %1 }"
+                                      "QPushButton:focus { %2 padding: 0 14px; }")
+                           .arg(style, focusRing()));
     return row;
 }
 

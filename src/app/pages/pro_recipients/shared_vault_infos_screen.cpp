@@ -29,6 +29,7 @@
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/banners/loading_overlay.h"
 #include "ui/widgets/buttons/basic_buttons.h"
@@ -73,11 +74,11 @@ constexpr RecipientMenuEntry kMenuEntries[] = {
 };
 
 QCoro::Task<bool> confirmRecipientChange(QPointer<QWidget> page, std::optional<QString> title, QString message,
-                                         QString confirm, QRgb colour)
+                                         QString confirm, DialogTone tone)
 {
     if (!page) co_return false;
     DialogLabel cancel{dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Cancel"))};
-    DialogLabel accept{std::move(confirm), QColor::fromRgba(colour)};
+    DialogLabel accept{std::move(confirm), tone};
     QCoro::Task<bool> asking =
         showConfirmationDialog(page, std::move(cancel), std::move(message), std::move(accept), std::move(title));
     co_return co_await std::move(asking) && page;
@@ -87,7 +88,7 @@ QCoro::Task<bool> confirmExclusion(QPointer<QWidget> page)
 {
     co_return co_await confirmRecipientChange(page, QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Exclude these recipients from shared vault?"),
                                               QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "This action cannot be undone."),
-                                              dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Exclude")), palette::kErrorRed);
+                                              dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Exclude")), DialogTone::destructive);
 }
 
 QCoro::Task<> excludeAfterConfirmation(QPointer<ProSharedVaultInfosScreen> page, std::int64_t sharedVaultId,
@@ -132,14 +133,14 @@ QCoro::Task<> editSelection(QPointer<ProSharedVaultInfosScreen> page, std::int64
     switch (*choice) {
     case EditAccessLevelResult::owner: {
         auto confirming = confirmRecipientChange(context, std::nullopt, QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Give owner access level to these recipients?"),
-                                                 dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultLevelConfirmation", "Make owner")), palette::kWarningOrange);
+                                                 dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultLevelConfirmation", "Make owner")), DialogTone::warning);
         if (!co_await std::move(confirming)) co_return;
         co_await changeAccess(sharedVaultId, AccessLevel::OwnerAccess, std::move(ids), onSuccess);
         break;
     }
     case EditAccessLevelResult::editor: {
         auto confirming = confirmRecipientChange(context, std::nullopt, QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Give editor access level to these recipients?"),
-                                                 dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultLevelConfirmation", "Make editor")), palette::kWarningOrange);
+                                                 dialogButtonText(QCoreApplication::translate("tessaly::ProSharedVaultLevelConfirmation", "Make editor")), DialogTone::warning);
         if (!co_await std::move(confirming)) co_return;
         co_await changeAccess(sharedVaultId, AccessLevel::EditorAccess, std::move(ids), onSuccess);
         break;
@@ -161,7 +162,7 @@ QCoro::Task<> leaveAfterConfirmation(QPointer<ProSharedVaultInfosScreen> page, s
 {
     auto confirming = confirmRecipientChange(QPointer<QWidget>(page.data()), QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Leave this shared vault?"),
                                              QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "You will not be able to access it anymore."), QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", "Leave"),
-                                             palette::kErrorRed);
+                                             DialogTone::destructive);
     if (!co_await std::move(confirming)) co_return;
     Navigator* navigator = Navigator::root();
     if (!navigator || !navigator->isMounted(page)) co_return;
@@ -230,8 +231,7 @@ ProSharedVaultInfosScreen::ProSharedVaultInfosScreen(QString elementId, QString 
     add->setIcon(materialButtonIcon(MaterialGlyph::add, 24, palette::color(palette::kWhite)));
     add->setIconSize(QSize(24, 24));
     add->setFixedSize(56, 56);
-    add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 16px; }")
-                           .arg(palette::css(palette::kPrimaryPurple)));
+    add->setStyleSheet(filledRoundButtonStyle(palette::kPrimaryPurple, 16));
     connect(add, &QToolButton::clicked, this, [this] { onAddRecipientPressed(); });
     m_addButton = add;
     rebuild();
@@ -325,8 +325,9 @@ void ProSharedVaultInfosScreen::rebuild()
     const QString redCss = overview.isLastOwner ? QStringLiteral("rgba(%1, %2, %3, 0.3)").arg(red.red()).arg(red.green()).arg(red.blue())
                                                 : palette::css(palette::kErrorRed);
     leave->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 6px; padding: 8px 16px;"
-                                        " background: transparent; }")
-                             .arg(redCss));
+                                        " background: transparent; }"
+                                        "QPushButton:focus { %2 padding: 7px 15px; }")
+                             .arg(redCss, focusRing()));
     connect(leave, &QPushButton::clicked, this, [this] { leaveSharedZone(); });
     row->addWidget(leave);
     if (overview.isOwner && !m_selection.empty()) {
@@ -400,7 +401,8 @@ void ProSharedVaultInfosScreen::rebuild()
                 more->setAccessibleName(QString::fromStdString(recipient.email));
                 more->setIcon(materialButtonIcon(MaterialGlyph::moreVert, 24, palette::color(palette::kIconGrey)));
                 more->setPopupMode(QToolButton::InstantPopup);
-                more->setStyleSheet(QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
+                more->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
+                more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
                 auto* menu = new QMenu(more);
                 menu->setObjectName(QStringLiteral("recipientMenu"));
                 for (const RecipientMenuEntry& entry : kMenuEntries) {

@@ -24,6 +24,7 @@
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/layout/content_width.h"
+#include "ui/widgets/layout/scroll_area.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/shamir/shamir_recovery_stories.h"
 #include "vaults/shamir/shamir_vault_state.h"
@@ -219,7 +220,7 @@ void ProVaultFallbackRecoveryPage::onAbortRecoveryPressed(bool isClosingTypeCanc
                                                     : tr("Do you really wish to close the recovery request?");
         // Named first: temporaries built inside a co_await expression are destroyed twice by GCC 12.
         DialogLabel no{tr("No").toUpper()};
-        DialogLabel yes{tr("Yes").toUpper(), QColor(palette::color(palette::kErrorRed))};
+        DialogLabel yes{tr("Yes").toUpper(), DialogTone::destructive};
         auto asking = showConfirmationDialog(self, std::move(no), message, std::move(yes));
         co_return co_await std::move(asking);
     };
@@ -275,9 +276,7 @@ void ProVaultFallbackRecoveryPage::rebuild()
     const auto& status = state.shamirRecoveryStatusNotifier.value();
     const bool failed = state.shamirRecoveryStatusErrorNotifier.value();
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = plainScrollArea(new QScrollArea(this));
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(25, 50, 25, 50 + 128);

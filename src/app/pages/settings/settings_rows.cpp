@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/theme/focus_ring.h"
 #include "ui/theme/material_icon.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/theme/palette.h"
@@ -179,6 +180,13 @@ void SettingsRow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void SettingsRow::paintEvent(QPaintEvent*)
+{
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    paintFocusRing(painter, QRectF(rect()), 6);
 }
 
 void clearLayout(QLayout* layout)

@@ -25,6 +25,7 @@
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/assets.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/banners/notices.h"
@@ -109,7 +110,7 @@ QCoro::Task<> editPassword(QPointer<VaultPassword> page)
 QCoro::Task<> removePassword(QPointer<VaultPassword> page)
 {
     const DialogLabel cancel{dialogButtonText(VaultPasswordTexts::tr("Cancel"))};
-    const DialogLabel proceed{dialogButtonText(VaultPasswordTexts::tr("Continue")), palette::color(palette::kWarningOrange)};
+    const DialogLabel proceed{dialogButtonText(VaultPasswordTexts::tr("Continue")), DialogTone::warning};
     const QString message = VaultPasswordTexts::tr("You are about to remove the password that is used to encrypt your data.") + QLatin1Char('\n') +
                             VaultPasswordTexts::tr("This decreases the protection of your data if your device is lost or stolen.") +
                             QLatin1Char('\n') +
@@ -180,7 +181,7 @@ QCoro::Task<> activateProcedure(QPointer<QWidget> context, std::vector<TrustedCo
 QCoro::Task<bool> confirmDeactivation(QPointer<QWidget> context, QString name)
 {
     const DialogLabel cancel{dialogButtonText(ForgottenPasswordTexts::tr("Cancel"))};
-    const DialogLabel proceed{dialogButtonText(ForgottenPasswordTexts::tr("Proceed")), palette::color(palette::kWarningOrange)};
+    const DialogLabel proceed{dialogButtonText(ForgottenPasswordTexts::tr("Proceed")), DialogTone::warning};
     const QString message = ForgottenPasswordTexts::tr("You will not be able to recover your master password from ") + name +
                             ForgottenPasswordTexts::tr(" Do you want to proceed?");
     const QString title = ForgottenPasswordTexts::tr("Forgotten password procedure deactivation");
@@ -358,7 +359,8 @@ void VaultPassword::rebuildContent()
             column->addSpacing(8);
             auto* remove = namedButton(new OutlinedButton([this] { onRemovePasswordPressed(); }, VaultPasswordTexts::tr("Remove password locking")),
                                        "removeMasterPasswordButton");
-            remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; }").arg(palette::css(palette::kErrorRed)));
+            remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; }QPushButton:focus { %2 }")
+                                      .arg(palette::css(palette::kErrorRed), focusRing()));
             column->addWidget(remove, 0, Qt::AlignLeft);
         } else {
             column->addWidget(namedButton(new FilledPurpleButton([self] {

@@ -23,6 +23,7 @@
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/scroll_area.h"
 #include "ui/widgets/nav/tab_nav.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/shamir/shamir_approvals.h"
@@ -282,9 +283,7 @@ void ShamirApprovalPage::rebuild()
     navRow->addWidget(nav);
     bodyLayout->addLayout(navRow);
 
-    auto* scroll = new QScrollArea(m_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = plainScrollArea(new QScrollArea(m_body));
     // The lines wrap to the width they get: nothing to scroll sideways. (As the vertical bar comes,
     // the view may keep its content as wide as before for a while: that is its margin under the bar,
     // not a bar a few pixels long.)

@@ -47,22 +47,22 @@ QString reasonOf(const TessalyException* error)
     return genericErrorMessage();
 }
 
-QCoro::Task<bool> askWhileShown(QPointer<QWidget> context, QString message, QString confirm, QRgb confirmColor,
+QCoro::Task<bool> askWhileShown(QPointer<QWidget> context, QString message, QString confirm, DialogTone confirmTone,
                                 std::optional<QString> title)
 {
     if (!context) co_return false;
     DialogLabel cancelLabel{dialogButtonText(QCoreApplication::translate("PersoSharedVaultInfosScreen", "Cancel"))};
-    DialogLabel confirmLabel{confirm.toUpper(), palette::color(confirmColor)};
+    DialogLabel confirmLabel{confirm.toUpper(), confirmTone};
     QCoro::Task<bool> asking = showConfirmationDialog(context, std::move(cancelLabel), std::move(message), std::move(confirmLabel), std::move(title));
     co_return co_await std::move(asking);
 }
 
 using RecipientStory = QCoro::Task<> (*)(PersoSharedVaultRecipientRequest);
 
-QCoro::Task<> confirmThenRun(QPointer<QWidget> page, QString message, QString confirm, QRgb confirmColor,
+QCoro::Task<> confirmThenRun(QPointer<QWidget> page, QString message, QString confirm, DialogTone confirmTone,
                              std::optional<QString> title, RecipientStory story, PersoSharedVaultRecipientRequest request)
 {
-    QCoro::Task<bool> asking = askWhileShown(page, std::move(message), std::move(confirm), confirmColor, std::move(title));
+    QCoro::Task<bool> asking = askWhileShown(page, std::move(message), std::move(confirm), confirmTone, std::move(title));
     const bool yes = co_await std::move(asking);
     if (!yes || !page) co_return;
     QCoro::Task<> running = story(std::move(request));
@@ -236,7 +236,7 @@ void PersoSharedVaultInfosScreen::onAddRecipientPressed()
 void PersoSharedVaultInfosScreen::onMakeOwnerPressed(std::int64_t recipientIndex, QString recipientName)
 {
     confirmThenRun(this, QCoreApplication::translate("PersoSharedVaultInfosScreen", "He/she will be able to perform potentially destructive actions on elements of this shared vault."),
-                   QCoreApplication::translate("PersoSharedVaultInfosScreen", "Make owner"), palette::kWarningOrange,
+                   QCoreApplication::translate("PersoSharedVaultInfosScreen", "Make owner"), DialogTone::warning,
                    QCoreApplication::translate("PersoSharedVaultInfosScreen", "Make %1 owner of this shared vault?").arg(recipientName), storyPersoSharedVaultGiveOwnership,
                    {.elementId = m_elementId,
                     .recipientIndex = recipientIndex,
@@ -250,7 +250,7 @@ void PersoSharedVaultInfosScreen::onMakeOwnerPressed(std::int64_t recipientIndex
 void PersoSharedVaultInfosScreen::onRemoveOwnershipPressed(std::int64_t recipientIndex, QString recipientName)
 {
     confirmThenRun(this, QCoreApplication::translate("PersoSharedVaultInfosScreen", "Remove %1 ownership of this shared vault?").arg(recipientName), QCoreApplication::translate("PersoSharedVaultInfosScreen", "Remove ownership"),
-                   palette::kWarningOrange, std::nullopt, storyPersoSharedVaultRemoveOwnership,
+                   DialogTone::warning, std::nullopt, storyPersoSharedVaultRemoveOwnership,
                    {.elementId = m_elementId,
                     .recipientIndex = recipientIndex,
                     .onError =
@@ -262,7 +262,7 @@ void PersoSharedVaultInfosScreen::onRemoveOwnershipPressed(std::int64_t recipien
 
 void PersoSharedVaultInfosScreen::excludeRecipient(std::int64_t recipientIndex, QString recipientName)
 {
-    confirmThenRun(this, QCoreApplication::translate("PersoSharedVaultInfosScreen", "He/she will not be able to access it anymore."), QCoreApplication::translate("PersoSharedVaultInfosScreen", "Exclude"), palette::kErrorRed,
+    confirmThenRun(this, QCoreApplication::translate("PersoSharedVaultInfosScreen", "He/she will not be able to access it anymore."), QCoreApplication::translate("PersoSharedVaultInfosScreen", "Exclude"), DialogTone::destructive,
                    QCoreApplication::translate("PersoSharedVaultInfosScreen", "Remove %1 access to %2 ?").arg(m_displayName, recipientName), storyPersoSharedVaultExcludeRecipient,
                    {.elementId = m_elementId,
                     .recipientIndex = recipientIndex,
@@ -272,7 +272,7 @@ void PersoSharedVaultInfosScreen::excludeRecipient(std::int64_t recipientIndex, 
 
 void PersoSharedVaultInfosScreen::leaveSharedZone()
 {
-    confirmThenRun(this, QCoreApplication::translate("PersoSharedVaultInfosScreen", "You will not be able to access it anymore."), QCoreApplication::translate("PersoSharedVaultInfosScreen", "Leave"), palette::kErrorRed,
+    confirmThenRun(this, QCoreApplication::translate("PersoSharedVaultInfosScreen", "You will not be able to access it anymore."), QCoreApplication::translate("PersoSharedVaultInfosScreen", "Leave"), DialogTone::destructive,
                    QCoreApplication::translate("PersoSharedVaultInfosScreen", "Leave this shared vault?"), storyPersoSharedVaultLeave,
                    {.elementId = m_elementId,
                     .recipientIndex = m_myIndex,

@@ -13,6 +13,7 @@
 #include "ui/theme/assets.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/basic_buttons.h"
@@ -61,7 +62,7 @@ OnBoardBiometryView::OnBoardBiometryView(QWidget* context)
     close->setObjectName(QStringLiteral("biometrySheetClose"));
     close->setIcon(materialButtonIcon(MaterialGlyph::close, 24, palette::color(palette::kIconGrey)));
     close->setIconSize(QSize(24, 24));
-    close->setStyleSheet(QStringLiteral("QToolButton { border: none; }"));
+    close->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
     connect(close, &QToolButton::clicked, this, [this] { done(QDialog::Rejected); });
     column->addWidget(close, 0, Qt::AlignRight);
     column->addSpacing(32);

@@ -38,7 +38,7 @@ QToolButton* barButton(const char* name, MaterialGlyph glyph, QWidget* parent)
     button->setIcon(materialButtonIcon(glyph, 24, palette::color(palette::kAppBarForeground)));
     button->setIconSize(QSize(24, 24));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 8px; }"));
+    button->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
     return button;
 }
 

@@ -18,9 +18,11 @@ QCoro::Task<bool> confirmLosingUnsentChanges(QPointer<QWidget> context, LeavingW
 {
     if (!context) co_return false;
     const DialogLabel cancel{dialogButtonText(QCoreApplication::translate("UnsentChangesDialogs", "Cancel"))};
+    // Leaving loses the changes for good.
     const DialogLabel confirm{dialogButtonText(leaving == LeavingWithUnsentChanges::lock
                                                    ? QCoreApplication::translate("UnsentChangesDialogs", "Lock")
-                                                   : QCoreApplication::translate("UnsentChangesDialogs", "Quit"))};
+                                                   : QCoreApplication::translate("UnsentChangesDialogs", "Quit")),
+                              DialogTone::destructive};
     auto asking = showConfirmationDialog(context, cancel, OfflineWarning::consequence(), confirm,
                                          OfflineWarning::heading());
     co_return co_await std::move(asking);

@@ -17,9 +17,11 @@
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/labels/vault_kind_label.h"
+#include "ui/widgets/layout/scroll_area.h"
 #include "ui/widgets/tiles/clickable_area.h"
 
 namespace tessaly {
@@ -91,8 +93,7 @@ ChooseVaultToUnlock::ChooseVaultToUnlock(QString message, std::function<void()> 
     close->setCursor(Qt::PointingHandCursor);
     close->setFixedSize(40, 40);
     close->setIcon(materialButtonIcon(MaterialGlyph::close, 24, Qt::white));
-    close->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 20px; }")
-                             .arg(palette::css(palette::kNavy)));
+    close->setStyleSheet(filledRoundButtonStyle(palette::kNavy, 20));
     connect(close, &QToolButton::clicked, this, [this] { pressCancel(); });
     column->addWidget(close, 0, Qt::AlignRight);
     QLabel* text = plainLabel(m_message, QuorvelFont::elementSubTitle());
@@ -103,9 +104,7 @@ ChooseVaultToUnlock::ChooseVaultToUnlock(QString message, std::function<void()> 
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kFaintNavy)));
     column->addWidget(line);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = plainScrollArea(new QScrollArea);
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);

@@ -37,6 +37,7 @@
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/labels/vault_kind_label.h"
 #include "ui/widgets/layout/content_width.h"
+#include "ui/widgets/layout/scroll_area.h"
 #include "ui/widgets/misc/frosted_panel.h"
 #include "ui/widgets/misc/version_label.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
@@ -186,7 +187,7 @@ VaultTile::VaultTile(const VaultPublicDescription& description, std::function<vo
     menuButton->setIcon(materialButtonIcon(MaterialGlyph::moreVert, 24, palette::color(palette::kIconGrey)));
     menuButton->setIconSize(QSize(24, 24));
     menuButton->setPopupMode(QToolButton::InstantPopup);
-    menuButton->setStyleSheet(QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
+    menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(menuButton);
     QAction* remove = menu->addAction(materialButtonIcon(MaterialGlyph::delete_, 24, palette::color(palette::kErrorRed)),
                                       QCoreApplication::translate("VaultTile", "Delete"));
@@ -276,10 +277,8 @@ VaultListScreen::VaultListScreen(QWidget* parent) : QWidget(parent)
     setAutoFillBackground(true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
+    auto* scroll = plainScrollArea(new QScrollArea);
     scroll->setObjectName(QStringLiteral("vaultListScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(scroll);
     auto* body = new QWidget;

@@ -15,8 +15,10 @@
 #include "ui/l10n/language.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/scroll_area.h"
 #include "ui/widgets/misc/web_link.h"
 
 namespace tessaly {
@@ -92,10 +94,8 @@ EmergencyMessageBanner::EmergencyMessageBanner(QWidget* parent)
     m_link->setStyleSheet(lightGreyCss());
     column->addWidget(m_link);
     column->addStretch();
-    m_scroll = new QScrollArea;
+    m_scroll = plainScrollArea(new QScrollArea);
     m_scroll->setWidget(content);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setStyleSheet(QStringLiteral(
         "QScrollArea { background: transparent; }"
         "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
@@ -118,7 +118,9 @@ EmergencyMessageBanner::EmergencyMessageBanner(QWidget* parent)
     m_arrow->setObjectName(QStringLiteral("emergencyMessageToggle"));
     m_arrow->setFlat(true);
     m_arrow->setCursor(Qt::PointingHandCursor);
-    m_arrow->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 4px; }"));
+    m_arrow->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 4px; }"
+                                          "QPushButton:focus { %1 border-radius: 4px; padding: 2px; }")
+                               .arg(focusRing()));
     m_arrow->setIconSize(QSize(24, 24));
     connect(m_arrow, &QPushButton::clicked, this, [] { toggle(); });
     tab->addWidget(m_arrow);

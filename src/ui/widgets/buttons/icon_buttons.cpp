@@ -178,7 +178,8 @@ QToolButton* popupMenuButton(const QString& objectName, const QString& accessibl
     button->setIcon(materialButtonIcon(MaterialGlyph::moreVert, 24, palette::color(palette::kIconGrey)));
     button->setIconSize(QSize(24, 24));
     button->setPopupMode(QToolButton::InstantPopup);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
+    button->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(button);
     menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 16px; }"));
     button->setMenu(menu);

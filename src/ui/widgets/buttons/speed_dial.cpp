@@ -7,6 +7,7 @@
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/widgets/buttons/speed_dial_child.h"
 
 namespace tessaly {
@@ -28,8 +29,7 @@ SpeedDial::SpeedDial(ValueNotifier<bool>& open, QWidget* host, std::vector<Speed
     setFixedSize(48, 48);
     setIconSize(QSize(24, 24));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 24px; }")
-                      .arg(palette::css(palette::kPrimaryPurple)));
+    setStyleSheet(filledRoundButtonStyle(palette::kPrimaryPurple, 24));
     connect(this, &QToolButton::clicked, this, [this] {
         m_open.setValue(!m_open.value());
         follow();

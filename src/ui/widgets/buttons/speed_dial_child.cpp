@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/tiles/clickable_area.h"
@@ -60,8 +61,7 @@ TessalySpeedDialChild::TessalySpeedDialChild(const QIcon& icon, const QString& l
     m_button->setFixedSize(40, 40);
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setAccessibleName(label);
-    m_button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 20px; }")
-                                .arg(palette::css(palette::kSecondaryLavender)));
+    m_button->setStyleSheet(filledRoundButtonStyle(palette::kSecondaryLavender, 20));
     connect(m_button, &QToolButton::clicked, this, [onTap] {
         if (onTap) onTap();
     });

@@ -19,6 +19,7 @@
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/labels/labels.h"
+#include "ui/widgets/layout/scroll_area.h"
 
 namespace tessaly {
 
@@ -87,11 +88,8 @@ AlertDialog::AlertDialog(QWidget* context, bool dismissible, int dismissResult)
     const QWidget* window = context ? context->window() : nullptr;
     const int maxHeight = window ? std::max(200, window->height() - 48) : 600;
     auto* scroll = new FittingScrollArea(window ? std::clamp(window->width() - 48, 280, 480) : 320, maxHeight);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    plainScrollArea(scroll);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The frame is no stop of the keyboard: the focus goes to what the dialog holds.
-    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -201,6 +199,10 @@ void AlertDialog::setActionRole(QAbstractButton* button, DialogActionRole role)
 {
     if (role == DialogActionRole::primary) m_primary = button;
     if (role == DialogActionRole::cancel) m_cancel = button;
+    if (role == DialogActionRole::destructive) {
+        m_destructive << button;
+        if (m_primary == button) m_primary = nullptr;
+    }
 }
 
 namespace {
@@ -236,7 +238,17 @@ void AlertDialog::focusFirstInput()
             return;
         }
     }
-    if (m_primary && canTakeFocus(m_primary)) m_primary->setFocus(Qt::OtherFocusReason);
+    if (m_primary && canTakeFocus(m_primary)) {
+        m_primary->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The toolkit gives the focus to the first button otherwise, which may be one that destroys:
+    // Enter would press it.
+    if (m_destructive.isEmpty()) return;
+    if (m_cancel && canTakeFocus(m_cancel))
+        m_cancel->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void AlertDialog::keyPressEvent(QKeyEvent* event)

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <qcorotask.h>
 
@@ -18,8 +19,9 @@ class QVBoxLayout;
 namespace tessaly {
 
 // What an action is to the keyboard: Enter presses the primary one (when enabled), Escape the
-// cancelling one.
-enum class DialogActionRole { plain, cancel, primary };
+// cancelling one. A destructive one is never primary and never holds the focus as the dialog
+// opens: only a user who goes to it presses it.
+enum class DialogActionRole { plain, cancel, primary, destructive };
 
 // The frame of every shared dialog: an optional title, the content, a row of actions at the
 // bottom right, all in a vertical scroll view so that a tall dialog scrolls. Window-modal over
@@ -27,7 +29,8 @@ enum class DialogActionRole { plain, cancel, primary };
 // button (the desktop's "outside" of a modal dialog) with `dismissResult`; any other ignores the
 // close button, and Escape presses its cancelling action when it has one.
 // The keyboard: the dialog opens with the caret in its first text field (else on its primary
-// action); Enter presses the focused button, or else the primary action when it is enabled.
+// action, else on its cancelling one); Enter presses the focused button, or else the primary
+// action when it is enabled.
 class AlertDialog : public QDialog {
     Q_OBJECT
 public:
@@ -38,7 +41,8 @@ public:
     // A text button of the theme; `text` is shown as given (callers pass it upper-cased).
     QPushButton* addAction(const QString& text, std::function<void()> onPressed, const QString& objectName,
                            DialogActionRole role = DialogActionRole::plain);
-    // For buttons a dialog lays out itself.
+    // For buttons a dialog lays out itself; a button may hold both the cancelling and the primary
+    // role.
     void setActionRole(QAbstractButton* button, DialogActionRole role);
     void addActionWidget(QWidget* widget);
     // The width of the dialog's content (by default its window's less 48, at most 480).
@@ -66,6 +70,7 @@ private:
     QScrollArea* m_scroll;
     QPointer<QAbstractButton> m_primary;
     QPointer<QAbstractButton> m_cancel;
+    QList<QPointer<QAbstractButton>> m_destructive;
     bool m_dismissible;
     int m_dismissResult;
     QLabel* m_title;

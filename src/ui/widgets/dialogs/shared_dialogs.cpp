@@ -33,9 +33,11 @@ QLabel* messageLabel(const QString& text)
     return label;
 }
 
-void colour(QPushButton* button, const std::optional<QColor>& color)
+void colour(QPushButton* button, DialogTone tone)
 {
-    if (color) button->setStyleSheet(QStringLiteral("color: %1;").arg(color->name()));
+    if (tone == DialogTone::plain) return;
+    const QRgb color = tone == DialogTone::destructive ? palette::kErrorRed : palette::kWarningOrange;
+    button->setStyleSheet(QStringLiteral("color: %1;").arg(palette::color(color).name()));
 }
 
 }  // namespace
@@ -49,12 +51,15 @@ QCoro::Task<bool> showConfirmationDialog(QWidget* context, DialogLabel cancelLab
     if (title) dialog->setTitle(*title);
     dialog->content()->addWidget(messageLabel(message));
     if (warningMessage) dialog->content()->addWidget(AdviceTile::warning(*warningMessage));
-    colour(dialog->addAction(cancelLabel.text, [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"),
-                             DialogActionRole::cancel),
-           cancelLabel.color);
+    const bool destructive = confirmLabel.tone == DialogTone::destructive;
+    QPushButton* cancel = dialog->addAction(cancelLabel.text, [dialog] { dialog->done(0); }, QStringLiteral("cancelButton"),
+                                            DialogActionRole::cancel);
+    colour(cancel, cancelLabel.tone);
+    // What cannot be undone is never what Enter does: Enter keeps things as they are.
+    if (destructive) dialog->setActionRole(cancel, DialogActionRole::primary);
     colour(dialog->addAction(confirmLabel.text, [dialog] { dialog->done(1); }, QStringLiteral("confirmButton"),
-                             DialogActionRole::primary),
-           confirmLabel.color);
+                             destructive ? DialogActionRole::destructive : DialogActionRole::primary),
+           confirmLabel.tone);
     co_return co_await execDialog(dialog) == 1;
 }
 
@@ -62,7 +67,7 @@ QCoro::Task<bool> showDeletionConfirmationDialog(QWidget* context, QString messa
 {
     // Named, not temporaries of the co_await expression (GCC 12 destroys those twice).
     DialogLabel cancel{dialogButtonText(SharedDialogs::tr("Cancel"))};
-    DialogLabel remove{dialogButtonText(SharedDialogs::tr("Delete")), palette::color(palette::kErrorRed)};
+    DialogLabel remove{dialogButtonText(SharedDialogs::tr("Delete")), DialogTone::destructive};
     QCoro::Task<bool> confirmation = showConfirmationDialog(context, std::move(cancel), std::move(message),
                                                             std::move(remove), std::move(title));
     co_return co_await std::move(confirmation);

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <QColor>
 #include <QString>
 #include <qcorotask.h>
 
@@ -15,13 +14,19 @@ namespace tessaly {
 
 class InternetAccountState;
 
-// A button label a caller styles: its text as shown, and its colour (the theme's otherwise).
+// What an answer does, which sets its colour: nothing to fear (the theme's), a warning (orange),
+// or the loss of what it names with no way back (red).
+enum class DialogTone { plain, warning, destructive };
+
+// A button label: its text as shown, and its tone.
 struct DialogLabel {
     QString text;
-    std::optional<QColor> color = std::nullopt;
+    DialogTone tone = DialogTone::plain;
 };
 
-// True when confirmed; false on the cancel label or any dismissal.
+// True when confirmed; false on the cancel label or any dismissal. Enter gives the confirming
+// answer, unless it is destructive: the question then opens on the cancelling answer, which Enter
+// gives, and the destructive one goes only when pressed itself.
 QCoro::Task<bool> showConfirmationDialog(QWidget* context, DialogLabel cancelLabel, QString message,
                                          DialogLabel confirmLabel, std::optional<QString> title = std::nullopt,
                                          std::optional<QString> warningMessage = std::nullopt);

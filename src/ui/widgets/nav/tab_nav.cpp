@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "ui/theme/focus_ring.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/text_styles.h"
 
@@ -90,13 +91,12 @@ void NavTab::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    if (hasFocus()) {
-        painter.fillPath(shape, palette::color(palette::kLightGrey));
-        return;
+    if (m_item.isSelected) {
+        // A faint shadow under the white selected tab.
+        painter.fillPath(shape.translated(0, 1), palette::color(palette::kFaintNavy));
+        painter.fillPath(shape, Qt::white);
     }
-    // A faint shadow under the white selected tab.
-    painter.fillPath(shape.translated(0, 1), palette::color(palette::kFaintNavy));
-    painter.fillPath(shape, Qt::white);
+    if (hasFocus()) paintFocusRing(painter, QRectF(rect()), 6);
 }
 
 void NavTab::keyPressEvent(QKeyEvent* event)

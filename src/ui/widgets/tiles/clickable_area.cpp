@@ -2,7 +2,10 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
+
+#include "ui/theme/focus_ring.h"
 
 namespace tessaly {
 
@@ -45,6 +48,13 @@ void ClickableArea::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void ClickableArea::paintEvent(QPaintEvent*)
+{
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    paintFocusRing(painter, QRectF(rect()), 6);
 }
 
 }  // namespace tessaly

@@ -83,12 +83,11 @@ QCoro::Task<bool> askDeletion(QPointer<QWidget> context, QString message, std::o
     co_return co_await std::move(asking);
 }
 
-QCoro::Task<bool> askConfirmation(QPointer<QWidget> context, QString message, QString confirm, bool redConfirm,
+QCoro::Task<bool> askConfirmation(QPointer<QWidget> context, QString message, QString confirm, bool destructive,
                                   std::optional<QString> title)
 {
     DialogLabel cancel{dialogButtonText(CredentialList::tr("Cancel"))};
-    DialogLabel ok{confirm};
-    if (redConfirm) ok.color = palette::color(palette::kErrorRed);
+    DialogLabel ok{confirm, destructive ? DialogTone::destructive : DialogTone::plain};
     auto asking = showConfirmationDialog(context ? context->window() : nullptr, cancel, message, ok, title);
     co_return co_await std::move(asking);
 }
@@ -120,12 +119,13 @@ QCoro::Task<bool> askForceDeletion(QPointer<QWidget> context)
     dialog
         ->addAction(
             dialogButtonText(CredentialList::tr("Force deletion")), [dialog] { dialog->done(1); },
-            QStringLiteral("forceDeletionButton"))
+            QStringLiteral("forceDeletionButton"), DialogActionRole::destructive)
         ->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kErrorRed)));
+    // Enter keeps the item.
     dialog
         ->addAction(
             dialogButtonText(CredentialList::tr("Do not delete")), [dialog] { dialog->done(0); },
-            QStringLiteral("keepButton"))
+            QStringLiteral("keepButton"), DialogActionRole::primary)
         ->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kPrimaryPurple)));
     co_return co_await execDialog(dialog) == 1;
 }

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -308,12 +309,50 @@ private:
     CredentialListModel* m_model;
 };
 
+// An open tile covers its row, and the frame the delegate draws round the row the keyboard is on:
+// the tile's card takes that frame's colour instead, while the list has the focus.
+void markKeyboardRow(QListView* view)
+{
+    const QModelIndex current = view->currentIndex();
+    for (auto* card : view->viewport()->findChildren<QFrame*>(QStringLiteral("openCredentialCard"))) {
+        const QWidget* tile = card->parentWidget();
+        const bool marked = view->hasFocus() && current.isValid() && view->indexWidget(current) == tile;
+        if (card->property("keyboardRow").toBool() == marked) continue;
+        card->setProperty("keyboardRow", marked);
+        card->style()->unpolish(card);
+        card->style()->polish(card);
+        card->update();
+    }
+}
+
 // A click on a row's header control opens its menu or ticks it; anywhere else it taps the row.
 class RowsView : public QListView {
 public:
     explicit RowsView(CredentialListFolded* list) : QListView(list), m_list(list) {}
 
 protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QListView::focusInEvent(event);
+        // The toolkit puts the keyboard on the first row only the first time: after the rows were
+        // made again there would be no row to show the focus on.
+        if (!currentIndex().isValid() && model()->rowCount() > 0)
+            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        markKeyboardRow(this);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QListView::focusOutEvent(event);
+        markKeyboardRow(this);
+    }
+
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        QListView::currentChanged(current, previous);
+        markKeyboardRow(this);
+    }
+
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         QListView::mouseReleaseEvent(event);
@@ -417,8 +456,9 @@ QWidget* openTile(CredentialListFolded* list, const CredentialListRow& row, int 
     auto* card = new QFrame(tile);
     card->setObjectName(QStringLiteral("openCredentialCard"));
     card->setStyleSheet(
-        QStringLiteral("#openCredentialCard { background: %1; border: 1px solid %2; border-radius: 8px; }")
-            .arg(palette::css(kOpenCard), palette::css(palette::kFaintNavy)));
+        QStringLiteral("#openCredentialCard { background: %1; border: 1px solid %2; border-radius: 8px; }\n"
+                       "#openCredentialCard[keyboardRow=\"true\"] { border-color: %3; }")
+            .arg(palette::css(kOpenCard), palette::css(palette::kFaintNavy), palette::css(palette::kPrimaryPurple)));
     outer->addWidget(card, 1);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
@@ -541,7 +581,14 @@ void CredentialListFolded::rebuild()
     std::vector<CredentialElementWithDepthAndFoldState> flat;
     if (tree) flat = tree->getFlatListOfFoldersAndItems(folded);
     const int scroll = m_view->verticalScrollBar()->value();
+    // The row the keyboard is on stays so (a folder folded by Enter), the rows around it changing.
+    const QModelIndex current = m_view->currentIndex();
+    std::string currentId;
+    if (current.isValid() && m_model->row(current.row()).kind != Kind::empty)
+        currentId = m_model->row(current.row()).element->id();
     m_model->setRows(makeCredentialListRows(flat, m_expandedId, m_isInTrash, &subscriber));
+    if (const int row = currentId.empty() ? -1 : m_model->rowOf(currentId); row >= 0)
+        m_view->selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
     showOpenTile();
     m_view->verticalScrollBar()->setValue(scroll);
 }
@@ -556,6 +603,7 @@ void CredentialListFolded::showOpenTile()
         m_view->setIndexWidget(index, openTile(this, r, row));
     }
     m_view->doItemsLayout();
+    markKeyboardRow(m_view);
 }
 
 void CredentialListFolded::tapRow(int row)

@@ -15,10 +15,12 @@
 #include "ui/theme/assets.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/banners/advice_tile.h"
 #include "ui/widgets/buttons/icon_buttons.h"
+#include "ui/widgets/layout/scroll_area.h"
 
 namespace tessaly {
 
@@ -85,9 +87,7 @@ DeviceListFrame::DeviceListFrame(QWidget* parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = plainScrollArea(new QScrollArea(this));
     auto* inside = new QWidget(scroll);
     m_rows = new QVBoxLayout(inside);
     m_rows->setContentsMargins(16, 8, 16, 128);
@@ -122,8 +122,7 @@ void DeviceListFrame::addConnectNewDeviceButton(std::function<void()> onPressed)
     m_connectNewDevice->setIconSize(QSize(32, 32));
     m_connectNewDevice->setIcon(QIcon(materialIcon(MaterialGlyph::add, 32, Qt::white, devicePixelRatioF())));
     m_connectNewDevice->setCursor(Qt::PointingHandCursor);
-    m_connectNewDevice->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }")
-                                          .arg(palette::css(palette::kPrimaryPurple)));
+    m_connectNewDevice->setStyleSheet(filledRoundButtonStyle(palette::kPrimaryPurple, 28));
     connect(m_connectNewDevice, &QToolButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
     retranslate();
     m_connectNewDevice->raise();

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include "ui/theme/palette.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
 
@@ -21,7 +20,7 @@ QCoro::Task<bool> confirmPersoDeviceRevocation(QWidget* context, QString deviceN
 {
     // Named, not temporaries of the co_await expression (GCC 12 destroys those twice).
     DialogLabel cancel{dialogButtonText(QCoreApplication::translate("DeviceRevocation", "Cancel"))};
-    DialogLabel revoke{dialogButtonText(QCoreApplication::translate("DeviceRevocation", "Revoke")), palette::color(palette::kErrorRed)};
+    DialogLabel revoke{dialogButtonText(QCoreApplication::translate("DeviceRevocation", "Revoke")), DialogTone::destructive};
     // Two paragraphs, one text each.
     QString message =
         QCoreApplication::translate("DeviceRevocation", "This device will no longer be able to synchronize with this vault but this action will not delete the data stored locally on the device.") +
@@ -37,7 +36,7 @@ QCoro::Task<bool> confirmProDeviceRevocation(QWidget* context, QString deviceNam
 {
     DialogLabel cancel{dialogButtonText(QCoreApplication::translate("DeviceRevocation", "Cancel"))};
     // Mixed case here, unlike the personal list.
-    DialogLabel revoke{QCoreApplication::translate("DeviceRevocation", "Revoke"), palette::color(palette::kErrorRed)};
+    DialogLabel revoke{QCoreApplication::translate("DeviceRevocation", "Revoke"), DialogTone::destructive};
     QString message = QCoreApplication::translate(
         "DeviceRevocation", "This device will not be able to connect to this vault anymore. You will still be able to enroll another device. Your data will not be deleted from the server.");
     if (isThisDevice) message += QLatin1Char('\n') + QCoreApplication::translate("DeviceRevocation", "You will be disconnected.");

@@ -14,6 +14,7 @@
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/labels/labels.h"
@@ -52,8 +53,9 @@ EmptyTrashButton::EmptyTrashButton(QWidget* parent) : QPushButton(parent)
     setFont(font);
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
-                                 "padding: 8px 16px; }")
-                      .arg(palette::css(palette::kErrorRed)));
+                                 "padding: 8px 16px; }"
+                                 "QPushButton:focus { %2 padding: 6px 14px; }")
+                      .arg(palette::css(palette::kErrorRed), focusRing(palette::kPrimaryPurple)));
     connect(this, &QPushButton::clicked, this, [this] { emptyTrash(QPointer<QWidget>(this)); });
 }
 
