@@ -96,8 +96,9 @@ TEST_F(KeyboardFocusTest, EveryTabStopOfTheFormsAndSettingsShowsTheFocus)
     for (const auto& [name, open] : pages) {
         open();
         const QStringList stops = walkPage(name);
-        if (name == QLatin1String("importCredentialsPage"))
+        if (name == QLatin1String("importCredentialsPage")) {
             EXPECT_TRUE(stops.contains(QStringLiteral("tessaly::PasswordManagerCard passwordManagerCard_6"))) << "the tiles are stops";
+        }
         navigator().maybePop();
         spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
     }
