@@ -278,7 +278,9 @@ QCoro::Task<bool> PersoVaultOrchestrator::changesKeptAtRest(std::uint64_t snapsh
     }
     for (const std::string& key : sharedVaultKeys) {
         const auto sharedVault = m_session ? m_session->sharedVaults.find(key) : nullptr;
-        if (!sharedVault || !co_await sharedVault->keepQueueAtRest()) co_return false;
+        if (!sharedVault) co_return false;
+        const bool kept = co_await sharedVault->keepQueueAtRest();
+        if (!kept) co_return false;
     }
     co_return m_session.has_value();
 }
