@@ -70,6 +70,29 @@ void tellUnsentChangesDropped(const ProSharedVaultOrchestratorInterface& sharedV
     addSharedChangesNotKept(std::move(dropped));
 }
 
+// Counts a write of the unsent events at rest from its start until it lands or fails.
+struct RestWriteOnItsWay {
+    std::size_t& count;
+    SharedCompletion<> done;
+    ~RestWriteOnItsWay()
+    {
+        if (--count == 0) done.complete();
+    }
+};
+
+RestWriteOnItsWay restWriteStarted(std::size_t& count, SharedCompletion<>& done)
+{
+    if (count++ == 0) done = SharedCompletion<>();
+    return RestWriteOnItsWay{count, done};
+}
+
+// The queue's text encrypted with the password; nothing without events.
+QCoro::Task<std::optional<std::string>> encryptedEvents(std::string events, std::string password, bool any)
+{
+    if (!any) co_return std::nullopt;
+    co_return co_await TessalyCryptographyV2::encryptWithPassword(std::move(events), std::move(password), false);
+}
+
 std::exception_ptr asAppProblem(const std::exception_ptr& failure)
 {
     if (failureAs<TessalyException>(failure)) return failure;
@@ -211,9 +234,13 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
     const std::string& encrypted = sealed.encrypted;
     const std::string stamp = co_await m_proApi->updateVaultData(encrypted, *basedOn, std::move(passwordBackups), sealed.stats);
     session().lastUpdatedAt = stamp;
-    session().queue.forgetFirst(sentEvents);
+    // The uploaded events stay queued until the copy is written from what was uploaded: written at
+    // rest meanwhile, they are found after a restart on the older copy (the server's mark then
+    // says they were sent).
+    std::size_t unforgotten = sentEvents;
+    const auto forgetSent = [this, &unforgotten] { session().queue.forgetFirst(std::exchange(unforgotten, 0)); };
 
-    auto refresh = [this, index, stamp]() -> QCoro::Task<> {
+    auto refresh = [this, stamp, &forgetSent]() -> QCoro::Task<> {
         ProDataResponse reply = co_await m_proApi->getVaultData();
         // Kept for the offline copy: decrypted where it lies, then moved there.
         const auto encryptedData = std::make_shared<std::string>(std::move(reply.encryptedData));
@@ -222,19 +249,25 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
         held.allowedOffline = reply.allowedOffline;
         held.allowedToExport = reply.allowedToExport;
         held.lastUpdatedAt = reply.lastUpdatedAt;
-        const Base64KeyPair sharing = server.sharingKeyPair;
+        co_await _reconcileSharedVaultOrchestrators(reply.sharedVaults, server.sharingKeyPair);
+        // From here to the copy's write nothing waits: no write of the queue without them lands
+        // on the older copy.
+        forgetSent();
         // What was queued meanwhile was made on the uploaded content; another device's upload
         // in between gives it the numbers after that device's.
         replaceContent(std::move(server), reply.lastUpdatedAt != stamp);
-        co_await _reconcileSharedVaultOrchestrators(reply.sharedVaults, sharing);
-        co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
-                                                              reply.lastUpdatedAt, std::move(*encryptedData),
-                                                              reply.sharedVaults, index);
-        session().offlineCopyHoldsEvents = false;
+        co_await writeFullCopy(reply.allowedOffline, reply.allowedToExport, reply.lastUpdatedAt,
+                               std::move(*encryptedData), reply.sharedVaults);
     };
     const Attempt<> refreshed = co_await attempt(refresh(), "ProSynchro._launchProVaultSynchro post-update refresh");
+    forgetSent();
     if (refreshed.failed()) {
-        co_await ProVaultOfflineCache::updateProVaultOfflineCache(session().allowedOffline, stamp, encrypted, index);
+        const bool allowed = session().allowedOffline;
+        CopyWrite write = [allowed, &stamp, &encrypted, index](std::optional<std::string> events) -> QCoro::Task<bool> {
+            co_return co_await ProVaultOfflineCache::updateProVaultOfflineCache(allowed, stamp, encrypted, index,
+                                                                                std::move(events));
+        };
+        co_await writeCopyWithQueue(std::move(write));
     }
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
@@ -244,7 +277,7 @@ QCoro::Task<ProDataResponse> ProVaultOrchestrator::fetchNewerCopy()
     const std::int64_t index = vaultIndex();
     Attempt<ProDataResponse> fetched = co_await attempt(m_proApi->getVaultData());
     if (fetched.failureAs<RevokedByAdminException>()) {
-        ProVaultOfflineCache::removeOfflineCache(index);
+        removeOfflineCopy();
     } else if (fetched.failureAs<ProDeviceRevokedException>()) {
         if (const auto& effect = proVaultOrchestrationHooks().onProVaultRevokedUIEffect) co_await effect();
         // Locked here, under the lock this run holds; the deletion's own lock then has nothing to do.
@@ -257,7 +290,6 @@ QCoro::Task<ProDataResponse> ProVaultOrchestrator::fetchNewerCopy()
 QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
                                                       std::vector<ProPasswordBackup> passwordBackups)
 {
-    const std::int64_t index = vaultIndex();
     ProDataResponse reply = co_await fetchNewerCopy();
     const auto encryptedData = std::make_shared<std::string>(std::move(reply.encryptedData));
     RawProVaultContent server = co_await decryptContent(encryptedData);
@@ -273,11 +305,11 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
     RawProVaultContent& local = session().content;
     if (sentEvents == 0 && !localHoldsWhatServerLacks(server, local) && passwordBackups.empty()) {
         session().lastUpdatedAt = reply.lastUpdatedAt;
-        co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
-                                                              reply.lastUpdatedAt, std::move(*encryptedData),
-                                                              reply.sharedVaults, index);
-        // Events queued while the copy came take the numbers after its counter.
+        // Events queued while the copy came take the numbers after its counter, and are written
+        // with it as renumbered.
         replaceContent(std::move(server), true);
+        co_await writeFullCopy(reply.allowedOffline, reply.allowedToExport, reply.lastUpdatedAt,
+                               std::move(*encryptedData), reply.sharedVaults);
     } else {
         keepKeys(server, local);
         keepLocalBackupKeys(server, local, passwordBackups);
@@ -295,10 +327,8 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
                                                                      std::move(passwordBackups), sealed.stats);
         session().lastUpdatedAt = stamp;
         session().queue.forgetFirst(sentEvents);
-        co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport, stamp,
-                                                              encrypted, reply.sharedVaults, index);
+        co_await writeFullCopy(reply.allowedOffline, reply.allowedToExport, stamp, encrypted, reply.sharedVaults);
     }
-    session().offlineCopyHoldsEvents = false;
     co_await applyServerAutolockDelays(reply.defaultAutolockDelay, reply.maxAutolockDelay);
 }
 
@@ -474,7 +504,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     const auto alive = self();
     const std::int64_t index = vaultIndex();
     Attempt<ProDataResponse> fetched = co_await attempt(m_proApi->getVaultData());
-    if (fetched.failureAs<RevokedByAdminException>()) ProVaultOfflineCache::removeOfflineCache(index);
+    if (fetched.failureAs<RevokedByAdminException>()) removeOfflineCopy();
     if (fetched.failureAs<ProDeviceRevokedException>()) co_await subStoryDeleteProVaultFromVaultListAndLocalData(index);
     ProDataResponse reply = fetched.takeValue();
     const auto encryptedData = std::make_shared<std::string>(std::move(reply.encryptedData));
@@ -492,9 +522,6 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
             leftOn = previous.value()->lastUpdatedAt;
         }
     }
-    co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
-                                                          reply.lastUpdatedAt, std::move(*encryptedData),
-                                                          reply.sharedVaults, index);
     co_await applyServerAutolockDelays(reply.defaultAutolockDelay, reply.maxAutolockDelay);
 
     std::vector<std::exception_ptr> problems;
@@ -546,10 +573,10 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     held.lastUpdatedAt = reply.lastUpdatedAt;
     held.allowedOffline = reply.allowedOffline;
     held.allowedToExport = reply.allowedToExport;
-    if (!reload) {
-        held.offlineCopyHoldsEvents = false;
-        co_await restoreUnsentEvents(leftEvents, leftOn != reply.lastUpdatedAt);
-    }
+    if (!reload) co_await restoreUnsentEvents(leftEvents, leftOn != reply.lastUpdatedAt);
+    // The new copy holds the events the old one held, as they now stand on the new content.
+    co_await writeFullCopy(reply.allowedOffline, reply.allowedToExport, reply.lastUpdatedAt, std::move(*encryptedData),
+                           reply.sharedVaults);
     rebuildFullState();
 
     auto finishing = [this, &problems, &undecryptable, needsPasswordBackup = reply.needsPasswordBackup]() -> QCoro::Task<> {
@@ -613,6 +640,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     if (!reload) {
         held.offlineCopyHoldsEvents = offlineCache.encryptedUnsentEvents.has_value();
         co_await restoreUnsentEvents(offlineCache.encryptedUnsentEvents, false);
+        co_await storeUnsentEvents();
     }
     rebuildFullState();
     co_return problems;
@@ -652,8 +680,6 @@ QCoro::Task<> ProVaultOrchestrator::restoreUnsentEvents(std::optional<std::strin
             errorReporter().addLog("restoreUnsentEvents: the unsent events do not open with this password");
         }
     }
-    // The full copy just written no longer holds them.
-    co_await storeUnsentEvents();
 }
 
 TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
@@ -669,22 +695,10 @@ QCoro::Task<> ProVaultOrchestrator::storeUnsentEvents()
     const bool allowed = held.allowedOffline;
     const bool holdsEvents = !held.queue.empty();
     std::vector<std::string> ids = held.queue.ids();
-    auto encrypt = [](std::string events, std::string password, bool any) -> QCoro::Task<std::optional<std::string>> {
-        if (!any) co_return std::nullopt;
-        co_return co_await TessalyCryptographyV2::encryptWithPassword(std::move(events), std::move(password), false);
-    };
-    if (m_restWritesOnTheirWay++ == 0) m_restWritesDone = SharedCompletion<>();
-    struct OnItsWay {
-        std::size_t& count;
-        SharedCompletion<> done;
-        ~OnItsWay()
-        {
-            if (--count == 0) done.complete();
-        }
-    } const onItsWay{m_restWritesOnTheirWay, m_restWritesDone};
+    const RestWriteOnItsWay onItsWay = restWriteStarted(m_restWritesOnTheirWay, m_restWritesDone);
     // Hashed while other writes go on: only the writes to the file take turns.
     QCoro::Task<std::optional<std::string>> encrypting =
-        encrypt(held.queue.toJson(), *m_proApi->masterPassword(), holdsEvents);
+        encryptedEvents(held.queue.toJson(), *m_proApi->masterPassword(), holdsEvents);
     const Attempt<std::optional<std::string>> encrypted = co_await attempt(std::move(encrypting), "storeUnsentEvents");
     const AsyncLock::Guard landing = co_await m_restLock.acquire();
     // A queue taken later has landed already: this older one must not replace it.
@@ -696,6 +710,50 @@ QCoro::Task<> ProVaultOrchestrator::storeUnsentEvents()
     const bool kept = written.value() && holdsEvents;
     m_session->offlineCopyHoldsEvents = kept;
     m_session->idsAtRest = kept ? std::move(ids) : std::vector<std::string>();
+}
+
+QCoro::Task<> ProVaultOrchestrator::writeCopyWithQueue(CopyWrite write, std::optional<std::string> password)
+{
+    const auto alive = self();
+    const UnlockedSession& held = session();
+    const bool holdsEvents = !held.queue.empty();
+    if (!password) password = m_proApi->masterPassword();
+    if (holdsEvents && !password) throw StateError("No master password to keep the unsent events with");
+    const std::uint64_t snapshot = ++m_restSnapshots;
+    std::vector<std::string> ids = held.queue.ids();
+    const RestWriteOnItsWay onItsWay = restWriteStarted(m_restWritesOnTheirWay, m_restWritesDone);
+    QCoro::Task<std::optional<std::string>> encrypting =
+        encryptedEvents(holdsEvents ? held.queue.toJson() : std::string(), password.value_or(""), holdsEvents);
+    // In line before any write of the queue taken later, while the queue is hashed.
+    const AsyncLock::Guard landing = co_await m_restLock.acquire();
+    std::optional<std::string> events = co_await std::move(encrypting);
+    const bool kept = co_await write(std::move(events)) && holdsEvents;
+    m_restLanded = std::max(m_restLanded, snapshot);
+    if (!m_session) co_return;
+    m_session->offlineCopyHoldsEvents = kept;
+    m_session->idsAtRest = kept ? std::move(ids) : std::vector<std::string>();
+}
+
+QCoro::Task<> ProVaultOrchestrator::writeFullCopy(bool allowedOffline, bool allowedToExport, std::string lastUpdatedAt,
+                                                 std::string encryptedData,
+                                                 std::vector<ProSharedVaultRemoteData> sharedVaults)
+{
+    const std::int64_t index = vaultIndex();
+    CopyWrite write = [&](std::optional<std::string> events) -> QCoro::Task<bool> {
+        co_await ProVaultOfflineCache::updateFullOfflineCache(allowedOffline, allowedToExport, std::move(lastUpdatedAt),
+                                                              std::move(encryptedData), std::move(sharedVaults), index,
+                                                              std::move(events));
+        co_return allowedOffline;
+    };
+    co_await writeCopyWithQueue(std::move(write));
+}
+
+void ProVaultOrchestrator::removeOfflineCopy()
+{
+    ProVaultOfflineCache::removeOfflineCache(vaultIndex());
+    if (!m_session) return;
+    m_session->offlineCopyHoldsEvents = false;
+    m_session->idsAtRest.clear();
 }
 
 QCoro::Task<> ProVaultOrchestrator::unsentEventsWritten()

@@ -375,6 +375,19 @@ private:
     // Keeps the unsent events, encrypted, in the offline copy; a failure is reported. Each write
     // takes the queue as it is when called; one taken earlier never lands after it.
     QCoro::Task<> storeUnsentEvents();
+    // What writes the offline copy: handed the unsent events (none for an empty queue), it says
+    // whether the copy it left holds them.
+    using CopyWrite = std::function<QCoro::Task<bool>(std::optional<std::string> encryptedUnsentEvents)>;
+    // A write of the offline copy that carries the queue as it stands when called, encrypted with
+    // `password` (the kept master password by default), in the same write: a copy replaced never
+    // leaves out what is queued. It lands after the writes of the queue taken before it, and those
+    // not landed yet never land after it; its failure is raised.
+    QCoro::Task<> writeCopyWithQueue(CopyWrite write, std::optional<std::string> password = std::nullopt);
+    // The whole offline copy from a server's reply or an upload, with the queue.
+    QCoro::Task<> writeFullCopy(bool allowedOffline, bool allowedToExport, std::string lastUpdatedAt,
+                                std::string encryptedData, std::vector<ProSharedVaultRemoteData> sharedVaults);
+    // The organisation took the copy back: nothing is at rest any more.
+    void removeOfflineCopy();
     // Starts such a write for the events queued in this turn of the event loop, unless one is
     // already started for them.
     void keepUnsentEventsSoon();
@@ -392,6 +405,7 @@ private:
     // The events an earlier session left in the offline copy, put back at the head of the queue
     // and applied to the content; those an upload whose reply was lost already brought to the
     // content are dropped. With `renumber` the content is newer than the one they were made on.
+    // Nothing is written: the caller writes the copy.
     QCoro::Task<> restoreUnsentEvents(std::optional<std::string> encryptedEvents, bool renumber);
     QCoro::Task<> applyServerAutolockDelays(std::optional<std::int64_t> defaultDelay,
                                             std::optional<std::int64_t> maxDelay);
