@@ -1,5 +1,7 @@
 #include "state/app/sync_state.h"
 
+#include <utility>
+
 namespace tessaly {
 
 std::string toString(SyncState state)
@@ -21,19 +23,37 @@ ValueNotifier<SyncState>& synchronizationState()
     return notifier;
 }
 
+namespace {
+
+// A change saved while its synchronisation failed, since the indicator last started.
+bool savedChangeFailed = false;
+
+}  // namespace
+
 void syncLoaderStart()
 {
+    savedChangeFailed = false;
     synchronizationState().setValue(SyncState::syncing);
 }
 
 void syncLoaderSuccess()
 {
-    synchronizationState().setValue(SyncState::success);
+    synchronizationState().setValue(std::exchange(savedChangeFailed, false) ? SyncState::failure : SyncState::success);
 }
 
 void syncLoaderFailure()
 {
+    savedChangeFailed = false;
     synchronizationState().setValue(SyncState::failure);
+}
+
+void syncLoaderFailureOfSavedChange()
+{
+    if (synchronizationState().value() == SyncState::syncing) {
+        savedChangeFailed = true;
+    } else {
+        synchronizationState().setValue(SyncState::failure);
+    }
 }
 
 }  // namespace tessaly

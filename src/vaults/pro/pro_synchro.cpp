@@ -24,6 +24,7 @@
 #include "platform/async/run_in_background.h"
 #include "platform/async/run_windowed.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
+#include "state/app/sync_state.h"
 #include "vaults/perso/secret_wipe.h"
 #include "vaults/pro/pro_vault_config_refresh.h"
 #include "vaults/pro/pro_vault_list_entries.h"
@@ -822,6 +823,8 @@ QCoro::Task<> ProVaultOrchestrator::synchroniseChange(const SyncLockGuard* syncL
     const bool sharedWaiting = withSharedVaults && unsentChangeCount() > queued.size();
     if (sharedWaiting || (!sent && !kept)) synced.rethrowIfFailed();
     errorReporter().reportException(synced.failure(), "ProVaultOrchestrator.synchroniseChange");
+    // Saved, yet the synchronisation failed: not shown as done.
+    syncLoaderFailureOfSavedChange();
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
 

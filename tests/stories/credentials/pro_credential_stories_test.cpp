@@ -29,6 +29,7 @@
 #include "support/run_task.h"
 #include "tests/stories/current_vault_fixture.h"
 #include "tests/vaults_pro/pro_access_fixture.h"
+#include "vaults/initialize/vault_page_stories.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
 #include "vaults/shared/pro_shared_vault_methods.h"
 #include "vaults/shared/shared_vault_orchestration.h"
@@ -240,9 +241,13 @@ TEST_F(ProVaultStories, AnEditSavedWhileTheOrganisationServerIsDownIsSavedAndRea
         if (!c.sharedCode) {
             EXPECT_EQ(code("Door")->code(), "5678");
         }
+        // Saved or not, nothing reached the server: the indicator offers the retry.
+        EXPECT_EQ(toString(synchronizationState().value()), "SyncState.failure");
 
         clearOrganisationFaults();
         organisation->control("POST", "bank", {{"id", 1}, {"allowedOffline", true}});
+        runTask(storyForceSync([&outcomes](const TessalyException*) { outcomes.push_back("retry failed"); }));
+        EXPECT_EQ(toString(synchronizationState().value()), "SyncState.success");
         if (!c.allowedOffline) continue;
         // As when the connection comes back, then once more.
         runTask(vault->launchFullSynchro(true, false), kServerDeadline);
