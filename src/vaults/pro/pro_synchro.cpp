@@ -807,24 +807,91 @@ bool ProVaultOrchestrator::keptAtRest(const std::vector<std::string>& ids) const
 QCoro::Task<> ProVaultOrchestrator::synchroniseChange(const SyncLockGuard* syncLockHolder, bool withSharedVaults)
 {
     const auto alive = self();
-    const std::vector<std::string> changes = session().queue.ids();
-    QCoro::Task<> synchro = withSharedVaults ? launchFullSynchro(false, false, syncLockHolder)
-                                             : _launchProVaultSynchro(ProSynchroOptions(), syncLockHolder);
-    const Attempt<> synced = co_await attempt(std::move(synchro));
-    if (synced.succeeded()) co_return;
-    if (changes.empty() || !m_session) synced.rethrowIfFailed();
-    const std::vector<std::string>& queued = session().queue.ids();
-    const bool sent = std::none_of(changes.begin(), changes.end(), [&queued](const std::string& id) {
-        return std::find(queued.begin(), queued.end(), id) != queued.end();
+    // Under one hold of syncLock with the synchronisation: no other run sees the changes taken back.
+    auto run = [this, withSharedVaults](SyncLockGuard& guard) -> QCoro::Task<> {
+        const std::vector<std::string> changes = session().queue.ids();
+        const SharedChanges sharedChanges = withSharedVaults ? queuedSharedChanges() : SharedChanges();
+        QCoro::Task<> synchro = withSharedVaults ? launchFullSynchro(false, false, &guard)
+                                                 : _launchProVaultSynchro(ProSynchroOptions(), &guard);
+        const Attempt<> synced = co_await attempt(std::move(synchro));
+        if (synced.succeeded()) co_return;
+        if (!m_session) synced.rethrowIfFailed();
+        const std::vector<std::string>& queued = session().queue.ids();
+        const bool sent = std::none_of(changes.begin(), changes.end(), [&queued](const std::string& id) {
+            return std::find(queued.begin(), queued.end(), id) != queued.end();
+        });
+        // Sent: what failed after it does not take the change back. Unsent: the next synchronisation
+        // sends it, from this session or from the offline copy after a restart.
+        const bool kept = !sent && isTransportFailure(synced.failure()) && keptAtRest(changes);
+        const bool anyChange = !changes.empty() || !sharedChanges.empty();
+        if (!anyChange || (!sent && !kept) || sharedChangesWaiting(sharedChanges)) {
+            // Told failed, the change must be neither sent later nor shown.
+            if (takeBackSharedChanges(sharedChanges)) rebuildFullState();
+            synced.rethrowIfFailed();
+        }
+        errorReporter().reportException(synced.failure(), "ProVaultOrchestrator.synchroniseChange");
+        // Saved, yet the synchronisation failed: not shown as done.
+        syncLoaderFailureOfSavedChange();
+    };
+    co_await synchronizedOnSyncLock(syncLockHolder, run);
+}
+
+QCoro::Task<> ProVaultOrchestrator::synchroniseSharedChange(std::int64_t sharedVaultId, SharedChanges changes)
+{
+    const auto alive = self();
+    auto run = [this, sharedVaultId, &changes](SyncLockGuard& guard) -> QCoro::Task<> {
+        const Attempt<> synced = co_await attempt(_launchProSharedVaultSynchro(sharedVaultId, &guard));
+        if (synced.succeeded()) co_return;
+        if (!m_session || changes.empty() || sharedChangesWaiting(changes)) {
+            if (m_session) takeBackSharedChanges(changes);
+            synced.rethrowIfFailed();
+        }
+        errorReporter().reportException(synced.failure(), "ProVaultOrchestrator.synchroniseSharedChange");
+        syncLoaderFailureOfSavedChange();
+    };
+    co_await synchronizedOnSyncLock(nullptr, run);
+}
+
+ProVaultOrchestrator::SharedChanges ProVaultOrchestrator::lastQueuedSharedChanges(std::int64_t sharedVaultId,
+                                                                                  std::size_t count) const
+{
+    const auto vault = sharedVault(sharedVaultId);
+    if (!vault || count == 0) return {};
+    std::vector<std::string> ids = vault->unsentChangeIds();
+    ids.erase(ids.begin(), ids.end() - static_cast<std::ptrdiff_t>(std::min(count, ids.size())));
+    return {{sharedVaultId, std::move(ids)}};
+}
+
+ProVaultOrchestrator::SharedChanges ProVaultOrchestrator::queuedSharedChanges(std::optional<std::int64_t> only) const
+{
+    SharedChanges changes;
+    for (const auto& [id, vault] : session().sharedVaults) {
+        if (only && id != *only) continue;
+        std::vector<std::string> ids = vault->unsentChangeIds();
+        if (!ids.empty()) changes.emplace_back(id, std::move(ids));
+    }
+    return changes;
+}
+
+bool ProVaultOrchestrator::sharedChangesWaiting(const SharedChanges& changes) const
+{
+    return std::ranges::any_of(changes, [this](const auto& change) {
+        const auto vault = sharedVault(change.first);
+        if (!vault) return false;
+        const std::vector<std::string> queued = vault->unsentChangeIds();
+        return std::ranges::any_of(change.second, [&queued](const std::string& id) {
+            return std::ranges::find(queued, id) != queued.end();
+        });
     });
-    // Sent: what failed after it does not take the change back. Unsent: the next synchronisation
-    // sends it, from this session or from the offline copy after a restart.
-    const bool kept = !sent && isTransportFailure(synced.failure()) && keptAtRest(changes);
-    const bool sharedWaiting = withSharedVaults && unsentChangeCount() > queued.size();
-    if (sharedWaiting || (!sent && !kept)) synced.rethrowIfFailed();
-    errorReporter().reportException(synced.failure(), "ProVaultOrchestrator.synchroniseChange");
-    // Saved, yet the synchronisation failed: not shown as done.
-    syncLoaderFailureOfSavedChange();
+}
+
+bool ProVaultOrchestrator::takeBackSharedChanges(const SharedChanges& changes)
+{
+    const bool waiting = sharedChangesWaiting(changes);
+    for (const auto& [id, ids] : changes) {
+        if (const auto vault = sharedVault(id)) vault->takeBackUnsentChanges(ids);
+    }
+    return waiting;
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
 
