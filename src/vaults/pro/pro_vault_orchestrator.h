@@ -116,7 +116,7 @@ public:
     QCoro::Task<> unsentEventsWritten();
     std::optional<std::string> lastUpdatedAt() const;
     bool allowedToExport() const;
-    bool allowedOffline() const;
+    bool allowedOffline() const override;
     // The shared vaults in the server's order.
     std::vector<std::shared_ptr<ProSharedVaultOrchestratorInterface>> sharedVaultOrchestrators() const;
     // The shared vault management puts a new shared vault in, finds one, and forgets one the user
