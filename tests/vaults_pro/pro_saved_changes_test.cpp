@@ -118,9 +118,9 @@ protected:
         personal->control("DELETE", "faults");
     }
 
-    RawProVaultContent onServer(const ProVaultOrchestrator& vault) const
+    RawProVaultContent onServer(const ProVaultOrchestrator& vault, const std::string& password = kPassword) const
     {
-        return contentOnServer(vault.description());
+        return contentOnServer(vault.description(), password);
     }
 
     // Whether the offline copy on disk holds unsent events, read as a new start would.
@@ -150,13 +150,13 @@ protected:
 
     // The app ends without locking (a crash, a kill, a power cut) and starts again: a new
     // orchestrator of the vault, unlocked as the user does.
-    std::shared_ptr<ProVaultOrchestrator> startAgain(std::int64_t index)
+    std::shared_ptr<ProVaultOrchestrator> startAgain(std::int64_t index, const std::string& password = kPassword)
     {
         VaultListOrchestrator& list = vaultListOrchestrator();
         const ProVaultPublicDescription description = list.proVaults().find(index)->description();
         list.removeProVault(index);
         list.registerProVault(proVaultOrchestration().createProVaultOrchestrator(description));
-        if (!unlock(index, {{kPassword}})) throw std::runtime_error("the vault did not open again");
+        if (!unlock(index, {{password}})) throw std::runtime_error("the vault did not open again");
         return realVault(index);
     }
 
@@ -186,21 +186,21 @@ protected:
     // The app ends right after each of `writes` in turn and starts again without the server: the
     // folders are there; back online, each reaches the server once.
     void expectEachWriteKeeps(std::int64_t index, const std::vector<std::string>& writes,
-                              const std::vector<std::string>& folders)
+                              const std::vector<std::string>& folders, const std::string& password = kPassword)
     {
         ASSERT_FALSE(writes.empty());
         for (std::size_t i = 0; i < writes.size(); ++i) {
             SCOPED_TRACE("ended after write " + std::to_string(i + 1) + " of " + std::to_string(writes.size()));
             writeFile(offlineCacheFile(index), writes[i]);
             takeServersDown(false);
-            const auto restarted = startAgain(index);
+            const auto restarted = startAgain(index, password);
             for (const std::string& folder : folders) {
                 EXPECT_EQ(countNamed(restarted->content().folderList, folder), 1u) << folder << " is there";
             }
             bringServersBack();
             runTask(restarted->launchFullSynchro(false, false), kServerDeadline);
             runTask(restarted->unsentEventsWritten(), kServerDeadline);
-            const RawProVaultContent server = onServer(*restarted);
+            const RawProVaultContent server = onServer(*restarted, password);
             for (const std::string& folder : folders) {
                 EXPECT_EQ(countNamed(server.folderList, folder), 1u) << folder << " reached the server once";
             }
@@ -327,6 +327,24 @@ TEST_F(ProSavedChanges, TheAppEndingRightAfterAWriteOfTheCopyAtAnOnlineUnlockLos
         writes = watched.texts();
     }
     expectEachWriteKeeps(index, writes, {"Left folder"});
+}
+
+// The changes at rest follow the new password in the same write as the vault.
+TEST_F(ProSavedChanges, TheAppEndingRightAfterAWriteOfTheCopyAtAPasswordChangeLosesNoChange)
+{
+    const std::string newPassword = "Changed horse 3!";
+    const auto vault = realVault(enrolUnlocked(newEmail("password-write")));
+    const std::int64_t index = vault->vaultIndex();
+    queueFolder(*vault, "Left folder");
+    spinUntil([&] { return offlineCopyHoldsEvents(index); }, kServerDeadline);
+    std::vector<std::string> writes;
+    {
+        const CopyWrites watched(offlineCacheFile(index));
+        runTask(vault->updateMasterPassword(newPassword), kServerDeadline);
+        runTask(vault->unsentEventsWritten(), kServerDeadline);
+        writes = watched.texts();
+    }
+    expectEachWriteKeeps(index, writes, {"Left folder"}, newPassword);
 }
 
 TEST_F(ProSavedChanges, TheAppEndingRightAfterAWriteOfTheCopyDuringAnUploadLosesNoChange)
