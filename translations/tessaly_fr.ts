@@ -4498,6 +4498,10 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
         <source>Your changes will NOT be saved if you lock your vault or quit the app before syncing.</source>
         <translation>Vos changements ne seront PAS enregistrés si vous verrouillez votre coffre ou si vous quittez l&apos;application avant de les avoir synchronisés.</translation>
     </message>
+    <message>
+        <source>Your changes are kept on this device and will be sent when the server is back.</source>
+        <translation>Vos changements sont conservés sur cet appareil et seront envoyés dès que le serveur sera de nouveau joignable.</translation>
+    </message>
 </context>
 <context>
     <name>tessaly::OnBoardBiometryView</name>

@@ -44,7 +44,7 @@ TEST_F(TessalyFilesTest, CrashBeforeTheRenameLeavesTheOldContentReadable)
 {
     const fs::path file = TessalyFiles::getFile("vaults.json");
     TessalyFiles::writeStringAtomically(file, "old content");
-    TessalyFiles::setBeforeRenameHookForTesting([] { throw SimulatedCrash(); });
+    TessalyFiles::setBeforeRenameHookForTesting([](const fs::path&) { throw SimulatedCrash(); });
 
     EXPECT_THROW(TessalyFiles::writeStringAtomically(file, "new content"), SimulatedCrash);
     EXPECT_EQ(TessalyFiles::readString(file), "old content");

@@ -75,6 +75,31 @@ TEST(SyncIndicator, StartsSuccessfulAndReadsAsItsName)
     EXPECT_EQ(toString(synchronizationState().value()), "SyncState.success");
 }
 
+TEST(SyncIndicator, ASavedChangeWhoseSynchronisationFailedEndsTheStoryInFailureUntilTheNextStart)
+{
+    // Within a story: its success shows the failure, which offers the retry.
+    syncLoaderStart();
+    syncLoaderFailureOfSavedChange();
+    EXPECT_EQ(synchronizationState().value(), SyncState::syncing);
+    syncLoaderSuccess();
+    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    // The retry starts afresh and succeeds.
+    syncLoaderStart();
+    syncLoaderSuccess();
+    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    // A story that failed forgets it for the next one.
+    syncLoaderStart();
+    syncLoaderFailureOfSavedChange();
+    syncLoaderFailure();
+    syncLoaderStart();
+    syncLoaderSuccess();
+    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    // Outside a story: shown at once.
+    syncLoaderFailureOfSavedChange();
+    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    syncLoaderSuccess();
+}
+
 TEST(SyncLock, WaitingFlowsAreServedInOrderAndTheHolderEntersAtOnce)
 {
     std::vector<std::string> events;

@@ -5,11 +5,14 @@
 #include <QVBoxLayout>
 
 #include "browser/pairing/browser_extension_config_stories.h"
+#include "model/pro/pro_vault_state.h"
 #include "model/server/emergency_message.h"
 #include "state/app/emergency_message_banner_state.h"
 #include "state/app/loading_state.h"
 #include "state/app/tessaly_connectivity.h"
 #include "state/vaults/current_vault.h"
+#include "state/vaults/vault_list_orchestrator.h"
+#include "support/pro_vault_without_access.h"
 #include "support/run_task.h"
 #include "ui/widgets/banners/emergency_message_banner.h"
 #include "ui/widgets/banners/loading_overlay.h"
@@ -56,6 +59,62 @@ TEST_F(NoticesTest, TheOfflineWarningShowsOnlyForAProfessionalVaultWhileOffline)
                                 "verrouillez votre coffre ou si vous quittez l'application avant de les avoir "
                                 "synchronis\u00e9s.");
     EXPECT_TRUE(test::eventually([&] { return warning->findChild<QLabel*>()->text() == french; }));
+}
+
+// A professional vault whose organisation lets it keep an offline copy, or not.
+class ProVaultWithOfflineRule final : public testing::ProVaultWithoutAccess {
+public:
+    explicit ProVaultWithOfflineRule(std::int64_t index)
+        : m_description(index, "device-1", "ada@example.test", ProVaultConfig{"Example", false, std::nullopt},
+                        "https://pro.example.test", ProVaultDeviceMetadata{})
+    {
+    }
+    ProVaultPublicDescription description() const override { return m_description; }
+    bool allowedOffline() const override { return m_allowed; }
+    // As an exchange with the server does: the rule comes with it, and a new state.
+    void learn(bool allowed)
+    {
+        m_allowed = allowed;
+        setValue(std::make_shared<const ProVaultStateLocked>());
+    }
+
+private:
+    ProVaultPublicDescription m_description;
+    bool m_allowed = false;
+};
+
+TEST_F(NoticesTest, TheOfflineWarningSaysTheChangesAreKeptWhereTheOrganisationAllowsTheOfflineCopy)
+{
+    const auto vault = std::make_shared<ProVaultWithOfflineRule>(3);
+    vaultListOrchestrator().registerProVault(vault);
+    QWidget page;
+    auto* warning = new OfflineWarning(&page);
+    page.show();
+    currentVault().setValue(CurrentVault{3, true});
+    connectivity().setValue(false);
+    const auto label = [warning] { return warning->findChild<QLabel*>()->text(); };
+    struct Case {
+        bool allowed;
+        bool french;
+        QString text;
+    };
+    const Case cases[] = {
+        {true, false,
+         QString::fromUtf8("!!!\u00a0OFFLINE MODE\u00a0!!!\nYour changes are kept on this device and will be sent when "
+                           "the server is back.")},
+        {false, false,
+         QString::fromUtf8("!!!\u00a0OFFLINE MODE\u00a0!!!\nYour changes will NOT be saved if you lock your vault or "
+                           "quit the app before syncing.")},
+        {true, true,
+         QString::fromUtf8("!!!\u00a0MODE HORS-LIGNE\u00a0!!!\nVos changements sont conserv\u00e9s sur cet appareil et "
+                           "seront envoy\u00e9s d\u00e8s que le serveur sera de nouveau joignable.")},
+    };
+    for (const Case& c : cases) {
+        if (c.french) useFrench();
+        vault->learn(c.allowed);
+        EXPECT_TRUE(test::eventually([&] { return label() == c.text; })) << label().toStdString();
+    }
+    vaultListOrchestrator().removeProVault(3);
 }
 
 TEST(WarningContainer, WidthFollowsTheWindowAndStripePairsTheWidth)

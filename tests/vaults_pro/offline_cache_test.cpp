@@ -210,7 +210,7 @@ TEST_F(OfflineCache, EveryUpdateWithoutPermissionDeletesTheCopy)
 {
     const std::vector<std::function<QCoro::Task<>()>> updates = {
         [] { return ProVaultOfflineCache::updateFullOfflineCache(false, true, "s", serverText(), {}, kIndex); },
-        [] { return ProVaultOfflineCache::updateProVaultOfflineCache(false, "s", serverText(), kIndex); },
+        []() -> QCoro::Task<> { co_await ProVaultOfflineCache::updateProVaultOfflineCache(false, "s", serverText(), kIndex); },
         [] { return ProVaultOfflineCache::updateProSharedVaultOfflineCache(false, sharedVault(1, "x"), kIndex); },
         [] { return ProVaultOfflineCache::removeProSharedVaultOfflineCache(false, 7, kIndex); },
     };

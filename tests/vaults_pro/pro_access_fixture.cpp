@@ -314,14 +314,14 @@ std::shared_ptr<ProVaultOrchestrator> ProAccessTest::realVault(std::int64_t inde
     return std::dynamic_pointer_cast<ProVaultOrchestrator>(vault(index));
 }
 
-RawProVaultContent ProAccessTest::contentOnServer(const ProVaultPublicDescription& description) const
+RawProVaultContent ProAccessTest::contentOnServer(const ProVaultPublicDescription& description,
+                                                  const std::string& password) const
 {
     const auto api = TessalyProApi::create(description);
-    api->setMasterPassword(std::string(kPassword));
+    api->setMasterPassword(password);
     runTask(api->fullReauth(), kServerDeadline);
     const ProDataResponse reply = runTask(api->getVaultData(), kServerDeadline);
-    QCoro::Task<DecryptionResult> opening =
-        TessalyCryptographyV2::decryptWithPassword(reply.encryptedData, std::string(kPassword));
+    QCoro::Task<DecryptionResult> opening = TessalyCryptographyV2::decryptWithPassword(reply.encryptedData, password);
     const DecryptionResult opened = runTask(std::move(opening), kServerDeadline);
     return RawProVaultContent::fromJson(json::parseObject(opened.value.value()));
 }

@@ -142,8 +142,9 @@ protected:
     // The app's own orchestrator of that vault (null for a test double).
     static std::shared_ptr<ProVaultOrchestrator> realVault(std::int64_t index);
     // The vault content the organisation server holds for that vault (whose password is
-    // kPassword), read by a client of its own.
-    RawProVaultContent contentOnServer(const ProVaultPublicDescription& description) const;
+    // `password`), read by a client of its own.
+    RawProVaultContent contentOnServer(const ProVaultPublicDescription& description,
+                                       const std::string& password = kPassword) const;
     // The organisation server's view of a user (see its README).
     boost::json::value user(const std::string& email) const;
     void addOrganisationFault(boost::json::object fault) const;

@@ -2,7 +2,8 @@
 // organisation server drops, delays and fails requests at random, before and after its work:
 // two devices of one professional vault, and two colleagues in one professional shared vault.
 // After every run, with the faults gone and each participant synchronised in turn, every copy
-// must hold the same credentials, each created once, with the last edit of each field.
+// must hold the same credentials, each created once, with the last edit of each field. A creation
+// told failed may be missing: a shared vault takes back what it could not send.
 //
 // The suite runs two seeds of each. A long run:
 //   TESSALY_PRO_FAULT_RUNS=300 TESSALY_PRO_FAULT_SEED=1 build/tests/vaults_pro/tessaly_vaults_pro_tests
@@ -69,6 +70,7 @@ struct Made {
     int passwordOwner = 0;
     std::string name;
     std::string password;
+    bool creationFailed = false;
 };
 
 // The credentials of a container as lists of the same shape, whatever the container.
@@ -219,7 +221,10 @@ protected:
 private:
     static std::int64_t requestsSeen() { return organisation->control("GET", "faults").at("requests").as_int64(); }
     static QCoro::Task<> quietly(QCoro::Task<> task) { co_await attempt(std::move(task)); }
-    static QCoro::Task<> quietly(QCoro::Task<bool> task) { co_await attempt(std::move(task)); }
+    static QCoro::Task<> quietly(QCoro::Task<bool> task, bool* failed)
+    {
+        *failed = (co_await attempt(std::move(task))).failed();
+    }
 
     // One run of `steps` random steps: creations, renames, password edits and synchronisations
     // by either participant, started without waiting for the one before; then the faults go and
@@ -257,9 +262,10 @@ private:
             const std::size_t operation = pick(4);
             if (operation == 0 || visible.empty()) {
                 const std::string tag = "s" + std::to_string(seed) + "-" + std::to_string(++counter);
-                made[tag] = Made{who, 1 - who, tag, "pw-" + tag};
+                Made& creation = made[tag] = Made{who, 1 - who, tag, "pw-" + tag};
                 pending.push_back(quietly(vault->createInternetAccount(tag, tag, std::nullopt, container.parent(),
-                                                                        "pw-" + tag, std::nullopt, {}, true)));
+                                                                        "pw-" + tag, std::nullopt, {}, true),
+                                          &creation.creationFailed));
             } else if (operation == 3) {
                 pending.push_back(quietly(vault->launchFullSynchro(false, false)));
             } else {
@@ -316,7 +322,7 @@ private:
         for (const auto& [login, expected] : made) {
             const auto found = byLogin.find(login);
             if (found == byLogin.end()) {
-                ++damage.lost;
+                if (!expected.creationFailed) ++damage.lost;
                 continue;
             }
             if (found->second.size() > 1) ++damage.duplicated;

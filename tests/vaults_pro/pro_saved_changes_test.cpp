@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "model/pro/raw_pro_vault_offline_cache_content.h"
 #include "platform/async/attempt.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
+#include "platform/files/tessaly_files.h"
 #include "pro_access_fixture.h"
 #include "pro_vault_test_access.h"
 #include "state/vaults/vault_list_orchestrator.h"
@@ -56,6 +59,34 @@ QCoro::Task<> saveCard(std::shared_ptr<ProVaultOrchestrator> vault)
                                      "75001");
 }
 
+// Each text the offline copy of a vault is replaced with while it lives, in order: what a new
+// start finds when the app ends right after that write.
+class CopyWrites {
+public:
+    explicit CopyWrites(std::filesystem::path copy)
+    {
+        TessalyFiles::setBeforeRenameHookForTesting([this, copy](const std::filesystem::path& file) {
+            if (file != copy) return;
+            std::string text = readFile(file.string() + ".tmp");
+            const std::lock_guard lock(m_mutex);
+            m_texts.push_back(std::move(text));
+        });
+    }
+    ~CopyWrites() { TessalyFiles::setBeforeRenameHookForTesting({}); }
+    CopyWrites(const CopyWrites&) = delete;
+    CopyWrites& operator=(const CopyWrites&) = delete;
+
+    std::vector<std::string> texts() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_texts;
+};
+
 class ProSavedChanges : public ProAccessTest {
 protected:
     void SetUp() override
@@ -87,9 +118,9 @@ protected:
         personal->control("DELETE", "faults");
     }
 
-    RawProVaultContent onServer(const ProVaultOrchestrator& vault) const
+    RawProVaultContent onServer(const ProVaultOrchestrator& vault, const std::string& password = kPassword) const
     {
-        return contentOnServer(vault.description());
+        return contentOnServer(vault.description(), password);
     }
 
     // Whether the offline copy on disk holds unsent events, read as a new start would.
@@ -119,14 +150,61 @@ protected:
 
     // The app ends without locking (a crash, a kill, a power cut) and starts again: a new
     // orchestrator of the vault, unlocked as the user does.
-    std::shared_ptr<ProVaultOrchestrator> startAgain(std::int64_t index)
+    std::shared_ptr<ProVaultOrchestrator> startAgain(std::int64_t index, const std::string& password = kPassword)
     {
         VaultListOrchestrator& list = vaultListOrchestrator();
         const ProVaultPublicDescription description = list.proVaults().find(index)->description();
         list.removeProVault(index);
         list.registerProVault(proVaultOrchestration().createProVaultOrchestrator(description));
-        if (!unlock(index, {{kPassword}})) throw std::runtime_error("the vault did not open again");
+        if (!unlock(index, {{password}})) throw std::runtime_error("the vault did not open again");
         return realVault(index);
+    }
+
+    // Queues the creation of a folder of that name, as a form's save does before it synchronises.
+    static void queueFolder(ProVaultOrchestrator& vault, const std::string& name)
+    {
+        vault.addEvent(FolderCreationEvent(Access::content(vault).nextElementID(), name, "0_0"));
+    }
+
+    // A synchronisation with "Sent folder" queued, during which "Queued folder" is queued while the
+    // server holds the `nth` request to `endpoint`; the copy's writes are watched from then on.
+    std::vector<std::string> queueWhileTheServerHolds(ProVaultOrchestrator& vault, const std::string& endpoint,
+                                                      int nth = 1)
+    {
+        addOrganisationFault({{"action", "delay"}, {"endpoint", endpoint}, {"ms", 2000}, {"nth", nth}});
+        queueFolder(vault, "Sent folder");
+        QCoro::Task<> synchro = vault.launchFullSynchro(false, false);
+        spinUntil([&] { return organisationFaultMatches() >= nth; }, kServerDeadline);
+        const CopyWrites writes(offlineCacheFile(vault.vaultIndex()));
+        queueFolder(vault, "Queued folder");
+        runTask(std::move(synchro), kServerDeadline);
+        runTask(vault.unsentEventsWritten(), kServerDeadline);
+        clearOrganisationFaults();
+        return writes.texts();
+    }
+
+    // The app ends right after each of `writes` in turn and starts again without the server: the
+    // folders are there; back online, each reaches the server once.
+    void expectEachWriteKeeps(std::int64_t index, const std::vector<std::string>& writes,
+                              const std::vector<std::string>& folders, const std::string& password = kPassword)
+    {
+        ASSERT_FALSE(writes.empty());
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            SCOPED_TRACE("ended after write " + std::to_string(i + 1) + " of " + std::to_string(writes.size()));
+            writeFile(offlineCacheFile(index), writes[i]);
+            takeServersDown(false);
+            const auto restarted = startAgain(index, password);
+            for (const std::string& folder : folders) {
+                EXPECT_EQ(countNamed(restarted->content().folderList, folder), 1u) << folder << " is there";
+            }
+            bringServersBack();
+            runTask(restarted->launchFullSynchro(false, false), kServerDeadline);
+            runTask(restarted->unsentEventsWritten(), kServerDeadline);
+            const RawProVaultContent server = onServer(*restarted, password);
+            for (const std::string& folder : folders) {
+                EXPECT_EQ(countNamed(server.folderList, folder), 1u) << folder << " reached the server once";
+            }
+        }
     }
 };
 
@@ -231,6 +309,77 @@ TEST_F(ProSavedChanges, AQueuedChangeIsKeptBeforeAnySynchronisationAndReachesThe
         EXPECT_FALSE(restarted->hasUnsentEvents());
         EXPECT_FALSE(offlineCopyHoldsEvents(index));
     }
+}
+
+// The app ends right after any write of the offline copy: a new start without the server finds
+// every change made so far, and each reaches the server once.
+TEST_F(ProSavedChanges, TheAppEndingRightAfterAWriteOfTheCopyAtAnOnlineUnlockLosesNoChange)
+{
+    const auto vault = realVault(enrolUnlocked(newEmail("unlock-write")));
+    const std::int64_t index = vault->vaultIndex();
+    queueFolder(*vault, "Left folder");
+    spinUntil([&] { return offlineCopyHoldsEvents(index); }, kServerDeadline);
+    std::vector<std::string> writes;
+    {
+        const CopyWrites watched(offlineCacheFile(index));
+        const auto restarted = startAgain(index);
+        runTask(restarted->unsentEventsWritten(), kServerDeadline);
+        writes = watched.texts();
+    }
+    expectEachWriteKeeps(index, writes, {"Left folder"});
+}
+
+// The changes at rest follow the new password in the same write as the vault.
+TEST_F(ProSavedChanges, TheAppEndingRightAfterAWriteOfTheCopyAtAPasswordChangeLosesNoChange)
+{
+    const std::string newPassword = "Changed horse 3!";
+    const auto vault = realVault(enrolUnlocked(newEmail("password-write")));
+    const std::int64_t index = vault->vaultIndex();
+    queueFolder(*vault, "Left folder");
+    spinUntil([&] { return offlineCopyHoldsEvents(index); }, kServerDeadline);
+    std::vector<std::string> writes;
+    {
+        const CopyWrites watched(offlineCacheFile(index));
+        runTask(vault->updateMasterPassword(newPassword), kServerDeadline);
+        runTask(vault->unsentEventsWritten(), kServerDeadline);
+        writes = watched.texts();
+    }
+    expectEachWriteKeeps(index, writes, {"Left folder"}, newPassword);
+}
+
+TEST_F(ProSavedChanges, TheAppEndingRightAfterAWriteOfTheCopyDuringAnUploadLosesNoChange)
+{
+    const auto vault = realVault(enrolUnlocked(newEmail("upload-write")));
+    const std::vector<std::string> writes = queueWhileTheServerHolds(*vault, "update-vault-data");
+    expectEachWriteKeeps(vault->vaultIndex(), writes, {"Sent folder", "Queued folder"});
+}
+
+TEST_F(ProSavedChanges, TheAppEndingRightAfterAWriteOfTheCopyDuringTheRefreshAfterAnUploadLosesNoChange)
+{
+    const auto vault = realVault(enrolUnlocked(newEmail("refresh-write")));
+    const std::vector<std::string> writes = queueWhileTheServerHolds(*vault, "get-vault-data");
+    expectEachWriteKeeps(vault->vaultIndex(), writes, {"Sent folder", "Queued folder"});
+}
+
+TEST_F(ProSavedChanges, TheAppEndingRightAfterAWriteOfTheCopyDuringAnUploadOverANewerCopyLosesNoChange)
+{
+    const std::string email = newEmail("merge-write");
+    const auto vault = realVault(enrolUnlocked(email));
+    const std::int64_t other = enrolAnotherDevice(email);
+    ASSERT_TRUE(unlock(other, {{kPassword}}));
+    runTask(realVault(other)->createFolder("Their folder", "0_0"), kServerDeadline);
+    // The first upload is refused as outdated; the second goes over the newer copy.
+    const std::vector<std::string> writes = queueWhileTheServerHolds(*vault, "update-vault-data", 2);
+    expectEachWriteKeeps(vault->vaultIndex(), writes, {"Sent folder", "Queued folder"});
+}
+
+// The copy is then written from what was uploaded.
+TEST_F(ProSavedChanges, TheAppEndingRightAfterAWriteOfTheCopyAfterAnUploadWhoseRefreshFailedLosesNoChange)
+{
+    const auto vault = realVault(enrolUnlocked(newEmail("failed-refresh-write")));
+    addOrganisationFault({{"action", "error"}, {"endpoint", "get-vault-data"}});
+    const std::vector<std::string> writes = queueWhileTheServerHolds(*vault, "update-vault-data");
+    expectEachWriteKeeps(vault->vaultIndex(), writes, {"Sent folder", "Queued folder"});
 }
 
 // An import queues its rows and synchronises at once: the queue is at rest before the upload

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include <boost/json/parse.hpp>
@@ -131,6 +132,44 @@ TEST(UnsentEvents, ForgettingTheHeadKeepsTheAppliedCountOfWhatStays)
     current.prepend(std::move(restored));
     EXPECT_EQ(current.ids(), ids);
     EXPECT_EQ(current.events()[0], TessalyEvent(FolderCreationEvent("7", "Kept", "0_0")));
+}
+
+TEST(UnsentEvents, TakingBackEventsKeepsTheOthersInOrderAndSaysHowManyTheContentHeld)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> takenBack;
+        std::size_t applied;
+        std::vector<std::string> left;
+        std::size_t heldTakenBack;
+        std::size_t appliedAfter;
+    };
+    const Case cases[] = {
+        {"the last, not applied", {3}, 2, {"A", "B", "C"}, 0, 2},
+        {"in the middle, applied", {1}, 2, {"A", "C", "D"}, 1, 1},
+        {"applied and not", {0, 2}, 1, {"B", "D"}, 1, 0},
+        {"none", {}, 4, {"A", "B", "C", "D"}, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnsentEvents queue = queueOf({FolderCreationEvent("1", "A", "0_0"), FolderCreationEvent("2", "B", "0_0"),
+                                      FolderCreationEvent("3", "C", "0_0"), FolderCreationEvent("4", "D", "0_0")});
+        queue.applied = c.applied;
+        std::vector<std::string> ids;
+        for (const std::size_t i : c.takenBack) ids.push_back(queue.ids()[i]);
+        std::vector<std::string> leftIds;
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            if (std::find(c.takenBack.begin(), c.takenBack.end(), i) == c.takenBack.end()) {
+                leftIds.push_back(queue.ids()[i]);
+            }
+        }
+        EXPECT_EQ(queue.takeBack(ids), c.heldTakenBack);
+        std::vector<std::string> left;
+        for (const TessalyEvent& event : queue.events()) left.push_back(event.as<FolderCreationEvent>().name());
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(queue.ids(), leftIds);
+        EXPECT_EQ(queue.applied, c.appliedAfter);
+    }
 }
 
 TEST(UnsentEvents, RenumberedCreationsAreFollowedByEveryEventNamingThem)

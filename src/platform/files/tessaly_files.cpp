@@ -28,7 +28,7 @@ struct FolderState {
     std::mutex mutex;
     std::optional<fs::path> folder;
     TessalyFiles::FolderProvider provider;
-    std::function<void()> beforeRename;
+    std::function<void(const fs::path&)> beforeRename;
 };
 
 FolderState& state()
@@ -129,12 +129,12 @@ void writeFileAtomically(const fs::path& file, std::string_view text)
     writeAll(fd.get(), text, temporary);
     if (::fsync(fd.get()) != 0) throwErrno("Cannot flush", temporary);
     if (fd.close() != 0) throwErrno("Cannot close", temporary);
-    std::function<void()> hook;
+    std::function<void(const fs::path&)> hook;
     {
         const std::lock_guard lock(state().mutex);
         hook = state().beforeRename;
     }
-    if (hook) hook();
+    if (hook) hook(file);
     if (::rename(temporary.c_str(), file.c_str()) != 0) throwErrno("Cannot replace", file);
     // The rename itself lives in the folder: flush it too.
     Fd folder(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -238,7 +238,7 @@ void TessalyFiles::setFolderProvider(FolderProvider provider)
     state().folder.reset();
 }
 
-void TessalyFiles::setBeforeRenameHookForTesting(std::function<void()> hook)
+void TessalyFiles::setBeforeRenameHookForTesting(std::function<void(const fs::path& file)> hook)
 {
     const std::lock_guard lock(state().mutex);
     state().beforeRename = std::move(hook);

@@ -50,9 +50,9 @@ public:
     using FolderProvider = std::function<std::optional<std::string>()>;
     static void setFolderProvider(FolderProvider provider);
 
-    // Tests only: runs between the flushed temporary file and its rename, where a crash would
-    // strike; an exception thrown here stands for the crash.
-    static void setBeforeRenameHookForTesting(std::function<void()> hook);
+    // Tests only: runs between the flushed temporary file (`file` + ".tmp") and its rename over
+    // `file`, where a crash would strike; an exception thrown here stands for the crash.
+    static void setBeforeRenameHookForTesting(std::function<void(const std::filesystem::path& file)> hook);
 };
 
 // What TessalyFiles::writeStringAtomically does, without its check of the name: for the files that

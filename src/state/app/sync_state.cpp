@@ -1,5 +1,7 @@
 #include "state/app/sync_state.h"
 
+#include <utility>
+
 namespace tessaly {
 
 std::string toString(SyncState state)
@@ -15,37 +17,43 @@ std::string toString(SyncState state)
     return "SyncState.unknown";
 }
 
-namespace {
-
-bool changeWaits = false;
-
-}  // namespace
-
 ValueNotifier<SyncState>& synchronizationState()
 {
     static ValueNotifier<SyncState> notifier(SyncState::success);
     return notifier;
 }
 
+namespace {
+
+// A change saved while its synchronisation failed, since the indicator last started.
+bool savedChangeFailed = false;
+
+}  // namespace
+
 void syncLoaderStart()
 {
-    changeWaits = false;
+    savedChangeFailed = false;
     synchronizationState().setValue(SyncState::syncing);
 }
 
 void syncLoaderSuccess()
 {
-    synchronizationState().setValue(changeWaits ? SyncState::failure : SyncState::success);
+    synchronizationState().setValue(std::exchange(savedChangeFailed, false) ? SyncState::failure : SyncState::success);
 }
 
 void syncLoaderFailure()
 {
+    savedChangeFailed = false;
     synchronizationState().setValue(SyncState::failure);
 }
 
-void syncLoaderChangeWaits()
+void syncLoaderFailureOfSavedChange()
 {
-    changeWaits = true;
+    if (synchronizationState().value() == SyncState::syncing) {
+        savedChangeFailed = true;
+    } else {
+        synchronizationState().setValue(SyncState::failure);
+    }
 }
 
 }  // namespace tessaly

@@ -19,8 +19,9 @@ ValueNotifier<SyncState>& synchronizationState();
 void syncLoaderStart();
 void syncLoaderSuccess();
 void syncLoaderFailure();
-// A change kept on the device that the synchronisation under way could not send: the story that
-// made it ends well, yet until the next start its success shows the failure, with the way to retry.
-void syncLoaderChangeWaits();
+// A synchronisation failed where the change it carried still stands (sent, or kept on this device
+// until it can be): the indicator shows the failure, and with it the retry. Inside a story that
+// started the indicator, the story's success ends in failure.
+void syncLoaderFailureOfSavedChange();
 
 }  // namespace tessaly

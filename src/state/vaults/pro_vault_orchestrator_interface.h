@@ -46,6 +46,9 @@ public:
     virtual void setDescription(ProVaultPublicDescription description) = 0;
     // The vault's organisation-server client, the same object for the orchestrator's lifetime.
     virtual std::shared_ptr<TessalyProApi> proApi() const = 0;
+    // Whether the organisation lets the unlocked vault keep an offline copy, where the changes
+    // not sent yet are kept; a new state is published when it changes. False while locked.
+    virtual bool allowedOffline() const { return false; }
 
     // The unlock's steps. The first content of a vault the server holds no data for, encrypted
     // with the new master password; unlocks. Failures propagate.

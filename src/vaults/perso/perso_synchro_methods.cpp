@@ -262,7 +262,7 @@ QCoro::Task<> PersoVaultOrchestrator::synchroniseChange(HeldSynchronisation sync
         auto keeping = changesKeptAtRest(snapshotsBefore, inPersonalLog, std::move(sharedVaultKeys));
         if (!co_await std::move(keeping)) synchronised.rethrowIfFailed();
         errorReporter().addLog("The change is kept on the device until the server can be reached.");
-        syncLoaderChangeWaits();
+        syncLoaderFailureOfSavedChange();
     };
     co_await synchronizedOnSyncLock(nullptr, synchronise);
 }

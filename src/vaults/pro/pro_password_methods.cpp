@@ -72,10 +72,15 @@ QCoro::Task<> ProVaultOrchestrator::uploadNewPassword(std::string newPassword)
     const std::string stamp =
         co_await m_proApi->updateVaultData(encrypted, *basedOn, buildPasswordBackups(newPassword), sealed.stats);
     session().lastUpdatedAt = stamp;
-    co_await ProVaultOfflineCache::updateProVaultOfflineCache(session().allowedOffline, stamp, encrypted, index);
+    // The unsent events kept at rest follow the new password in the same write.
+    const bool allowed = session().allowedOffline;
+    CopyWrite write = [allowed, &stamp, &encrypted, index](std::optional<std::string> events) -> QCoro::Task<bool> {
+        co_return co_await ProVaultOfflineCache::updateProVaultOfflineCache(allowed, stamp, encrypted, index,
+                                                                            std::move(events));
+    };
+    co_await writeCopyWithQueue(std::move(write), newPassword);
     m_proApi->setMasterPassword(std::move(newPassword));
-    // The unsent events kept at rest follow the new password.
-    session().offlineCopyHoldsEvents = true;
+    // Those queued while it was written, under the old password, are written again.
     co_await storeUnsentEvents();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <qcorotask.h>
 
@@ -53,6 +54,11 @@ public:
     virtual SharedChangesNotKept unsentChanges() const { return {}; }
     // How many they are.
     virtual std::size_t unsentChangeCount() const { return 0; }
+    // The identities of the queued changes, oldest first.
+    virtual std::vector<std::string> unsentChangeIds() const { return {}; }
+    // A save that is told failed takes back what it queued: those of `ids` still queued go, and
+    // the content no longer shows them. Kept in memory only, they would otherwise be sent later.
+    virtual void takeBackUnsentChanges(const std::vector<std::string>& /*ids*/) {}
     // A state of the vault showing its current content is published: events queued from now on
     // name the identifiers of that content.
     virtual void statePublished() {}

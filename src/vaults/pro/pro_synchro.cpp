@@ -24,6 +24,7 @@
 #include "platform/async/run_in_background.h"
 #include "platform/async/run_windowed.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
+#include "state/app/sync_state.h"
 #include "vaults/perso/secret_wipe.h"
 #include "vaults/pro/pro_vault_config_refresh.h"
 #include "vaults/pro/pro_vault_list_entries.h"
@@ -68,6 +69,29 @@ void tellUnsentChangesDropped(const ProSharedVaultOrchestratorInterface& sharedV
     SharedChangesNotKept dropped = sharedVault.unsentChanges();
     dropped.reason = SharedChangesNotKeptReason::accessRemoved;
     addSharedChangesNotKept(std::move(dropped));
+}
+
+// Counts a write of the unsent events at rest from its start until it lands or fails.
+struct RestWriteOnItsWay {
+    std::size_t& count;
+    SharedCompletion<> done;
+    ~RestWriteOnItsWay()
+    {
+        if (--count == 0) done.complete();
+    }
+};
+
+RestWriteOnItsWay restWriteStarted(std::size_t& count, SharedCompletion<>& done)
+{
+    if (count++ == 0) done = SharedCompletion<>();
+    return RestWriteOnItsWay{count, done};
+}
+
+// The queue's text encrypted with the password; nothing without events.
+QCoro::Task<std::optional<std::string>> encryptedEvents(std::string events, std::string password, bool any)
+{
+    if (!any) co_return std::nullopt;
+    co_return co_await TessalyCryptographyV2::encryptWithPassword(std::move(events), std::move(password), false);
 }
 
 std::exception_ptr asAppProblem(const std::exception_ptr& failure)
@@ -211,9 +235,13 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
     const std::string& encrypted = sealed.encrypted;
     const std::string stamp = co_await m_proApi->updateVaultData(encrypted, *basedOn, std::move(passwordBackups), sealed.stats);
     session().lastUpdatedAt = stamp;
-    session().queue.forgetFirst(sentEvents);
+    // The uploaded events stay queued until the copy is written from what was uploaded: written at
+    // rest meanwhile, they are found after a restart on the older copy (the server's mark then
+    // says they were sent).
+    std::size_t unforgotten = sentEvents;
+    const auto forgetSent = [this, &unforgotten] { session().queue.forgetFirst(std::exchange(unforgotten, 0)); };
 
-    auto refresh = [this, index, stamp]() -> QCoro::Task<> {
+    auto refresh = [this, stamp, &forgetSent]() -> QCoro::Task<> {
         ProDataResponse reply = co_await m_proApi->getVaultData();
         // Kept for the offline copy: decrypted where it lies, then moved there.
         const auto encryptedData = std::make_shared<std::string>(std::move(reply.encryptedData));
@@ -222,19 +250,25 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
         held.allowedOffline = reply.allowedOffline;
         held.allowedToExport = reply.allowedToExport;
         held.lastUpdatedAt = reply.lastUpdatedAt;
-        const Base64KeyPair sharing = server.sharingKeyPair;
+        co_await _reconcileSharedVaultOrchestrators(reply.sharedVaults, server.sharingKeyPair);
+        // From here to the copy's write nothing waits: no write of the queue without them lands
+        // on the older copy.
+        forgetSent();
         // What was queued meanwhile was made on the uploaded content; another device's upload
         // in between gives it the numbers after that device's.
         replaceContent(std::move(server), reply.lastUpdatedAt != stamp);
-        co_await _reconcileSharedVaultOrchestrators(reply.sharedVaults, sharing);
-        co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
-                                                              reply.lastUpdatedAt, std::move(*encryptedData),
-                                                              reply.sharedVaults, index);
-        session().offlineCopyHoldsEvents = false;
+        co_await writeFullCopy(reply.allowedOffline, reply.allowedToExport, reply.lastUpdatedAt,
+                               std::move(*encryptedData), reply.sharedVaults);
     };
     const Attempt<> refreshed = co_await attempt(refresh(), "ProSynchro._launchProVaultSynchro post-update refresh");
+    forgetSent();
     if (refreshed.failed()) {
-        co_await ProVaultOfflineCache::updateProVaultOfflineCache(session().allowedOffline, stamp, encrypted, index);
+        const bool allowed = session().allowedOffline;
+        CopyWrite write = [allowed, &stamp, &encrypted, index](std::optional<std::string> events) -> QCoro::Task<bool> {
+            co_return co_await ProVaultOfflineCache::updateProVaultOfflineCache(allowed, stamp, encrypted, index,
+                                                                                std::move(events));
+        };
+        co_await writeCopyWithQueue(std::move(write));
     }
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
@@ -244,7 +278,7 @@ QCoro::Task<ProDataResponse> ProVaultOrchestrator::fetchNewerCopy()
     const std::int64_t index = vaultIndex();
     Attempt<ProDataResponse> fetched = co_await attempt(m_proApi->getVaultData());
     if (fetched.failureAs<RevokedByAdminException>()) {
-        ProVaultOfflineCache::removeOfflineCache(index);
+        removeOfflineCopy();
     } else if (fetched.failureAs<ProDeviceRevokedException>()) {
         if (const auto& effect = proVaultOrchestrationHooks().onProVaultRevokedUIEffect) co_await effect();
         // Locked here, under the lock this run holds; the deletion's own lock then has nothing to do.
@@ -257,7 +291,6 @@ QCoro::Task<ProDataResponse> ProVaultOrchestrator::fetchNewerCopy()
 QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
                                                       std::vector<ProPasswordBackup> passwordBackups)
 {
-    const std::int64_t index = vaultIndex();
     ProDataResponse reply = co_await fetchNewerCopy();
     const auto encryptedData = std::make_shared<std::string>(std::move(reply.encryptedData));
     RawProVaultContent server = co_await decryptContent(encryptedData);
@@ -273,11 +306,11 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
     RawProVaultContent& local = session().content;
     if (sentEvents == 0 && !localHoldsWhatServerLacks(server, local) && passwordBackups.empty()) {
         session().lastUpdatedAt = reply.lastUpdatedAt;
-        co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
-                                                              reply.lastUpdatedAt, std::move(*encryptedData),
-                                                              reply.sharedVaults, index);
-        // Events queued while the copy came take the numbers after its counter.
+        // Events queued while the copy came take the numbers after its counter, and are written
+        // with it as renumbered.
         replaceContent(std::move(server), true);
+        co_await writeFullCopy(reply.allowedOffline, reply.allowedToExport, reply.lastUpdatedAt,
+                               std::move(*encryptedData), reply.sharedVaults);
     } else {
         keepKeys(server, local);
         keepLocalBackupKeys(server, local, passwordBackups);
@@ -295,10 +328,8 @@ QCoro::Task<> ProVaultOrchestrator::mergeWithNewerCopy(std::size_t sentEvents,
                                                                      std::move(passwordBackups), sealed.stats);
         session().lastUpdatedAt = stamp;
         session().queue.forgetFirst(sentEvents);
-        co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport, stamp,
-                                                              encrypted, reply.sharedVaults, index);
+        co_await writeFullCopy(reply.allowedOffline, reply.allowedToExport, stamp, encrypted, reply.sharedVaults);
     }
-    session().offlineCopyHoldsEvents = false;
     co_await applyServerAutolockDelays(reply.defaultAutolockDelay, reply.maxAutolockDelay);
 }
 
@@ -474,7 +505,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     const auto alive = self();
     const std::int64_t index = vaultIndex();
     Attempt<ProDataResponse> fetched = co_await attempt(m_proApi->getVaultData());
-    if (fetched.failureAs<RevokedByAdminException>()) ProVaultOfflineCache::removeOfflineCache(index);
+    if (fetched.failureAs<RevokedByAdminException>()) removeOfflineCopy();
     if (fetched.failureAs<ProDeviceRevokedException>()) co_await subStoryDeleteProVaultFromVaultListAndLocalData(index);
     ProDataResponse reply = fetched.takeValue();
     const auto encryptedData = std::make_shared<std::string>(std::move(reply.encryptedData));
@@ -492,9 +523,6 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
             leftOn = previous.value()->lastUpdatedAt;
         }
     }
-    co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, reply.allowedToExport,
-                                                          reply.lastUpdatedAt, std::move(*encryptedData),
-                                                          reply.sharedVaults, index);
     co_await applyServerAutolockDelays(reply.defaultAutolockDelay, reply.maxAutolockDelay);
 
     std::vector<std::exception_ptr> problems;
@@ -546,10 +574,10 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     held.lastUpdatedAt = reply.lastUpdatedAt;
     held.allowedOffline = reply.allowedOffline;
     held.allowedToExport = reply.allowedToExport;
-    if (!reload) {
-        held.offlineCopyHoldsEvents = false;
-        co_await restoreUnsentEvents(leftEvents, leftOn != reply.lastUpdatedAt);
-    }
+    if (!reload) co_await restoreUnsentEvents(leftEvents, leftOn != reply.lastUpdatedAt);
+    // The new copy holds the events the old one held, as they now stand on the new content.
+    co_await writeFullCopy(reply.allowedOffline, reply.allowedToExport, reply.lastUpdatedAt, std::move(*encryptedData),
+                           reply.sharedVaults);
     rebuildFullState();
 
     auto finishing = [this, &problems, &undecryptable, needsPasswordBackup = reply.needsPasswordBackup]() -> QCoro::Task<> {
@@ -613,6 +641,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     if (!reload) {
         held.offlineCopyHoldsEvents = offlineCache.encryptedUnsentEvents.has_value();
         co_await restoreUnsentEvents(offlineCache.encryptedUnsentEvents, false);
+        co_await storeUnsentEvents();
     }
     rebuildFullState();
     co_return problems;
@@ -652,8 +681,6 @@ QCoro::Task<> ProVaultOrchestrator::restoreUnsentEvents(std::optional<std::strin
             errorReporter().addLog("restoreUnsentEvents: the unsent events do not open with this password");
         }
     }
-    // The full copy just written no longer holds them.
-    co_await storeUnsentEvents();
 }
 
 TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
@@ -669,22 +696,10 @@ QCoro::Task<> ProVaultOrchestrator::storeUnsentEvents()
     const bool allowed = held.allowedOffline;
     const bool holdsEvents = !held.queue.empty();
     std::vector<std::string> ids = held.queue.ids();
-    auto encrypt = [](std::string events, std::string password, bool any) -> QCoro::Task<std::optional<std::string>> {
-        if (!any) co_return std::nullopt;
-        co_return co_await TessalyCryptographyV2::encryptWithPassword(std::move(events), std::move(password), false);
-    };
-    if (m_restWritesOnTheirWay++ == 0) m_restWritesDone = SharedCompletion<>();
-    struct OnItsWay {
-        std::size_t& count;
-        SharedCompletion<> done;
-        ~OnItsWay()
-        {
-            if (--count == 0) done.complete();
-        }
-    } const onItsWay{m_restWritesOnTheirWay, m_restWritesDone};
+    const RestWriteOnItsWay onItsWay = restWriteStarted(m_restWritesOnTheirWay, m_restWritesDone);
     // Hashed while other writes go on: only the writes to the file take turns.
     QCoro::Task<std::optional<std::string>> encrypting =
-        encrypt(held.queue.toJson(), *m_proApi->masterPassword(), holdsEvents);
+        encryptedEvents(held.queue.toJson(), *m_proApi->masterPassword(), holdsEvents);
     const Attempt<std::optional<std::string>> encrypted = co_await attempt(std::move(encrypting), "storeUnsentEvents");
     const AsyncLock::Guard landing = co_await m_restLock.acquire();
     // A queue taken later has landed already: this older one must not replace it.
@@ -696,6 +711,50 @@ QCoro::Task<> ProVaultOrchestrator::storeUnsentEvents()
     const bool kept = written.value() && holdsEvents;
     m_session->offlineCopyHoldsEvents = kept;
     m_session->idsAtRest = kept ? std::move(ids) : std::vector<std::string>();
+}
+
+QCoro::Task<> ProVaultOrchestrator::writeCopyWithQueue(CopyWrite write, std::optional<std::string> password)
+{
+    const auto alive = self();
+    const UnlockedSession& held = session();
+    const bool holdsEvents = !held.queue.empty();
+    if (!password) password = m_proApi->masterPassword();
+    if (holdsEvents && !password) throw StateError("No master password to keep the unsent events with");
+    const std::uint64_t snapshot = ++m_restSnapshots;
+    std::vector<std::string> ids = held.queue.ids();
+    const RestWriteOnItsWay onItsWay = restWriteStarted(m_restWritesOnTheirWay, m_restWritesDone);
+    QCoro::Task<std::optional<std::string>> encrypting =
+        encryptedEvents(holdsEvents ? held.queue.toJson() : std::string(), password.value_or(""), holdsEvents);
+    // In line before any write of the queue taken later, while the queue is hashed.
+    const AsyncLock::Guard landing = co_await m_restLock.acquire();
+    std::optional<std::string> events = co_await std::move(encrypting);
+    const bool kept = co_await write(std::move(events)) && holdsEvents;
+    m_restLanded = std::max(m_restLanded, snapshot);
+    if (!m_session) co_return;
+    m_session->offlineCopyHoldsEvents = kept;
+    m_session->idsAtRest = kept ? std::move(ids) : std::vector<std::string>();
+}
+
+QCoro::Task<> ProVaultOrchestrator::writeFullCopy(bool allowedOffline, bool allowedToExport, std::string lastUpdatedAt,
+                                                 std::string encryptedData,
+                                                 std::vector<ProSharedVaultRemoteData> sharedVaults)
+{
+    const std::int64_t index = vaultIndex();
+    CopyWrite write = [&](std::optional<std::string> events) -> QCoro::Task<bool> {
+        co_await ProVaultOfflineCache::updateFullOfflineCache(allowedOffline, allowedToExport, std::move(lastUpdatedAt),
+                                                              std::move(encryptedData), std::move(sharedVaults), index,
+                                                              std::move(events));
+        co_return allowedOffline;
+    };
+    co_await writeCopyWithQueue(std::move(write));
+}
+
+void ProVaultOrchestrator::removeOfflineCopy()
+{
+    ProVaultOfflineCache::removeOfflineCache(vaultIndex());
+    if (!m_session) return;
+    m_session->offlineCopyHoldsEvents = false;
+    m_session->idsAtRest.clear();
 }
 
 QCoro::Task<> ProVaultOrchestrator::unsentEventsWritten()
@@ -748,22 +807,91 @@ bool ProVaultOrchestrator::keptAtRest(const std::vector<std::string>& ids) const
 QCoro::Task<> ProVaultOrchestrator::synchroniseChange(const SyncLockGuard* syncLockHolder, bool withSharedVaults)
 {
     const auto alive = self();
-    const std::vector<std::string> changes = session().queue.ids();
-    QCoro::Task<> synchro = withSharedVaults ? launchFullSynchro(false, false, syncLockHolder)
-                                             : _launchProVaultSynchro(ProSynchroOptions(), syncLockHolder);
-    const Attempt<> synced = co_await attempt(std::move(synchro));
-    if (synced.succeeded()) co_return;
-    if (changes.empty() || !m_session) synced.rethrowIfFailed();
-    const std::vector<std::string>& queued = session().queue.ids();
-    const bool sent = std::none_of(changes.begin(), changes.end(), [&queued](const std::string& id) {
-        return std::find(queued.begin(), queued.end(), id) != queued.end();
+    // Under one hold of syncLock with the synchronisation: no other run sees the changes taken back.
+    auto run = [this, withSharedVaults](SyncLockGuard& guard) -> QCoro::Task<> {
+        const std::vector<std::string> changes = session().queue.ids();
+        const SharedChanges sharedChanges = withSharedVaults ? queuedSharedChanges() : SharedChanges();
+        QCoro::Task<> synchro = withSharedVaults ? launchFullSynchro(false, false, &guard)
+                                                 : _launchProVaultSynchro(ProSynchroOptions(), &guard);
+        const Attempt<> synced = co_await attempt(std::move(synchro));
+        if (synced.succeeded()) co_return;
+        if (!m_session) synced.rethrowIfFailed();
+        const std::vector<std::string>& queued = session().queue.ids();
+        const bool sent = std::none_of(changes.begin(), changes.end(), [&queued](const std::string& id) {
+            return std::find(queued.begin(), queued.end(), id) != queued.end();
+        });
+        // Sent: what failed after it does not take the change back. Unsent: the next synchronisation
+        // sends it, from this session or from the offline copy after a restart.
+        const bool kept = !sent && isTransportFailure(synced.failure()) && keptAtRest(changes);
+        const bool anyChange = !changes.empty() || !sharedChanges.empty();
+        if (!anyChange || (!sent && !kept) || sharedChangesWaiting(sharedChanges)) {
+            // Told failed, the change must be neither sent later nor shown.
+            if (takeBackSharedChanges(sharedChanges)) rebuildFullState();
+            synced.rethrowIfFailed();
+        }
+        errorReporter().reportException(synced.failure(), "ProVaultOrchestrator.synchroniseChange");
+        // Saved, yet the synchronisation failed: not shown as done.
+        syncLoaderFailureOfSavedChange();
+    };
+    co_await synchronizedOnSyncLock(syncLockHolder, run);
+}
+
+QCoro::Task<> ProVaultOrchestrator::synchroniseSharedChange(std::int64_t sharedVaultId, SharedChanges changes)
+{
+    const auto alive = self();
+    auto run = [this, sharedVaultId, &changes](SyncLockGuard& guard) -> QCoro::Task<> {
+        const Attempt<> synced = co_await attempt(_launchProSharedVaultSynchro(sharedVaultId, &guard));
+        if (synced.succeeded()) co_return;
+        if (!m_session || changes.empty() || sharedChangesWaiting(changes)) {
+            if (m_session) takeBackSharedChanges(changes);
+            synced.rethrowIfFailed();
+        }
+        errorReporter().reportException(synced.failure(), "ProVaultOrchestrator.synchroniseSharedChange");
+        syncLoaderFailureOfSavedChange();
+    };
+    co_await synchronizedOnSyncLock(nullptr, run);
+}
+
+ProVaultOrchestrator::SharedChanges ProVaultOrchestrator::lastQueuedSharedChanges(std::int64_t sharedVaultId,
+                                                                                  std::size_t count) const
+{
+    const auto vault = sharedVault(sharedVaultId);
+    if (!vault || count == 0) return {};
+    std::vector<std::string> ids = vault->unsentChangeIds();
+    ids.erase(ids.begin(), ids.end() - static_cast<std::ptrdiff_t>(std::min(count, ids.size())));
+    return {{sharedVaultId, std::move(ids)}};
+}
+
+ProVaultOrchestrator::SharedChanges ProVaultOrchestrator::queuedSharedChanges(std::optional<std::int64_t> only) const
+{
+    SharedChanges changes;
+    for (const auto& [id, vault] : session().sharedVaults) {
+        if (only && id != *only) continue;
+        std::vector<std::string> ids = vault->unsentChangeIds();
+        if (!ids.empty()) changes.emplace_back(id, std::move(ids));
+    }
+    return changes;
+}
+
+bool ProVaultOrchestrator::sharedChangesWaiting(const SharedChanges& changes) const
+{
+    return std::ranges::any_of(changes, [this](const auto& change) {
+        const auto vault = sharedVault(change.first);
+        if (!vault) return false;
+        const std::vector<std::string> queued = vault->unsentChangeIds();
+        return std::ranges::any_of(change.second, [&queued](const std::string& id) {
+            return std::ranges::find(queued, id) != queued.end();
+        });
     });
-    // Sent: what failed after it does not take the change back. Unsent: the next synchronisation
-    // sends it, from this session or from the offline copy after a restart.
-    const bool kept = !sent && isTransportFailure(synced.failure()) && keptAtRest(changes);
-    const bool sharedWaiting = withSharedVaults && unsentChangeCount() > queued.size();
-    if (sharedWaiting || (!sent && !kept)) synced.rethrowIfFailed();
-    errorReporter().reportException(synced.failure(), "ProVaultOrchestrator.synchroniseChange");
+}
+
+bool ProVaultOrchestrator::takeBackSharedChanges(const SharedChanges& changes)
+{
+    const bool waiting = sharedChangesWaiting(changes);
+    for (const auto& [id, ids] : changes) {
+        if (const auto vault = sharedVault(id)) vault->takeBackUnsentChanges(ids);
+    }
+    return waiting;
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
 

@@ -1,6 +1,7 @@
 // ProTrashMethods: restoring trashed items and deleting them for good, one by one, a folder with
 // what was trashed with it, or the whole trash of the vault and of the shared vaults it shows.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,7 +92,9 @@ QCoro::Task<> ProVaultOrchestrator::emptyTrash(std::shared_ptr<const ProVaultSta
         if (!deleteSharedVault) throw StateError("No shared vault deletion is installed");
         co_await deleteSharedVault(self(), routedSharedVault(root)->id());
     }
-    std::vector<std::int64_t> touched;
+    // Each shared vault's purges, in first-seen order, are queued just before its synchronisation:
+    // one that fails takes its own back, and those after it queue nothing.
+    std::vector<std::pair<std::shared_ptr<ProSharedVaultOrchestratorInterface>, std::vector<TessalyEvent>>> touched;
     bool vaultTouched = false;
     for (auto& routed : trashPurgeEvents(state->trashedFolders(), state->trashedInternetAccounts(),
                                          state->trashedSecureCodes())) {
@@ -101,11 +104,16 @@ QCoro::Task<> ProVaultOrchestrator::emptyTrash(std::shared_ptr<const ProVaultSta
             continue;
         }
         const auto sharedVault = routedSharedVault(routed.id);
-        sharedVault->addEvent(std::move(routed.event));
-        if (std::ranges::find(touched, sharedVault->id()) == touched.end()) touched.push_back(sharedVault->id());
+        auto same = std::ranges::find(touched, sharedVault, [](const auto& purges) { return purges.first; });
+        if (same == touched.end()) same = touched.emplace(touched.end(), sharedVault, std::vector<TessalyEvent>());
+        same->second.push_back(std::move(routed.event));
     }
-    if (vaultTouched) co_await _launchProVaultSynchro();
-    for (const std::int64_t id : touched) co_await _launchProSharedVaultSynchro(id);
+    // The vault's own purge is done once kept on this device.
+    if (vaultTouched) co_await synchroniseChange();
+    for (auto& [sharedVault, purges] : touched) {
+        for (TessalyEvent& purge : purges) sharedVault->addEvent(std::move(purge));
+        co_await synchroniseSharedChange(sharedVault->id(), lastQueuedSharedChanges(sharedVault->id(), purges.size()));
+    }
 }
 
 }  // namespace tessaly

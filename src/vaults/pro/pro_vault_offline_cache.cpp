@@ -138,29 +138,32 @@ QCoro::Task<std::optional<RawProVaultOfflineCacheContent>> ProVaultOfflineCache:
 QCoro::Task<> ProVaultOfflineCache::updateFullOfflineCache(bool allowedOffline, bool allowedToExport,
                                                            std::string lastUpdatedAt, std::string encryptedData,
                                                            std::vector<ProSharedVaultRemoteData> sharedVaults,
-                                                           std::int64_t vaultIndex)
+                                                           std::int64_t vaultIndex,
+                                                           std::optional<std::string> encryptedUnsentEvents)
 {
     errorReporter().addLog("updateFullOfflineCache");
     if (!allowedOffline) {
         removeOfflineCache(vaultIndex);
         co_return;
     }
-    // A whole new copy: no unsent events.
     RawProVaultOfflineCacheContent content{_hideChallenges(std::move(encryptedData)), std::move(sharedVaults),
-                                           std::move(lastUpdatedAt), allowedToExport, std::nullopt};
+                                           std::move(lastUpdatedAt), allowedToExport,
+                                           std::move(encryptedUnsentEvents)};
     const AsyncLock::Guard writing = co_await copyLock(vaultIndex).acquire();
     co_await writeCopy(vaultIndex, std::move(content));
 }
 
-QCoro::Task<> ProVaultOfflineCache::updateProVaultOfflineCache(bool allowedOffline, std::string lastUpdatedAt,
-                                                               std::string encryptedData, std::int64_t vaultIndex)
+QCoro::Task<bool> ProVaultOfflineCache::updateProVaultOfflineCache(bool allowedOffline, std::string lastUpdatedAt,
+                                                                   std::string encryptedData, std::int64_t vaultIndex,
+                                                                   std::optional<std::string> encryptedUnsentEvents)
 {
     errorReporter().addLog("updateProVaultOfflineCache");
     const std::function<void(RawProVaultOfflineCacheContent&)> edit = [&](RawProVaultOfflineCacheContent& content) {
         content.lastUpdatedAt = lastUpdatedAt;
         content.encryptedDataWithoutChallenge = _hideChallenges(encryptedData);
+        content.encryptedUnsentEvents = std::move(encryptedUnsentEvents);
     };
-    co_await editAllowedCopy(allowedOffline, vaultIndex, edit);
+    co_return co_await editAllowedCopy(allowedOffline, vaultIndex, edit);
 }
 
 QCoro::Task<bool> ProVaultOfflineCache::updateUnsentEvents(bool allowedOffline,

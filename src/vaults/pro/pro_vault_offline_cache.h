@@ -25,14 +25,17 @@ public:
 
     // Nothing when there is no file or it is empty; an unreadable copy raises the reading error.
     static QCoro::Task<std::optional<RawProVaultOfflineCacheContent>> readOfflineCache(std::int64_t vaultIndex);
-    // A complete new copy.
+    // A complete new copy, holding `encryptedUnsentEvents` (none: no unsent events).
     static QCoro::Task<> updateFullOfflineCache(bool allowedOffline, bool allowedToExport,
                                                 std::string lastUpdatedAt, std::string encryptedData,
                                                 std::vector<ProSharedVaultRemoteData> sharedVaults,
-                                                std::int64_t vaultIndex);
-    // The vault part of an existing copy; never creates one.
-    static QCoro::Task<> updateProVaultOfflineCache(bool allowedOffline, std::string lastUpdatedAt,
-                                                    std::string encryptedData, std::int64_t vaultIndex);
+                                                std::int64_t vaultIndex,
+                                                std::optional<std::string> encryptedUnsentEvents = std::nullopt);
+    // The vault part of an existing copy, and its unsent events in the same write (none removes
+    // them); never creates one. Whether a copy was written.
+    static QCoro::Task<bool> updateProVaultOfflineCache(bool allowedOffline, std::string lastUpdatedAt,
+                                                        std::string encryptedData, std::int64_t vaultIndex,
+                                                        std::optional<std::string> encryptedUnsentEvents = std::nullopt);
     // Replaces the shared vault of the same id in place, or appends it; never creates a copy.
     static QCoro::Task<> updateProSharedVaultOfflineCache(bool allowedOffline, ProSharedVaultRemoteData sharedVault,
                                                           std::int64_t vaultIndex);

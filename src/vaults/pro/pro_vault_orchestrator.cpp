@@ -253,9 +253,7 @@ QCoro::Task<> ProVaultOrchestrator::setupVirginData(DeviceChallenge challenge, s
     session().lastUpdatedAt = reply.lastUpdatedAt;
     session().allowedOffline = reply.allowedOffline;
     // Like every exchange, it leaves an offline copy: unsent events are kept there.
-    std::vector<ProSharedVaultRemoteData> noSharedVaults;
-    co_await ProVaultOfflineCache::updateFullOfflineCache(reply.allowedOffline, false, reply.lastUpdatedAt, encrypted,
-                                                          std::move(noSharedVaults), index);
+    co_await writeFullCopy(reply.allowedOffline, false, reply.lastUpdatedAt, encrypted, {});
     co_await applyServerAutolockDelays(reply.defaultAutolockDelay, reply.maxAutolockDelay);
     rebuildFullState();
 }

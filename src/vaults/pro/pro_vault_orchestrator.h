@@ -116,7 +116,7 @@ public:
     QCoro::Task<> unsentEventsWritten();
     std::optional<std::string> lastUpdatedAt() const;
     bool allowedToExport() const;
-    bool allowedOffline() const;
+    bool allowedOffline() const override;
     // The shared vaults in the server's order.
     std::vector<std::shared_ptr<ProSharedVaultOrchestratorInterface>> sharedVaultOrchestrators() const;
     // The shared vault management puts a new shared vault in, finds one, and forgets one the user
@@ -293,10 +293,13 @@ public:
     QCoro::Task<> permanentlyDeleteSecureCodeFromTrash(std::string id, bool synchronize = true,
                                                        bool withStateRebuild = true);
     QCoro::Task<> permanentlyDeleteFolderFromTrash(std::string id);
-    // The vault synchronised once, then each shared vault touched once, in first-seen order.
+    // The vault synchronised once (its purge is done once kept on this device), then each shared
+    // vault touched once, in first-seen order; the first shared vault whose purge does not reach
+    // the server takes it back and stops there.
     QCoro::Task<> permanentlyEmptyTrash();
-    // Appends to that shared vault's queue and, when asked, synchronises it. An unknown shared
-    // vault fails before anything is queued.
+    // Appends to that shared vault's queue and, when asked, synchronises it: an event that did not
+    // reach the server then is taken back with the failure. An unknown shared vault fails before
+    // anything is queued.
     QCoro::Task<> _applyAndSyncEventForSharedVault(std::int64_t sharedVaultId, TessalyEvent event, bool withSync);
 
 protected:
@@ -375,6 +378,19 @@ private:
     // Keeps the unsent events, encrypted, in the offline copy; a failure is reported. Each write
     // takes the queue as it is when called; one taken earlier never lands after it.
     QCoro::Task<> storeUnsentEvents();
+    // What writes the offline copy: handed the unsent events (none for an empty queue), it says
+    // whether the copy it left holds them.
+    using CopyWrite = std::function<QCoro::Task<bool>(std::optional<std::string> encryptedUnsentEvents)>;
+    // A write of the offline copy that carries the queue as it stands when called, encrypted with
+    // `password` (the kept master password by default), in the same write: a copy replaced never
+    // leaves out what is queued. It lands after the writes of the queue taken before it, and those
+    // not landed yet never land after it; its failure is raised.
+    QCoro::Task<> writeCopyWithQueue(CopyWrite write, std::optional<std::string> password = std::nullopt);
+    // The whole offline copy from a server's reply or an upload, with the queue.
+    QCoro::Task<> writeFullCopy(bool allowedOffline, bool allowedToExport, std::string lastUpdatedAt,
+                                std::string encryptedData, std::vector<ProSharedVaultRemoteData> sharedVaults);
+    // The organisation took the copy back: nothing is at rest any more.
+    void removeOfflineCopy();
     // Starts such a write for the events queued in this turn of the event loop, unless one is
     // already started for them.
     void keepUnsentEventsSoon();
@@ -387,11 +403,27 @@ private:
     // A synchronisation of the vault after a change made in its own queue, with `withSharedVaults`
     // the full one. Where the change reached the server, or the server could not be reached while
     // the change is kept at rest, a later failure of the run is reported, not raised: the change is
-    // saved. Changes still waiting in a shared vault are not kept: the failure is raised.
+    // saved. Changes still waiting in a shared vault are not kept: they are taken back and the
+    // failure is raised.
     QCoro::Task<> synchroniseChange(const SyncLockGuard* syncLockHolder = nullptr, bool withSharedVaults = false);
+    // The changes queued in the shared vaults (in `only`, when given), by shared vault.
+    using SharedChanges = std::vector<std::pair<std::int64_t, std::vector<std::string>>>;
+    SharedChanges queuedSharedChanges(std::optional<std::int64_t> only = std::nullopt) const;
+    // Whether one of them is still queued.
+    bool sharedChangesWaiting(const SharedChanges& changes) const;
+    // A save told failed takes back those still queued; whether it took back any.
+    bool takeBackSharedChanges(const SharedChanges& changes);
+    // The last `count` changes queued in that shared vault: those a save just queued.
+    SharedChanges lastQueuedSharedChanges(std::int64_t sharedVaultId, std::size_t count) const;
+    // The synchronisation of a shared vault after a save queued `changes` there. A shared vault
+    // keeps its changes in memory only: where they did not reach the server they are taken back
+    // and the failure is raised; where they did, a later failure of the run is reported, not
+    // raised.
+    QCoro::Task<> synchroniseSharedChange(std::int64_t sharedVaultId, SharedChanges changes);
     // The events an earlier session left in the offline copy, put back at the head of the queue
     // and applied to the content; those an upload whose reply was lost already brought to the
     // content are dropped. With `renumber` the content is newer than the one they were made on.
+    // Nothing is written: the caller writes the copy.
     QCoro::Task<> restoreUnsentEvents(std::optional<std::string> encryptedEvents, bool renumber);
     QCoro::Task<> applyServerAutolockDelays(std::optional<std::int64_t> defaultDelay,
                                             std::optional<std::int64_t> maxDelay);

@@ -68,6 +68,27 @@ void UnsentEvents::forgetFirst(std::size_t count)
     applied = applied > count ? applied - count : 0;
 }
 
+std::size_t UnsentEvents::takeBack(const std::vector<std::string>& ids)
+{
+    std::size_t kept = 0;
+    std::size_t heldTakenBack = 0;
+    for (std::size_t i = 0; i < m_events.size(); ++i) {
+        if (std::find(ids.begin(), ids.end(), m_ids[i]) != ids.end()) {
+            if (i < applied) ++heldTakenBack;
+            continue;
+        }
+        if (kept != i) {
+            m_events[kept] = std::move(m_events[i]);
+            m_ids[kept] = std::move(m_ids[i]);
+        }
+        ++kept;
+    }
+    m_events.erase(m_events.begin() + static_cast<std::ptrdiff_t>(kept), m_events.end());
+    m_ids.erase(m_ids.begin() + static_cast<std::ptrdiff_t>(kept), m_ids.end());
+    applied -= heldTakenBack;
+    return heldTakenBack;
+}
+
 std::size_t UnsentEvents::heldBy(const boost::json::object& document, const std::string& writer) const
 {
     const boost::json::value* marks = document.if_contains(kMarksKey);

@@ -14,8 +14,8 @@
 namespace tessaly {
 
 // The events a professional vault or shared vault made on this device and the organisation
-// server has not accepted yet, oldest first. Only appending and forgetting from the head change
-// it.
+// server has not accepted yet, oldest first. Only appending, forgetting from the head and taking
+// back events no upload carried change it.
 //
 // Each event has an identity of its own. An upload names, inside the document it sends and under
 // the key of its writer (this device, and in a shared vault this user), the last event it carries;
@@ -42,6 +42,10 @@ public:
     void prepend(UnsentEvents earlier);
     // Drops the first `count` events (the server holds them).
     void forgetFirst(std::size_t count);
+    // Drops the events `ids` names, wherever they are: a save told failed takes them back. None may
+    // be one an upload carried (a document's mark could name it). How many of them the content
+    // held; `applied` counts those it still holds.
+    std::size_t takeBack(const std::vector<std::string>& ids);
 
     // How many events at the head `document` already holds, as its mark for `writer` says.
     std::size_t heldBy(const boost::json::object& document, const std::string& writer) const;

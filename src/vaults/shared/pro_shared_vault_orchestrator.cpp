@@ -1,6 +1,7 @@
 #include "vaults/shared/pro_shared_vault_orchestrator.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "core/base64.h"
@@ -136,6 +137,7 @@ QCoro::Task<> ProSharedVaultOrchestrator::synchroniseSharedVault(std::shared_ptr
     const std::string writer = proApi->description().deviceId() + "/" + proApi->description().email();
     // Each event is applied once: a run that failed after applying keeps them applied.
     {
+        if (m_queue.applied == 0 && !m_queue.empty()) m_contentWithoutQueue = m_rawContent;
         RawProSharedVaultContent::EventRun run(m_rawContent);
         while (m_queue.applied < m_queue.size()) {
             run.apply(m_queue.events()[m_queue.applied]);
@@ -150,6 +152,7 @@ QCoro::Task<> ProSharedVaultOrchestrator::synchroniseSharedVault(std::shared_ptr
     if (sent == 0) co_return;
 
     m_queue.markUpload(m_rawContent.lastReadJson, writer, sent);
+    m_uploadInDoubt = m_queue.ids()[sent - 1];
     std::string encryptedData = encryptedContent();
     QCoro::Task<std::string> upload =
         proApi->updateSharedVaultData(m_rawContent.getContentDetailsForServerView(), m_lastUpdatedAt,
@@ -160,8 +163,34 @@ QCoro::Task<> ProSharedVaultOrchestrator::synchroniseSharedVault(std::shared_ptr
         co_return;
     }
     m_lastUpdatedAt = uploaded.takeValue();
-    // Only appending touched the queue meanwhile: the uploaded events are its first ones.
+    m_uploadInDoubt.reset();
+    // Only appending and taking back events after them touched the queue meanwhile: the
+    // uploaded events are its first ones.
     m_queue.forgetFirst(sent);
+    if (m_queue.applied == 0) m_contentWithoutQueue.reset();
+}
+
+void ProSharedVaultOrchestrator::takeBackUnsentChanges(const std::vector<std::string>& ids)
+{
+    // An upload that got no answer may have brought its events to the server: they stay, so that
+    // a copy naming them is recognised.
+    const std::vector<std::string>& queued = m_queue.ids();
+    auto free = queued.begin();
+    if (m_uploadInDoubt) {
+        const auto last = std::find(queued.begin(), queued.end(), *m_uploadInDoubt);
+        if (last != queued.end()) free = last + 1;
+    }
+    std::vector<std::string> takenBack;
+    std::copy_if(free, queued.end(), std::back_inserter(takenBack), [&ids](const std::string& id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    });
+    if (takenBack.empty() || m_queue.takeBack(takenBack) == 0 || !m_contentWithoutQueue) return;
+    // Identifiers handed out are never handed out again.
+    m_contentWithoutQueue->lastElementID = std::max(m_contentWithoutQueue->lastElementID, m_rawContent.lastElementID);
+    m_rawContent = std::move(*m_contentWithoutQueue);
+    m_contentWithoutQueue.reset();
+    // The events left are applied again by the next run.
+    m_queue.applied = 0;
 }
 
 SharedChangesNotKept ProSharedVaultOrchestrator::dropRefused(const ProSharedVaultRemoteData& remote, std::size_t sent)
@@ -173,11 +202,13 @@ SharedChangesNotKept ProSharedVaultOrchestrator::dropRefused(const ProSharedVaul
     refused.sharedVaultName = remote.name;
     refused.reason = SharedChangesNotKeptReason::accessChanged;
     m_queue.forgetFirst(sent);
+    m_uploadInDoubt.reset();
     // Identifiers handed out meanwhile are never handed out again.
     content->lastElementID = std::max(content->lastElementID, m_rawContent.lastElementID);
     m_rawContent = std::move(*content);
     // Events queued during the upload were made on the content shown; the next run applies them.
     m_queue.applied = 0;
+    m_contentWithoutQueue.reset();
     m_name = remote.name;
     m_accessLevel = remote.accessLevel;
     m_lastUpdatedAt = remote.lastUpdatedAt;
@@ -222,6 +253,8 @@ std::size_t ProSharedVaultOrchestrator::adoptServerContent(const ProSharedVaultR
     // An upload whose reply was lost is there already: replayed, it would undo what others did since.
     const std::size_t alreadyHeld = std::min(m_queue.heldBy(content->lastReadJson, writer), sent);
     m_queue.forgetFirst(alreadyHeld);
+    // The server's copy tells which of them it holds: the rest never reached it.
+    m_uploadInDoubt.reset();
     sent -= alreadyHeld;
     // Every queued event, those queued while the server answered too, takes the numbers after the
     // server's counter; the screens may still name the former ones until the next state.
@@ -229,6 +262,11 @@ std::size_t ProSharedVaultOrchestrator::adoptServerContent(const ProSharedVaultR
     RemappedIds renumbering;
     m_queue.renumberFrom(0, counter, renumbering);
     m_queue.renumberUnshown(renumbering);
+    if (sent > 0) {
+        m_contentWithoutQueue = *content;
+    } else {
+        m_contentWithoutQueue.reset();
+    }
     {
         RawProSharedVaultContent::EventRun run(*content);
         for (std::size_t i = 0; i < sent; ++i) run.apply(m_queue.events()[i]);

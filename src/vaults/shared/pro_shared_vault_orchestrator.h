@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
     ProSharedVaultRemoteData getCachableSharedVaultData() const override;
     SharedChangesNotKept unsentChanges() const override { return changesOf(m_queue.size()); }
     std::size_t unsentChangeCount() const override { return m_queue.size(); }
+    std::vector<std::string> unsentChangeIds() const override { return m_queue.ids(); }
+    void takeBackUnsentChanges(const std::vector<std::string>& ids) override;
     void statePublished() override { m_queue.shown(); }
 
     // Queues an event with inner identifiers; the next synchronisation applies and uploads it.
@@ -77,6 +80,12 @@ private:
     const SecretText m_secretKey;
     RawProSharedVaultContent m_rawContent;
     UnsentEvents m_queue;
+    // The content without any queued event, while some are applied to m_rawContent: what a save
+    // taken back returns to.
+    std::optional<RawProSharedVaultContent> m_contentWithoutQueue;
+    // The last event of an upload that got no answer: it and those before it may be on the
+    // server, and are never taken back.
+    std::optional<std::string> m_uploadInDoubt;
     const std::string m_encryptedKey;
 };
 

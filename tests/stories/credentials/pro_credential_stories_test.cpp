@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "support/run_task.h"
 #include "tests/stories/current_vault_fixture.h"
 #include "tests/vaults_pro/pro_access_fixture.h"
+#include "vaults/initialize/vault_page_stories.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
 #include "vaults/shared/pro_shared_vault_methods.h"
 #include "vaults/shared/shared_vault_orchestration.h"
@@ -51,10 +53,16 @@ protected:
     {
         ProAccessTest::SetUp();
         installSharedVaultOrchestration();
-        index = enrol(newEmail(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        ASSERT_TRUE(unlock(index, {}, kPassword));
-        vault = realVault(index);
+        useNewVault(::testing::UnitTest::GetInstance()->current_test_info()->name());
         ASSERT_TRUE(vault);
+    }
+
+    // A vault of its own, unlocked and current: each test's, and each case's of a table.
+    void useNewVault(const std::string& name)
+    {
+        index = enrol(newEmail(name));
+        if (!unlock(index, {}, kPassword)) throw std::runtime_error("the vault did not unlock");
+        vault = realVault(index);
         setCurrentVault(index, true);
     }
 
@@ -198,12 +206,7 @@ TEST_F(ProVaultStories, AnEditSavedWhileTheOrganisationServerIsDownIsSavedAndRea
     bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!std::exchange(first, false)) {
-            index = enrol(newEmail(c.name));
-            ASSERT_TRUE(unlock(index, {}, kPassword));
-            vault = realVault(index);
-            setCurrentVault(index, true);
-        }
+        if (!std::exchange(first, false)) useNewVault(c.name);
         organisation->control("POST", "bank", {{"id", 1}, {"allowedOffline", c.allowedOffline}});
         addAccount("Mail");
         runTask(storyAddSecureCode({.code = "1234", .name = "Door", .note = "hall", .parentID = "0_0",
@@ -237,12 +240,15 @@ TEST_F(ProVaultStories, AnEditSavedWhileTheOrganisationServerIsDownIsSavedAndRea
         EXPECT_TRUE(left);
         EXPECT_EQ(outcomes, c.outcomes);
         EXPECT_EQ(account("Team mail")->name(), "Team mail");
-        if (!c.sharedCode) {
-            EXPECT_EQ(code("Door")->code(), "5678");
-        }
+        // A shared vault keeps nothing at rest: its edit, told failed, is not shown.
+        EXPECT_EQ(code("Door")->code(), c.sharedCode ? "1234" : "5678");
+        // Saved or not, nothing reached the server: the indicator offers the retry.
+        EXPECT_EQ(toString(synchronizationState().value()), "SyncState.failure");
 
         clearOrganisationFaults();
         organisation->control("POST", "bank", {{"id", 1}, {"allowedOffline", true}});
+        runTask(storyForceSync([&outcomes](const TessalyException*) { outcomes.push_back("retry failed"); }));
+        EXPECT_EQ(toString(synchronizationState().value()), "SyncState.success");
         if (!c.allowedOffline) continue;
         // As when the connection comes back, then once more.
         runTask(vault->launchFullSynchro(true, false), kServerDeadline);
@@ -251,7 +257,11 @@ TEST_F(ProVaultStories, AnEditSavedWhileTheOrganisationServerIsDownIsSavedAndRea
         const RawProVaultContent server = contentOnServer(vault->description());
         ASSERT_THAT(server.internetAccountList, SizeIs(1));
         EXPECT_EQ(server.internetAccountList.front().name, "Team mail");
-        if (c.sharedCode) continue;
+        if (c.sharedCode) {
+            // Nor is it sent later.
+            EXPECT_EQ(code("Door")->code(), "1234");
+            continue;
+        }
         ASSERT_THAT(server.secureCodeList, SizeIs(1));
         EXPECT_EQ(server.secureCodeList.front().code, "5678");
     }
@@ -283,6 +293,57 @@ TEST_F(ProVaultStories, DeletedThenRestoredThenPurged)
     EXPECT_THAT(vault->unlockedState()->trashedInternetAccounts(), IsEmpty());
     EXPECT_THAT(vault->unlockedState()->internetAccounts(), IsEmpty());
     expectSent();
+}
+
+TEST_F(ProVaultStories, EmptyingTheTrashWhileTheOrganisationServerIsDownSaysWhatHappened)
+{
+    struct Case {
+        const char* name;
+        // An account trashed in a shared folder too, whose changes live in memory only.
+        bool sharedTrash;
+        std::vector<std::string> outcome;
+        // What the trash shows then, and still once the server is back.
+        std::vector<std::string> trashedAfter;
+    };
+    const Case cases[] = {{"the vault's own trash", false, {"emptied"}, {}},
+                          {"a shared folder's trash too", true, {"failed"}, {"Theirs"}}};
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!std::exchange(first, false)) useNewVault(c.name);
+        addAccount("Mine");
+        runTask(vault->deleteInternetAccount(account("Mine")->id(), true));
+        if (c.sharedTrash) {
+            runTask(storyCreateFolder({.folderName = "Team", .parentID = "0_0"}));
+            runTask(storyShareFolder({.folder = findFolderForDisplay(folderNamed("Team")->id()),
+                                      .requestConfirmation = yes}));
+            addAccount("Theirs", folderNamed("Team")->id());
+            runTask(vault->deleteInternetAccount(account("Theirs")->id(), true));
+        }
+        const auto trashedNames = [this] {
+            std::vector<std::string> names;
+            for (const auto& trashed : vault->unlockedState()->trashedInternetAccounts()) {
+                names.push_back(trashed.name);
+            }
+            return names;
+        };
+        ASSERT_THAT(trashedNames(), SizeIs(c.sharedTrash ? 2 : 1));
+        addOrganisationFault({{"action", "drop"}, {"times", 0}});
+
+        std::vector<std::string> outcome;
+        runTask(storyEmptyTrash({.requestConfirmation = yes,
+                                 .onSuccess = [&outcome] { outcome.push_back("emptied"); },
+                                 .onError = [&outcome] { outcome.push_back("failed"); }}));
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(trashedNames(), c.trashedAfter);
+        EXPECT_EQ(toString(synchronizationState().value()), "SyncState.failure");
+
+        clearOrganisationFaults();
+        runTask(vault->launchFullSynchro(true, false), kServerDeadline);
+        runTask(vault->launchFullSynchro(false, false), kServerDeadline);
+        EXPECT_EQ(trashedNames(), c.trashedAfter);
+        EXPECT_THAT(contentOnServer(vault->description()).trashedInternetAccountList, IsEmpty());
+    }
 }
 
 TEST_F(ProVaultStories, FoldersMovesAndSharingEndInSharedVaults)

@@ -12,6 +12,7 @@
 
 #include "state/app/tessaly_connectivity.h"
 #include "state/vaults/current_vault.h"
+#include "state/vaults/vault_lookups.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/text_styles.h"
@@ -49,9 +50,9 @@ OfflineWarning::OfflineWarning(QWidget* parent)
     rebuild();
 }
 
-QString OfflineWarning::text()
+QString OfflineWarning::text(bool changesKept)
 {
-    return heading() + QLatin1Char('\n') + consequence();
+    return heading() + QLatin1Char('\n') + (changesKept ? keptConsequence() : consequence());
 }
 
 QString OfflineWarning::heading()
@@ -65,9 +66,14 @@ QString OfflineWarning::consequence()
     return tr("Your changes will NOT be saved if you lock your vault or quit the app before syncing.");
 }
 
+QString OfflineWarning::keptConsequence()
+{
+    return tr("Your changes are kept on this device and will be sent when the server is back.");
+}
+
 void OfflineWarning::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange) m_label->setText(text());
+    if (event->type() == QEvent::LanguageChange) m_label->setText(text(m_changesKept));
     QWidget::changeEvent(event);
 }
 
@@ -77,7 +83,15 @@ void OfflineWarning::rebuild()
     m_subscriber.subscriber().listen(currentVault());
     m_subscriber.subscriber().listen(connectivity());
     const auto& vault = currentVault().value();
-    setVisible(vault && vault->isPro && !connectivity().value());
+    const bool shown = vault && vault->isPro && !connectivity().value();
+    m_changesKept = false;
+    if (const auto pro = shown ? proVault(vault->index) : nullptr) {
+        // The organisation's rule comes with each exchange, and a new state with it.
+        m_subscriber.subscriber().listen(pro->stateListenable());
+        m_changesKept = pro->allowedOffline();
+    }
+    m_label->setText(text(m_changesKept));
+    setVisible(shown);
 }
 
 WarningContainer::WarningContainer(double percent, QWidget* content, QWidget* parent)

@@ -11,17 +11,20 @@ class QLabel;
 namespace tessaly {
 
 // "!!! OFFLINE MODE !!!" in red at the top of a professional vault's page while the device is
-// offline; it takes no room otherwise.
+// offline, and what becomes of the changes made meanwhile; it takes no room otherwise.
 class OfflineWarning : public QWidget {
     Q_OBJECT
 public:
     explicit OfflineWarning(QWidget* parent = nullptr);
 
-    static QString text();
+    // With `changesKept`, where the organisation lets the vault keep an offline copy.
+    static QString text(bool changesKept = false);
     // Its two lines, each on its own: also the question before a lock or a quit that would lose
     // unsent changes.
     static QString heading();
     static QString consequence();
+    // The second line where the offline copy keeps the changes.
+    static QString keptConsequence();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -30,6 +33,7 @@ private:
     void rebuild();
     RebuildSubscriber m_subscriber;
     QLabel* m_label;
+    bool m_changesKept = false;
 };
 
 // A frame of orange diagonal warning stripes around a white box with an information icon and the
