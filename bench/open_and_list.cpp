@@ -34,6 +34,9 @@
 //   Asked in-process instead (adviseHeapInHugePages), one run each: page faults 6426 with small
 //   pages, 2318 advised, 2077 with glibc's tunable; the table's "heap in small pages" and
 //   "glibc's huge-page heap" rows keep the comparison.
+//   Both are gone: the app changes nothing process-wide in how it allocates. Medians of 7,
+//   idle / busy, load 4-10: the former build, advised 60 / 191 against small pages 110 / 307;
+//   this one 132 / 295, and 73 / 227 with glibc's huge-page heap given by the environment.
 // - With the app's ratings (zxcvbn), rating every password of the list was 300-500 ms of a 10,000
 //   open, most of what separated it from the rows by length. The list is now shown before its
 //   ratings, which background threads at a lower priority make and the list then shows. Wall,
