@@ -187,7 +187,7 @@ void readCsvTable(std::string_view text, char separator, std::string_view lineEn
                 // The first row is the header, unless it is a generic one ("Column1", ...).
                 const bool generic = row == 0 && lowerTrimmed(first.front()).starts_with("column");
                 if (!generic) {
-                    for (const std::string& cell : first) header.emplace_back(importColumnName(lowerTrimmed(cell)));
+                    for (const std::string& cell : first) header.emplace_back(lowerTrimmed(cell));
                     table = std::make_unique<ImportTable>(header, out, budget);
                     totalDataRows = totalRows - (row + 1);
                     // A file without a header row: its first row is data, none of whose cells

@@ -123,9 +123,6 @@ std::vector<std::string_view> importColumnNames()
 ImportTable::ImportTable(HeaderNames header, ImportRows& out, ImportTextBudget& budget)
     : m_out(out), m_budget(budget), m_header(std::move(header))
 {
-    for (auto& named : m_header) {
-        if (named.second.size() > kMaxImportColumnName) named.second = importColumnName(named.second);
-    }
     // Each field reads the first of its names that a column has; where two columns share that
     // name, the later one.
     std::array<std::optional<std::pair<std::size_t, std::size_t>>, kFieldCount> chosen;  // rank, column

@@ -85,8 +85,10 @@ using HeaderNames = std::vector<std::pair<std::size_t, std::string>>;
 // follows the header's named columns, never how far they lie.
 class ImportTable {
 public:
+    // The names as importColumnName keeps them.
     ImportTable(HeaderNames header, ImportRows& out, ImportTextBudget& budget);
-    // A header of every column up to its last, nothing for a column without a name.
+    // A header of every column up to its last, nothing for a column without a name; the names
+    // are kept as importColumnName keeps them.
     ImportTable(const std::vector<std::optional<std::string>>& header, ImportRows& out, ImportTextBudget& budget);
     ~ImportTable();
     ImportTable(const ImportTable&) = delete;

@@ -25,6 +25,7 @@
 #include "vaults/perso/perso_vault_orchestrator.h"
 #include "vaults/perso/remote_events.h"
 #include "vaults/perso/secret_wipe.h"
+#include "vaults/server_unreachable.h"
 
 namespace tessaly {
 
@@ -32,12 +33,6 @@ namespace {
 
 constexpr std::string_view kDeviceSynchroContext = "PersoSynchroMethods.launchDeviceSynchro";
 constexpr std::string_view kChangeContext = "PersoSynchroMethods.synchroniseChange";
-
-// The server could not be reached, or failed on its side: a later synchronisation may succeed.
-bool serverUnreachable(const std::exception_ptr& failure)
-{
-    return failureAs<HttpTransportException>(failure) || failureAs<ServerInternalErrorException>(failure);
-}
 
 }  // namespace
 

@@ -13,7 +13,6 @@
 #include "platform/biometry/biometry_persistor.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/pro_device_key_pair_persistor.h"
-#include "vaults/pro/pro_vault_offline_cache.h"
 
 namespace tessaly {
 
@@ -64,7 +63,6 @@ QCoro::Task<> ProVaultOrchestrator::registerPasswordBackupForCurrentDevice()
 
 QCoro::Task<> ProVaultOrchestrator::uploadNewPassword(std::string newPassword)
 {
-    const std::int64_t index = vaultIndex();
     const std::optional<std::string> basedOn = session().lastUpdatedAt;
     if (!basedOn) throw StateError("The vault has no server stamp to upload against");
     SealedUpload sealed = co_await sealedWithStats(newPassword);
@@ -73,12 +71,7 @@ QCoro::Task<> ProVaultOrchestrator::uploadNewPassword(std::string newPassword)
         co_await m_proApi->updateVaultData(encrypted, *basedOn, buildPasswordBackups(newPassword), sealed.stats);
     session().lastUpdatedAt = stamp;
     // The unsent events kept at rest follow the new password in the same write.
-    const bool allowed = session().allowedOffline;
-    CopyWrite write = [allowed, &stamp, &encrypted, index](std::optional<std::string> events) -> QCoro::Task<bool> {
-        co_return co_await ProVaultOfflineCache::updateProVaultOfflineCache(allowed, stamp, encrypted, index,
-                                                                            std::move(events));
-    };
-    co_await writeCopyWithQueue(std::move(write), newPassword);
+    co_await writeUploadedCopy(stamp, encrypted, newPassword);
     m_proApi->setMasterPassword(std::move(newPassword));
     // Those queued while it was written, under the old password, are written again.
     co_await storeUnsentEvents();

@@ -30,6 +30,7 @@
 #include "vaults/pro/pro_vault_list_entries.h"
 #include "vaults/pro/pro_vault_merge.h"
 #include "vaults/pro/pro_vault_offline_cache.h"
+#include "vaults/server_unreachable.h"
 #include "vaults/vault_app_hooks.h"
 
 namespace tessaly {
@@ -50,11 +51,6 @@ QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> buildSharedVau
 QCoro::Task<> startUnobserved(QCoro::Task<> task, std::string context)
 {
     co_await attempt(std::move(task), std::move(context));
-}
-
-bool isTransportFailure(const std::exception_ptr& failure)
-{
-    return failureAs<HttpTransportException>(failure) || failureAs<ServerInternalErrorException>(failure);
 }
 
 bool isIgnoredKeyCheckFailure(const std::exception_ptr& failure)
@@ -203,7 +199,7 @@ QCoro::Task<> ProVaultOrchestrator::synchroHeld(ProSynchroOptions options, const
     std::exception_ptr failure = upload.failure();
     if (upload.failureAs<OutdatedDataException>()) {
         failure = (co_await attempt(mergeWithNewerCopy(sentEvents, options.passwordBackups))).failure();
-    } else if (failure && isTransportFailure(failure) && !options.preventConfigUpdate) {
+    } else if (failure && serverUnreachable(failure) && !options.preventConfigUpdate) {
         failure = nullptr;
         QCoro::Task<bool> check = checkBankRedirection(self());
         const Attempt<bool> moved = co_await attempt(std::move(check));
@@ -227,7 +223,6 @@ TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
                                                     std::vector<ProPasswordBackup> passwordBackups)
 {
-    const std::int64_t index = vaultIndex();
     const std::optional<std::string> basedOn = session().lastUpdatedAt;
     if (!basedOn) throw StateError("The vault has no server stamp to upload against");
     session().queue.markUpload(session().content.lastReadJson, uploadWriter(), sentEvents);
@@ -263,12 +258,7 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
     const Attempt<> refreshed = co_await attempt(refresh(), "ProSynchro._launchProVaultSynchro post-update refresh");
     forgetSent();
     if (refreshed.failed()) {
-        const bool allowed = session().allowedOffline;
-        CopyWrite write = [allowed, &stamp, &encrypted, index](std::optional<std::string> events) -> QCoro::Task<bool> {
-            co_return co_await ProVaultOfflineCache::updateProVaultOfflineCache(allowed, stamp, encrypted, index,
-                                                                                std::move(events));
-        };
-        co_await writeCopyWithQueue(std::move(write));
+        co_await writeUploadedCopy(stamp, encrypted);
     }
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
@@ -749,6 +739,19 @@ QCoro::Task<> ProVaultOrchestrator::writeFullCopy(bool allowedOffline, bool allo
     co_await writeCopyWithQueue(std::move(write));
 }
 
+QCoro::Task<> ProVaultOrchestrator::writeUploadedCopy(const std::string& lastUpdatedAt,
+                                                     const std::string& encryptedData,
+                                                     std::optional<std::string> password)
+{
+    const bool allowed = session().allowedOffline;
+    const std::int64_t index = vaultIndex();
+    CopyWrite write = [&](std::optional<std::string> events) -> QCoro::Task<bool> {
+        co_return co_await ProVaultOfflineCache::updateProVaultOfflineCache(allowed, lastUpdatedAt, encryptedData,
+                                                                            index, std::move(events));
+    };
+    co_await writeCopyWithQueue(std::move(write), std::move(password));
+}
+
 void ProVaultOrchestrator::removeOfflineCopy()
 {
     ProVaultOfflineCache::removeOfflineCache(vaultIndex());
@@ -822,7 +825,7 @@ QCoro::Task<> ProVaultOrchestrator::synchroniseChange(const SyncLockGuard* syncL
         });
         // Sent: what failed after it does not take the change back. Unsent: the next synchronisation
         // sends it, from this session or from the offline copy after a restart.
-        const bool kept = !sent && isTransportFailure(synced.failure()) && keptAtRest(changes);
+        const bool kept = !sent && serverUnreachable(synced.failure()) && keptAtRest(changes);
         const bool anyChange = !changes.empty() || !sharedChanges.empty();
         if (!anyChange || (!sent && !kept) || sharedChangesWaiting(sharedChanges)) {
             // Told failed, the change must be neither sent later nor shown.

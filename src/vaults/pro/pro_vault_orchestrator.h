@@ -389,6 +389,10 @@ private:
     // The whole offline copy from a server's reply or an upload, with the queue.
     QCoro::Task<> writeFullCopy(bool allowedOffline, bool allowedToExport, std::string lastUpdatedAt,
                                 std::string encryptedData, std::vector<ProSharedVaultRemoteData> sharedVaults);
+    // The vault part of an existing offline copy after an upload, with the queue (encrypted with
+    // `password`, as for writeCopyWithQueue).
+    QCoro::Task<> writeUploadedCopy(const std::string& lastUpdatedAt, const std::string& encryptedData,
+                                    std::optional<std::string> password = std::nullopt);
     // The organisation took the copy back: nothing is at rest any more.
     void removeOfflineCopy();
     // Starts such a write for the events queued in this turn of the event loop, unless one is
