@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -64,17 +65,37 @@ void plainWrites(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
-// Lines one after the other, the day's file moved aside as it fills.
+// Lines one after the other, until all are in the file, the day's file moved aside as it fills.
 void logLines(benchmark::State& state)
 {
     const LogFolder folder;
     for (auto _ : state) {
         for (int i = 0; i < kLines; ++i) LocalLogger::write(kText);
+        LocalLogger::flush();
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+// Each line alone, the logger's thread woken for each: the time of the calls, which is what the
+// window's thread spends, each line written before the next.
+void loneLines(benchmark::State& state)
+{
+    const LogFolder folder;
+    for (auto _ : state) {
+        std::chrono::steady_clock::duration calls{};
+        for (int i = 0; i < kLines; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            LocalLogger::write(kText);
+            calls += std::chrono::steady_clock::now() - start;
+            LocalLogger::flush();
+        }
+        state.SetIterationTime(std::chrono::duration<double>(calls).count());
     }
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
 BENCHMARK(plainWrites)->Unit(benchmark::kMillisecond);
 BENCHMARK(logLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(loneLines)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
