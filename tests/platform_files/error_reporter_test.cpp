@@ -42,7 +42,11 @@ protected:
         LocalLogger::setClockForTesting([] { return DateTime::local(2025, 6, 1, 10); });
     }
 
-    std::string todaysLog() const { return readFile(stored("local-2025-06-01.log")); }
+    std::string todaysLog() const
+    {
+        LocalLogger::flush();
+        return readFile(stored("local-2025-06-01.log"));
+    }
 
     // A reporter whose remote reporting runs, posting into `transport`.
     std::shared_ptr<SentryErrorReporter> startedReporter(std::string productDomain = "tessaly.example")

@@ -1,6 +1,10 @@
 #include "platform/log/local_logger.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -61,6 +65,19 @@ public:
     {
         ask("fill " + name + " " + std::to_string(count) + " " + std::to_string(size));
     }
+    // Asks it to take the lock on the day's file, as while it writes a line, and to give it back.
+    void hold() { ask("hold"); }
+    void release() { ask("release"); }
+    // Asks for numbered lines, after which it ends at once; `ended` waits for its end.
+    void last(const std::string& name, int count, std::size_t size)
+    {
+        ask("last " + name + " " + std::to_string(count) + " " + std::to_string(size));
+    }
+    bool ended()
+    {
+        return m_process.waitForFinished(30'000) && m_process.exitStatus() == QProcess::NormalExit &&
+               m_process.exitCode() == 0;
+    }
     void done()
     {
         const QDeadlineTimer deadline(30s);
@@ -78,6 +95,21 @@ private:
 
     QProcess m_process;
 };
+
+// Runs the writes while the other process holds the day's file, and gives the lock back once they
+// returned, or once they took far longer than they may, so that they end anyway. Whether they
+// returned while it was held.
+bool returnedWhileHeld(LogWriterProcess& other, const std::function<void()>& writes)
+{
+    other.hold();
+    other.done();
+    std::future<void> writing = std::async(std::launch::async, writes);
+    const bool returned = writing.wait_for(30s) == std::future_status::ready;
+    other.release();
+    other.done();
+    writing.get();
+    return returned;
+}
 
 // The numbers of the writer's lines "<writer> <number> ...", in the order of the files given.
 std::vector<int> numbersOf(const std::string& writer, const std::vector<std::string>& texts)
@@ -108,6 +140,7 @@ TEST_F(LocalLoggerTest, LineHoldsVersionTimeAndTextUnescaped)
     LocalLogger::write("before the version is known");
     setAppVersionCacheForTesting("6.2.1");
     LocalLogger::write("trace\n  at frame");
+    LocalLogger::flush();
 
     EXPECT_EQ(readFile(stored("local-2025-03-04.log")),
               "null - 09:05:03.007 - before the version is known\n"
@@ -123,6 +156,7 @@ TEST_F(LocalLoggerTest, FirstLineOfANewDayGoesToTheNewDaysFile)
     setNow(DateTime::local(2025, 3, 5, 0, 0, 0, 0));
     LocalLogger::write("midnight");
     LocalLogger::write("after");
+    LocalLogger::flush();
 
     EXPECT_EQ(readFile(stored("local-2025-03-04.log")), "null - 23:59:59.999 - late\n");
     EXPECT_EQ(readFile(stored("local-2025-03-05.log")),
@@ -151,6 +185,7 @@ TEST_F(LocalLoggerTest, OpeningANewDayKeepsFifteenDaysOfFiles)
 
     setNow(today);
     LocalLogger::write("first line of the day");
+    LocalLogger::flush();
 
     std::vector<std::string> names = fileNames();
     EXPECT_EQ(std::count_if(names.begin(), names.end(),
@@ -182,6 +217,7 @@ TEST_F(LocalLoggerTest, AFullDayFileIsMovedAsideAndOnlyTwoOldPartsAreKept)
     const std::string padding(64 * 1024, '.');
     const int lines = static_cast<int>(5 * LocalLogger::kRotationSize / padding.size());
     for (int line = 0; line < lines; ++line) LocalLogger::write(std::to_string(line) + " " + padding);
+    LocalLogger::flush();
 
     const auto firstLineOf = [&](const std::string& name) {
         const std::string text = readFile(stored(name));
@@ -257,8 +293,10 @@ TEST_F(LocalLoggerTest, AQuietProcesssNextLineGoesToTheDaysFileWhateverTheOtherM
             for (int line = 0; line < busyLines; ++line) {
                 LocalLogger::write("busy " + std::to_string(line) + " " + std::string(kPadding, '.'));
             }
+            LocalLogger::flush();
         }
         quietLine("quiet after");
+        LocalLogger::flush();
 
         EXPECT_NE(readFile(stored("local-2025-03-05.log")).find(" - quiet after\n"), std::string::npos);
         const std::vector<std::string> lines = logLines();
@@ -289,6 +327,7 @@ TEST_F(LocalLoggerTest, TwoProcessesFillingTheLogAtOnceLoseOnlyTheOldestPart)
         LocalLogger::write("this " + std::to_string(line) + " " + std::string(kPadding, '.'));
     }
     other.done();
+    LocalLogger::flush();
 
     std::vector<std::string> texts;
     std::uint64_t kept = 0;
@@ -307,6 +346,112 @@ TEST_F(LocalLoggerTest, TwoProcessesFillingTheLogAtOnceLoseOnlyTheOldestPart)
         for (std::size_t i = 1; i < numbers.size(); ++i) {
             ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "after line " << numbers[i - 1];
         }
+    }
+}
+
+// Another process holds the day's file while it writes a line or moves the file aside: a line of
+// this process neither waits for it nor is lost, and goes to the day's file as it is once given.
+TEST_F(LocalLoggerTest, ALineDoesNotWaitWhileAnotherProcessHoldsTheDaysFile)
+{
+    const DateTime day = DateTime::local(2025, 3, 5, 12);
+    setNow(day);
+    const std::string full(LocalLogger::kRotationSize, '.');
+    struct Case {
+        const char* name;
+        bool fileIsFull;
+    };
+    for (const Case& c : {Case{"the file has room", false}, Case{"the file is full", true}}) {
+        SCOPED_TRACE(c.name);
+        LocalLogger::resetForTesting();
+        createFolder();
+        for (const std::string& name : fileNames()) fs::remove(folder() / name);
+        if (c.fileIsFull) writeFile(stored("local-2025-03-05.log"), full);
+        LogWriterProcess other(day);
+
+        EXPECT_TRUE(returnedWhileHeld(other, [] { LocalLogger::write("while held"); }));
+
+        LocalLogger::flush();
+        EXPECT_EQ(readFile(stored("local-2025-03-05.log")), "null - 12:00:00.000 - while held\n");
+        if (c.fileIsFull) {
+            EXPECT_EQ(readFile(stored("local-2025-03-05.2.log")), full);
+        }
+    }
+}
+
+// While another process holds the day's file, lines wait for it as long as the queue has room; the
+// ones past it are dropped, and a line says how many, where they would have been.
+TEST_F(LocalLoggerTest, LinesPastTheQueueWhileAnotherProcessHoldsTheFileAreCounted)
+{
+    const DateTime day = DateTime::local(2025, 3, 5, 12);
+    setNow(day);
+    LogWriterProcess other(day);
+    constexpr std::size_t kPadding = 64 * 1024;
+    constexpr int kLines = static_cast<int>(LocalLogger::kWaitingBytes / kPadding) + 64;
+
+    EXPECT_TRUE(returnedWhileHeld(other, [] {
+        for (int line = 0; line < kLines; ++line) {
+            LocalLogger::write("held " + std::to_string(line) + " " + std::string(kPadding, '.'));
+        }
+    }));
+    LocalLogger::flush();
+    LocalLogger::write("after");
+
+    const std::vector<std::string> lines = logLines();
+    const std::regex note("null - 12:00:00\\.000 - ([0-9]+) lines dropped while the log could not be written");
+    std::vector<std::string> texts;
+    int noteAt = -1;
+    int dropped = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        texts.push_back(lines[i] + "\n");
+        if (std::smatch match; std::regex_match(lines[i], match, note)) {
+            EXPECT_EQ(noteAt, -1) << "one note";
+            noteAt = static_cast<int>(i);
+            dropped = std::stoi(match[1]);
+        }
+    }
+    ASSERT_NE(noteAt, -1);
+    const std::vector<int> kept = numbersOf("held", texts);
+    ASSERT_FALSE(kept.empty());
+    for (std::size_t i = 1; i < kept.size(); ++i) ASSERT_EQ(kept[i], kept[i - 1] + 1) << "after line " << kept[i - 1];
+    EXPECT_GT(dropped, 0);
+    EXPECT_EQ(kept.back() + 1 + dropped, kLines);
+    // The note stands where the dropped lines would have been.
+    const auto at = static_cast<std::size_t>(noteAt);
+    ASSERT_GT(at, 0u);
+    EXPECT_THAT(lines[at - 1], ::testing::HasSubstr(" - held " + std::to_string(kept.back()) + " "));
+    EXPECT_THAT(std::vector<std::string>(lines.begin() + noteAt + 1, lines.end()),
+                ElementsAre("null - 12:00:00.000 - after"));
+}
+
+// A process that ends right after a line writes it first, unless another process holds the day's
+// file: then it ends all the same.
+TEST_F(LocalLoggerTest, AnEndingProcessWritesItsLastLineUnlessAnotherProcessHoldsTheFile)
+{
+    const DateTime day = DateTime::local(2025, 3, 5, 12);
+    setNow(day);
+    {
+        SCOPED_TRACE("nothing holds the file");
+        // A line that takes the writer a while: it is still being written when the process ends.
+        const std::size_t padding = 8 * LocalLogger::kRotationSize;
+        LogWriterProcess ending(day);
+        ending.last("ending", 1, padding);
+        ASSERT_TRUE(ending.ended());
+        const std::string text = readFile(stored("local-2025-03-05.log"));
+        const std::string start = "null - 12:00:00.000 - ending 0 ";
+        EXPECT_EQ(text.size(), start.size() + padding + 1);
+        EXPECT_TRUE(text.starts_with(start));
+        EXPECT_TRUE(text.ends_with(".\n"));
+    }
+    {
+        SCOPED_TRACE("another process holds the file");
+        LogWriterProcess holder(day);
+        holder.hold();
+        holder.done();
+        LogWriterProcess ending(day);
+        ending.last("held", 1, 10);
+        EXPECT_TRUE(ending.ended());
+        holder.release();
+        holder.done();
     }
 }
 

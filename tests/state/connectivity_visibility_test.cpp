@@ -33,6 +33,7 @@ protected:
 
     std::vector<std::string> logLines() const
     {
+        LocalLogger::flush();
         std::vector<std::string> lines;
         for (const auto& entry : std::filesystem::directory_iterator(dataFolder())) {
             if (entry.path().filename().string().rfind("v6-local-", 0) != 0) continue;

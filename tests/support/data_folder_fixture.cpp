@@ -19,10 +19,11 @@ namespace {
 
 void forgetRunState()
 {
+    // Queued log lines go to the folder they were written for.
+    LocalLogger::resetForTesting();
     AppDataFolder::resetForTesting();
     TessalyFiles::setFolderProvider({});
     TessalyFiles::setBeforeRenameHookForTesting({});
-    LocalLogger::resetForTesting();
     LocalLogger::setClockForTesting({});
     SimpleStorage::resetForTesting();
     setAppVersionCacheForTesting(std::nullopt);
@@ -73,6 +74,7 @@ std::vector<std::string> DataFolderTest::fileNames() const
 
 std::vector<std::string> DataFolderTest::logLines() const
 {
+    LocalLogger::flush();
     std::vector<std::string> lines;
     if (!fs::exists(folder())) return lines;
     for (const std::string& name : fileNames()) {

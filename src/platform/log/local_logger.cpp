@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include "core/utf16.h"
 #include "platform/app_version/app_version.h"
@@ -30,21 +34,60 @@ constexpr int kRetentionDays = 15;
 // Tries at the day's file, each after another process moved it aside under the line.
 constexpr int kOutputAttempts = 4;
 
-struct LoggerState {
-    std::mutex mutex;
-    std::function<DateTime()> clock;
-    // The output of the day being written: at most one file is open.
-    std::string openDate;
-    fs::path openPath;
+// Lines going to one file, back to back.
+struct Batch {
+    // The day's file opened for these lines, which the writer takes over; -1 when they go on in
+    // the writer's file.
+    int openedFd = -1;
+    fs::path path;
+    std::string date;
+    // The first line's moment, from which the cleaning of a newly opened file counts the days.
+    DateTime moment;
+    std::string text;
+    // Where each line ends in the text.
+    std::vector<std::size_t> ends;
+};
+
+// The file being written: at most one is open, by the writer alone.
+struct Output {
     int fd = -1;
-    // The size past which the open file is moved aside; further on once a move failed.
+    fs::path path;
+    std::string date;
+    // The size past which the file is moved aside; further on once a move failed.
     std::uint64_t rotationSize = LocalLogger::kRotationSize;
 };
 
+struct LoggerState {
+    std::mutex mutex;
+    std::function<DateTime()> clock;
+    // The day whose file the lines queued last go to; empty while no file is open for them.
+    std::string date;
+    std::vector<Batch> pending;
+    // The bytes of the lines not written yet, queued or in the writer's hands.
+    std::size_t waitingBytes = 0;
+    // Lines queued since the start, and how many of them are written or dropped.
+    std::uint64_t queued = 0;
+    std::uint64_t done = 0;
+    // Lines dropped since the last line that says so, which goes before the next line queued.
+    std::uint64_t dropped = 0;
+    bool writerStarted = false;
+    bool writerAsleep = false;
+    bool writerWaitsForOthers = false;
+    std::condition_variable work;
+    // Room in the queue, lines written, or the writer waiting for another process.
+    std::condition_variable progress;
+
+    // Held by the writer while it writes, so that the tests' reset closes no file under it.
+    std::mutex outputMutex;
+    Output output;
+    std::atomic<bool> exiting{false};
+};
+
+// Never destroyed: the writer may still wait for another process when the statics go.
 LoggerState& loggerState()
 {
-    static LoggerState logger;
-    return logger;
+    static LoggerState* const logger = new LoggerState;
+    return *logger;
 }
 
 DateTime now(const LoggerState& s)
@@ -57,6 +100,24 @@ std::string dateText(const DateTime::Fields& fields)
     return LocalLogger::toFixedLengthString(fields.year, 4) + "-" +
            LocalLogger::toFixedLengthString(fields.month, 2) + "-" +
            LocalLogger::toFixedLengthString(fields.day, 2);
+}
+
+void appendLine(Batch& batch, const DateTime::Fields& fields, std::string_view text)
+{
+    std::string& out = batch.text;
+    out += appVersionCache().value_or("null");
+    out += " - ";
+    out += LocalLogger::toFixedLengthString(fields.hour, 2);
+    out += ':';
+    out += LocalLogger::toFixedLengthString(fields.minute, 2);
+    out += ':';
+    out += LocalLogger::toFixedLengthString(fields.second, 2);
+    out += '.';
+    out += LocalLogger::toFixedLengthString(fields.millisecond, 3);
+    out += " - ";
+    out += text;
+    out += '\n';
+    batch.ends.push_back(out.size());
 }
 
 void replaceAll(std::string& text, std::string_view part)
@@ -115,30 +176,15 @@ void cleanPreviousFiles(const DateTime& today)
     }
 }
 
-void closeOutput(LoggerState& s)
+void closeOutput(Output& output)
 {
-    if (s.fd >= 0) ::close(s.fd);
-    s.fd = -1;
-    s.openDate.clear();
-    s.openPath.clear();
+    if (output.fd >= 0) ::close(output.fd);
+    output.fd = -1;
 }
 
-int todaysOutput(LoggerState& s, const DateTime& moment, const std::string& date)
+int openForAppending(const fs::path& file)
 {
-    if (s.fd >= 0 && s.openDate == date) return s.fd;
-    closeOutput(s);
-    const fs::path file = TessalyFiles::getFile("local-" + date + ".log");
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        throw std::system_error(errno, std::generic_category(),
-                                "Cannot open " + file.filename().string());
-    }
-    s.fd = fd;
-    s.openDate = date;
-    s.openPath = file;
-    s.rotationSize = LocalLogger::kRotationSize;
-    cleanPreviousFiles(moment);
-    return fd;
+    return ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
 }
 
 // Moves the day's file aside as its newest old part (the older ones one place down, the oldest
@@ -164,18 +210,17 @@ bool moveAside(const std::string& date)
     return !moved;
 }
 
-// An exclusive lock on an open file, between the processes of the app; released before the
-// descriptor may be closed, since its number may then name another file.
+// An exclusive lock on an open file, between the processes of the app. While another process
+// holds it, the callers know that the writer waits for it.
 class FileLock {
 public:
-    explicit FileLock(int fd) : m_fd(fd)
+    FileLock(LoggerState& s, int fd) : m_fd(fd)
     {
-        int result = 0;
-        do {
-            result = ::flock(fd, LOCK_EX);
-        } while (result != 0 && errno == EINTR);
-        m_locked = result == 0;
-        m_closed = result != 0 && errno == EBADF;
+        if (tryLock(LOCK_EX | LOCK_NB)) return;
+        if (errno != EWOULDBLOCK) return;
+        setWaiting(s, true);
+        tryLock(LOCK_EX);
+        setWaiting(s, false);
     }
     ~FileLock()
     {
@@ -184,12 +229,28 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    bool closed() const { return m_closed; }
-
 private:
+    bool tryLock(int operation)
+    {
+        int result = 0;
+        do {
+            result = ::flock(m_fd, operation);
+        } while (result != 0 && errno == EINTR);
+        m_locked = result == 0;
+        return m_locked;
+    }
+
+    static void setWaiting(LoggerState& s, bool waiting)
+    {
+        {
+            const std::lock_guard lock(s.mutex);
+            s.writerWaitsForOthers = waiting;
+        }
+        if (waiting) s.progress.notify_all();
+    }
+
     int m_fd;
     bool m_locked = false;
-    bool m_closed = false;
 };
 
 bool sameFile(const struct stat& a, const struct stat& b)
@@ -197,43 +258,168 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// One write call, so that concurrent lines never interleave. False when the output was closed.
-bool append(int fd, std::string_view line)
+// Whole lines by as few write calls as the system allows, so that concurrent lines never
+// interleave.
+void append(int fd, std::string_view lines)
 {
-    while (!line.empty()) {
-        const ssize_t written = ::write(fd, line.data(), line.size());
+    while (!lines.empty()) {
+        const ssize_t written = ::write(fd, lines.data(), lines.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            if (errno == EBADF) return false;
             throw std::system_error(errno, std::generic_category(), "Cannot write the log");
         }
-        line.remove_prefix(static_cast<std::size_t>(written));
+        lines.remove_prefix(static_cast<std::size_t>(written));
     }
-    return true;
 }
 
-enum class Appended { yes, elsewhere, closed };
-
-// Appends the line to the open file if it is the day's file still, first moving it aside when
-// the line would take it past its size; with `anyway`, to the open file whatever it is. Elsewhere
-// when the line belongs in the day's file as it now is.
-Appended appendToDaysFile(LoggerState& s, int fd, const std::string& date, std::string_view line, bool anyway)
+std::size_t lineStart(const Batch& batch, std::size_t line)
 {
-    const FileLock lock(fd);
-    if (lock.closed()) return Appended::closed;
+    return line == 0 ? 0 : batch.ends[line - 1];
+}
+
+// Appends the batch's lines from `first` on to the open file if it is the day's file still, as
+// many as it holds, first moving it aside when not even one more fits; with `anyway`, one line to
+// the open file whatever it is. The line after the last one written: `first` itself when the
+// lines belong in the day's file as it now is.
+std::size_t appendToDaysFile(LoggerState& s, const Batch& batch, std::size_t first, bool anyway)
+{
+    Output& output = s.output;
+    const FileLock lock(s, output.fd);
+    if (s.exiting) return first;
+    std::size_t last = first + 1;
     struct stat opened {};
-    if (!anyway && ::fstat(fd, &opened) == 0) {
+    if (!anyway && ::fstat(output.fd, &opened) == 0) {
         struct stat named {};
-        if (::stat(s.openPath.c_str(), &named) != 0 || !sameFile(opened, named)) return Appended::elsewhere;
+        if (::stat(output.path.c_str(), &named) != 0 || !sameFile(opened, named)) return first;
         const auto size = static_cast<std::uint64_t>(opened.st_size);
-        if (size > 0 && size + line.size() > s.rotationSize) {
-            if (moveAside(date)) return Appended::elsewhere;
+        const auto fitting = [&] {
+            std::size_t end = first;
+            while (end < batch.ends.size() && size + (batch.ends[end] - lineStart(batch, first)) <= output.rotationSize) {
+                ++end;
+            }
+            return end;
+        };
+        last = fitting();
+        if (last == first && size > 0) {
+            if (moveAside(output.date)) return first;
             // A file that cannot be moved is written on, and moving it is tried again once it
             // has grown by as much again.
-            s.rotationSize = size + LocalLogger::kRotationSize;
+            output.rotationSize = size + LocalLogger::kRotationSize;
+            last = fitting();
         }
+        // A line longer than a whole file has one of its own.
+        last = std::max(last, first + 1);
     }
-    return append(fd, line) ? Appended::yes : Appended::closed;
+    const std::size_t start = lineStart(batch, first);
+    append(output.fd, std::string_view(batch.text).substr(start, batch.ends[last - 1] - start));
+    return last;
+}
+
+// Lines that never reach their file are counted, to be told in the log once it takes lines again;
+// the next line opens the day's file anew.
+void dropLines(LoggerState& s, std::size_t count)
+{
+    closeOutput(s.output);
+    const std::lock_guard lock(s.mutex);
+    s.dropped += count;
+    s.date.clear();
+}
+
+void writeBatch(LoggerState& s, const Batch& batch)
+{
+    Output& output = s.output;
+    if (batch.openedFd >= 0) {
+        closeOutput(output);
+        output = Output{batch.openedFd, batch.path, batch.date};
+        cleanPreviousFiles(batch.moment);
+    }
+    // Other processes of the app write the same day's file through their own descriptors, and
+    // move it aside when it is full. So lines are written under a lock on the open file, once the
+    // file is known to be the day's file still: a file moved aside or deleted meanwhile is left
+    // for the day's file as it now is.
+    std::size_t line = 0;
+    int attempt = 0;
+    while (line < batch.ends.size() && !s.exiting) {
+        if (output.fd < 0 && !output.path.empty()) {
+            // The day's file as it now is: a new one when the last was moved aside.
+            output.fd = openForAppending(output.path);
+            output.rotationSize = LocalLogger::kRotationSize;
+        }
+        if (output.fd < 0) {
+            dropLines(s, batch.ends.size() - line);
+            return;
+        }
+        // Past a few files moved aside under them, lines go where they can rather than nowhere.
+        const bool lastAttempt = ++attempt == kOutputAttempts;
+        std::size_t next = line;
+        try {
+            next = appendToDaysFile(s, batch, line, lastAttempt);
+        } catch (const std::system_error&) {
+            dropLines(s, batch.ends.size() - line);
+            return;
+        }
+        if (next == line) {
+            closeOutput(output);
+            continue;
+        }
+        line = next;
+        attempt = 0;
+    }
+}
+
+std::string droppedLinesText(std::uint64_t count)
+{
+    return std::to_string(count) + (count == 1 ? " line" : " lines") + " dropped while the log could not be written";
+}
+
+// The lines are written here, so that no caller waits for the file.
+void runWriter(LoggerState& s)
+{
+    std::vector<Batch> taken;
+    while (!s.exiting) {
+        std::uint64_t upTo = 0;
+        std::size_t takenBytes = 0;
+        {
+            std::unique_lock lock(s.mutex);
+            s.writerAsleep = true;
+            s.work.wait(lock, [&s] { return !s.pending.empty(); });
+            s.writerAsleep = false;
+            taken.swap(s.pending);
+            upTo = s.queued;
+            takenBytes = s.waitingBytes;
+        }
+        {
+            const std::lock_guard lock(s.outputMutex);
+            for (const Batch& batch : taken) writeBatch(s, batch);
+        }
+        taken.clear();
+        {
+            const std::lock_guard lock(s.mutex);
+            s.done = upTo;
+            s.waitingBytes -= takenBytes;
+        }
+        s.progress.notify_all();
+    }
+}
+
+// At exit, the lines still queued are written, unless that waits for another process.
+void writeQueuedLinesAtExit()
+{
+    LoggerState& s = loggerState();
+    std::unique_lock lock(s.mutex);
+    const std::uint64_t target = s.queued;
+    s.progress.wait(lock, [&] { return s.done >= target || s.writerWaitsForOthers; });
+    s.exiting = true;
+}
+
+// Once, before the first line is queued. Registered after the data folder's state was made, the
+// wait at exit comes before that state goes.
+void startWriter(LoggerState& s)
+{
+    std::thread writer([&s] { runWriter(s); });
+    writer.detach();
+    s.writerStarted = true;
+    std::atexit(writeQueuedLinesAtExit);
 }
 
 }  // namespace
@@ -248,45 +434,58 @@ std::string LocalLogger::toFixedLengthString(std::int64_t number, int width)
 void LocalLogger::write(std::string_view text)
 {
     LoggerState& s = loggerState();
-    const std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     const DateTime moment = now(s);
     const DateTime::Fields fields = moment.fields();
-    std::string line = appVersionCache().value_or("null");
-    line += " - ";
-    line += toFixedLengthString(fields.hour, 2) + ":" + toFixedLengthString(fields.minute, 2) +
-            ":" + toFixedLengthString(fields.second, 2) + "." +
-            toFixedLengthString(fields.millisecond, 3);
-    line += " - ";
-    line += text;
-    line += '\n';
-    const std::string date = dateText(fields);
-    // Other processes of the app (the copy it starts on a lock) write the same day's file
-    // through their own descriptors, and move it aside when it is full. So a line is written
-    // under a lock on the open file, once the file is known to be the day's file still: a file
-    // moved aside or deleted meanwhile is left for the day's file as it now is.
-    int closedOutputs = 0;
-    for (int attempt = 0; attempt < kOutputAttempts; ++attempt) {
-        const int fd = todaysOutput(s, moment, date);
-        // Past a few files moved aside under it, the line goes where it can rather than nowhere.
-        const bool lastAttempt = attempt + 1 == kOutputAttempts;
-        switch (appendToDaysFile(s, fd, date, line, lastAttempt)) {
-        case Appended::yes:
+    if (s.waitingBytes >= kWaitingBytes) {
+        // A full queue waits for the writer while it writes, never while it waits for another
+        // process: the line is dropped then.
+        s.progress.wait(lock, [&s] { return s.waitingBytes < kWaitingBytes || s.writerWaitsForOthers; });
+        if (s.waitingBytes >= kWaitingBytes) {
+            ++s.dropped;
             return;
-        case Appended::closed:
-            // The output was closed under us: open it again, once.
-            if (++closedOutputs == 2) return;
-            s.fd = -1;
-            closeOutput(s);
-            break;
-        case Appended::elsewhere:
-            closeOutput(s);
-            break;
         }
     }
+    std::string date = dateText(fields);
+    if (date != s.date) {
+        const fs::path file = TessalyFiles::getFile("local-" + date + ".log");
+        const int fd = openForAppending(file);
+        if (fd < 0) {
+            throw std::system_error(errno, std::generic_category(), "Cannot open " + file.filename().string());
+        }
+        s.pending.push_back(Batch{fd, file, date, moment, {}, {}});
+        s.date = std::move(date);
+    } else if (s.pending.empty()) {
+        s.pending.emplace_back();
+    }
+    if (!s.writerStarted) startWriter(s);
+    Batch& batch = s.pending.back();
+    const std::size_t before = batch.text.size();
+    // The line that says how many were dropped stands where they would have been.
+    if (s.dropped > 0) {
+        appendLine(batch, fields, droppedLinesText(s.dropped));
+        s.dropped = 0;
+    }
+    appendLine(batch, fields, text);
+    s.waitingBytes += batch.text.size() - before;
+    ++s.queued;
+    const bool wake = s.writerAsleep;
+    s.writerAsleep = false;
+    lock.unlock();
+    if (wake) s.work.notify_one();
+}
+
+void LocalLogger::flush()
+{
+    LoggerState& s = loggerState();
+    std::unique_lock lock(s.mutex);
+    const std::uint64_t target = s.queued;
+    s.progress.wait(lock, [&] { return s.done >= target; });
 }
 
 std::vector<std::pair<std::string, std::string>> LocalLogger::readLogsLimited(std::size_t budget)
 {
+    flush();
     std::vector<fs::directory_entry> logs;
     for (fs::directory_entry& entry : TessalyFiles::listDirectoryContent()) {
         if (entry.path().filename().string().ends_with(".log")) logs.push_back(std::move(entry));
@@ -338,8 +537,14 @@ void LocalLogger::setClockForTesting(std::function<DateTime()> clock)
 
 void LocalLogger::resetForTesting()
 {
-    const std::lock_guard lock(loggerState().mutex);
-    closeOutput(loggerState());
+    flush();
+    LoggerState& s = loggerState();
+    const std::lock_guard outputLock(s.outputMutex);
+    closeOutput(s.output);
+    s.output = Output{};
+    const std::lock_guard lock(s.mutex);
+    s.date.clear();
+    s.dropped = 0;
 }
 
 }  // namespace tessaly

@@ -24,18 +24,29 @@ namespace tessaly {
 // never hold more than fifteen days of kRotationSize and kKeptParts parts, whatever writes them.
 // Several processes of the app may write at once, each through its own descriptor: whichever of
 // them moves the day's file aside, each line lands in the day's file as it is when written.
+//
+// A process locks the day's file while it writes or moves it, so lines are written by a thread of
+// the logger, in the order given, and a caller never waits for another process. Up to
+// kWaitingBytes of lines wait to be written; past that a caller waits while the thread writes,
+// but its line is dropped while the thread waits for another process. The next line kept comes
+// after one that tells how many were dropped.
 class LocalLogger {
 public:
     static constexpr std::size_t kLimitedReadBudget = 6291456;
     static constexpr std::uint64_t kRotationSize = std::uint64_t{4} << 20;
     static constexpr int kKeptParts = 2;
+    // As much as the day's files hold: more lines waiting would only push older ones out.
+    static constexpr std::size_t kWaitingBytes = (kKeptParts + 1) * kRotationSize;
 
-    // Appends one line to today's file, opening it (and cleaning old files) on the first line of
-    // a day. A file that cannot be opened raises std::system_error.
+    // Queues one line for today's file, opening it on the first line of a day (old files are then
+    // cleaned in the background). A file that cannot be opened raises std::system_error.
     static void write(std::string_view text);
+    // Waits until the lines written so far are in their file, or dropped.
+    static void flush();
 
-    // The most recent log files within the budget, newest first: (stored file name, text). The
-    // file that crosses the budget contributes its last characters only, and ends the list.
+    // The most recent log files within the budget, newest first: (stored file name, text), once
+    // the lines written before are in them. The file that crosses the budget contributes its last
+    // characters only, and ends the list.
     static QCoro::Task<std::vector<std::pair<std::string, std::string>>> getLogsLimited();
     // The same, read on the calling thread.
     static std::vector<std::pair<std::string, std::string>> readLogsLimited(
@@ -47,8 +58,8 @@ public:
     // Tests only: the clock lines and file dates are read from (local time); an empty one
     // restores the system clock.
     static void setClockForTesting(std::function<DateTime()> clock);
-    // Tests only: closes the open file, so that the next line opens the file of the current
-    // data folder.
+    // Tests only: writes the queued lines and closes the open file, so that the next line opens
+    // the file of the current data folder.
     static void resetForTesting();
 };
 
