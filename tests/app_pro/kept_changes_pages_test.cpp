@@ -12,6 +12,7 @@
 #include "pro_pages_fixture.h"
 #include "state/sharing/shared_changes_not_kept.h"
 #include "ui/l10n/language.h"
+#include "vaults/shared/pro_shared_vault_methods.h"
 
 namespace tessaly::testing {
 namespace {
@@ -56,6 +57,41 @@ TEST_F(KeptChangesPages, ASaveWhileTheOrganisationServerIsDownClosesTheFormAndTh
         if (account.name == "Saved offline") ++onServer;
     }
     EXPECT_EQ(onServer, 1u);
+}
+
+// The upload may have reached the server: the edit is told saved, stays shown, and the server
+// has it once whatever it did with the upload.
+TEST_F(KeptChangesPages, AnEditOfASharedAccountWhoseUploadGotNoAnswerIsToldSavedAndReachesTheServerOnce)
+{
+    runTask(alice->createInternetAccount("ada", "Wiki", std::nullopt, "0_0", "pw-1", std::nullopt, {}, true),
+            kServerDeadline);
+    runTask(setupProSharedVaultWithUniqueInternetAccount(
+                alice, viewNamed(alice->unlockedState()->internetAccounts(), "Wiki")->id(), "0_0"),
+            kServerDeadline);
+    const std::string wiki = viewNamed(alice->unlockedState()->internetAccounts(), "Wiki")->id();
+    openVaultPage(*alice);
+    addOrganisationFault({{"action", "drop"}, {"endpoint", "update-shared-vault-data"}});
+    navigator().push(new InternetAccountEditionScreen(wiki));
+    type(waitFor<QLineEdit>(QStringLiteral("titleFieldInput")), QStringLiteral("Team wiki"));
+    click(QStringLiteral("formSaveButton"));
+
+    const QString edited = QStringLiteral("Account edited");
+    const QString failed = QStringLiteral("An error occured.");
+    spinUntil([&] { return toastsShown.texts.contains(edited) || toastsShown.texts.contains(failed); });
+    settle();
+    EXPECT_TRUE(toastsShown.texts.contains(edited));
+    EXPECT_FALSE(toastsShown.texts.contains(failed));
+    EXPECT_TRUE(viewNamed(alice->unlockedState()->internetAccounts(), "Team wiki"));
+
+    clearOrganisationFaults();
+    runTask(alice->launchFullSynchro(true, false), kServerDeadline);
+    runTask(alice->launchFullSynchro(false, false), kServerDeadline);
+    std::vector<std::string> names;
+    for (const InternetAccountDTO& account : onServer(proSharedVaultNumber(wiki)).internetAccountList) {
+        names.push_back(account.name);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"Team wiki"});
+    EXPECT_TRUE(viewNamed(alice->unlockedState()->internetAccounts(), "Team wiki"));
 }
 
 TEST_F(KeptChangesPages, TheWindowTellsWhichSharedChangesWereNotKeptAndWhy)

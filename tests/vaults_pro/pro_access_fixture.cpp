@@ -314,6 +314,16 @@ std::shared_ptr<ProVaultOrchestrator> ProAccessTest::realVault(std::int64_t inde
     return std::dynamic_pointer_cast<ProVaultOrchestrator>(vault(index));
 }
 
+std::shared_ptr<ProVaultOrchestrator> ProAccessTest::startAgain(std::int64_t index, const std::string& password)
+{
+    VaultListOrchestrator& list = vaultListOrchestrator();
+    const ProVaultPublicDescription description = list.proVaults().find(index)->description();
+    list.removeProVault(index);
+    list.registerProVault(proVaultOrchestration().createProVaultOrchestrator(description));
+    if (!unlock(index, {{password}})) throw std::runtime_error("the vault did not open again");
+    return realVault(index);
+}
+
 RawProVaultContent ProAccessTest::contentOnServer(const ProVaultPublicDescription& description,
                                                   const std::string& password) const
 {

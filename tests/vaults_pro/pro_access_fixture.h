@@ -141,6 +141,9 @@ protected:
     static std::shared_ptr<ProVaultOrchestratorInterface> vault(std::int64_t index);
     // The app's own orchestrator of that vault (null for a test double).
     static std::shared_ptr<ProVaultOrchestrator> realVault(std::int64_t index);
+    // The app ends without locking (a crash, a kill, a power cut) and starts again: a new
+    // orchestrator of the vault, unlocked as the user does.
+    std::shared_ptr<ProVaultOrchestrator> startAgain(std::int64_t index, const std::string& password = kPassword);
     // The vault content the organisation server holds for that vault (whose password is
     // `password`), read by a client of its own.
     RawProVaultContent contentOnServer(const ProVaultPublicDescription& description,

@@ -148,18 +148,6 @@ protected:
         return UnsentEvents::fromJson(opened.value.value()).size();
     }
 
-    // The app ends without locking (a crash, a kill, a power cut) and starts again: a new
-    // orchestrator of the vault, unlocked as the user does.
-    std::shared_ptr<ProVaultOrchestrator> startAgain(std::int64_t index, const std::string& password = kPassword)
-    {
-        VaultListOrchestrator& list = vaultListOrchestrator();
-        const ProVaultPublicDescription description = list.proVaults().find(index)->description();
-        list.removeProVault(index);
-        list.registerProVault(proVaultOrchestration().createProVaultOrchestrator(description));
-        if (!unlock(index, {{password}})) throw std::runtime_error("the vault did not open again");
-        return realVault(index);
-    }
-
     // Queues the creation of a folder of that name, as a form's save does before it synchronises.
     static void queueFolder(ProVaultOrchestrator& vault, const std::string& name)
     {

@@ -62,7 +62,7 @@ QCoro::Task<> ProVaultOrchestrator::_applyAndSyncEventForSharedVault(std::int64_
     const auto vault = sharedVault(sharedVaultId);
     if (!vault) throw StateError("Unknown shared vault " + std::to_string(sharedVaultId));
     vault->addEvent(std::move(event));
-    if (withSync) co_await synchroniseSharedChange(sharedVaultId, lastQueuedSharedChanges(sharedVaultId, 1));
+    if (withSync) co_await synchroniseSharedChange(sharedVaultId, 1);
 }
 
 QCoro::Task<> ProVaultOrchestrator::queueRouted(std::string id, TessalyEvent event, bool withSync)
@@ -81,8 +81,7 @@ QCoro::Task<> ProVaultOrchestrator::synchroniseContainerOf(std::string id)
     const auto alive = self();
     if (ElementIDX::isShared(id)) {
         // The save queued its changes there just before.
-        const std::int64_t sharedVaultId = routedSharedVault(id)->id();
-        co_await synchroniseSharedChange(sharedVaultId, queuedSharedChanges(sharedVaultId));
+        co_await synchroniseSharedChange(routedSharedVault(id)->id());
     } else {
         co_await synchroniseChange();
     }

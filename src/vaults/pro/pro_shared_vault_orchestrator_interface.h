@@ -58,7 +58,8 @@ public:
     virtual std::vector<std::string> unsentChangeIds() const { return {}; }
     // A save that is told failed takes back what it queued: those of `ids` still queued go, and
     // the content no longer shows them. Kept in memory only, they would otherwise be sent later.
-    virtual void takeBackUnsentChanges(const std::vector<std::string>& /*ids*/) {}
+    // Those an upload without an answer carried stay: the server may hold them. How many went.
+    virtual std::size_t takeBackUnsentChanges(const std::vector<std::string>& /*ids*/) { return 0; }
     // A state of the vault showing its current content is published: events queued from now on
     // name the identifiers of that content.
     virtual void statePublished() {}

@@ -90,6 +90,14 @@ QCoro::Task<std::optional<std::string>> encryptedEvents(std::string events, std:
     co_return co_await TessalyCryptographyV2::encryptWithPassword(std::move(events), std::move(password), false);
 }
 
+// Whether none of `ids` is among `queued`; a set, as a save may hold a whole import.
+bool noneQueued(const std::vector<std::string>& ids, const std::vector<std::string>& queued)
+{
+    if (ids.empty()) return true;
+    const std::unordered_set<std::string_view> own(ids.begin(), ids.end());
+    return std::ranges::none_of(queued, [&own](const std::string& id) { return own.contains(id); });
+}
+
 std::exception_ptr asAppProblem(const std::exception_ptr& failure)
 {
     if (failureAs<TessalyException>(failure)) return failure;
@@ -807,31 +815,60 @@ bool ProVaultOrchestrator::keptAtRest(const std::vector<std::string>& ids) const
     return std::ranges::none_of(ids, [&](const std::string& id) { return queued.contains(id) && !atRest.contains(id); });
 }
 
+ProVaultOrchestrator::ClaimedChanges ProVaultOrchestrator::claimChanges(ChangesToClaim where)
+{
+    UnlockedSession& held = session();
+    // Made again from the queues: a claim goes with its change.
+    std::unordered_set<std::string> stillClaimed;
+    // Claims those from `first` on that no save claimed.
+    const auto sortOut = [&](const std::vector<std::string>& queued, std::size_t first,
+                             std::vector<std::string>& claimed) {
+        for (std::size_t i = 0; i < queued.size(); ++i) {
+            if (auto node = held.claimedChanges.extract(queued[i])) {
+                stillClaimed.insert(std::move(node));
+            } else if (i >= first) {
+                claimed.push_back(queued[i]);
+                stillClaimed.insert(queued[i]);
+            }
+        }
+    };
+    ClaimedChanges changes;
+    sortOut(held.queue.ids(), where.ownQueue ? 0 : held.queue.size(), changes.own);
+    for (const auto& [id, vault] : held.sharedVaults) {
+        const std::vector<std::string> queued = vault->unsentChangeIds();
+        std::size_t first = queued.size();
+        if (where.sharedVaults && (!where.onlySharedVault || id == *where.onlySharedVault)) {
+            first -= std::min(where.lastOnes.value_or(queued.size()), queued.size());
+        }
+        std::vector<std::string> claimed;
+        sortOut(queued, first, claimed);
+        if (!claimed.empty()) changes.shared.emplace_back(id, std::move(claimed));
+    }
+    held.claimedChanges = std::move(stillClaimed);
+    return changes;
+}
+
 QCoro::Task<> ProVaultOrchestrator::synchroniseChange(const SyncLockGuard* syncLockHolder, bool withSharedVaults)
 {
     const auto alive = self();
+    // Claimed before waiting for syncLock: the saves waiting with this one claim theirs.
+    const ClaimedChanges changes = claimChanges({.ownQueue = true, .sharedVaults = withSharedVaults});
     // Under one hold of syncLock with the synchronisation: no other run sees the changes taken back.
-    auto run = [this, withSharedVaults](SyncLockGuard& guard) -> QCoro::Task<> {
-        const std::vector<std::string> changes = session().queue.ids();
-        const SharedChanges sharedChanges = withSharedVaults ? queuedSharedChanges() : SharedChanges();
+    auto run = [this, withSharedVaults, &changes](SyncLockGuard& guard) -> QCoro::Task<> {
         QCoro::Task<> synchro = withSharedVaults ? launchFullSynchro(false, false, &guard)
                                                  : _launchProVaultSynchro(ProSynchroOptions(), &guard);
         const Attempt<> synced = co_await attempt(std::move(synchro));
         if (synced.succeeded()) co_return;
         if (!m_session) synced.rethrowIfFailed();
-        const std::vector<std::string>& queued = session().queue.ids();
-        const bool sent = std::none_of(changes.begin(), changes.end(), [&queued](const std::string& id) {
-            return std::find(queued.begin(), queued.end(), id) != queued.end();
-        });
+        const bool sent = noneQueued(changes.own, session().queue.ids());
         // Sent: what failed after it does not take the change back. Unsent: the next synchronisation
         // sends it, from this session or from the offline copy after a restart.
-        const bool kept = !sent && serverUnreachable(synced.failure()) && keptAtRest(changes);
-        const bool anyChange = !changes.empty() || !sharedChanges.empty();
-        if (!anyChange || (!sent && !kept) || sharedChangesWaiting(sharedChanges)) {
-            // Told failed, the change must be neither sent later nor shown.
-            if (takeBackSharedChanges(sharedChanges)) rebuildFullState();
-            synced.rethrowIfFailed();
-        }
+        const bool kept = !sent && serverUnreachable(synced.failure()) && keptAtRest(changes.own);
+        const bool anyChange = !changes.own.empty() || !changes.shared.empty();
+        // Not kept, a shared vault's change would be shown, then sent later though told failed.
+        const bool takenBack = takeBackSharedChanges(changes.shared) > 0;
+        if (takenBack) rebuildFullState();
+        if (!anyChange || (!sent && !kept) || takenBack) synced.rethrowIfFailed();
         errorReporter().reportException(synced.failure(), "ProVaultOrchestrator.synchroniseChange");
         // Saved, yet the synchronisation failed: not shown as done.
         syncLoaderFailureOfSavedChange();
@@ -839,62 +876,29 @@ QCoro::Task<> ProVaultOrchestrator::synchroniseChange(const SyncLockGuard* syncL
     co_await synchronizedOnSyncLock(syncLockHolder, run);
 }
 
-QCoro::Task<> ProVaultOrchestrator::synchroniseSharedChange(std::int64_t sharedVaultId, SharedChanges changes)
+QCoro::Task<> ProVaultOrchestrator::synchroniseSharedChange(std::int64_t sharedVaultId,
+                                                            std::optional<std::size_t> queuedCount)
 {
     const auto alive = self();
+    const SharedChanges changes =
+        claimChanges({.sharedVaults = true, .onlySharedVault = sharedVaultId, .lastOnes = queuedCount}).shared;
     auto run = [this, sharedVaultId, &changes](SyncLockGuard& guard) -> QCoro::Task<> {
         const Attempt<> synced = co_await attempt(_launchProSharedVaultSynchro(sharedVaultId, &guard));
         if (synced.succeeded()) co_return;
-        if (!m_session || changes.empty() || sharedChangesWaiting(changes)) {
-            if (m_session) takeBackSharedChanges(changes);
-            synced.rethrowIfFailed();
-        }
+        if (!m_session || changes.empty() || takeBackSharedChanges(changes) > 0) synced.rethrowIfFailed();
         errorReporter().reportException(synced.failure(), "ProVaultOrchestrator.synchroniseSharedChange");
         syncLoaderFailureOfSavedChange();
     };
     co_await synchronizedOnSyncLock(nullptr, run);
 }
 
-ProVaultOrchestrator::SharedChanges ProVaultOrchestrator::lastQueuedSharedChanges(std::int64_t sharedVaultId,
-                                                                                  std::size_t count) const
+std::size_t ProVaultOrchestrator::takeBackSharedChanges(const SharedChanges& changes)
 {
-    const auto vault = sharedVault(sharedVaultId);
-    if (!vault || count == 0) return {};
-    std::vector<std::string> ids = vault->unsentChangeIds();
-    ids.erase(ids.begin(), ids.end() - static_cast<std::ptrdiff_t>(std::min(count, ids.size())));
-    return {{sharedVaultId, std::move(ids)}};
-}
-
-ProVaultOrchestrator::SharedChanges ProVaultOrchestrator::queuedSharedChanges(std::optional<std::int64_t> only) const
-{
-    SharedChanges changes;
-    for (const auto& [id, vault] : session().sharedVaults) {
-        if (only && id != *only) continue;
-        std::vector<std::string> ids = vault->unsentChangeIds();
-        if (!ids.empty()) changes.emplace_back(id, std::move(ids));
-    }
-    return changes;
-}
-
-bool ProVaultOrchestrator::sharedChangesWaiting(const SharedChanges& changes) const
-{
-    return std::ranges::any_of(changes, [this](const auto& change) {
-        const auto vault = sharedVault(change.first);
-        if (!vault) return false;
-        const std::vector<std::string> queued = vault->unsentChangeIds();
-        return std::ranges::any_of(change.second, [&queued](const std::string& id) {
-            return std::ranges::find(queued, id) != queued.end();
-        });
-    });
-}
-
-bool ProVaultOrchestrator::takeBackSharedChanges(const SharedChanges& changes)
-{
-    const bool waiting = sharedChangesWaiting(changes);
+    std::size_t takenBack = 0;
     for (const auto& [id, ids] : changes) {
-        if (const auto vault = sharedVault(id)) vault->takeBackUnsentChanges(ids);
+        if (const auto vault = sharedVault(id)) takenBack += vault->takeBackUnsentChanges(ids);
     }
-    return waiting;
+    return takenBack;
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
 

@@ -112,7 +112,7 @@ QCoro::Task<> ProVaultOrchestrator::emptyTrash(std::shared_ptr<const ProVaultSta
     if (vaultTouched) co_await synchroniseChange();
     for (auto& [sharedVault, purges] : touched) {
         for (TessalyEvent& purge : purges) sharedVault->addEvent(std::move(purge));
-        co_await synchroniseSharedChange(sharedVault->id(), lastQueuedSharedChanges(sharedVault->id(), purges.size()));
+        co_await synchroniseSharedChange(sharedVault->id(), purges.size());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -325,6 +326,9 @@ private:
         std::vector<std::string> idsAtRest;
         // The user agreed to lose the unsent events at the lock.
         bool unsentLossAccepted = false;
+        // The identities of the queued changes a save claimed, in the vault's queue and its shared
+        // vaults' (see claimChanges).
+        std::unordered_set<std::string> claimedChanges;
         std::vector<SharedVaultEntry> sharedVaults;
         std::optional<std::string> lastUpdatedAt;
         bool allowedToExport = false;
@@ -404,26 +408,43 @@ private:
     QCoro::Task<> restWritesLanded();
     // Whether the offline copy holds every event still queued of `ids`.
     bool keptAtRest(const std::vector<std::string>& ids) const;
-    // A synchronisation of the vault after a change made in its own queue, with `withSharedVaults`
-    // the full one. Where the change reached the server, or the server could not be reached while
-    // the change is kept at rest, a later failure of the run is reported, not raised: the change is
-    // saved. Changes still waiting in a shared vault are not kept: they are taken back and the
-    // failure is raised.
-    QCoro::Task<> synchroniseChange(const SyncLockGuard* syncLockHolder = nullptr, bool withSharedVaults = false);
-    // The changes queued in the shared vaults (in `only`, when given), by shared vault.
+    // The changes a save made, by shared vault.
     using SharedChanges = std::vector<std::pair<std::int64_t, std::vector<std::string>>>;
-    SharedChanges queuedSharedChanges(std::optional<std::int64_t> only = std::nullopt) const;
-    // Whether one of them is still queued.
-    bool sharedChangesWaiting(const SharedChanges& changes) const;
-    // A save told failed takes back those still queued; whether it took back any.
-    bool takeBackSharedChanges(const SharedChanges& changes);
-    // The last `count` changes queued in that shared vault: those a save just queued.
-    SharedChanges lastQueuedSharedChanges(std::int64_t sharedVaultId, std::size_t count) const;
-    // The synchronisation of a shared vault after a save queued `changes` there. A shared vault
-    // keeps its changes in memory only: where they did not reach the server they are taken back
-    // and the failure is raised; where they did, a later failure of the run is reported, not
-    // raised.
-    QCoro::Task<> synchroniseSharedChange(std::int64_t sharedVaultId, SharedChanges changes);
+    struct ClaimedChanges {
+        std::vector<std::string> own;
+        SharedChanges shared;
+    };
+    // Where a save looks for its changes.
+    struct ChangesToClaim {
+        bool ownQueue = false;
+        bool sharedVaults = false;
+        // Only that shared vault's.
+        std::optional<std::int64_t> onlySharedVault = std::nullopt;
+        // Only its last ones there: those the save just queued.
+        std::optional<std::size_t> lastOnes = std::nullopt;
+    };
+    // The changes queued there that no save claimed yet: a save claims them before it waits for
+    // syncLock, and only that save tells what became of them and takes them back.
+    ClaimedChanges claimChanges(ChangesToClaim where);
+    // A synchronisation of the vault after a save's change in its own queue, with `withSharedVaults`
+    // the full one, for the changes the save claims as it starts. Where its change reached the
+    // server, or the server could not be reached while the change is kept at rest, a later failure
+    // of the run is reported, not raised: the change is saved. Its changes still waiting in a
+    // shared vault are not kept: they are taken back and the failure is raised, unless an upload
+    // that got no answer carried them (see synchroniseSharedChange).
+    QCoro::Task<> synchroniseChange(const SyncLockGuard* syncLockHolder = nullptr, bool withSharedVaults = false);
+    // A save told failed takes back those still queued outside an upload without an answer; how
+    // many it took back.
+    std::size_t takeBackSharedChanges(const SharedChanges& changes);
+    // The synchronisation of a shared vault after a save queued changes there (the last
+    // `queuedCount` ones when given), for those the save claims as it starts. A shared vault keeps
+    // its changes in memory
+    // only: where they did not reach the server they are taken back and the failure is raised;
+    // where they did, or an upload that got no answer carried them, a later failure of the run is
+    // reported, not raised: the change is saved, and the next run sends it unless the server
+    // holds it already.
+    QCoro::Task<> synchroniseSharedChange(std::int64_t sharedVaultId,
+                                          std::optional<std::size_t> queuedCount = std::nullopt);
     // The events an earlier session left in the offline copy, put back at the head of the queue
     // and applied to the content; those an upload whose reply was lost already brought to the
     // content are dropped. With `renumber` the content is newer than the one they were made on.

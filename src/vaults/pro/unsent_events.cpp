@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 #include <boost/json/array.hpp>
@@ -70,10 +71,12 @@ void UnsentEvents::forgetFirst(std::size_t count)
 
 std::size_t UnsentEvents::takeBack(const std::vector<std::string>& ids)
 {
+    // A set: emptying a large trash takes back as many events as it queued.
+    const std::unordered_set<std::string_view> takenBack(ids.begin(), ids.end());
     std::size_t kept = 0;
     std::size_t heldTakenBack = 0;
     for (std::size_t i = 0; i < m_events.size(); ++i) {
-        if (std::find(ids.begin(), ids.end(), m_ids[i]) != ids.end()) {
+        if (takenBack.contains(m_ids[i])) {
             if (i < applied) ++heldTakenBack;
             continue;
         }

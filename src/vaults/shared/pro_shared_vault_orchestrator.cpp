@@ -1,7 +1,8 @@
 #include "vaults/shared/pro_shared_vault_orchestrator.h"
 
 #include <algorithm>
-#include <iterator>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "core/base64.h"
@@ -170,27 +171,36 @@ QCoro::Task<> ProSharedVaultOrchestrator::synchroniseSharedVault(std::shared_ptr
     if (m_queue.applied == 0) m_contentWithoutQueue.reset();
 }
 
-void ProSharedVaultOrchestrator::takeBackUnsentChanges(const std::vector<std::string>& ids)
+std::size_t ProSharedVaultOrchestrator::takeBackUnsentChanges(const std::vector<std::string>& ids)
 {
     // An upload that got no answer may have brought its events to the server: they stay, so that
-    // a copy naming them is recognised.
+    // a copy naming them is recognised, and their saves were told saved.
     const std::vector<std::string>& queued = m_queue.ids();
-    auto free = queued.begin();
+    std::size_t free = 0;
     if (m_uploadInDoubt) {
         const auto last = std::find(queued.begin(), queued.end(), *m_uploadInDoubt);
-        if (last != queued.end()) free = last + 1;
+        if (last != queued.end()) free = static_cast<std::size_t>(last - queued.begin()) + 1;
     }
+    // Sets: emptying a large trash takes back as many changes as it queued.
+    const std::unordered_set<std::string_view> asked(ids.begin(), ids.end());
     std::vector<std::string> takenBack;
-    std::copy_if(free, queued.end(), std::back_inserter(takenBack), [&ids](const std::string& id) {
-        return std::find(ids.begin(), ids.end(), id) != ids.end();
-    });
-    if (takenBack.empty() || m_queue.takeBack(takenBack) == 0 || !m_contentWithoutQueue) return;
-    // Identifiers handed out are never handed out again.
-    m_contentWithoutQueue->lastElementID = std::max(m_contentWithoutQueue->lastElementID, m_rawContent.lastElementID);
-    m_rawContent = std::move(*m_contentWithoutQueue);
-    m_contentWithoutQueue.reset();
-    // The events left are applied again by the next run.
-    m_queue.applied = 0;
+    for (std::size_t i = free; i < queued.size(); ++i) {
+        if (asked.contains(queued[i])) takenBack.push_back(queued[i]);
+    }
+    if (takenBack.empty()) return 0;
+    if (m_queue.takeBack(takenBack) > 0 && m_contentWithoutQueue) {
+        // Identifiers handed out are never handed out again.
+        RawProSharedVaultContent content = *m_contentWithoutQueue;
+        content.lastElementID = std::max(content.lastElementID, m_rawContent.lastElementID);
+        // The changes left that it showed, saved ones among them, stay shown.
+        {
+            RawProSharedVaultContent::EventRun run(content);
+            for (std::size_t i = 0; i < m_queue.applied; ++i) run.apply(m_queue.events()[i]);
+        }
+        m_rawContent = std::move(content);
+        if (m_queue.applied == 0) m_contentWithoutQueue.reset();
+    }
+    return takenBack.size();
 }
 
 SharedChangesNotKept ProSharedVaultOrchestrator::dropRefused(const ProSharedVaultRemoteData& remote, std::size_t sent)

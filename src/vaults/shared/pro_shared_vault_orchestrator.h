@@ -47,7 +47,7 @@ public:
     SharedChangesNotKept unsentChanges() const override { return changesOf(m_queue.size()); }
     std::size_t unsentChangeCount() const override { return m_queue.size(); }
     std::vector<std::string> unsentChangeIds() const override { return m_queue.ids(); }
-    void takeBackUnsentChanges(const std::vector<std::string>& ids) override;
+    std::size_t takeBackUnsentChanges(const std::vector<std::string>& ids) override;
     void statePublished() override { m_queue.shown(); }
 
     // Queues an event with inner identifiers; the next synchronisation applies and uploads it.
