@@ -13,9 +13,9 @@ namespace tessaly {
 
 QLabel* TileCardTextSubtitle(const QString& text, QWidget* parent)
 {
-    QLabel* label = plainLabel(text, QuorvelFont::bodyNormal(), parent);
+    auto* label = new WrappingLabel(text, parent);
+    label->setFont(QuorvelFont::bodyNormal().font);
     label->setObjectName(QStringLiteral("tileSubtitle"));
-    label->setWordWrap(true);
     return label;
 }
 
