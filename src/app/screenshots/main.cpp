@@ -4,7 +4,11 @@
 // password pages, and the pages of vaults filled on the local test servers.
 //
 //   xvfb-run -a tessaly_screenshots [output folder]        (default: screenshots/)
+//   tessaly_screenshots --check-layout                    (the narrow window's checks alone, no picture;
+//                                                          exits 2 when a user could not read or reach something)
 //   tessaly_screenshots --render-art <art folder> <assets folder>
+
+#include <cstdio>
 
 #include <QAction>
 #include <QCheckBox>
@@ -1453,13 +1457,18 @@ int main(int argc, char* argv[])
     if (args.size() == 4 && args[1] == QLatin1String("--render-art")) return renderArt(args[2], args[3]);
     applyTessalyTheme(app);
     setAppVersionCacheForTesting("1.0.0");
-    const QString output = args.size() > 1 ? args[1] : QStringLiteral("screenshots");
-    if (const int failed = renderGallery(output)) return failed;
-    if (const int failed = renderShell(output)) return failed;
-    if (const int failed = renderVaultPages(output)) return failed;
-    if (const int failed = renderSettingsPages(output)) return failed;
-    if (const int failed = renderAccountPages(output)) return failed;
-    if (const int failed = renderPaymentAndImportPages(output)) return failed;
-    if (const int failed = renderContactPages(output)) return failed;
-    return renderVaultContentPages(output);
+    if (args.size() == 2 && args[1] == QLatin1String("--check-layout")) checkNarrowWindowOnly();
+    const QString output = args.size() > 1 && !checksOnly() ? args[1] : QStringLiteral("screenshots");
+    // The gallery is a page for the reviewer, not one of the app's.
+    if (!checksOnly()) {
+        if (const int failed = renderGallery(output)) return failed;
+    }
+    for (const auto render : {renderShell, renderVaultPages, renderSettingsPages, renderAccountPages,
+                              renderPaymentAndImportPages, renderContactPages, renderVaultContentPages}) {
+        if (const int failed = render(output)) return failed;
+    }
+    const QStringList problems = layoutProblemsFound();
+    if (checksOnly()) std::printf("%d layout problems\n", static_cast<int>(problems.size()));
+    std::fflush(stdout);
+    return checksOnly() && !problems.isEmpty() ? 2 : 0;
 }
