@@ -50,7 +50,8 @@ TEST(NarrowWindow, EveryPageDialogAndMenuCanBeReadAndReachedInBothLanguages)
     // The walk went through the screens where a user met cut texts and controls out of reach.
     for (const char* shot : {"contact_backup_to_restore", "contact_master_password_to_restore", "contacts_tile_menu",
                              "vault_content_pro", "vault_page_pro", "vault_content_credential_menu", "vault_list_with_vaults",
-                             "vault_content_selection", "dialog_biometry_sheet", "import_instructions_0"}) {
+                             "vault_content_selection", "dialog_biometry_sheet", "import_instructions_0",
+                             "perso_shared_accesses_menu", "pro_fallback_recovery_new_password"}) {
         for (const char* language : {"en", "fr"}) {
             const QString name = QStringLiteral("%1_%2_narrow.png").arg(QLatin1String(shot), QLatin1String(language));
             EXPECT_TRUE(output.checked.contains(name)) << name.toStdString();

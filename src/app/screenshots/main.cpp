@@ -44,6 +44,7 @@
 #include "app/pages/contacts/new_contact_pages.h"
 #include "app/pages/creation/create_vault_pages.h"
 #include "app/pages/creation/recover_vault_pages.h"
+#include "app/pages/browser_setup/browser_manual_setup_page.h"
 #include "app/pages/browser_setup/browser_setup_dialog.h"
 #include "app/pages/import/import_credentials_screen.h"
 #include "app/pages/pairing/pairing_pages.h"
@@ -63,7 +64,9 @@
 #include "app/pages/folders/folder_picker.h"
 #include "app/pages/folders/shared_vault_creation_form.h"
 #include "app/pages/vault/biometry_onboarding_sheet.h"
+#include "app/pages/vault/app_rating_prompt.h"
 #include "app/pages/vault/credential_filters.h"
+#include "app/pages/vault/credentials/credential_actions.h"
 #include "app/pages/connectors/connector_account_pages.h"
 #include "app/pages/vault/credentials/credentials_view.h"
 #include "app/pages/vault/vault_page.h"
@@ -628,6 +631,18 @@ int renderShell(const QString& outputFolder)
              [&] { showAppUpdateDialog(&window, QStringLiteral("1.2.0"), QStringLiteral("1.3.0"), false); }},
             {QStringLiteral("dialog_update_blocking"),
              [&] { showAppUpdateDialog(&window, QStringLiteral("1.2.0"), QStringLiteral("1.4.0"), true); }},
+            {QStringLiteral("dialog_note"),
+             [&] {
+                 showNoteDialog(&window, QStringLiteral("Security question: the name of my first pet, then the street "
+                                                        "where I grew up.\nRecovery e-mail: ann.martin.backup@example.org"));
+             }},
+            {QStringLiteral("dialog_restore_target"),
+             [&] {
+                 auto asked = showRestoreTargetConfirmationDialog(
+                     &window, QCoreApplication::translate("CredentialList", "The item will be restored in folder: ") +
+                                  QStringLiteral("\"/Banks/Savings\""));
+             }},
+            {QStringLiteral("dialog_app_rating"), [&] { auto asked = askForAppRating(&window, true); }},
         };
         for (const auto& [name, open] : dialogs) {
             open();
@@ -775,6 +790,8 @@ int renderVaultPages(const QString& outputFolder)
         showSampleVaults(true);
         settle();
         shot(QStringLiteral("vault_list"), grabAtWidth(window, width));
+        if (openMenuOf(window.findChild<QToolButton*>(QStringLiteral("vaultTileMenu_3"))))
+            shot(QStringLiteral("vault_list_tile_menu"), withMenus(window));
 
         showDeletionConfirmationDialog(
             &window,
@@ -1028,7 +1045,7 @@ int renderSettingsPages(const QString& outputFolder)
     BrowserExtensionConfigStories::authorizedUnknownChannelsNotifier().setValue({"session-2"});
     BrowserExtensionConfigStories::openSessions().setValue({"session-2"});
     BrowserExtensionConfigStories::activeSocketPort().setValue(49231);
-    const bool rendered = forEachVaultListWindow(outputFolder, 900, true, [&](const Shot& shot, MainWindow& window, Navigator& navigator, int) {
+    const bool rendered = forEachVaultListWindow(outputFolder, 900, true, [&](const Shot& shot, MainWindow& window, Navigator& navigator, int width) {
         navigator.push(new SettingsScreen);
         settle();
         if (!shot(QStringLiteral("global_settings"), window.grab().toImage())) return false;
@@ -1065,6 +1082,14 @@ int renderSettingsPages(const QString& outputFolder)
         if (QDialog* dialog = openedDialog()) shot(QStringLiteral("browser_statuses"), withDialog(window, dialog));
         closeDialogs();
         settle();
+        navigator.push(new BrowserManualSetupScreen(BrowserApp::firefox, false));
+        settle();
+        // No browser bridge runs here: the set-up's error toast is put aside.
+        ToastHost::current()->clearAll();
+        settle();
+        shot(QStringLiteral("browser_manual_setup"), grabAtWidth(window, width));
+        navigator.popToRoot();
+        settle();
         return true;
     });
     if (!rendered) return 1;
@@ -1099,6 +1124,8 @@ int renderAccountPages(const QString& outputFolder)
         navigator.push(new InternetAccountCreationScreen);
         settle();
         shot(QStringLiteral("account_creation"), grabAtWidth(window, width));
+        if (openMenuOf(navigator.top()->findChild<QPushButton*>(QStringLiteral("addFieldButton"))))
+            shot(QStringLiteral("account_creation_add_field_menu"), withMenus(window));
         auto* title = navigator.top()->findChild<QLineEdit*>(QStringLiteral("titleFieldInput"));
         QTest::keyClicks(title, QStringLiteral("go"));
         QTest::keyClicks(navigator.top()->findChild<QLineEdit*>(QStringLiteral("passwordFieldInput")), QStringLiteral("password1"));
@@ -1258,9 +1285,7 @@ int renderPaymentAndImportPages(const QString& outputFolder)
         settle();
         shot(QStringLiteral("payment_tiles"), grabAtWidth(window, width));
         if (auto* menuButton = tiles->findChild<PaymentActionMenu*>()) {
-            QMenu* menu = menuButton->menu();
-            menu->popup(menuButton->mapToGlobal(QPoint(menuButton->width() - 160, menuButton->height())));
-            shot(QStringLiteral("payment_menu"), withMenus(window));
+            if (openMenuOf(menuButton)) shot(QStringLiteral("payment_menu"), withMenus(window));
         }
         navigator.popToRoot();
 
@@ -1386,9 +1411,7 @@ int renderContactPages(const QString& outputFolder)
         settle();
         shot(QStringLiteral("contacts_tiles"), grabAtWidth(window, width));
         if (auto* button = tiles->findChild<QToolButton*>(QStringLiteral("contactMenuButton_2"))) {
-            QMenu* menu = button->menu();
-            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-            shot(QStringLiteral("contacts_tile_menu"), withMenus(window));
+            if (openMenuOf(button)) shot(QStringLiteral("contacts_tile_menu"), withMenus(window));
         }
 
         const std::vector<std::pair<QString, QWidget*>> pages{

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 #include <QPainter>
 #include <QWidget>
 
@@ -112,6 +114,8 @@ bool forEachLanguageAndWidth(const QString& outputFolder, const std::function<bo
 
 QImage grabAtWidth(QWidget& window, int width)
 {
+    // What the last step posted (layouts, a page's own measures) is done first.
+    settle();
     for (int step = 0; step < 10 && window.width() != width; ++step) {
         window.resize(width, window.height());
         settle();
@@ -158,6 +162,17 @@ void closeDialogs()
         }
         settle();
     }
+}
+
+bool openMenuOf(QAbstractButton* button)
+{
+    QMenu* menu = nullptr;
+    if (auto* tool = qobject_cast<QToolButton*>(button)) menu = tool->menu();
+    if (auto* push = qobject_cast<QPushButton*>(button)) menu = push->menu();
+    if (!menu) return false;
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    settle();
+    return true;
 }
 
 QImage withMenus(QWidget& window)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractButton;
 class QDialog;
 class QWidget;
 
@@ -41,6 +42,10 @@ QImage withDialog(QWidget& window, QDialog* dialog);
 // The dialog shown last, after the event loop had a few turns to show it; null when none.
 QDialog* openedDialog();
 void closeDialogs();
+
+// Pops up the button's menu below it, where the toolkit opens a button's menu (without the wait
+// of its own loop); false when the button has none.
+bool openMenuOf(QAbstractButton* button);
 
 // The menus popped up over the window, drawn where they stand; they are closed after, what they
 // cut or where they pass the window's edges noted for the next shot.
