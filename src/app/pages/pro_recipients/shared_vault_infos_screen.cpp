@@ -395,6 +395,8 @@ void ProSharedVaultInfosScreen::rebuild()
             }
             auto* address = new ElidedLabel(QString::fromStdString(recipient.email));
             address->setObjectName(QStringLiteral("recipientEmail"));
+            // On one line, cut with an ellipsis; its tooltip holds it whole.
+            address->setProperty(kCutByRuleProperty, true);
             cells->addWidget(address, 1);
             if (editable) {
                 auto* more = new QToolButton;
