@@ -1388,7 +1388,9 @@ int renderPaymentAndImportPages(const QString& outputFolder)
 int renderContactPages(const QString& outputFolder)
 {
     const DateTime expiry = DateTime::parse("2026-12-24T17:30:00.000Z");
+    // An invitation's identifier is 8 characters long, a recovery transfer's the server's 32.
     const QString code = QStringLiteral("a1b2c3d4-K7QP2XMA-9WTR4BNE");
+    const QString recoveryCode = QStringLiteral("3f2a9c1e7b4d4e0f9a8b6c5d4e3f2a1b-K7QP2XMA-9WTR4BNE");
     const bool rendered = forEachVaultListWindow(outputFolder, 760, false, [&](const Shot& shot, MainWindow& window, Navigator& navigator, int width) {
         auto* list = new ContactListView;
         navigator.push(list);
@@ -1421,9 +1423,9 @@ int renderContactPages(const QString& outputFolder)
             {QStringLiteral("contact_set_name"),
              new NewContactSetNameScreen(TrustedContactData{
                  .secretKey = {}, .name = "Alice", .contactRelationshipID = {}, .serverVaultID = {}})},
-            {QStringLiteral("contact_backup_to_restore"), new ContactBackupToRestoreScreen(QStringLiteral("Bob"), expiry, code)},
+            {QStringLiteral("contact_backup_to_restore"), new ContactBackupToRestoreScreen(QStringLiteral("Bob"), expiry, recoveryCode)},
             {QStringLiteral("contact_master_password_to_restore"),
-             new ContactMasterPasswordToRestoreScreen(QStringLiteral("Bob"), expiry, code)},
+             new ContactMasterPasswordToRestoreScreen(QStringLiteral("Bob"), expiry, recoveryCode)},
         };
         // The menu above took the activation with it.
         window.activateWindow();
