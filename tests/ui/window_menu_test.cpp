@@ -100,6 +100,23 @@ TEST_F(WindowMenuTest, EntriesWiderThanTheWindowWrapAndKeepTheirTextsOnceClosed)
     menu->close();
 }
 
+// An entry written on two lines ("No longer receive" above "this item") shows on two lines, which
+// a menu alone would join into one.
+TEST_F(WindowMenuTest, AnEntrysOwnLineBreakStartsALine)
+{
+    QMenu* menu = menuUnderButtonAt(QPoint(20, 20));
+    const QString twoLines = QStringLiteral("No longer receive\nthis item");
+    QAction* entry = menu->addAction(twoLines);
+    menu->addAction(QStringLiteral("Edit"));
+    open(menu);
+    const int oneLine = menu->fontMetrics().horizontalAdvance(QStringLiteral("No longer receive this item"));
+    EXPECT_LT(menu->width(), oneLine) << "narrower than the text on one line";
+    EXPECT_GE(menu->width(), menu->sizeHint().width()) << "nothing of it cut";
+    EXPECT_GE(menu->actionGeometry(entry).height(), 2 * menu->fontMetrics().lineSpacing());
+    menu->close();
+    EXPECT_EQ(entry->text(), twoLines);
+}
+
 TEST_F(WindowMenuTest, AButtonsOwnMenuStaysInsideTheWindowToo)
 {
     QToolButton* button = popupMenuButton(QStringLiteral("rowMenu"), QStringLiteral("Row actions"), &window);

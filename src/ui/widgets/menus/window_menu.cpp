@@ -51,12 +51,12 @@ private:
         m_menu->setGeometry(shape);
     }
 
-    // Breaks the texts that make the menu wider than `room` into lines, on word boundaries first.
+    // Breaks into lines the texts that make the menu wider than `room`, on word boundaries first,
+    // and the texts that hold a line break of their own there (a menu draws those on one line).
     void wrapTexts(int room)
     {
         restoreTexts();
         const int natural = m_menu->sizeHint().width();
-        if (natural <= room) return;
         const QFontMetrics metrics(m_menu->font());
         std::vector<QAction*> entries;
         int widest = 0;
@@ -65,11 +65,11 @@ private:
             entries.push_back(action);
             widest = std::max(widest, metrics.horizontalAdvance(action->text()));
         }
-        const int textRoom = std::max(kLeastTextWidth, room - (natural - widest));
+        const int textRoom = std::max(kLeastTextWidth, std::min(widest, room - (natural - widest)));
         int mostLines = 1;
         for (QAction* action : entries) {
             const QString text = action->text();
-            if (metrics.horizontalAdvance(text) <= textRoom) continue;
+            if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= textRoom) continue;
             m_original.emplace_back(action, text);
             const QString lines = wrapAndElide(text, m_menu->font(), textRoom, INT_MAX);
             mostLines = std::max(mostLines, static_cast<int>(lines.count(u'\n')) + 1);
