@@ -697,6 +697,38 @@ TEST_F(ContactPagesTest, ADataBackupEntrustedByOneIsGivenBackWithARecoveryCodeAf
     EXPECT_TRUE(toastTexts().isEmpty()) << toastTexts().join(QLatin1Char('|')).toStdString();
 }
 
+// A recovery code starts with the server's 32-character transfer identifier: on a window 420
+// pixels wide, in both languages, the code breaks inside it and shows whole beside its copy
+// button, and nothing of the page lies beyond the window's right edge.
+TEST_F(ContactPagesTest, OnANarrowWindowARecoveryCodeShowsWholeBesideItsCopyButton)
+{
+    const testing::AppTheme theme;
+    const QString code = QStringLiteral("3f2a9c1e7b4d4e0f9a8b6c5d4e3f2a1b-K7QP2XMA-9WTR4BNE");
+    window->resize(420, 720);
+    for (const char* language : {"en", "fr"}) {
+        SCOPED_TRACE(language);
+        Language::install(QString::fromLatin1(language));
+        for (const bool data : {true, false}) {
+            QWidget* page = data ? static_cast<QWidget*>(new ContactBackupToRestoreScreen(QStringLiteral("Bob"), DateTime::now(), code))
+                                 : new ContactMasterPasswordToRestoreScreen(QStringLiteral("Bob"), DateTime::now(), code);
+            navigator().push(page);
+            spinUntil([&] { return page->isVisible(); });
+            EXPECT_EQ(window->width(), 420) << "the page lets the window be that narrow";
+            EXPECT_EQ(testing::sidewaysScrolling(page), QStringList());
+            auto* shown = page->findChild<QLabel*>(QStringLiteral("contactCode"));
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->text(), code);
+            EXPECT_LE(shown->minimumSizeHint().width(), shown->width()) << "no part of it wider than its room";
+            EXPECT_GE(shown->height(), shown->heightForWidth(shown->width())) << "every line within the label";
+            auto* copy = page->findChild<QWidget*>(QStringLiteral("copyCodeButton"));
+            EXPECT_LE(copy->mapTo(window.get(), QPoint(copy->width(), 0)).x(), window->width()) << "the copy button within the window";
+            navigator().pop();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    Language::install(QStringLiteral("en"));
+}
+
 TEST_F(SharedAccessesPageTest, AReaderSeesOnlyLeaveOnItsOwnRowAndLeaves)
 {
     const std::int64_t alicesVault = aliceAndBobAreContacts();

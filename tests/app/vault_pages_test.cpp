@@ -447,6 +447,36 @@ TEST_F(VaultPagesTest, TheVaultPageShowsTheKindTheNameAndFiveTabsThatTurnToIcons
     EXPECT_EQ(find(QStringLiteral("searchFooter")), nullptr) << "the credentials tab left";
 }
 
+// The bar's buttons leave little room on a narrow window: the vault's name then takes a line of
+// its own below them, whole (wrapped if need be), and comes back beside the kind label once the
+// window is wide again.
+TEST_F(VaultPagesTest, OnANarrowWindowTheVaultNameGoesBelowTheBarsButtonsWhole)
+{
+    const testing::AppTheme theme;
+    const QString name = QStringLiteral("Family photos and travel documents");
+    openNewVault(name);
+    const auto top = [&](const char* widget) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget* found = find(QLatin1String(widget));
+        return found->mapTo(window.get(), QPoint()).y();
+    };
+    auto* title = find<ElidedLabel>(QStringLiteral("vaultTitle"));
+    ASSERT_NE(title, nullptr);
+    const auto shownWhole = [&] { return QString(title->shownText()).replace(u'\n', u' ') == name; };
+    auto* lock = find(QStringLiteral("lockVaultButton"));
+    for (const int width : {420, 1100, 420}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 700);
+        spinUntil([&] { return window->width() == width && shownWhole(); });
+        EXPECT_TRUE(shownWhole()) << title->shownText().toStdString();
+        EXPECT_GE(title->height(), title->heightForWidth(title->width())) << "every line within the label";
+        if (width == 420)
+            EXPECT_GE(top("vaultTitle"), top("lockVaultButton") + lock->height()) << "below the buttons";
+        else
+            EXPECT_LT(top("vaultTitle"), top("lockVaultButton") + lock->height()) << "beside the kind label";
+    }
+}
+
 TEST_F(VaultPagesTest, TheSearchReachesTheStateOnce200MillisecondsAfterTheLastKeyAndClearEmptiesIt)
 {
     createVault(QStringLiteral("Family"));

@@ -215,6 +215,20 @@ TEST_F(ComponentsTest, ButtonsWithoutActionAreDisabledAndPurpleKeepsItsColourAtH
     }
 }
 
+// The bands of rows holding white in a button's picture: its lines of white text.
+int whiteBands(const QImage& shot)
+{
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < shot.height(); ++y) {
+        bool white = false;
+        for (int x = 0; x < shot.width() && !white; ++x) white = qGray(shot.pixel(x, y)) > 230;
+        if (white && !inBand) ++bands;
+        inBand = white;
+    }
+    return bands;
+}
+
 TEST_F(ComponentsTest, AButtonThatWrapsItsTextShowsItWholeOnSeveralLinesInANarrowColumn)
 {
     QWidget page;
@@ -232,21 +246,58 @@ TEST_F(ComponentsTest, AButtonThatWrapsItsTextShowsItWholeOnSeveralLinesInANarro
     EXPECT_GT(button->height(), button->sizeHint().height()) << "taller than on one line";
 
     // White text on purple: each band of rows holding white is a line of text.
-    const QImage shot = button->grab().toImage();
-    int lines = 0;
-    bool inLine = false;
-    for (int y = 0; y < shot.height(); ++y) {
-        bool white = false;
-        for (int x = 0; x < shot.width() && !white; ++x) white = qGray(shot.pixel(x, y)) > 230;
-        if (white && !inLine) ++lines;
-        inLine = white;
-    }
-    EXPECT_GE(lines, 2);
+    EXPECT_GE(whiteBands(button->grab().toImage()), 2);
 
     // Wide enough, the text stays on one line.
     page.resize(800, 300);
     QApplication::processEvents();
     EXPECT_EQ(button->height(), button->sizeHint().height());
+}
+
+// A value with no blank in it (a hidden number, an address) goes on as many lines as its column
+// needs, whole, rather than widening the card and the window beyond it.
+TEST_F(ComponentsTest, ATileSubtitleBreaksAWordTooLongForItsLineAndKeepsEveryCharacter)
+{
+    const QString hidden(40, QChar(0x2022));
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    column->addWidget(new TileCard(QStringLiteral("IBAN"), TileCardTextSubtitle(hidden), [] {}, {}));
+    column->addStretch(1);
+    page.resize(200, 300);
+    page.show();
+    QApplication::processEvents();
+    EXPECT_LE(page.minimumSizeHint().width(), 200) << "the page may be as narrow as its window";
+    auto* subtitle = page.findChild<WrappingLabel*>(QStringLiteral("tileSubtitle"));
+    ASSERT_NE(subtitle, nullptr);
+    const QString shown = subtitle->shownText();
+    EXPECT_GE(shown.count(u'\n'), 1) << "on several lines";
+    EXPECT_EQ(QString(shown).remove(u'\n'), hidden) << "every character drawn";
+    EXPECT_GE(subtitle->height(), subtitle->heightForWidth(subtitle->width())) << "every line within the label";
+    for (const QString& line : shown.split(u'\n')) EXPECT_LE(subtitle->fontMetrics().horizontalAdvance(line), subtitle->width());
+}
+
+// The copy button that shows what it copies (an address to paste in a browser) keeps it whole
+// in a narrow column: on several lines, its copy icon still before them.
+TEST_F(ComponentsTest, AClipboardButtonShowingItsValueWrapsItInANarrowColumn)
+{
+    const QString address = QStringLiteral("chrome://password-manager/settings");
+    QWidget page;
+    page.setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(10, 10, 10, 10);
+    auto* button = new ClipboardButton(address, QStringLiteral("Link"), false, address);
+    column->addWidget(button);
+    column->addStretch(1);
+    page.resize(200, 300);
+    page.show();
+    QApplication::processEvents();
+    EXPECT_LE(page.minimumSizeHint().width(), 200);
+    EXPECT_LE(button->width(), 180) << "within its column";
+    EXPECT_GT(button->height(), button->sizeHint().height()) << "taller than on one line";
+    EXPECT_EQ(button->text(), address) << "its text is still the address";
+
+    // White text on purple: each band of rows holding white is a line of text (or the icon).
+    EXPECT_GE(whiteBands(button->grab().toImage()), 2);
 }
 
 TEST_F(ComponentsTest, AddFieldButtonCarriesItsEntriesAndItsText)

@@ -4,7 +4,11 @@
 // password pages, and the pages of vaults filled on the local test servers.
 //
 //   xvfb-run -a tessaly_screenshots [output folder]        (default: screenshots/)
+//   tessaly_screenshots --check-layout                    (the narrow window's checks alone, no picture;
+//                                                          exits 2 when a user could not read or reach something)
 //   tessaly_screenshots --render-art <art folder> <assets folder>
+
+#include <cstdio>
 
 #include <QAction>
 #include <QCheckBox>
@@ -40,6 +44,7 @@
 #include "app/pages/contacts/new_contact_pages.h"
 #include "app/pages/creation/create_vault_pages.h"
 #include "app/pages/creation/recover_vault_pages.h"
+#include "app/pages/browser_setup/browser_manual_setup_page.h"
 #include "app/pages/browser_setup/browser_setup_dialog.h"
 #include "app/pages/import/import_credentials_screen.h"
 #include "app/pages/pairing/pairing_pages.h"
@@ -59,7 +64,9 @@
 #include "app/pages/folders/folder_picker.h"
 #include "app/pages/folders/shared_vault_creation_form.h"
 #include "app/pages/vault/biometry_onboarding_sheet.h"
+#include "app/pages/vault/app_rating_prompt.h"
 #include "app/pages/vault/credential_filters.h"
+#include "app/pages/vault/credentials/credential_actions.h"
 #include "app/pages/connectors/connector_account_pages.h"
 #include "app/pages/vault/credentials/credentials_view.h"
 #include "app/pages/vault/vault_page.h"
@@ -624,6 +631,18 @@ int renderShell(const QString& outputFolder)
              [&] { showAppUpdateDialog(&window, QStringLiteral("1.2.0"), QStringLiteral("1.3.0"), false); }},
             {QStringLiteral("dialog_update_blocking"),
              [&] { showAppUpdateDialog(&window, QStringLiteral("1.2.0"), QStringLiteral("1.4.0"), true); }},
+            {QStringLiteral("dialog_note"),
+             [&] {
+                 showNoteDialog(&window, QStringLiteral("Security question: the name of my first pet, then the street "
+                                                        "where I grew up.\nRecovery e-mail: ann.martin.backup@example.org"));
+             }},
+            {QStringLiteral("dialog_restore_target"),
+             [&] {
+                 auto asked = showRestoreTargetConfirmationDialog(
+                     &window, QCoreApplication::translate("CredentialList", "The item will be restored in folder: ") +
+                                  QStringLiteral("\"/Banks/Savings\""));
+             }},
+            {QStringLiteral("dialog_app_rating"), [&] { auto asked = askForAppRating(&window, true); }},
         };
         for (const auto& [name, open] : dialogs) {
             open();
@@ -771,6 +790,8 @@ int renderVaultPages(const QString& outputFolder)
         showSampleVaults(true);
         settle();
         shot(QStringLiteral("vault_list"), grabAtWidth(window, width));
+        if (openMenuOf(window.findChild<QToolButton*>(QStringLiteral("vaultTileMenu_3"))))
+            shot(QStringLiteral("vault_list_tile_menu"), withMenus(window));
 
         showDeletionConfirmationDialog(
             &window,
@@ -1024,7 +1045,7 @@ int renderSettingsPages(const QString& outputFolder)
     BrowserExtensionConfigStories::authorizedUnknownChannelsNotifier().setValue({"session-2"});
     BrowserExtensionConfigStories::openSessions().setValue({"session-2"});
     BrowserExtensionConfigStories::activeSocketPort().setValue(49231);
-    const bool rendered = forEachVaultListWindow(outputFolder, 900, true, [&](const Shot& shot, MainWindow& window, Navigator& navigator, int) {
+    const bool rendered = forEachVaultListWindow(outputFolder, 900, true, [&](const Shot& shot, MainWindow& window, Navigator& navigator, int width) {
         navigator.push(new SettingsScreen);
         settle();
         if (!shot(QStringLiteral("global_settings"), window.grab().toImage())) return false;
@@ -1061,6 +1082,14 @@ int renderSettingsPages(const QString& outputFolder)
         if (QDialog* dialog = openedDialog()) shot(QStringLiteral("browser_statuses"), withDialog(window, dialog));
         closeDialogs();
         settle();
+        navigator.push(new BrowserManualSetupScreen(BrowserApp::firefox, false));
+        settle();
+        // No browser bridge runs here: the set-up's error toast is put aside.
+        ToastHost::current()->clearAll();
+        settle();
+        shot(QStringLiteral("browser_manual_setup"), grabAtWidth(window, width));
+        navigator.popToRoot();
+        settle();
         return true;
     });
     if (!rendered) return 1;
@@ -1095,6 +1124,8 @@ int renderAccountPages(const QString& outputFolder)
         navigator.push(new InternetAccountCreationScreen);
         settle();
         shot(QStringLiteral("account_creation"), grabAtWidth(window, width));
+        if (openMenuOf(navigator.top()->findChild<QPushButton*>(QStringLiteral("addFieldButton"))))
+            shot(QStringLiteral("account_creation_add_field_menu"), withMenus(window));
         auto* title = navigator.top()->findChild<QLineEdit*>(QStringLiteral("titleFieldInput"));
         QTest::keyClicks(title, QStringLiteral("go"));
         QTest::keyClicks(navigator.top()->findChild<QLineEdit*>(QStringLiteral("passwordFieldInput")), QStringLiteral("password1"));
@@ -1254,9 +1285,7 @@ int renderPaymentAndImportPages(const QString& outputFolder)
         settle();
         shot(QStringLiteral("payment_tiles"), grabAtWidth(window, width));
         if (auto* menuButton = tiles->findChild<PaymentActionMenu*>()) {
-            QMenu* menu = menuButton->menu();
-            menu->popup(menuButton->mapToGlobal(QPoint(menuButton->width() - 160, menuButton->height())));
-            shot(QStringLiteral("payment_menu"), withMenus(window));
+            if (openMenuOf(menuButton)) shot(QStringLiteral("payment_menu"), withMenus(window));
         }
         navigator.popToRoot();
 
@@ -1359,7 +1388,9 @@ int renderPaymentAndImportPages(const QString& outputFolder)
 int renderContactPages(const QString& outputFolder)
 {
     const DateTime expiry = DateTime::parse("2026-12-24T17:30:00.000Z");
+    // An invitation's identifier is 8 characters long, a recovery transfer's the server's 32.
     const QString code = QStringLiteral("a1b2c3d4-K7QP2XMA-9WTR4BNE");
+    const QString recoveryCode = QStringLiteral("3f2a9c1e7b4d4e0f9a8b6c5d4e3f2a1b-K7QP2XMA-9WTR4BNE");
     const bool rendered = forEachVaultListWindow(outputFolder, 760, false, [&](const Shot& shot, MainWindow& window, Navigator& navigator, int width) {
         auto* list = new ContactListView;
         navigator.push(list);
@@ -1382,9 +1413,7 @@ int renderContactPages(const QString& outputFolder)
         settle();
         shot(QStringLiteral("contacts_tiles"), grabAtWidth(window, width));
         if (auto* button = tiles->findChild<QToolButton*>(QStringLiteral("contactMenuButton_2"))) {
-            QMenu* menu = button->menu();
-            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-            shot(QStringLiteral("contacts_tile_menu"), withMenus(window));
+            if (openMenuOf(button)) shot(QStringLiteral("contacts_tile_menu"), withMenus(window));
         }
 
         const std::vector<std::pair<QString, QWidget*>> pages{
@@ -1394,9 +1423,9 @@ int renderContactPages(const QString& outputFolder)
             {QStringLiteral("contact_set_name"),
              new NewContactSetNameScreen(TrustedContactData{
                  .secretKey = {}, .name = "Alice", .contactRelationshipID = {}, .serverVaultID = {}})},
-            {QStringLiteral("contact_backup_to_restore"), new ContactBackupToRestoreScreen(QStringLiteral("Bob"), expiry, code)},
+            {QStringLiteral("contact_backup_to_restore"), new ContactBackupToRestoreScreen(QStringLiteral("Bob"), expiry, recoveryCode)},
             {QStringLiteral("contact_master_password_to_restore"),
-             new ContactMasterPasswordToRestoreScreen(QStringLiteral("Bob"), expiry, code)},
+             new ContactMasterPasswordToRestoreScreen(QStringLiteral("Bob"), expiry, recoveryCode)},
         };
         // The menu above took the activation with it.
         window.activateWindow();
@@ -1453,13 +1482,18 @@ int main(int argc, char* argv[])
     if (args.size() == 4 && args[1] == QLatin1String("--render-art")) return renderArt(args[2], args[3]);
     applyTessalyTheme(app);
     setAppVersionCacheForTesting("1.0.0");
-    const QString output = args.size() > 1 ? args[1] : QStringLiteral("screenshots");
-    if (const int failed = renderGallery(output)) return failed;
-    if (const int failed = renderShell(output)) return failed;
-    if (const int failed = renderVaultPages(output)) return failed;
-    if (const int failed = renderSettingsPages(output)) return failed;
-    if (const int failed = renderAccountPages(output)) return failed;
-    if (const int failed = renderPaymentAndImportPages(output)) return failed;
-    if (const int failed = renderContactPages(output)) return failed;
-    return renderVaultContentPages(output);
+    if (args.size() == 2 && args[1] == QLatin1String("--check-layout")) checkNarrowWindowOnly();
+    const QString output = args.size() > 1 && !checksOnly() ? args[1] : QStringLiteral("screenshots");
+    // The gallery is a page for the reviewer, not one of the app's.
+    if (!checksOnly()) {
+        if (const int failed = renderGallery(output)) return failed;
+    }
+    for (const auto render : {renderShell, renderVaultPages, renderSettingsPages, renderAccountPages,
+                              renderPaymentAndImportPages, renderContactPages, renderVaultContentPages}) {
+        if (const int failed = render(output)) return failed;
+    }
+    const QStringList problems = layoutProblemsFound();
+    if (checksOnly()) std::printf("%d layout problems\n", static_cast<int>(problems.size()));
+    std::fflush(stdout);
+    return checksOnly() && !problems.isEmpty() ? 2 : 0;
 }

@@ -14,9 +14,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
+#include <QToolButton>
 #include <qcorotask.h>
 
+#include "app/pages/accounts/internet_account_pages.h"
+#include "app/pages/codes/secure_code_pages.h"
 #include "app/pages/folders/folder_picker.h"
 #include "app/pages/pro_password/pro_vault_reset_password_screen.h"
 #include "app/pages/pro_recipients/recipient_addition_screen.h"
@@ -51,6 +55,7 @@
 #include "stories/strength/password_strength.h"
 #include "support/local_organisation_server.h"
 #include "support/local_personal_server.h"
+#include "ui/l10n/language.h"
 #include "ui/widgets/toasts/toast_host.h"
 #include "vaults/pro/pro_vault_orchestration.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
@@ -227,7 +232,8 @@ std::int64_t enrolColleague(const LocalOrganisationServer& organisation, const s
 struct Organisation {
     std::int64_t ann = 0;
     std::int64_t bob = 0;
-    std::int64_t carol = 0;
+    // Each walks the fallback recovery in one language: Carol in English, Dan in French.
+    std::int64_t recovering[2] = {};
     std::int64_t holders[3] = {};
     std::int64_t teamId = 0;
     std::vector<std::string> emails;
@@ -249,7 +255,8 @@ Organisation fillOrganisation(const LocalOrganisationServer& organisation)
     made.emails = {"ann@acme.example", "bob@acme.example", "carol@acme.example"};
     made.ann = enrolColleague(organisation, made.emails[0]);
     made.bob = enrolColleague(organisation, made.emails[1]);
-    made.carol = enrolColleague(organisation, made.emails[2]);
+    made.recovering[0] = enrolColleague(organisation, made.emails[2]);
+    made.recovering[1] = enrolColleague(organisation, "dan@acme.example");
     std::vector<std::string> holderEmails;
     for (int i = 0; i < 3; ++i) {
         holderEmails.push_back("holder" + std::to_string(i) + "@acme.example");
@@ -259,9 +266,9 @@ Organisation fillOrganisation(const LocalOrganisationServer& organisation)
     made.teamId = QCoro::waitFor(createProSharedVault(proVault(made.ann), std::string("Team")));
     QCoro::waitFor(inviteRecipientToProSharedVault(proVault(made.ann), made.teamId, made.emails[1]));
     addShamirConfig(organisation, "Recovery", 2, holderEmails);
-    QCoro::waitFor(setupShamirBackupSilently(proVault(made.carol), false, true));
+    for (const std::int64_t recovering : made.recovering) QCoro::waitFor(setupShamirBackupSilently(proVault(recovering), false, true));
     addShamirConfig(organisation, "Stricter", 3, holderEmails);
-    for (const std::int64_t locked : {made.carol, made.bob}) QCoro::waitFor(proVault(locked)->lock(nullptr));
+    for (const std::int64_t locked : {made.recovering[0], made.recovering[1], made.bob}) QCoro::waitFor(proVault(locked)->lock(nullptr));
     currentVault().setValue(std::nullopt);
     waitIdle();
     return made;
@@ -373,10 +380,26 @@ void shootPersonalVault(const Shot& shot, MainWindow& window, const std::string&
     window.navigator()->push(new PersoSharedVaultInfosScreen(household, QStringLiteral("Household")));
     waitIdle();
     shot(QStringLiteral("perso_shared_accesses"), grabAtWidth(window, width));
+    for (auto* button : window.navigator()->top()->findChildren<QToolButton*>()) {
+        if (!button->objectName().startsWith(QLatin1String("recipientMenu_")) || !openMenuOf(button)) continue;
+        shot(QStringLiteral("perso_shared_accesses_menu"), withMenus(window));
+        break;
+    }
+    window.navigator()->popToRoot();
+    settle();
+    // The edition pages of an account and of a code.
+    window.navigator()->push(new InternetAccountEditionScreen(elementNamed("Mail")->id()));
+    settle();
+    shot(QStringLiteral("account_edition"), grabAtWidth(window, width));
+    window.navigator()->popToRoot();
+    window.navigator()->push(new SecureCodeEditionScreen(elementNamed("Garage door")->id()));
+    settle();
+    shot(QStringLiteral("code_edition"), grabAtWidth(window, width));
     window.navigator()->popToRoot();
     settle();
 }
 
+// `first`: the first round in the current language, which walks that language's fallback recovery.
 void shootOrganisation(const Shot& shot, MainWindow& window, const Organisation& organisation, bool first, int width)
 {
     Navigator& navigator = *window.navigator();
@@ -390,6 +413,11 @@ void shootOrganisation(const Shot& shot, MainWindow& window, const Organisation&
     waitShown(window, QStringLiteral("connectNewDeviceButton"));
     waitIdle();
     shot(QStringLiteral("devices_pro"), grabAtWidth(window, width));
+    for (auto* button : window.findChildren<QToolButton*>()) {
+        if (!button->isVisible() || !button->objectName().startsWith(QLatin1String("proDeviceMenu_")) || !openMenuOf(button)) continue;
+        shot(QStringLiteral("devices_pro_menu"), withMenus(window));
+        break;
+    }
     waitShown<QAbstractButton>(window, QStringLiteral("connectNewDeviceButton"))->click();
     shootDialog(shot, window, QStringLiteral("devices_pro_connect"));
     clickTab(window, "vaultTab_credentials");
@@ -416,7 +444,7 @@ void shootOrganisation(const Shot& shot, MainWindow& window, const Organisation&
     currentVault().setValue(std::nullopt);
     settle();
 
-    navigator.push(new ProVaultFallbackRecoveryPage(organisation.carol));
+    navigator.push(new ProVaultFallbackRecoveryPage(organisation.recovering[Language::isFrench() ? 1 : 0]));
     waitIdle();
     if (first) {
         shot(QStringLiteral("pro_fallback_recovery"), grabAtWidth(window, width));
@@ -480,7 +508,7 @@ int renderVaultContentPages(const QString& outputFolder)
         const std::string household = fillPersonalVault();
         const std::int64_t family = currentVault().value()->index;
         const Organisation colleagues = fillOrganisation(organisation);
-        bool first = true;
+        QSet<QString> languagesWalked;
         const bool rendered = forEachLanguageAndWidth(outputFolder, [&](const Shot& shot, int width) {
             // As the app's services name it in the loaded language.
             setRootFolderName(QCoreApplication::translate("tessaly::AppServicesWrapper", "Root folder").toStdString());
@@ -492,8 +520,8 @@ int renderVaultContentPages(const QString& outputFolder)
             shot(QStringLiteral("vault_list_with_vaults"), window.grab().toImage());
             setCurrentVault(family, false);
             shootPersonalVault(shot, window, household, width);
-            shootOrganisation(shot, window, colleagues, first, width);
-            first = false;
+            shootOrganisation(shot, window, colleagues, !languagesWalked.contains(Language::localeName()), width);
+            languagesWalked.insert(Language::localeName());
             return true;
         });
         registerTessalyApi(nullptr);

@@ -102,6 +102,7 @@ MigrationConfirmationOverlay::MigrationConfirmationOverlay(QWidget* window, cons
     column->setContentsMargins(24, 24, 24, 8);
     column->setSpacing(16);
     QLabel* title = plainLabel(tr("Windows Hello update"), QuorvelFont::subTitle());
+    title->setWordWrap(true);
     column->addWidget(title);
     auto* message = new QLabel(messageMarkup(vaultName));
     message->setObjectName(QStringLiteral("migrationMessage"));

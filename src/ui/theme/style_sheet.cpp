@@ -25,14 +25,14 @@ namespace {
 
 using palette::css;
 
-// font shorthand: weight, italic, pixel size, family.
+// font shorthand: weight, italic, pixel size, families.
 QString font(const TextStyle& style)
 {
     return QStringLiteral("font: %1 %2 %3px \"%4\";")
         .arg(style.font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"))
         .arg(style.font.weight())
         .arg(style.font.pixelSize())
-        .arg(style.font.family());
+        .arg(style.font.families().join(QStringLiteral("\", \"")));
 }
 
 QString button(const char* name, const QString& rules)

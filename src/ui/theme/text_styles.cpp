@@ -8,6 +8,7 @@ QFont makeFont(const char* family, int pixelSize, int weight, bool italic = fals
                double letterSpacing = 0)
 {
     QFont font(QString::fromLatin1(family));
+    font.setFamilies({QString::fromLatin1(family), QString::fromLatin1(QuorvelFont::kEmojiFamily)});
     font.setPixelSize(pixelSize);
     font.setWeight(static_cast<QFont::Weight>(weight));
     font.setItalic(italic);
@@ -43,6 +44,11 @@ const TextStyle& QuorvelFont::codeMono()
 {
     static const TextStyle s{makeFont(kMonoFamily, 20, 700), 1.0};
     return s;
+}
+
+QStringList QuorvelFont::families()
+{
+    return {QString::fromLatin1(kFamily), QString::fromLatin1(kEmojiFamily)};
 }
 
 QFont baseTextStyle(BaseTextStyle style)

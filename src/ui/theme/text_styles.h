@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QStringList>
 
 namespace tessaly {
 
@@ -38,6 +39,12 @@ public:
 
     static constexpr const char* kFamily = "Inter";
     static constexpr const char* kMonoFamily = "Noto Sans Mono";
+    // Where the texts find the pictographs (emoji) the text family lacks.
+    static constexpr const char* kEmojiFamily = "Noto Color Emoji";
+
+    // The families every text style draws with, in order: a character missing from one is taken
+    // from the next.
+    static QStringList families();
 };
 
 // The base text theme of the toolkit's own components (buttons, menus, fields).

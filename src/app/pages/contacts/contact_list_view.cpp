@@ -238,12 +238,15 @@ TrustedContactTile::TrustedContactTile(TrustedContactState contact, int index, Q
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
+    // Every text wraps: the tile is never wider than a narrow window.
     QLabel* name = plainLabel(QString::fromStdString(m_contact.name()), QuorvelFont::elementTitle());
     name->setObjectName(QStringLiteral("contactName"));
+    name->setWordWrap(true);
     texts->addWidget(name);
     for (const ContactSubtitleLine& line : contactTileSubtitle(m_contact)) {
         QLabel* label = plainLabel(line.text, line.isHeading ? QuorvelFont::hintMedium() : QuorvelFont::hintRegular());
         label->setObjectName(line.isHeading ? QStringLiteral("contactSubtitleHeading") : QStringLiteral("contactSubtitleLine"));
+        label->setWordWrap(true);
         if (!line.isHeading) label->setContentsMargins(16, 0, 0, 0);
         texts->addWidget(label);
     }
@@ -252,6 +255,7 @@ TrustedContactTile::TrustedContactTile(TrustedContactState contact, int index, Q
     if (m_contact.invitationPending()) {
         QLabel* pending = plainLabel(QCoreApplication::translate("ContactListView", "Invitation pending"), QuorvelFont::hintRegular());
         pending->setObjectName(QStringLiteral("invitationPending"));
+        pending->setWordWrap(true);
         row->addWidget(pending, 0, Qt::AlignVCenter | Qt::AlignRight);
     }
     connect(m_menuButton->menu(), &QMenu::aboutToShow, this, [this] { fillMenu(); });

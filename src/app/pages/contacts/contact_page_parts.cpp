@@ -1,9 +1,5 @@
 #include "app/pages/contacts/contact_page_parts.h"
 
-#include <algorithm>
-
-#include <QEvent>
-#include <QFontMetricsF>
 #include <QFrame>
 #include <QIcon>
 #include <QLayout>
@@ -41,45 +37,10 @@ QVBoxLayout* contactPageScaffold(QWidget* page, const char* objectName, const QS
     return column;
 }
 
-namespace {
-
-class TitleShrinker : public QObject {
-public:
-    TitleShrinker(ElidedLabel* title) : QObject(title), m_title(title), m_font(title->font()) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize) fit();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void fit()
-    {
-        // 12 points at the screen's 96 logical dots per inch.
-        constexpr qreal kSmallest = 12.0 * 96.0 / 72.0;
-        QFont font = m_font;
-        qreal size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
-        const int room = m_title->contentsRect().width();
-        while (size > kSmallest && QFontMetricsF(font).horizontalAdvance(m_title->fullText()) > room) {
-            size = std::max(kSmallest, size - 1.0);
-            font.setPixelSize(static_cast<int>(size));
-        }
-        m_title->setFont(font);
-    }
-
-    ElidedLabel* m_title;
-    QFont m_font;
-};
-
-}  // namespace
-
 void shrinkTitleToFit(QWidget* page)
 {
     auto* title = page->findChild<ElidedLabel*>(QStringLiteral("pageTitle"));
-    if (!title) return;
-    title->installEventFilter(new TitleShrinker(title));
+    if (title) shrinkFontToFit(title);
 }
 
 QFrame* thinDivider()

@@ -82,12 +82,11 @@ void addCodeBlock(QVBoxLayout* column, const QString& link, const QString& code)
     QFont font = QuorvelFont::codeMono().font;
     font.setBold(true);
     font.setPointSize(20);
-    auto* codeLabel = new QLabel(code);
-    codeLabel->setTextFormat(Qt::PlainText);
+    // A recovery code starts with the server's long identifier: it breaks inside it too, so that
+    // on a narrow window the code shows whole beside its copy button.
+    auto* codeLabel = new WrappingLabel(code);
     codeLabel->setFont(font);
-    codeLabel->setWordWrap(true);
     codeLabel->setAlignment(Qt::AlignCenter);
-    codeLabel->setMaximumHeight(QFontMetrics(font).lineSpacing() * 3);
     codeLabel->setObjectName(QStringLiteral("contactCode"));
     codeLabel->setAccessibleName(code);
     row->addWidget(codeLabel, 1, Qt::AlignVCenter);

@@ -34,6 +34,7 @@
 #include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/layout/scroll_area.h"
+#include "ui/widgets/menus/window_menu.h"
 #include "ui/widgets/tiles/clickable_area.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 
@@ -133,7 +134,7 @@ PaymentActionMenu::PaymentActionMenu(std::shared_ptr<const PaymentElement> eleme
     setIconSize(QSize(24, 24));
     setPopupMode(QToolButton::InstantPopup);
     setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    auto* menu = new QMenu(this);
+    QMenu* menu = windowMenu(this);
     menu->setObjectName(QStringLiteral("paymentActionMenu"));
     // Rebuilt at each opening, in the language of the moment.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {

@@ -37,6 +37,7 @@
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/layout/content_width.h"
+#include "ui/widgets/menus/window_menu.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/shared/pro_shared_vault_recipient_stories.h"
 
@@ -394,6 +395,8 @@ void ProSharedVaultInfosScreen::rebuild()
             }
             auto* address = new ElidedLabel(QString::fromStdString(recipient.email));
             address->setObjectName(QStringLiteral("recipientEmail"));
+            // On one line, cut with an ellipsis; its tooltip holds it whole.
+            address->setProperty(kCutByRuleProperty, true);
             cells->addWidget(address, 1);
             if (editable) {
                 auto* more = new QToolButton;
@@ -403,7 +406,7 @@ void ProSharedVaultInfosScreen::rebuild()
                 more->setPopupMode(QToolButton::InstantPopup);
                 more->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
                 more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-                auto* menu = new QMenu(more);
+                QMenu* menu = windowMenu(more);
                 menu->setObjectName(QStringLiteral("recipientMenu"));
                 for (const RecipientMenuEntry& entry : kMenuEntries) {
                     QAction* action = entry.level ? menu->addAction(QCoreApplication::translate("tessaly::ProSharedVaultInfosScreen", entry.text))

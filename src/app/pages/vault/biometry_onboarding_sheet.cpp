@@ -141,6 +141,14 @@ void OnBoardBiometryView::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
+void OnBoardBiometryView::showEvent(QShowEvent* event)
+{
+    // The toolkit sizes a window for the width it would like; the sheet's width is set, and its
+    // wrapped texts need the height of that width.
+    if (const int needed = heightForWidth(width()); needed > height()) resize(width(), needed);
+    QDialog::showEvent(event);
+}
+
 QCoro::Task<> OnBoardBiometryView::onContinuePressed()
 {
     if (m_choice != true) {

@@ -76,7 +76,8 @@ CredentialSelectionAppBar::CredentialSelectionAppBar(QWidget* parent)
 {
     setObjectName(QStringLiteral("credentialSelectionAppBar"));
     styleAppBar(this);
-    setFixedHeight(56);
+    // Taller only when a narrow window wraps the title.
+    setMinimumHeight(56);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(0);
@@ -84,9 +85,13 @@ CredentialSelectionAppBar::CredentialSelectionAppBar(QWidget* parent)
     connect(m_close, &QToolButton::clicked, this, [] { SelectedCredentials::reset(); });
     row->addWidget(m_close);
     row->addSpacing(16);
-    m_title = plainLabel({}, QuorvelFont::elementTitle(), this);
+    m_title = new ElidedLabel({}, this);
+    m_title->setFont(QuorvelFont::elementTitle().font);
     m_title->setObjectName(QStringLiteral("selectionTitle"));
     styleAppBarTitle(m_title);
+    // On a narrow window the title gets smaller first, then takes a second line.
+    m_title->setMaxLines(2);
+    shrinkFontToFit(m_title);
     row->addWidget(m_title, 1);
     m_unselectAll = barButton("unselectAllButton", MaterialGlyph::removeDone, this);
     connect(m_unselectAll, &QToolButton::clicked, this, [] { SelectedCredentials::unselectAll(); });
@@ -139,7 +144,7 @@ void CredentialSelectionAppBar::rebuild()
     m_subscriber->clear();
     m_subscriber->subscriber().listen(SelectedCredentials::notifier());
     const std::int64_t count = SelectedCredentials::nbSelected(SelectedCredentials::notifier().value());
-    m_title->setText(tr("%1 selected").arg(count));
+    m_title->setFullText(tr("%1 selected").arg(count));
     m_unselectAll->setEnabled(count >= 1);
     m_move->setEnabled(count != 0);
 }

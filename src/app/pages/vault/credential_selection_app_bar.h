@@ -2,11 +2,11 @@
 
 #include <QWidget>
 
-class QLabel;
 class QToolButton;
 
 namespace tessaly {
 
+class ElidedLabel;
 class RebuildSubscriber;
 
 // The vault page's bar in selection mode: leave the mode, the count, unselect all, select all,
@@ -26,7 +26,7 @@ private:
     void deleteSelectedCredentials();
 
     RebuildSubscriber* m_subscriber;
-    QLabel* m_title;
+    ElidedLabel* m_title;
     QToolButton* m_close;
     QToolButton* m_unselectAll;
     QToolButton* m_selectAll;

@@ -1,5 +1,7 @@
 #include "app/pages/vault/vault_page.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -55,6 +57,8 @@ namespace tessaly {
 namespace {
 
 constexpr int kVanishedVaultPeriodMs = 500;
+// The most lines a vault's name or address wraps on below the bar's buttons.
+constexpr int kVaultNameLines = 6;
 double vanishedVaultScale = 1.0;
 
 void returnToVaultList(const QPointer<VaultScreen>& page)
@@ -184,6 +188,8 @@ void VaultScreen::clearPage()
     delete m_appBar;
     delete m_body;
     m_appBar = nullptr;
+    m_barRow = nullptr;
+    m_vaultNames = nullptr;
     m_body = nullptr;
     m_navHolder = nullptr;
     m_content = nullptr;
@@ -218,6 +224,8 @@ void VaultScreen::rebuild()
         return;
     if (m_shownVault != current) m_activeTab = VaultTab::credentials;
     delete m_appBar;
+    m_barRow = nullptr;
+    m_vaultNames = nullptr;
     m_shownTitle = title;
     m_shownSubtitle = subtitle;
     m_selectionBarShown = selecting;
@@ -237,27 +245,38 @@ void VaultScreen::rebuild()
     bar->setObjectName(QStringLiteral("vaultAppBar"));
     styleAppBar(bar);
     bar->setMinimumHeight(56);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 4, 8, 4);
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(16, 4, 8, 4);
+    column->setSpacing(4);
+    auto* row = new QHBoxLayout;
     row->setSpacing(0);
+    column->addLayout(row);
+    m_barRow = row;
     auto* kind = new VaultKindLabel(current->isPro, false, bar);
     kind->setObjectName(QStringLiteral("vaultKindLabel"));
     row->addWidget(kind, 0, Qt::AlignVCenter);
     row->addSpacing(12);
-    auto* titles = new QVBoxLayout;
+    // The names: beside the kind while the bar has room for them whole, else on a line of their
+    // own below it, where they wrap (a long name never widens the window).
+    m_vaultNames = new QWidget(bar);
+    m_vaultNames->setObjectName(QStringLiteral("vaultNames"));
+    auto* titles = new QVBoxLayout(m_vaultNames);
+    titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(0);
-    // Cut with an ellipsis: a long name never widens the window.
-    auto* titleLabel = new ElidedLabel(title, bar);
+    auto* titleLabel = new ElidedLabel(title, m_vaultNames);
     titleLabel->setObjectName(QStringLiteral("vaultTitle"));
     styleAppBarTitle(titleLabel);
+    titleLabel->setMaxLines(kVaultNameLines);
     titles->addWidget(titleLabel);
     if (current->isPro) {
-        auto* email = new ElidedLabel(subtitle, bar);
+        auto* email = new ElidedLabel(subtitle, m_vaultNames);
         email->setObjectName(QStringLiteral("vaultEmail"));
         email->setFont(QuorvelFont::hintRegular().font);
+        email->setMaxLines(kVaultNameLines);
         titles->addWidget(email);
     }
-    row->addLayout(titles, 1);
+    row->addWidget(m_vaultNames, 1);
+    row->addStretch(0);
     row->addSpacing(8);
     row->addWidget(pageIconButton("passwordGeneratorButton", QCoreApplication::translate("VaultScreen", "Generate password"),
                                   svgButtonIcon(Assets::pwdGenerator.path(), 24, palette::color(palette::kIconGrey)),
@@ -282,6 +301,7 @@ void VaultScreen::rebuild()
                                   [this] { doLogout(); }, bar));
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
     updateLockGap();
+    placeVaultNames();
     if (m_shownVault != current || !m_body) {
         m_shownVault = current;
         rebuildBody(*current);
@@ -403,11 +423,34 @@ void VaultScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     updateLockGap();
+    placeVaultNames();
 }
 
 void VaultScreen::updateLockGap()
 {
     if (auto* gap = findChild<QWidget*>(QStringLiteral("lockGap"))) gap->setFixedWidth(window()->width() > 600 ? 32 : 8);
+}
+
+void VaultScreen::placeVaultNames()
+{
+    if (!m_barRow || !m_vaultNames) return;
+    const bool inRow = m_barRow->indexOf(m_vaultNames) >= 0;
+    // The labels' own widths: a layout counts none for labels that let themselves be narrowed.
+    int names = 0;
+    for (const ElidedLabel* label : m_vaultNames->findChildren<ElidedLabel*>()) names = std::max(names, label->sizeHint().width());
+    const int others = m_barRow->sizeHint().width();
+    const QMargins margins = m_appBar->layout()->contentsMargins();
+    const bool fits = width() - margins.left() - margins.right() >= others + names;
+    if (fits == inRow) return;
+    auto* column = static_cast<QVBoxLayout*>(m_appBar->layout());
+    if (fits) {
+        column->removeWidget(m_vaultNames);
+        // After the kind and its gap.
+        m_barRow->insertWidget(2, m_vaultNames, 1);
+    } else {
+        m_barRow->removeWidget(m_vaultNames);
+        column->addWidget(m_vaultNames);
+    }
 }
 
 void VaultScreen::addPasswordPrompt()

@@ -10,6 +10,7 @@
 #include "app/pages/vault/vault_tabs.h"
 #include "state/vaults/current_vault.h"
 
+class QHBoxLayout;
 class QTimer;
 
 namespace tessaly {
@@ -53,6 +54,8 @@ private:
     void runEntryEffects();
     void addPasswordPrompt();
     void updateLockGap();
+    // The vault's names beside its kind when the bar has room for them, else below.
+    void placeVaultNames();
 
     RebuildSubscriber* m_subscriber;
     RebuildSubscriber* m_navSubscriber;
@@ -61,6 +64,8 @@ private:
     std::unique_ptr<AutolockWithTimer> m_autolock;
     // The navigator's blocker before this page put its own; given back when the page goes.
     QWidget* m_appBar = nullptr;
+    QHBoxLayout* m_barRow = nullptr;
+    QWidget* m_vaultNames = nullptr;
     QWidget* m_body = nullptr;
     QWidget* m_navHolder = nullptr;
     QWidget* m_content = nullptr;

@@ -38,6 +38,7 @@
 #include "ui/widgets/labels/vault_kind_label.h"
 #include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/layout/scroll_area.h"
+#include "ui/widgets/menus/window_menu.h"
 #include "ui/widgets/misc/frosted_panel.h"
 #include "ui/widgets/misc/version_label.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
@@ -159,6 +160,9 @@ VaultTile::VaultTile(const VaultPublicDescription& description, std::function<vo
         auto* name = new ElidedLabel(QString::fromStdString(perso->name));
         name->setObjectName(QStringLiteral("vaultTileName"));
         name->setFont(QuorvelFont::bodyExtraBold().font);
+        // Two lines are what the tile's height holds.
+        name->setMaxLines(2);
+        name->setProperty(kCutByRuleProperty, true);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         names->addWidget(name);
         accessible = name->fullText();
@@ -167,11 +171,14 @@ VaultTile::VaultTile(const VaultPublicDescription& description, std::function<vo
         auto* bank = new ElidedLabel(QString::fromStdString(pro.config().bankName));
         bank->setObjectName(QStringLiteral("vaultTileName"));
         bank->setFont(QuorvelFont::bodyExtraBold().font);
+        // The tile's height holds one line of it above the address.
+        bank->setProperty(kCutByRuleProperty, true);
         bank->setAttribute(Qt::WA_TransparentForMouseEvents);
         names->addWidget(bank);
         auto* email = new ElidedLabel(QString::fromStdString(pro.email()));
         email->setObjectName(QStringLiteral("vaultTileEmail"));
         email->setFont(QuorvelFont::bodyNormal().font);
+        email->setProperty(kCutByRuleProperty, true);
         email->setAttribute(Qt::WA_TransparentForMouseEvents);
         names->addWidget(email);
         accessible = bank->fullText() + QLatin1Char(' ') + email->fullText();
@@ -188,7 +195,7 @@ VaultTile::VaultTile(const VaultPublicDescription& description, std::function<vo
     menuButton->setIconSize(QSize(24, 24));
     menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    auto* menu = new QMenu(menuButton);
+    QMenu* menu = windowMenu(menuButton);
     QAction* remove = menu->addAction(materialButtonIcon(MaterialGlyph::delete_, 24, palette::color(palette::kErrorRed)),
                                       QCoreApplication::translate("VaultTile", "Delete"));
     remove->setObjectName(QStringLiteral("deleteVaultAction_%1").arg(index));

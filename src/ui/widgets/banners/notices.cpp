@@ -25,7 +25,7 @@ namespace {
 QString spanStyle(const QFont& font)
 {
     return QStringLiteral("font-family: '%1'; font-size: %2px; font-weight: %3;")
-        .arg(font.family())
+        .arg(font.families().join(QStringLiteral("', '")))
         .arg(font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * 4 / 3))
         .arg(static_cast<int>(font.weight()));
 }

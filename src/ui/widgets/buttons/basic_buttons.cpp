@@ -1,16 +1,104 @@
 #include "ui/widgets/buttons/basic_buttons.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 #include "ui/theme/style_sheet.h"
+#include "ui/widgets/labels/labels.h"
 
 namespace tessaly {
 
+void WrappingPushButton::setWrap(Wrap wrap)
+{
+    m_wrap = wrap;
+    const bool wraps = wrap != Wrap::never;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wraps);
+    // A layout may then give it less than its one line (down to its least width).
+    policy.setHorizontalPolicy(wraps ? QSizePolicy::Preferred : QSizePolicy::Minimum);
+    // A fixed height would stay that of one line.
+    policy.setVerticalPolicy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+QSize WrappingPushButton::chrome() const
+{
+    const QSize oneLine = QPushButton::sizeHint();
+    const QFontMetrics metrics = fontMetrics();
+    return {oneLine.width() - metrics.horizontalAdvance(text()), oneLine.height() - metrics.height()};
+}
+
+QString WrappingPushButton::linesWithin(int width) const
+{
+    return wrapAndElide(text(), font(), std::max(1, width), INT_MAX, nullptr, const_cast<WrappingPushButton*>(this));
+}
+
+QSize WrappingPushButton::minimumSizeHint() const
+{
+    if (m_wrap == Wrap::never) return QPushButton::minimumSizeHint();
+    const QFontMetrics metrics = fontMetrics();
+    int least = 0;
+    if (m_wrap == Wrap::words) {
+        for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            least = std::max(least, metrics.horizontalAdvance(word));
+    } else {
+        // A few letters a line at the least.
+        least = std::min(metrics.horizontalAdvance(text()), metrics.horizontalAdvance(QStringLiteral("MMMMMM")));
+    }
+    return {chrome().width() + least, QPushButton::minimumSizeHint().height()};
+}
+
+bool WrappingPushButton::hasHeightForWidth() const
+{
+    return m_wrap != Wrap::never || QPushButton::hasHeightForWidth();
+}
+
+int WrappingPushButton::heightForWidth(int width) const
+{
+    if (m_wrap == Wrap::never) return QPushButton::heightForWidth(width);
+    const QSize around = chrome();
+    const int room = width - around.width();
+    if (fontMetrics().horizontalAdvance(text()) <= room) return QPushButton::sizeHint().height();
+    const int lines = static_cast<int>(linesWithin(room).count(u'\n')) + 1;
+    return std::max(QPushButton::sizeHint().height(), around.height() + lines * fontMetrics().lineSpacing());
+}
+
+void WrappingPushButton::paintEvent(QPaintEvent* event)
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    const int iconWidth = option.icon.isNull() ? 0 : option.iconSize.width() + 4;
+    if (m_wrap == Wrap::never || fontMetrics().horizontalAdvance(option.text) + iconWidth <= room.width()) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    const QIcon icon = option.icon;
+    option.text.clear();
+    option.icon = QIcon();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    // The icon and the lines, side by side, centred together.
+    const QString lines = linesWithin(width() - chrome().width());
+    const QSize textSize = fontMetrics().size(0, lines);
+    QRect block(0, 0, iconWidth + textSize.width(), std::max(icon.isNull() ? 0 : option.iconSize.height(), textSize.height()));
+    block.moveCenter(room.center());
+    if (!icon.isNull()) {
+        const QRect iconRect(block.left(), block.center().y() - option.iconSize.height() / 2, option.iconSize.width(),
+                             option.iconSize.height());
+        icon.paint(&painter, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    }
+    style()->drawItemText(&painter, block.adjusted(iconWidth, 0, 0, 0), Qt::AlignCenter, option.palette, isEnabled(), lines,
+                          QPalette::ButtonText);
+}
+
 ActionButton::ActionButton(const char* look, std::function<void()> action, const QString& text, QWidget* parent)
-    : QPushButton(text, parent)
+    : WrappingPushButton(text, parent)
 {
     setProperty(kButtonStyleProperty, QString::fromLatin1(look));
     setCursor(Qt::PointingHandCursor);
@@ -25,68 +113,6 @@ void ActionButton::setAction(std::function<void()> action)
 {
     m_action = std::move(action);
     setEnabled(static_cast<bool>(m_action));
-}
-
-void ActionButton::setWrapsText(bool wraps)
-{
-    m_wrapsText = wraps;
-    QSizePolicy policy = sizePolicy();
-    policy.setHeightForWidth(wraps);
-    // A layout may then give it less than its one line (down to its longest word).
-    policy.setHorizontalPolicy(wraps ? QSizePolicy::Preferred : QSizePolicy::Minimum);
-    // A fixed height would stay that of one line.
-    policy.setVerticalPolicy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
-    setSizePolicy(policy);
-    updateGeometry();
-    update();
-}
-
-QSize ActionButton::chrome() const
-{
-    const QSize oneLine = QPushButton::sizeHint();
-    const QFontMetrics metrics = fontMetrics();
-    return {oneLine.width() - metrics.horizontalAdvance(text()), oneLine.height() - metrics.height()};
-}
-
-QSize ActionButton::minimumSizeHint() const
-{
-    if (!m_wrapsText) return QPushButton::minimumSizeHint();
-    int longestWord = 0;
-    for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        longestWord = std::max(longestWord, fontMetrics().horizontalAdvance(word));
-    return {chrome().width() + longestWord, QPushButton::minimumSizeHint().height()};
-}
-
-bool ActionButton::hasHeightForWidth() const
-{
-    return m_wrapsText || QPushButton::hasHeightForWidth();
-}
-
-int ActionButton::heightForWidth(int width) const
-{
-    if (!m_wrapsText) return QPushButton::heightForWidth(width);
-    const QSize around = chrome();
-    const int room = width - around.width();
-    if (fontMetrics().horizontalAdvance(text()) <= room) return QPushButton::sizeHint().height();
-    const QRect lines = fontMetrics().boundingRect(QRect(0, 0, std::max(1, room), QWIDGETSIZE_MAX),
-                                                   Qt::AlignCenter | Qt::TextWordWrap, text());
-    return std::max(QPushButton::sizeHint().height(), around.height() + lines.height());
-}
-
-void ActionButton::paintEvent(QPaintEvent* event)
-{
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    if (!m_wrapsText || fontMetrics().horizontalAdvance(option.text) <= room.width()) {
-        QPushButton::paintEvent(event);
-        return;
-    }
-    QStylePainter painter(this);
-    const QString label = option.text;
-    option.text.clear();
-    painter.drawControl(QStyle::CE_PushButton, option);
-    style()->drawItemText(&painter, room, Qt::AlignCenter | Qt::TextWordWrap, option.palette, isEnabled(), label, QPalette::ButtonText);
 }
 
 OutlinedTightColoredButton::OutlinedTightColoredButton(std::function<void()> action, const QString& text,

@@ -6,18 +6,23 @@
 
 namespace tessaly {
 
-// A push button drawn by one of the style sheet's looks, running its action when pressed;
-// without an action it is disabled.
-class ActionButton : public QPushButton {
+// A push button whose long text can go on as many lines as its width needs, rather than being
+// cut; its icon stays before the lines.
+class WrappingPushButton : public QPushButton {
     Q_OBJECT
 public:
-    ActionButton(const char* look, std::function<void()> action, const QString& text, QWidget* parent = nullptr);
+    enum class Wrap {
+        // One line, the toolkit's own button.
+        never,
+        // Between words: the button gets as narrow as its longest word.
+        words,
+        // Between words, and inside a word that is too long (an address, a link).
+        anywhere,
+    };
 
-    void setAction(std::function<void()> action);
+    using QPushButton::QPushButton;
 
-    // A long text goes on as many lines as the button's width needs, rather than being cut: the
-    // button then gets as narrow as its longest word.
-    void setWrapsText(bool wraps);
+    void setWrap(Wrap wrap);
 
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override;
@@ -29,9 +34,27 @@ protected:
 private:
     // The button's width and height around its text, on one line.
     QSize chrome() const;
+    // The text's lines within `width`, joined by line breaks.
+    QString linesWithin(int width) const;
 
+    Wrap m_wrap = Wrap::never;
+};
+
+// A push button drawn by one of the style sheet's looks, running its action when pressed;
+// without an action it is disabled.
+class ActionButton : public WrappingPushButton {
+    Q_OBJECT
+public:
+    ActionButton(const char* look, std::function<void()> action, const QString& text, QWidget* parent = nullptr);
+
+    void setAction(std::function<void()> action);
+
+    // A long text goes on as many lines as the button's width needs, rather than being cut: the
+    // button then gets as narrow as its longest word.
+    void setWrapsText(bool wraps) { setWrap(wraps ? Wrap::words : Wrap::never); }
+
+private:
     std::function<void()> m_action;
-    bool m_wrapsText = false;
 };
 
 // Filled purple, white semi-bold text; half-transparent purple when disabled.

@@ -12,6 +12,7 @@
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/style_sheet.h"
+#include "ui/widgets/menus/window_menu.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 
 namespace tessaly {
@@ -100,7 +101,7 @@ void ObscureTextButton::changeEvent(QEvent* event)
 
 ClipboardButton::ClipboardButton(std::optional<QString> value, const QString& label, bool sensitive,
                                  std::optional<QString> buttonText, QWidget* parent)
-    : QPushButton(parent),
+    : WrappingPushButton(parent),
       m_value(std::move(value)),
       m_label(label),
       m_sensitive(sensitive),
@@ -110,6 +111,8 @@ ClipboardButton::ClipboardButton(std::optional<QString> value, const QString& la
     if (m_buttonText) {
         setProperty(kButtonStyleProperty, QStringLiteral("elevated"));
         setIcon(materialButtonIcon(MaterialGlyph::contentCopy, kCopyIconSize, Qt::white));
+        // What it shows is what it copies: an address, a link, whole on a narrow window.
+        setWrap(Wrap::anywhere);
     } else {
         setProperty(kButtonStyleProperty, QStringLiteral("icon"));
         setIcon(materialButtonIcon(MaterialGlyph::contentCopy, kCopyIconSize, palette::color(palette::kIconGrey)));
@@ -155,6 +158,7 @@ AddFieldButton::AddFieldButton(const QList<QAction*>& entries, QWidget* parent)
         if (!entry->parent()) entry->setParent(m_menu);
         m_menu->addAction(entry);
     }
+    keepInsideWindow(m_menu);
     setMenu(m_menu);
     setText(tr("Add a field"));
     setAccessibleName(text());
@@ -180,7 +184,7 @@ QToolButton* popupMenuButton(const QString& objectName, const QString& accessibl
     button->setPopupMode(QToolButton::InstantPopup);
     button->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    auto* menu = new QMenu(button);
+    QMenu* menu = windowMenu(button);
     menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 16px; }"));
     button->setMenu(menu);
     return button;

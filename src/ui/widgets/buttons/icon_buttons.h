@@ -10,6 +10,7 @@
 #include <qcorotask.h>
 
 #include "state/engine/value_notifier.h"
+#include "ui/widgets/buttons/basic_buttons.h"
 
 class QAction;
 class QMenu;
@@ -52,7 +53,7 @@ const CopyToClipboard& copyToClipboard();
 // Copies a value: an icon button (tooltip "Copy " + label) or, with a button text, an elevated
 // button with the copy icon. Success shows label + " copied to clipboard", failure the shared
 // copy-failure toast; without a value nothing happens.
-class ClipboardButton : public QPushButton {
+class ClipboardButton : public WrappingPushButton {
     Q_OBJECT
 public:
     ClipboardButton(std::optional<QString> value, const QString& label, bool sensitive,

@@ -1,7 +1,11 @@
 #include "ui/widgets/labels/labels.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -47,6 +51,55 @@ QString wrapAndElide(const QString& text, const QFont& font, int width, int maxL
     layout.endLayout();
     if (cut) *cut = wasCut;
     return lines.join(u'\n');
+}
+
+WrappingLabel::WrappingLabel(const QString& text, QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    // It wraps; its own measures and drawing break inside a word too.
+    setWordWrap(true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QString WrappingLabel::shownText(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const int room = (width < 0 ? this->width() : width) - margins.left() - margins.right();
+    return wrapAndElide(text(), font(), std::max(1, room), INT_MAX, nullptr, const_cast<WrappingLabel*>(this));
+}
+
+QSize WrappingLabel::minimumSizeHint() const
+{
+    // A few letters a line at the least.
+    const QMargins margins = contentsMargins();
+    const int least = std::min(fontMetrics().horizontalAdvance(text()), fontMetrics().horizontalAdvance(QStringLiteral("MMMMMM")));
+    return {least + margins.left() + margins.right(), fontMetrics().height() + margins.top() + margins.bottom()};
+}
+
+QSize WrappingLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    int widest = 0;
+    for (const QString& line : text().split(u'\n')) widest = std::max(widest, static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(line))) + 1);
+    const int width = widest + margins.left() + margins.right();
+    return {width, heightForWidth(width)};
+}
+
+int WrappingLabel::heightForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const int lines = static_cast<int>(shownText(width).count(u'\n')) + 1;
+    return lines * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
+}
+
+void WrappingLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), static_cast<int>(alignment()), shownText());
 }
 
 ClampedTextLabel::ClampedTextLabel(const QString& text, int maxLines, QWidget* parent)
@@ -164,6 +217,45 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
     painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+}
+
+namespace {
+
+class FontShrinker : public QObject {
+public:
+    explicit FontShrinker(ElidedLabel* label) : QObject(label), m_label(label), m_font(label->font()) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fit()
+    {
+        // 12 points at the screen's 96 logical dots per inch.
+        constexpr qreal kSmallest = 12.0 * 96.0 / 72.0;
+        QFont font = m_font;
+        qreal size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+        const int room = m_label->contentsRect().width();
+        while (size > kSmallest && QFontMetricsF(font).horizontalAdvance(m_label->fullText()) > room) {
+            size = std::max(kSmallest, size - 1.0);
+            font.setPixelSize(static_cast<int>(size));
+        }
+        m_label->setFont(font);
+    }
+
+    ElidedLabel* m_label;
+    QFont m_font;
+};
+
+}  // namespace
+
+void shrinkFontToFit(ElidedLabel* label)
+{
+    label->installEventFilter(new FontShrinker(label));
 }
 
 }  // namespace tessaly

@@ -40,6 +40,30 @@ private:
     int m_maxLines;
 };
 
+// Plain text wrapped at the label's width: between words, and inside a word too long for a line
+// (a hidden value, an address), so that nothing is cut and the label never widens its window.
+class WrappingLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit WrappingLabel(const QString& text, QWidget* parent = nullptr);
+
+    // The text as drawn at `width` (the current width when none is given), its lines joined by line breaks.
+    QString shownText(int width = -1) const;
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Set (to true) on a label whose text its screen's rules cut with an ellipsis when it is too long
+// (an address on a tile of fixed height, a link on one line): the checks of narrow windows let that
+// one be cut, and no other.
+inline constexpr const char* kCutByRuleProperty = "cutByRule";
+
 // Plain text on one line (or wrapped on up to `maxLines`) cut with an ellipsis at the available
 // width; the whole text is its tooltip.
 class ElidedLabel : public QLabel {
@@ -68,5 +92,9 @@ private:
     QString m_fullText;
     int m_maxLines = 1;
 };
+
+// Makes the label's font smaller, down to 12 points, while its text does not fit on one line at
+// the label's width (and back as it widens).
+void shrinkFontToFit(ElidedLabel* label);
 
 }  // namespace tessaly

@@ -13,9 +13,9 @@ namespace tessaly {
 
 QLabel* TileCardTextSubtitle(const QString& text, QWidget* parent)
 {
-    QLabel* label = plainLabel(text, QuorvelFont::bodyNormal(), parent);
+    auto* label = new WrappingLabel(text, parent);
+    label->setFont(QuorvelFont::bodyNormal().font);
     label->setObjectName(QStringLiteral("tileSubtitle"));
-    label->setWordWrap(true);
     return label;
 }
 
@@ -23,6 +23,8 @@ ElidedLabel* TileCardUrlSubtitle(const QString& url, QWidget* parent)
 {
     auto* label = new ElidedLabel(url, parent);
     label->setObjectName(QStringLiteral("tileUrlSubtitle"));
+    // On one line, cut with an ellipsis; its tooltip holds it whole, its open and copy buttons act on it whole.
+    label->setProperty(kCutByRuleProperty, true);
     label->setFont(QuorvelFont::bodyMedium().font);
     return label;
 }

@@ -12,7 +12,7 @@ namespace tessaly {
 class ClickableArea;
 class ElidedLabel;
 
-// A subtitle of wrapping plain text.
+// A subtitle of wrapping plain text (inside a word too, when one is too long for a line).
 QLabel* TileCardTextSubtitle(const QString& text, QWidget* parent = nullptr);
 // A subtitle of one line, cut with an ellipsis.
 ElidedLabel* TileCardUrlSubtitle(const QString& url, QWidget* parent = nullptr);

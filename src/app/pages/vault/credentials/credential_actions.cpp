@@ -31,6 +31,7 @@
 #include "ui/widgets/banners/advice_tile.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
+#include "ui/widgets/menus/window_menu.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/use_access_level.h"
 
@@ -427,7 +428,7 @@ void addEntries(QMenu* menu, const std::vector<MenuEntry<Action>>& entries, cons
 
 QMenu* newMenu(QWidget* context, const char* name)
 {
-    auto* menu = new QMenu(context);
+    QMenu* menu = windowMenu(context);
     menu->setObjectName(QLatin1String(name));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     return menu;
