@@ -45,6 +45,10 @@ set(TESSALY_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build"
 add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-fno-reorder-blocks-and-partition>
                     $<$<COMPILE_LANG_AND_ID:C,GNU>:-fno-reorder-blocks-and-partition>)
 
+# Test programs are compiled without optimisation, which takes a good part less time than the
+# optimised libraries they test and link.
+set(TESSALY_TEST_CODE_OPTIONS -O0)
+
 set(TESSALY_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
 # Each kind of precompiled header is built once, by a small object library, and reused by every
@@ -65,6 +69,8 @@ function(_tessaly_use_pch target kind)
     endif()
     if(kind MATCHES "test")
       target_link_libraries(${holder} PRIVATE GTest::gmock GTest::gtest)
+      # A header precompiled at one optimisation level is refused at another.
+      target_compile_options(${holder} PRIVATE ${TESSALY_TEST_CODE_OPTIONS})
     endif()
     target_precompile_headers(${holder} PRIVATE ${TESSALY_PCH_DIR}/${kind}_pch.h)
   endif()
@@ -220,6 +226,7 @@ function(tessaly_test name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} tessaly_test_support GTest::gmock GTest::gtest_main)
     _tessaly_use_pch(${name} test)
   endif()
+  target_compile_options(${name} PRIVATE ${TESSALY_TEST_CODE_OPTIONS})
   _tessaly_unity(${name})
   if(DEFINED TESSALY_LINK_ALSO_${name}_LINKERS)
     # A deferred call reads its arguments when it runs: the name goes in as text.
