@@ -36,6 +36,11 @@ endif()
 
 option(TESSALY_UNITY_BUILD "Compile sources in batches (faster clean builds, slower one-file rebuilds)" ON)
 set(TESSALY_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+# Unoptimised test code, and a build for the compiler's checks alone, spend much of a batch on the
+# headers its sources share, so larger batches pay: two batches of 8 test sources compiled as one
+# take about 30% less processor time unoptimised, and about 40% less for clang's checks alone.
+set(TESSALY_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch of a test program's unity build")
+set(TESSALY_CHECK_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per batch of a unity build made for the checks alone")
 
 # Optimised GCC code is laid out in whole functions, not split into hot and cold parts: a cold part
 # left empty still gets an unwind entry that covers no code, which GNU ld leaves out of the
@@ -80,9 +85,13 @@ endfunction()
 
 # Sources are compiled in batches of one folder each, so a name in an anonymous namespace only
 # has to be unique within its folder, and adding a file never regroups another folder.
-function(_tessaly_unity target)
+# `size` is the batch size of an optimised build.
+function(_tessaly_unity target size)
   if(NOT TESSALY_UNITY_BUILD)
     return()
+  endif()
+  if(TESSALY_CHECK_ONLY)
+    set(size ${TESSALY_CHECK_UNITY_BATCH_SIZE})
   endif()
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
@@ -99,7 +108,7 @@ function(_tessaly_unity target)
     # Batches of about the same size, each at most the batch size.
     list(SORT in_${folder})
     list(LENGTH in_${folder} count)
-    math(EXPR batches "(${count} + ${TESSALY_UNITY_BATCH_SIZE} - 1) / ${TESSALY_UNITY_BATCH_SIZE}")
+    math(EXPR batches "(${count} + ${size} - 1) / ${size}")
     set(index 0)
     foreach(source ${in_${folder}})
       math(EXPR batch "${index} * ${batches} / ${count}")
@@ -195,7 +204,7 @@ function(tessaly_library name)
     else()
       _tessaly_use_pch(${name} core)
     endif()
-    _tessaly_unity(${name})
+    _tessaly_unity(${name} ${TESSALY_UNITY_BATCH_SIZE})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
@@ -227,7 +236,7 @@ function(tessaly_test name)
     _tessaly_use_pch(${name} test)
   endif()
   target_compile_options(${name} PRIVATE ${TESSALY_TEST_CODE_OPTIONS})
-  _tessaly_unity(${name})
+  _tessaly_unity(${name} ${TESSALY_TEST_UNITY_BATCH_SIZE})
   if(DEFINED TESSALY_LINK_ALSO_${name}_LINKERS)
     # A deferred call reads its arguments when it runs: the name goes in as text.
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _tessaly_link_also_with [[${name}]])")
