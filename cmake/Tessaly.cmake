@@ -36,11 +36,10 @@ endif()
 
 option(TESSALY_UNITY_BUILD "Compile sources in batches (faster clean builds, slower one-file rebuilds)" ON)
 set(TESSALY_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
-# Unoptimised test code, and a build for the compiler's checks alone, spend much of a batch on the
-# headers its sources share, so larger batches pay: two batches of 8 test sources compiled as one
-# take about 30% less processor time unoptimised, and about 40% less for clang's checks alone.
+# Unoptimised test code spends much of a batch on the headers its sources share, so larger batches
+# pay: two batches of 8 test sources compiled as one take about 30% less processor time
+# unoptimised, and about 40% less for clang's checks alone.
 set(TESSALY_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch of a test program's unity build")
-set(TESSALY_CHECK_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per batch of a unity build made for the checks alone")
 
 # Optimised GCC code is laid out in whole functions, not split into hot and cold parts: a cold part
 # left empty still gets an unwind entry that covers no code, which GNU ld leaves out of the
@@ -85,13 +84,9 @@ endfunction()
 
 # Sources are compiled in batches of one folder each, so a name in an anonymous namespace only
 # has to be unique within its folder, and adding a file never regroups another folder.
-# `size` is the batch size of an optimised build.
 function(_tessaly_unity target size)
   if(NOT TESSALY_UNITY_BUILD)
     return()
-  endif()
-  if(TESSALY_CHECK_ONLY)
-    set(size ${TESSALY_CHECK_UNITY_BATCH_SIZE})
   endif()
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
