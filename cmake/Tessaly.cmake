@@ -36,11 +36,22 @@ endif()
 
 option(TESSALY_UNITY_BUILD "Compile sources in batches (faster clean builds, slower one-file rebuilds)" ON)
 set(TESSALY_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+# Unoptimised test code spends much of a batch on the headers its sources share, so larger batches
+# pay: two batches of 8 test sources compiled as one take about 30% less processor time
+# unoptimised, and about 40% less for clang's checks alone.
+set(TESSALY_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch of a test program's unity build")
 
-# The toolchain's default linker, even where lld or mold is installed: GCC splits optimised
-# functions into hot and cold parts, and the lld and mold of Debian 12 keep the empty cold parts'
-# zero-length unwind entries in the lookup table, where one can hide the entry of the function
-# that starts at the same address, so that an exception thrown there is never caught.
+# Optimised GCC code is laid out in whole functions, not split into hot and cold parts: a cold part
+# left empty still gets an unwind entry that covers no code, which GNU ld leaves out of the
+# unwinder's lookup table but the lld and mold of Debian 12 keep, where it can hide the function
+# that starts at the same address, so that an exception thrown there is never caught. So the build
+# unwinds soundly whichever linker a user's flags pick.
+add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-fno-reorder-blocks-and-partition>
+                    $<$<COMPILE_LANG_AND_ID:C,GNU>:-fno-reorder-blocks-and-partition>)
+
+# Test programs are compiled without optimisation, which takes a good part less time than the
+# optimised libraries they test and link.
+set(TESSALY_TEST_CODE_OPTIONS -O0)
 
 set(TESSALY_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
@@ -62,6 +73,8 @@ function(_tessaly_use_pch target kind)
     endif()
     if(kind MATCHES "test")
       target_link_libraries(${holder} PRIVATE GTest::gmock GTest::gtest)
+      # A header precompiled at one optimisation level is refused at another.
+      target_compile_options(${holder} PRIVATE ${TESSALY_TEST_CODE_OPTIONS})
     endif()
     target_precompile_headers(${holder} PRIVATE ${TESSALY_PCH_DIR}/${kind}_pch.h)
   endif()
@@ -71,7 +84,7 @@ endfunction()
 
 # Sources are compiled in batches of one folder each, so a name in an anonymous namespace only
 # has to be unique within its folder, and adding a file never regroups another folder.
-function(_tessaly_unity target)
+function(_tessaly_unity target size)
   if(NOT TESSALY_UNITY_BUILD)
     return()
   endif()
@@ -90,7 +103,7 @@ function(_tessaly_unity target)
     # Batches of about the same size, each at most the batch size.
     list(SORT in_${folder})
     list(LENGTH in_${folder} count)
-    math(EXPR batches "(${count} + ${TESSALY_UNITY_BATCH_SIZE} - 1) / ${TESSALY_UNITY_BATCH_SIZE}")
+    math(EXPR batches "(${count} + ${size} - 1) / ${size}")
     set(index 0)
     foreach(source ${in_${folder}})
       math(EXPR batch "${index} * ${batches} / ${count}")
@@ -186,13 +199,18 @@ function(tessaly_library name)
     else()
       _tessaly_use_pch(${name} core)
     endif()
-    _tessaly_unity(${name})
+    _tessaly_unity(${name} ${TESSALY_UNITY_BATCH_SIZE})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
   endif()
 endfunction()
+
+# What every test program runs in: a test that forgets to point the data folder elsewhere still
+# never writes to the real home, nor reaches the user's keyring.
+set(TESSALY_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;TZ=UTC;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home;TESSALY_KEYRING=off")
 
 # tessaly_test(<name> [QT] [SOURCES <files or globs>] DEPS <targets...>)
 # One GoogleTest executable per test folder; CTest lists its cases one by one.
@@ -212,24 +230,60 @@ function(tessaly_test name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} tessaly_test_support GTest::gmock GTest::gtest_main)
     _tessaly_use_pch(${name} test)
   endif()
-  _tessaly_unity(${name})
+  target_compile_options(${name} PRIVATE ${TESSALY_TEST_CODE_OPTIONS})
+  _tessaly_unity(${name} ${TESSALY_TEST_UNITY_BATCH_SIZE})
+  if(DEFINED TESSALY_LINK_ALSO_${name}_LINKERS)
+    # A deferred call reads its arguments when it runs: the name goes in as text.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _tessaly_link_also_with [[${name}]])")
+  endif()
   # Below the interface: what the sanitized run covers (scripts/test-sanitized).
   set(labels "")
   if(NOT tessaly_ui IN_LIST ARG_DEPS AND NOT tessaly_app IN_LIST ARG_DEPS)
     set(labels below_ui)
     add_dependencies(tessaly_tests_below_ui ${name})
   endif()
-  # A test that forgets to point the data folder elsewhere still never writes to the real home,
-  # nor reaches the user's keyring.
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
        "set(tessaly_name ${name})
 set(tessaly_program [==[$<TARGET_FILE:${name}>]==])
 set(tessaly_dir [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(tessaly_cases [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.cmake]==])
-set(tessaly_environment [==[QT_QPA_PLATFORM=offscreen;TZ=UTC;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home;TESSALY_KEYRING=off]==])
+set(tessaly_environment [==[${TESSALY_TEST_ENVIRONMENT}]==])
 set(tessaly_labels [==[${labels}]==])
 include([==[${PROJECT_SOURCE_DIR}/cmake/TessalyTestCases.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# tessaly_link_also_with(<test program> FILTER <cases> LINKERS <linkers...>)
+# Before the program's folder is added: once that folder is read, the objects of the test program
+# are linked once more with each of the linkers this machine has (<program>_<linker>), and the
+# cases <cases> (a GoogleTest filter) of each run as the test "<linker>.<program>". Each link is as
+# a user's own linker flags would make it; the unwind table check reads these programs too.
+function(tessaly_link_also_with target)
+  cmake_parse_arguments(ARG "" "FILTER" "LINKERS" ${ARGN})
+  set(TESSALY_LINK_ALSO_${target}_FILTER ${ARG_FILTER} PARENT_SCOPE)
+  set(TESSALY_LINK_ALSO_${target}_LINKERS ${ARG_LINKERS} PARENT_SCOPE)
+endfunction()
+
+# Run at the end of the test program's own folder, where what it links is known by name.
+function(_tessaly_link_also_with target)
+  if(TESSALY_CHECK_ONLY)
+    return()
+  endif()
+  include(CheckLinkerFlag)
+  get_target_property(libraries ${target} LINK_LIBRARIES)
+  foreach(linker ${TESSALY_LINK_ALSO_${target}_LINKERS})
+    check_linker_flag(CXX -fuse-ld=${linker} TESSALY_HAS_LINKER_${linker})
+    if(NOT TESSALY_HAS_LINKER_${linker})
+      continue()
+    endif()
+    set(program ${target}_${linker})
+    add_executable(${program} $<TARGET_OBJECTS:${target}>)
+    target_link_libraries(${program} PRIVATE ${libraries})
+    target_link_options(${program} PRIVATE -fuse-ld=${linker})
+    set_target_properties(${program} PROPERTIES LINKER_LANGUAGE CXX)
+    add_test(NAME ${linker}.${target} COMMAND ${program} --gtest_filter=${TESSALY_LINK_ALSO_${target}_FILTER})
+    set_tests_properties(${linker}.${target} PROPERTIES ENVIRONMENT "${TESSALY_TEST_ENVIRONMENT}")
+  endforeach()
 endfunction()

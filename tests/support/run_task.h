@@ -20,8 +20,12 @@ struct DeadlineExceeded : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// How long a wait may last before the test fails: only a safety net against a hang, so generous
+// enough for a machine that runs many tests at once.
+inline constexpr std::chrono::milliseconds kWaitDeadline = 60s;
+
 // Spins the event loop until `done` holds; throws DeadlineExceeded when it does not in time.
-inline void spinUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = 10s)
+inline void spinUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = kWaitDeadline)
 {
     QDeadlineTimer timer(deadline);
     while (!done()) {
@@ -33,7 +37,7 @@ inline void spinUntil(const std::function<bool()>& done, std::chrono::millisecon
 // Drives a task to its end on this thread's event loop and returns its result (or rethrows its
 // failure); throws DeadlineExceeded when it does not end in time.
 template <typename T>
-T runTask(QCoro::Task<T> task, std::chrono::milliseconds deadline = 10s)
+T runTask(QCoro::Task<T> task, std::chrono::milliseconds deadline = kWaitDeadline)
 {
     using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
     // Shared with the watcher, which may outlive this call when the deadline passes.

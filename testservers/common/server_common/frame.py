@@ -27,6 +27,9 @@ SEND_PIECE = 1 << 20  # characters of a text body gathered, encoded and sent at 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     sys_version = ""
+    # A reply's body goes out as soon as it is written: otherwise it waits for the client's
+    # delayed acknowledgement of the headers, 40 ms a request on a kept-alive connection.
+    disable_nagle_algorithm = True
 
     def do_POST(self):
         self._serve()
