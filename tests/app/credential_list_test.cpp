@@ -232,13 +232,6 @@ protected:
         question->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
     }
 
-    void waitForToast(const QString& text)
-    {
-        spinUntil([&] { return toastTexts().contains(text); });
-        EXPECT_TRUE(toastTexts().contains(text))
-            << text.toStdString() << " among " << toastTexts().join(QLatin1Char('|')).toStdString();
-    }
-
     void showTab(const char* tab)
     {
         QTest::mouseClick(find<NavTab>(QLatin1String(tab)), Qt::LeftButton);
@@ -928,9 +921,37 @@ TEST_F(CredentialListTest, BulkDeletionAsksForTheCountAndAOneTimePasswordBlocksI
     EXPECT_FALSE(SelectedCredentials::notifier().value()) << "the cross ends selection mode";
 }
 
+// The list makes its open tile again whenever its rows change (a synchronisation, a password
+// rated later): the control the keyboard was on in it holds the focus again, and Tab goes on from
+// there.
+TEST_F(CredentialListTest, AnOpenTileMadeAgainKeepsTheKeyboardWhereItWas)
+{
+    seed();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    clickRow(QStringLiteral("Alpha"));
+    ASSERT_TRUE(rows().contains(QStringLiteral("Alpha@0+")));
+    const auto tileOfAlpha = [&] { return list()->view()->indexWidget(list()->model()->index(rowOf(QStringLiteral("Alpha")))); };
+    const QPointer<QWidget> first = tileOfAlpha();
+    auto* copy = first->findChild<QWidget*>(QStringLiteral("copyPasswordButton"));
+    ASSERT_NE(copy, nullptr);
+    copy->setFocus(Qt::TabFocusReason);
+    list()->rebuild();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(first) << "the tile was made again";
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), QStringLiteral("copyPasswordButton"));
+    EXPECT_TRUE(tileOfAlpha()->isAncestorOf(focused));
+    QTest::keyClick(focused, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(tileOfAlpha()->isAncestorOf(QApplication::focusWidget())) << stopName(QApplication::focusWidget()).toStdString();
+}
+
 // A keyboard user walks the vault page with Tab: each stop of each tab shows that it holds the
-// focus (the add button after the fold-all button, the tabs, the open tile, the trash, selection),
-// at a wide and a narrow width.
+// focus with the contrast of the theme's ring (the add button after the fold-all button, the filter
+// button, the tabs, the open tile, the trash, selection) and comes into sight, at a wide and a
+// narrow width.
 TEST_F(CredentialListTest, EveryTabStopOfTheVaultPageShowsTheFocus)
 {
     const AppTheme theme;
@@ -939,7 +960,12 @@ TEST_F(CredentialListTest, EveryTabStopOfTheVaultPageShowsTheFocus)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     const auto walk = [this](const char* what) {
         QStringList stops;
-        EXPECT_EQ(stopsShowingNoFocus(window.get(), &stops), QStringList()) << what << ": " << stops.join(QStringLiteral(", ")).toStdString();
+        QStringList faint;
+        QStringList outOfSight;
+        EXPECT_EQ(stopsShowingNoFocus(window.get(), &stops, 120, &faint, &outOfSight), QStringList())
+            << what << ": " << stops.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(faint, QStringList()) << what;
+        EXPECT_EQ(outOfSight, QStringList()) << what;
         return stops;
     };
     const QStringList credentials = walk("credentials");
@@ -948,10 +974,41 @@ TEST_F(CredentialListTest, EveryTabStopOfTheVaultPageShowsTheFocus)
     EXPECT_EQ(credentials.value(fold + 1), QStringLiteral("tessaly::SpeedDial addMenuButton"));
     EXPECT_TRUE(credentials.contains(QStringLiteral("tessaly::NavTab vaultTab_trash")));
 
+    // Back from another tab: the page's body and its tabs are made again, the tile after them.
+    showTab("vaultTab_trash");
+    showTab("vaultTab_credentials");
+    spinUntil([&] { return list() && !list()->isInTrash(); });
     clickRow(QStringLiteral("Alpha"));
     ASSERT_TRUE(rows().contains(QStringLiteral("Alpha@0+")));
+    // The account changes while its tile is open (a synchronisation brought an edit): the list
+    // makes the tile again.
+    const QPointer<QWidget> first = list()->view()->indexWidget(list()->model()->index(rowOf(QStringLiteral("Alpha"))));
+    std::shared_ptr<const InternetAccountState> alpha;
+    for (const auto& account : *internetAccountListState().value())
+        if (account->name() == "Alpha") alpha = account;
+    ASSERT_NE(alpha, nullptr);
+    EditInternetAccountRequest edit;
+    edit.id = alpha->id();
+    edit.name = alpha->name();
+    edit.login = "alpha@example.net";
+    edit.password = alpha->password();
+    edit.urls = alpha->urls();
+    runTask(storyEditInternetAccount(std::move(edit)), 60s);
+    spinUntil([&] { return !first; }, 60s);
+    waitIdle();
     list()->view()->setFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(walk("the open tile").contains(QStringLiteral("tessaly::ClipboardButton copyPasswordButton")));
+    // The tile lies within the list: Tab goes from the list into it, its copy and show buttons
+    // included, before anything else of the page.
+    const QStringList tile = walk("the open tile");
+    ASSERT_EQ(tile.value(0), QStringLiteral("QListView credentialListView"));
+    qsizetype tileEnd = 1;
+    while (tileEnd < tile.size() && !tile[tileEnd].contains(QLatin1String("NavTab")) &&
+           !tile[tileEnd].endsWith(QLatin1String(" searchField")) && !tile[tileEnd].endsWith(QLatin1String(" addMenuButton")))
+        ++tileEnd;
+    const QStringList afterTheList = tile.mid(1, tileEnd - 1);
+    for (const char* stop : {"tessaly::ClipboardButton copyLoginButton", "tessaly::ObscureTextButton passwordEyeButton",
+                             "tessaly::ClipboardButton copyPasswordButton"})
+        EXPECT_TRUE(afterTheList.contains(QString::fromLatin1(stop))) << stop << " right after the list: " << tile.join(u',').toStdString();
     clickRow(QStringLiteral("Alpha"));
     ASSERT_TRUE(chooseInMenu(QStringLiteral("Bank1"), QStringLiteral("delete")));
     answer("confirmButton");

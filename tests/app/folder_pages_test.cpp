@@ -274,7 +274,10 @@ TEST_F(FolderPagesTest, TheFormFieldShowsTheChosenParentAndFallsBackToTheRootWit
     FolderPickerFormField& field = *owned;
     field.show();
     EXPECT_EQ(field.field()->text(), QStringLiteral("Bank"));
-    EXPECT_EQ(field.field()->focusPolicy(), Qt::NoFocus);
+    // A stop of the keyboard, into which nothing is typed.
+    EXPECT_TRUE(field.field()->focusPolicy() & Qt::TabFocus);
+    QTest::keyClicks(field.field(), QStringLiteral("x"));
+    EXPECT_EQ(field.field()->text(), QStringLiteral("Bank"));
 
     QTest::mouseClick(field.field(), Qt::LeftButton);
     picker()->reject();

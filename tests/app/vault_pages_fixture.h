@@ -177,6 +177,13 @@ protected:
         return texts;
     }
 
+    // Until a toast says `text` (a save that reaches the server may take a while).
+    void waitForToast(const QString& text)
+    {
+        spinUntil([&] { return toastTexts().contains(text); }, 60s);
+        EXPECT_TRUE(toastTexts().contains(text)) << text.toStdString() << " among " << toastTexts().join(QLatin1Char('|')).toStdString();
+    }
+
     QStringList tileNames() const
     {
         QStringList names;

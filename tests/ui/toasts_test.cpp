@@ -197,24 +197,37 @@ TEST_F(ToastsTest, EachToastGoesAfterItsOwnTime)
     EXPECT_TRUE(test::eventually([&] { return host.toasts().isEmpty(); }));
 }
 
-TEST_F(ToastsTest, LongTextShrinksAndIsCutAfterSixLines)
+// The words of a toast as drawn, whatever lines they were broken into.
+QString shownWords(const ToastWidget* toast)
+{
+    return QString(toast->shownText()).replace(u'\n', u' ').simplified();
+}
+
+// A text shrinks from 14 down to 12 to fit six lines; one longer still takes the lines it needs,
+// none cut, and the box stays 240 wide and grows tall enough for them all.
+TEST_F(ToastsTest, ALongTextShrinksThenTakesEveryLineItNeeds)
 {
     TessalyNotifications::error(QStringLiteral("Short text"));
     EXPECT_EQ(host.toasts().first()->textPixelSize(), 14);
     EXPECT_EQ(host.toasts().first()->shownText(), QStringLiteral("Short text"));
 
-    const QString longText = QStringLiteral("A long warning that does not fit in six lines at all. ").repeated(8);
+    const QString longText = QStringLiteral("A long warning that does not fit in six lines at all. ").repeated(8).trimmed();
     TessalyNotifications::error(longText);
     ToastWidget* toast = host.toasts().first();
     EXPECT_EQ(toast->textPixelSize(), 12);
-    EXPECT_EQ(toast->shownText().count(u'\n'), 5);
-    EXPECT_TRUE(toast->shownText().endsWith(QChar(0x2026)));
+    const qsizetype lines = toast->shownText().count(u'\n') + 1;
+    EXPECT_GT(lines, ToastWidget::kMaxLines);
+    EXPECT_EQ(shownWords(toast), longText);
+    EXPECT_FALSE(toast->shownText().contains(QChar(0x2026)));
     EXPECT_EQ(toast->width(), 240);
+    const auto* label = toast->findChild<QWidget*>(QStringLiteral("toastText"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->height(), lines * label->fontMetrics().lineSpacing());
+    EXPECT_GE(toast->height(), label->height() + 24);
     EXPECT_EQ(toast->text(), longText);
 }
 
-// A line feed starts a new line, the next sentence whole after it; beyond six lines the rest
-// is cut on the sixth.
+// A line feed starts a new line, the next sentence whole after it, however many lines follow.
 TEST_F(ToastsTest, ALineFeedStartsANewLine)
 {
     TessalyNotifications::success(QStringLiteral("12 imported elements: 11 accounts and 1 secure code. 3 folders created.\n"
@@ -225,10 +238,8 @@ TEST_F(ToastsTest, ALineFeedStartsANewLine)
     ASSERT_NE(end + 1, lines.end());
     EXPECT_TRUE((end + 1)->startsWith(QStringLiteral("2 elements"))) << (end + 1)->toStdString();
 
-    TessalyNotifications::success(QStringLiteral("Line.\n").repeated(10));
-    const QString shown = host.toasts().first()->shownText();
-    EXPECT_EQ(shown.count(u'\n'), 5) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    TessalyNotifications::success(QStringLiteral("Line.\n").repeated(9) + QStringLiteral("Last."));
+    EXPECT_EQ(host.toasts().first()->shownText(), QStringLiteral("Line.\n").repeated(9) + QStringLiteral("Last."));
 }
 
 TEST_F(ToastsTest, TextIsPlainAndTheCopyFailureReadsInFrench)

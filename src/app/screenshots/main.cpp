@@ -97,6 +97,7 @@
 #include "model/views/internet_account_state.h"
 #include "model/views/secure_code_state.h"
 #include "platform/app_version/app_version.h"
+#include "stories/import/import_errors.h"
 #include "stories/websites/perso_websites.h"
 #include "ui/l10n/display_formatters.h"
 #include "ui/l10n/exception_messages.h"
@@ -1330,11 +1331,25 @@ int renderPaymentAndImportPages(const QString& outputFolder)
         TessalyNotifications::error(importFileProblemText(ImportFileProblem::cannotRead));
         settle();
         shot(QStringLiteral("import_page_error_toast"), grabAtWidth(window, width));
+        // Another manager's JSON export: the refusal and its advice, whole.
+        TessalyNotifications::error(exceptionMessageOrGeneric(std::make_exception_ptr(ImportFileException(
+            "The file \"bitwarden_export.json\"", "does not hold export rows", ImportFileException::Reason::notRows))));
+        settle();
+        shot(QStringLiteral("import_page_refused_json_toast"), grabAtWidth(window, width));
         ToastHost::current()->clearAll();
         if (auto* scroll = navigator.top()->findChild<QScrollArea*>()) {
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             settle();
             shot(QStringLiteral("import_page_bottom"), grabAtWidth(window, width));
+            // From the back arrow, Tab reaches the button scrolled away, which comes into sight.
+            window.activateWindow();
+            if (!QTest::qWaitForWindowActive(&window)) qWarning("the window is not active");
+            if (auto* back = navigator.top()->findChild<QWidget*>(QStringLiteral("backButton"))) {
+                back->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(back, Qt::Key_Tab);
+            }
+            settle();
+            shot(QStringLiteral("import_page_keyboard_choose"), grabAtWidth(window, width));
         }
         for (const auto& [manager, data] : getPasswordManagersMap()) {
             if (manager != PasswordManager::firefox && manager != PasswordManager::chromeDesktop) continue;

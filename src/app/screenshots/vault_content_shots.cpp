@@ -333,6 +333,14 @@ void shootPersonalVault(const Shot& shot, MainWindow& window, const std::string&
     list->tapRow(rowOf(list, QStringLiteral("Chess")));
     settle();
     shot(QStringLiteral("vault_content_open_tile"), grabAtWidth(window, width));
+    // Tab from the list goes into the open tile: its first button.
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) qWarning("the window is not active");
+    list->view()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 8 && QApplication::focusWidget() && !qobject_cast<QAbstractButton*>(QApplication::focusWidget()); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    shot(QStringLiteral("vault_content_open_tile_keyboard"), grabAtWidth(window, width));
     list->tapRow(rowOf(list, QStringLiteral("Chess")));
     settle();
     // The row the keyboard is on, framed around its tile.
@@ -342,7 +350,9 @@ void shootPersonalVault(const Shot& shot, MainWindow& window, const std::string&
     settle();
     shot(QStringLiteral("vault_content_keyboard"), grabAtWidth(window, width));
     // The stop after the fold-all button, and a tab.
-    const std::pair<const char*, QString> stops[] = {{"vault_content_keyboard_add", QStringLiteral("addMenuButton")},
+    const std::pair<const char*, QString> stops[] = {{"vault_content_keyboard_fold", QStringLiteral("bulkFoldingButton")},
+                                                     {"vault_content_keyboard_add", QStringLiteral("addMenuButton")},
+                                                     {"vault_content_keyboard_filter", QStringLiteral("filterButton")},
                                                      {"vault_content_keyboard_tab", QStringLiteral("vaultTab_trash")}};
     for (const auto& [name, stop] : stops) {
         if (QWidget* widget = shown(window, stop)) widget->setFocus(Qt::TabFocusReason);
@@ -356,6 +366,17 @@ void shootPersonalVault(const Shot& shot, MainWindow& window, const std::string&
         list->openRowMenu(rowOf(list, row));
         shot(QString::fromLatin1(name), withMenus(window));
     }
+    // The secure code form of a vault with folders: Tab reaches the folder field after the code.
+    openSecureCodeCreation();
+    settle();
+    if (auto* code = shown<QLineEdit>(window, QStringLiteral("codeFieldInput"))) {
+        code->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(code, Qt::Key_Tab);
+    }
+    settle();
+    shot(QStringLiteral("code_creation_keyboard_folder"), grabAtWidth(window, width));
+    Navigator::root()->pop();
+    settle();
     auto filters = showCredentialFilterBottomSheet(&window);
     shootDialog(shot, window, QStringLiteral("vault_content_filters"));
     auto picking = showFolderPicker(&window, {elementNamed("Forum")});

@@ -9,6 +9,7 @@
 #include "app/shell/navigator.h"
 #include "app/shell/route_stack_monitor.h"
 #include "state/app/loading_state.h"
+#include "ui/desktop/keyboard_conventions.h"
 #include "ui/widgets/banners/emergency_message_banner.h"
 #include "ui/widgets/banners/loading_overlay.h"
 #include "ui/widgets/misc/jailbreak_warning.h"
@@ -22,6 +23,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Tessaly"));
     resize(1100, 720);
     m_toasts = new ToastHost(this);
+    installKeyboardConventions();
     auto* quitShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     quitShortcut->setContext(Qt::ApplicationShortcut);
     connect(quitShortcut, &QShortcut::activated, this, &MainWindow::quit);

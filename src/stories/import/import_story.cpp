@@ -78,6 +78,8 @@ struct ImportRun {
     std::string subject;
     std::shared_ptr<ImportWatch> watch = std::make_shared<ImportWatch>();
     ImportOutcome outcome;
+    // Set once an identifier is taken: from then on the vault holds, or may hold, what is unsent.
+    bool vaultTouched = false;
 };
 
 // The loader follows the worker: where it stands, and a cancel while nothing is queued.
@@ -138,6 +140,9 @@ QCoro::Task<std::int64_t> importInto(std::shared_ptr<ImportRun> run, const Impor
     ImportPlan plan = planned.takeValue();
     if (run->watch->cancelled.load()) throw ImportCancelled();
     progress->stopOffering();
+    // Until here the file alone was read: the indicator tells of the vault only from now on.
+    run->vaultTouched = true;
+    syncLoaderStart();
     run->bytes.reset();
     run->outcome = plan.outcome;
     std::vector<std::string> identifiers;
@@ -157,7 +162,13 @@ QCoro::Task<std::int64_t> importInto(std::shared_ptr<ImportRun> run, const Impor
     co_return run->outcome.created;
 }
 
-QCoro::Task<> importPickedFile(const ImportStoryRequest* request, std::string path)
+// How far a failed import went, for what the indicator says of it.
+struct ImportReach {
+    bool vaultTouched = false;
+    bool synchronised = false;
+};
+
+QCoro::Task<> importPickedFile(const ImportStoryRequest* request, std::string path, ImportReach* reach)
 {
     const std::string fileName = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
     auto run = std::make_shared<ImportRun>();
@@ -169,13 +180,11 @@ QCoro::Task<> importPickedFile(const ImportStoryRequest* request, std::string pa
     }
     const auto vault = importExportHooks().currentVault();
     run->type = importTypeFromFilename(path);
-    const SyncState before = synchronizationState().value();
-    syncLoaderStart();
     ImportDataHelper helper = [run, request](ImportTarget target) { return importInto(run, request, std::move(target)); };
     const auto imported = co_await attempt(vault->importDataFromFile(std::move(helper)));
+    reach->vaultTouched = run->vaultTouched;
     if (imported.failureAs<ImportCancelled>()) {
-        // Nothing reached the vault: the indicator says what it said before.
-        synchronizationState().setValue(before);
+        // Nothing reached the vault, so the indicator still says what it said before.
         hideLoader();
         request->onCancelled();
         co_return;
@@ -189,6 +198,7 @@ QCoro::Task<> importPickedFile(const ImportStoryRequest* request, std::string pa
     } else {
         syncLoaderSuccess();
     }
+    reach->synchronised = true;
     hideLoader();
     // A professional upload that failed in transport ends without an error: what is unsent tells.
     if (vault->isPro() && (synced.failed() || vault->hasUnsentEvents())) {
@@ -216,15 +226,18 @@ QCoro::Task<> storyOnImportPressed(ImportStoryRequest request)
         co_return;
     }
     std::exception_ptr failure = picked.failure();
+    ImportReach reach;
     if (!failure) {
         errorReporter().addLog(kImportStory);
         showLoader();
-        const auto imported = co_await attempt(importPickedFile(&request, picked.value()->path));
+        const auto imported = co_await attempt(importPickedFile(&request, picked.value()->path, &reach));
         failure = imported.failure();
     }
     if (!failure) co_return;
     hideLoader();
-    syncLoaderFailure();
+    // A file refused or not read changed nothing, and a synchronisation told its own outcome: the
+    // indicator turns to failure only for changes left unsent.
+    if (reach.vaultTouched && !reach.synchronised) syncLoaderFailure();
     if (const auto* fileError = failureAs<ImportFileSystemError>(failure)) {
         request.onFileSystemError(fileError->problem());
         co_return;

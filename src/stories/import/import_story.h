@@ -48,8 +48,10 @@ struct ImportStoryRequest {
 // Imports the picked file into the current vault (its kind by the file's name), synchronises,
 // then offers to delete the file. The file is read, parsed and turned into events on a worker;
 // meanwhile the loader shows the progress and offers to cancel, which leaves the vault as it was
-// as long as no event was queued. A reader's error names the file; the loader is hidden and the
-// indicator set on every path; failures are reported as "storyOnImportPressed".
+// as long as no event was queued. A reader's error names the file; the loader is hidden on every
+// path. The indicator tells of the vault only: it starts once the vault is touched and ends with
+// the synchronisation, or in failure when the import stopped between the two; a file refused,
+// cancelled or left unread leaves it as it was. Failures are reported as "storyOnImportPressed".
 QCoro::Task<> storyOnImportPressed(ImportStoryRequest request);
 
 }  // namespace tessaly

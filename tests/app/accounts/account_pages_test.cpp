@@ -87,12 +87,6 @@ protected:
         spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
     }
 
-    void waitForToast(const QString& text)
-    {
-        spinUntil([&] { return toastTexts().contains(text); }, 60s);
-        EXPECT_TRUE(toastTexts().contains(text)) << text.toStdString() << " among " << toastTexts().join(QLatin1Char('|')).toStdString();
-    }
-
     QLineEdit* input(const char* name) const { return navigator().top()->findChild<QLineEdit*>(QString::fromLatin1(name)); }
     bool focused(const char* name) const { return window->focusWidget() && window->focusWidget() == input(name); }
     // Where the field lies in the window once the layouts have caught up.
@@ -164,10 +158,8 @@ TEST_F(AccountPagesTest, AddEditThenRestoreAnOlderPasswordFromTheHistory)
     press("passwordFieldInput");
     EXPECT_TRUE(focused("urlFieldInput_0"));
     typeIn("urlFieldInput_0", QStringLiteral("https://forum.example"));
+    // Every field filled in: Enter saves, as the button would.
     press("urlFieldInput_0");
-    EXPECT_EQ(topPage(), QStringLiteral("internetAccountCreationPage")) << "Enter never submits a creation";
-
-    click(QStringLiteral("formSaveButton"));
     waitForToast(QStringLiteral("Account created"));
     EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
     spinUntil([&] { return accounts().size() == 1; });

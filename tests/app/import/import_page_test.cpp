@@ -257,11 +257,14 @@ TEST_F(ImportPageTest, AKeepassImportTellsWhatCameInThenWhatWasLeftOutAndWhy)
     EXPECT_EQ(internetAccountListState().value()->size(), 14u);
 }
 
-// Files the import does not read say what it reads, whole in their toast, in both languages;
-// the page stays and nothing is imported.
+// Files the import does not read say what it reads, whole in their toast, in both languages, on
+// a narrow and a wide window; the page stays, nothing is imported and the synchronisation
+// indicator, green before, stays green: a refused file touched nothing.
 TEST_F(ImportPageTest, RefusedFilesSayWhatTheImportReads)
 {
     TESSALY_SKIP_WITHOUT_IMPORT_SAMPLES();
+    // The app's own fonts, in which the texts are measured.
+    const AppTheme theme;
     const std::string dashlane = copySample("pi-dashlane-headerless.csv");
     // The same export without its one-cell first line: a first row of data.
     QFile full(QString::fromStdString(dashlane));
@@ -296,22 +299,48 @@ TEST_F(ImportPageTest, RefusedFilesSayWhatTheImportReads)
          QStringLiteral("Ce fichier ne peut pas être importé : seul le JSON exporté par Tessaly est lu (liste de "
                         "%1)\u00a0; d'un autre gestionnaire, importez un CSV.").arg(columns)},
     };
-    for (const char* language : {"en", "fr"}) {
-        Language::install(QString::fromLatin1(language));
-        for (const auto& c : cases) {
+    // A JSON export cut short.
+    const std::string truncated = (dataFolder() / "cut.json").string();
+    QFile cutJson(QString::fromStdString(truncated));
+    ASSERT_TRUE(cutJson.open(QIODevice::WriteOnly));
+    cutJson.write(R"([{"name":"Mail","username":"ann","password":"pw"},{"name":"Ba)");
+    cutJson.close();
+    ASSERT_EQ(synchronizationState().value(), SyncState::success);
+    for (const int width : {420, 1100}) {
+        window->resize(width, 700);
+        for (const char* language : {"en", "fr"}) {
+            Language::install(QString::fromLatin1(language));
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.path + " " + language + " at " + std::to_string(width));
+                ToastHost::current()->clearAll();
+                pick(c.path);
+                click(QStringLiteral("chooseImportFileButton"));
+                spinUntil([&] { return !toastTexts().isEmpty(); });
+                const QString expected = QLatin1String(language) == QLatin1String("en") ? c.english : c.french;
+                EXPECT_EQ(toastTexts(), QStringList{expected});
+                ASSERT_EQ(ToastHost::current()->toasts().size(), 1);
+                const ToastWidget* toast = ToastHost::current()->toasts().first();
+                EXPECT_EQ(QString(toast->shownText()).replace(u'\n', u' ').simplified(), expected.simplified());
+                EXPECT_EQ(ToastHost::current()->displayTimeOf(toast), std::chrono::seconds(15));
+                const QRect area(toast->mapTo(window.get(), QPoint()), toast->size());
+                EXPECT_TRUE(window->rect().contains(area)) << area.y() << ".." << area.bottom();
+                EXPECT_EQ(topPage(), QStringLiteral("importCredentialsPage"));
+            }
             ToastHost::current()->clearAll();
-            pick(c.path);
+            pick(truncated);
             click(QStringLiteral("chooseImportFileButton"));
             spinUntil([&] { return !toastTexts().isEmpty(); });
-            const QString expected = QLatin1String(language) == QLatin1String("en") ? c.english : c.french;
-            EXPECT_EQ(toastTexts(), QStringList{expected}) << c.path;
-            ASSERT_EQ(ToastHost::current()->toasts().size(), 1);
-            EXPECT_FALSE(ToastHost::current()->toasts().first()->shownText().endsWith(QChar(0x2026))) << c.path << " " << language;
-            EXPECT_EQ(topPage(), QStringLiteral("importCredentialsPage"));
+            EXPECT_EQ(synchronizationState().value(), SyncState::success) << language << " at " << width;
         }
     }
     Language::install(QStringLiteral("en"));
     EXPECT_TRUE(accounts().empty());
+    // Back on the vault page, the indicator offers no retry.
+    navigator().maybePop();
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    auto* sync = waitFor<QAbstractButton>(QStringLiteral("syncButton"));
+    ASSERT_NE(sync, nullptr);
+    EXPECT_NE(sync->toolTip(), QStringLiteral("Retry synchronization"));
 }
 
 TEST_F(ImportPageTest, TheHelpShowsTheSevenManagersInOrderAndTheirInstructions)

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -142,7 +143,7 @@ TEST_F(ImportStory, MissingFileIsAFileSystemError)
     runTask(storyOnImportPressed(request(folder.filePath("gone.csv").toStdString())));
     EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "file system: open"}));
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_EQ(synchronizationState().value(), SyncState::success) << "nothing was read, nothing changed";
     EXPECT_TRUE(reporter->reports.empty());
 }
 
@@ -175,7 +176,7 @@ TEST_F(ImportStory, MalformedFilesFailNamingTheFileAndImportNothing)
         EXPECT_TRUE(vault->lists.queue.empty());
         EXPECT_EQ(vault->synchronisations, 0);
         EXPECT_FALSE(loadingStateNotifier().value().isLoading);
-        EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+        EXPECT_EQ(synchronizationState().value(), SyncState::success) << c.name;
     }
 }
 
@@ -224,7 +225,7 @@ TEST_F(ImportStory, AFileThatNeedsMoreMemoryThanThereIsIsRefusedNamingIt)
         EXPECT_EQ(vault->lists.nextId, 1);
         EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
         EXPECT_FALSE(loadingStateNotifier().value().isLoading);
-        EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+        EXPECT_EQ(synchronizationState().value(), SyncState::success) << c.name;
     }
 }
 
@@ -404,7 +405,70 @@ TEST_F(ImportStory, NoCurrentVaultIsReportedAndGivesNoAppException)
     EXPECT_EQ(calls.error, nullptr);
     ASSERT_EQ(reporter->reports.size(), 1u);
     EXPECT_EQ(reporter->reports[0].message, "No current vault");
+    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+}
+
+// A refused file (here a JSON export cut short) touches nothing: whatever the indicator said, it
+// says it still, and it never showed a synchronisation meanwhile.
+TEST_F(ImportStory, ARefusedFileLeavesTheIndicatorAsItWas)
+{
+    const std::string path = writeFile("cut.json", R"([{"name":"Mail","username":"ann","password":"secret-pw"},{"na)");
+    for (const SyncState state : {SyncState::success, SyncState::failure}) {
+        calls = {};
+        synchronizationState().setValue(state);
+        std::vector<SyncState> shown;
+        const auto listener =
+            synchronizationState().addListener([&shown] { shown.push_back(synchronizationState().value()); });
+        runTask(storyOnImportPressed(request(path)));
+        synchronizationState().removeListener(listener);
+        EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "error"}));
+        EXPECT_NE(failureAs<ImportFileException>(calls.error), nullptr);
+        EXPECT_EQ(synchronizationState().value(), state) << toString(state);
+        EXPECT_EQ(shown, std::vector<SyncState>{}) << toString(state);
+        EXPECT_TRUE(vault->lists.queue.empty());
+    }
+}
+
+// A vault that fails once the import hands it its first event.
+class FailingImportVault : public FakeImportExportVault {
+public:
+    QCoro::Task<std::int64_t> importDataFromFile(ImportDataHelper helper) override
+    {
+        ImportDataHelper failing = [helper = std::move(helper)](ImportTarget target) {
+            target.addEvent = [](TessalyEvent) { throw std::runtime_error("queue unavailable"); };
+            return helper(std::move(target));
+        };
+        co_return co_await FakeImportExportVault::importDataFromFile(std::move(failing));
+    }
+};
+
+// Once the vault is touched, an import that stops before its synchronisation leaves changes
+// unsent: the indicator says so. After the synchronisation, a file that cannot be deleted is no
+// failure of it.
+TEST_F(ImportStory, TheIndicatorTurnsToFailureOnlyForChangesLeftUnsent)
+{
+    auto failing = std::make_shared<FailingImportVault>();
+    {
+        ScopedImportExportVault installedFailing{failing};
+        runTask(storyOnImportPressed(request(writeFile("a.csv", "name,username,password\nMail,ann,pw\n"))));
+    }
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "error"}));
+    EXPECT_EQ(failing->lists.nextId, 2) << "an identifier was taken";
     EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+
+    syncLoaderSuccess();
+    calls = {};
+    const std::string path = writeFile("b.csv", "name,username,password\nBank,bob,pw\n");
+    ImportStoryRequest r = request(path);
+    // The file goes before the app deletes it.
+    r.confirmDeleteImportedFile = [path](ImportOutcome) -> QCoro::Task<bool> {
+        QFile::remove(QString::fromStdString(path));
+        co_return true;
+    };
+    runTask(storyOnImportPressed(std::move(r)));
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "imported 1", "file system: other"}));
+    EXPECT_EQ(vault->synchronisations, 1);
+    EXPECT_EQ(synchronizationState().value(), SyncState::success);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QResizeEvent>
@@ -29,6 +30,7 @@
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/buttons/icon_buttons.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
+#include "ui/widgets/inputs/form_keyboard.h"
 #include "ui/widgets/inputs/freeze_safe_text_field.h"
 #include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/labels/labels.h"
@@ -192,7 +194,7 @@ protected:
 
 }  // namespace
 
-FormFrame buildFormFrame(QWidget* page, std::function<void()> onSave)
+FormFrame buildFormFrame(QWidget* page, bool isCreation, std::function<void()> onSave)
 {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -209,7 +211,7 @@ FormFrame buildFormFrame(QWidget* page, std::function<void()> onSave)
     bar->setObjectName(QStringLiteral("saveBar"));
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(kFormMargin, 8, kFormMargin, 16);
-    auto* save = new ElevatedButton(std::move(onSave), QCoreApplication::translate("InternetAccountForm", "Save"));
+    auto* save = new ElevatedButton(onSave, QCoreApplication::translate("InternetAccountForm", "Save"));
     save->setObjectName(QStringLiteral("formSaveButton"));
     save->setAccessibleName(save->text());
     save->setIcon(materialButtonIcon(MaterialGlyph::check, 20, Qt::white));
@@ -218,6 +220,10 @@ FormFrame buildFormFrame(QWidget* page, std::function<void()> onSave)
     barRow->addStretch();
     outer->addWidget(bar);
     outer->addStretch(1);
+    // Enter saves as the button does, and not while the button is off.
+    new FormKeyboard(page, isCreation, [save = QPointer<QPushButton>(save)] {
+        if (save) save->click();
+    });
     return {page, column, save};
 }
 
@@ -256,7 +262,7 @@ std::optional<QString> requiredFieldError(const QString& text)
 }
 
 FreezeSafeTextFormField* formTextField(const char* name, const QString& label, const QString& hint, FieldValidator validator,
-                                       bool capitaliseSentences, std::function<void(FreezeSafeTextFormField*)> onEnter)
+                                       bool capitaliseSentences)
 {
     FreezeSafeTextFormField::Options options;
     options.label = label;
@@ -271,9 +277,6 @@ FreezeSafeTextFormField* formTextField(const char* name, const QString& label, c
     field->setObjectName(QString::fromLatin1(name));
     field->lineEdit()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Input"));
     field->lineEdit()->setAccessibleName(label);
-    QObject::connect(field->lineEdit(), &QLineEdit::returnPressed, field, [field, onEnter = std::move(onEnter)] {
-        if (onEnter) onEnter(field);
-    });
     return field;
 }
 

@@ -72,12 +72,14 @@ bool hasAccessToSecrets(const std::string& elementId, Subscriber* subscriber = n
 
 // The scrolling body of a form page, at most kMaxContentWidth wide and centred, with its save bar
 // right under the last field, or pinned at the page's bottom once the form is taller than the page.
+// The form's keyboard is a creation's or an edition's (FormKeyboard): Enter saves as the button
+// does.
 struct FormFrame {
     QWidget* page;
     QVBoxLayout* column;
     QPushButton* saveButton;
 };
-FormFrame buildFormFrame(QWidget* page, std::function<void()> onSave);
+FormFrame buildFormFrame(QWidget* page, bool isCreation, std::function<void()> onSave);
 
 // A form page: its app bar (title, back arrow) above the form.
 void framePage(QWidget* page, const QString& title, QWidget* form);
@@ -93,10 +95,10 @@ NoteField buildNoteField();
 std::optional<QString> requiredFieldError(const QString& text);
 
 // A single-line field of a form as typed: no correction, suggestions or learning; its validator
-// runs on submit. Enter calls onEnter with the field.
+// runs on submit. Its Enter is the form's (buildFormFrame).
 using FieldValidator = std::function<std::optional<QString>(const QString&)>;
 FreezeSafeTextFormField* formTextField(const char* name, const QString& label, const QString& hint, FieldValidator validator,
-                                       bool capitaliseSentences, std::function<void(FreezeSafeTextFormField*)> onEnter);
+                                       bool capitaliseSentences);
 
 // The current vault has a folder besides its root (the form's folder field shows).
 bool vaultHasFolders(Subscriber& subscriber);

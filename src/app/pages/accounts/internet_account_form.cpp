@@ -48,7 +48,7 @@ InternetAccountForm::InternetAccountForm(Settings settings, std::function<void(I
     m_totp = initial ? initial->totp() : std::nullopt;
     m_folderId = initial && !initial->parentID().empty() ? initial->parentID() : std::string("0_0");
 
-    const FormFrame frame = buildFormFrame(this, [this] { submit(); });
+    const FormFrame frame = buildFormFrame(this, m_settings.isCreation, [this] { submit(); });
     m_column = frame.column;
     m_save = frame.saveButton;
 
@@ -183,28 +183,7 @@ FreezeSafeTextFormField* InternetAccountForm::singleLineField(const char* name, 
                                                               std::function<std::optional<QString>(const QString&)> validator,
                                                               bool capitaliseSentences)
 {
-    return formTextField(name, label, hint, std::move(validator), capitaliseSentences,
-                         [this](FreezeSafeTextFormField* field) { onEnter(field); });
-}
-
-void InternetAccountForm::onEnter(QWidget* field)
-{
-    if (!m_settings.isCreation) {
-        submit();
-        return;
-    }
-    // Creation: Enter moves to the next single-line field, in display order.
-    std::vector<FreezeSafeTextFormField*> order{m_title, m_login, m_password};
-    for (const UrlField& url : m_urls) order.push_back(url.field);
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (order[i] != field) continue;
-        if (i + 1 < order.size()) {
-            order[i + 1]->lineEdit()->setFocus(Qt::TabFocusReason);
-        } else if (m_noteBox->isVisible()) {
-            m_note->setFocus(Qt::TabFocusReason);
-        }
-        return;
-    }
+    return formTextField(name, label, hint, std::move(validator), capitaliseSentences);
 }
 
 void InternetAccountForm::addUrlField(const QString& text)

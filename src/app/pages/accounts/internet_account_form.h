@@ -79,7 +79,6 @@ private:
     void rebuildTotpField();
     void estimateStrength();
     void showFeedback(const std::string& warning, std::vector<std::string> suggestions);
-    void onEnter(QWidget* field);
     bool validate();
     void pickGeneratedPassword();
     void addTotpKey();

@@ -25,7 +25,7 @@ SecureCodeForm::SecureCodeForm(Settings settings, std::function<void(SecureCodeF
     setObjectName(QStringLiteral("secureCodeForm"));
     const SecureCodeState* initial = m_settings.initialCode ? &*m_settings.initialCode : nullptr;
     m_folderId = initial && !initial->parentID().empty() ? initial->parentID() : std::string("0_0");
-    const FormFrame frame = buildFormFrame(this, [this] { submit(); });
+    const FormFrame frame = buildFormFrame(this, m_settings.isCreation, [this] { submit(); });
     m_save = frame.saveButton;
     QVBoxLayout* column = frame.column;
 
@@ -33,8 +33,8 @@ SecureCodeForm::SecureCodeForm(Settings settings, std::function<void(SecureCodeF
     intro->setWordWrap(true);
     column->addWidget(intro);
 
-    const auto field = [this](const char* name, const QString& label, const QString& hint, bool sentences) {
-        return formTextField(name, label, hint, requiredFieldError, sentences, [this](FreezeSafeTextFormField* made) { onEnter(made); });
+    const auto field = [](const char* name, const QString& label, const QString& hint, bool sentences) {
+        return formTextField(name, label, hint, requiredFieldError, sentences);
     };
     m_title = field("codeTitleField", QCoreApplication::translate("SecureCodeForm", "Code title"), QCoreApplication::translate("SecureCodeForm", "Bike padlock"), true);
     column->addWidget(m_title);
@@ -73,19 +73,6 @@ SecureCodeForm::SecureCodeForm(Settings settings, std::function<void(SecureCodeF
     m_addField->setVisible(!showNote);
     // After the first frame: a hidden field cannot take the focus.
     QTimer::singleShot(0, m_title->lineEdit(), [edit = m_title->lineEdit()] { edit->setFocus(Qt::OtherFocusReason); });
-}
-
-void SecureCodeForm::onEnter(FreezeSafeTextFormField* field)
-{
-    if (!m_settings.isCreation) {
-        submit();
-        return;
-    }
-    if (field == m_title) {
-        m_code->lineEdit()->setFocus(Qt::TabFocusReason);
-    } else if (m_noteBox->isVisible()) {
-        m_note->setFocus(Qt::TabFocusReason);
-    }
 }
 
 void SecureCodeForm::setCanSubmit(bool canSubmit)

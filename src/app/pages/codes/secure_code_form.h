@@ -40,8 +40,6 @@ public:
     void submit();
 
 private:
-    void onEnter(FreezeSafeTextFormField* field);
-
     Settings m_settings;
     std::function<void(SecureCodeFormValues)> m_onSubmit;
     bool m_canSubmit = true;

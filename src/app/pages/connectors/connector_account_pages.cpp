@@ -141,7 +141,7 @@ CreateConnectorAccountScreen::CreateConnectorAccountScreen(std::string url, std:
 {
     setObjectName(QStringLiteral("createConnectorAccountPage"));
     auto* form = new QWidget;
-    const FormFrame frame = buildFormFrame(form, [this] { onCreateAccountPressed(); });
+    const FormFrame frame = buildFormFrame(form, true, [this] { onCreateAccountPressed(); });
     frame.saveButton->setObjectName(QStringLiteral("connectorCreateButton"));
     frame.saveButton->setText(connectorText(QT_TRANSLATE_NOOP("ConnectorAccountPages", "Send data and create account")));
     frame.saveButton->setAccessibleName(frame.saveButton->text());
@@ -155,8 +155,7 @@ CreateConnectorAccountScreen::CreateConnectorAccountScreen(std::string url, std:
     intro->setWordWrap(true);
     column->addWidget(intro);
 
-    m_title = formTextField("connectorTitleField", accountTitleLabel(), QString(), requiredFieldError, true,
-                            [this](FreezeSafeTextFormField*) { focusAfter(0); });
+    m_title = formTextField("connectorTitleField", accountTitleLabel(), QString(), requiredFieldError, true);
     const QUrl parsed(QString::fromStdString(m_url), QUrl::StrictMode);
     m_title->setText(parsed.isValid() ? parsed.host() : QString());
     column->addWidget(m_title);
@@ -198,14 +197,7 @@ void CreateConnectorAccountScreen::buildEntries()
         } else {
             const bool mandatory = field.mandatory.value_or(false);
             entry.text = formTextField(name.c_str(), QString::fromStdString(field.key), QString(),
-                                       mandatory ? FieldValidator(requiredFieldError) : FieldValidator(), false,
-                                       [this, i](FreezeSafeTextFormField*) {
-                                           if (i + 1 == m_fields.size()) {
-                                               onCreateAccountPressed();
-                                           } else {
-                                               focusAfter(i + 1);
-                                           }
-                                       });
+                                       mandatory ? FieldValidator(requiredFieldError) : FieldValidator(), false);
             entry.text->lineEdit()->setInputMethodHints(entry.text->lineEdit()->inputMethodHints() | keyboardType(field.type));
             layout->addWidget(entry.text);
             if (field.type == RequestableField::email) {
@@ -221,20 +213,6 @@ void CreateConnectorAccountScreen::buildEntries()
             }
         }
         m_entries.push_back(entry);
-    }
-}
-
-void CreateConnectorAccountScreen::focusAfter(std::size_t index)
-{
-    for (std::size_t i = index; i < m_entries.size(); ++i) {
-        if (m_entries[i].text) {
-            m_entries[i].text->lineEdit()->setFocus(Qt::TabFocusReason);
-            return;
-        }
-        if (m_entries[i].consent) {
-            m_entries[i].consent->setFocus(Qt::TabFocusReason);
-            return;
-        }
     }
 }
 
@@ -269,21 +247,20 @@ EditConnectorAccountScreen::EditConnectorAccountScreen(std::shared_ptr<const Con
 {
     setObjectName(QStringLiteral("editConnectorAccountPage"));
     auto* form = new QWidget;
-    const FormFrame frame = buildFormFrame(form, [this] { onSavePressed(); });
+    const FormFrame frame = buildFormFrame(form, false, [this] { onSavePressed(); });
     frame.saveButton->setObjectName(QStringLiteral("connectorSaveButton"));
     frame.saveButton->setText(connectorText(QT_TRANSLATE_NOOP("ConnectorAccountPages", "Save")));
     frame.saveButton->setAccessibleName(frame.saveButton->text());
     frame.saveButton->setIcon(materialButtonIcon(MaterialGlyph::saveAlt, 20, Qt::white));
     QVBoxLayout* column = frame.column;
     column->setSpacing(24);
-    const auto saveOnEnter = [this](FreezeSafeTextFormField*) { onSavePressed(); };
-    m_title = formTextField("connectorTitleField", accountTitleLabel(), QString(), requiredFieldError, true, saveOnEnter);
+    m_title = formTextField("connectorTitleField", accountTitleLabel(), QString(), requiredFieldError, true);
     m_title->setText(QString::fromStdString(m_account->name()));
     column->addWidget(m_title);
     for (const boost::json::object& entry : m_account->accountData()) {
         if (!isEmailEntry(entry)) continue;
         const std::string name = "connectorEmailField_" + std::to_string(m_emails.size());
-        auto* field = formTextField(name.c_str(), entryKey(entry), QString(), emailError, false, saveOnEnter);
+        auto* field = formTextField(name.c_str(), entryKey(entry), QString(), emailError, false);
         field->lineEdit()->setInputMethodHints(field->lineEdit()->inputMethodHints() | Qt::ImhEmailCharactersOnly);
         field->setText(QString::fromStdString(addressOf(entry)));
         column->addWidget(field);

@@ -43,7 +43,6 @@ private:
     };
 
     void buildEntries();
-    void focusAfter(std::size_t index);
     void onCreateAccountPressed();
 
     std::string m_url;

@@ -22,6 +22,7 @@
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
+#include "ui/widgets/inputs/form_keyboard.h"
 #include "vaults/setup/vault_recovery_stories.h"
 
 namespace tessaly {
@@ -122,12 +123,14 @@ RecoverVaultScreen::RecoverVaultScreen(QWidget* parent)
     setObjectName(QStringLiteral("recoverVaultPage"));
     body()->addSpacing(48);
     body()->addWidget(recoveryText(QCoreApplication::translate("RecoverVaultScreen", "Recovery of saved data"), QuorvelFont::subTitle()));
-    m_name = vaultNameFormField(QCoreApplication::translate("CreateVaultScreen", "Eg. ") + QStringLiteral("Alice"), [this](const QString&) { m_code->field()->lineEdit()->setFocus(); });
+    m_name = vaultNameFormField(QCoreApplication::translate("CreateVaultScreen", "Eg. ") + QStringLiteral("Alice"), {});
     body()->addWidget(m_name);
     body()->addWidget(recoveryText(QCoreApplication::translate("RecoverVaultScreen", "Ask one of your trusted contacts to whom you have entrusted a backup of your data to generate a recovery code for you."), QuorvelFont::bodyNormal()));
-    m_code = new PhysicalDataTransferCodeInput({}, [this](const QString&) { submit(); });
+    m_code = new PhysicalDataTransferCodeInput({}, {});
     body()->addWidget(m_code);
     setContinueAction([this] { submit(); });
+    // Enter goes from the name to the code, and continues once both are filled in.
+    new FormKeyboard(this, true, [this] { submit(); });
     m_name->lineEdit()->setFocus();
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -250,9 +251,10 @@ FolderPickerFormField::FolderPickerFormField(const std::string& initialFolderId,
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("folderPickerFieldText"));
     m_field->setAccessibleName(label->text());
+    // It only opens the picker: nothing to type, but a stop of the keyboard, where Enter or Space
+    // opens it as a click does.
     m_field->setReadOnly(true);
-    // It only opens the picker: no keyboard focus, nothing to type.
-    m_field->setFocusPolicy(Qt::NoFocus);
+    m_field->setFocusPolicy(Qt::StrongFocus);
     m_field->setCursor(Qt::PointingHandCursor);
     m_field->installEventFilter(this);
     column->addWidget(m_field);
@@ -281,19 +283,24 @@ void FolderPickerFormField::select(std::shared_ptr<const FolderForDisplay> folde
 
 bool FolderPickerFormField::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_field && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (!m_picking) pick();
-        return true;
+    if (watched != m_field) return QWidget::eventFilter(watched, event);
+    // Tab selects a field's text as it comes: this one's is a name to read, not to edit.
+    if (event->type() == QEvent::FocusIn) QMetaObject::invokeMethod(m_field, &QLineEdit::deselect, Qt::QueuedConnection);
+    bool opens = event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        opens = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !key->isAutoRepeat();
     }
-    return QWidget::eventFilter(watched, event);
+    if (!opens) return QWidget::eventFilter(watched, event);
+    if (!m_picking) pick();
+    return true;
 }
 
 QCoro::Task<> FolderPickerFormField::pick()
 {
     QPointer<FolderPickerFormField> self(this);
     m_picking = true;
-    if (QWidget* focused = window()->focusWidget()) focused->clearFocus();
     auto picking = showFolderPicker(this, {});
     std::shared_ptr<const FolderForDisplay> chosen = co_await std::move(picking);
     if (!self) co_return;

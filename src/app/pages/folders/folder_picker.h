@@ -59,9 +59,9 @@ private:
 QCoro::Task<std::shared_ptr<const FolderForDisplay>> showFolderPicker(QWidget* context, PickedElements elements,
                                                                       bool isRestore = false);
 
-// "Create in folder": shows the chosen parent folder and opens the picker on a click (it takes no
-// keyboard input). Closing the picker without a choice selects the root folder; either way the
-// selected folder's identifier is reported.
+// "Create in folder": shows the chosen parent folder and opens the picker on a click, or on Enter or
+// Space once Tab reached it (nothing can be typed into it). Closing the picker without a choice
+// selects the root folder; either way the selected folder's identifier is reported.
 class FolderPickerFormField : public QWidget {
     Q_OBJECT
 public:

@@ -29,6 +29,7 @@
 #include "ui/widgets/banners/loading_overlay.h"
 #include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
+#include "ui/widgets/inputs/form_keyboard.h"
 #include "vaults/setup/perso_pairing_stories.h"
 
 namespace tessaly {
@@ -231,14 +232,16 @@ VaultPairingScreen::VaultPairingScreen(const QString& code, QWidget* parent)
     setObjectName(QStringLiteral("vaultPairingPage"));
     body()->addSpacing(48);
     body()->addWidget(wrappedText(QCoreApplication::translate("VaultPairingScreen", "Pairing of this device with an existing vault on another device"), QuorvelFont::elementSubTitle()));
-    m_name = vaultNameFormField(QCoreApplication::translate("VaultPairingScreen", "Eg. John"), [this](const QString&) { m_code->field()->lineEdit()->setFocus(); });
+    m_name = vaultNameFormField(QCoreApplication::translate("VaultPairingScreen", "Eg. John"), {});
     body()->addWidget(m_name);
     QLabel* instructions = wrappedText(QCoreApplication::translate("VaultPairingScreen", "To generate a code\n - Go to the \"Synchronized devices\" tab of the source device and click on the icon at the bottom right.\n - Then on Generate a synchronization code\n - Copy or scan the synchronization code below"), QuorvelFont::bodyNormal());
     instructions->setObjectName(QStringLiteral("pairingInstructions"));
     body()->addWidget(instructions);
-    m_code = new PhysicalDataTransferCodeInput(code, [this](const QString&) { onContinuePressed(); });
+    m_code = new PhysicalDataTransferCodeInput(code, {});
     body()->addWidget(m_code);
     setContinueAction([this] { onContinuePressed(); });
+    // Enter goes from the name to the code, and continues once both are filled in.
+    new FormKeyboard(this, true, [this] { onContinuePressed(); });
     m_name->lineEdit()->setFocus();
 }
 

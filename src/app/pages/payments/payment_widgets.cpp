@@ -14,6 +14,7 @@
 #include "ui/theme/material_icon.h"
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/buttons/icon_buttons.h"
+#include "ui/widgets/inputs/form_keyboard.h"
 #include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/layout/scroll_area.h"
 
@@ -42,10 +43,11 @@ FreezeSafeTextFormField* paymentField(const PaymentFieldSpec& spec)
 }
 
 PaymentForm::PaymentForm(bool isCreation, std::function<void()> onValid, QWidget* parent)
-    : QWidget(parent), m_isCreation(isCreation), m_onValid(std::move(onValid)), m_column(new QVBoxLayout(this))
+    : QWidget(parent), m_onValid(std::move(onValid)), m_column(new QVBoxLayout(this))
 {
     m_column->setContentsMargins(24, 16, 24, 16);
     m_column->setSpacing(12);
+    new FormKeyboard(this, isCreation, [this] { submit(); });
 }
 
 void PaymentForm::addRow(const std::vector<FreezeSafeTextFormField*>& fields)
@@ -54,7 +56,6 @@ void PaymentForm::addRow(const std::vector<FreezeSafeTextFormField*>& fields)
     row->setSpacing(12);
     for (FreezeSafeTextFormField* field : fields) {
         m_fields.push_back(field);
-        connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this, field] { onEnter(field); });
         row->addWidget(field, 1);
     }
     m_column->addLayout(row);
@@ -84,17 +85,6 @@ void PaymentForm::submit()
     bool valid = true;
     for (FreezeSafeTextFormField* field : m_fields) valid = field->validate() && valid;
     if (valid) m_onValid();
-}
-
-void PaymentForm::onEnter(FreezeSafeTextFormField* field)
-{
-    const auto position = std::find(m_fields.begin(), m_fields.end(), field);
-    const bool isLast = position + 1 == m_fields.end();
-    if (m_isCreation && !isLast) {
-        (*(position + 1))->lineEdit()->setFocus(Qt::TabFocusReason);
-        return;
-    }
-    submit();
 }
 
 QWidget* paymentGoneNotice(const QString& text)

@@ -34,9 +34,10 @@ struct PaymentFieldSpec {
 };
 FreezeSafeTextFormField* paymentField(const PaymentFieldSpec& spec);
 
-// The payment forms' behaviour: the fields in order, Enter moving to the next field in a creation
-// form and submitting in an edition form (the last field always submits), the centred "Save"
-// button, active only while the form is enabled, and submission that validates every field.
+// The payment forms' behaviour: the fields in order, the keyboard of a creation or an edition form
+// (FormKeyboard: Enter moves to the next field of an incomplete creation form, and otherwise, as in
+// the last field, submits), the centred "Save" button, active only while the form is enabled, and
+// submission that validates every field.
 class PaymentForm : public QWidget {
     Q_OBJECT
 public:
@@ -52,9 +53,6 @@ public:
     QPushButton* saveButton() const { return m_save; }
 
 private:
-    void onEnter(FreezeSafeTextFormField* field);
-
-    bool m_isCreation;
     bool m_enabled = true;
     std::function<void()> m_onValid;
     std::vector<FreezeSafeTextFormField*> m_fields;

@@ -168,6 +168,11 @@ bool FreezeSafeTextFormField::validate()
     return !error;
 }
 
+bool FreezeSafeTextFormField::passesValidation() const
+{
+    return !m_options.validator || !m_options.validator(m_edit->text());
+}
+
 QString FreezeSafeTextFormField::errorText() const
 {
     return m_error->isVisible() ? m_error->text() : QString();

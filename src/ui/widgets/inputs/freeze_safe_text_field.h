@@ -72,6 +72,8 @@ public:
     void setText(const QString& text);
     // Runs the validator and shows its error; true when valid.
     bool validate();
+    // Whether the text would pass the validator, telling nothing.
+    bool passesValidation() const;
     QString errorText() const;
     void setObscured(bool obscured);
     // A field built with a label: its text changes (a numbered list of fields renumbers).

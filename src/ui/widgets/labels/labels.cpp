@@ -117,6 +117,13 @@ void ClampedTextLabel::setText(const QString& text)
     update();
 }
 
+void ClampedTextLabel::setMaxLines(int maxLines)
+{
+    m_maxLines = maxLines;
+    updateGeometry();
+    update();
+}
+
 QString ClampedTextLabel::shownText(int width) const
 {
     return wrapAndElide(m_text, font(), width < 0 ? this->width() : width, m_maxLines, nullptr,

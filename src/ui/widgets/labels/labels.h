@@ -24,6 +24,7 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString& text);
+    void setMaxLines(int maxLines);
     // The lines as drawn at `width` (the current width when none is given).
     QString shownText(int width = -1) const;
     bool isCut(int width = -1) const;

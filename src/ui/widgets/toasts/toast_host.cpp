@@ -1,5 +1,7 @@
 #include "ui/widgets/toasts/toast_host.h"
 
+#include <limits>
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -109,14 +111,15 @@ ToastWidget::ToastWidget(const QString& text, NotificationType type, QWidget* pa
     m_label->setObjectName(QStringLiteral("toastText"));
     m_label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     m_label->setFixedWidth(kTextWidth);
-    // The largest size from 14 down to 12 at which the text fits in six lines; at 12 what does
-    // not fit is cut.
+    // The largest size from 14 down to 12 at which the text fits in six lines; at 12 a longer
+    // text takes the lines it needs: a toast's advice is never cut off.
     QFont font = QuorvelFont::hintRegular().font;
     for (int size = 14; size >= 12; --size) {
         font.setPixelSize(size);
         m_label->setFont(font);
         if (!m_label->isCut(kTextWidth)) break;
     }
+    if (m_label->isCut(kTextWidth)) m_label->setMaxLines(std::numeric_limits<int>::max());
     m_label->setFixedHeight(m_label->heightForWidth(kTextWidth));
     m_label->setAccessibleName(text);
     row->addWidget(m_label, 1);

@@ -12,7 +12,7 @@ namespace tessaly {
 class ClampedTextLabel;
 
 // A toast's body: a dark box 240 wide with the type's icon and the text, whose size shrinks from
-// 14 to 12 to fit six lines and which ends with an ellipsis beyond them.
+// 14 to 12 to fit six lines; a text longer still wraps onto as many lines as it needs.
 class ToastWidget : public QFrame {
     Q_OBJECT
 public:
@@ -20,11 +20,12 @@ public:
 
     QString text() const { return m_text; }
     NotificationType type() const noexcept { return m_type; }
-    // The text as drawn (elided when it does not fit) and its pixel size.
+    // The text as drawn, line by line, and its pixel size.
     QString shownText() const;
     int textPixelSize() const;
 
     static constexpr int kWidth = 240;
+    // The lines the text may take before its size goes down to 12.
     static constexpr int kMaxLines = 6;
 
 private:

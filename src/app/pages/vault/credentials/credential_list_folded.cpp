@@ -1,5 +1,6 @@
 #include "app/pages/vault/credentials/credential_list_folded.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -32,10 +33,12 @@
 #include "ui/theme/assets.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/layout/content_width.h"
+#include "ui/widgets/layout/tab_order.h"
 #include "ui/widgets/tiles/clickable_area.h"
 
 namespace tessaly {
@@ -325,6 +328,16 @@ void markKeyboardRow(QListView* view)
     }
 }
 
+// The tile's controls of that kind and name, in the order they were made.
+QList<QWidget*> namesakes(QWidget* tile, const QByteArray& kind, const QString& name)
+{
+    QList<QWidget*> found;
+    for (QWidget* widget : tile->findChildren<QWidget*>()) {
+        if (widget->objectName() == name && kind == widget->metaObject()->className()) found << widget;
+    }
+    return found;
+}
+
 // A click on a row's header control opens its menu or ticks it; anywhere else it taps the row.
 class RowsView : public QListView {
 public:
@@ -513,6 +526,7 @@ QWidget* openTile(CredentialListFolded* list, const CredentialListRow& row, int 
         more->setObjectName(QStringLiteral("credentialMenuButton"));
         more->setAccessibleName(CredentialList::tr("More"));
         more->setIcon(materialButtonIcon(MaterialGlyph::moreVert, 24, palette::color(palette::kIconGrey)));
+        more->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
         more->setAutoRaise(true);
         QObject::connect(more, &QToolButton::clicked, header, [owner, rowIndex] {
             if (owner) owner->openRowMenu(rowIndex);
@@ -534,6 +548,35 @@ QWidget* openTile(CredentialListFolded* list, const CredentialListRow& row, int 
 }
 
 }  // namespace
+
+// Its kind, its name and its rank among the tile's controls of that kind and name.
+struct CredentialListFolded::TileFocus {
+    QByteArray kind;
+    QString name;
+    qsizetype rank = -1;
+};
+
+CredentialListFolded::TileFocus CredentialListFolded::tileFocus() const
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !m_view->viewport()->isAncestorOf(focused)) return {};
+    QWidget* tile = focused;
+    while (tile->parentWidget() != m_view->viewport()) tile = tile->parentWidget();
+    const QByteArray kind = focused->metaObject()->className();
+    return {kind, focused->objectName(), namesakes(tile, kind, focused->objectName()).indexOf(focused)};
+}
+
+void CredentialListFolded::restoreTileFocus(const TileFocus& focus)
+{
+    if (focus.rank < 0) return;
+    for (QWidget* tile : m_view->viewport()->findChildren<QWidget*>(QStringLiteral("openCredentialTile"), Qt::FindDirectChildrenOnly)) {
+        // The tile it was in went, hidden, to be deleted.
+        if (tile->isHidden()) continue;
+        const QList<QWidget*> found = namesakes(tile, focus.kind, focus.name);
+        if (focus.rank < found.size()) found[focus.rank]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+}
 
 CredentialListFolded::CredentialListFolded(bool isInTrash, QWidget* parent)
     : QWidget(parent),
@@ -583,26 +626,38 @@ void CredentialListFolded::rebuild()
     const int scroll = m_view->verticalScrollBar()->value();
     // The row the keyboard is on stays so (a folder folded by Enter), the rows around it changing.
     const QModelIndex current = m_view->currentIndex();
+    // The open tile is made again (a synchronisation, a strength rated later): the keyboard keeps
+    // its place in it.
+    const TileFocus focus = tileFocus();
     std::string currentId;
     if (current.isValid() && m_model->row(current.row()).kind != Kind::empty)
         currentId = m_model->row(current.row()).element->id();
     m_model->setRows(makeCredentialListRows(flat, m_expandedId, m_isInTrash, &subscriber));
     if (const int row = currentId.empty() ? -1 : m_model->rowOf(currentId); row >= 0)
         m_view->selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
-    showOpenTile();
+    showOpenTile(focus);
     m_view->verticalScrollBar()->setValue(scroll);
 }
 
 void CredentialListFolded::showOpenTile()
+{
+    showOpenTile(tileFocus());
+}
+
+void CredentialListFolded::showOpenTile(const TileFocus& focus)
 {
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const CredentialListRow& r = m_model->row(row);
         if (!r.isOpen) continue;
         // A forced tile opens without a tap; a tapped one is found by its id.
         const QModelIndex index = m_model->index(row);
-        m_view->setIndexWidget(index, openTile(this, r, row));
+        QWidget* tile = openTile(this, r, row);
+        m_view->setIndexWidget(index, tile);
+        // Its buttons lie within the list on screen: Tab goes to them from the list, then on.
+        keepTabStopsInLayoutOrder(tile, m_view);
     }
     m_view->doItemsLayout();
+    restoreTileFocus(focus);
     markKeyboardRow(m_view);
 }
 

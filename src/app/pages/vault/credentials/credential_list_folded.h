@@ -42,7 +42,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The control of the open tile that holds the keyboard's focus, found again in the tile made
+    // anew.
+    struct TileFocus;
+    TileFocus tileFocus() const;
+    void restoreTileFocus(const TileFocus& focus);
     void showOpenTile();
+    void showOpenTile(const TileFocus& focus);
 
     bool m_isInTrash;
     std::optional<std::string> m_expandedId;

@@ -33,6 +33,7 @@
 #include "ui/theme/assets.h"
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/theme/svg_icon.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/buttons/speed_dial.h"
@@ -168,6 +169,8 @@ BulkFoldingStateButton::BulkFoldingStateButton(bool isInTrash, QWidget* parent)
       m_subscriber(new RebuildSubscriber(this, [this] { rebuild(); }))
 {
     setObjectName(QStringLiteral("bulkFoldingButton"));
+    // The theme's icon button: its focus shows with the ring every other button has.
+    setProperty(kButtonStyleProperty, QStringLiteral("icon"));
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QToolButton::clicked, this, [this] {
@@ -239,6 +242,7 @@ CredentialsView::CredentialsView(bool isPro, QWidget* parent)
     if (credentialDialogHooks().showFilterDialog) {
         m_filterButton = new QToolButton(this);
         m_filterButton->setObjectName(QStringLiteral("filterButton"));
+        m_filterButton->setProperty(kButtonStyleProperty, QStringLiteral("icon"));
         m_filterButton->setAutoRaise(true);
         m_filterButton->setIconSize(QSize(32, 32));
         connect(m_filterButton, &QToolButton::clicked, this,
