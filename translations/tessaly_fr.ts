@@ -3803,11 +3803,11 @@ To be able to read it, one must first have access to your device, unlock it, the
     </message>
     <message>
         <source>The file is saved, but an import of it would not give back this element as it is: %1.</source>
-        <translation>Le fichier est enregistré, mais son import ne redonnerait pas cet élément tel quel : %1.</translation>
+        <translation>Le fichier est enregistré, mais son import ne redonnerait pas cet élément tel quel : %1.</translation>
     </message>
     <message>
         <source>The file is saved, but an import of it would not give back these %1 elements as they are: %2.</source>
-        <translation>Le fichier est enregistré, mais son import ne redonnerait pas ces %1 éléments tels quels : %2.</translation>
+        <translation>Le fichier est enregistré, mais son import ne redonnerait pas ces %1 éléments tels quels : %2.</translation>
     </message>
     <message>
         <source>An import reads an account back as an account only when it has a URL, a TOTP key, or a name and a login, and a secure code only when it has a name and a code.</source>

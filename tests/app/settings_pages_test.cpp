@@ -467,7 +467,7 @@ TEST_F(SettingsPagesTest, TheExportNamesTheElementsItsImportWouldNotGiveBack)
                         "An import reads an account back as an account only when it has a URL, a TOTP key, or a name and a login, "
                         "and a secure code only when it has a name and a code.")},
         {"fr", "exportFormatJson", QStringLiteral("Certains \u00e9l\u00e9ments ne reviendront pas tels quels"),
-         QStringLiteral("Le fichier est enregistr\u00e9, mais son import ne redonnerait pas ces 2 \u00e9l\u00e9ments tels quels : Coffre, Vide.\n\n"
+         QStringLiteral("Le fichier est enregistr\u00e9, mais son import ne redonnerait pas ces 2 \u00e9l\u00e9ments tels quels\u00a0: Coffre, Vide.\n\n"
                         "Un import ne relit un compte comme un compte que s'il a une URL, une cl\u00e9 TOTP, ou un nom et un pseudo, "
                         "et un code s\u00e9curis\u00e9 que s'il a un nom et un code.")},
     };

@@ -92,6 +92,16 @@ protected:
         spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
     }
 
+    // Saves the creation form; the vault's only account once it is synchronised, or nothing.
+    std::shared_ptr<const InternetAccountState> saveTheOnlyAccount()
+    {
+        click(QStringLiteral("formSaveButton"));
+        waitForToast(QStringLiteral("Account created"));
+        spinUntil([&] { return accounts().size() == 1; });
+        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+        return accounts().size() == 1 ? accounts().front() : nullptr;
+    }
+
     void waitForToast(const QString& text)
     {
         spinUntil([&] { return toastTexts().contains(text); }, 60s);
@@ -382,9 +392,9 @@ TEST_F(AccountPagesTest, APastedSetupLinkGivesItsKeyToTheAccountAndTheTileShowsI
     };
     paste(QStringLiteral("otpauth://hotp/Banque:alice?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ&counter=1"));
     click(QStringLiteral("validateTotpButton"));
+    ASSERT_EQ(topPage(), QStringLiteral("newTotpScanPage")) << "no key, nothing given to the form";
     EXPECT_EQ(navigator().top()->findChild<FreezeSafeTextFormField*>(QStringLiteral("totpKeyField"))->errorText(),
               QStringLiteral("Invalid format"));
-    EXPECT_EQ(topPage(), QStringLiteral("newTotpScanPage")) << "no key, nothing given to the form";
 
     paste(link);
     QTest::keyClick(key, Qt::Key_Return);
@@ -392,16 +402,13 @@ TEST_F(AccountPagesTest, APastedSetupLinkGivesItsKeyToTheAccountAndTheTileShowsI
     auto* form = navigator().top()->findChild<InternetAccountForm*>();
     spinUntil([&] { return form->values().totp.has_value(); });
     EXPECT_EQ(form->values().totp, expected);
-    click(QStringLiteral("formSaveButton"));
-    waitForToast(QStringLiteral("Account created"));
-    spinUntil([&] { return accounts().size() == 1; });
-    ASSERT_EQ(accounts().size(), 1u);
-    EXPECT_EQ(accounts().front()->totp(), expected);
-    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    const auto saved = saveTheOnlyAccount();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->totp(), expected);
 
     const std::int64_t now = 1797249612;
     setTotpTiming({[now] { return now * 1000; }, 1.0});
-    auto tile = std::make_unique<InternetAccountTileContent>(accounts().front()->id(), currentVault().value()->index);
+    auto tile = std::make_unique<InternetAccountTileContent>(saved->id(), currentVault().value()->index);
     tile->show();
     spinUntil([&] { return tile->findChild<TotpCard*>() != nullptr; });
     auto* card = tile->findChild<TotpCard*>();
@@ -596,12 +603,9 @@ TEST_F(AccountPagesTest, TheFolderFieldShowsOnlyWithFoldersAndStartsOnTheFolderG
     EXPECT_EQ(field->selectedFolderId(), workId);
     EXPECT_EQ(field->field()->text(), QStringLiteral("Work"));
     typeIn("titleFieldInput", QStringLiteral("In a folder"));
-    click(QStringLiteral("formSaveButton"));
-    waitForToast(QStringLiteral("Account created"));
-    spinUntil([&] { return accounts().size() == 1; });
-    ASSERT_EQ(accounts().size(), 1u);
-    EXPECT_EQ(accounts().front()->parentID(), workId);
-    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    const auto inFolder = saveTheOnlyAccount();
+    ASSERT_NE(inFolder, nullptr);
+    EXPECT_EQ(inFolder->parentID(), workId);
 
     openSecureCodeCreation();
     field = navigator().top()->findChild<FolderPickerFormField*>(QStringLiteral("folderField"));
