@@ -151,9 +151,10 @@ ImportTable::ImportTable(HeaderNames header, ImportRows& out, ImportTextBudget& 
     }
     for (const auto& [column, name] : m_header) {
         const auto synonym = synonymOf(name);
-        if (synonym && chosen[synonym->field]->second != column) m_repeatColumns.emplace_back(column, static_cast<Field>(synonym->field));
+        if (!synonym || chosen[synonym->field]->second == column) continue;
+        m_repeatOf.emplace(column, m_repeats.size());
+        m_repeats.push_back({static_cast<Field>(synonym->field), {}});
     }
-    m_repeats.resize(m_repeatColumns.size());
     if (!m_header.empty()) m_ownUrlsSeparator = ownUrlsSeparator(m_header);
 }
 
@@ -190,10 +191,10 @@ void ImportTable::cell(std::size_t column, std::string_view text)
     }
     const auto read = std::ranges::find(m_fieldColumns, column, &std::pair<std::size_t, Field>::first);
     if (read == m_fieldColumns.end()) {
-        const auto repeat = std::ranges::find(m_repeatColumns, column, &std::pair<std::size_t, Field>::first);
-        if (repeat != m_repeatColumns.end()) {
+        const auto repeat = m_repeatOf.find(column);
+        if (repeat != m_repeatOf.end()) {
             m_budget.spend(text.size());
-            m_repeats[static_cast<std::size_t>(repeat - m_repeatColumns.begin())].assign(text);
+            m_repeats[repeat->second].second.assign(text);
         } else if (!text.empty()) {
             ++m_unread[column];
         }
@@ -205,12 +206,10 @@ void ImportTable::cell(std::size_t column, std::string_view text)
 
 void ImportTable::countRepeatsSayingMore(const std::vector<std::string>& urls)
 {
-    for (std::size_t i = 0; i < m_repeats.size(); ++i) {
-        std::string& text = m_repeats[i];
-        const Field field = m_repeatColumns[i].second;
-        if (!text.empty() && text != m_cells[field] && (field != kUrls || std::ranges::find(urls, text) == urls.end())) {
-            ++m_unread[m_repeatColumns[i].first];
-        }
+    if (m_repeats.empty()) return;
+    for (const auto& [column, repeat] : m_repeatOf) {
+        auto& [field, text] = m_repeats[repeat];
+        if (!text.empty() && text != m_cells[field] && (field != kUrls || urls.empty() || text != urls.front())) ++m_unread[column];
         text.clear();
     }
 }

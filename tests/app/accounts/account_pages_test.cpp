@@ -406,8 +406,8 @@ TEST_F(AccountPagesTest, APastedSetupLinkGivesItsKeyToTheAccountAndTheTileShowsI
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->totp(), expected);
 
-    const std::int64_t now = 1797249612;
-    setTotpTiming({[now] { return now * 1000; }, 1.0});
+    constexpr std::int64_t now = 1797249612;
+    setTotpTiming({[] { return now * 1000; }, 1.0});
     auto tile = std::make_unique<InternetAccountTileContent>(saved->id(), currentVault().value()->index);
     tile->show();
     spinUntil([&] { return tile->findChild<TotpCard*>() != nullptr; });
