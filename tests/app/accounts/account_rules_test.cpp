@@ -103,6 +103,9 @@ TEST(TotpKeyEntryTest, ASetupLinkTypedOrPastedKeepsItsText)
     EXPECT_EQ(formatTotpKey({}, inside), inside);
     EXPECT_EQ(formatTotpKey({}, TextEditValue::collapsedAtEnd(QStringLiteral("abcd:efgh"))).text, QStringLiteral("abcd efgh"))
         << "a colon alone makes no link";
+    // Pasted after a key's letters, the link stays as written, to be refused rather than cut.
+    const QString afterKey = QStringLiteral("ABCD ") + link;
+    EXPECT_EQ(formatTotpKey({}, TextEditValue::collapsedAtEnd(afterKey)).text, QStringLiteral("ABCD") + link);
 }
 
 TEST(TotpKeyEntryTest, ASetupLinkGivesTheKeyTheImportReadsAndNoneWhenItHoldsNoKey)
@@ -131,6 +134,7 @@ TEST(TotpKeyEntryTest, ASetupLinkGivesTheKeyTheImportReadsAndNoneWhenItHoldsNoKe
         {QStringLiteral("otpauth://totp/Site?secret=JBSWY3DP&digits=12"), std::nullopt},
         {QStringLiteral("otpauth://totp/My Bank?secret=JBSWY3DP"), std::nullopt},
         {QStringLiteral("otpauth:"), std::nullopt},
+        {QStringLiteral("ABCD otpauth://totp/?secret=JBSWY3DP"), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

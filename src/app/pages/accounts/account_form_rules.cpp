@@ -46,9 +46,10 @@ bool hasKeyCharacter(QStringView text)
     return std::any_of(text.begin(), text.end(), isKeyCharacter);
 }
 
-// The text as a setup link when its scheme, blanks aside, is "otpauth": the blanks before the
-// scheme's colon taken out (the grouping put them there while the scheme was typed), the
-// selection moved with the characters it stood after.
+// The text as a setup link when its scheme, blanks aside, ends in "otpauth": the blanks before
+// the scheme's colon taken out (the grouping put them there while the scheme was typed), the
+// selection moved with the characters it stood after. A link pasted after a key's letters is
+// kept as written too, to be refused, never cut into a wrong key.
 std::optional<TextEditValue> asSetupLink(const TextEditValue& value)
 {
     const qsizetype colon = value.text.indexOf(QLatin1Char(':'));
@@ -56,7 +57,7 @@ std::optional<TextEditValue> asSetupLink(const TextEditValue& value)
     QString scheme;
     for (qsizetype i = 0; i < colon; ++i)
         if (!value.text[i].isSpace()) scheme += value.text[i];
-    if (scheme.compare(QLatin1String("otpauth"), Qt::CaseInsensitive) != 0) return std::nullopt;
+    if (!scheme.endsWith(QLatin1String("otpauth"), Qt::CaseInsensitive)) return std::nullopt;
     const auto moved = [&](int position) {
         int blanks = 0;
         for (int i = 0; i < std::min<int>(position, static_cast<int>(colon)); ++i)

@@ -20,7 +20,7 @@ std::optional<QString> urlFieldError(const QString& text, int fieldCount);
 QString urlFieldLabel(int position, int fieldCount);
 
 // The one-time-password key as typed: letters and digits only, in groups of four separated by
-// blanks, at most 36 groups; the caret at the end. A setup link (a text whose scheme is
+// blanks, at most 36 groups; the caret at the end. A setup link (a text whose scheme ends in
 // "otpauth", in any letter case) is kept as typed, without the blanks the grouping put in its
 // scheme while it was being typed.
 TextEditValue formatTotpKey(const TextEditValue& oldValue, const TextEditValue& newValue);
