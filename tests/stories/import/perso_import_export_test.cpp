@@ -195,11 +195,13 @@ TEST_F(PersoImportExport, EachExportImportedIntoAnEmptyVaultGivesBackTheSameElem
         work);
     add("Secret only", "", "", {}, std::nullopt, TotpUrlDescriptor{.secret = "JBSWY3DP", .digits = 8}, "0_0");
     add("Carte", "", "", {"https://maps.example/@48.85,2.35,12z"}, std::nullopt, std::nullopt, "0_0");
+    // What an import of another manager's counter link keeps: the link as a bare secret.
+    add("Compteur", "", "", {}, std::nullopt, TotpUrlDescriptor::fromSecret("otpauth://hotp/Site:bob?secret=JBSWY3DP&counter=3"), "0_0");
     add("Trois", "carl", "pw", {"https://a.example", "https://b.example", "https://c.example"}, "note", std::nullopt, work);
     runTask(vault->createSecureCode("1234", "Digicode", std::nullopt, work));
     runTask(vault->createSecureCode("cl\u00e9-wifi", "Wifi", "Box du salon\n\u00e0 l'\u00e9tage", summer));
     const std::vector<std::string> expected = elementsOf(*vault);
-    ASSERT_EQ(expected.size(), 9u);
+    ASSERT_EQ(expected.size(), 10u);
 
     std::int64_t index = 0;
     for (const ExportFormat format : {ExportFormat::csv, ExportFormat::xlsx, ExportFormat::json}) {
