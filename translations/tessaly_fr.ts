@@ -3797,6 +3797,22 @@ To be able to read it, one must first have access to your device, unlock it, the
         <source>Settings for vault %1</source>
         <translation>Paramètres du coffre-fort %1</translation>
     </message>
+    <message>
+        <source>Some elements will not come back as they are</source>
+        <translation>Certains éléments ne reviendront pas tels quels</translation>
+    </message>
+    <message>
+        <source>The file is saved, but an import of it would not give back this element as it is: %1.</source>
+        <translation>Le fichier est enregistré, mais son import ne redonnerait pas cet élément tel quel : %1.</translation>
+    </message>
+    <message>
+        <source>The file is saved, but an import of it would not give back these %1 elements as they are: %2.</source>
+        <translation>Le fichier est enregistré, mais son import ne redonnerait pas ces %1 éléments tels quels : %2.</translation>
+    </message>
+    <message>
+        <source>An import reads an account back as an account only when it has a URL, a TOTP key, or a name and a login, and a secure code only when it has a name and a code.</source>
+        <translation>Un import ne relit un compte comme un compte que s&apos;il a une URL, une clé TOTP, ou un nom et un pseudo, et un code sécurisé que s&apos;il a un nom et un code.</translation>
+    </message>
 </context>
 <context>
     <name>VaultSettingsTexts</name>

@@ -10,10 +10,12 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QVBoxLayout>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 
 #include "app/pages/settings/session_and_capture_preferences.h"
 #include "app/pages/settings/global_settings.h"
@@ -376,15 +378,20 @@ TEST_F(SettingsPagesTest, AutolockChoicesAboveTheAllowedMaximumAreGreyedAndAChoi
     EXPECT_TRUE(find<SettingsSwitch>(QStringLiteral("autolockWithSessionRowSwitch"))->isOn());
 }
 
-// What the export asks of a vault whose organisation forbids export.
-class ExportForbiddingVault : public ImportExportVault {
+// What the export asks of a vault: a professional one whose organisation forbids export, or a
+// personal one with its rows.
+class ExportingVault : public ImportExportVault {
 public:
-    bool isPro() const override { return true; }
-    bool allowedToExport() const override { return false; }
+    explicit ExportingVault(std::optional<std::vector<ExportStructure>> rows) : m_rows(std::move(rows)) {}
+    bool isPro() const override { return !m_rows; }
+    bool allowedToExport() const override { return m_rows.has_value(); }
     QCoro::Task<std::int64_t> importDataFromFile(ImportDataHelper) override { co_return 0; }
     QCoro::Task<> syncAfterImport() override { co_return; }
     bool hasUnsentEvents() const override { return false; }
-    std::vector<ExportStructure> generateExport() const override { return {}; }
+    std::vector<ExportStructure> generateExport() const override { return m_rows.value_or(std::vector<ExportStructure>{}); }
+
+private:
+    std::optional<std::vector<ExportStructure>> m_rows;
 };
 
 TEST_F(SettingsPagesTest, TheExportRefusalComesBeforeTheFormatQuestionAndCancellingStopsTheExport)
@@ -399,7 +406,7 @@ TEST_F(SettingsPagesTest, TheExportRefusalComesBeforeTheFormatQuestionAndCancell
     openVaultSettings();
 
     // The organisation forbids it: the refusal, and no format question.
-    importExportHooks().currentVault = [] { return std::make_shared<ExportForbiddingVault>(); };
+    importExportHooks().currentVault = [] { return std::make_shared<ExportingVault>(std::nullopt); };
     tap(QStringLiteral("exportDataRow"));
     auto* refusal = waitFor(QStringLiteral("informationDialog"));
     ASSERT_NE(refusal, nullptr);
@@ -427,6 +434,60 @@ TEST_F(SettingsPagesTest, TheExportRefusalComesBeforeTheFormatQuestionAndCancell
     spinUntil([&] { return toastTexts().contains(QStringLiteral("No file selected")); });
     EXPECT_EQ(saveDialogs, 1);
     EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("No file selected")});
+    importExportHooks() = saved;
+}
+
+// After the export, a dialog names the elements an import of the file would not give back as
+// they are, and says why, in both languages.
+TEST_F(SettingsPagesTest, TheExportNamesTheElementsItsImportWouldNotGiveBack)
+{
+    createVaultWithoutPassword(QStringLiteral("Papers"));
+    const ImportExportHooks saved = importExportHooks();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = folder.filePath(QStringLiteral("export.csv")).toStdString();
+    importExportHooks().saveFile = [path](std::string, std::string, std::string) -> QCoro::Task<std::optional<std::string>> {
+        co_return std::optional<std::string>(path);
+    };
+    // Accounts whose columns are those of a secure code, among elements that come back.
+    importExportHooks().currentVault = [] {
+        return std::make_shared<ExportingVault>(std::vector<ExportStructure>{
+            {.name = "Mail", .username = "ann", .password = "pw"}, {.name = "Coffre", .password = "pw"}, {.name = "Vide"},
+            {.name = "Pin", .password = "1234", .isSecureCode = true}});
+    };
+    openVaultSettings();
+    const struct {
+        const char* language;
+        const char* format;
+        QString title;
+        QString message;
+    } cases[] = {
+        {"en", "exportFormatCsv", QStringLiteral("Some elements will not come back as they are"),
+         QStringLiteral("The file is saved, but an import of it would not give back these 2 elements as they are: Coffre, Vide.\n\n"
+                        "An import reads an account back as an account only when it has a URL, a TOTP key, or a name and a login, "
+                        "and a secure code only when it has a name and a code.")},
+        {"fr", "exportFormatJson", QStringLiteral("Certains \u00e9l\u00e9ments ne reviendront pas tels quels"),
+         QStringLiteral("Le fichier est enregistr\u00e9, mais son import ne redonnerait pas ces 2 \u00e9l\u00e9ments tels quels\u00a0: Coffre, Vide.\n\n"
+                        "Un import ne relit un compte comme un compte que s'il a une URL, une cl\u00e9 TOTP, ou un nom et un pseudo, "
+                        "et un code s\u00e9curis\u00e9 que s'il a un nom et un code.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Language::install(QString::fromLatin1(c.language));
+        tap(QStringLiteral("exportDataRow"));
+        QWidget* formats = waitFor(QStringLiteral("exportFormatDialog"));
+        ASSERT_NE(formats, nullptr);
+        QTest::mouseClick(formats->findChild<QWidget*>(QString::fromLatin1(c.format)), Qt::LeftButton, {}, QPoint(8, 8));
+        QWidget* told = waitFor(QStringLiteral("informationDialog"));
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), c.title);
+        EXPECT_EQ(told->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(), c.message);
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(path))) << "told once the file is written";
+        told->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        spinUntil([&] { return !find(QStringLiteral("informationDialog")); });
+        QFile::remove(QString::fromStdString(path));
+    }
+    Language::install(QStringLiteral("en"));
     importExportHooks() = saved;
 }
 

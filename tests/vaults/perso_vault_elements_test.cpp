@@ -394,7 +394,7 @@ TEST_F(PersoVaultElements, TheExportLeavesOutSharedVaultsIOnlyRead)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name, "Bank");
     EXPECT_THAT(rows[0].urls, ElementsAre("https://owned.example"));
-    EXPECT_EQ(rows[1], (ExportStructure{"Door", {}, "", "1234", "", "Home", ""}));
+    EXPECT_EQ(rows[1], (ExportStructure{"Door", {}, "", "1234", "", "Home", "", true}));
 }
 
 TEST_F(PersoVaultElements, AnImportQueuesItsEventsWithoutSynchronising)

@@ -443,9 +443,9 @@ TEST_F(ProVaultOrchestratorTest, TheExportListsTheVaultThenItsCodesThenOwnedShar
     const std::vector<ExportStructure> rows = vault->generateExport();
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], (ExportStructure{"Mail", {"https://mail.example"}, "me", "pw", "", "Work", "otpauth://totp/?secret=JBSWY3DP"}));
-    EXPECT_EQ(rows[1], (ExportStructure{"Door", {}, "", "1234", "", "", ""}));
+    EXPECT_EQ(rows[1], (ExportStructure{"Door", {}, "", "1234", "", "", "", true}));
     EXPECT_EQ(rows[2].name, "Shared mail");
-    EXPECT_EQ(rows[3], (ExportStructure{"Safe", {}, "", "9876", "in the office", rows[2].folder, ""}));
+    EXPECT_EQ(rows[3], (ExportStructure{"Safe", {}, "", "9876", "in the office", rows[2].folder, "", true}));
 }
 
 TEST_F(ProVaultOrchestratorTest, EventsQueuedWhileTheUploadRunsWaitForTheNextRun)

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -82,6 +83,7 @@
 #include "app/pages/browser_setup/browser_extension_statuses.h"
 #include "app/pages/settings/global_settings.h"
 #include "app/pages/settings/session_and_capture_preferences.h"
+#include "app/pages/settings/settings_rules.h"
 #include "app/pages/settings/vault_password_page.h"
 #include "app/pages/settings/vault_settings_page.h"
 #include "app/pages/support/contact_support_page.h"
@@ -606,6 +608,8 @@ int renderShell(const QString& outputFolder)
              }},
             {QStringLiteral("dialog_information"),
              [&] { showInformationDialog(&window, QStringLiteral("Your vault was synchronised."), QStringLiteral("Information")); }},
+            {QStringLiteral("dialog_export_not_read_back"),
+             [&] { showInformationDialog(&window, exportNotReadBackText({"Coffre", "Vide"}), exportNotReadBackTitle()); }},
             {QStringLiteral("dialog_url"),
              [&] { showUrlDialog(&window, QStringLiteral("https://pro.example.org/1/setup?device=8a3f2c")); }},
             {QStringLiteral("dialog_account_picker"), [&] { showInternetAccountPicker(&window, {mail, bank}); }},
@@ -1166,6 +1170,22 @@ int renderAccountPages(const QString& outputFolder)
         settle();
         shot(QStringLiteral("totp_key_entry"), grabAtWidth(window, width));
         navigator.popToRoot();
+
+        // A pasted setup link stays as written; one that holds no key is refused.
+        for (const auto& [name, link] : {std::pair(QStringLiteral("totp_key_entry_link"),
+                                                   QStringLiteral("otpauth://totp/Banque:alice?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ&digits=8&period=30&algorithm=SHA1&issuer=Banque")),
+                                         std::pair(QStringLiteral("totp_key_entry_link_refused"),
+                                                   QStringLiteral("otpauth://hotp/Banque:alice?secret=GEZDGNBVGY3TQOJQ&counter=1"))}) {
+            navigator.push(new NewTotpScanScreen);
+            settle();
+            auto* key = navigator.top()->findChild<QLineEdit*>(QStringLiteral("totpKeyInput"));
+            QGuiApplication::clipboard()->setText(link);
+            QTest::keySequence(key, QKeySequence::Paste);
+            if (name.endsWith(QLatin1String("refused"))) static_cast<NewTotpScanScreen*>(navigator.top())->validate();
+            settle();
+            shot(name, grabAtWidth(window, width));
+            navigator.popToRoot();
+        }
 
         const DateTime now = DateTime::now();
         navigator.push(new PasswordHistory({{"sample", "first-Horse-1", now}, {"sample", "correct-Horse-7", now}}, [](QString) {}));

@@ -8,6 +8,8 @@
 
 #include "core/json_write.h"
 #include "stories/export/export_text.h"
+#include "stories/import/csv_parse_result.h"
+#include "stories/import/export_columns.h"
 #include "stories/import/export_structure_json.h"
 
 namespace tessaly {
@@ -53,10 +55,10 @@ std::vector<std::vector<std::string>> exportStructureToCsvRows(std::span<const E
 {
     std::vector<std::vector<std::string>> out;
     out.reserve(rows.size() + 1);
-    out.push_back({"folder", "name", "username", "password", "url", "urls", "note", "totp"});
+    out.emplace_back(kCsvExportColumns.begin(), kCsvExportColumns.end());
     for (const auto& row : rows) {
         out.push_back({row.folder, row.name, row.username, row.password, row.urls.empty() ? "" : row.urls.front(),
-                       joinTexts(row.urls, " - "), row.note, row.totp});
+                       joinTexts(row.urls, kCsvExportUrlsSeparator), row.note, row.totp});
     }
     return out;
 }
@@ -77,6 +79,19 @@ std::string encodeCSV(const std::vector<std::vector<std::string>>& rows)
 std::string encodeExportJson(std::span<const ExportStructure> rows)
 {
     return json::serialize(exportStructureToJson(rows));
+}
+
+std::vector<std::string> namesNotReadBack(ExportFormat format, std::span<const ExportStructure> rows)
+{
+    std::vector<std::string> names;
+    if (format == ExportFormat::pdf) return names;
+    for (const ExportStructure& row : rows) {
+        // A JSON object keeps a secure code's code whatever its name; a row of cells needs both.
+        const bool readBack = row.isSecureCode ? format == ExportFormat::json || (!row.name.empty() && !row.password.empty())
+                                               : makesInternetAccount(!row.urls.empty(), row.name, row.username, row.totp);
+        if (!readBack) names.push_back(row.name);
+    }
+    return names;
 }
 
 }  // namespace tessaly

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "stories/export/export_format.h"
 #include "vaults/perso/export_rows.h"
 
 namespace tessaly {
@@ -21,5 +22,11 @@ std::string encodeCSV(const std::vector<std::vector<std::string>>& rows);
 
 // The compact JSON text of the rows, without byte-order mark.
 std::string encodeExportJson(std::span<const ExportStructure> rows);
+
+// The names of the rows that an import of their file would not give back as they are, in the
+// rows' order: accounts without a web address, a one-time-password key, or a name and a login,
+// whose columns are those of a secure code; and in a CSV file or a workbook, secure codes
+// without a name or a code. None for a PDF file, which is not imported.
+std::vector<std::string> namesNotReadBack(ExportFormat format, std::span<const ExportStructure> rows);
 
 }  // namespace tessaly

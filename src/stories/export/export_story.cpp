@@ -40,6 +40,7 @@ QCoro::Task<> exportInFormat(const ExportStoryRequest* request, std::shared_ptr<
 {
     auto rows = vault->generateExport();
     sortExportRows(rows);
+    std::vector<std::string> notReadBack = namesNotReadBack(format, rows);
     const std::string exportDate = getYMDSlashDateString();
     std::string bytes;
     if (format == ExportFormat::pdf) {
@@ -60,6 +61,7 @@ QCoro::Task<> exportInFormat(const ExportStoryRequest* request, std::shared_ptr<
     }
     hideLoader();
     syncLoaderSuccess();
+    if (path && !notReadBack.empty() && request->onElementsNotReadBack) request->onElementsNotReadBack(std::move(notReadBack));
 }
 
 QCoro::Task<> exportCurrentVault(const ExportStoryRequest* request)

@@ -22,6 +22,9 @@ struct ExportStoryRequest {
     std::function<void()> onExportNotAllowed;
     // The format dialog: nothing when dismissed.
     std::function<QCoro::Task<std::optional<ExportFormat>>()> chooseFormat;
+    // Once the file is written, when an import of it would not give back some of its elements
+    // as they are (namesNotReadBack): their names.
+    std::function<void(std::vector<std::string> names)> onElementsNotReadBack;
 };
 
 // Writes the current vault's credentials, sorted, to a file the user chooses, in the chosen

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include "stories/export/export_errors.h"
 #include "stories/export/export_text.h"
+#include "stories/import/export_columns.h"
 
 namespace tessaly {
 
@@ -53,16 +55,16 @@ std::string generateXlsx(std::span<const ExportStructure> rows)
     if (!sheet || !bold || !wrap) throw ExportWriteError("The workbook cannot be created");
 
     constexpr std::size_t kWrapped = 6;
-    const std::array<const char*, 7> header = {"folder", "name", "username", "password", "urls", "note", "totp"};
     std::array<std::size_t, kWrapped> widths{};
-    for (std::size_t c = 0; c < header.size(); ++c) {
-        check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), header[c], bold));
-        if (c < kWrapped) widths[c] = longestLineLength(header[c]);
+    for (std::size_t c = 0; c < kXlsxExportColumns.size(); ++c) {
+        const std::string name(kXlsxExportColumns[c]);
+        check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), name.c_str(), bold));
+        if (c < kWrapped) widths[c] = longestLineLength(name);
     }
     lxw_row_t r = 1;
     for (const ExportStructure& row : rows) {
         const std::array<std::string, 7> cells = {row.folder, row.name, row.username, row.password,
-                                                  joinTexts(row.urls, "\n"), row.note, row.totp};
+                                                  joinTexts(row.urls, kXlsxExportUrlsSeparator), row.note, row.totp};
         for (std::size_t c = 0; c < cells.size(); ++c) {
             if (cells[c].empty()) {
                 if (c < kWrapped) check(worksheet_write_blank(sheet, r, static_cast<lxw_col_t>(c), wrap));

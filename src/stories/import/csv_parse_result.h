@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -37,6 +38,13 @@ struct CSVParseResultSecureCode {
 using CSVParseResult = std::variant<CSVParseResultInternetAccount, CSVParseResultSecureCode>;
 
 const std::string& folderOf(const CSVParseResult& row);
+
+// Whether the fields of a row make an internet account, in every kind of file: web addresses, a
+// one-time-password key, or a name and a username.
+bool makesInternetAccount(bool hasUrls, std::string_view name, std::string_view username, std::string_view totp);
+// Whether a row of a CSV file or a workbook that makes no internet account makes a secure code:
+// a name, and a password or a note (the code is the password, else the note).
+bool makesSecureCode(std::string_view name, std::string_view password, std::string_view note);
 
 // Over every field, for finding the first row equal to another.
 struct CSVParseResultHash {

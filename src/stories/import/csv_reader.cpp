@@ -176,7 +176,8 @@ void readCsvTable(std::string_view text, char separator, std::string_view lineEn
         text, separator, lineEnd,
         [&](std::string_view cell) {
             if (table) {
-                table->cell(column, trimWhitespace(cell));
+                // This app's own export adds no blanks around a cell: those it holds are the text's.
+                table->cell(column, table->readsOwnExport() ? cell : trimWhitespace(cell));
             } else {
                 first.emplace_back(cell);
             }
@@ -319,6 +320,11 @@ std::vector<std::string> urlsSeparatorsToList(std::string_view text, std::size_t
     } else {
         return {std::string(text)};
     }
+    return splitUrls(text, separator, most, leftOut);
+}
+
+std::vector<std::string> splitUrls(std::string_view text, std::string_view separator, std::size_t most, std::size_t& leftOut)
+{
     // Empty parts are no addresses: a cell of commas alone gives none, not one per comma.
     std::vector<std::string> parts;
     std::size_t start = 0;

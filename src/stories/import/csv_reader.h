@@ -59,5 +59,7 @@ std::vector<CSVParseResult> csvListFromMapList(std::span<const HeaderedRows> tab
 std::vector<std::string> urlsSeparatorsToList(std::string_view text);
 // The first `most` of them (at least one); those after are only counted into `leftOut`.
 std::vector<std::string> urlsSeparatorsToList(std::string_view text, std::size_t most, std::size_t& leftOut);
+// The same cut on `separator` alone.
+std::vector<std::string> splitUrls(std::string_view text, std::string_view separator, std::size_t most, std::size_t& leftOut);
 
 }  // namespace tessaly

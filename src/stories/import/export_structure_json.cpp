@@ -279,7 +279,8 @@ private:
         std::string& name = fields[kName].text;
         std::string& username = fields[kUsername].text;
         std::vector<std::string>& urls = fields[kUrls].urls;
-        if (fields[kUrls].listsUrls || (!name.empty() && !username.empty())) {
+        // A key makes an account, as in a CSV file: a secure code would lose it.
+        if (makesInternetAccount(fields[kUrls].listsUrls, name, username, fields[kTotp].text)) {
             CSVParseResultInternetAccount account;
             account.folder = std::move(fields[kFolder].text);
             account.note = std::move(fields[kNote].text);

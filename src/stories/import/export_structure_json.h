@@ -18,10 +18,10 @@ namespace tessaly {
 boost::json::array exportStructureToJson(std::span<const ExportStructure> rows);
 
 // The rows of a JSON export: an empty text has none; otherwise an array of objects whose
-// fields are texts (and "urls" an array of texts) or absent. An object with addresses, or with
-// a name and a username, is an internet account (empty addresses left out); any other a secure
-// code holding the password. Raises ImportFileException for text that is not JSON, a value of
-// the wrong type, or more than kMaxImportElements objects.
+// fields are texts (and "urls" an array of texts) or absent. An object with addresses, with a
+// name and a username, or with a one-time-password key, is an internet account (empty addresses
+// left out); any other a secure code holding the password. Raises ImportFileException for text
+// that is not JSON, a value of the wrong type, or more than kMaxImportElements objects.
 std::vector<CSVParseResult> exportStructureFromJson(std::string_view text);
 // The same into `out`, as the text is read: the document itself is never held, only the rows
 // (or, with a row handler, none of them).

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "stories/import/csv_reader.h"
+#include "stories/import/export_columns.h"
 #include "stories/import/import_errors.h"
 
 namespace tessaly {
@@ -54,6 +55,18 @@ std::optional<Synonym> synonymOf(const std::string& name)
     const auto found = kByName.find(name);
     if (found == kByName.end()) return std::nullopt;
     return found->second;
+}
+
+// What this app's own export wrote between an element's addresses, when the header is its own.
+std::optional<std::string_view> ownUrlsSeparator(const HeaderNames& header)
+{
+    const auto isHeader = [&header](const auto& columns) {
+        return header.size() == columns.size() && header.back().first + 1 == header.size() &&
+               std::ranges::equal(header, columns, [](const auto& named, std::string_view name) { return named.second == name; });
+    };
+    if (isHeader(kCsvExportColumns)) return kCsvExportUrlsSeparator;
+    if (isHeader(kXlsxExportColumns)) return kXlsxExportUrlsSeparator;
+    return std::nullopt;
 }
 
 HeaderNames namedColumns(const std::vector<std::optional<std::string>>& header)
@@ -136,6 +149,13 @@ ImportTable::ImportTable(HeaderNames header, ImportRows& out, ImportTextBudget& 
     for (std::size_t field = 0; field < kFieldCount; ++field) {
         if (chosen[field]) m_fieldColumns.emplace_back(chosen[field]->second, static_cast<Field>(field));
     }
+    for (const auto& [column, name] : m_header) {
+        const auto synonym = synonymOf(name);
+        if (!synonym || chosen[synonym->field]->second == column) continue;
+        m_repeatOf.emplace(column, m_repeats.size());
+        m_repeats.push_back({static_cast<Field>(synonym->field), {}});
+    }
+    if (!m_header.empty()) m_ownUrlsSeparator = ownUrlsSeparator(m_header);
 }
 
 ImportTable::ImportTable(const std::vector<std::optional<std::string>>& header, ImportRows& out, ImportTextBudget& budget)
@@ -171,36 +191,55 @@ void ImportTable::cell(std::size_t column, std::string_view text)
     }
     const auto read = std::ranges::find(m_fieldColumns, column, &std::pair<std::size_t, Field>::first);
     if (read == m_fieldColumns.end()) {
-        if (!text.empty()) ++m_unread[column];
+        const auto repeat = m_repeatOf.find(column);
+        if (repeat != m_repeatOf.end()) {
+            m_budget.spend(text.size());
+            m_repeats[repeat->second].second.assign(text);
+        } else if (!text.empty()) {
+            ++m_unread[column];
+        }
         return;
     }
     m_budget.spend(text.size());
     m_cells[read->second].assign(text);
 }
 
+void ImportTable::countRepeatsSayingMore(const std::vector<std::string>& urls)
+{
+    if (m_repeats.empty()) return;
+    for (const auto& [column, repeat] : m_repeatOf) {
+        auto& [field, text] = m_repeats[repeat];
+        if (!text.empty() && text != m_cells[field] && (field != kUrls || urls.empty() || text != urls.front())) ++m_unread[column];
+        text.clear();
+    }
+}
+
 void ImportTable::endRow()
 {
     auto& cell = m_cells;
-    const bool hasName = !cell[kName].empty();
+    std::vector<std::string> urls;
+    if (!cell[kUrls].empty()) {
+        urls = m_ownUrlsSeparator ? splitUrls(cell[kUrls], *m_ownUrlsSeparator, kMaxImportUrls, m_out.urlsLeftOut)
+                                  : urlsSeparatorsToList(cell[kUrls], kMaxImportUrls, m_out.urlsLeftOut);
+        // An address costs a string's place besides its text.
+        m_budget.spend(urls.size() * sizeof(std::string));
+    }
+    countRepeatsSayingMore(urls);
     // The kind the row becomes; a row dropped is told as a whole, its kind with it.
     Kind made = Kind::none;
     bool dropped = false;
-    if (!cell[kUrls].empty() || (hasName && !cell[kUsername].empty()) || !cell[kTotp].empty()) {
+    if (makesInternetAccount(!cell[kUrls].empty(), cell[kName], cell[kUsername], cell[kTotp])) {
         made = Kind::account;
         CSVParseResultInternetAccount account;
         account.folder = std::move(cell[kFolder]);
         account.note = std::move(cell[kNote]);
         account.name = std::move(cell[kName]);
-        if (!cell[kUrls].empty()) {
-            account.urls = urlsSeparatorsToList(cell[kUrls], kMaxImportUrls, m_out.urlsLeftOut);
-            // An address costs a string's place besides its text.
-            m_budget.spend(account.urls.size() * sizeof(std::string));
-        }
+        account.urls = std::move(urls);
         account.username = std::move(cell[kUsername]);
         account.password = std::move(cell[kPassword]);
         account.totp = std::move(cell[kTotp]);
         m_out.add(std::move(account));
-    } else if (hasName && (!cell[kNote].empty() || !cell[kPassword].empty())) {
+    } else if (makesSecureCode(cell[kName], cell[kPassword], cell[kNote])) {
         made = Kind::code;
         CSVParseResultSecureCode code;
         code.folder = std::move(cell[kFolder]);

@@ -96,6 +96,9 @@ public:
 
     // Whether any column of the header is one a field reads.
     bool readsAnyColumn() const;
+    // Whether the header is that of this app's own CSV or workbook export, whose cells are read
+    // as they were written.
+    bool readsOwnExport() const { return m_ownUrlsSeparator.has_value(); }
 
     // The cell at `column` (from 0) of the row being read.
     void cell(std::size_t column, std::string_view text);
@@ -109,12 +112,22 @@ private:
 
     // The name of a column, nothing when it has none.
     std::optional<std::string> nameOf(std::size_t column) const;
+    // Counts the cells of the other columns named for a field that hold more than the field's
+    // own cell or first address (`urls` the row's addresses), and empties them.
+    void countRepeatsSayingMore(const std::vector<std::string>& urls);
 
     ImportRows& m_out;
     ImportTextBudget& m_budget;
     HeaderNames m_header;
     // The column each field reads, at most one per field.
     std::vector<std::pair<std::size_t, Field>> m_fieldColumns;
+    // The other columns named for a field, by column, and the field and row's cell of each: such
+    // a cell is unread only when it holds more than the field's own cell or first address (as a
+    // CSV export's "url" column does not).
+    std::unordered_map<std::size_t, std::size_t> m_repeatOf;
+    std::vector<std::pair<Field, std::string>> m_repeats;
+    // In this app's own export, what it wrote between an element's web addresses.
+    std::optional<std::string_view> m_ownUrlsSeparator;
     // The column that names each row's kind ("type", as a manager's export has it), if any: its
     // text is held by the kind of the element the row becomes when it names that kind.
     std::optional<std::size_t> m_kindColumn;

@@ -18,4 +18,8 @@ std::optional<Uri> validTotpUri(std::string_view text);
 // not decimal integers.
 TotpUrlDescriptor importedTotp(const Uri& validLink);
 
+// The key of a one-time-password link text as an import keeps it; nothing when the text is no
+// valid link, or its digits or period are not decimal integers.
+std::optional<TotpUrlDescriptor> totpOfLinkText(std::string_view text);
+
 }  // namespace tessaly

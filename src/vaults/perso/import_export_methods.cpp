@@ -64,7 +64,7 @@ std::vector<ExportStructure> PersoVaultOrchestrator::generateExport() const
     for (const auto& code : state->secureCodes()) {
         if (!exportable(code->id(), sharedVaults)) continue;
         rows.push_back({code->name(), {}, "", code->code(), code->note().value_or(""),
-                        generatePath(code->parentID(), folders), ""});
+                        generatePath(code->parentID(), folders), "", true});
     }
     for (const auto& connector : state->connectorAccounts()) {
         if (!exportable(connector->id(), sharedVaults)) continue;

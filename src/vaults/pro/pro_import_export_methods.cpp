@@ -48,7 +48,7 @@ std::vector<ExportStructure> ProVaultOrchestrator::exportRows(
                         folderOf(account.parentID), account.totpV2 ? account.totpV2->withLinkForm().toOtpauthUrl() : std::string()});
     }
     for (const SecureCodeDTO& code : codes) {
-        rows.push_back({code.name, {}, "", code.code, code.note.value_or(""), folderOf(code.parentID), ""});
+        rows.push_back({code.name, {}, "", code.code, code.note.value_or(""), folderOf(code.parentID), "", true});
     }
     return rows;
 }

@@ -1,6 +1,8 @@
 // The account and code pages against the local personal server: create, edit, history and
 // restore, the Enter key, a failed save.
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -14,6 +16,8 @@
 #include "app/pages/accounts/password_generator_sheet.h"
 #include "app/pages/accounts/password_history_page.h"
 #include "app/pages/accounts/suggestion_chips.h"
+#include "app/pages/accounts/totp_card.h"
+#include "app/pages/accounts/totp_code.h"
 #include "app/pages/codes/secure_code_pages.h"
 #include "app/pages/folders/folder_picker.h"
 #include "stories/clipboard/clipboard_stories.h"
@@ -23,6 +27,7 @@
 #include "ui/widgets/buttons/icon_buttons.h"
 #include "ui/widgets/layout/content_width.h"
 #include "ui/widgets/tiles/clickable_area.h"
+#include "support/oathtool.h"
 
 namespace tessaly::testing {
 namespace {
@@ -85,6 +90,16 @@ protected:
         click(QStringLiteral("formSaveButton"));
         waitForToast(QStringLiteral("Account created"));
         spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    }
+
+    // Saves the creation form; the vault's only account once it is synchronised, or nothing.
+    std::shared_ptr<const InternetAccountState> saveTheOnlyAccount()
+    {
+        click(QStringLiteral("formSaveButton"));
+        waitForToast(QStringLiteral("Account created"));
+        spinUntil([&] { return accounts().size() == 1; });
+        spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+        return accounts().size() == 1 ? accounts().front() : nullptr;
     }
 
     QLineEdit* input(const char* name) const { return navigator().top()->findChild<QLineEdit*>(QString::fromLatin1(name)); }
@@ -347,6 +362,55 @@ TEST_F(AccountPagesTest, SuggestionsGeneratorKeyAndNoteHelpFillTheForm)
     EXPECT_EQ(form->values().urls, std::vector<std::string>{chosen.url});
 }
 
+// A setup link pasted in the key field gives the link's key, which the account keeps and whose
+// codes the tile shows; a link that holds no key is refused.
+TEST_F(AccountPagesTest, APastedSetupLinkGivesItsKeyToTheAccountAndTheTileShowsItsCodes)
+{
+    if (oathtoolPath().isEmpty()) GTEST_SKIP() << "oathtool is not installed (scripts/install-deps installs it)";
+    const QString link = QStringLiteral(
+        "otpauth://totp/Banque:alice?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ&digits=8&period=30&algorithm=SHA1&issuer=Banque");
+    const TotpUrlDescriptor expected{.secret = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ", .algorithm = "SHA1", .digits = 8, .period = 30};
+    openInternetAccountCreation();
+    typeIn("titleFieldInput", QStringLiteral("Banque"));
+    chooseAddFieldEntry(QStringLiteral("addTotpEntry"));
+    spinUntil([&] { return topPage() == QStringLiteral("newTotpScanPage"); });
+    QLineEdit* key = input("totpKeyInput");
+    key->setFocus();
+    const auto paste = [&](const QString& text) {
+        key->selectAll();
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keySequence(key, QKeySequence::Paste);
+        EXPECT_EQ(key->text(), text);
+    };
+    paste(QStringLiteral("otpauth://hotp/Banque:alice?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ&counter=1"));
+    click(QStringLiteral("validateTotpButton"));
+    ASSERT_EQ(topPage(), QStringLiteral("newTotpScanPage")) << "no key, nothing given to the form";
+    EXPECT_EQ(navigator().top()->findChild<FreezeSafeTextFormField*>(QStringLiteral("totpKeyField"))->errorText(),
+              QStringLiteral("Invalid format"));
+
+    paste(link);
+    QTest::keyClick(key, Qt::Key_Return);
+    spinUntil([&] { return topPage() == QStringLiteral("internetAccountCreationPage"); });
+    auto* form = navigator().top()->findChild<InternetAccountForm*>();
+    spinUntil([&] { return form->values().totp.has_value(); });
+    EXPECT_EQ(form->values().totp, expected);
+    const auto saved = saveTheOnlyAccount();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->totp(), expected);
+
+    constexpr std::int64_t now = 1797249612;
+    setTotpTiming({[] { return now * 1000; }, 1.0});
+    auto tile = std::make_unique<InternetAccountTileContent>(saved->id(), currentVault().value()->index);
+    tile->show();
+    spinUntil([&] { return tile->findChild<TotpCard*>() != nullptr; });
+    auto* card = tile->findChild<TotpCard*>();
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card->findChild<QToolButton*>(QStringLiteral("generateTotpButton")), Qt::LeftButton);
+    EXPECT_EQ(card->shownCode().toStdString(), oathtoolTotp(expected.secret, "sha1", 8, 30, now));
+    tile.reset();
+    setTotpTiming({});
+}
+
 // The copied-password toast shows where no button is: Save stays in sight, and a click on it
 // saves, on a narrow and a wide window, in both languages.
 TEST_F(AccountPagesTest, TheCopiedPasswordToastLeavesSaveInSight)
@@ -531,12 +595,9 @@ TEST_F(AccountPagesTest, TheFolderFieldShowsOnlyWithFoldersAndStartsOnTheFolderG
     EXPECT_EQ(field->selectedFolderId(), workId);
     EXPECT_EQ(field->field()->text(), QStringLiteral("Work"));
     typeIn("titleFieldInput", QStringLiteral("In a folder"));
-    click(QStringLiteral("formSaveButton"));
-    waitForToast(QStringLiteral("Account created"));
-    spinUntil([&] { return accounts().size() == 1; });
-    ASSERT_EQ(accounts().size(), 1u);
-    EXPECT_EQ(accounts().front()->parentID(), workId);
-    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    const auto inFolder = saveTheOnlyAccount();
+    ASSERT_NE(inFolder, nullptr);
+    EXPECT_EQ(inFolder->parentID(), workId);
 
     openSecureCodeCreation();
     field = navigator().top()->findChild<FolderPickerFormField*>(QStringLiteral("folderField"));

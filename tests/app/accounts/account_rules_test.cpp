@@ -5,6 +5,7 @@
 #include "app/pages/accounts/account_form_rules.h"
 #include "app/pages/accounts/totp_code.h"
 #include "stories/totp/totp_stories.h"
+#include "support/oathtool.h"
 
 namespace tessaly {
 namespace {
@@ -83,6 +84,88 @@ TEST(TotpKeyEntryTest, ValidatesWithoutWhitespace)
     EXPECT_EQ(totpKeyError(QStringLiteral("-- --")), QStringLiteral("Invalid format"));
     EXPECT_EQ(totpKeyError(QStringLiteral("abcd EFGH")), std::nullopt);
     EXPECT_EQ(totpKeyWithoutWhitespace(QStringLiteral("abcd EFGH ij")), QStringLiteral("abcdEFGHij"));
+}
+
+constexpr const char* kBankLink =
+    "otpauth://totp/Banque:alice?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ&digits=8&period=30&algorithm=SHA1&issuer=Banque";
+
+TEST(TotpKeyEntryTest, ASetupLinkTypedOrPastedKeepsItsText)
+{
+    const QString link = QString::fromLatin1(kBankLink);
+    EXPECT_EQ(formatTotpKey({}, TextEditValue::collapsedAtEnd(link)), TextEditValue::collapsedAtEnd(link)) << "pasted";
+    for (const QString& written : {link, QStringLiteral("OTPAUTH://TOTP/?secret=JBSWY3DP")}) {
+        TextEditValue typed;
+        for (const QChar c : written) typed = formatTotpKey(typed, TextEditValue::collapsedAtEnd(typed.text + c));
+        EXPECT_EQ(typed, TextEditValue::collapsedAtEnd(written)) << "typed one character at a time";
+    }
+    // Typed inside a link, the caret stays where it was.
+    const TextEditValue inside{link, 20, 20};
+    EXPECT_EQ(formatTotpKey({}, inside), inside);
+    EXPECT_EQ(formatTotpKey({}, TextEditValue::collapsedAtEnd(QStringLiteral("abcd:efgh"))).text, QStringLiteral("abcd efgh"))
+        << "a colon alone makes no link";
+    // Pasted after a key's letters, the link stays as written, to be refused rather than cut.
+    const QString afterKey = QStringLiteral("ABCD ") + link;
+    EXPECT_EQ(formatTotpKey({}, TextEditValue::collapsedAtEnd(afterKey)).text, QStringLiteral("ABCD") + link);
+}
+
+TEST(TotpKeyEntryTest, ASetupLinkGivesTheKeyTheImportReadsAndNoneWhenItHoldsNoKey)
+{
+    const auto withSettings = [](std::string secret, std::optional<std::string> algorithm, std::optional<std::int64_t> digits,
+                                 std::optional<std::int64_t> period) {
+        return TotpUrlDescriptor{.secret = std::move(secret), .algorithm = std::move(algorithm), .digits = digits, .period = period};
+    };
+    struct Case {
+        QString text;
+        std::optional<TotpUrlDescriptor> key;
+    };
+    const Case cases[] = {
+        {QString::fromLatin1(kBankLink), withSettings(kSha1Secret, "SHA1", 8, 30)},
+        {QStringLiteral("otpauth://totp/?secret=jbsw+y3dp&algorithm=SHA512&period=60"), withSettings("jbsw y3dp", "SHA512", std::nullopt, 60)},
+        {QStringLiteral(" OTPAUTH://TOTP/Site?secret=JBSWY3DP&digits=7 "), withSettings("JBSWY3DP", std::nullopt, 7, std::nullopt)},
+        // As the import keeps it: an algorithm without a link form gives way to the default.
+        {QStringLiteral("otpauth://totp/?secret=JBSWY3DP&algorithm=MD5"), TotpUrlDescriptor::fromSecret("JBSWY3DP")},
+        {QStringLiteral("abcd EFGH"), TotpUrlDescriptor::fromSecret("abcdEFGH")},
+        {QStringLiteral("otpauth://hotp/Site?secret=JBSWY3DP&counter=1"), std::nullopt},
+        {QStringLiteral("otpauth://totp/Site?issuer=Site"), std::nullopt},
+        {QStringLiteral("otpauth://totp/Site?secret="), std::nullopt},
+        {QStringLiteral("otpauth://totp/Site?secret=--"), std::nullopt},
+        {QStringLiteral("otpauth://totp/Site?secret=JBSWY3DP&digits=eight"), std::nullopt},
+        {QStringLiteral("otpauth://totp/Site?secret=JBSWY3DP&period=1.5"), std::nullopt},
+        {QStringLiteral("otpauth://totp/Site?secret=JBSWY3DP&digits=12"), std::nullopt},
+        {QStringLiteral("otpauth://totp/My Bank?secret=JBSWY3DP"), std::nullopt},
+        {QStringLiteral("otpauth:"), std::nullopt},
+        {QStringLiteral("ABCD otpauth://totp/?secret=JBSWY3DP"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(totpKeyOfField(c.text), c.key);
+        EXPECT_EQ(totpKeyError(c.text), c.key ? std::nullopt : std::optional(QStringLiteral("Invalid format")));
+    }
+}
+
+TEST(TotpKeyEntryTest, ALinksCodesAreThoseOfOathtool)
+{
+    if (testing::oathtoolPath().isEmpty()) GTEST_SKIP() << "oathtool is not installed (scripts/install-deps installs it)";
+    struct Case {
+        QString link;
+        const char* hash;
+        std::int64_t digits;
+        std::int64_t period;
+    };
+    const Case cases[] = {
+        {QString::fromLatin1(kBankLink), "sha1", 8, 30},
+        {QStringLiteral("otpauth://totp/A:b?secret=JBSWY3DPEHPK3PXP&algorithm=SHA256&digits=7&period=60"), "sha256", 7, 60},
+        {QStringLiteral("otpauth://totp/?secret=HXDMVJECJJWSRB3HWIZR4IFUGFTMXBOZ&algorithm=SHA512&period=45"), "sha512", 6, 45},
+        {QStringLiteral("otpauth://totp/Site?secret=MFRGGZDFMZTWQ2LK"), "sha1", 6, 30},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TotpUrlDescriptor> key = totpKeyOfField(c.link);
+        ASSERT_TRUE(key) << c.link.toStdString();
+        for (const std::int64_t time : {std::int64_t{59}, std::int64_t{1700000000}, std::int64_t{1797249612}}) {
+            EXPECT_EQ(TotpStories::generateTotpAt(*key, time), testing::oathtoolTotp(key->secret, c.hash, c.digits, c.period, time))
+                << c.link.toStdString() << " at " << time;
+        }
+    }
 }
 
 TEST(AccountFormRulesTest, WebAddressFields)

@@ -1,6 +1,7 @@
 // The import page against the local personal server and the real import story: a browser's CSV
 // export becomes accounts, the page closes, the file stays unless the user deletes it; the file
 // problems and a cancelled choice each say what happened.
+#include <fstream>
 #include <set>
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include "../vault_pages_fixture.h"
 #include "app/pages/import/import_credentials_screen.h"
 #include "model/views/internet_account_state.h"
+#include "stories/export/export_story.h"
 #include "stories/strength/password_strength.h"
 #include "support/source_dir.h"
 #include "ui/l10n/language.h"
@@ -255,6 +257,51 @@ TEST_F(ImportPageTest, AKeepassImportTellsWhatCameInThenWhatWasLeftOutAndWhy)
     Language::install(QStringLiteral("en"));
     ASSERT_TRUE(internetAccountListState().value());
     EXPECT_EQ(internetAccountListState().value()->size(), 14u);
+}
+
+// The app's own exports come in whole, in both languages: the result counts every row, and
+// nothing is told as left out (the CSV file's "url" column repeats the first address).
+TEST_F(ImportPageTest, TheAppsOwnExportComesInWholeAndNothingIsToldLeftOut)
+{
+    const auto rowsNamed = [](const std::string& suffix) {
+        return std::vector<ExportStructure>{
+            {.name = "Mail" + suffix, .urls = {"https://mail.example", "https://webmail.example"}, .username = "ann",
+             .password = "pw", .folder = "Work/Mail", .totp = "otpauth://totp/?secret=JBSWY3DP&algorithm=SHA256&digits=8"},
+            {.name = "Secret only" + suffix, .totp = "otpauth://totp/?secret=GEZDGNBVGY3TQOJQ"},
+            {.name = "Forum" + suffix, .username = "bob", .password = "x", .note = "Caf\u00e9\nligne 2", .folder = "Work"},
+            {.name = "Pin" + suffix, .password = "1234", .folder = "Work", .isSecureCode = true},
+        };
+    };
+    const struct {
+        const char* language;
+        ExportFormat format;
+        std::string suffix;
+        QString imported;
+    } runs[] = {
+        {"en", ExportFormat::csv, "", QStringLiteral("4 imported elements: 3 accounts and 1 secure code. 2 folders created.")},
+        {"fr", ExportFormat::json, " 2", QStringLiteral("4 \u00e9l\u00e9ments import\u00e9s\u00a0: 3 comptes et 1 code s\u00e9curis\u00e9.")},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.language);
+        Language::install(QString::fromLatin1(run.language));
+        if (topPage() != QStringLiteral("importCredentialsPage")) openImportCredentialsScreen();
+        ToastHost::current()->clearAll();
+        const std::string path = (dataFolder() / ("export." + exportFormatExtension(run.format))).string();
+        std::ofstream(path, std::ios::binary) << encodeExport(run.format, rowsNamed(run.suffix), "2026/03/05");
+        pick(path);
+        click(QStringLiteral("chooseImportFileButton"));
+        auto* question = waitFor(QStringLiteral("confirmationDialog"));
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(toastTexts(), QStringList{run.imported});
+        EXPECT_EQ(question->findChild<AdviceTile*>(), nullptr) << "nothing left out";
+        QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        spinUntil([&] { return find(QStringLiteral("confirmationDialog")) == nullptr; });
+        waitIdle();
+    }
+    Language::install(QStringLiteral("en"));
+    std::set<std::string> names;
+    for (const auto& [name, login] : accounts()) names.insert(name);
+    EXPECT_EQ(names, (std::set<std::string>{"Forum", "Forum 2", "Mail", "Mail 2", "Secret only", "Secret only 2"}));
 }
 
 // Files the import does not read say what it reads, whole in their toast, in both languages, on

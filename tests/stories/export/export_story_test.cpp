@@ -136,6 +136,45 @@ TEST_F(ExportStory, CancelledDialogsAndRefusals)
     EXPECT_TRUE(reporter->reports.empty());
 }
 
+// Once the file is written, the elements an import of it would not give back as they are are
+// named: accounts whose columns are those of a secure code and, in cells, codes without a code.
+TEST_F(ExportStory, NamesTheElementsAnImportOfTheFileWouldNotGiveBack)
+{
+    vault->rows = {
+        {.name = "Only a name"},
+        {.name = "Pin", .password = "1234", .isSecureCode = true},
+        {.name = "Safe", .note = "in the office", .isSecureCode = true},
+        {.name = "Key", .totp = "otpauth://totp/?secret=JBSWY3DP"},
+        {.name = "Bank", .password = "pw", .note = "n"},
+        {.name = "Mail", .username = "ann"},
+        {.name = "Site", .urls = {"https://s.example"}},
+    };
+    const struct {
+        ExportFormat format;
+        bool saved;
+        std::vector<std::vector<std::string>> named;
+    } cases[] = {
+        {ExportFormat::csv, true, {{"Bank", "Only a name", "Safe"}}},
+        {ExportFormat::xlsx, true, {{"Bank", "Only a name", "Safe"}}},
+        {ExportFormat::json, true, {{"Bank", "Only a name"}}},
+        {ExportFormat::pdf, true, {}},
+        {ExportFormat::csv, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(exportFormatExtension(c.format));
+        installed.savePath.reset();
+        if (c.saved) installed.savePath = folder.filePath(QString::fromStdString("out." + exportFormatExtension(c.format))).toStdString();
+        std::vector<std::vector<std::string>> named;
+        ExportStoryRequest r = request(c.format);
+        r.onElementsNotReadBack = [&named](std::vector<std::string> names) {
+            EXPECT_FALSE(loadingStateNotifier().value().isLoading) << "told once the export is done";
+            named.push_back(std::move(names));
+        };
+        runTask(storyExportVault(std::move(r)));
+        EXPECT_EQ(named, c.named);
+    }
+}
+
 TEST_F(ExportStory, FailuresAreReportedAndEndTheLoader)
 {
     vault->exportFailure = std::make_exception_ptr(std::runtime_error("locked"));

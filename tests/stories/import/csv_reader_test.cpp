@@ -288,6 +288,42 @@ TEST(CsvReader, ManyUnreadColumnsAreEachCountedOnce)
     EXPECT_EQ(read.unread.back(), (UnreadColumn{"c99998", kColumns + 1, 2}));
 }
 
+// A column named for a field that another column feeds is read too: told as not imported only
+// where it holds more than that column.
+TEST(CsvReader, AColumnRepeatingTheColumnReadIsNotToldUnread)
+{
+    const ImportRows read = readCsvRows("name,url,urls,username,login\n"
+                                        "Mail,https://a.example,https://a.example - https://b.example,ann,ann\n"
+                                        "Bank,https://c.example,https://d.example,bob,robert\n"
+                                        "Shop,,https://e.example,carl,\n"
+                                        " Trim , x ,  x , a , a \n");
+    EXPECT_EQ(read.rows, (std::vector<CSVParseResult>{account("Mail", {"https://a.example", "https://b.example"}, "ann", ""),
+                                                      account("Bank", {"https://d.example"}, "bob", ""),
+                                                      account("Shop", {"https://e.example"}, "carl", ""),
+                                                      account("Trim", {"x"}, "a", "")}));
+    EXPECT_EQ(read.unread, (std::vector<UnreadColumn>{{"url", 2, 1}, {"login", 5, 1}}));
+}
+
+// This app's own CSV export reads back as written: its "url" column repeats the first address,
+// its addresses are cut only where it joined them (an address may hold commas), and its cells
+// keep their blanks, which it never adds.
+TEST(CsvReader, TheAppsOwnExportReadsBackAsWritten)
+{
+    const ImportRows read = readCsvRows("\xEF\xBB\xBF"
+                                        "folder,name,username,password,url,urls,note,totp\r\n"
+                                        "Work,Maps,ann, two blanks  ,\"https://maps.example/@48.85,2.35\",\"https://maps.example/@48.85,2.35\","
+                                        "\" note line\n\",\r\n"
+                                        ",Mail,bob,pw,https://a.example,https://a.example - https://b.example,,");
+    EXPECT_EQ(read.rows,
+              (std::vector<CSVParseResult>{account("Maps", {"https://maps.example/@48.85,2.35"}, "ann", " two blanks  ", "Work", " note line\n"),
+                                           account("Mail", {"https://a.example", "https://b.example"}, "bob", "pw")}));
+    EXPECT_TRUE(read.unread.empty());
+    // The same rows under another header are trimmed and cut as any file's.
+    const ImportRows other = readCsvRows("folder,name,username,password,urls,note\n"
+                                         "Work,Maps,ann, two blanks  ,\"https://maps.example/@48.85,2.35\",\n");
+    EXPECT_EQ(other.rows, (std::vector<CSVParseResult>{account("Maps", {"https://maps.example/@48.85", "2.35"}, "ann", "two blanks", "Work")}));
+}
+
 TEST(CsvReader, HeaderSynonymsFirstPresentColumnWinsEvenWhenEmpty)
 {
     EXPECT_EQ(parseCSV("title,web site,login name,pwd,comments,group,login_totp\n"

@@ -253,14 +253,19 @@ TEST(JsonReader, ObjectsBecomeAccountsOrCodes)
         R"([{"folder":"Work","name":"Mail","username":"ann","password":"pw","urls":["","https://m.example"],"note":"n","totp":"otpauth://totp/?secret=JBSWY3DP"},)"
         R"({"name":"Mail","username":"ann"},)"
         R"({"urls":["https://only.example"]},)"
-        R"({"name":"PIN","password":"1234","note":"n","totp":"ignored"},)"
-        R"({"name":"No user","password":"x","urls":[]}])");
+        R"({"name":"PIN","password":"1234","note":"n"},)"
+        R"({"name":"XC otp","password":"pw","totp":"otpauth://totp/?secret=JBSWY3DP&digits=8"},)"
+        R"({"name":"Secret only","totp":"JBSWY3DP"},)"
+        R"({"name":"No user","password":"x","urls":[],"totp":""}])");
     EXPECT_EQ(rows, (std::vector<CSVParseResult>{
                         Account{.folder = "Work", .note = "n", .name = "Mail", .urls = {"https://m.example"}, .username = "ann",
                                 .password = "pw", .totp = "otpauth://totp/?secret=JBSWY3DP"},
                         Account{.name = "Mail", .username = "ann"},
                         Account{.urls = {"https://only.example"}},
                         Code{.note = "n", .name = "PIN", .code = "1234"},
+                        // A key makes an account whatever else the object lacks.
+                        Account{.name = "XC otp", .password = "pw", .totp = "otpauth://totp/?secret=JBSWY3DP&digits=8"},
+                        Account{.name = "Secret only", .totp = "JBSWY3DP"},
                         Code{.name = "No user", .code = "x"},
                     }));
 }

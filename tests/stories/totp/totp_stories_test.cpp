@@ -7,12 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QStandardPaths>
-#include <QStringList>
-
 #include "core/format_exception.h"
 #include "stories/totp/totp_stories.h"
+#include "support/oathtool.h"
 #include "support/recording_error_reporter.h"
 
 namespace tessaly {
@@ -161,8 +158,7 @@ TEST(TotpCodes, LogsTheOperationNeverTheSecret)
 // The SHA-1 codes against liboath's generator (Debian package oathtool), on random keys and times.
 TEST(TotpCodes, AgreeWithOathtool)
 {
-    const QString oathtool = QStandardPaths::findExecutable(QStringLiteral("oathtool"));
-    if (oathtool.isEmpty()) GTEST_SKIP() << "oathtool is not installed (scripts/install-deps installs it)";
+    if (testing::oathtoolPath().isEmpty()) GTEST_SKIP() << "oathtool is not installed (scripts/install-deps installs it)";
     struct Case {
         const char* secret;
         std::int64_t digits;
@@ -176,15 +172,8 @@ TEST(TotpCodes, AgreeWithOathtool)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.secret + std::string(" at ") + std::to_string(c.time));
-        QProcess process;
-        process.start(oathtool, {QStringLiteral("--totp"), QStringLiteral("--base32"),
-                                 QStringLiteral("--digits=%1").arg(c.digits),
-                                 QStringLiteral("--time-step-size=%1s").arg(c.period),
-                                 QStringLiteral("--now=@%1").arg(c.time), QString::fromLatin1(c.secret)});
-        ASSERT_TRUE(process.waitForFinished(10000));
-        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        const std::string expected = process.readAllStandardOutput().trimmed().toStdString();
-        EXPECT_EQ(TotpStories::generateTotpAt(key(c.secret, "SHA1", c.digits, c.period), c.time), expected);
+        EXPECT_EQ(TotpStories::generateTotpAt(key(c.secret, "SHA1", c.digits, c.period), c.time),
+                  testing::oathtoolTotp(c.secret, "sha1", c.digits, c.period, c.time));
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <boost/url/parse.hpp>
 
+#include "stories/import/totp_link.h"
+
 namespace tessaly {
 
 bool isUriReference(std::string_view text)
@@ -31,12 +33,49 @@ QString urlFieldLabel(int position, int fieldCount)
     return label + QLatin1Char(' ') + QString::number(position);
 }
 
+namespace {
+
+bool isKeyCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+}
+
+bool hasKeyCharacter(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), isKeyCharacter);
+}
+
+// The text as a setup link when its scheme, blanks aside, ends in "otpauth": the blanks before
+// the scheme's colon taken out (the grouping put them there while the scheme was typed), the
+// selection moved with the characters it stood after. A link pasted after a key's letters is
+// kept as written too, to be refused, never cut into a wrong key.
+std::optional<TextEditValue> asSetupLink(const TextEditValue& value)
+{
+    const qsizetype colon = value.text.indexOf(QLatin1Char(':'));
+    if (colon < 0) return std::nullopt;
+    QString scheme;
+    for (qsizetype i = 0; i < colon; ++i)
+        if (!value.text[i].isSpace()) scheme += value.text[i];
+    if (!scheme.endsWith(QLatin1String("otpauth"), Qt::CaseInsensitive)) return std::nullopt;
+    const auto moved = [&](int position) {
+        int blanks = 0;
+        for (int i = 0; i < std::min<int>(position, static_cast<int>(colon)); ++i)
+            if (value.text[i].isSpace()) ++blanks;
+        return position - blanks;
+    };
+    return TextEditValue{scheme + value.text.mid(colon), moved(value.selectionBase), moved(value.selectionExtent)};
+}
+
+}  // namespace
+
 TextEditValue formatTotpKey(const TextEditValue&, const TextEditValue& newValue)
 {
+    // The mask is for bare keys: it would make a wrong key of a link's letters.
+    if (std::optional<TextEditValue> link = asSetupLink(newValue)) return *std::move(link);
     QString kept;
     for (const QChar c : newValue.text) {
-        const char16_t u = c.unicode();
-        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')) kept += c;
+        if (isKeyCharacter(c)) kept += c;
     }
     kept.truncate(36 * 4);
     QString grouped;
@@ -57,14 +96,22 @@ QString totpKeyWithoutWhitespace(const QString& text)
 
 std::optional<QString> totpKeyError(const QString& text)
 {
-    const QString key = totpKeyWithoutWhitespace(text);
-    if (key.isEmpty()) return QCoreApplication::translate("NewTotpScanScreen", "This field is required");
-    const bool hasAlphanumeric = std::any_of(key.begin(), key.end(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
-    });
-    if (!hasAlphanumeric) return QCoreApplication::translate("NewTotpScanScreen", "Invalid format");
+    if (totpKeyWithoutWhitespace(text).isEmpty()) return QCoreApplication::translate("NewTotpScanScreen", "This field is required");
+    if (!totpKeyOfField(text)) return QCoreApplication::translate("NewTotpScanScreen", "Invalid format");
     return std::nullopt;
+}
+
+std::optional<TotpUrlDescriptor> totpKeyOfField(const QString& text)
+{
+    if (const std::optional<TextEditValue> link = asSetupLink(TextEditValue::collapsedAtEnd(text))) {
+        const QByteArray utf8 = link->text.trimmed().toUtf8();
+        std::optional<TotpUrlDescriptor> key = totpOfLinkText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+        if (!key || !hasKeyCharacter(QString::fromStdString(key->secret))) return std::nullopt;
+        return key;
+    }
+    const QString key = totpKeyWithoutWhitespace(text);
+    if (!hasKeyCharacter(key)) return std::nullopt;
+    return TotpUrlDescriptor::fromSecret(key.toStdString());
 }
 
 int stepGeneratorLength(int length, int delta)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/elements/totp_url_descriptor.h"
 #include "ui/l10n/display_formatters.h"
 
 namespace tessaly {
@@ -19,11 +20,18 @@ std::optional<QString> urlFieldError(const QString& text, int fieldCount);
 QString urlFieldLabel(int position, int fieldCount);
 
 // The one-time-password key as typed: letters and digits only, in groups of four separated by
-// blanks, at most 36 groups; the caret at the end.
+// blanks, at most 36 groups; the caret at the end. A setup link (a text whose scheme ends in
+// "otpauth", in any letter case) is kept as typed, without the blanks the grouping put in its
+// scheme while it was being typed.
 TextEditValue formatTotpKey(const TextEditValue& oldValue, const TextEditValue& newValue);
 // The key without its white space; its message when it cannot be saved.
 QString totpKeyWithoutWhitespace(const QString& text);
 std::optional<QString> totpKeyError(const QString& text);
+// The key the field gives: a setup link read as an import reads one (secret, algorithm, digits
+// and period), or the bare key without its white space. Nothing when the text gives no key: a
+// link that is no valid one-time-password link, whose numbers cannot be read or whose secret
+// holds no letter or digit, or a bare key without any letter or digit.
+std::optional<TotpUrlDescriptor> totpKeyOfField(const QString& text);
 
 // The generator's lengths: 8 to 30; the slider stops at even lengths only.
 inline constexpr int kGeneratorMinLength = 8;

@@ -82,7 +82,9 @@ void NewTotpScanScreen::validate()
     if (!m_key->validate()) return;
     Navigator* navigator = Navigator::root();
     if (!navigator || navigator->top() != this) return;
-    navigator->pop(TotpUrlDescriptor::fromSecret(totpKeyWithoutWhitespace(m_key->text()).toStdString()));
+    const std::optional<TotpUrlDescriptor> key = totpKeyOfField(m_key->text());
+    if (!key) return;
+    navigator->pop(*key);
 }
 
 QCoro::Task<std::optional<TotpUrlDescriptor>> askNewTotpKey()

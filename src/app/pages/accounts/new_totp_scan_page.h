@@ -11,8 +11,9 @@ namespace tessaly {
 
 class FreezeSafeTextFormField;
 
-// The entry of a new one-time-password key, typed or pasted (this desktop has no camera scan,
-// and the page says so). It pops with the key as a TotpUrlDescriptor, or nothing.
+// The entry of a new one-time-password key, a bare key or a setup link, typed or pasted (this
+// desktop has no camera scan, and the page says so). It pops with the key as a
+// TotpUrlDescriptor, or nothing.
 class NewTotpScanScreen : public QWidget {
     Q_OBJECT
 public:

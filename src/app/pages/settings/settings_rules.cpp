@@ -1,6 +1,7 @@
 #include "app/pages/settings/settings_rules.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include "model/views/trusted_contact_state.h"
 #include "model/exceptions/tessaly_exception.h"
@@ -38,6 +39,28 @@ QString formatSetupCode(const QString& code)
 QString vaultSettingsHeading(const QString& vaultName)
 {
     return QCoreApplication::translate("VaultSettingsScreen", "Settings for vault %1").arg(vaultName);
+}
+
+QString exportNotReadBackTitle()
+{
+    return QCoreApplication::translate("VaultSettingsScreen", "Some elements will not come back as they are");
+}
+
+QString exportNotReadBackText(const std::vector<std::string>& names)
+{
+    constexpr std::size_t kShownNames = 10;
+    QStringList shown;
+    for (std::size_t i = 0; i < names.size() && i < kShownNames; ++i) shown << QString::fromStdString(names[i]);
+    if (names.size() > kShownNames) shown << QString(QChar(0x2026));
+    const QString list = shown.join(QStringLiteral(", "));
+    const QString which =
+        names.size() == 1
+            ? QCoreApplication::translate("VaultSettingsScreen", "The file is saved, but an import of it would not give back this element as it is: %1.").arg(list)
+            : QCoreApplication::translate("VaultSettingsScreen", "The file is saved, but an import of it would not give back these %1 elements as they are: %2.")
+                  .arg(QString::number(names.size()), list);
+    return which + QStringLiteral("\n\n") +
+           QCoreApplication::translate("VaultSettingsScreen",
+                                       "An import reads an account back as an account only when it has a URL, a TOTP key, or a name and a login, and a secure code only when it has a name and a code.");
 }
 
 QString errorReasonText(const TessalyException* error)

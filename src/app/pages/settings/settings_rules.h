@@ -29,6 +29,11 @@ QString formatSetupCode(const QString& code);
 // "Settings for vault " and the name.
 QString vaultSettingsHeading(const QString& vaultName);
 
+// After an export: the elements an import of the file would not give back as they are (their
+// first names, "…" for the others), and why.
+QString exportNotReadBackTitle();
+QString exportNotReadBackText(const std::vector<std::string>& names);
+
 // The exception's text, or the generic error text when there is none.
 QString errorReasonText(const TessalyException* error);
 // The title, ": " and that reason.

@@ -109,6 +109,9 @@ QCoro::Task<> exportVault(QPointer<QWidget> context)
                               VaultSettingsTexts::tr("You are not allowed to export data. Contact your administrator."));
     };
     request.chooseFormat = [context] { return showExportFormatDialog(context); };
+    request.onElementsNotReadBack = [context](std::vector<std::string> names) {
+        showInformationDialog(context, exportNotReadBackText(names), exportNotReadBackTitle());
+    };
     auto exporting = storyExportVault(std::move(request));
     co_await std::move(exporting);
 }
