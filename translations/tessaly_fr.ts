@@ -5161,8 +5161,8 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
         <translation>&#xa0;: Les personnes de confiance désignées par vos administrateurs recevront une notification et devront valider votre demande de récupération. Cela peut prendre un peu de temps.</translation>
     </message>
     <message>
-        <source>: Once approved, you will be able to log in with the master password defined at step 1.</source>
-        <translation>&#xa0;: Une fois la validation effectuée, vous pourrez vous connecter avec le mot de passe maître défini à l&apos;étape 1.</translation>
+        <source>: Once approved, choose &quot;Forgotten password?&quot; again when you unlock your vault, press &quot;Unlock my vault&quot; and type the master password defined at step 1.</source>
+        <translation>&#xa0;: Une fois la validation effectuée, choisissez de nouveau &quot;Mot de passe oublié&#xa0;?&quot; au déverrouillage de votre coffre-fort, appuyez sur &quot;Déverrouiller mon coffre-fort&quot; et saisissez le mot de passe maître défini à l&apos;étape 1.</translation>
     </message>
     <message>
         <source>&lt;bold&gt;Warning&lt;/bold&gt;: Keep your new master password safe. You will be asked for it after administrator validation.</source>
