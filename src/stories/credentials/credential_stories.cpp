@@ -1,5 +1,6 @@
 #include "stories/credentials/credential_stories.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/error_reporter_interface.h"
@@ -11,6 +12,7 @@
 #include "model/views/iban_state.h"
 #include "model/views/internet_account_state.h"
 #include "model/views/secure_code_state.h"
+#include "model/views/unlocked_vault_elements.h"
 #include "state/credentials/element_lookups.h"
 #include "stories/credentials/credential_vault.h"
 #include "stories/story_pattern.h"
@@ -29,6 +31,24 @@ QCoro::Task<> runEdit(std::string context, std::function<QCoro::Task<>()> step, 
     } else {
         callbacks.onError();
     }
+}
+
+// Whether the vault still shows the element once its edits were sent. A shared vault the user was
+// taken out of leaves with the edits it held, which were not kept: the user is told so apart, and
+// nothing calls them edited. A vault locked meanwhile tells nothing either way.
+template <class View>
+bool stillShown(const CredentialVault& vault,
+                const std::vector<std::shared_ptr<const View>>& (UnlockedVaultElements::*list)() const noexcept,
+                const std::string& id)
+{
+    std::shared_ptr<const UnlockedVaultElements> elements;
+    try {
+        elements = vault.unlockedElements();
+    } catch (const VaultLockedException&) {
+        return true;
+    }
+    const auto& views = (*elements.*list)();
+    return std::any_of(views.begin(), views.end(), [&id](const auto& view) { return view->id() == id; });
 }
 
 // Sets the change flag when the field's value differs.
@@ -128,7 +148,9 @@ QCoro::Task<> storyEditInternetAccount(EditInternetAccountRequest request)
             co_await vault->editInternetAccountTotp(id, request.totp);
         // The edition screen closes while the synchronisation runs.
         request.leaveScreen();
-        if (hasChange) co_await vault->launchFullSynchro();
+        if (!hasChange) co_return;
+        co_await vault->launchFullSynchro();
+        hasChange = stillShown(*vault, &UnlockedVaultElements::internetAccounts, id);
     };
     co_await runEdit("storyEditInternetAccount", std::move(step), &hasChange, request.callbacks);
 }
@@ -150,7 +172,9 @@ QCoro::Task<> storyEditSecureCode(EditSecureCodeRequest request)
             co_await vault->editSecureCodeCode(request.id, request.code);
         if (differs(current->note(), request.note, hasChange))
             co_await vault->editSecureCodeNote(request.id, request.note);
-        if (hasChange) co_await vault->launchFullSynchro();
+        if (!hasChange) co_return;
+        co_await vault->launchFullSynchro();
+        hasChange = stillShown(*vault, &UnlockedVaultElements::secureCodes, request.id);
     };
     co_await runEdit("storyEditSecureCode", std::move(step), &hasChange, request.callbacks);
 }

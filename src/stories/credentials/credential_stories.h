@@ -60,7 +60,8 @@ struct AddIbanRequest {
     StoryCallbacks callbacks = {};
 };
 
-// The edit stories answer whether any field changed.
+// The edit stories answer whether any field changed and the vault still shows the element once
+// the edits were sent (a shared vault the user was taken out of leaves with them).
 struct EditCallbacks {
     std::function<void(bool hasChange)> onSuccess = [](bool) {};
     std::function<void()> onError = [] {};
