@@ -3176,6 +3176,10 @@ Voulez-vous continuer&#xa0;?</translation>
         <source>Type here the code you received by email at </source>
         <translation>Saisissez ici le code que vous avez reçu par email sur </translation>
     </message>
+    <message>
+        <source>An administrator must accept this device first. Then type here the code you will receive by email at </source>
+        <translation>Un administrateur doit d&apos;abord accepter cet appareil. Saisissez ensuite ici le code que vous recevrez par email sur </translation>
+    </message>
 </context>
 <context>
     <name>ProVaultSsoOrMailConfigScreen</name>
@@ -5001,6 +5005,14 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
     <message>
         <source>An administrator will have to accept your request, then you will receive a reset code by email.</source>
         <translation>Un administrateur devra accepter votre demande, puis vous recevrez un code de réinitialisation par email.</translation>
+    </message>
+    <message>
+        <source>Once your request is sent, you will receive a reset code by email.</source>
+        <translation>Une fois votre demande envoyée, vous recevrez un code de réinitialisation par email.</translation>
+    </message>
+    <message>
+        <source>A reset code was sent to you by email.</source>
+        <translation>Un code de réinitialisation vous a été envoyé par email.</translation>
     </message>
     <message>
         <source>2. Type your reset code</source>

@@ -251,6 +251,43 @@ TEST_F(ProSetupPagesTest, TheEmailedCodeAuthorisesTheDeviceAndClosesEveryCreatio
     EXPECT_TRUE(currentVault().value()->isPro);
 }
 
+TEST_F(ProSetupPagesTest, ADeviceTheAdministratorMustAcceptSaysSoAndTakesOnlyTheCodeMailedOnceAccepted)
+{
+    struct MailedCodesAgain {
+        ~MailedCodesAgain() { organisation->control("POST", "bank", {{"id", 1}, {"deviceEnrolment", "MAIL_SENT"}}); }
+    } restore;
+    organisation->control("POST", "bank", {{"id", 1}, {"deviceEnrolment", "PENDING"}});
+    const std::string email = "ann.pending@demo.example";
+    navigator().push(new CreateProVaultScreen(QString::fromStdString(organisation->setupUrl())));
+    clickOnTop(QStringLiteral("creationContinueButton"));
+    spinUntil([&] { return topPage() == QStringLiteral("proVaultEmailSetupPage"); });
+    type(QStringLiteral("proEmailField"), QString::fromStdString(email));
+    clickOnTop(QStringLiteral("creationContinueButton"));
+    spinUntil([&] { return topPage() == QStringLiteral("emailConfirmationPage"); }, 60s);
+    ASSERT_EQ(topPage(), QStringLiteral("emailConfirmationPage"));
+    EXPECT_EQ(onTop<QLabel>(QStringLiteral("emailConfirmationPrompt"))->text(),
+              QStringLiteral("An administrator must accept this device first. Then type here the code you will receive "
+                             "by email at ann.pending@demo.example"));
+    EXPECT_THROW(organisation->lastMail(email, "device_validation"), std::runtime_error) << "nothing mailed yet";
+    type(QStringLiteral("verificationCodeField"), QStringLiteral("123456"));
+    clickOnTop(QStringLiteral("validateCodeButton"));
+    spinUntil([&] { return !errorOnTop().isEmpty(); }, 30s);
+    EXPECT_EQ(errorOnTop(), QStringLiteral("Wrong validation code."));
+
+    ASSERT_EQ(vaultListOrchestrator().proVaults().values().size(), 1u);
+    const std::string deviceId = vaultListOrchestrator().proVaults().values()[0]->description().deviceId();
+    organisation->control("POST", "authorize-device", {{"email", email}, {"deviceId", deviceId}});
+    const std::string mailed = organisation->lastMail(email, "device_validation");
+    type(QStringLiteral("verificationCodeField"), mailed == "123456" ? QStringLiteral("654321") : QStringLiteral("123456"));
+    clickOnTop(QStringLiteral("validateCodeButton"));
+    spinUntil([&] { return errorOnTop() == QStringLiteral("Wrong validation code."); }, 30s);
+    EXPECT_EQ(topPage(), QStringLiteral("emailConfirmationPage")) << "a code other than the mailed one is refused";
+    type(QStringLiteral("verificationCodeField"), QString::fromStdString(mailed));
+    clickOnTop(QStringLiteral("validateCodeButton"));
+    spinUntil([&] { return topPage() == QStringLiteral("createMasterPasswordPage"); }, 60s);
+    EXPECT_EQ(topPage(), QStringLiteral("createMasterPasswordPage"));
+}
+
 TEST_F(ProSetupPagesTest, OnAWideWindowTheSetUpPagesKeepTheirContentInACentredColumn)
 {
     window->resize(1100, 720);
