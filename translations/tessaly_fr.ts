@@ -1854,6 +1854,10 @@ Cette action est irréversible.</translation>
         <translation>L&apos;adresse email de votre coffre-fort ne correspond pas à l&apos;identifiant SSO que vous avez utilisé.</translation>
     </message>
     <message>
+        <source>No web browser could be opened for the single sign-on. Install a web browser or choose a default one, then try again.</source>
+        <translation>Aucun navigateur web n&apos;a pu être ouvert pour l&apos;authentification unique. Installez un navigateur web ou choisissez-en un par défaut, puis réessayez.</translation>
+    </message>
+    <message>
         <source>The fallback recovery procedure has already been activated on another device.</source>
         <translation>La procédure de récupération de secours a déjà été activée sur un autre appareil.</translation>
     </message>

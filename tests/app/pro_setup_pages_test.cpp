@@ -20,6 +20,8 @@
 #include "vaults/setup/pro_vault_creation_stories.h"
 #include "state/vaults/initial_pro_vault.h"
 #include "support/local_organisation_server.h"
+#include "support/refusing_desktop.h"
+#include "ui/desktop/toolkit_desktop.h"
 
 namespace tessaly {
 namespace {
@@ -306,6 +308,28 @@ TEST_F(ProSetupPagesTest, OnAWideWindowTheSetUpPagesKeepTheirContentInACentredCo
     spinUntil([&] { return topPage() == QStringLiteral("emailConfirmationPage"); }, 60s);
     ASSERT_EQ(topPage(), QStringLiteral("emailConfirmationPage"));
     expectCentred("the e-mailed code");
+}
+
+TEST_F(ProSetupPagesTest, SingleSignOnWithoutAWebBrowserSaysSoOnThePage)
+{
+    const auto desktop = std::make_shared<testing::RefusingDesktop>();
+    setDesktop(desktop);
+    struct ToolkitDesktopAgain {
+        ~ToolkitDesktopAgain() { installToolkitDesktop(); }
+    } restore;
+    // The app's own way to the browser, not the test's.
+    SSO::setUrlOpenerForTesting({});
+    openSsoChoice();
+    QTest::mouseClick(onTop(QStringLiteral("ssoChoiceCard")), Qt::LeftButton);
+    clickOnTop(QStringLiteral("creationContinueButton"));
+    spinUntil([&] { return !errorOnTop().isEmpty(); }, 30s);
+    EXPECT_EQ(errorOnTop(), QStringLiteral("No web browser could be opened for the single sign-on. Install a web "
+                                           "browser or choose a default one, then try again."));
+    ASSERT_EQ(desktop->asked.size(), 1u);
+    EXPECT_TRUE(desktop->asked[0].starts_with(organisation->baseUrl())) << desktop->asked[0];
+    EXPECT_EQ(SSO::pendingCount(), 0u);
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+    EXPECT_EQ(topPage(), QStringLiteral("proVaultSsoOrMailPage"));
 }
 
 TEST_F(ProSetupPagesTest, SingleSignOnEnrolsTheVaultAndContinueOpensIt)
