@@ -25,11 +25,12 @@ namespace {
 QCoro::Task<> runEdit(std::string context, std::function<QCoro::Task<>()> step, const bool* hasChange,
                       const EditCallbacks& callbacks)
 {
-    auto run = runStoryStep(std::move(context), std::move(step));
-    if (co_await std::move(run)) {
+    auto run = runStoryStepOutcome(std::move(context), std::move(step));
+    const Attempt<> ran = co_await std::move(run);
+    if (ran.succeeded()) {
         callbacks.onSuccess(*hasChange);
     } else {
-        callbacks.onError();
+        tellStoryFailure(ran.failure(), callbacks.onError, callbacks.onUserError);
     }
 }
 
@@ -85,7 +86,8 @@ QCoro::Task<> storyAddInternetAccount(AddInternetAccountRequest request)
                                               request.password, request.totp, validUrls(request.urls));
     };
     co_await runStoryStepThen("storyAddInternetAccount", std::move(step), request.callbacks.onSuccess,
-                              request.callbacks.onError, LockedVaultEnding::loggedOnly);
+                              request.callbacks.onError, LockedVaultEnding::loggedOnly, ReportMoment::afterHiding,
+                              request.callbacks.onUserError);
 }
 
 QCoro::Task<> storyAddSecureCode(AddSecureCodeRequest request)
@@ -95,7 +97,8 @@ QCoro::Task<> storyAddSecureCode(AddSecureCodeRequest request)
         co_await requireCredentialVault()->createSecureCode(request.code, request.name, request.note, request.parentID);
     };
     co_await runStoryStepThen("storyAddSecureCode", std::move(step), request.callbacks.onSuccess,
-                              request.callbacks.onError);
+                              request.callbacks.onError, LockedVaultEnding::reported, ReportMoment::afterHiding,
+                              request.callbacks.onUserError);
 }
 
 QCoro::Task<> storyAddCreditCard(AddCreditCardRequest request)
@@ -106,7 +109,8 @@ QCoro::Task<> storyAddCreditCard(AddCreditCardRequest request)
                                                             request.expiryDate, request.nameOnCard, request.postalCode);
     };
     co_await runStoryStepThen("storyAddCreditCard", std::move(step), request.callbacks.onSuccess,
-                              request.callbacks.onError);
+                              request.callbacks.onError, LockedVaultEnding::reported, ReportMoment::afterHiding,
+                              request.callbacks.onUserError);
 }
 
 QCoro::Task<> storyAddIban(AddIbanRequest request)
@@ -116,7 +120,8 @@ QCoro::Task<> storyAddIban(AddIbanRequest request)
         co_await requireCredentialVault()->createIban(request.bic, request.holderName, request.ibanNumber,
                                                       request.ibanTitle);
     };
-    co_await runStoryStepThen("storyAddIban", std::move(step), request.callbacks.onSuccess, request.callbacks.onError);
+    co_await runStoryStepThen("storyAddIban", std::move(step), request.callbacks.onSuccess, request.callbacks.onError,
+                              LockedVaultEnding::reported, ReportMoment::afterHiding, request.callbacks.onUserError);
 }
 
 QCoro::Task<> storyEditInternetAccount(EditInternetAccountRequest request)
