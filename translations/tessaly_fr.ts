@@ -1854,6 +1854,10 @@ Cette action est irréversible.</translation>
         <translation>L&apos;adresse email de votre coffre-fort ne correspond pas à l&apos;identifiant SSO que vous avez utilisé.</translation>
     </message>
     <message>
+        <source>No web browser could be opened for the single sign-on. Install a web browser or choose a default one, then try again.</source>
+        <translation>Aucun navigateur web n&apos;a pu être ouvert pour l&apos;authentification unique. Installez un navigateur web ou choisissez-en un par défaut, puis réessayez.</translation>
+    </message>
+    <message>
         <source>The fallback recovery procedure has already been activated on another device.</source>
         <translation>La procédure de récupération de secours a déjà été activée sur un autre appareil.</translation>
     </message>
@@ -3175,6 +3179,10 @@ Voulez-vous continuer&#xa0;?</translation>
     <message>
         <source>Type here the code you received by email at </source>
         <translation>Saisissez ici le code que vous avez reçu par email sur </translation>
+    </message>
+    <message>
+        <source>An administrator must accept this device first. Then type here the code you will receive by email at </source>
+        <translation>Un administrateur doit d&apos;abord accepter cet appareil. Saisissez ensuite ici le code que vous recevrez par email sur </translation>
     </message>
 </context>
 <context>
@@ -5019,6 +5027,14 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
         <translation>Un administrateur devra accepter votre demande, puis vous recevrez un code de réinitialisation par email.</translation>
     </message>
     <message>
+        <source>Once your request is sent, you will receive a reset code by email.</source>
+        <translation>Une fois votre demande envoyée, vous recevrez un code de réinitialisation par email.</translation>
+    </message>
+    <message>
+        <source>A reset code was sent to you by email.</source>
+        <translation>Un code de réinitialisation vous a été envoyé par email.</translation>
+    </message>
+    <message>
         <source>2. Type your reset code</source>
         <translation>2. Saisir votre code de réinitialisation</translation>
     </message>
@@ -5177,8 +5193,8 @@ Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou
         <translation>&#xa0;: Les personnes de confiance désignées par vos administrateurs recevront une notification et devront valider votre demande de récupération. Cela peut prendre un peu de temps.</translation>
     </message>
     <message>
-        <source>: Once approved, you will be able to log in with the master password defined at step 1.</source>
-        <translation>&#xa0;: Une fois la validation effectuée, vous pourrez vous connecter avec le mot de passe maître défini à l&apos;étape 1.</translation>
+        <source>: Once approved, choose &quot;Forgotten password?&quot; again when you unlock your vault, press &quot;Unlock my vault&quot; and type the master password defined at step 1.</source>
+        <translation>&#xa0;: Une fois la validation effectuée, choisissez de nouveau &quot;Mot de passe oublié&#xa0;?&quot; au déverrouillage de votre coffre-fort, appuyez sur &quot;Déverrouiller mon coffre-fort&quot; et saisissez le mot de passe maître défini à l&apos;étape 1.</translation>
     </message>
     <message>
         <source>&lt;bold&gt;Warning&lt;/bold&gt;: Keep your new master password safe. You will be asked for it after administrator validation.</source>

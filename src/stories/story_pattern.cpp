@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/error_reporter_interface.h"
+#include "model/exceptions/tessaly_exception.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "platform/async/attempt.h"
 #include "state/app/loading_state.h"
@@ -23,6 +24,14 @@ QCoro::Task<> runStepBody(std::function<QCoro::Task<>()> step)
 QCoro::Task<bool> runStoryStep(std::string context, std::function<QCoro::Task<>()> step, LockedVaultEnding locked,
                                ReportMoment reportMoment)
 {
+    auto running = runStoryStepOutcome(std::move(context), std::move(step), locked, reportMoment);
+    const Attempt<> ran = co_await std::move(running);
+    co_return ran.succeeded();
+}
+
+QCoro::Task<Attempt<>> runStoryStepOutcome(std::string context, std::function<QCoro::Task<>()> step,
+                                           LockedVaultEnding locked, ReportMoment reportMoment)
+{
     showLoader();
     syncLoaderStart();
     auto body = runStepBody(std::move(step));
@@ -30,7 +39,7 @@ QCoro::Task<bool> runStoryStep(std::string context, std::function<QCoro::Task<>(
     if (ran.succeeded()) {
         hideLoader();
         syncLoaderSuccess();
-        co_return true;
+        co_return ran;
     }
     if (reportMoment == ReportMoment::afterHiding) {
         hideLoader();
@@ -45,18 +54,30 @@ QCoro::Task<bool> runStoryStep(std::string context, std::function<QCoro::Task<>(
         hideLoader();
         syncLoaderFailure();
     }
-    co_return false;
+    co_return ran;
+}
+
+void tellStoryFailure(const std::exception_ptr& failure, const std::function<void()>& onError,
+                      const std::function<void(const TessalyException&)>& onUserError)
+{
+    const auto* own = failureAs<TessalyException>(failure);
+    if (own && onUserError) {
+        onUserError(*own);
+    } else {
+        onError();
+    }
 }
 
 QCoro::Task<> runStoryStepThen(std::string context, std::function<QCoro::Task<>()> step,
                                std::function<void()> onSuccess, std::function<void()> onError, LockedVaultEnding locked,
-                               ReportMoment reportMoment)
+                               ReportMoment reportMoment, std::function<void(const TessalyException&)> onUserError)
 {
-    auto run = runStoryStep(std::move(context), std::move(step), locked, reportMoment);
-    if (co_await std::move(run)) {
+    auto run = runStoryStepOutcome(std::move(context), std::move(step), locked, reportMoment);
+    const Attempt<> ran = co_await std::move(run);
+    if (ran.succeeded()) {
         onSuccess();
     } else {
-        onError();
+        tellStoryFailure(ran.failure(), onError, onUserError);
     }
 }
 

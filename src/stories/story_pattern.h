@@ -1,11 +1,16 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 
 #include <qcorotask.h>
 
+#include "platform/async/attempt.h"
+
 namespace tessaly {
+
+class TessalyException;
 
 // How a story treats a vault that is locked or no longer current.
 enum class LockedVaultEnding {
@@ -25,11 +30,22 @@ enum class ReportMoment { afterHiding, beforeHiding };
 QCoro::Task<bool> runStoryStep(std::string context, std::function<QCoro::Task<>()> step,
                                LockedVaultEnding locked = LockedVaultEnding::reported,
                                ReportMoment reportMoment = ReportMoment::afterHiding);
+// The same, answering how the step ended, its failure included.
+QCoro::Task<Attempt<>> runStoryStepOutcome(std::string context, std::function<QCoro::Task<>()> step,
+                                           LockedVaultEnding locked = LockedVaultEnding::reported,
+                                           ReportMoment reportMoment = ReportMoment::afterHiding);
 
-// runStoryStep, then `onSuccess` or `onError` as it ended.
+// How a failed story tells its screen: the app exception behind the failure to `onUserError`,
+// which tells it in its own words (a revoked device says so, as the synchronisation does), when
+// both are there; `onError` otherwise.
+void tellStoryFailure(const std::exception_ptr& failure, const std::function<void()>& onError,
+                      const std::function<void(const TessalyException&)>& onUserError);
+
+// runStoryStep, then `onSuccess` or the failure as tellStoryFailure says.
 QCoro::Task<> runStoryStepThen(std::string context, std::function<QCoro::Task<>()> step,
                                std::function<void()> onSuccess, std::function<void()> onError,
                                LockedVaultEnding locked = LockedVaultEnding::reported,
-                               ReportMoment reportMoment = ReportMoment::afterHiding);
+                               ReportMoment reportMoment = ReportMoment::afterHiding,
+                               std::function<void(const TessalyException&)> onUserError = {});
 
 }  // namespace tessaly

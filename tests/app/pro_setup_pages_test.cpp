@@ -20,6 +20,8 @@
 #include "vaults/setup/pro_vault_creation_stories.h"
 #include "state/vaults/initial_pro_vault.h"
 #include "support/local_organisation_server.h"
+#include "support/refusing_desktop.h"
+#include "ui/desktop/toolkit_desktop.h"
 
 namespace tessaly {
 namespace {
@@ -251,6 +253,43 @@ TEST_F(ProSetupPagesTest, TheEmailedCodeAuthorisesTheDeviceAndClosesEveryCreatio
     EXPECT_TRUE(currentVault().value()->isPro);
 }
 
+TEST_F(ProSetupPagesTest, ADeviceTheAdministratorMustAcceptSaysSoAndTakesOnlyTheCodeMailedOnceAccepted)
+{
+    struct MailedCodesAgain {
+        ~MailedCodesAgain() { organisation->control("POST", "bank", {{"id", 1}, {"deviceEnrolment", "MAIL_SENT"}}); }
+    } restore;
+    organisation->control("POST", "bank", {{"id", 1}, {"deviceEnrolment", "PENDING"}});
+    const std::string email = "ann.pending@demo.example";
+    navigator().push(new CreateProVaultScreen(QString::fromStdString(organisation->setupUrl())));
+    clickOnTop(QStringLiteral("creationContinueButton"));
+    spinUntil([&] { return topPage() == QStringLiteral("proVaultEmailSetupPage"); });
+    type(QStringLiteral("proEmailField"), QString::fromStdString(email));
+    clickOnTop(QStringLiteral("creationContinueButton"));
+    spinUntil([&] { return topPage() == QStringLiteral("emailConfirmationPage"); }, 60s);
+    ASSERT_EQ(topPage(), QStringLiteral("emailConfirmationPage"));
+    EXPECT_EQ(onTop<QLabel>(QStringLiteral("emailConfirmationPrompt"))->text(),
+              QStringLiteral("An administrator must accept this device first. Then type here the code you will receive "
+                             "by email at ann.pending@demo.example"));
+    EXPECT_THROW(organisation->lastMail(email, "device_validation"), std::runtime_error) << "nothing mailed yet";
+    type(QStringLiteral("verificationCodeField"), QStringLiteral("123456"));
+    clickOnTop(QStringLiteral("validateCodeButton"));
+    spinUntil([&] { return !errorOnTop().isEmpty(); }, 30s);
+    EXPECT_EQ(errorOnTop(), QStringLiteral("Wrong validation code."));
+
+    ASSERT_EQ(vaultListOrchestrator().proVaults().values().size(), 1u);
+    const std::string deviceId = vaultListOrchestrator().proVaults().values()[0]->description().deviceId();
+    organisation->control("POST", "authorize-device", {{"email", email}, {"deviceId", deviceId}});
+    const std::string mailed = organisation->lastMail(email, "device_validation");
+    type(QStringLiteral("verificationCodeField"), mailed == "123456" ? QStringLiteral("654321") : QStringLiteral("123456"));
+    clickOnTop(QStringLiteral("validateCodeButton"));
+    spinUntil([&] { return errorOnTop() == QStringLiteral("Wrong validation code."); }, 30s);
+    EXPECT_EQ(topPage(), QStringLiteral("emailConfirmationPage")) << "a code other than the mailed one is refused";
+    type(QStringLiteral("verificationCodeField"), QString::fromStdString(mailed));
+    clickOnTop(QStringLiteral("validateCodeButton"));
+    spinUntil([&] { return topPage() == QStringLiteral("createMasterPasswordPage"); }, 60s);
+    EXPECT_EQ(topPage(), QStringLiteral("createMasterPasswordPage"));
+}
+
 TEST_F(ProSetupPagesTest, OnAWideWindowTheSetUpPagesKeepTheirContentInACentredColumn)
 {
     window->resize(1100, 720);
@@ -269,6 +308,28 @@ TEST_F(ProSetupPagesTest, OnAWideWindowTheSetUpPagesKeepTheirContentInACentredCo
     spinUntil([&] { return topPage() == QStringLiteral("emailConfirmationPage"); }, 60s);
     ASSERT_EQ(topPage(), QStringLiteral("emailConfirmationPage"));
     expectCentred("the e-mailed code");
+}
+
+TEST_F(ProSetupPagesTest, SingleSignOnWithoutAWebBrowserSaysSoOnThePage)
+{
+    const auto desktop = std::make_shared<testing::RefusingDesktop>();
+    setDesktop(desktop);
+    struct ToolkitDesktopAgain {
+        ~ToolkitDesktopAgain() { installToolkitDesktop(); }
+    } restore;
+    // The app's own way to the browser, not the test's.
+    SSO::setUrlOpenerForTesting({});
+    openSsoChoice();
+    QTest::mouseClick(onTop(QStringLiteral("ssoChoiceCard")), Qt::LeftButton);
+    clickOnTop(QStringLiteral("creationContinueButton"));
+    spinUntil([&] { return !errorOnTop().isEmpty(); }, 30s);
+    EXPECT_EQ(errorOnTop(), QStringLiteral("No web browser could be opened for the single sign-on. Install a web "
+                                           "browser or choose a default one, then try again."));
+    ASSERT_EQ(desktop->asked.size(), 1u);
+    EXPECT_TRUE(desktop->asked[0].starts_with(organisation->baseUrl())) << desktop->asked[0];
+    EXPECT_EQ(SSO::pendingCount(), 0u);
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+    EXPECT_EQ(topPage(), QStringLiteral("proVaultSsoOrMailPage"));
 }
 
 TEST_F(ProSetupPagesTest, SingleSignOnEnrolsTheVaultAndContinueOpensIt)

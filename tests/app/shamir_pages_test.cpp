@@ -9,12 +9,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 #include "app/pages/pro_recovery/pro_vault_fallback_recovery_page.h"
 #include "app/pages/shamir/config_change_to_approve.h"
 #include "app/pages/shamir/shamir_approval_page.h"
 #include "app/pages/vault_list/recovery_request_summary.h"
 #include "app_test_support.h"
+#include "ui/l10n/language.h"
 
 namespace tessaly {
 namespace {
@@ -242,6 +244,27 @@ TEST(ShamirPagesTest, TheApprovalWaitsForTheIdentityCheckAndRemindsTheRequest)
               QStringList{QStringLiteral("From: device Ann's laptop (type desktop - linux)")});
     item.findChild<QPushButton*>(QStringLiteral("shamirRecoveryApprove"))->click();
     EXPECT_EQ(approvals, 1);
+}
+
+TEST(ShamirPagesTest, TheLastStepLeadsToTheButtonsThatOpenTheVaultWithTheNewPassword)
+{
+    // The vault's own unlock still takes the former password: the text names the unlock's
+    // "Forgotten password?" and this page's finish button, as each of them reads.
+    struct English {
+        ~English() { Language::install(QStringLiteral("en")); }
+    } restore;
+    for (const char* language : {"en", "fr"}) {
+        Language::install(QString::fromLatin1(language));
+        RecoveryStepsContext last(RecoverySteps::ready);
+        QTextDocument shown;
+        shown.setHtml(last.findChild<QLabel*>(QStringLiteral("recoveryStepsBox"))->text());
+        // Raw: the plain text would turn the French no-break spaces into ordinary ones.
+        const QString text = shown.toRawText();
+        const QString forgotten = QCoreApplication::translate("PasswordDialog", "Forgotten password?");
+        const QString finish = QCoreApplication::translate("tessaly::ProVaultFallbackRecoveryPage", "Unlock my vault");
+        EXPECT_TRUE(text.contains(QLatin1Char('"') + forgotten + QLatin1Char('"'))) << language << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1Char('"') + finish + QLatin1Char('"'))) << language << text.toStdString();
+    }
 }
 
 }  // namespace

@@ -29,12 +29,14 @@ protected:
         openProVaultResetPasswordScreen(index);
         codeField = waitFor<FreezeSafeTextFormField>(QStringLiteral("resetCodeField"));
     }
-    std::string mailedToken() const
+    // The address the server mails to: the user's, lower-cased.
+    std::string mailedTo() const
     {
         std::string lower = email;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        return organisation->lastMail(lower, "password_reset");
+        return lower;
     }
+    std::string mailedToken() const { return organisation->lastMail(mailedTo(), "password_reset"); }
     void requestReset(const QString& expectedToast)
     {
         click(QStringLiteral("requestResetButton"));
@@ -69,6 +71,13 @@ protected:
         return false;
     }
 
+    QString explanation() const { return window->findChild<QLabel*>(QStringLiteral("resetRequestExplanation"))->text(); }
+
+    // The suite's server is shared: the mailed reset comes back whatever a test did.
+    struct MailedResetAgain {
+        ~MailedResetAgain() { organisation->control("POST", "bank", {{"id", 1}, {"passwordReset", "mail"}}); }
+    };
+
     std::int64_t index = 0;
     std::string email;
     FreezeSafeTextFormField* codeField = nullptr;
@@ -87,9 +96,12 @@ TEST_F(ResetPasswordPageTest, AnEmptyCodeIsRefusedWithoutAsking)
 
 TEST_F(ResetPasswordPageTest, TheMailedCodeAndANewPasswordOpenTheVaultPage)
 {
+    // The server's mode is unknown until it answers: nothing says an administrator must accept.
+    EXPECT_EQ(explanation(), QStringLiteral("Once your request is sent, you will receive a reset code by email."));
     type(codeField->lineEdit(), QStringLiteral("stale"));
     requestReset(QStringLiteral("Email sent."));
     EXPECT_TRUE(codeField->text().isEmpty()) << "a request clears the code";
+    EXPECT_EQ(explanation(), QStringLiteral("A reset code was sent to you by email."));
 
     const std::string token = mailedToken();
     typeCodeAndEnter(QString::fromStdString(token));
@@ -148,13 +160,38 @@ TEST_F(ResetPasswordPageTest, NothingIsSavedWhileTheNewVaultCannotBeUploaded)
 
 TEST_F(ResetPasswordPageTest, ARequestWaitingForTheAdministratorSaysSo)
 {
-    // The suite's server is shared: the mailed reset comes back whatever happens here.
-    struct MailedResetAgain {
-        ~MailedResetAgain() { organisation->control("POST", "bank", {{"id", 1}, {"passwordReset", "mail"}}); }
-    } restore;
+    MailedResetAgain restore;
     organisation->control("POST", "bank", {{"id", 1}, {"passwordReset", "admin"}});
     requestReset(QStringLiteral("Request sent to admin."));
     EXPECT_EQ(topPage(), QStringLiteral("proVaultResetPasswordPage"));
+    EXPECT_EQ(explanation(),
+              QStringLiteral("An administrator will have to accept your request, then you will receive a reset code by email."));
+}
+
+TEST_F(ResetPasswordPageTest, OnceTheAdministratorAcceptsOnlyTheCodeMailedThenResetsThePassword)
+{
+    MailedResetAgain restore;
+    organisation->control("POST", "bank", {{"id", 1}, {"passwordReset", "admin"}});
+    requestReset(QStringLiteral("Request sent to admin."));
+    EXPECT_THROW(mailedToken(), std::runtime_error) << "nothing is mailed before the administrator accepts";
+    typeCodeAndEnter(QStringLiteral("123456"));
+    waitForToast(QStringLiteral("Cannot verify reset token : Your admin needs to authorize your password reset request."));
+    settle();
+
+    organisation->control("POST", "authorize-password-reset",
+                          {{"email", mailedTo()}, {"deviceId", alice->description().deviceId()}});
+    const std::string token = mailedToken();
+    typeCodeAndEnter(QStringLiteral("123456"));
+    waitForToast(QStringLiteral("Cannot verify reset token : Wrong code."));
+    settle();
+    EXPECT_FALSE(alice->isUnlocked());
+
+    typeCodeAndEnter(QString::fromStdString(token));
+    chooseNewPassword();
+    waitForToast(QStringLiteral("Password saved"));
+    EXPECT_TRUE(alice->checkPassword(kNewPassword));
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
 }
 
 }  // namespace

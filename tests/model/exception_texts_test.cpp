@@ -133,6 +133,7 @@ TEST(ExceptionTexts, PlainExceptionsAreNamedAndOnTheirBranch)
         PLAIN(WrongValidationCodeException, user),
         PLAIN(ExpiredCodeException, user),
         PLAIN(SSOEmailMismatchException, user),
+        PLAIN(WebBrowserUnavailableException, user),
         PLAIN(ForbiddenOperationWhenOffline, user),
         PLAIN(OutdatedDataException, user),
         PLAIN(PasswordBackupDecryptionException, user),

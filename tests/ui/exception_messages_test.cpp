@@ -107,6 +107,7 @@ std::vector<Case> cases()
         {plain<DeviceIndexTakenException>(), u"Another device joined this vault at the same time. Please try again with a new code.", u"Un autre appareil a rejoint ce coffre-fort au même moment. Veuillez réessayer avec un nouveau code."},
         {raise(UnknownError(std::make_exception_ptr(std::runtime_error("boom")))), u"An error occured.", u"Une erreur est survenue"},
         {plain<SSOEmailMismatchException>(), u"Your vault's email address does not match the SSO identifier you used.", u"L'adresse email de votre coffre-fort ne correspond pas à l'identifiant SSO que vous avez utilisé."},
+        {plain<WebBrowserUnavailableException>(), u"No web browser could be opened for the single sign-on. Install a web browser or choose a default one, then try again.", u"Aucun navigateur web n'a pu être ouvert pour l'authentification unique. Installez un navigateur web ou choisissez-en un par défaut, puis réessayez."},
         {plain<ShamirRecoveryAlreadyPendingException>(), u"The fallback recovery procedure has already been activated on another device.", u"La procédure de récupération de secours a déjà été activée sur un autre appareil."},
         {plain<ShamirConfigNotFoundException>(), u"The fallback recovery procedure has not been configured for your vault.", u"La procédure de récupération de secours n'a pas été configurée pour votre coffre-fort."},
         {plain<SharingPublicKeyMismatchException>(), u"POTENTIAL HACK ATTEMPT! Sharing public key was changed on the server.", u"PROBABLE TENTATIVE DE HACK\u00a0! La clé publique de partage a été changée sur le serveur."},
@@ -237,7 +238,7 @@ TEST_F(ExceptionMessagesTest, ARevokedDeviceSaysHowManyChangesWereNotSent)
 TEST_F(ExceptionMessagesTest, EveryMessageInEnglishAndFrench)
 {
     const auto table = cases();
-    ASSERT_EQ(table.size(), 88u);
+    ASSERT_EQ(table.size(), 89u);
     for (const Case& c : table) expectMessages(c);
 }
 

@@ -126,6 +126,8 @@ private:
 class TestSharedVault : public PersoSharedVaultOrchestratorInterface {
 public:
     std::vector<TessalyEvent> allSharedVaultEvents() const override { return events; }
+    // Nothing it holds waits for a server.
+    SharedChangesNotKept unsentChanges() const override { return {}; }
     QCoro::Task<bool> synchronizeSharedVault(const SyncLockGuard* syncLockHolder) override;
     void addEvent(TessalyEvent event) override { events.push_back(std::move(event)); }
     // Counted; answers `keepsAtRest`.

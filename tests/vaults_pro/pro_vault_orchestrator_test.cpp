@@ -775,6 +775,67 @@ TEST_F(ProVaultOrchestratorTest, ADeviceRevokedWhileItsCopyIsOutdatedIsLockedAnd
     EXPECT_FALSE(std::filesystem::exists(offlineCacheFile(index)));
 }
 
+TEST_F(ProVaultOrchestratorTest, ASynchronisationThatMeetsARefusedDeviceClosesTheVaultAsItsUnlockWould)
+{
+    struct Case {
+        const char* what;
+        bool byAdministrator;
+        bool afterASave;
+    };
+    const Case cases[] = {
+        {"deactivated, a synchronisation", true, false},
+        {"deactivated, a save", true, true},
+        {"revoked, a synchronisation", false, false},
+        {"revoked, a save", false, true},
+    };
+    const ProVaultOrchestrationHooks saved = proVaultOrchestrationHooks();
+    int backToTheList = 0;
+    proVaultOrchestrationHooks().onProVaultRevokedUIEffect = [&backToTheList]() -> QCoro::Task<> {
+        ++backToTheList;
+        co_return;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto vault = unlockedVault("refused");
+        const std::int64_t index = vault->vaultIndex();
+        const std::string deviceId = vault->description().deviceId();
+        setCurrentVault(index, true);
+        ASSERT_TRUE(std::filesystem::exists(offlineCacheFile(index)));
+        if (c.byAdministrator) {
+            organisation->control("POST", "revoke-device",
+                                  {{"email", lowerCase(vault->description().email())}, {"deviceId", deviceId}});
+        } else {
+            runTask(vault->revokeDeviceAuthenticated(deviceId), kServerDeadline);
+        }
+        backToTheList = 0;
+        restarts = 0;
+        if (c.afterASave) vault->addEvent(FolderCreationEvent(Access::content(*vault).nextElementID(), "Lost", "0_0"));
+        QCoro::Task<> synchro = c.afterASave ? vault->launchFullSynchroAfterChange() : vault->launchFullSynchro(false, false);
+        const Attempt<> synchronised = runTask(attempt(std::move(synchro)), kServerDeadline);
+
+        EXPECT_TRUE(c.byAdministrator ? synchronised.failureAs<RevokedByAdminException>() != nullptr
+                                      : synchronised.failureAs<ProDeviceRevokedException>() != nullptr);
+        EXPECT_EQ(backToTheList, 1);
+        EXPECT_FALSE(vault->isUnlocked());
+        EXPECT_THROW(vault->content(), VaultLockedException);
+        EXPECT_FALSE(currentVault().value());
+        EXPECT_FALSE(std::filesystem::exists(offlineCacheFile(index)));
+        EXPECT_EQ(restarts, 1);
+        // What the vault list offers then: a deactivated device's vault refuses to open, offline too;
+        // a revoked device's vault is gone.
+        EXPECT_EQ(vaultListOrchestrator().proVaults().find(index) != nullptr, c.byAdministrator);
+        if (c.byAdministrator) {
+            screens = {};
+            EXPECT_FALSE(unlock(index, {{kPassword}}));
+            EXPECT_EQ(screens.errors,
+                      std::vector<UiStoryOnSelectVaultForUnlockErrors>{UiStoryOnSelectVaultForUnlockErrors::deactivatedByAdmin});
+            EXPECT_TRUE(screens.prompts.empty());
+            EXPECT_FALSE(vault->isUnlocked());
+        }
+    }
+    proVaultOrchestrationHooks() = saved;
+}
+
 TEST_F(ProVaultOrchestratorTest, AnUnlockThatFailsOnceTheContentIsOpenLeavesTheVaultLocked)
 {
     const std::int64_t index = enrolWithContent(newEmail("keyring"));

@@ -904,6 +904,9 @@ int renderVaultPages(const QString& outputFolder)
         navigator.push(new EmailConfirmationScreen(0));
         settle();
         shot(QStringLiteral("pro_setup_code"), grabAtWidth(window, width));
+        navigator.push(new EmailConfirmationScreen(0, true));
+        settle();
+        shot(QStringLiteral("pro_setup_code_awaiting_administrator"), grabAtWidth(window, width));
         navigator.popToRoot();
         auto pairingState = PairingCodeStateNotifier::ready();
         navigator.push(new ConnectNewDeviceScreen(pairingState));

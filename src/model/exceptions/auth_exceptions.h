@@ -22,6 +22,8 @@ TESSALY_PLAIN_EXCEPTION(UnauthorizedOSException, UserException);
 TESSALY_PLAIN_EXCEPTION(WrongValidationCodeException, UserException);
 TESSALY_PLAIN_EXCEPTION(ExpiredCodeException, UserException);
 TESSALY_PLAIN_EXCEPTION(SSOEmailMismatchException, UserException);
+// No web browser could be started for a single sign-on page.
+TESSALY_PLAIN_EXCEPTION(WebBrowserUnavailableException, UserException);
 TESSALY_PLAIN_EXCEPTION(PasswordBackupDecryptionException, UserException);
 TESSALY_PLAIN_EXCEPTION(PasswordResetRequestNotYetAuthorizedException, UserException);
 TESSALY_PLAIN_EXCEPTION(PasswordResetRequestNotFoundException, UserException);

@@ -11,6 +11,7 @@
 #include "core/json_read.h"
 #include "core/uri_component.h"
 #include "core/uuid.h"
+#include "model/exceptions/auth_exceptions.h"
 #include "platform/api/pro/pro_http.h"
 #include "platform/api/pro/tessaly_pro_api.h"
 #include "platform/async/attempt.h"
@@ -137,10 +138,10 @@ QCoro::Task<> openInBrowser(std::string url)
     if (opener) {
         auto opening = opener(std::move(url));
         co_await opening;
-    } else {
-        auto opening = serviceOpenUrl(std::move(url));
-        co_await opening;
+        co_return;
     }
+    // Else nothing would show: the sign-on would wait for a page nobody sees.
+    if (!desktopOpenUrl(buildOpenUrl(url, std::nullopt))) throw WebBrowserUnavailableException();
 }
 
 // The error callback of a provider's error code, or nothing for a code of no known group.
@@ -241,7 +242,9 @@ QCoro::Task<> SSO::startProtocol(std::string clientId, bool forceNewLogin,
                              std::string(kScope), std::string(kRedirectUri),
                              std::move(codeVerifier), std::move(nonce), std::move(onSuccess),
                              std::move(onFailure)});
-    co_await openInBrowser(url);
+    const Attempt<> opened = co_await attempt(openInBrowser(url));
+    if (opened.failed()) state.inProgressRequestStates.erase(requestState);
+    opened.rethrowIfFailed();
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
 

@@ -45,8 +45,9 @@ public:
     // callbacks replace those of earlier calls, for every pending sign-on. A document that cannot
     // be read calls `onIdentityProviderConfigurationError` with "openid_configuration_fetch_failed",
     // one with empty or unusable endpoints with "openid_configuration_invalid"; nothing is
-    // raised then. `forceNewLogin` asks the provider for a fresh login ("prompt" "login") rather
-    // than an account choice ("select_account").
+    // raised then. A page no web browser could open raises WebBrowserUnavailableException and
+    // leaves no sign-on pending. `forceNewLogin` asks the provider for a fresh login ("prompt"
+    // "login") rather than an account choice ("select_account").
     // Callers: name the callbacks before a co_await on this call (see platform/async/README.md).
     static QCoro::Task<> startProtocol(std::string clientId, bool forceNewLogin,
                                        SharedCompletion<SSOAuthenticatedResult> onSuccess,

@@ -8,15 +8,15 @@
 
 namespace tessaly {
 
-// Why the organisation server will not take changes this device made in a professional shared
-// vault: the user's access level changed (a reader may not write), or the user is no longer a
-// recipient.
+// Why the server will not take changes this device made in a shared vault: the user's access
+// level changed (a reader of a professional shared vault may not write), or the user is no longer
+// a recipient.
 enum class SharedChangesNotKeptReason { accessChanged, accessRemoved };
 
 // Changes of one shared vault that waited to be sent and were dropped: the synchronisation took
-// the server's copy instead.
+// the server's copy instead, or the shared vault left the vault with them.
 struct SharedChangesNotKept {
-    // As the server lists it; "-" for a shared vault made for one single element.
+    // As the vault names it; "-" for a shared vault made for one single element.
     std::string sharedVaultName;
     bool singleElement = false;
     // The elements the changes were about, each once, in the order they were changed; those whose

@@ -1,5 +1,6 @@
 #include "stories/credentials/credential_stories.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/error_reporter_interface.h"
@@ -11,6 +12,7 @@
 #include "model/views/iban_state.h"
 #include "model/views/internet_account_state.h"
 #include "model/views/secure_code_state.h"
+#include "model/views/unlocked_vault_elements.h"
 #include "state/credentials/element_lookups.h"
 #include "stories/credentials/credential_vault.h"
 #include "stories/story_pattern.h"
@@ -23,12 +25,31 @@ namespace {
 QCoro::Task<> runEdit(std::string context, std::function<QCoro::Task<>()> step, const bool* hasChange,
                       const EditCallbacks& callbacks)
 {
-    auto run = runStoryStep(std::move(context), std::move(step));
-    if (co_await std::move(run)) {
+    auto run = runStoryStepOutcome(std::move(context), std::move(step));
+    const Attempt<> ran = co_await std::move(run);
+    if (ran.succeeded()) {
         callbacks.onSuccess(*hasChange);
     } else {
-        callbacks.onError();
+        tellStoryFailure(ran.failure(), callbacks.onError, callbacks.onUserError);
     }
+}
+
+// Whether the vault still shows the element once its edits were sent. A shared vault the user was
+// taken out of leaves with the edits it held, which were not kept: the user is told so apart, and
+// nothing calls them edited. A vault locked meanwhile tells nothing either way.
+template <class View>
+bool stillShown(const CredentialVault& vault,
+                const std::vector<std::shared_ptr<const View>>& (UnlockedVaultElements::*list)() const noexcept,
+                const std::string& id)
+{
+    std::shared_ptr<const UnlockedVaultElements> elements;
+    try {
+        elements = vault.unlockedElements();
+    } catch (const VaultLockedException&) {
+        return true;
+    }
+    const auto& views = (*elements.*list)();
+    return std::any_of(views.begin(), views.end(), [&id](const auto& view) { return view->id() == id; });
 }
 
 // Sets the change flag when the field's value differs.
@@ -65,7 +86,8 @@ QCoro::Task<> storyAddInternetAccount(AddInternetAccountRequest request)
                                               request.password, request.totp, validUrls(request.urls));
     };
     co_await runStoryStepThen("storyAddInternetAccount", std::move(step), request.callbacks.onSuccess,
-                              request.callbacks.onError, LockedVaultEnding::loggedOnly);
+                              request.callbacks.onError, LockedVaultEnding::loggedOnly, ReportMoment::afterHiding,
+                              request.callbacks.onUserError);
 }
 
 QCoro::Task<> storyAddSecureCode(AddSecureCodeRequest request)
@@ -75,7 +97,8 @@ QCoro::Task<> storyAddSecureCode(AddSecureCodeRequest request)
         co_await requireCredentialVault()->createSecureCode(request.code, request.name, request.note, request.parentID);
     };
     co_await runStoryStepThen("storyAddSecureCode", std::move(step), request.callbacks.onSuccess,
-                              request.callbacks.onError);
+                              request.callbacks.onError, LockedVaultEnding::reported, ReportMoment::afterHiding,
+                              request.callbacks.onUserError);
 }
 
 QCoro::Task<> storyAddCreditCard(AddCreditCardRequest request)
@@ -86,7 +109,8 @@ QCoro::Task<> storyAddCreditCard(AddCreditCardRequest request)
                                                             request.expiryDate, request.nameOnCard, request.postalCode);
     };
     co_await runStoryStepThen("storyAddCreditCard", std::move(step), request.callbacks.onSuccess,
-                              request.callbacks.onError);
+                              request.callbacks.onError, LockedVaultEnding::reported, ReportMoment::afterHiding,
+                              request.callbacks.onUserError);
 }
 
 QCoro::Task<> storyAddIban(AddIbanRequest request)
@@ -96,7 +120,8 @@ QCoro::Task<> storyAddIban(AddIbanRequest request)
         co_await requireCredentialVault()->createIban(request.bic, request.holderName, request.ibanNumber,
                                                       request.ibanTitle);
     };
-    co_await runStoryStepThen("storyAddIban", std::move(step), request.callbacks.onSuccess, request.callbacks.onError);
+    co_await runStoryStepThen("storyAddIban", std::move(step), request.callbacks.onSuccess, request.callbacks.onError,
+                              LockedVaultEnding::reported, ReportMoment::afterHiding, request.callbacks.onUserError);
 }
 
 QCoro::Task<> storyEditInternetAccount(EditInternetAccountRequest request)
@@ -128,7 +153,9 @@ QCoro::Task<> storyEditInternetAccount(EditInternetAccountRequest request)
             co_await vault->editInternetAccountTotp(id, request.totp);
         // The edition screen closes while the synchronisation runs.
         request.leaveScreen();
-        if (hasChange) co_await vault->launchFullSynchro();
+        if (!hasChange) co_return;
+        co_await vault->launchFullSynchro();
+        hasChange = stillShown(*vault, &UnlockedVaultElements::internetAccounts, id);
     };
     co_await runEdit("storyEditInternetAccount", std::move(step), &hasChange, request.callbacks);
 }
@@ -150,7 +177,9 @@ QCoro::Task<> storyEditSecureCode(EditSecureCodeRequest request)
             co_await vault->editSecureCodeCode(request.id, request.code);
         if (differs(current->note(), request.note, hasChange))
             co_await vault->editSecureCodeNote(request.id, request.note);
-        if (hasChange) co_await vault->launchFullSynchro();
+        if (!hasChange) co_return;
+        co_await vault->launchFullSynchro();
+        hasChange = stillShown(*vault, &UnlockedVaultElements::secureCodes, request.id);
     };
     co_await runEdit("storyEditSecureCode", std::move(step), &hasChange, request.callbacks);
 }

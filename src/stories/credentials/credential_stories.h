@@ -15,12 +15,16 @@ namespace tessaly {
 
 class CredentialElementState;
 class PaymentElement;
+class TessalyException;
 
 // The callbacks every credential story takes. A confirmation that does not answer true ends the
 // story at once, with no further callback.
 struct StoryCallbacks {
     std::function<void()> onSuccess = [] {};
     std::function<void()> onError = [] {};
+    // A failure that is an app exception, when set (an add story): told in its own words, in place
+    // of onError.
+    std::function<void(const TessalyException&)> onUserError = {};
 };
 
 struct AddInternetAccountRequest {
@@ -60,10 +64,13 @@ struct AddIbanRequest {
     StoryCallbacks callbacks = {};
 };
 
-// The edit stories answer whether any field changed.
+// The edit stories answer whether any field changed and the vault still shows the element once
+// the edits were sent (a shared vault the user was taken out of leaves with them).
 struct EditCallbacks {
     std::function<void(bool hasChange)> onSuccess = [](bool) {};
     std::function<void()> onError = [] {};
+    // As StoryCallbacks::onUserError.
+    std::function<void(const TessalyException&)> onUserError = {};
 };
 
 struct EditInternetAccountRequest {

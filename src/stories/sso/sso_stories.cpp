@@ -68,7 +68,13 @@ QCoro::Task<> enrol(SSOEnrolmentRequest request)
     };
     auto starting = SSO::startProtocol(sso.clientId, false, signedIn, failed, shown, programmingError, redirected,
                                        shown, shown, sso.openidConfigurationUrl, request.serverUrl);
-    co_await std::move(starting);
+    const Attempt<> started = co_await attempt(std::move(starting));
+    if (started.failed()) {
+        // No sign-on is pending (no browser could show its page): neither outcome will come.
+        signedIn.fail(std::make_exception_ptr(std::runtime_error("Not started")));
+        failed.complete(std::string());
+        started.rethrowIfFailed();
+    }
 
     auto waiting = result.wait();
     const Attempt<SSOAuthenticatedResult> outcome = co_await attempt(std::move(waiting));

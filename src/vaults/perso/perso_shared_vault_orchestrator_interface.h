@@ -13,6 +13,7 @@
 #include "model/events/tessaly_event.h"
 #include "model/pro/access_level.h"
 #include "state/app/sync_lock.h"
+#include "state/sharing/shared_changes_not_kept.h"
 
 namespace tessaly {
 
@@ -24,6 +25,8 @@ public:
 
     // Its numbered events in ascending index, then its queue.
     virtual std::vector<TessalyEvent> allSharedVaultEvents() const = 0;
+    // What the events the server has not taken yet were about (none counted when there are none).
+    virtual SharedChangesNotKept unsentChanges() const = 0;
     // One exchange with the server under syncLock (entered through `syncLockHolder` when given);
     // true when the shared vault left the personal vault (its drop is queued there).
     virtual QCoro::Task<bool> synchronizeSharedVault(const SyncLockGuard* syncLockHolder) = 0;

@@ -14,6 +14,7 @@
 #include "platform/async/attempt.h"
 #include "platform/async/frame_linkage.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
+#include "vaults/perso/dropped_shared_changes.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
 #include "vaults/perso/secret_wipe.h"
 
@@ -306,7 +307,11 @@ QCoro::Task<> PersoVaultOrchestrator::_refreshSharedVaultList()
         const bool droppedThere = std::find(droppedInLog.begin(), droppedInLog.end(), key) != droppedInLog.end();
         if (!created && droppedThere) dropped.push_back(key);
     }
-    for (const std::string& key : dropped) sharedVaults.erase(key);
+    for (const std::string& key : dropped) {
+        // Dropped on another device of the user's: what this one still held goes with it.
+        if (const auto sharedVault = sharedVaults.find(key)) tellSharedChangesDropped(sharedVault->unsentChanges());
+        sharedVaults.erase(key);
+    }
     for (auto& [key, registration] : live) {
         if (!sharedVaults.contains(key)) sharedVaults.insert(key, factory->open(std::move(registration)));
     }

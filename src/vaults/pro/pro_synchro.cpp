@@ -161,13 +161,36 @@ std::size_t ProVaultOrchestrator::unsentChangeCount() const
     return count;
 }
 
-QCoro::Task<> ProVaultOrchestrator::tellingWhatARevocationLoses(std::size_t unsent, QCoro::Task<> run)
+QCoro::Task<> ProVaultOrchestrator::tellingWhatARevocationLoses(std::size_t unsent, QCoro::Task<> run,
+                                                                const SyncLockGuard* syncLockHolder)
 {
     const Attempt<> ran = co_await attempt(std::move(run));
     const ProDeviceRevokedException* revoked = ran.failureAs<ProDeviceRevokedException>();
+    if (revoked || ran.failureAs<RevokedByAdminException>()) co_await closeForRefusedDevice(revoked, syncLockHolder);
     if (revoked && revoked->unsentChanges() == 0 && unsent > 0) throw ProDeviceRevokedException(unsent);
     ran.rethrowIfFailed();
 }
+
+TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
+QCoro::Task<> ProVaultOrchestrator::closeForRefusedDevice(bool revoked, const SyncLockGuard* syncLockHolder)
+{
+    // An inner run already closed it.
+    if (!isUnlocked()) co_return;
+    const auto alive = self();
+    const std::int64_t index = vaultIndex();
+    if (const auto& effect = proVaultOrchestrationHooks().onProVaultRevokedUIEffect) co_await effect();
+    auto closing = [this](SyncLockGuard&) -> QCoro::Task<> {
+        // A write still on its way would bring the copy back.
+        co_await restWritesLanded();
+        removeOfflineCopy();
+        co_await closeSession();
+    };
+    co_await synchronizedOnSyncLock(syncLockHolder, closing);
+    // Before the restart, which ends this run of the app.
+    if (revoked) co_await subStoryDeleteProVaultFromVaultListAndLocalData(index);
+    co_await restartApp();
+}
+TESSALY_IGNORE_FRAME_LINKAGE_END
 
 TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> ProVaultOrchestrator::_launchProVaultSynchro(ProSynchroOptions options,
@@ -184,7 +207,7 @@ QCoro::Task<> ProVaultOrchestrator::_launchProVaultSynchro(ProSynchroOptions opt
     // Counted before the run starts: a revocation locks the vault, and its session goes.
     const std::size_t unsent = unsentChangeCount();
     QCoro::Task<> running = steps(std::move(options), syncLockHolder);
-    co_await tellingWhatARevocationLoses(unsent, std::move(running));
+    co_await tellingWhatARevocationLoses(unsent, std::move(running), syncLockHolder);
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
 
@@ -273,16 +296,9 @@ TESSALY_IGNORE_FRAME_LINKAGE_END
 
 QCoro::Task<ProDataResponse> ProVaultOrchestrator::fetchNewerCopy()
 {
-    const std::int64_t index = vaultIndex();
     Attempt<ProDataResponse> fetched = co_await attempt(m_proApi->getVaultData());
-    if (fetched.failureAs<RevokedByAdminException>()) {
-        removeOfflineCopy();
-    } else if (fetched.failureAs<ProDeviceRevokedException>()) {
-        if (const auto& effect = proVaultOrchestrationHooks().onProVaultRevokedUIEffect) co_await effect();
-        // Locked here, under the lock this run holds; the deletion's own lock then has nothing to do.
-        co_await lockHeld();
-        co_await subStoryDeleteProVaultFromVaultListAndLocalData(index);
-    }
+    // A refused device: the synchronisation that asked closes the vault (see closeForRefusedDevice).
+    if (fetched.failureAs<RevokedByAdminException>()) removeOfflineCopy();
     co_return fetched.takeValue();
 }
 
@@ -371,7 +387,8 @@ QCoro::Task<> ProVaultOrchestrator::launchProVaultSynchroThenRefreshState(const 
         // The payment editions' save: their queued changes kept at rest are saved.
         QCoro::Task<> synchro = synchroniseChange(&guard);
         const Attempt<> synced = co_await attempt(std::move(synchro));
-        rebuildFullState();
+        // A refused device closed the vault.
+        if (m_session) rebuildFullState();
         synced.rethrowIfFailed();
     };
     co_await synchronizedOnSyncLock(syncLockHolder, run);
@@ -398,7 +415,7 @@ QCoro::Task<> ProVaultOrchestrator::launchFullSynchro(bool onlyIfNeededAfterOffl
     };
     const std::size_t unsent = unsentChangeCount();
     QCoro::Task<> running = synchronizedOnSyncLock(syncLockHolder, run);
-    co_await tellingWhatARevocationLoses(unsent, std::move(running));
+    co_await tellingWhatARevocationLoses(unsent, std::move(running), syncLockHolder);
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
 
@@ -441,7 +458,7 @@ QCoro::Task<> ProVaultOrchestrator::_launchProSharedVaultSynchro(std::int64_t sh
     auto run = [this, sharedVaultId](SyncLockGuard&) -> QCoro::Task<> { co_await sharedVaultSynchroHeld(sharedVaultId); };
     const std::size_t unsent = unsentChangeCount();
     QCoro::Task<> running = synchronizedOnSyncLock(syncLockHolder, run);
-    co_await tellingWhatARevocationLoses(unsent, std::move(running));
+    co_await tellingWhatARevocationLoses(unsent, std::move(running), syncLockHolder);
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
 

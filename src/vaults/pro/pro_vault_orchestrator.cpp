@@ -530,6 +530,13 @@ QCoro::Task<> ProVaultOrchestrator::sendOrNoteUnsentEvents(const SyncLockGuard& 
 QCoro::Task<> ProVaultOrchestrator::lockHeld()
 {
     if (!isUnlocked()) co_return;
+    co_await closeSession();
+    co_await restartApp();
+}
+
+QCoro::Task<> ProVaultOrchestrator::closeSession()
+{
+    if (!isUnlocked()) co_return;
     // Needs the password: before the server forgets it.
     co_await storeUnsentEvents();
     co_await m_proApi->disconnect();
@@ -541,7 +548,6 @@ QCoro::Task<> ProVaultOrchestrator::lockHeld()
     broadcastRefreshVaultsInBrowserExtensions();
     const auto& current = currentVault().value();
     if (current && current->isPro && current->index == vaultIndex()) currentVault().setValue(std::nullopt);
-    co_await restartApp();
 }
 
 QCoro::Task<> ProVaultOrchestrator::takeBackFailedUnlock()

@@ -357,7 +357,11 @@ private:
     std::shared_ptr<ProSharedVaultOrchestratorInterface> sharedVault(std::int64_t id) const;
     std::shared_ptr<ProVaultOrchestrator> self();
 
+    // Under syncLock: closeSession, then the app starts again.
     QCoro::Task<> lockHeld();
+    // Under syncLock: the unsent events kept in the offline copy, the server's session ended, and
+    // the vault locked, filtered and searched no more, no longer current.
+    QCoro::Task<> closeSession();
     // Before a lock nobody was asked about: see lock().
     QCoro::Task<> sendOrNoteUnsentEvents(const SyncLockGuard& guard);
     // Back to locked after an unlock that failed once its state was published; as at a lock, the
@@ -377,8 +381,15 @@ private:
     // The changes of the vault and its shared vaults that wait to be sent.
     std::size_t unsentChangeCount() const;
     // Awaits a synchronisation; a revocation it finds says how many changes waited when it began
-    // (`unsent`, counted before the run started): they will never be sent.
-    QCoro::Task<> tellingWhatARevocationLoses(std::size_t unsent, QCoro::Task<> run);
+    // (`unsent`, counted before the run started): they will never be sent. A device the
+    // organisation revoked or deactivated closes the vault (closeForRefusedDevice) before the
+    // failure goes on.
+    QCoro::Task<> tellingWhatARevocationLoses(std::size_t unsent, QCoro::Task<> run,
+                                              const SyncLockGuard* syncLockHolder);
+    // As the unlock treats such a device: the screens go back to the vault list, the vault is
+    // locked without its offline copy, a revoked device's vault leaves the list with its local
+    // data, and the app starts again. Nothing when the vault is locked already.
+    QCoro::Task<> closeForRefusedDevice(bool revoked, const SyncLockGuard* syncLockHolder);
     // Keeps the unsent events, encrypted, in the offline copy; a failure is reported. Each write
     // takes the queue as it is when called; one taken earlier never lands after it.
     QCoro::Task<> storeUnsentEvents();

@@ -163,6 +163,8 @@ QCoro::Task<> ProSetupStory::proSetupSubmitEmail(ProVaultConfig config, std::str
             hideLoader();
             if (result == DeviceAccessRequestResult::authorized) {
                 callbacks.onAuthorized(vaultIndex);
+            } else if (result == DeviceAccessRequestResult::pending && callbacks.onAdministratorApprovalNeeded) {
+                callbacks.onAdministratorApprovalNeeded(vaultIndex);
             } else {
                 callbacks.onConfirmationNeeded(vaultIndex);
             }

@@ -23,6 +23,9 @@ struct ProSetupCallbacks {
     std::function<void(const TessalyException& error)> onUserError;
     // The device waits for the e-mail confirmation of the vault of that index.
     std::function<void(std::int64_t vaultIndex)> onConfirmationNeeded;
+    // The device waits for an administrator to accept it, then for its e-mail confirmation;
+    // onConfirmationNeeded when unset.
+    std::function<void(std::int64_t vaultIndex)> onAdministratorApprovalNeeded;
     // The device may open the vault of that index.
     std::function<void(std::int64_t vaultIndex)> onAuthorized;
     // The organisation revoked the device during the e-mail check.

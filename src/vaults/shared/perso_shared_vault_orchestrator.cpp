@@ -17,6 +17,7 @@
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/perso_shared_vault_persistor.h"
 #include "state/vaults/vault_lookups.h"
+#include "vaults/perso/dropped_shared_changes.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
 #include "vaults/perso/secret_wipe.h"
 #include "vaults/shared/perso_shared_vault_key.h"
@@ -178,6 +179,11 @@ AccessLevel PersoSharedVaultOrchestrator::recipientAccessLevel(std::int64_t reci
                                                             : AccessLevel(AccessLevel::ReaderAccess);
 }
 
+SharedChangesNotKept PersoSharedVaultOrchestrator::unsentChanges() const
+{
+    return unsentSharedChanges(m_content.eventList, m_content.eventQueue);
+}
+
 std::string PersoSharedVaultOrchestrator::nextSharedElementID()
 {
     const std::string recipientPart = m_myRecipientIndex ? std::to_string(*m_myRecipientIndex)
@@ -219,9 +225,11 @@ QCoro::Task<> PersoSharedVaultOrchestrator::cleanUpRemovedSharedVault(PersoShare
     co_await attempt(acknowledgeThenDeleteFile(std::move(registration)), std::string(kCleanUpContext));
 }
 
-QCoro::Task<> PersoSharedVaultOrchestrator::onSharedVaultRevoked(PersoSharedVaultRegistration registration)
+QCoro::Task<> PersoSharedVaultOrchestrator::onSharedVaultRevoked(PersoSharedVaultRegistration registration,
+                                                                 SharedChangesNotKept unsent)
 {
     if (const auto vault = personalVault<PersoVaultOrchestrator>(registration.vaultIndex)) {
+        tellSharedChangesDropped(std::move(unsent));
         vault->addEvent(SharedVaultDropEvent(registration.elId));
     }
     co_await cleanUpRemovedSharedVault(std::move(registration));

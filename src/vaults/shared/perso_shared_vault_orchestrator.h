@@ -33,6 +33,7 @@ public:
     // --- PersoSharedVaultEvents / PersoSharedVaultMethods ---
 
     std::vector<TessalyEvent> allSharedVaultEvents() const override { return m_content.eventsInLogOrder(); }
+    SharedChangesNotKept unsentChanges() const override;
     void addEvent(TessalyEvent event) override
     {
         m_content.eventQueue.push_back(std::move(event));
@@ -73,9 +74,11 @@ public:
     // then deletes the file. The file marks a clean-up still to do, so it runs once per device.
     // Failures are reported ("cleanUpRemovedSharedVault") and not passed on.
     static QCoro::Task<> cleanUpRemovedSharedVault(PersoSharedVaultRegistration registration);
-    // The server no longer lets this vault in: queues "dropSharedVault" in the personal vault
-    // (when it is in the vault list), then cleans up.
-    static QCoro::Task<> onSharedVaultRevoked(PersoSharedVaultRegistration registration);
+    // The server no longer lets this vault in: tells the user of the `unsent` changes that go
+    // with it and queues "dropSharedVault" in the personal vault (when it is in the vault list),
+    // then cleans up.
+    static QCoro::Task<> onSharedVaultRevoked(PersoSharedVaultRegistration registration,
+                                              SharedChangesNotKept unsent);
 
     const RawPersoSharedVaultContent& content() const noexcept { return m_content; }
     const std::vector<PersoSharedVaultRecipient>& recipients() const noexcept { return m_recipients; }

@@ -1,6 +1,7 @@
 // PersoSharedVaultSync: one exchange of a personal shared vault's log with the personal server,
 // through the same steps as the personal vault's own log.
 #include <string>
+#include <utility>
 
 #include "core/error_reporter_interface.h"
 #include "model/exceptions/server_exceptions.h"
@@ -42,8 +43,10 @@ QCoro::Task<bool> PersoSharedVaultOrchestrator::synchroniseHeld()
     const Attempt<> exchanged = co_await attempt(exchangeLog());
     if (exchanged.succeeded()) co_return false;
     if (sharedVaultIsGone(exchanged)) {
-        // Its queue goes with it: nobody could read those events any more.
-        co_await onSharedVaultRevoked(m_registration);
+        // Its queue goes with it, nobody could read those events any more: the user is told once.
+        SharedChangesNotKept unsent = unsentChanges();
+        m_content.eventQueue.clear();
+        co_await onSharedVaultRevoked(m_registration, std::move(unsent));
         co_return true;
     }
     errorReporter().reportException(exchanged.failure(), kSharedVaultSyncContext);

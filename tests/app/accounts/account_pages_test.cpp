@@ -251,11 +251,12 @@ TEST_F(AccountPagesTest, AFailedCreationKeepsEveryValueAndSaveWorksAgain)
     EXPECT_EQ(second->errorText(), QStringLiteral("Cannot have several empty urls."));
     typeIn("urlFieldInput_1", QStringLiteral("https://shop.example/account"));
 
-    // A refusal of the server: an unreachable one would leave the creation kept in the data file, saved.
+    // A refusal of the server: an unreachable one would leave the creation kept in the data file,
+    // saved. A revoked device says so, as the synchronisation does.
     serverFaults("POST", R"({"action":"error","status":200,"endpoint":"update-perso-vault-events",)"
                          R"("body":{"error":"device_revoked"},"times":0})");
     click(QStringLiteral("formSaveButton"));
-    waitForToast(QStringLiteral("An error occured."));
+    waitForToast(QStringLiteral("Your device was revoked. 1 change made on this device was not sent and never will be."));
     spinUntil([&] { return find<QPushButton>(QStringLiteral("formSaveButton"))->isEnabled(); });
     EXPECT_EQ(topPage(), QStringLiteral("internetAccountCreationPage"));
     const InternetAccountFormValues kept = form->values();
@@ -273,6 +274,30 @@ TEST_F(AccountPagesTest, AFailedCreationKeepsEveryValueAndSaveWorksAgain)
     EXPECT_EQ(accounts().back()->name(), "Shop");
     // The story completes an address without a scheme.
     EXPECT_EQ(accounts().back()->urls(), (std::vector<std::string>{"https://shop.example", "https://shop.example/account"}));
+}
+
+TEST_F(AccountPagesTest, EditsSavedOnARevokedDeviceSayTheDeviceWasRevokedAndThatTheyWillNeverBeSent)
+{
+    createAccount(QStringLiteral("Shop"), "loginFieldInput", QStringLiteral("ann"));
+    const std::string id = accounts().back()->id();
+    struct English {
+        ~English() { Language::install(QStringLiteral("en")); }
+    } restore;
+    Language::install(QStringLiteral("fr"));
+    serverFaults("POST", R"({"action":"error","status":200,"endpoint":"update-perso-vault-events",)"
+                         R"("body":{"error":"device_revoked"},"times":0})");
+    openInternetAccountEdition(id);
+    typeIn("titleFieldInput", QStringLiteral("Boutique"));
+    typeIn("loginFieldInput", QStringLiteral("anne"));
+    click(QStringLiteral("formSaveButton"));
+    waitForToast(QStringLiteral(
+        "Votre appareil a été révoqué. 2 modifications faites sur cet appareil n'ont pas été envoyées et ne le seront jamais."));
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    EXPECT_FALSE(toastTexts().contains(QStringLiteral("Une erreur est survenue")));
+    EXPECT_FALSE(toastTexts().contains(QStringLiteral("Compte modifié")));
+    // Kept on this device, as the text says.
+    EXPECT_EQ(accounts().back()->name(), "Boutique");
+    serverFaults("DELETE");
 }
 
 TEST_F(AccountPagesTest, SuggestionsGeneratorKeyAndNoteHelpFillTheForm)

@@ -242,6 +242,76 @@ TEST_F(CredentialStories, EditingAnUnknownAccountOnlyCallsOnError)
     expectIndicatorsEnded(SyncState::success);
 }
 
+// The synchronisation after the edits takes the element away, as a shared vault the user was
+// taken out of leaves with the edits it held.
+class SynchronisationTakesAway final : public testing::ForwardingCredentialVault {
+public:
+    using TakeAway = std::function<QCoro::Task<>(CredentialVault& vault)>;
+    SynchronisationTakesAway(std::shared_ptr<CredentialVault> wrapped, TakeAway takeAway)
+        : ForwardingCredentialVault(std::move(wrapped)), m_takeAway(std::move(takeAway))
+    {
+    }
+    QCoro::Task<> launchFullSynchro() override
+    {
+        co_await inner->launchFullSynchro();
+        if (m_takeAway) co_await m_takeAway(*inner);
+    }
+
+private:
+    TakeAway m_takeAway;
+};
+
+TEST_F(CredentialStories, AnEditWhoseElementLeftWithItsSynchronisationIsNotCalledEdited)
+{
+    const std::string account = addAccount({"https://a.example"})->id();
+    Ending codeAdded;
+    runTask(storyAddSecureCode(
+        {.code = "1234", .name = "Door", .note = std::nullopt, .parentID = "0_0", .callbacks = codeAdded.callbacks()}));
+    const std::string code = vault->unlockedState()->secureCodes().back()->id();
+    struct Case {
+        const char* what;
+        bool isCode;
+        SynchronisationTakesAway::TakeAway takeAway;
+        bool toldEdited;
+    };
+    const Case cases[] = {
+        {"an account that stays", false, nullptr, true},
+        {"an account taken away", false,
+         [account](CredentialVault& inner) { return inner.deleteInternetAccount(account); }, false},
+        {"a code taken away", true, [code](CredentialVault& inner) { return inner.deleteSecureCode(code); }, false},
+    };
+    const auto saved = credentialStoryHooks();
+    struct Restore {
+        CredentialStoryHooks saved;
+        ~Restore() { credentialStoryHooks() = saved; }
+    } restore{saved};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        credentialStoryHooks().currentVault = [&] {
+            return std::make_shared<SynchronisationTakesAway>(saved.currentVault(), c.takeAway);
+        };
+        const std::string name = "Edited " + std::to_string(++round);
+        Ending edited;
+        if (c.isCode) {
+            runTask(storyEditSecureCode(
+                {.id = code, .code = "1234", .name = name, .note = std::nullopt, .callbacks = edited.editCallbacks()}));
+        } else {
+            runTask(storyEditInternetAccount({.id = account,
+                                              .name = name,
+                                              .login = "ann",
+                                              .password = "pw-1",
+                                              .urls = {"https://a.example"},
+                                              .note = "a note",
+                                              .callbacks = edited.editCallbacks()}));
+        }
+        EXPECT_EQ(edited.successes, 1);
+        EXPECT_EQ(edited.errors, 0);
+        EXPECT_EQ(edited.hasChange, c.toldEdited);
+        expectIndicatorsEnded(SyncState::success);
+    }
+}
+
 TEST_F(CredentialStories, PaymentEditsQueueChangedFieldsThenSynchronise)
 {
     Ending ending;

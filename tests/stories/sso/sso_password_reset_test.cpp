@@ -9,11 +9,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/exception_text.h"
 #include "core/user_error_text.h"
 #include "model/exceptions/auth_exceptions.h"
 #include "platform/sso/sso.h"
 #include "state/app/loading_state.h"
 #include "state/vaults/current_vault.h"
+#include "support/refusing_desktop.h"
 #include "support/run_task.h"
 #include "tests/stories/sso/identity_provider_browser.h"
 #include "vaults/pro/pro_password_reset_stories.h"
@@ -145,6 +147,32 @@ TEST_F(SSOPasswordReset, AnOrganisationWithoutSingleSignOnOpensNoBrowserAndSaysS
     EXPECT_THAT(toasts, ElementsAre("in the user's words")) << "never the failure's own text";
     EXPECT_THAT(reportContexts(), ElementsAre("storyResetMasterPasswordWithSSO"));
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+}
+
+TEST_F(SSOPasswordReset, WithoutAWebBrowserTheUserIsToldAndNoSignInWaits)
+{
+    const ProVaultPublicDescription described = lockedVaultWithSSO(newEmail("Nobrowser"));
+    const auto desktop = std::make_shared<RefusingDesktop>();
+    setDesktop(desktop);
+    // The app's own way to the browser, not the test's.
+    SSO::setUrlOpenerForTesting({});
+    struct Restore {
+        ~Restore()
+        {
+            setDesktop(nullptr);
+            setUserErrorText({});
+        }
+    } restore;
+    setUserErrorText([](const std::exception_ptr& error) { return "told: " + exceptionText(error); });
+
+    runTask(storyResetMasterPasswordWithSSO(request(), described));
+    ASSERT_EQ(desktop->asked.size(), 1u);
+    EXPECT_THAT(desktop->asked[0], HasSubstr("prompt=login"));
+    EXPECT_THAT(toasts, ElementsAre("told: WebBrowserUnavailableException"));
+    EXPECT_THAT(calls, IsEmpty());
+    EXPECT_EQ(SSO::pendingCount(), 0u);
+    EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+    EXPECT_FALSE(vault(described.index())->isUnlocked());
 }
 
 }  // namespace

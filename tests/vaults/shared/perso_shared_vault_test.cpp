@@ -17,10 +17,13 @@
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/perso_shared_vault_persistor.h"
 #include "model/elements/element_id.h"
+#include "state/sharing/shared_changes_not_kept.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/freed_memory_watch.h"
 #include "support/run_task.h"
+#include "model/perso/device_pairing_data_to_transfer.h"
 #include "vaults/perso/remote_events.h"
+#include "vaults/setup/perso_vault_create_method.h"
 #include "vaults/shared/perso_shared_vault_orchestrator.h"
 #include "vaults/shared/perso_shared_vault_recipient_stories.h"
 #include "vaults/shared/shared_vault_stories.h"
@@ -814,6 +817,80 @@ TEST_F(PersoSharedVaultRecipients, TheSharedVaultStoriesRunThePersonalVaultsOwnO
     EXPECT_EQ(state->internetAccounts()[0]->parentID(), (*kin)->id());
     runTask(bob->launchFullSynchro());
     EXPECT_TRUE(PersoVaultOrchestratorTestAccess::sharedVaults(*bob).empty());
+}
+
+// Alice makes Bob an owner of "Family", then excludes him while he edits its account.
+class ExcludedOwner : public PersoSharedVaultRecipients {
+protected:
+    void SetUp() override
+    {
+        PersoSharedVaultRecipients::SetUp();
+        takeSharedChangesNotKept();
+        ASSERT_TRUE(runTask(alice->inviteConfirmedTrustedContactToShareVault(root, withBob)));
+        runTask(bob->launchFullSynchro());
+        streaming = bob->unlockedState()->internetAccounts().at(0)->id();
+        bobsKey = ElementIDX::parentSharedVaultID(streaming);
+        bobsIndex = bob->sharedVaultMyRecipientIndex(bobsKey + "/0_0").value();
+        runTask(alice->addRecipientOwnershipOnSharedVault(root, bobsIndex));
+        runTask(bob->launchFullSynchro());
+        ASSERT_EQ(bob->accessLevel(streaming).kind(), AccessLevel::OwnerAccess);
+    }
+    void TearDown() override
+    {
+        takeSharedChangesNotKept();
+        PersoSharedVaultRecipients::TearDown();
+    }
+
+    void excludeBob() { runTask(alice->removeRecipientFromSharedVault(root, bobsIndex)); }
+    // Two edits of the account, queued on Bob's device.
+    void bobEdits()
+    {
+        bob->editInternetAccountName(streaming, "Streaming (Bob)");
+        bob->editInternetAccountNote(streaming, std::string("family plan"));
+    }
+    void expectToldOnceAndAliceUntouched()
+    {
+        const SharedChangesNotKept told{"Family", false, {"Streaming"}, 2, SharedChangesNotKeptReason::accessRemoved};
+        EXPECT_EQ(takeSharedChangesNotKept(), std::vector<SharedChangesNotKept>{told});
+        EXPECT_FALSE(PersoVaultOrchestratorTestAccess::sharedVaults(*bob).contains(bobsKey));
+        EXPECT_THAT(bob->unlockedState()->internetAccounts(), IsEmpty());
+        // Told once: nothing is left to tell.
+        runTask(bob->launchFullSynchro());
+        EXPECT_THAT(sharedChangesNotKept().value(), IsEmpty());
+        runTask(alice->launchFullSynchro());
+        ASSERT_THAT(alice->unlockedState()->internetAccounts(), SizeIs(1));
+        EXPECT_EQ(alice->unlockedState()->internetAccounts()[0]->name(), "Streaming");
+        EXPECT_EQ(alice->unlockedState()->internetAccounts()[0]->note(), std::nullopt);
+    }
+
+    std::string streaming;
+    std::string bobsKey;
+    std::int64_t bobsIndex = 0;
+};
+
+TEST_F(ExcludedOwner, TheSaveThatMeetsTheExclusionTellsWhichFolderAndAccountItsEditsWereAbout)
+{
+    excludeBob();
+    bobEdits();
+    runTask(bob->launchFullSynchroAfterChange());
+    expectToldOnceAndAliceUntouched();
+}
+
+TEST_F(ExcludedOwner, AnotherDeviceOfHisMeetingTheExclusionFirstTellsWhatThisOneHeld)
+{
+    auto pairing = DevicePairingDataToTransfer::fromContentJson(contentOf(*bob)->toJsonString());
+    auto laptop = runTask(
+        PersoVaultCreateMethod::createPersoVaultFromPairingData({5, "Bob's laptop"}, pairing, std::nullopt));
+    vaultListOrchestrator().registerPersoVault(laptop);
+    runTask(laptop->launchFullSynchro());
+    ASSERT_THAT(laptop->unlockedState()->internetAccounts(), SizeIs(1));
+    excludeBob();
+    // The laptop drops the shared vault; this device learns it from the vault's own log.
+    runTask(laptop->launchFullSynchro());
+    EXPECT_THAT(sharedChangesNotKept().value(), IsEmpty()) << "the laptop held nothing unsent";
+    bobEdits();
+    runTask(bob->launchFullSynchroAfterChange());
+    expectToldOnceAndAliceUntouched();
 }
 
 }  // namespace

@@ -53,9 +53,26 @@ def set_device_status(db, user_id, device_id, status):
         forget_device_proofs(db, user_id, device_id)
 
 
-def send_mail(request, user, device_id, kind, code):
-    request.db.execute("INSERT INTO outbox (bank_id, email, kind, device_id, code, sent_at) VALUES (?, ?, ?, ?, ?, ?)",
-                       (request.bank["id"], user["email"], kind, device_id, code, request.now))
+def send_mail(db, bank_id, user, device_id, kind, code, now):
+    db.execute("INSERT INTO outbox (bank_id, email, kind, device_id, code, sent_at) VALUES (?, ?, ?, ?, ?, ?)",
+               (bank_id, user["email"], kind, device_id, code, now))
+
+
+def mail_validation_code(db, bank_id, user, device_id, now, lifetime):
+    """A new 6-digit code mailed for "check-device", the only one it takes; the device waits for
+    it (MAIL_SENT)."""
+    code = f"{secrets.randbelow(10 ** 6):06d}"
+    db.execute("UPDATE devices SET status = ?, code_digest = ?, code_expires_at = ? WHERE user_id = ? AND device_id = ?",
+               (MAIL_SENT, digest(code), now + lifetime, user["id"], device_id))
+    send_mail(db, bank_id, user, device_id, "device_validation", code, now)
+
+
+def mail_reset_token(db, bank_id, user, device_id, now):
+    """A new token mailed for "get-password-backup", the only one the device's reset takes."""
+    token = secrets.token_urlsafe(24)
+    db.execute("UPDATE password_resets SET token_digest = ? WHERE user_id = ? AND device_id = ?",
+               (digest(token), user["id"], device_id))
+    send_mail(db, bank_id, user, device_id, "password_reset", token, now)
 
 
 # --- device challenges and sessions ----------------------------------------------------------
@@ -256,10 +273,7 @@ def request_device_access(request):
                    f"VALUES (?, ?, ?, ?, ?{', ?' * len(description)})",
                    (user["id"], device_id, status, public_key, request.now, *description.values()))
     if status == MAIL_SENT:
-        code = f"{secrets.randbelow(10 ** 6):06d}"
-        db.execute("UPDATE devices SET code_digest = ?, code_expires_at = ? WHERE user_id = ? AND device_id = ?",
-                   (digest(code), request.now + request.setting("validationCodeLifetimeSeconds"), user["id"], device_id))
-        send_mail(request, user, device_id, "device_validation", code)
+        mail_validation_code(db, bank["id"], user, device_id, request.now, request.setting("validationCodeLifetimeSeconds"))
     return ok({"authorizationStatus": status})
 
 
@@ -275,7 +289,8 @@ def check_device(request):
     if status == AUTHORIZED:
         return ok()
     if status == PENDING:
-        raise Refusal("pending_admin_authorization")
+        # The administrator has not accepted the device yet: no code was mailed, none is right.
+        raise Refusal("bad_code")
     if device["code_expires_at"] is None or device["code_expires_at"] <= request.now:
         raise Refusal("expired_code")
     code = request.body.data.get("deviceValidationCode")
@@ -365,14 +380,14 @@ def request_password_reset(request):
     if device["password_backup"] is None:
         raise Refusal("no_password_backup")
     mode = request.bank["passwordReset"]
-    token = secrets.token_urlsafe(24) if mode == "mail" else None
     request.db.execute("INSERT OR REPLACE INTO password_resets (user_id, device_id, mode, token_digest, expires_at) "
-                       "VALUES (?, ?, ?, ?, ?)",
-                       (user["id"], device["device_id"], mode, token and digest(token),
+                       "VALUES (?, ?, ?, NULL, ?)",
+                       (user["id"], device["device_id"], mode,
                         request.now + request.setting("passwordResetLifetimeSeconds")))
-    if token is not None:
-        send_mail(request, user, device["device_id"], "password_reset", token)
+    if mode == "mail":
+        mail_reset_token(request.db, request.bank["id"], user, device["device_id"], request.now)
         return ok({"resetStatus": "mail_sent"})
+    # The token is mailed once the administrator accepts the request.
     return ok({"resetStatus": "pending_admin_check"})
 
 
@@ -393,12 +408,11 @@ def get_password_backup(request):
             raise Refusal("no_request")
         if reset["expires_at"] <= request.now:
             raise Refusal("expired")
-        if reset["mode"] == "mail":
-            token = body.data.get("resetToken")
-            if not isinstance(token, str) or not matches(token, reset["token_digest"]):
-                raise Refusal("bad_token")
-        elif not reset["admin_authorized"]:
+        if reset["mode"] != "mail" and not reset["admin_authorized"]:
             raise Refusal("not_admin_authorized")
+        token = body.data.get("resetToken")
+        if not isinstance(token, str) or not matches(token, reset["token_digest"]):
+            raise Refusal("bad_token")
     if device["password_backup"] is None:
         raise Refusal("no_password_backup")
     db.execute("DELETE FROM password_resets WHERE user_id = ? AND device_id = ?", (user["id"], device["device_id"]))

@@ -5,7 +5,8 @@ configurations, approve password resets, and read what the server sent or receiv
 import json
 
 from . import shamir
-from .accounts import AUTHORIZED, REVOKED_BY_ADMIN, forget_device_proofs, set_device_status
+from .accounts import (AUTHORIZED, PENDING, REVOKED_BY_ADMIN, forget_device_proofs, mail_reset_token,
+                       mail_validation_code, set_device_status)
 from .settings import complete_bank
 from .store import USER_ROW
 from .wire import Reply, iso
@@ -102,10 +103,17 @@ def control(ctx, method, name, payload):
             return _shamir_config(ctx, db, payload)
         if name == "expire-sessions":
             return Reply(200, {"expired": db.execute("DELETE FROM sessions").rowcount})
-        _, user = _user(ctx, db, payload)
-        if name in ("authorize-device", "revoke-device"):
-            status = AUTHORIZED if name == "authorize-device" else REVOKED_BY_ADMIN
-            set_device_status(db, user["id"], _device(db, user, payload)["device_id"], status)
+        bank, user = _user(ctx, db, payload)
+        if name == "authorize-device":
+            device = _device(db, user, payload)
+            if device["status"] == PENDING:
+                # Accepted: the user confirms the device with the code mailed now, as the app asks.
+                mail_validation_code(db, bank["id"], user, device["device_id"], ctx.clock.now(),
+                                     ctx.settings.get("validationCodeLifetimeSeconds"))
+            else:
+                set_device_status(db, user["id"], device["device_id"], AUTHORIZED)
+        elif name == "revoke-device":
+            set_device_status(db, user["id"], _device(db, user, payload)["device_id"], REVOKED_BY_ADMIN)
         elif name == "revoke-user":
             _set_flag(db, user, "revoked", payload)
         elif name == "deactivate-user":
@@ -117,10 +125,13 @@ def control(ctx, method, name, payload):
             db.execute("UPDATE users SET email = ? WHERE id = ?", (new_email, user["id"]))
             db.execute("DELETE FROM former_emails WHERE bank_id = ? AND email = ?", (user["bank_id"], new_email))
         elif name == "authorize-password-reset":
+            device_id = _text(payload, "deviceId")
             changed = db.execute("UPDATE password_resets SET admin_authorized = 1 WHERE user_id = ? AND device_id = ?",
-                                 (user["id"], _text(payload, "deviceId")))
+                                 (user["id"], device_id))
             if changed.rowcount != 1:
                 raise ValueError("no password reset request for that device")
+            # Accepted: the reset goes on with the token mailed now, as for a reset by mail.
+            mail_reset_token(db, bank["id"], user, device_id, ctx.clock.now())
         else:
             return None
         user = db.execute(USER_ROW + " WHERE id = ?", (user["id"],)).fetchone()

@@ -74,16 +74,28 @@ class EnrolmentTest(ServerTestCase):
         self.assertRefused(forged, "bad_device_challenge_response")
         self.assertRefused(device.challenges(), "other_authorization_status")
 
-    def test_admin_authorisation_of_a_pending_device(self):
+    def test_admin_authorisation_of_a_pending_device_mails_the_only_code_it_takes(self):
         self.server.admin("bank", {"id": 1, "deviceEnrolment": "PENDING"})
         try:
             device = Device(self.server, self.email("dee"))
             self.assertEqual(device.request_access().payload, {"authorizationStatus": "PENDING"})
             self.assertRefused(device.challenges(), "pending_admin_authorization")
+            self.assertEqual(self.mails(device), [])
+            # Before the administrator accepts, no code was mailed and none is taken.
+            self.assertRefused(device.with_proof("check-device", deviceValidationCode="123456"), "bad_code")
             self.server.admin("authorize-device", {"email": device.email, "deviceId": device.device_id})
+            [code] = self.mails(device)
+            self.assertRefused(device.challenges(), "other_authorization_status")
+            wrong = "000000" if code != "000000" else "111111"
+            self.assertRefused(device.with_proof("check-device", deviceValidationCode=wrong), "bad_code")
+            self.assertEqual(device.with_proof("check-device", deviceValidationCode=code).status, 200)
             self.assertEqual(device.challenges().error, "empty_data")
         finally:
             self.server.admin("bank", {"id": 1, "deviceEnrolment": "MAIL_SENT"})
+
+    def mails(self, device):
+        return [m["code"] for m in self.server.admin("outbox", method="GET")["mails"]
+                if m["email"] == device.email and m["kind"] == "device_validation"]
 
     def test_refused_requests(self):
         self.server.admin("bank", {"id": 2, "publicId": "strict", "name": "Strict Corp",

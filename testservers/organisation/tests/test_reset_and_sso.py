@@ -32,13 +32,22 @@ class PasswordResetTest(ServerTestCase):
         self.server.control("POST", "clock", {"advanceSeconds": 3601})
         self.assertRefused(device.with_proof("get-password-backup", resetToken=token), "expired")
 
-    def test_reset_after_the_administrator_checked(self):
+    def test_reset_after_the_administrator_checked_takes_only_the_token_mailed_then(self):
         device = with_backup(new_user(self.server, self.email("cal"), PASSWORD, bank="admin"))
         self.assertEqual(device.with_proof("request-password-reset").payload, {"resetStatus": "pending_admin_check"})
-        self.assertRefused(device.with_proof("get-password-backup"), "not_admin_authorized")
+        self.assertRefused(device.with_proof("get-password-backup", resetToken="x"), "not_admin_authorized")
+        self.assertEqual(self.tokens(device), [])
         self.server.admin("authorize-password-reset", {"bank": "admin", "email": device.email,
                                                        "deviceId": device.device_id})
-        self.assertEqual(device.with_proof("get-password-backup").payload["encryptedPasswordBackup"], "sealed-backup")
+        [token] = self.tokens(device)
+        self.assertRefused(device.with_proof("get-password-backup"), "bad_token")
+        self.assertRefused(device.with_proof("get-password-backup", resetToken=token + "x"), "bad_token")
+        reply = device.with_proof("get-password-backup", resetToken=token)
+        self.assertEqual(reply.payload["encryptedPasswordBackup"], "sealed-backup")
+
+    def tokens(self, device):
+        return [m["code"] for m in self.server.admin("outbox", method="GET")["mails"]
+                if m["email"] == device.email and m["kind"] == "password_reset"]
 
     def test_a_device_without_backup_cannot_ask(self):
         device = new_user(self.server, self.email("dot"), PASSWORD)

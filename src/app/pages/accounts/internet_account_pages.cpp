@@ -7,6 +7,7 @@
 #include "app/pages/accounts/account_widgets.h"
 #include "app/pages/accounts/internet_account_form.h"
 #include "app/pages/vault/page_app_bar.h"
+#include "app/pages/vault/save_failure_toasts.h"
 #include "app/shell/navigator.h"
 #include "state/credentials/element_lookups.h"
 #include "state/folder_tree/folder_trees.h"
@@ -36,10 +37,10 @@ QCoro::Task<> addAccount(QPointer<InternetAccountCreationScreen> page, std::func
     AddInternetAccountRequest request;
     fillAccountRequest(request, values);
     request.parentID = std::move(values.parentID);
-    request.callbacks.onError = [page, setCanSubmit] {
-        TessalyNotifications::error(QCoreApplication::translate("InternetAccountPages", "An error occured."));
-        if (page) setCanSubmit(true);
-    };
+    setSaveFailureToasts(request.callbacks, QCoreApplication::translate("InternetAccountPages", "An error occured."),
+                         [page, setCanSubmit] {
+                             if (page) setCanSubmit(true);
+                         });
     request.callbacks.onSuccess = [] {
         TessalyNotifications::success(QCoreApplication::translate("InternetAccountPages", "Account created"));
         popToVaultScreen();
@@ -57,10 +58,10 @@ QCoro::Task<> editAccount(QPointer<InternetAccountEditionScreen> page, std::func
     request.callbacks.onSuccess = [](bool hasChange) {
         if (hasChange) TessalyNotifications::success(QCoreApplication::translate("InternetAccountPages", "Account edited"));
     };
-    request.callbacks.onError = [page, setCanSubmit] {
-        TessalyNotifications::error(QCoreApplication::translate("InternetAccountPages", "An error occured."));
-        if (page) setCanSubmit(true);
-    };
+    setSaveFailureToasts(request.callbacks, QCoreApplication::translate("InternetAccountPages", "An error occured."),
+                         [page, setCanSubmit] {
+                             if (page) setCanSubmit(true);
+                         });
     co_await storyEditInternetAccount(std::move(request));
 }
 

@@ -8,6 +8,7 @@
 #include "app/pages/accounts/account_widgets.h"
 #include "app/pages/codes/secure_code_form.h"
 #include "app/pages/vault/page_app_bar.h"
+#include "app/pages/vault/save_failure_toasts.h"
 #include "app/shell/navigator.h"
 #include "state/credentials/element_lookups.h"
 #include "state/folder_tree/folder_trees.h"
@@ -40,7 +41,7 @@ QCoro::Task<> addCode(QPointer<SecureCodeForm> form, SecureCodeFormValues values
         TessalyNotifications::success(QCoreApplication::translate("SecureCodePages", "Code created"));
         popToVaultScreen();
     };
-    request.callbacks.onError = [] { TessalyNotifications::error(QCoreApplication::translate("SecureCodePages", "An error occured.")); };
+    setSaveFailureToasts(request.callbacks, QCoreApplication::translate("SecureCodePages", "An error occured."));
     co_await storyAddSecureCode(std::move(request));
     if (form) form->setCanSubmit(true);
 }
@@ -56,10 +57,9 @@ QCoro::Task<> editCode(QPointer<SecureCodeForm> form, std::string id, SecureCode
         if (hasChange) TessalyNotifications::success(QCoreApplication::translate("SecureCodePages", "Code edited"));
         popToVaultScreen();
     };
-    request.callbacks.onError = [form] {
-        TessalyNotifications::error(QCoreApplication::translate("SecureCodePages", "An error occured."));
+    setSaveFailureToasts(request.callbacks, QCoreApplication::translate("SecureCodePages", "An error occured."), [form] {
         if (form) form->setCanSubmit(true);
-    };
+    });
     co_await storyEditSecureCode(std::move(request));
 }
 

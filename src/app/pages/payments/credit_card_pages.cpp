@@ -9,6 +9,7 @@
 
 #include "app/pages/accounts/account_widgets.h"
 #include "app/pages/payments/payment_widgets.h"
+#include "app/pages/vault/save_failure_toasts.h"
 #include "app/shell/navigator.h"
 #include "state/credentials/element_lookups.h"
 #include "stories/credentials/credential_stories.h"
@@ -40,10 +41,9 @@ QCoro::Task<> addCard(QPointer<CreditCardForm> form, CreditCardFormValues values
         TessalyNotifications::success(QCoreApplication::translate("CreditCardPages", "Credit card saved"));
         popToVaultScreen();
     };
-    request.callbacks.onError = [form] {
-        TessalyNotifications::error(QCoreApplication::translate("CreditCardPages", "An error occured."));
+    setSaveFailureToasts(request.callbacks, QCoreApplication::translate("CreditCardPages", "An error occured."), [form] {
         if (form) form->setSubmitEnabled(true);
-    };
+    });
     auto run = storyAddCreditCard(std::move(request));
     co_await std::move(run);
 }
@@ -68,10 +68,9 @@ QCoro::Task<> editCard(QPointer<CreditCardForm> form, std::shared_ptr<const Cred
         if (hasChange) TessalyNotifications::success(QCoreApplication::translate("CreditCardPages", "Credit card saved"));
         popToVaultScreen();
     };
-    request.callbacks.onError = [form] {
-        TessalyNotifications::error(QCoreApplication::translate("CreditCardPages", "An error occured."));
+    setSaveFailureToasts(request.callbacks, QCoreApplication::translate("CreditCardPages", "An error occured."), [form] {
         if (form) form->setSubmitEnabled(true);
-    };
+    });
     auto run = storyEditCreditCard(std::move(request));
     co_await std::move(run);
 }

@@ -8,6 +8,7 @@
 
 #include "app/pages/accounts/account_widgets.h"
 #include "app/pages/payments/payment_widgets.h"
+#include "app/pages/vault/save_failure_toasts.h"
 #include "app/shell/navigator.h"
 #include "state/credentials/element_lookups.h"
 #include "stories/credentials/credential_stories.h"
@@ -42,10 +43,9 @@ QCoro::Task<> addIban(QPointer<IbanForm> form, IbanFormValues values)
         TessalyNotifications::success(QCoreApplication::translate("IbanPages", "IBAN created"));
         popToVaultScreen();
     };
-    request.callbacks.onError = [form] {
+    setSaveFailureToasts(request.callbacks, QCoreApplication::translate("IbanPages", "An error occured."), [form] {
         if (form) form->setSubmitEnabled(true);
-        TessalyNotifications::error(QCoreApplication::translate("IbanPages", "An error occured."));
-    };
+    });
     auto run = storyAddIban(std::move(request));
     co_await std::move(run);
 }
@@ -62,10 +62,9 @@ QCoro::Task<> editIban(QPointer<IbanForm> form, std::string id, IbanFormValues v
         if (hasChange) TessalyNotifications::success(QCoreApplication::translate("IbanPages", "IBAN saved"));
         popToVaultScreen();
     };
-    request.callbacks.onError = [form] {
-        TessalyNotifications::error(QCoreApplication::translate("IbanPages", "An error occured."));
+    setSaveFailureToasts(request.callbacks, QCoreApplication::translate("IbanPages", "An error occured."), [form] {
         if (form) form->setSubmitEnabled(true);
-    };
+    });
     auto run = storyEditIban(std::move(request));
     co_await std::move(run);
 }

@@ -60,11 +60,11 @@ ProVaultResetPasswordScreen::ProVaultResetPasswordScreen(std::int64_t vaultIndex
     request->setObjectName(QStringLiteral("requestResetButton"));
     addCentred(column, request);
     column->addSpacing(12);
-    QLabel* explanation = plainLabel(
-        tr("An administrator will have to accept your request, then you will receive a reset code by email."),
-        QuorvelFont::bodyNormal());
-    explanation->setWordWrap(true);
-    column->addWidget(explanation);
+    m_explanation = plainLabel(tr("Once your request is sent, you will receive a reset code by email."),
+                               QuorvelFont::bodyNormal());
+    m_explanation->setObjectName(QStringLiteral("resetRequestExplanation"));
+    m_explanation->setWordWrap(true);
+    column->addWidget(m_explanation);
     column->addSpacing(24);
     column->addWidget(heading(tr("2. Type your reset code")));
     column->addSpacing(24);
@@ -99,8 +99,18 @@ void ProVaultResetPasswordScreen::onRequestResetPressed()
         TessalyNotifications::error(error ? exceptionMessage(*error).value_or(genericErrorMessage())
                                           : genericErrorMessage());
     };
-    request.onMailSent = [] { TessalyNotifications::success(tr("Email sent.")); };
-    request.onPendingAdminCheck = [] { TessalyNotifications::success(tr("Request sent to admin.")); };
+    QPointer<QLabel> explanation = m_explanation;
+    request.onMailSent = [explanation] {
+        TessalyNotifications::success(tr("Email sent."));
+        if (explanation) explanation->setText(tr("A reset code was sent to you by email."));
+    };
+    request.onPendingAdminCheck = [explanation] {
+        TessalyNotifications::success(tr("Request sent to admin."));
+        if (explanation) {
+            explanation->setText(
+                tr("An administrator will have to accept your request, then you will receive a reset code by email."));
+        }
+    };
     request.vaultIndex = m_vaultIndex;
     storyRequestMasterPasswordReset(std::move(request));
 }

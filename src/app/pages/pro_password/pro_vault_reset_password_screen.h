@@ -2,9 +2,12 @@
 
 #include <cstdint>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "vaults/pro/pro_password_reset_stories.h"
+
+class QLabel;
 
 namespace tessaly {
 
@@ -25,6 +28,9 @@ public:
 
 private:
     std::int64_t m_vaultIndex;
+    // What the user waits for: until the server answered a request its mode is unknown, and
+    // only one of its modes has an administrator accept the request first.
+    QPointer<QLabel> m_explanation;
     FreezeSafeTextFormField* m_code;
 };
 

@@ -153,7 +153,9 @@ RecoveryStepsContext::RecoveryStepsContext(RecoverySteps step, QWidget* parent)
         steps += tr("<bold>Important</bold>: You are about to initiate the recovery protocol for your vault.") + QStringLiteral("<br/><br/>");
     steps += stepStyledText(1, current, tr(": Choose your new master password (that will be used to unlock your vault if the recovery succeeds)."));
     steps += stepStyledText(2, current, tr(": The trusted persons designated by your administrators will receive a notification and will need to approve your recovery request. This may take a little time."));
-    steps += stepStyledText(3, current, tr(": Once approved, you will be able to log in with the master password defined at step 1."));
+    // The vault's own unlock still asks for the former password: the new one opens it only through
+    // this page's finish button.
+    steps += stepStyledText(3, current, tr(": Once approved, choose \"Forgotten password?\" again when you unlock your vault, press \"Unlock my vault\" and type the master password defined at step 1."));
     column->addWidget(roundedBox(markupToHtml(steps), 0xFFC6D5FF, QStringLiteral("recoveryStepsBox"), this));
     if (step == RecoverySteps::newMasterPassword) {
         column->addSpacing(24);

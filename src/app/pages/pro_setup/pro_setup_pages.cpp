@@ -100,6 +100,9 @@ QCoro::Task<> requestAccess(QPointer<QLabel> error, ProVaultConfig config, QStri
     callbacks.onConfirmationNeeded = [error](std::int64_t vaultIndex) {
         if (error) pushPage(new EmailConfirmationScreen(vaultIndex));
     };
+    callbacks.onAdministratorApprovalNeeded = [error](std::int64_t vaultIndex) {
+        if (error) pushPage(new EmailConfirmationScreen(vaultIndex, true));
+    };
     callbacks.onAuthorized = [](std::int64_t vaultIndex) { finishWithAuthorisedVault(vaultIndex); };
     auto requesting = ProSetupStory::proSetupSubmitEmail(std::move(config), email.toStdString(), std::move(callbacks),
                                                          serverUrl.toStdString());
@@ -277,8 +280,9 @@ void ProVaultEmailSetupScreen::submit()
 
 void ProVaultEmailSetupScreen::onContinuePressed() { requestAccess(m_error, m_config, m_email->text(), m_serverUrl); }
 
-EmailConfirmationScreen::EmailConfirmationScreen(std::int64_t vaultIndex, QWidget* parent)
-    : QWidget(parent), m_vaultIndex(vaultIndex), m_vaults(this, [this] { rebuild(); })
+EmailConfirmationScreen::EmailConfirmationScreen(std::int64_t vaultIndex, bool awaitingAdministrator, QWidget* parent)
+    : QWidget(parent), m_vaultIndex(vaultIndex), m_awaitingAdministrator(awaitingAdministrator),
+      m_vaults(this, [this] { rebuild(); })
 {
     setObjectName(QStringLiteral("emailConfirmationPage"));
     auto* layout = new QVBoxLayout(this);
@@ -297,6 +301,7 @@ EmailConfirmationScreen::EmailConfirmationScreen(std::int64_t vaultIndex, QWidge
     m_email->setObjectName(QStringLiteral("vaultEmail"));
     body->addWidget(m_email);
     m_prompt = enrolmentText(QString(), QuorvelFont::bodyNormal());
+    m_prompt->setObjectName(QStringLiteral("emailConfirmationPrompt"));
     m_prompt->setAlignment(Qt::AlignLeft);
     body->addWidget(m_prompt);
     FreezeSafeTextFormField::Options options;
@@ -330,7 +335,12 @@ void EmailConfirmationScreen::rebuild()
     const QString email = QString::fromStdString(vault->email());
     m_organisation->setText(QString::fromStdString(vault->config().bankName));
     m_email->setText(email);
-    m_prompt->setText(setupText(QT_TRANSLATE_NOOP("ProSetup", "Type here the code you received by email at ")) + email);
+    m_prompt->setText(
+        m_awaitingAdministrator
+            ? setupText(QT_TRANSLATE_NOOP(
+                  "ProSetup", "An administrator must accept this device first. Then type here the code you will receive by email at "))
+                  + email
+            : setupText(QT_TRANSLATE_NOOP("ProSetup", "Type here the code you received by email at ")) + email);
 }
 
 void EmailConfirmationScreen::submit()

@@ -75,11 +75,13 @@ private:
     QLabel* m_error;
 };
 
-// Takes the code the organisation e-mailed, or asks for another e-mail.
+// Takes the code the organisation e-mailed, or asks for another e-mail. A device that waits for
+// an administrator to accept it is told so: its code is mailed once accepted.
 class EmailConfirmationScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit EmailConfirmationScreen(std::int64_t vaultIndex, QWidget* parent = nullptr);
+    explicit EmailConfirmationScreen(std::int64_t vaultIndex, bool awaitingAdministrator = false,
+                                     QWidget* parent = nullptr);
 
     void submit();
     void onResendEmailPressed();
@@ -89,6 +91,7 @@ private:
     void rebuild();
 
     std::int64_t m_vaultIndex;
+    bool m_awaitingAdministrator;
     RebuildSubscriber m_vaults;
     QLabel* m_organisation;
     QLabel* m_email;

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace tessaly {
 
-// What the user reads about changes a professional shared vault did not keep: for each shared
+// What the user reads about changes a shared vault did not keep: for each shared
 // vault, why (the access changed or was withdrawn) and which elements the changes were about, in
 // the interface language; one paragraph per shared vault.
 QString sharedChangesNotKeptMessage(const std::vector<SharedChangesNotKept>& notices);

@@ -928,6 +928,7 @@ QCoro::Task<> addSharedFolder(QWidget* contextWidget, std::optional<std::string>
         callbacks.onUserError = onUserError;
         auto creating = sharedVaultMenuStories().createProSharedVaultFolder(*name, parentId, std::move(callbacks));
         co_await std::move(creating);
+        co_return;
     }
     CreatePersoSharedVaultFolderRequest request;
     request.askForm = [context](std::string defaultName) -> QCoro::Task<std::optional<PersoSharedVaultForm>> {
