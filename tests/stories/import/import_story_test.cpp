@@ -158,7 +158,7 @@ TEST_F(ImportStory, MalformedFilesFailNamingTheFileAndImportNothing)
          "CSVWrongFormatException The file \"blank.csv\": row 3 has 1 cell where the header has 3"},
         {"header.csv", "name,username,password\n", "CSVEmptyException"},
         {"broken.xml", "<KeePassFile><Root><Entry></Root>",
-         "ImportFileException The file \"broken.xml\" is not well-formed XML (Opening and ending tag mismatch. at line 1, column 33)"},
+         "ImportFileException The file \"broken.xml\" is not well-formed XML (mismatched tag at line 1, column 28)"},
         {"other.xml", "<database/>", "NotKeepassFileException"},
         {"rows.json", "{\"password\":\"secret-pw\"}",
          "ImportFileException The file \"rows.json\" does not hold export rows: Type mismatch: expected array, got object"},

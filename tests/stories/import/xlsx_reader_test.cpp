@@ -125,7 +125,7 @@ TEST(XlsxReader, BadWorkbooksFailNamingTheProblem)
         {workbook({"<row r=\"2\"/><row r=\"1\"/>"}), "has rows out of order in sheet 1"},
         {workbook({"<row>" + tooManyCells + "</row>"}), "has a cell reference that is not valid in sheet 1"},
         {workbook({"<row r=\"1\"><c r=\"A1\"><v>1</v></row>"}),
-         "is not well-formed XML (Opening and ending tag mismatch. at line 1, column 123) in sheet 1"},
+         "is not well-formed XML (mismatched tag at line 1, column 119) in sheet 1"},
     };
     for (const auto& c : cases) {
         try {
