@@ -258,8 +258,9 @@ std::vector<std::string> sheetParts(XlsxArchive& archive)
     return parts;
 }
 
-// Appends the text of the shared text the reader is at the start of: its text runs, read to the
-// item's end. Phonetic runs ("rPh"), a reading aid shown above the text, are no part of it.
+// Appends the text of the string item the reader is at the start of (a shared text, or a cell's
+// inline text): its text runs, read to the item's end. Phonetic runs ("rPh"), a reading aid
+// shown above the text, are no part of it.
 void readStringItem(SafeXmlReader& reader, std::string& out)
 {
     const int level = reader.depth();
@@ -404,6 +405,9 @@ void readSheet(XlsxArchive& archive, const std::string& part, const SharedTexts&
             const std::string_view child = reader.name();
             if (child == "v" || (child == "t" && type == "inlineStr")) {
                 reader.readAllText(text);
+                hasValue = true;
+            } else if (child == "is" && type == "inlineStr") {
+                readStringItem(reader, text);
                 hasValue = true;
             }
         }
