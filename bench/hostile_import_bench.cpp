@@ -49,6 +49,15 @@
 //   24 MiB; 10: refused in 0.06 / 0.07 s, under 1 MiB; 11: 0.62 / 1.04 s (0.43 / 0.70), 46 / 92 MiB
 //   (the file, the quoted cell and the field's copy of it); 12: 0.25 / 0.57 s (0.11 / 0.26), 19 /
 //   38 MiB.
+//   One buffer for the unpacking of a workbook's parts (each read had taken a whole 1 MiB slice)
+//   and the XML read with expat (-O2 -g1, the worker's processor time; before / after): 4, median
+//   of 5 in three runs at a load of 7 to 13: 32,000 sheets 0.57-0.88 / 0.60-0.73 s, 9.7 / 7.9 MiB;
+//   64,000 sheets 1.33-1.85 / 1.03-1.26 s, 16.6 / 15.9 MiB. The other XML shapes, median of 3
+//   at a load of 12 to 17, smaller then larger size: 1: 0.25 / 0.19 s, 0.65 / 0.38 s; 2: 0.04 /
+//   0.03 s, 0.09 / 0.07 s; 6: refused in 0.43 / 0.32 s, 0.44 / 0.36 s; 8: 0.21 / 0.14 s, 0.20 /
+//   0.14 s, 34 / 48 MiB (the shared text's room doubles once more, to 32 MiB, for a text a few
+//   bytes past the last doubling); 9: refused in 1.19 / 0.44 s, 0.65 / 0.46 s; 10: refused in
+//   0.09 / 0.03 s, 0.06 / 0.03 s.
 //   Not held to the goal: 999,999 empty KeePass entries (7.6 MB, within the limit) took 6.9 s (6.7 s
 //   of the worker) and 510 MiB, 384 of them the million account creation events (368 bytes each)
 //   and their list; a million empty JSON objects 200 MiB, the same for the secure codes' events.

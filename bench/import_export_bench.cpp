@@ -80,7 +80,7 @@ struct Target {
 std::int64_t importInto(Target& target)
 {
     return importDataHelper(
-        csvFile(), [&target](TessalyEvent event) { target.events.push_back(std::move(event)); },
+        csvFile(), [&target](std::vector<TessalyEvent> events) { target.events = std::move(events); },
         [] { return std::vector<std::shared_ptr<const FolderState>>{}; },
         [&target] { return "0_" + std::to_string(++target.ids); }, ImportType::csv, target.accounts, {});
 }

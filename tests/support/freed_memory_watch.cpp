@@ -1,6 +1,6 @@
 // This program's own operator new and delete: plain malloc and free, with a look at each block as
-// it goes, counted while an AllocationCount lives and refused beyond an AllocationLimit. The aligned
-// forms stay the library's: they pair with each other.
+// it goes, counted while an AllocationCount lives, refused beyond an AllocationLimit and at the
+// block an AllocationFailure names. The aligned forms stay the library's: they pair with each other.
 #include "support/freed_memory_watch.h"
 #include "support/allocation_count.h"
 
@@ -32,10 +32,19 @@ std::atomic<long long> g_peakHeld{0};
 // The largest block handed out while an AllocationLimit lives; 0 when none does.
 std::atomic<std::size_t> g_largestBlock{0};
 
+// While an AllocationFailure of this thread lives: the blocks it may still ask for before the one
+// refused (0: none is), and whether that one was.
+thread_local std::size_t t_blocksBeforeFailure = 0;
+thread_local bool t_failed = false;
+
 void* watchedAllocate(std::size_t size)
 {
     const std::size_t largest = g_largestBlock.load(std::memory_order_relaxed);
     if (largest != 0 && size > largest) return nullptr;
+    if (t_blocksBeforeFailure != 0 && --t_blocksBeforeFailure == 0) {
+        t_failed = true;
+        return nullptr;
+    }
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block && g_counting.load(std::memory_order_relaxed)) {
         const auto usable = static_cast<long long>(::malloc_usable_size(block));
@@ -113,6 +122,11 @@ std::size_t AllocationCount::peakBytes() const
     return static_cast<std::size_t>(std::max(0LL, g_peakHeld.load()));
 }
 
+long long AllocationCount::heldBytes() const
+{
+    return g_held.load();
+}
+
 AllocationLimit::AllocationLimit(std::size_t largest)
 {
     if (largest == 0 || g_largestBlock.load() != 0) throw std::logic_error("one allocation limit at a time, above 0 bytes");
@@ -122,6 +136,23 @@ AllocationLimit::AllocationLimit(std::size_t largest)
 AllocationLimit::~AllocationLimit()
 {
     g_largestBlock.store(0);
+}
+
+AllocationFailure::AllocationFailure(std::size_t nth)
+{
+    if (nth == 0 || t_blocksBeforeFailure != 0) throw std::logic_error("one allocation failure at a time, from the first block");
+    t_failed = false;
+    t_blocksBeforeFailure = nth;
+}
+
+AllocationFailure::~AllocationFailure()
+{
+    t_blocksBeforeFailure = 0;
+}
+
+bool AllocationFailure::reached() const
+{
+    return t_failed;
 }
 
 }  // namespace tessaly::testing

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +13,9 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <qcorotask.h>
+
+#include "platform/async/attempt.h"
+#include "support/allocation_count.h"
 
 namespace tessaly::testing {
 
@@ -64,6 +69,25 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds deadline = kWaitDeadlin
     spinUntil([&] { return outcome->finished; }, deadline);
     if (outcome->failure) std::rethrow_exception(outcome->failure);
     if constexpr (!std::is_void_v<T>) return std::move(*outcome->result);
+}
+
+// Starts the task `start` makes with the `nth` block this thread asks for refused
+// (refusingBlock), then drives it to its end: what it raised, if anything, and in `reached` whether
+// it asked for that many blocks. Only what the task asks for before its first wait can be refused.
+template <class Start>
+std::exception_ptr runRefusingBlock(std::size_t nth, Start start, bool& reached)
+{
+    std::optional<decltype(start())> task;
+    std::exception_ptr failure;
+    reached = refusingBlock(nth, [&] {
+        try {
+            task.emplace(start());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (!task) return failure;
+    return runTask(attempt(std::move(*task))).failure();
 }
 
 }  // namespace tessaly::testing

@@ -2,6 +2,8 @@
 // server; its shared vaults are held in memory.
 #include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "model/elements/element_id.h"
 #include "model/events/all_events.h"
 #include "platform/async/attempt.h"
+#include "support/import_of_codes.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "model/exceptions/vault_data_exceptions.h"
 #include "support/run_task.h"
@@ -403,8 +406,10 @@ TEST_F(PersoVaultElements, AnImportQueuesItsEventsWithoutSynchronising)
     const std::size_t before = serverLog(*vault).size();
     ImportDataHelper helper = [](ImportTarget target) -> QCoro::Task<std::int64_t> {
         const std::string folder = target.nextElementID();
-        target.addEvent(FolderCreationEvent(folder, "Imported", "0_0"));
-        target.addEvent(SecureCodeCreationEvent(target.nextElementID(), "Safe", "0000", folder, std::nullopt));
+        std::vector<TessalyEvent> events;
+        events.emplace_back(FolderCreationEvent(folder, "Imported", "0_0"));
+        events.emplace_back(SecureCodeCreationEvent(target.nextElementID(), "Safe", "0000", folder, std::nullopt));
+        target.addEvents(std::move(events));
         co_return 1;
     };
 
@@ -416,6 +421,37 @@ TEST_F(PersoVaultElements, AnImportQueuesItsEventsWithoutSynchronising)
     runTask(vault->syncAfterImport());
     EXPECT_THAT(contentOf(*vault)->eventQueue, IsEmpty());
     EXPECT_EQ(serverLog(*vault).size(), before + 2);
+}
+
+// An import's events are queued together or not at all: memory that runs out at any block the
+// import asks for of the vault fails it, the queue and what is shown left as they were, or lets it
+// end, its events all queued (shown by the next state built when this one could not be).
+TEST_F(PersoVaultElements, AnImportThatRunsOutOfMemoryQueuesAllOrNoneOfItsEvents)
+{
+    constexpr int kCodes = 40;
+    const auto vault = createVault(0, "Personal");
+    // A change already waits: the import's events join a queue that has to grow.
+    vault->addEvent(FolderCreationEvent("1_90", "Waiting", "0_0"));
+    const std::vector<TessalyEvent> queued = contentOf(*vault)->eventQueue;
+    const ImportDataHelper helper = importOfCodes(kCodes);
+    bool reached = true;
+    for (std::size_t n = 1; reached; ++n) {
+        const auto shown = vault->unlockedState();
+        // The import runs to its end in the call: nothing in it waits.
+        const std::exception_ptr failure = runRefusingBlock(n, [&] { return vault->importDataFromFile(helper); }, reached);
+        if (failure) {
+            EXPECT_NE(failureAs<std::bad_alloc>(failure), nullptr) << "block " << n;
+            EXPECT_EQ(contentOf(*vault)->eventQueue, queued) << "block " << n;
+            EXPECT_EQ(vault->unlockedState(), shown) << "block " << n;
+        } else {
+            EXPECT_EQ(contentOf(*vault)->eventQueue.size(), queued.size() + kCodes) << "block " << n;
+            if (vault->unlockedState() == shown) vault->_rebuildFullState();
+            EXPECT_EQ(vault->unlockedState()->secureCodes().size(), shown->secureCodes().size() + kCodes) << "block " << n;
+        }
+        // As it was, room included, for the next block.
+        PersoVaultOrchestratorTestAccess::eventQueue(*vault) = std::vector<TessalyEvent>(queued);
+        vault->_rebuildFullState();
+    }
 }
 
 class PersoVaultFolderSharing : public PersoVaultElements {

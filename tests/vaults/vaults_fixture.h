@@ -27,6 +27,8 @@ struct PersoVaultOrchestratorTestAccess {
     {
         return vault.m_session ? &vault.m_session->content : nullptr;
     }
+    // The open content's queue, to put back as it was.
+    static std::vector<TessalyEvent>& eventQueue(PersoVaultOrchestrator& vault) { return vault.m_session->content.eventQueue; }
     // Empty while no content is open.
     static std::string masterPassword(const PersoVaultOrchestrator& vault)
     {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -14,6 +16,7 @@
 #include "core/state_error.h"
 #include "support/allocation_count.h"
 #include "support/freed_memory_watch.h"
+#include "support/import_of_codes.h"
 #include "core/json_write.h"
 #include "model/events/all_events.h"
 #include "model/exceptions/auth_exceptions.h"
@@ -34,6 +37,7 @@
 #include "vaults/pro/pro_password_reset_stories.h"
 #include "vaults/pro/pro_vault_offline_cache.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
+#include "vaults/pro/unsent_events.h"
 
 namespace tessaly {
 
@@ -606,8 +610,10 @@ TEST_F(ProVaultOrchestratorTest, AnImportIsOnlyQueuedUntilTheSynchronisationAfte
 {
     const auto vault = unlockedVault("import");
     ImportDataHelper helper = [](ImportTarget target) -> QCoro::Task<std::int64_t> {
-        target.addEvent(FolderCreationEvent(target.nextElementID(), "Imported", "0_0"));
-        target.addEvent(SecureCodeCreationEvent(target.nextElementID(), "Door", "1234", "0_0", std::nullopt));
+        std::vector<TessalyEvent> events;
+        events.emplace_back(FolderCreationEvent(target.nextElementID(), "Imported", "0_0"));
+        events.emplace_back(SecureCodeCreationEvent(target.nextElementID(), "Door", "1234", "0_0", std::nullopt));
+        target.addEvents(std::move(events));
         co_return 2;
     };
     EXPECT_EQ(runTask(vault->importDataFromFile(helper)), 2);
@@ -618,6 +624,31 @@ TEST_F(ProVaultOrchestratorTest, AnImportIsOnlyQueuedUntilTheSynchronisationAfte
     EXPECT_FALSE(vault->hasUnsentEvents());
     EXPECT_EQ(vault->unlockedState()->folders().size(), 1u);
     EXPECT_EQ(vault->unlockedState()->secureCodes().size(), 1u);
+}
+
+// An import's events are queued together or not at all: memory that runs out at any block the
+// import asks for of the vault (the write at rest it starts included) fails it with nothing of it
+// waiting to be sent, or lets it end with all of them waiting.
+TEST_F(ProVaultOrchestratorTest, AnImportThatRunsOutOfMemoryQueuesAllOrNoneOfItsEvents)
+{
+    constexpr int kCodes = 40;
+    const auto vault = unlockedVault("import-memory");
+    const UnsentEvents queued = Access::queue(*vault);
+    const ImportDataHelper helper = testing::importOfCodes(kCodes);
+    bool reached = true;
+    for (std::size_t n = 1; reached; ++n) {
+        // The import runs to its end in the call: nothing in it waits.
+        const std::exception_ptr failure =
+            testing::runRefusingBlock(n, [&] { return vault->importDataFromFile(helper); }, reached);
+        if (failure) {
+            EXPECT_NE(failureAs<std::bad_alloc>(failure), nullptr) << "block " << n;
+            EXPECT_EQ(Access::queue(*vault), queued) << "block " << n;
+        } else {
+            EXPECT_EQ(vault->eventQueue().size(), queued.size() + kCodes) << "block " << n;
+        }
+        // As it was, room included, for the next block.
+        Access::queue(*vault) = UnsentEvents(queued);
+    }
 }
 
 TEST_F(ProVaultOrchestratorTest, APasswordChangeOverANewerCopyReloadsAndRetries)

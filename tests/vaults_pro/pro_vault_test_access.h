@@ -16,6 +16,7 @@ struct ProVaultOrchestratorTestAccess {
         vault.session().content.devicePasswordBackupPublicKeyList = std::move(keys);
     }
     static RawProVaultContent& content(ProVaultOrchestrator& vault) { return vault.session().content; }
+    static UnsentEvents& queue(ProVaultOrchestrator& vault) { return vault.session().queue; }
     static QCoro::Task<RawProVaultContent> decryptContent(ProVaultOrchestrator& vault, std::string encryptedData)
     {
         return vault.decryptContent(std::move(encryptedData));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <new>
 #include <set>
 
 #include <boost/json/parse.hpp>
@@ -111,6 +113,65 @@ TEST(UnsentEvents, ADocumentHoldsTheEventsUpToTheOneItsWriterMarked)
                               R"({"lastUploadedEvents":"me"})", "{}"}) {
         SCOPED_TRACE(marks);
         EXPECT_EQ(queue.heldBy(boost::json::parse(marks).as_object(), "me"), 0u);
+    }
+}
+
+// Memory that runs out at any block a change asks for leaves the queue as it was: each event keeps
+// its identity beside it, and none of several is added alone. A change that ends is made whole.
+TEST(UnsentEvents, AChangeThatRunsOutOfMemoryLeavesTheQueueAsItWas)
+{
+    UnsentEvents start = queueOf({FolderCreationEvent("3", "Bank", "0_0"), SecureCodeCreationEvent("4", "Door", "1234", "3", "note")});
+    start.applied = 1;
+    // Shown before a renumbering: what is added next follows it.
+    start.renumberUnshown({{"3", "7"}});
+    const std::vector<TessalyEvent> more{FolderCreationEvent("5", "Home", "3"), FolderEditionEvent("3", "Bank 2", kDate)};
+    const UnsentEvents earlier = queueOf(more);
+    std::int64_t counter = 0;
+    RemappedIds renumbering;
+    const struct {
+        const char* name;
+        std::function<void(UnsentEvents&)> change;
+    } changes[] = {
+        {"add", [&](UnsentEvents& queue) { queue.add(more[1]); }},
+        {"add several", [&](UnsentEvents& queue) { queue.add(std::vector<TessalyEvent>(more)); }},
+        {"prepend", [&](UnsentEvents& queue) { queue.prepend(earlier); }},
+        {"renumber", [&](UnsentEvents& queue) { queue.renumberFrom(1, counter, renumbering); }},
+        {"renumber what is shown", [&](UnsentEvents& queue) { queue.renumberUnshown({{"7", "8"}, {"5", "6"}}); }},
+    };
+    for (const auto& c : changes) {
+        counter = 10;
+        renumbering = {{"1", "2"}};
+        UnsentEvents whole = start;
+        c.change(whole);
+        const std::int64_t counterAfter = counter;
+        const RemappedIds renumberingAfter = renumbering;
+        bool reached = true;
+        for (std::size_t n = 1; reached; ++n) {
+            counter = 10;
+            renumbering = {{"1", "2"}};
+            UnsentEvents queue = start;
+            bool failed = false;
+            reached = testing::refusingBlock(n, [&] {
+                try {
+                    c.change(queue);
+                } catch (const std::bad_alloc&) {
+                    failed = true;
+                }
+            });
+            ASSERT_EQ(queue.ids().size(), queue.size()) << c.name << ", block " << n;
+            if (failed) {
+                EXPECT_EQ(queue, start) << c.name << ", block " << n;
+                EXPECT_EQ(counter, 10) << c.name << ", block " << n;
+                EXPECT_EQ(renumbering, (RemappedIds{{"1", "2"}})) << c.name << ", block " << n;
+                continue;
+            }
+            EXPECT_EQ(queue.events(), whole.events()) << c.name << ", block " << n;
+            EXPECT_EQ(queue.applied, whole.applied) << c.name << ", block " << n;
+            EXPECT_EQ(counter, counterAfter) << c.name << ", block " << n;
+            EXPECT_EQ(renumbering, renumberingAfter) << c.name << ", block " << n;
+            // The events that were there keep their identities.
+            EXPECT_FALSE(std::ranges::search(queue.ids(), start.ids()).empty()) << c.name << ", block " << n;
+        }
     }
 }
 

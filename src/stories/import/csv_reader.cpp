@@ -214,6 +214,7 @@ void readCsvTable(std::string_view text, char separator, std::string_view lineEn
             column = 0;
         });
     if (dataRows == 0) throw CSVEmptyException();
+    table->finish();
 }
 
 }  // namespace
@@ -298,6 +299,7 @@ std::vector<CSVParseResult> csvListFromMapList(std::span<const HeaderedRows> tab
             for (std::size_t column = 0; column < row.size(); ++column) reader.cell(column, row[column]);
             reader.endRow();
         }
+        reader.finish();
     }
     return std::move(out.rows);
 }

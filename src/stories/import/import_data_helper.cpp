@@ -403,21 +403,23 @@ std::vector<TessalyEvent> buildImportEvents(ImportPlan plan, std::vector<std::st
     }
 }
 
-std::int64_t importDataHelper(std::string_view bytes, const std::function<void(TessalyEvent)>& addEvent,
+std::int64_t importDataHelper(std::string_view bytes, const std::function<void(std::vector<TessalyEvent>)>& addEvents,
                               const std::function<std::vector<std::shared_ptr<const FolderState>>()>& getFolders,
                               const std::function<std::string()>& nextElementID, ImportType type,
                               const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
                               const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes)
 {
-    ImportPlan plan = planImport(bytes, type, getFolders(), internetAccounts, secureCodes);
-    const std::int64_t created = plan.outcome.created;
-    std::vector<std::string> identifiers;
-    identifiers.reserve(plan.identifiersNeeded());
-    for (std::size_t i = 0; i < plan.identifiersNeeded(); ++i) identifiers.push_back(nextElementID());
-    for (TessalyEvent& event : buildImportEvents(std::move(plan), std::move(identifiers), DateTime::now())) {
-        addEvent(std::move(event));
+    try {
+        ImportPlan plan = planImport(bytes, type, getFolders(), internetAccounts, secureCodes);
+        const std::int64_t created = plan.outcome.created;
+        std::vector<std::string> identifiers;
+        identifiers.reserve(plan.identifiersNeeded());
+        for (std::size_t i = 0; i < plan.identifiersNeeded(); ++i) identifiers.push_back(nextElementID());
+        addEvents(buildImportEvents(std::move(plan), std::move(identifiers), DateTime::now()));
+        return created;
+    } catch (const std::bad_alloc&) {
+        throw importNeedsMoreMemory("The file");
     }
-    return created;
 }
 
 }  // namespace tessaly

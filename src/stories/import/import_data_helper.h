@@ -104,9 +104,10 @@ ImportPlan planImport(std::string_view bytes, ImportType type, const std::vector
 std::vector<TessalyEvent> buildImportEvents(ImportPlan plan, std::vector<std::string> identifiers, DateTime now);
 
 // Reads the whole file, then turns its rows into events: planImport, identifiers from
-// `nextElementID`, then buildImportEvents. The events reach `addEvent` only once all are built,
-// so a file that fails adds none. Answers how many elements (not folders) it created.
-std::int64_t importDataHelper(std::string_view bytes, const std::function<void(TessalyEvent)>& addEvent,
+// `nextElementID`, then buildImportEvents. The events reach `addEvents` together once all are
+// built (it adds all of them or none), so a file that fails adds none; memory running out anywhere
+// refuses it (ImportFileException). Answers how many elements (not folders) it created.
+std::int64_t importDataHelper(std::string_view bytes, const std::function<void(std::vector<TessalyEvent>)>& addEvents,
                               const std::function<std::vector<std::shared_ptr<const FolderState>>()>& getFolders,
                               const std::function<std::string()>& nextElementID, ImportType type,
                               const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,

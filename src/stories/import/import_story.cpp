@@ -71,6 +71,15 @@ std::string readWholeFile(const std::string& path, const std::string& subject)
     }
 }
 
+[[noreturn]] void rethrowRefusingForMemory(std::exception_ptr failure, const std::string& subject)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        throw importNeedsMoreMemory(subject);
+    }
+}
+
 // What the worker and the interface share during one import.
 struct ImportRun {
     std::shared_ptr<const std::string> bytes;
@@ -153,12 +162,7 @@ QCoro::Task<std::int64_t> importInto(std::shared_ptr<ImportRun> run, const Impor
     };
     auto built = co_await attempt(runInBackground(&worker, std::move(building)));
     if (built.failed()) rethrowNamingTheFile(built.failure(), run->subject);
-    std::vector<TessalyEvent> events = built.takeValue();
-    try {
-        for (TessalyEvent& event : events) target.addEvent(std::move(event));
-    } catch (const std::bad_alloc&) {
-        throw importNeedsMoreMemory(run->subject);
-    }
+    target.addEvents(built.takeValue());
     co_return run->outcome.created;
 }
 
@@ -189,7 +193,9 @@ QCoro::Task<> importPickedFile(const ImportStoryRequest* request, std::string pa
         request->onCancelled();
         co_return;
     }
-    if (imported.failed()) std::rethrow_exception(imported.failure());
+    // Memory that ran out on the way, on this thread (the vault's lists, the identifiers) as on the
+    // worker, refuses the file: nothing reached the vault.
+    if (imported.failed()) rethrowRefusingForMemory(imported.failure(), run->subject);
     showLoader();
     request->onImported(run->outcome);
     const auto synced = co_await attempt(vault->syncAfterImport(), kImportStory);

@@ -163,7 +163,7 @@ ImportTable::ImportTable(const std::vector<std::optional<std::string>>& header, 
 {
 }
 
-ImportTable::~ImportTable()
+void ImportTable::finish()
 {
     for (const auto& [column, entries] : m_unread) m_out.countUnread(nameOf(column), column + 1, entries);
 }

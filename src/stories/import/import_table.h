@@ -90,7 +90,6 @@ public:
     // A header of every column up to its last, nothing for a column without a name; the names
     // are kept as importColumnName keeps them.
     ImportTable(const std::vector<std::optional<std::string>>& header, ImportRows& out, ImportTextBudget& budget);
-    ~ImportTable();
     ImportTable(const ImportTable&) = delete;
     ImportTable& operator=(const ImportTable&) = delete;
 
@@ -104,6 +103,9 @@ public:
     void cell(std::size_t column, std::string_view text);
     // Ends the row: classified, then added or dropped.
     void endRow();
+    // After the last row: the columns left unread are counted into the rows. A table given up
+    // halfway (its file refused) counts nothing.
+    void finish();
 
 private:
     enum Field { kName, kUrls, kUsername, kPassword, kNote, kFolder, kTotp, kFieldCount };

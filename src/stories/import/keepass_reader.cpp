@@ -33,12 +33,12 @@ std::pair<std::optional<std::string>, std::string> readKeepassString(SafeXmlRead
 {
     std::optional<std::string> key;
     std::optional<std::string> value;
-    while (reader.next() != QXmlStreamReader::EndElement) {
-        if (!reader.xml().isStartElement()) continue;
-        const auto name = reader.xml().name();
-        if (name == u"Key" && !key) {
+    while (reader.next() != SafeXmlReader::Token::endElement) {
+        if (!reader.isStartElement()) continue;
+        const std::string_view name = reader.name();
+        if (name == "Key" && !key) {
             key = reader.readAllText();
-        } else if (name == u"Value" && !value) {
+        } else if (name == "Value" && !value) {
             value = reader.readAllText();
         } else {
             reader.skipElement();
@@ -65,7 +65,7 @@ struct KeepassReading {
     // before it is held.
     void met(SafeXmlReader& reader)
     {
-        importCheckpoint(static_cast<std::size_t>(reader.xml().characterOffset()), total);
+        importCheckpoint(reader.offset(), total);
         if (++elements > kMaxImportElements) {
             throw ImportFileException(kKeepassFile,
                                       "holds more than " + std::to_string(kMaxImportElements) + " entries and groups",
@@ -80,9 +80,9 @@ KeepassEntry readKeepassEntry(SafeXmlReader& reader, KeepassReading& reading)
 {
     KeepassEntry entry;
     KeepassEntry leftOut;
-    while (reader.next() != QXmlStreamReader::EndElement) {
-        if (!reader.xml().isStartElement()) continue;
-        if (reader.xml().name() == u"String") {
+    while (reader.next() != SafeXmlReader::Token::endElement) {
+        if (!reader.isStartElement()) continue;
+        if (reader.name() == "String") {
             auto [key, value] = readKeepassString(reader);
             if (!key) continue;
             // A later key overwrites an earlier one.
@@ -101,16 +101,16 @@ KeepassEntry readKeepassEntry(SafeXmlReader& reader, KeepassReading& reading)
 std::unique_ptr<KeepassGroup> readKeepassGroup(SafeXmlReader& reader, KeepassReading& reading)
 {
     auto group = std::make_unique<KeepassGroup>();
-    while (reader.next() != QXmlStreamReader::EndElement) {
-        if (!reader.xml().isStartElement()) continue;
-        const auto name = reader.xml().name();
-        if (name == u"Group") {
+    while (reader.next() != SafeXmlReader::Token::endElement) {
+        if (!reader.isStartElement()) continue;
+        const std::string_view name = reader.name();
+        if (name == "Group") {
             reading.met(reader);
             group->items.emplace_back(readKeepassGroup(reader, reading));
-        } else if (name == u"Entry") {
+        } else if (name == "Entry") {
             reading.met(reader);
             group->items.emplace_back(readKeepassEntry(reader, reading));
-        } else if (name == u"Name" && !group->name) {
+        } else if (name == "Name" && !group->name) {
             group->name = reader.readAllText();
         } else {
             reader.skipElement();
@@ -211,24 +211,6 @@ void collectKeepassRows(KeepassGroup& group, std::string& path, std::size_t entr
     }
 }
 
-// Whether the XML declaration, if any, lets the UTF-8 text be read as it lies.
-bool declaresUtf8OrNothing(std::string_view text)
-{
-    if (!text.starts_with("<?xml")) return true;
-    const std::string_view declaration = text.substr(0, text.find("?>"));
-    const std::size_t key = declaration.find("encoding");
-    if (key == std::string_view::npos) return true;
-    std::string value;
-    for (char c : declaration.substr(key + 8)) {
-        if (c == '=' || c == '"' || c == '\'' || c == ' ') {
-            if (!value.empty()) break;
-            continue;
-        }
-        value += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    }
-    return value == "UTF-8" || value == "UTF8";
-}
-
 }  // namespace
 
 ImportRows readKeepassRows(std::string_view text)
@@ -240,21 +222,16 @@ ImportRows readKeepassRows(std::string_view text)
 
 void readKeepassRows(std::string_view text, ImportRows& out)
 {
-    // The text is UTF-8 whatever the file declares; read in place it needs no copy of its own.
-    const QByteArray inPlace = declaresUtf8OrNothing(text)
-                                   ? QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()))
-                                   : QByteArray();
-    SafeXmlReader reader = !inPlace.isNull()
-                               ? SafeXmlReader(inPlace, kKeepassFile)
-                               : SafeXmlReader(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), kKeepassFile);
-    while (reader.next() != QXmlStreamReader::StartElement) {
+    // The text is UTF-8 whatever the file declares, read where it lies.
+    SafeXmlReader reader(text, SafeXmlReader::Encoding::utf8, kKeepassFile);
+    for (auto token = reader.next(); token != SafeXmlReader::Token::startElement && token != SafeXmlReader::Token::endDocument;) {
+        token = reader.next();
     }
-    const bool isKeepass = reader.xml().name() == u"KeePassFile";
+    const bool isKeepass = reader.name() == "KeePassFile";
     KeepassReading reading{text.size(), out};
     std::unique_ptr<KeepassGroup> root;
-    while (reader.next() != QXmlStreamReader::EndDocument) {
-        if (isKeepass && !root && reader.depth() == 2 && reader.xml().isStartElement() &&
-            reader.xml().name() == u"Root") {
+    while (reader.next() != SafeXmlReader::Token::endDocument) {
+        if (isKeepass && !root && reader.depth() == 2 && reader.isStartElement() && reader.name() == "Root") {
             root = readKeepassGroup(reader, reading);
         }
     }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string>
-
-#include <QByteArray>
-#include <QString>
-#include <QXmlStreamReader>
+#include <string_view>
+#include <vector>
 
 #include "stories/import/import_errors.h"
 
@@ -15,46 +16,67 @@ namespace tessaly {
 inline constexpr int kMaxImportXmlDepth = 256;
 
 // Reads an import file's XML token by token. A syntax error, a document type declaration that
-// declares entities (none is ever expanded), an entity reference or nesting deeper than
-// kMaxImportXmlDepth raises ImportFileException with `subject` (the file), naming `part` (where
-// in the file, when not empty).
+// declares entities or notations (none is ever expanded), a reference to an entity that is not
+// declared or nesting deeper than kMaxImportXmlDepth raises ImportFileException with `subject`
+// (the file), naming `part` (where in the file, when not empty).
+//
+// The parser (expat) reports a failure, its memory running out included, as a value: every
+// failure leaves it as std::bad_alloc or the file's refusal thrown from here, never through its
+// frames, and what it held is freed. Its memory comes through operator new.
 class SafeXmlReader {
 public:
-    // The bytes are handed to the parser a slice at a time: it holds a decoded copy of one slice
-    // rather than of the whole file.
-    SafeXmlReader(const QByteArray& data, std::string subject, std::string part = {});
-    SafeXmlReader(const QString& text, std::string subject, std::string part = {});
-    // The bytes as `source` gives them, a slice each call, until it gives none.
-    SafeXmlReader(std::function<QByteArray()> source, std::string subject, std::string part = {});
+    enum class Token { startElement, endElement, characters, endDocument };
+    // What the document's bytes are read as: the encoding it declares (UTF-8 without one), or
+    // UTF-8 whatever it declares (a text already decoded).
+    enum class Encoding { declared, utf8 };
+    // The next bytes of the document, none once it is read. They need to last only until the
+    // source is called again.
+    using Source = std::function<std::string_view()>;
 
-    QXmlStreamReader::TokenType next();
+    // The document whole, held by the caller while it is read. Whatever a source gives, the parser
+    // is handed a slice at a time, so that it never holds a copy of more than a slice.
+    SafeXmlReader(std::string_view document, Encoding encoding, std::string subject, std::string part = {});
+    SafeXmlReader(Source source, std::string subject, std::string part = {});
+    ~SafeXmlReader();
+    SafeXmlReader(const SafeXmlReader&) = delete;
+    SafeXmlReader& operator=(const SafeXmlReader&) = delete;
+
+    Token next();
     // The open elements, the current one included.
     int depth() const noexcept { return m_depth; }
-    QXmlStreamReader& xml() noexcept { return m_xml; }
+    bool isStartElement() const noexcept { return m_token == Token::startElement; }
+    // The local name (without a prefix) of the element the current token starts or ends.
+    std::string_view name() const noexcept;
+    // The value of the current start element's attribute of that local name; empty without one.
+    std::string_view attribute(std::string_view name) const noexcept;
+    // The text of the current characters token, as UTF-8.
+    std::string_view text() const noexcept;
+    // How far into the document's bytes the current token lies.
+    std::size_t offset() const noexcept;
+
     // The text of every character token up to the end of the current element, which must be open.
     std::string readAllText();
-    // The same appended to `out`, as UTF-8 straight from the parser's text: no other copy of a
-    // long text is made.
+    // The same appended to `out`: no other copy of a long text is made.
     void readAllText(std::string& out);
     // Moves past the end of the current element, which must be open.
     void skipElement();
 
-    // The bytes handed to the parser at once.
-    static constexpr qsizetype kSlice = qsizetype{1} << 20;
+    // The most bytes handed to the parser at once.
+    static constexpr std::size_t kSlice = std::size_t{1} << 16;
 
 private:
-    // Hands the parser the next slice of the bytes; false when none is left.
-    bool feed();
-
-    QXmlStreamReader m_xml;
-    QByteArray m_data;
-    qsizetype m_fed = 0;
-    std::function<QByteArray()> m_source;
+    struct Parser;
+    SafeXmlReader(Source source, Encoding encoding, std::string subject, std::string part);
     [[noreturn]] void fail(const std::string& problem,
                            ImportFileException::Reason reason = ImportFileException::Reason::damaged) const;
+    // Runs the parser until it has queued a token or read the whole document.
+    void parseMore();
 
+    std::unique_ptr<Parser> m_parser;
+    Source m_source;
     std::string m_subject;
     std::string m_part;
+    Token m_token = Token::endDocument;
     int m_depth = 0;
 };
 

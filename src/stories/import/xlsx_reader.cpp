@@ -136,11 +136,13 @@ public:
         return entry->second.declaredSize;
     }
 
-    // The next bytes of the open part, up to `most`; none once it is read, its checksum checked.
-    QByteArray read(const std::string& name, qsizetype most)
+    // The next bytes of the open part, at most a slice; none once it is read, its checksum checked.
+    // They are unpacked into one buffer the archive keeps, so that a short part costs its own
+    // bytes, not a slice.
+    std::string_view read(const std::string& name)
     {
-        QByteArray slice(most, Qt::Uninitialized);
-        const int count = unzReadCurrentFile(m_zip.get(), slice.data(), static_cast<unsigned>(most));
+        if (!m_slice) m_slice = std::make_unique_for_overwrite<char[]>(SafeXmlReader::kSlice);
+        const int count = unzReadCurrentFile(m_zip.get(), m_slice.get(), static_cast<unsigned>(SafeXmlReader::kSlice));
         if (count < 0) notAWorkbook("its part " + name + " is damaged");
         m_unpacked += static_cast<std::size_t>(count);
         if (m_unpacked > kMaxImportFileBytes) {
@@ -150,8 +152,7 @@ public:
         }
         // Closing checks the part's checksum.
         if (count == 0 && unzCloseCurrentFile(m_zip.get()) != UNZ_OK) notAWorkbook("its part " + name + " is damaged");
-        slice.truncate(count);
-        return slice;
+        return std::string_view(m_slice.get(), static_cast<std::size_t>(count));
     }
 
     // Leaves the open part, read or not.
@@ -168,6 +169,7 @@ private:
     std::unordered_map<std::string, Entry> m_entries;
     std::uint64_t m_declaredSize = 0;
     std::size_t m_unpacked = 0;
+    std::unique_ptr<char[]> m_slice;
 };
 
 // One part of the workbook read as XML while it is unpacked, a slice at a time: the part itself
@@ -193,16 +195,16 @@ public:
     // Reads what is left after the document, so that the checksum of the whole part is checked.
     void finish()
     {
-        while (!slice().isEmpty()) {
+        while (!slice().empty()) {
         }
     }
 
 private:
-    QByteArray slice()
+    std::string_view slice()
     {
         if (m_ended) return {};
-        QByteArray bytes = m_archive.read(m_name, SafeXmlReader::kSlice);
-        m_ended = bytes.isEmpty();
+        const std::string_view bytes = m_archive.read(m_name);
+        m_ended = bytes.empty();
         return bytes;
     }
 
@@ -212,14 +214,6 @@ private:
     bool m_ended = false;
     SafeXmlReader m_reader;
 };
-
-std::string attribute(QXmlStreamReader& xml, QStringView name)
-{
-    for (const auto& a : xml.attributes()) {
-        if (a.name() == name) return a.value().toString().toStdString();
-    }
-    return {};
-}
 
 // The sheets' part names, in the workbook's order. Only the relationships the sheets name are
 // kept, so that what the listing costs follows the sheets, at most kMaxXlsxSheets of them.
@@ -231,13 +225,13 @@ std::vector<std::string> sheetParts(XlsxArchive& archive)
     {
         XlsxPart part(archive, "xl/workbook.xml");
         SafeXmlReader& workbook = part.reader();
-        while (workbook.next() != QXmlStreamReader::EndDocument) {
-            if (!workbook.xml().isStartElement() || workbook.xml().name() != u"sheet") continue;
+        while (workbook.next() != SafeXmlReader::Token::endDocument) {
+            if (!workbook.isStartElement() || workbook.name() != "sheet") continue;
             if (ids.size() == kMaxXlsxSheets) {
                 throw ImportFileException(kWorkbookFile, "lists more than " + std::to_string(kMaxXlsxSheets) + " sheets",
                                           ImportFileException::Reason::tooManySheets);
             }
-            ids.push_back(attribute(workbook.xml(), u"id"));
+            ids.emplace_back(workbook.attribute("id"));
         }
         part.finish();
     }
@@ -247,10 +241,10 @@ std::vector<std::string> sheetParts(XlsxArchive& archive)
     {
         XlsxPart part(archive, relsPart);
         SafeXmlReader& rels = part.reader();
-        while (rels.next() != QXmlStreamReader::EndDocument) {
-            if (!rels.xml().isStartElement() || rels.xml().name() != u"Relationship") continue;
-            const auto named = targets.find(attribute(rels.xml(), u"Id"));
-            if (named != targets.end()) named->second = attribute(rels.xml(), u"Target");
+        while (rels.next() != SafeXmlReader::Token::endDocument) {
+            if (!rels.isStartElement() || rels.name() != "Relationship") continue;
+            const auto named = targets.find(std::string(rels.attribute("Id")));
+            if (named != targets.end()) named->second = std::string(rels.attribute("Target"));
         }
         part.finish();
     }
@@ -264,6 +258,26 @@ std::vector<std::string> sheetParts(XlsxArchive& archive)
     return parts;
 }
 
+// Appends the text of the string item the reader is at the start of (a shared text, or a cell's
+// inline text): its text runs, read to the item's end. Phonetic runs ("rPh"), a reading aid
+// shown above the text, are no part of it.
+void readStringItem(SafeXmlReader& reader, std::string& out)
+{
+    const int level = reader.depth();
+    int phonetic = 0;
+    while (reader.depth() >= level) {
+        const auto token = reader.next();
+        if (token == SafeXmlReader::Token::endDocument) break;
+        if (token == SafeXmlReader::Token::endElement && reader.name() == "rPh") --phonetic;
+        if (token != SafeXmlReader::Token::startElement) continue;
+        if (reader.name() == "rPh") {
+            ++phonetic;
+        } else if (reader.name() == "t" && phonetic == 0) {
+            reader.readAllText(out);
+        }
+    }
+}
+
 // The workbook's shared texts one after another in one text, each known by where it ends: a text
 // costs its own bytes and four more, however short.
 class SharedTexts {
@@ -273,20 +287,10 @@ public:
         if (!archive.has("xl/sharedStrings.xml")) return;
         XlsxPart part(archive, "xl/sharedStrings.xml");
         SafeXmlReader& reader = part.reader();
-        while (reader.next() != QXmlStreamReader::EndDocument) {
-            if (!reader.xml().isStartElement() || reader.xml().name() != u"si") continue;
+        while (reader.next() != SafeXmlReader::Token::endDocument) {
+            if (!reader.isStartElement() || reader.name() != "si") continue;
             if (m_ends.size() == kMaxXlsxSharedTexts) notAWorkbook("it holds more shared texts than its cells could use");
-            // The text runs of the item; phonetic runs ("rPh") are no part of the text.
-            const int level = reader.depth();
-            bool inPhonetic = false;
-            while (reader.depth() >= level) {
-                const auto token = reader.next();
-                if (token == QXmlStreamReader::StartElement && reader.xml().name() == u"rPh") inPhonetic = true;
-                if (token == QXmlStreamReader::EndElement && reader.xml().name() == u"rPh") inPhonetic = false;
-                if (token == QXmlStreamReader::StartElement && reader.xml().name() == u"t" && !inPhonetic) {
-                    reader.readAllText(m_text);
-                }
-            }
+            readStringItem(reader, m_text);
             // The texts are no longer than the part, itself within the unpacking limit.
             m_ends.push_back(static_cast<std::uint32_t>(m_text.size()));
         }
@@ -306,7 +310,7 @@ private:
 };
 
 // "B7" as column 1, row 6.
-std::optional<std::pair<long, long>> cellPosition(const std::string& reference)
+std::optional<std::pair<long, long>> cellPosition(std::string_view reference)
 {
     long column = 0, row = 0;
     std::size_t i = 0;
@@ -357,14 +361,14 @@ void readSheet(XlsxArchive& archive, const std::string& part, const SharedTexts&
         if (inDataRow) table->endRow();
         inDataRow = false;
     };
-    while (reader.next() != QXmlStreamReader::EndDocument) {
-        if (!reader.xml().isStartElement()) continue;
-        const auto name = reader.xml().name();
-        if (name == u"row") {
-            const std::string r = attribute(reader.xml(), u"r");
+    while (reader.next() != SafeXmlReader::Token::endDocument) {
+        if (!reader.isStartElement()) continue;
+        const std::string_view name = reader.name();
+        if (name == "row") {
+            const std::string_view r = reader.attribute("r");
             long next = row + 1;
             if (!r.empty()) {
-                const auto position = cellPosition("A" + r);
+                const auto position = cellPosition("A" + std::string(r));
                 if (!position) fail("has a row number that is not valid");
                 next = position->second;
             }
@@ -377,13 +381,13 @@ void readSheet(XlsxArchive& archive, const std::string& part, const SharedTexts&
                 if (!table) table = std::make_unique<ImportTable>(HeaderNames(header.begin(), header.end()), out, budget);
                 inDataRow = true;
                 if ((row & 255) == 0) {
-                    progress.at(static_cast<std::size_t>(reader.xml().characterOffset()), xml.declaredSize());
+                    progress.at(reader.offset(), xml.declaredSize());
                 }
             }
             continue;
         }
-        if (name != u"c" || row < 0) continue;
-        const std::string reference = attribute(reader.xml(), u"r");
+        if (name != "c" || row < 0) continue;
+        const std::string_view reference = reader.attribute("r");
         if (!reference.empty()) {
             const auto position = cellPosition(reference);
             if (!position || position->second != row) fail("has a cell reference that is not valid");
@@ -391,16 +395,19 @@ void readSheet(XlsxArchive& archive, const std::string& part, const SharedTexts&
         } else if (++column >= kMaxXlsxColumns) {
             fail("has a cell reference that is not valid");
         }
-        const std::string type = attribute(reader.xml(), u"t");
+        const std::string type(reader.attribute("t"));
         const bool isText = type == "s" || type == "str" || type == "inlineStr";
         std::string text;
         bool hasValue = false;
         const int level = reader.depth();
         while (reader.depth() >= level) {
-            if (reader.next() != QXmlStreamReader::StartElement) continue;
-            const auto child = reader.xml().name();
-            if (child == u"v" || (child == u"t" && type == "inlineStr")) {
-                text += reader.readAllText();
+            if (reader.next() != SafeXmlReader::Token::startElement) continue;
+            const std::string_view child = reader.name();
+            if (child == "v" || (child == "t" && type == "inlineStr")) {
+                reader.readAllText(text);
+                hasValue = true;
+            } else if (child == "is" && type == "inlineStr") {
+                readStringItem(reader, text);
                 hasValue = true;
             }
         }
@@ -430,6 +437,7 @@ void readSheet(XlsxArchive& archive, const std::string& part, const SharedTexts&
     endDataRow();
     xml.finish();
     if (!anyCell) throw ImportFileException(kWorkbookFile, "has no rows in " + sheet);
+    if (table) table->finish();
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // PersoImportExportMethods: import files into the queue, and the vault's export rows.
+#include <new>
 #include <utility>
 
+#include "core/append_whole.h"
+#include "core/error_reporter_interface.h"
 #include "model/elements/element_id.h"
 #include "state/folder_tree/generate_path.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
@@ -25,7 +28,7 @@ QCoro::Task<std::int64_t> PersoVaultOrchestrator::importDataFromFile(ImportDataH
     const auto alive = keepAlive();
     const auto state = requireUnlockedState();
     ImportTarget target;
-    target.addEvent = [this](TessalyEvent event) { content().eventQueue.push_back(std::move(event)); };
+    target.addEvents = [this](std::vector<TessalyEvent> events) { appendWhole(content().eventQueue, std::move(events)); };
     target.folders = [this] {
         const auto now = unlockedState();
         return now ? now->folders() : std::vector<std::shared_ptr<const FolderState>>{};
@@ -34,7 +37,13 @@ QCoro::Task<std::int64_t> PersoVaultOrchestrator::importDataFromFile(ImportDataH
     target.internetAccounts = state->internetAccounts();
     target.secureCodes = state->secureCodes();
     const std::int64_t imported = co_await importDataHelper(std::move(target));
-    _rebuildFullState();
+    // Queued, the events are imported: a state that memory could not hold now is built by the
+    // synchronisation that follows.
+    try {
+        _rebuildFullState();
+    } catch (const std::bad_alloc&) {
+        errorReporter().reportException(std::current_exception(), "importDataFromFile");
+    }
     co_return imported;
 }
 

@@ -18,7 +18,8 @@ namespace tessaly {
 // What an import file is turned into events against: where the events go, the folders as they
 // are when asked, new element identifiers, and the elements an import must not duplicate.
 struct ImportTarget {
-    std::function<void(TessalyEvent)> addEvent;
+    // Queues the events in order: all of them, or none when it fails.
+    std::function<void(std::vector<TessalyEvent>)> addEvents;
     std::function<std::vector<std::shared_ptr<const FolderState>>()> folders;
     std::function<std::string()> nextElementID;
     std::vector<std::shared_ptr<const InternetAccountState>> internetAccounts;

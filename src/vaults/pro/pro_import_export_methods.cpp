@@ -1,6 +1,9 @@
 // ProImportExportMethods: import files into the queue, and the vault's export rows.
 #include "vaults/pro/pro_vault_orchestrator.h"
 
+#include <new>
+
+#include "core/error_reporter_interface.h"
 #include "core/state_error.h"
 #include "state/folder_tree/generate_path.h"
 
@@ -12,7 +15,7 @@ QCoro::Task<std::int64_t> ProVaultOrchestrator::importDataFromFile(ImportDataHel
     const auto state = unlockedState();
     if (!state) throw StateError("An import needs an unlocked vault");
     ImportTarget target;
-    target.addEvent = [this](TessalyEvent event) { addEvent(std::move(event)); };
+    target.addEvents = [this](std::vector<TessalyEvent> events) { addEvents(std::move(events)); };
     target.folders = [this] {
         const auto now = unlockedState();
         return now ? now->folders() : std::vector<std::shared_ptr<const FolderState>>{};
@@ -21,8 +24,14 @@ QCoro::Task<std::int64_t> ProVaultOrchestrator::importDataFromFile(ImportDataHel
     target.internetAccounts = state->internetAccounts();
     target.secureCodes = state->secureCodes();
     const std::int64_t imported = co_await importDataHelper(std::move(target));
-    recomputePasswordOccurenceMap();
-    rebuildFullState();
+    // Queued, the events are imported: a state that memory could not hold now is built by the
+    // synchronisation that follows.
+    try {
+        recomputePasswordOccurenceMap();
+        rebuildFullState();
+    } catch (const std::bad_alloc&) {
+        errorReporter().reportException(std::current_exception(), "importDataFromFile");
+    }
     co_return imported;
 }
 

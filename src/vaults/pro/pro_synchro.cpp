@@ -795,9 +795,11 @@ QCoro::Task<> ProVaultOrchestrator::unsentEventsWritten()
 void ProVaultOrchestrator::keepUnsentEventsSoon()
 {
     if (!m_session || !m_session->allowedOffline || m_restWriteScheduled) return;
-    m_restWriteScheduled = true;
     // Not awaited: the caller goes on (a synchronisation, a rebuild) while the queue is written.
+    // Marked once started, which may fail (memory running out): the write looks at the mark only
+    // after its first wait.
     storeUnsentEventsSoon();
+    m_restWriteScheduled = true;
 }
 
 QCoro::Task<> ProVaultOrchestrator::storeUnsentEventsSoon()

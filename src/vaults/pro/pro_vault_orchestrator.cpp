@@ -172,6 +172,14 @@ void ProVaultOrchestrator::addEvent(TessalyEvent event)
     keepUnsentEventsSoon();
 }
 
+void ProVaultOrchestrator::addEvents(std::vector<TessalyEvent> events)
+{
+    UnsentEvents& queue = session().queue;
+    // The write is started first: once the events are queued, nothing fails.
+    keepUnsentEventsSoon();
+    queue.add(std::move(events));
+}
+
 const std::vector<TessalyEvent>& ProVaultOrchestrator::eventQueue() const
 {
     return session().queue.events();

@@ -110,6 +110,8 @@ public:
     // Appends to the queue (VaultLockedException while locked) and, where the organisation allows
     // an offline copy, starts writing the queue there without waiting for a synchronisation.
     void addEvent(TessalyEvent event);
+    // The same for several events: all of them, or none when it fails.
+    void addEvents(std::vector<TessalyEvent> events);
     const std::vector<TessalyEvent>& eventQueue() const;
     // Whether events wait for an upload: an import must not offer to delete its source then.
     bool hasUnsentEvents() const;

@@ -1,12 +1,14 @@
 #include "vaults/pro/unsent_events.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
 
 #include <boost/json/array.hpp>
 
+#include "core/append_whole.h"
 #include "core/json_write.h"
 #include "core/json_read.h"
 #include "core/uuid.h"
@@ -49,16 +51,39 @@ TessalyEvent withRenumberedIds(const TessalyEvent& event, const RemappedIds& ren
     return changed ? TessalyEvent::fromJson(object) : event;
 }
 
+// Every change below makes what it needs first and changes the queue only once nothing can fail:
+// events and identities always go together, by position.
+
 void UnsentEvents::add(TessalyEvent event)
 {
-    m_events.push_back(withRenumberedIds(event, m_unshown));
-    m_ids.push_back(uuidV4());
+    TessalyEvent renumbered = withRenumberedIds(event, m_unshown);
+    std::string id = uuidV4();
+    reserveMore(m_events, 1);
+    reserveMore(m_ids, 1);
+    m_events.push_back(std::move(renumbered));
+    m_ids.push_back(std::move(id));
+}
+
+void UnsentEvents::add(std::vector<TessalyEvent> events)
+{
+    std::vector<std::string> ids;
+    ids.reserve(events.size());
+    for (TessalyEvent& event : events) {
+        event = withRenumberedIds(event, m_unshown);
+        ids.push_back(uuidV4());
+    }
+    reserveMore(m_ids, ids.size());
+    appendWhole(m_events, std::move(events));
+    appendWhole(m_ids, std::move(ids));
 }
 
 void UnsentEvents::prepend(UnsentEvents earlier)
 {
-    m_events.insert(m_events.begin(), earlier.m_events.begin(), earlier.m_events.end());
-    m_ids.insert(m_ids.begin(), earlier.m_ids.begin(), earlier.m_ids.end());
+    reserveMore(m_events, earlier.m_events.size());
+    reserveMore(m_ids, earlier.m_ids.size());
+    m_events.insert(m_events.begin(), std::make_move_iterator(earlier.m_events.begin()),
+                    std::make_move_iterator(earlier.m_events.end()));
+    m_ids.insert(m_ids.begin(), std::make_move_iterator(earlier.m_ids.begin()), std::make_move_iterator(earlier.m_ids.end()));
 }
 
 void UnsentEvents::forgetFirst(std::size_t count)
@@ -112,20 +137,29 @@ void UnsentEvents::markUpload(boost::json::object& document, const std::string& 
 
 void UnsentEvents::renumberFrom(std::size_t from, std::int64_t& counter, RemappedIds& renumbering)
 {
-    for (std::size_t i = from; i < m_events.size(); ++i) {
+    const auto start = m_events.begin() + static_cast<std::ptrdiff_t>(std::min(from, m_events.size()));
+    std::vector<TessalyEvent> events(start, m_events.end());
+    std::int64_t last = counter;
+    RemappedIds renumbered(renumbering);
+    for (TessalyEvent& event : events) {
         // Mapped first, so that the creation itself takes its new number.
-        if (const CreationEvent* creation = m_events[i].getIf<CreationEvent>()) {
-            renumbering[std::string(innerId(creation->elId()))] = std::to_string(++counter);
+        if (const CreationEvent* creation = event.getIf<CreationEvent>()) {
+            renumbered[std::string(innerId(creation->elId()))] = std::to_string(++last);
         }
-        m_events[i] = withRenumberedIds(m_events[i], renumbering);
+        event = withRenumberedIds(event, renumbered);
     }
+    std::move(events.begin(), events.end(), start);
+    counter = last;
+    renumbering.swap(renumbered);
 }
 
 void UnsentEvents::renumberUnshown(const RemappedIds& renumbering)
 {
+    RemappedIds unshown(m_unshown);
     // What arrives names the identifiers shown before the earlier renumbering too.
-    for (auto& [shown, current] : m_unshown) current = remappedId(renumbering, current);
-    for (const auto& [from, to] : renumbering) m_unshown.try_emplace(from, to);
+    for (auto& [shown, current] : unshown) current = remappedId(renumbering, current);
+    for (const auto& [from, to] : renumbering) unshown.try_emplace(from, to);
+    m_unshown.swap(unshown);
 }
 
 std::int64_t UnsentEvents::highestCreatedIndex() const

@@ -35,9 +35,13 @@ public:
     // How many events at the head the content already holds.
     std::size_t applied = 0;
 
+    // Every change to the queue is whole, or none when it fails (memory running out).
+
     // Appends an event under a fresh identity. An event queued while the screens still show a
     // content that was since renumbered names the identifiers shown: it follows the renumbering.
     void add(TessalyEvent event);
+    // Appends the events in order, each as add does.
+    void add(std::vector<TessalyEvent> events);
     // Puts `earlier` in front, identities kept; none of them is applied.
     void prepend(UnsentEvents earlier);
     // Drops the first `count` events (the server holds them).

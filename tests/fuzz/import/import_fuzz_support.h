@@ -33,7 +33,7 @@ inline int importOnce(const std::uint8_t* data, std::size_t size, ImportType typ
     std::int64_t count = -1;
     try {
         count = importDataHelper(
-            bytes, [&events](TessalyEvent event) { events.push_back(std::move(event)); },
+            bytes, [&events](std::vector<TessalyEvent> made) { events = std::move(made); },
             [] { return std::vector<std::shared_ptr<const FolderState>>{}; },
             [&ids] { return "0_" + std::to_string(++ids); }, type, {}, {});
     } catch (const CSVEmptyException&) {

@@ -1,4 +1,8 @@
+#include <exception>
+#include <filesystem>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -7,9 +11,11 @@
 #include "model/events/internet_account_events.h"
 #include "model/events/secure_code_events.h"
 #include "model/exceptions/import_exceptions.h"
+#include "platform/async/attempt.h"
 #include "stories/import/import_data_helper.h"
 #include "stories/import/import_errors.h"
 #include "support/allocation_count.h"
+#include "support/source_dir.h"
 
 #include "import_samples.h"
 #include "import_vault_fake.h"
@@ -266,6 +272,85 @@ TEST(ImportDataHelper, AFileThatFailsQueuesNothing)
         EXPECT_TRUE(vault.queue.empty()) << c.bytes;
         EXPECT_EQ(vault.nextId, 1) << c.bytes;
     }
+}
+
+// How an import ended: what it raised, or how many elements it created.
+struct ImportEnding {
+    std::exception_ptr failure;
+    std::int64_t created = 0;
+};
+
+ImportEnding importInto(ImportVaultLists& vault, const std::string& bytes, ImportType type)
+{
+    ImportEnding ending;
+    try {
+        ending.created = vault.import(bytes, type);
+    } catch (...) {
+        ending.failure = std::current_exception();
+    }
+    return ending;
+}
+
+// The ending in words: the refusal (its type and text), or what was queued, kind by kind.
+std::string describe(const ImportEnding& ending, const ImportVaultLists& vault)
+{
+    try {
+        if (ending.failure) std::rethrow_exception(ending.failure);
+    } catch (const std::exception& error) {
+        return typeid(error).name() + std::string(" ") + error.what();
+    }
+    std::string text = "created " + std::to_string(ending.created) + ":";
+    for (const TessalyEvent& event : vault.queue) text.append(" ").append(event.tag());
+    return text;
+}
+
+// Memory that runs out at any one block an import asks for, over a few small files of each kind,
+// refuses the file with the import's own error and queues nothing, or lets the import end as it
+// would have: the program goes on, and every block asked for is given back.
+TEST(ImportDataHelper, AnyBlockRefusedRefusesTheFileOrLetsTheImportEnd)
+{
+    const std::pair<std::string, ImportType> kinds[] = {
+        {"csv_import", ImportType::csv},
+        {"json_import", ImportType::json},
+        {"keepass_import", ImportType::keepass},
+        {"xlsx_import", ImportType::xlsx},
+    };
+    const auto lists = [] {
+        // A folder to reuse, an account a row duplicates.
+        ImportVaultLists vault;
+        vault.folders = {std::make_shared<const FolderState>(FolderState::Fields{.id = "9_1", .name = "Work", .parentID = "0_0"})};
+        vault.accounts = {std::make_shared<const InternetAccountState>(
+            InternetAccountState::Fields{.id = "9_2", .name = "Mail", .parentID = "0_0", .login = "ann", .password = "pw"})};
+        return vault;
+    };
+    std::size_t files = 0;
+    for (const auto& [kind, type] : kinds) {
+        for (const auto& file : std::filesystem::directory_iterator(testing::sourceDir() / "tests/fuzz/import/corpus" / kind)) {
+            ++files;
+            const std::string bytes = testing::readFileBytes(file.path());
+            const std::string name = kind + "/" + file.path().filename().string();
+            ImportVaultLists whole = lists();
+            const std::string unhindered = describe(importInto(whole, bytes, type), whole);
+            bool reached = true;
+            for (std::size_t n = 1; reached; ++n) {
+                const testing::AllocationCount count;
+                {
+                    ImportVaultLists vault = lists();
+                    ImportEnding ending;
+                    reached = testing::refusingBlock(n, [&] { ending = importInto(vault, bytes, type); });
+                    const auto* refused = failureAs<ImportFileException>(ending.failure);
+                    if (refused && refused->reason() == ImportFileException::Reason::outOfMemory) {
+                        EXPECT_EQ(refused->problem(), "needs more memory than this machine has") << name << ", block " << n;
+                        EXPECT_TRUE(vault.queue.empty()) << name << ", block " << n;
+                    } else {
+                        EXPECT_EQ(describe(ending, vault), unhindered) << name << ", block " << n;
+                    }
+                }
+                EXPECT_LE(count.heldBytes(), 0) << name << ", block " << n;
+            }
+        }
+    }
+    EXPECT_GE(files, 12u);
 }
 
 // Rows are planned as they are read, yet a file is judged whole: a fault in reading it, wherever

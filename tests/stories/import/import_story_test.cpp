@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <fstream>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -158,7 +159,7 @@ TEST_F(ImportStory, MalformedFilesFailNamingTheFileAndImportNothing)
          "CSVWrongFormatException The file \"blank.csv\": row 3 has 1 cell where the header has 3"},
         {"header.csv", "name,username,password\n", "CSVEmptyException"},
         {"broken.xml", "<KeePassFile><Root><Entry></Root>",
-         "ImportFileException The file \"broken.xml\" is not well-formed XML (Opening and ending tag mismatch. at line 1, column 33)"},
+         "ImportFileException The file \"broken.xml\" is not well-formed XML (mismatched tag at line 1, column 28)"},
         {"other.xml", "<database/>", "NotKeepassFileException"},
         {"rows.json", "{\"password\":\"secret-pw\"}",
          "ImportFileException The file \"rows.json\" does not hold export rows: Type mismatch: expected array, got object"},
@@ -349,9 +350,9 @@ public:
                 touchedWhileOffered += loadingStateNotifier().value().cancel != nullptr;
                 return next();
             };
-            target.addEvent = [this, add = std::move(target.addEvent)](TessalyEvent event) {
+            target.addEvents = [this, add = std::move(target.addEvents)](std::vector<TessalyEvent> events) {
                 touchedWhileOffered += loadingStateNotifier().value().cancel != nullptr;
-                add(std::move(event));
+                add(std::move(events));
             };
             return helper(std::move(target));
         };
@@ -384,6 +385,60 @@ TEST_F(ImportStory, CancelIsNeverOfferedOnceTheVaultIsTouched)
     ASSERT_GE(offers.size(), 2u);
     // Offered once, in one stretch: after it goes, the loader never offers it again.
     EXPECT_EQ(std::count(offers.begin(), offers.end(), true), 1);
+}
+
+// A vault whose import runs out of memory at one step of the interface's side of it.
+class VaultOutOfMemory : public FakeImportExportVault {
+public:
+    enum class Step { readingFolders, takingIdentifiers, queueing };
+
+    explicit VaultOutOfMemory(Step step) : m_step(step) {}
+
+    QCoro::Task<std::int64_t> importDataFromFile(ImportDataHelper helper) override
+    {
+        ImportDataHelper failing = [this, helper = std::move(helper)](ImportTarget target) {
+            switch (m_step) {
+            case Step::readingFolders:
+                target.folders = []() -> std::vector<std::shared_ptr<const FolderState>> { throw std::bad_alloc(); };
+                break;
+            case Step::takingIdentifiers:
+                target.nextElementID = [next = std::move(target.nextElementID), taken = 0]() mutable {
+                    if (++taken == 2) throw std::bad_alloc();
+                    return next();
+                };
+                break;
+            case Step::queueing:
+                target.addEvents = [](std::vector<TessalyEvent>) { throw std::bad_alloc(); };
+                break;
+            }
+            return helper(std::move(target));
+        };
+        co_return co_await FakeImportExportVault::importDataFromFile(std::move(failing));
+    }
+
+private:
+    Step m_step;
+};
+
+// Memory that runs out while the vault's lists are read, the identifiers taken or the events
+// queued refuses the file naming it, as it does while the file is read on the worker; nothing
+// reaches the vault.
+TEST_F(ImportStory, MemoryRunningOutBesideTheWorkerRefusesTheFileNamingIt)
+{
+    using Step = VaultOutOfMemory::Step;
+    for (const Step step : {Step::readingFolders, Step::takingIdentifiers, Step::queueing}) {
+        const auto failing = std::make_shared<VaultOutOfMemory>(step);
+        ScopedImportExportVault installedFailing{failing};
+        calls = {};
+        runTask(storyOnImportPressed(request(writeFile("a.csv", "name,username,password,folder\nMail,ann,pw,Work\n"))));
+        EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "error"})) << static_cast<int>(step);
+        const auto* refused = failureAs<ImportFileException>(calls.error);
+        ASSERT_NE(refused, nullptr) << static_cast<int>(step);
+        EXPECT_EQ(refused->reason(), ImportFileException::Reason::outOfMemory);
+        EXPECT_EQ(errorText(), "ImportFileException The file \"a.csv\" needs more memory than this machine has");
+        EXPECT_TRUE(failing->lists.queue.empty());
+        EXPECT_EQ(failing->synchronisations, 0);
+    }
 }
 
 // A file that is not CSV enough is the user's, not a fault of the app.

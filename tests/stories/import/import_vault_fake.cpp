@@ -1,5 +1,6 @@
 #include "import_vault_fake.h"
 
+#include "core/append_whole.h"
 #include "model/events/folder_events.h"
 #include "model/events/internet_account_events.h"
 #include "model/events/secure_code_events.h"
@@ -10,7 +11,7 @@ namespace tessaly::testing {
 std::int64_t ImportVaultLists::import(const std::string& bytes, ImportType type)
 {
     return importDataHelper(
-        bytes, [this](TessalyEvent event) { queue.push_back(std::move(event)); }, [this] { return folders; },
+        bytes, [this](std::vector<TessalyEvent> events) { appendWhole(queue, std::move(events)); }, [this] { return folders; },
         [this] { return "0_" + std::to_string(nextId++); }, type, accounts, codes);
 }
 
@@ -49,7 +50,7 @@ namespace tessaly::testing {
 QCoro::Task<std::int64_t> FakeImportExportVault::importDataFromFile(ImportDataHelper importDataHelper)
 {
     ImportTarget target;
-    target.addEvent = [this](TessalyEvent event) { lists.queue.push_back(std::move(event)); };
+    target.addEvents = [this](std::vector<TessalyEvent> events) { appendWhole(lists.queue, std::move(events)); };
     target.folders = [this] { return lists.folders; };
     target.nextElementID = [this] { return "0_" + std::to_string(lists.nextId++); };
     target.internetAccounts = lists.accounts;

@@ -98,6 +98,25 @@ TEST(XlsxReader, SheetsInOrderWithSharedInlineNumericAndEmptyCells)
                     }));
 }
 
+// A cell's text is the text of its runs whether the workbook shares it or writes it in the cell:
+// a phonetic run, the reading shown above it, is no part of it.
+TEST(XlsxReader, ACellsTextLeavesOutItsPhoneticRunsSharedOrInline)
+{
+    const std::string items[] = {
+        "<t>pass</t><rPh sb=\"0\" eb=\"4\"><t>PH</t></rPh><phoneticPr fontId=\"1\"/>",
+        "<r><t>pa</t></r><r><rPr><b/></rPr><t>ss</t></r><rPh sb=\"0\" eb=\"2\"><t>P</t></rPh><rPh sb=\"2\" eb=\"4\"><t>H</t></rPh>",
+        "<rPh sb=\"0\" eb=\"1\"><t>PH</t></rPh><t xml:space=\"preserve\">pass</t>",
+    };
+    const std::string header = "<row r=\"1\">" + inlineCell("A1", "name") + inlineCell("B1", "password") + "</row>";
+    for (const std::string& item : items) {
+        const std::string shared = "<row r=\"2\">" + inlineCell("A2", "Door") + "<c r=\"B2\" t=\"s\"><v>0</v></c></row>";
+        const std::string inlined = "<row r=\"2\">" + inlineCell("A2", "Door") + "<c r=\"B2\" t=\"inlineStr\"><is>" + item + "</is></c></row>";
+        const std::vector<CSVParseResult> expected{Code{.name = "Door", .code = "pass"}};
+        EXPECT_EQ(parseXlsx(workbook({header + shared}, "<si>" + item + "</si>")), expected) << item;
+        EXPECT_EQ(parseXlsx(workbook({header + inlined})), expected) << item;
+    }
+}
+
 TEST(XlsxReader, HeaderTextsAreTakenExactlyAsWritten)
 {
     const std::string sheet = "<row r=\"1\">" + inlineCell("A1", "Name") + inlineCell("B1", "url") + "</row><row r=\"2\">" +
@@ -125,7 +144,7 @@ TEST(XlsxReader, BadWorkbooksFailNamingTheProblem)
         {workbook({"<row r=\"2\"/><row r=\"1\"/>"}), "has rows out of order in sheet 1"},
         {workbook({"<row>" + tooManyCells + "</row>"}), "has a cell reference that is not valid in sheet 1"},
         {workbook({"<row r=\"1\"><c r=\"A1\"><v>1</v></row>"}),
-         "is not well-formed XML (Opening and ending tag mismatch. at line 1, column 123) in sheet 1"},
+         "is not well-formed XML (mismatched tag at line 1, column 119) in sheet 1"},
     };
     for (const auto& c : cases) {
         try {
