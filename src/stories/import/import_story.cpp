@@ -87,8 +87,9 @@ struct ImportRun {
     std::string subject;
     std::shared_ptr<ImportWatch> watch = std::make_shared<ImportWatch>();
     ImportOutcome outcome;
-    // Set once an identifier is taken: from then on the vault holds, or may hold, what is unsent.
-    bool vaultTouched = false;
+    // Set once the events are queued: from then on the vault holds what is unsent. Before, a
+    // failure leaves the vault as it was, its queue included.
+    bool queued = false;
 };
 
 // The loader follows the worker: where it stands, and a cancel while nothing is queued.
@@ -149,9 +150,6 @@ QCoro::Task<std::int64_t> importInto(std::shared_ptr<ImportRun> run, const Impor
     ImportPlan plan = planned.takeValue();
     if (run->watch->cancelled.load()) throw ImportCancelled();
     progress->stopOffering();
-    // Until here the file alone was read: the indicator tells of the vault only from now on.
-    run->vaultTouched = true;
-    syncLoaderStart();
     run->bytes.reset();
     run->outcome = plan.outcome;
     std::vector<std::string> identifiers;
@@ -163,12 +161,15 @@ QCoro::Task<std::int64_t> importInto(std::shared_ptr<ImportRun> run, const Impor
     auto built = co_await attempt(runInBackground(&worker, std::move(building)));
     if (built.failed()) rethrowNamingTheFile(built.failure(), run->subject);
     target.addEvents(built.takeValue());
+    // Until here nothing reached the vault: the indicator tells of it only from now on.
+    run->queued = true;
+    syncLoaderStart();
     co_return run->outcome.created;
 }
 
 // How far a failed import went, for what the indicator says of it.
 struct ImportReach {
-    bool vaultTouched = false;
+    bool queued = false;
     bool synchronised = false;
 };
 
@@ -186,7 +187,7 @@ QCoro::Task<> importPickedFile(const ImportStoryRequest* request, std::string pa
     run->type = importTypeFromFilename(path);
     ImportDataHelper helper = [run, request](ImportTarget target) { return importInto(run, request, std::move(target)); };
     const auto imported = co_await attempt(vault->importDataFromFile(std::move(helper)));
-    reach->vaultTouched = run->vaultTouched;
+    reach->queued = run->queued;
     if (imported.failureAs<ImportCancelled>()) {
         // Nothing reached the vault, so the indicator still says what it said before.
         hideLoader();
@@ -243,7 +244,7 @@ QCoro::Task<> storyOnImportPressed(ImportStoryRequest request)
     hideLoader();
     // A file refused or not read changed nothing, and a synchronisation told its own outcome: the
     // indicator turns to failure only for changes left unsent.
-    if (reach.vaultTouched && !reach.synchronised) syncLoaderFailure();
+    if (reach.queued && !reach.synchronised) syncLoaderFailure();
     if (const auto* fileError = failureAs<ImportFileSystemError>(failure)) {
         request.onFileSystemError(fileError->problem());
         co_return;

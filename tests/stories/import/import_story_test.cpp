@@ -422,7 +422,7 @@ private:
 
 // Memory that runs out while the vault's lists are read, the identifiers taken or the events
 // queued refuses the file naming it, as it does while the file is read on the worker; nothing
-// reaches the vault.
+// reaches the vault, and the indicator keeps what it said.
 TEST_F(ImportStory, MemoryRunningOutBesideTheWorkerRefusesTheFileNamingIt)
 {
     using Step = VaultOutOfMemory::Step;
@@ -430,6 +430,7 @@ TEST_F(ImportStory, MemoryRunningOutBesideTheWorkerRefusesTheFileNamingIt)
         const auto failing = std::make_shared<VaultOutOfMemory>(step);
         ScopedImportExportVault installedFailing{failing};
         calls = {};
+        syncLoaderSuccess();
         runTask(storyOnImportPressed(request(writeFile("a.csv", "name,username,password,folder\nMail,ann,pw,Work\n"))));
         EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "error"})) << static_cast<int>(step);
         const auto* refused = failureAs<ImportFileException>(calls.error);
@@ -438,6 +439,7 @@ TEST_F(ImportStory, MemoryRunningOutBesideTheWorkerRefusesTheFileNamingIt)
         EXPECT_EQ(errorText(), "ImportFileException The file \"a.csv\" needs more memory than this machine has");
         EXPECT_TRUE(failing->lists.queue.empty());
         EXPECT_EQ(failing->synchronisations, 0);
+        EXPECT_EQ(synchronizationState().value(), SyncState::success) << static_cast<int>(step);
     }
 }
 
@@ -484,32 +486,54 @@ TEST_F(ImportStory, ARefusedFileLeavesTheIndicatorAsItWas)
     }
 }
 
-// A vault that fails once the import hands it its first event.
+// A vault whose queue refuses the import's events, or that fails once they are queued.
 class FailingImportVault : public FakeImportExportVault {
 public:
+    explicit FailingImportVault(bool queueRefuses) : m_queueRefuses(queueRefuses) {}
+
     QCoro::Task<std::int64_t> importDataFromFile(ImportDataHelper helper) override
     {
-        ImportDataHelper failing = [helper = std::move(helper)](ImportTarget target) {
-            target.addEvent = [](TessalyEvent) { throw std::runtime_error("queue unavailable"); };
-            return helper(std::move(target));
-        };
-        co_return co_await FakeImportExportVault::importDataFromFile(std::move(failing));
+        if (m_queueRefuses) {
+            ImportDataHelper refused = [helper = std::move(helper)](ImportTarget target) {
+                target.addEvents = [](std::vector<TessalyEvent>) { throw std::runtime_error("queue unavailable"); };
+                return helper(std::move(target));
+            };
+            co_return co_await FakeImportExportVault::importDataFromFile(std::move(refused));
+        }
+        co_await FakeImportExportVault::importDataFromFile(std::move(helper));
+        throw std::runtime_error("state unavailable");
     }
+
+private:
+    bool m_queueRefuses;
 };
 
-// Once the vault is touched, an import that stops before its synchronisation leaves changes
-// unsent: the indicator says so. After the synchronisation, a file that cannot be deleted is no
-// failure of it.
+// An import that stops before its synchronisation turns the indicator to failure only when it
+// left changes unsent: a queue that refused the events holds none. After the synchronisation, a
+// file that cannot be deleted is no failure of it.
 TEST_F(ImportStory, TheIndicatorTurnsToFailureOnlyForChangesLeftUnsent)
 {
-    auto failing = std::make_shared<FailingImportVault>();
-    {
-        ScopedImportExportVault installedFailing{failing};
-        runTask(storyOnImportPressed(request(writeFile("a.csv", "name,username,password\nMail,ann,pw\n"))));
+    for (const bool queueRefuses : {true, false}) {
+        calls = {};
+        syncLoaderSuccess();
+        std::vector<SyncState> shown;
+        const auto listener =
+            synchronizationState().addListener([&shown] { shown.push_back(synchronizationState().value()); });
+        auto failing = std::make_shared<FailingImportVault>(queueRefuses);
+        {
+            ScopedImportExportVault installedFailing{failing};
+            runTask(storyOnImportPressed(request(writeFile("a.csv", "name,username,password\nMail,ann,pw\n"))));
+        }
+        synchronizationState().removeListener(listener);
+        EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "error"})) << queueRefuses;
+        EXPECT_EQ(failing->lists.nextId, 2) << "an identifier was taken";
+        EXPECT_EQ(failing->lists.queue.size(), queueRefuses ? 0U : 1U);
+        EXPECT_EQ(synchronizationState().value(), queueRefuses ? SyncState::success : SyncState::failure)
+            << queueRefuses;
+        EXPECT_EQ(shown, queueRefuses ? std::vector<SyncState>{}
+                                      : (std::vector<SyncState>{SyncState::syncing, SyncState::failure}))
+            << queueRefuses;
     }
-    EXPECT_EQ(calls.calls, (std::vector<std::string>{"pick (loader shown)", "error"}));
-    EXPECT_EQ(failing->lists.nextId, 2) << "an identifier was taken";
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
 
     syncLoaderSuccess();
     calls = {};
