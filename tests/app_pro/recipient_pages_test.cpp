@@ -225,7 +225,7 @@ TEST_F(RecipientPagesTest, AddingThreeWithTheSecondRefusedKeepsThePageAndTheWhol
     };
 
     type(search, QStringLiteral("ca"));
-    spinUntil([&] { return page->searchText() == "ca"; });
+    spinUntil([&] { return page->searchText() == "ca" && !emptyText().isEmpty(); });
     EXPECT_EQ(emptyText(), QStringLiteral("Please type more than 3 characters"));
     type(search, QStringLiteral("nobody-here"));
     spinUntil([&] { return emptyText() == QStringLiteral("No result."); });
@@ -305,7 +305,9 @@ TEST_F(RecipientPagesTest, AFailedLoadOffersRetryAndNoCurrentVaultShowsNothing)
 
     currentVault().setValue(std::nullopt);
     spinUntil([&] { return !window->findChild<QWidget*>(QStringLiteral("pageAppBar"))->isVisible(); });
-    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("ownersGroup")), nullptr);
+    // The old rows are deleted later, once the event loop gets to it: hidden at once.
+    const auto* owners = window->findChild<QWidget*>(QStringLiteral("ownersGroup"));
+    EXPECT_TRUE(!owners || !owners->isVisible());
     EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("addRecipientsFab"))->isVisible());
 }
 
