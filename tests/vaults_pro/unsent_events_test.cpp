@@ -170,7 +170,10 @@ TEST(UnsentEvents, AChangeThatRunsOutOfMemoryLeavesTheQueueAsItWas)
             EXPECT_EQ(counter, counterAfter) << c.name << ", block " << n;
             EXPECT_EQ(renumbering, renumberingAfter) << c.name << ", block " << n;
             // The events that were there keep their identities.
-            EXPECT_FALSE(std::ranges::search(queue.ids(), start.ids()).empty()) << c.name << ", block " << n;
+            const auto& ids = queue.ids();
+            const auto& startIds = start.ids();
+            EXPECT_NE(std::search(ids.begin(), ids.end(), startIds.begin(), startIds.end()), ids.end())
+                << c.name << ", block " << n;
         }
     }
 }

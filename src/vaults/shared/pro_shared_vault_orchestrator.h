@@ -57,7 +57,7 @@ public:
     // The shared vault's key sealed to a colleague's sharing public key: how it is given.
     std::string sealKeyTo(const std::string& publicKeyBase64) const;
     // A new inner element identifier.
-    std::string nextElementID() { return m_rawContent.nextElementID(); }
+    std::string nextElementID() override { return m_rawContent.nextElementID(); }
 
 private:
     // The content under the vault's key, its text in clear wiped once encrypted.

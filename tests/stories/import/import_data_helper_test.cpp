@@ -324,7 +324,9 @@ TEST(ImportDataHelper, AnyBlockRefusedRefusesTheFileOrLetsTheImportEnd)
         return vault;
     };
     std::size_t files = 0;
-    for (const auto& [kind, type] : kinds) {
+    for (const auto& [kind, kindType] : kinds) {
+        // Named again: clang 14 cannot capture a structured binding in a lambda.
+        const ImportType type = kindType;
         for (const auto& file : std::filesystem::directory_iterator(testing::sourceDir() / "tests/fuzz/import/corpus" / kind)) {
             ++files;
             const std::string bytes = testing::readFileBytes(file.path());
@@ -437,10 +439,10 @@ TEST(ImportDataHelper, MoreFoldersAndElementsThanTheLimitAreRefused)
     std::string nested;
     for (int level = 1; level < 100; ++level) nested += "/f";
     // A hundred folders and one account a row.
-    const std::size_t rows = kMaxImportElements / 101 + 1;
+    constexpr std::size_t rows = kMaxImportElements / 101 + 1;
     std::string csv = "name,username,folder\n";
     for (std::size_t row = 0; row < rows; ++row) csv += "Site,ann," + std::to_string(row) + nested + "\n";
-    const auto code = testing::exitCodeWithinMemory(1024u * 1024u * 1024u, [&csv, rows] {
+    const auto code = testing::exitCodeWithinMemory(1024u * 1024u * 1024u, [&csv] {
         if (testing::refusedFor(ImportFileException::Reason::tooManyElements, [&csv] { planImport(csv, ImportType::csv, {}, {}, {}); }) != 0) {
             return 1;
         }
