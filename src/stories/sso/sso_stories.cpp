@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 
 #include "core/error_reporter_interface.h"
@@ -21,22 +20,6 @@ namespace {
 
 constexpr const char* kContext = "SSO.startProtocol";
 
-// The sign-in's two outcomes, as one result. Each forwarder ends once its outcome comes or the
-// other one has decided the result.
-QCoro::Task<> forwardSignIn(SharedCompletion<SSOAuthenticatedResult> signedIn,
-                            SharedCompletion<SSOAuthenticatedResult> result)
-{
-    auto waiting = signedIn.wait();
-    const Attempt<SSOAuthenticatedResult> value = co_await attempt(std::move(waiting));
-    if (value.succeeded() && !result.isCompleted()) result.complete(value.value());
-}
-
-QCoro::Task<> forwardFailure(SharedCompletion<std::string> failed, SharedCompletion<SSOAuthenticatedResult> result)
-{
-    const std::string text = co_await failed.wait();
-    if (!result.isCompleted()) result.fail(std::make_exception_ptr(std::runtime_error(text)));
-}
-
 QCoro::Task<> enrol(SSOEnrolmentRequest request)
 {
     if (!request.config.ssoConfigs || request.config.ssoConfigs->empty()) {
@@ -46,11 +29,6 @@ QCoro::Task<> enrol(SSOEnrolmentRequest request)
 
     SharedCompletion<SSOAuthenticatedResult> signedIn;
     SharedCompletion<std::string> failed;
-    SharedCompletion<SSOAuthenticatedResult> result;
-    // Left running: each ends when its outcome comes, or once the result is known (below); a
-    // sign-in the user abandons keeps them waiting with the sign-on itself.
-    auto forwardingSignIn = forwardSignIn(signedIn, result);
-    auto forwardingFailure = forwardFailure(failed, result);
 
     const std::function<void(const std::string&)> onError = request.onError;
     SSO::ErrorCallback shown = [onError](std::string error, std::optional<std::string> description) {
@@ -68,20 +46,10 @@ QCoro::Task<> enrol(SSOEnrolmentRequest request)
     };
     auto starting = SSO::startProtocol(sso.clientId, false, signedIn, failed, shown, programmingError, redirected,
                                        shown, shown, sso.openidConfigurationUrl, request.serverUrl);
-    const Attempt<> started = co_await attempt(std::move(starting));
-    if (started.failed()) {
-        // No sign-on is pending (no browser could show its page): neither outcome will come.
-        signedIn.fail(std::make_exception_ptr(std::runtime_error("Not started")));
-        failed.complete(std::string());
-        started.rethrowIfFailed();
-    }
-
-    auto waiting = result.wait();
+    // A start that fails (no browser could show its page) leaves no sign-on pending.
+    co_await std::move(starting);
+    auto waiting = SSO::awaitOutcome(signedIn, failed);
     const Attempt<SSOAuthenticatedResult> outcome = co_await attempt(std::move(waiting));
-    // The outcome that did not come never will for this enrolment: its forwarder would otherwise
-    // wait, and hold its frame, for as long as the app runs. The sign-on completes neither twice.
-    if (!signedIn.isCompleted()) signedIn.fail(std::make_exception_ptr(std::runtime_error("Signed in otherwise")));
-    if (!failed.isCompleted()) failed.complete(std::string());
     const SSOAuthenticatedResult authenticated = outcome.value();
 
     const auto onSuccess = request.onSuccess;
