@@ -352,9 +352,10 @@ void writeBatch(LoggerState& s, const Batch& batch)
         // Past a few files moved aside under them, lines go where they can rather than nowhere.
         const bool lastAttempt = ++attempt == kOutputAttempts;
         std::size_t next = line;
+        // Whatever fails here, on the writer's own thread, drops the lines: nothing may leave it.
         try {
             next = appendToDaysFile(s, batch, line, lastAttempt);
-        } catch (const std::system_error&) {
+        } catch (...) {
             dropLines(s, batch.ends.size() - line);
             return;
         }
@@ -390,7 +391,11 @@ void runWriter(LoggerState& s)
         }
         {
             const std::lock_guard lock(s.outputMutex);
-            for (const Batch& batch : taken) writeBatch(s, batch);
+            // Once the app ends, the files' statics may be gone: no later batch opens or cleans one.
+            for (const Batch& batch : taken) {
+                if (s.exiting) break;
+                writeBatch(s, batch);
+            }
         }
         taken.clear();
         {
