@@ -168,8 +168,10 @@ void ProVaultOrchestrator::setShamirTrustedConfigFootprint(std::string rawChange
 
 void ProVaultOrchestrator::addEvent(TessalyEvent event)
 {
-    session().queue.add(std::move(event));
+    UnsentEvents& queue = session().queue;
+    // The write is started first: once the event is queued, nothing fails.
     keepUnsentEventsSoon();
+    queue.add(std::move(event));
 }
 
 void ProVaultOrchestrator::addEvents(std::vector<TessalyEvent> events)
