@@ -69,25 +69,49 @@ void collectWidget(QWidget* widget, QList<QWidget*>& stops)
     }
 }
 
+void chainTabStops(const QList<QWidget*>& stops, QWidget* anchor)
+{
+    QWidget* previous = anchor;
+    for (QWidget* stop : stops) {
+        if (previous && previous->window() == stop->window()) QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
+}
+
 class TabOrderKeeper : public QObject {
 public:
     TabOrderKeeper(QWidget* root, QWidget* anchor) : QObject(root), m_root(root), m_anchor(anchor)
     {
         root->installEventFilter(this);
-        if (root->isVisible()) chainTabStopsInLayoutOrder(root, anchor);
+        if (root->isVisible()) chain();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_root && (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest))
-            chainTabStopsInLayoutOrder(m_root, m_anchor);
+        if (watched == m_root && (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)) chain();
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // A form is laid out again at every step of a resize: the order is set only when its stops
+    // changed. Guarded, so that a stop deleted and another made at its address counts as a change.
+    void chain()
+    {
+        const QList<QWidget*> stops = tabStopsInLayoutOrder(m_root);
+        const bool same = std::ssize(m_chained) == stops.size() &&
+                          std::equal(stops.begin(), stops.end(), m_chained.begin(),
+                                     [](QWidget* stop, const QPointer<QWidget>& chained) { return stop == chained; });
+        if (same && m_chainedAnchor == m_anchor) return;
+        chainTabStops(stops, m_anchor);
+        m_chained.assign(stops.begin(), stops.end());
+        m_chainedAnchor = m_anchor;
+    }
+
     QWidget* m_root;
     QPointer<QWidget> m_anchor;
+    std::vector<QPointer<QWidget>> m_chained;
+    QPointer<QWidget> m_chainedAnchor;
 };
 
 }  // namespace
@@ -101,11 +125,7 @@ QList<QWidget*> tabStopsInLayoutOrder(QWidget* root)
 
 void chainTabStopsInLayoutOrder(QWidget* root, QWidget* anchor)
 {
-    QWidget* previous = anchor;
-    for (QWidget* stop : tabStopsInLayoutOrder(root)) {
-        if (previous && previous->window() == stop->window()) QWidget::setTabOrder(previous, stop);
-        previous = stop;
-    }
+    chainTabStops(tabStopsInLayoutOrder(root), anchor);
 }
 
 void keepTabStopsInLayoutOrder(QWidget* root, QWidget* anchor)
