@@ -19,16 +19,7 @@ QCoro::Task<> runStepBody(std::function<QCoro::Task<>()> step)
     co_await step();
 }
 
-}  // namespace
-
-QCoro::Task<bool> runStoryStep(std::string context, std::function<QCoro::Task<>()> step, LockedVaultEnding locked,
-                               ReportMoment reportMoment)
-{
-    auto running = runStoryStepOutcome(std::move(context), std::move(step), locked, reportMoment);
-    const Attempt<> ran = co_await std::move(running);
-    co_return ran.succeeded();
-}
-
+// runStoryStep, answering how the step ended, its failure included.
 QCoro::Task<Attempt<>> runStoryStepOutcome(std::string context, std::function<QCoro::Task<>()> step,
                                            LockedVaultEnding locked, ReportMoment reportMoment)
 {
@@ -57,6 +48,8 @@ QCoro::Task<Attempt<>> runStoryStepOutcome(std::string context, std::function<QC
     co_return ran;
 }
 
+// The app exception behind the failure to `onUserError`, which tells it in its own words, when
+// both are there; `onError` otherwise.
 void tellStoryFailure(const std::exception_ptr& failure, const std::function<void()>& onError,
                       const std::function<void(const TessalyException&)>& onUserError)
 {
@@ -66,6 +59,16 @@ void tellStoryFailure(const std::exception_ptr& failure, const std::function<voi
     } else {
         onError();
     }
+}
+
+}  // namespace
+
+QCoro::Task<bool> runStoryStep(std::string context, std::function<QCoro::Task<>()> step, LockedVaultEnding locked,
+                               ReportMoment reportMoment)
+{
+    auto running = runStoryStepOutcome(std::move(context), std::move(step), locked, reportMoment);
+    const Attempt<> ran = co_await std::move(running);
+    co_return ran.succeeded();
 }
 
 QCoro::Task<> runStoryStepThen(std::string context, std::function<QCoro::Task<>()> step,

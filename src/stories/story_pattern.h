@@ -1,12 +1,9 @@
 #pragma once
 
-#include <exception>
 #include <functional>
 #include <string>
 
 #include <qcorotask.h>
-
-#include "platform/async/attempt.h"
 
 namespace tessaly {
 
@@ -30,18 +27,10 @@ enum class ReportMoment { afterHiding, beforeHiding };
 QCoro::Task<bool> runStoryStep(std::string context, std::function<QCoro::Task<>()> step,
                                LockedVaultEnding locked = LockedVaultEnding::reported,
                                ReportMoment reportMoment = ReportMoment::afterHiding);
-// The same, answering how the step ended, its failure included.
-QCoro::Task<Attempt<>> runStoryStepOutcome(std::string context, std::function<QCoro::Task<>()> step,
-                                           LockedVaultEnding locked = LockedVaultEnding::reported,
-                                           ReportMoment reportMoment = ReportMoment::afterHiding);
 
-// How a failed story tells its screen: the app exception behind the failure to `onUserError`,
+// runStoryStep, then `onSuccess`; on a failure, the app exception behind it to `onUserError`,
 // which tells it in its own words (a revoked device says so, as the synchronisation does), when
-// both are there; `onError` otherwise.
-void tellStoryFailure(const std::exception_ptr& failure, const std::function<void()>& onError,
-                      const std::function<void(const TessalyException&)>& onUserError);
-
-// runStoryStep, then `onSuccess` or the failure as tellStoryFailure says.
+// both are there, `onError` otherwise.
 QCoro::Task<> runStoryStepThen(std::string context, std::function<QCoro::Task<>()> step,
                                std::function<void()> onSuccess, std::function<void()> onError,
                                LockedVaultEnding locked = LockedVaultEnding::reported,

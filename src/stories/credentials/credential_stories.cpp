@@ -25,13 +25,9 @@ namespace {
 QCoro::Task<> runEdit(std::string context, std::function<QCoro::Task<>()> step, const bool* hasChange,
                       const EditCallbacks& callbacks)
 {
-    auto run = runStoryStepOutcome(std::move(context), std::move(step));
-    const Attempt<> ran = co_await std::move(run);
-    if (ran.succeeded()) {
-        callbacks.onSuccess(*hasChange);
-    } else {
-        tellStoryFailure(ran.failure(), callbacks.onError, callbacks.onUserError);
-    }
+    std::function<void()> onSuccess = [hasChange, onEdited = callbacks.onSuccess] { onEdited(*hasChange); };
+    co_await runStoryStepThen(std::move(context), std::move(step), std::move(onSuccess), callbacks.onError,
+                              LockedVaultEnding::reported, ReportMoment::afterHiding, callbacks.onUserError);
 }
 
 // Whether the vault still shows the element once its edits were sent. A shared vault the user was
