@@ -57,7 +57,7 @@ std::string readWholeFile(const std::string& path, const std::string& subject)
     return bytes;
 }
 
-// The reader's errors name the file, and so does memory running out on the way.
+// The reader's errors name the file; memory running out is named once the vault's import ends.
 [[noreturn]] void rethrowNamingTheFile(std::exception_ptr failure, const std::string& subject)
 {
     try {
@@ -66,8 +66,6 @@ std::string readWholeFile(const std::string& path, const std::string& subject)
         throw ImportFileException(subject, error.problem(), error.reason());
     } catch (const CSVWrongFormatException& error) {
         throw CSVWrongFormatException(subject + ": " + error.details().value_or(""), error.problem());
-    } catch (const std::bad_alloc&) {
-        throw importNeedsMoreMemory(subject);
     }
 }
 
