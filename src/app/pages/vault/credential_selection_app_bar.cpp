@@ -86,7 +86,6 @@ CredentialSelectionAppBar::CredentialSelectionAppBar(QWidget* parent)
     row->addWidget(m_close);
     row->addSpacing(16);
     m_title = new ElidedLabel({}, this);
-    m_title->setFont(QuorvelFont::elementTitle().font);
     m_title->setObjectName(QStringLiteral("selectionTitle"));
     styleAppBarTitle(m_title);
     // On a narrow window the title gets smaller first, then takes a second line.
