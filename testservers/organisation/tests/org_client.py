@@ -65,9 +65,12 @@ class Server(testing.ServerProcess):
         assert reply.status in (200, 201), reply
         return reply.payload
 
+    def mails(self, email, kind):
+        """The codes mailed to `email` for `kind`, oldest first."""
+        return [m["code"] for m in self.admin("outbox", method="GET")["mails"] if m["email"] == email and m["kind"] == kind]
+
     def last_mail(self, email, kind):
-        mails = [m for m in self.admin("outbox", method="GET")["mails"] if m["email"] == email and m["kind"] == kind]
-        return mails[-1]["code"]
+        return self.mails(email, kind)[-1]
 
 
 class Device:

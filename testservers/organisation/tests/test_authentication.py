@@ -94,8 +94,7 @@ class EnrolmentTest(ServerTestCase):
             self.server.admin("bank", {"id": 1, "deviceEnrolment": "MAIL_SENT"})
 
     def mails(self, device):
-        return [m["code"] for m in self.server.admin("outbox", method="GET")["mails"]
-                if m["email"] == device.email and m["kind"] == "device_validation"]
+        return self.server.mails(device.email, "device_validation")
 
     def test_refused_requests(self):
         self.server.admin("bank", {"id": 2, "publicId": "strict", "name": "Strict Corp",

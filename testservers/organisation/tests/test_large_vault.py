@@ -36,6 +36,7 @@ def body_bytes(body):
 class InProcessServer:
     """The organisation server without HTTP, for the device helpers of org_client."""
 
+    mails = Server.mails
     last_mail = Server.last_mail
 
     def __init__(self, folder):

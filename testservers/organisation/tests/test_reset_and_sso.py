@@ -46,8 +46,7 @@ class PasswordResetTest(ServerTestCase):
         self.assertEqual(reply.payload["encryptedPasswordBackup"], "sealed-backup")
 
     def tokens(self, device):
-        return [m["code"] for m in self.server.admin("outbox", method="GET")["mails"]
-                if m["email"] == device.email and m["kind"] == "password_reset"]
+        return self.server.mails(device.email, "password_reset")
 
     def test_a_device_without_backup_cannot_ask(self):
         device = new_user(self.server, self.email("dot"), PASSWORD)
