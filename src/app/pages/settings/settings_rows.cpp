@@ -1,8 +1,6 @@
 #include "app/pages/settings/settings_rows.h"
 
 #include <QEvent>
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,47 +16,6 @@
 #include "ui/theme/text_styles.h"
 
 namespace tessaly {
-
-namespace {
-
-class FontShrinker : public QObject {
-public:
-    FontShrinker(QLabel* label, int minimumPixelSize)
-        : QObject(label), m_label(label), m_base(label->font()), m_minimum(minimumPixelSize)
-    {
-        label->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize) fit();
-        return false;
-    }
-
-private:
-    void fit()
-    {
-        QFont font = m_base;
-        int pixels = QFontInfo(font).pixelSize();
-        const auto* elided = qobject_cast<ElidedLabel*>(m_label);
-        const QString text = elided ? elided->fullText() : m_label->text();
-        while (pixels > m_minimum && QFontMetrics(font).horizontalAdvance(text) > m_label->width()) {
-            font.setPixelSize(--pixels);
-        }
-        if (font != m_label->font()) m_label->setFont(font);
-    }
-
-    QLabel* m_label;
-    QFont m_base;
-    int m_minimum;
-};
-
-}  // namespace
-
-void shrinkFontToFit(QLabel* label, int minimumPixelSize)
-{
-    new FontShrinker(label, minimumPixelSize);
-}
 
 QPixmap greySettingsGlyph(MaterialGlyph glyph)
 {

@@ -58,10 +58,6 @@ private:
 // Deletes every widget and item of the layout: a rebuild starts from an empty one.
 void clearLayout(QLayout* layout);
 
-// Keeps the label's text on one line by shrinking its font, step by step, down to
-// `minimumPixelSize` as the label narrows.
-void shrinkFontToFit(QLabel* label, int minimumPixelSize);
-
 // A thin horizontal line between rows.
 QWidget* settingsDivider(QWidget* parent = nullptr);
 

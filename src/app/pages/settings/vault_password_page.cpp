@@ -32,6 +32,7 @@
 #include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
+#include "ui/widgets/labels/labels.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/perso/master_password_stories.h"
 

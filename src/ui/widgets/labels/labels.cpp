@@ -230,7 +230,10 @@ namespace {
 
 class FontShrinker : public QObject {
 public:
-    explicit FontShrinker(ElidedLabel* label) : QObject(label), m_label(label), m_font(label->font()) {}
+    FontShrinker(QLabel* label, qreal smallest)
+        : QObject(label), m_label(label), m_font(label->font()), m_smallest(smallest)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -242,27 +245,28 @@ protected:
 private:
     void fit()
     {
-        // 12 points at the screen's 96 logical dots per inch.
-        constexpr qreal kSmallest = 12.0 * 96.0 / 72.0;
         QFont font = m_font;
         qreal size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+        const auto* elided = qobject_cast<ElidedLabel*>(m_label);
+        const QString text = elided ? elided->fullText() : m_label->text();
         const int room = m_label->contentsRect().width();
-        while (size > kSmallest && QFontMetricsF(font).horizontalAdvance(m_label->fullText()) > room) {
-            size = std::max(kSmallest, size - 1.0);
+        while (size > m_smallest && QFontMetricsF(font).horizontalAdvance(text) > room) {
+            size = std::max(m_smallest, size - 1.0);
             font.setPixelSize(static_cast<int>(size));
         }
-        m_label->setFont(font);
+        if (font != m_label->font()) m_label->setFont(font);
     }
 
-    ElidedLabel* m_label;
+    QLabel* m_label;
     QFont m_font;
+    qreal m_smallest;
 };
 
 }  // namespace
 
-void shrinkFontToFit(ElidedLabel* label)
+void shrinkFontToFit(QLabel* label, qreal smallestPixelSize)
 {
-    label->installEventFilter(new FontShrinker(label));
+    label->installEventFilter(new FontShrinker(label, smallestPixelSize));
 }
 
 }  // namespace tessaly

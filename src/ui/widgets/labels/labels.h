@@ -94,8 +94,11 @@ private:
     int m_maxLines = 1;
 };
 
-// Makes the label's font smaller, down to 12 points, while its text does not fit on one line at
-// the label's width (and back as it widens).
-void shrinkFontToFit(ElidedLabel* label);
+// 12 points at the screen's 96 logical dots per inch.
+inline constexpr qreal kSmallestShrunkFont = 12.0 * 96.0 / 72.0;
+
+// Makes the label's font smaller, down to `smallestPixelSize`, while its text (an elided label's
+// whole text) does not fit on one line at the label's width, and back as it widens.
+void shrinkFontToFit(QLabel* label, qreal smallestPixelSize = kSmallestShrunkFont);
 
 }  // namespace tessaly
