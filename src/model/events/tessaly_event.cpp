@@ -166,4 +166,12 @@ std::ostream& operator<<(std::ostream& out, const TessalyEvent& event)
     return out << event.toString();
 }
 
+std::optional<std::string> elementIdOf(const TessalyEvent& event)
+{
+    const boost::json::object fields = event.toJson();
+    const boost::json::value* elId = fields.if_contains("elId");
+    if (!elId || !elId->is_string()) return std::nullopt;
+    return std::string(elId->get_string());
+}
+
 }  // namespace tessaly

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -122,6 +123,9 @@ private:
 
 // Writes toString().
 std::ostream& operator<<(std::ostream& out, const TessalyEvent& event);
+
+// The element the event is about ("elId"), for the kinds that name one.
+std::optional<std::string> elementIdOf(const TessalyEvent& event);
 
 template <class T>
 const T* TessalyEvent::getIf() const noexcept

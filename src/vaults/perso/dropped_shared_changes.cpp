@@ -45,15 +45,6 @@ std::optional<Naming> namingOf(const TessalyEvent& event)
     return std::nullopt;
 }
 
-// The element an event of any kind is about, when it names one.
-std::optional<std::string> elementOf(const TessalyEvent& event)
-{
-    const boost::json::object fields = event.toJson();
-    const boost::json::value* elId = fields.if_contains("elId");
-    if (!elId || !elId->is_string()) return std::nullopt;
-    return std::string(elId->get_string());
-}
-
 void addOnce(std::vector<std::string>& names, std::string name)
 {
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
@@ -83,7 +74,7 @@ SharedChangesNotKept unsentSharedChanges(const EventList& stored, const std::vec
     }
     for (const TessalyEvent& event : unsent) {
         read(event, unsentName);
-        const std::optional<std::string> elId = elementOf(event);
+        const std::optional<std::string> elId = elementIdOf(event);
         if (!elId) continue;
         if (const auto known = names.find(*elId); known != names.end()) {
             addOnce(changes.elementNames, known->second);

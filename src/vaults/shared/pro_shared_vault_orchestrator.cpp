@@ -47,10 +47,9 @@ const std::string* firstName(const std::vector<Element>& elements)
 // The name the content gives the element an event is about, alive or in the trash.
 std::optional<std::string> nameInContent(const RawProSharedVaultContent& content, const TessalyEvent& event)
 {
-    const boost::json::object fields = event.toJson();
-    const boost::json::value* elId = fields.if_contains("elId");
-    if (!elId || !elId->is_string()) return std::nullopt;
-    const std::string id(elId->get_string());
+    const std::optional<std::string> elementId = elementIdOf(event);
+    if (!elementId) return std::nullopt;
+    const std::string& id = *elementId;
     for (const std::string* name :
          {nameIn(content.internetAccountList, id), nameIn(content.secureCodeList, id),
           nameIn(content.connectorAccountList, id), nameIn(content.folderList, id),
