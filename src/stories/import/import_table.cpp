@@ -152,8 +152,7 @@ ImportTable::ImportTable(HeaderNames header, ImportRows& out, ImportTextBudget& 
     for (const auto& [column, name] : m_header) {
         const auto synonym = synonymOf(name);
         if (!synonym || chosen[synonym->field]->second == column) continue;
-        m_repeatOf.emplace(column, m_repeats.size());
-        m_repeats.push_back({static_cast<Field>(synonym->field), {}});
+        m_repeats.emplace(column, std::pair(static_cast<Field>(synonym->field), std::string()));
     }
     if (!m_header.empty()) m_ownUrlsSeparator = ownUrlsSeparator(m_header);
 }
@@ -191,10 +190,10 @@ void ImportTable::cell(std::size_t column, std::string_view text)
     }
     const auto read = std::ranges::find(m_fieldColumns, column, &std::pair<std::size_t, Field>::first);
     if (read == m_fieldColumns.end()) {
-        const auto repeat = m_repeatOf.find(column);
-        if (repeat != m_repeatOf.end()) {
+        const auto repeat = m_repeats.find(column);
+        if (repeat != m_repeats.end()) {
             m_budget.spend(text.size());
-            m_repeats[repeat->second].second.assign(text);
+            repeat->second.second.assign(text);
         } else if (!text.empty()) {
             ++m_unread[column];
         }
@@ -206,9 +205,8 @@ void ImportTable::cell(std::size_t column, std::string_view text)
 
 void ImportTable::countRepeatsSayingMore(const std::vector<std::string>& urls)
 {
-    if (m_repeats.empty()) return;
-    for (const auto& [column, repeat] : m_repeatOf) {
-        auto& [field, text] = m_repeats[repeat];
+    for (auto& [column, repeat] : m_repeats) {
+        auto& [field, text] = repeat;
         if (!text.empty() && text != m_cells[field] && (field != kUrls || urls.empty() || text != urls.front())) ++m_unread[column];
         text.clear();
     }

@@ -126,8 +126,7 @@ private:
     // The other columns named for a field, by column, and the field and row's cell of each: such
     // a cell is unread only when it holds more than the field's own cell or first address (as a
     // CSV export's "url" column does not).
-    std::unordered_map<std::size_t, std::size_t> m_repeatOf;
-    std::vector<std::pair<Field, std::string>> m_repeats;
+    std::unordered_map<std::size_t, std::pair<Field, std::string>> m_repeats;
     // In this app's own export, what it wrote between an element's web addresses.
     std::optional<std::string_view> m_ownUrlsSeparator;
     // The column that names each row's kind ("type", as a manager's export has it), if any: its
