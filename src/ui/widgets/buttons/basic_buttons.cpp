@@ -35,7 +35,7 @@ QSize WrappingPushButton::chrome() const
 
 QString WrappingPushButton::linesWithin(int width) const
 {
-    return wrapAndElide(text(), font(), std::max(1, width), INT_MAX, nullptr, const_cast<WrappingPushButton*>(this));
+    return m_lines.at(text(), font(), std::max(1, width), const_cast<WrappingPushButton*>(this));
 }
 
 QSize WrappingPushButton::minimumSizeHint() const

@@ -4,6 +4,8 @@
 
 #include <QPushButton>
 
+#include "ui/widgets/labels/labels.h"
+
 namespace tessaly {
 
 // A push button whose long text can go on as many lines as its width needs, rather than being
@@ -38,6 +40,7 @@ private:
     QString linesWithin(int width) const;
 
     Wrap m_wrap = Wrap::never;
+    WrappedLines m_lines;
 };
 
 // A push button drawn by one of the style sheet's looks, running its action when pressed;

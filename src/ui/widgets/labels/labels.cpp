@@ -53,6 +53,19 @@ QString wrapAndElide(const QString& text, const QFont& font, int width, int maxL
     return lines.join(u'\n');
 }
 
+const QString& WrappedLines::at(const QString& text, const QFont& font, int width, QPaintDevice* device) const
+{
+    const int dpi = device ? device->logicalDpiX() : 0;
+    if (width != m_width || dpi != m_dpi || text != m_text || font != m_font) {
+        m_lines = wrapAndElide(text, font, width, INT_MAX, nullptr, device);
+        m_text = text;
+        m_font = font;
+        m_width = width;
+        m_dpi = dpi;
+    }
+    return m_lines;
+}
+
 WrappingLabel::WrappingLabel(const QString& text, QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
@@ -68,7 +81,7 @@ QString WrappingLabel::shownText(int width) const
 {
     const QMargins margins = contentsMargins();
     const int room = (width < 0 ? this->width() : width) - margins.left() - margins.right();
-    return wrapAndElide(text(), font(), std::max(1, room), INT_MAX, nullptr, const_cast<WrappingLabel*>(this));
+    return m_lines.at(text(), font(), std::max(1, room), const_cast<WrappingLabel*>(this));
 }
 
 QSize WrappingLabel::minimumSizeHint() const

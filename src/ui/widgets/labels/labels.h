@@ -15,6 +15,21 @@ QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent 
 QString wrapAndElide(const QString& text, const QFont& font, int width, int maxLines, bool* cut = nullptr,
                      QPaintDevice* device = nullptr);
 
+// A widget's text wrapped by wrapAndElide, on as many lines as it takes, kept while the text, font,
+// width and screen resolution stay: a layout asks for the height at one width several times, and
+// the paint again.
+class WrappedLines {
+public:
+    const QString& at(const QString& text, const QFont& font, int width, QPaintDevice* device) const;
+
+private:
+    mutable QString m_text;
+    mutable QFont m_font;
+    mutable int m_width = -1;
+    mutable int m_dpi = 0;
+    mutable QString m_lines;
+};
+
 // Plain text wrapped on at most `maxLines` lines at the widget's width, the last one cut with an
 // ellipsis; measured and drawn with the same font, so nothing is clipped.
 class ClampedTextLabel : public QWidget {
@@ -58,6 +73,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    WrappedLines m_lines;
 };
 
 // Set (to true) on a label whose text its screen's rules cut with an ellipsis when it is too long
