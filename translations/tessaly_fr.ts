@@ -1994,6 +1994,10 @@ Cette action est irréversible.</translation>
         <translation>%1 modifications faites sur cet appareil n&apos;ont pas été envoyées et ne le seront jamais.</translation>
     </message>
     <message>
+        <source>Elements changed: %1.</source>
+        <translation>Éléments modifiés : %1.</translation>
+    </message>
+    <message>
         <source>Your access to this shared vault no longer allows this change.</source>
         <translation>Votre accès à ce coffre-fort partagé ne permet plus cette modification.</translation>
     </message>

@@ -8,12 +8,16 @@
 #include "app/pages/vault/unsent_changes_dialogs.h"
 #include "app/pages/vault/vault_page.h"
 #include "model/events/all_events.h"
+#include "model/exceptions/auth_exceptions.h"
+#include "platform/async/attempt.h"
 #include "platform/settings/unsent_changes_lost_persistor.h"
 #include "pro_pages_fixture.h"
 #include "pro_vault_test_access.h"
 #include "state/app/sync_state.h"
+#include "state/text/lower_case.h"
 #include "state/vaults/current_vault.h"
 #include "ui/l10n/language.h"
+#include "vaults/vault_app_hooks.h"
 
 namespace tessaly::testing {
 namespace {
@@ -155,6 +159,35 @@ TEST_F(UnsentChangesPagesTest, AfterALockNobodyWasAskedAboutTheNextStartSaysWhat
                   .arg(QString::fromStdString(alice->description().email())));
     click(dialog->findChild<QPushButton*>(QStringLiteral("okButton")));
     spinUntil([this] { return !noticeLeft(); });
+
+    // Told once: the next start says nothing.
+    restartApp();
+    settle();
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("informationDialog")), nullptr);
+}
+
+// The administrator deactivated the device while a change waited: the synchronisation that found
+// it closed the vault and started the app again, and the new start says what will never be sent.
+TEST_F(UnsentChangesPagesTest, AfterADeactivationTheNextStartSaysWhatWillNeverBeSent)
+{
+    // The host starts the app again, so this run tells nothing.
+    vaultAppHooks().restartApp = []() -> QCoro::Task<bool> { co_return true; };
+    writeWhileServerIsDown();
+    clearOrganisationFaults();
+    organisation->control("POST", "revoke-device",
+                          {{"email", lowerCase(alice->description().email())}, {"deviceId", alice->description().deviceId()}});
+    const Attempt<> synchronised = runTask(attempt(alice->launchFullSynchro(false, false)), std::chrono::seconds(30));
+    ASSERT_NE(synchronised.failureAs<RevokedByAdminException>(), nullptr);
+    EXPECT_EQ(synchronised.failureAs<RevokedByAdminException>()->unsentChanges(), 0u);
+
+    restartApp();
+    QWidget* dialog = waitFor(QStringLiteral("informationDialog"));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Changes not saved"));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(),
+              QStringLiteral("Your device was deactivated by an administrator. 1 change made on this device was not "
+                             "sent and never will be. Elements changed: \"Written offline\"."));
+    click(dialog->findChild<QPushButton*>(QStringLiteral("okButton")));
+    spinUntil([this] { return window->findChild<QWidget*>(QStringLiteral("informationDialog")) == nullptr; });
 
     // Told once: the next start says nothing.
     restartApp();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -68,6 +69,9 @@ public:
     // Asks it to take the lock on the day's file, as while it writes a line, and to give it back.
     void hold() { ask("hold"); }
     void release() { ask("release"); }
+    // Asks it to write as on a full disk, where the day's file no longer grows, and as on one with room.
+    void full() { ask("full"); }
+    void room() { ask("room"); }
     // Asks for numbered lines, after which it ends at once; `ended` waits for its end.
     void last(const std::string& name, int count, std::size_t size)
     {
@@ -452,6 +456,69 @@ TEST_F(LocalLoggerTest, AnEndingProcessWritesItsLastLineUnlessAnotherProcessHold
         EXPECT_TRUE(ending.ended());
         holder.release();
         holder.done();
+    }
+}
+
+// Lines that never reach the file, on a full disk or in a process that ends while another holds
+// the day's file, are told in one line before the next line written, as exactly as they were
+// counted: by this process once it can write again, or by the next one to start.
+TEST_F(LocalLoggerTest, LinesThatNeverReachTheFileAreToldExactlyBeforeTheNextLineWritten)
+{
+    const DateTime day = DateTime::local(2025, 3, 5, 12);
+    setNow(day);
+    enum class Loss { fullDiskThenRoom, fullDiskUntilTheEnd, heldAtTheEnd };
+    struct Case {
+        const char* name;
+        Loss loss;
+        int lines;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a full disk, then room", Loss::fullDiskThenRoom, 1000, "1000 lines"},
+        {"a full disk until the process ends", Loss::fullDiskUntilTheEnd, 20000, "20000 lines"},
+        {"another process holds the file as this one ends", Loss::heldAtTheEnd, 20000, "20000 lines"},
+        {"one line, another process holding the file as this one ends", Loss::heldAtTheEnd, 1, "1 line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        createFolder();
+        for (const std::string& name : fileNames()) fs::remove(folder() / name);
+        LogWriterProcess writer(day);
+        writer.line("before");
+        writer.done();
+        std::optional<LogWriterProcess> holder;
+        if (c.loss == Loss::heldAtTheEnd) {
+            holder.emplace(day);
+            holder->hold();
+            holder->done();
+        } else {
+            writer.full();
+            writer.done();
+        }
+        std::optional<LogWriterProcess> next;
+        if (c.loss == Loss::fullDiskThenRoom) {
+            writer.fill("lost", c.lines, 10);
+            writer.done();
+            writer.room();
+            writer.done();
+            writer.line("after");
+            writer.done();
+        } else {
+            writer.last("lost", c.lines, 10);
+            ASSERT_TRUE(writer.ended());
+            if (holder) {
+                holder->release();
+                holder->done();
+            }
+            next.emplace(day);
+            next->line("after");
+            next->done();
+        }
+
+        EXPECT_THAT(logLines(), ElementsAre("null - 12:00:00.000 - before",
+                                            std::string("null - 12:00:00.000 - ") + c.told +
+                                                " dropped while the log could not be written",
+                                            "null - 12:00:00.000 - after"));
     }
 }
 

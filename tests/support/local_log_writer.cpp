@@ -5,10 +5,16 @@
 //   fill <name> <count> <size>    <count> lines "<name> <number> " and <size> dots, from 0;
 //   last <name> <count> <size>    the same lines, and ends at once, without an answer;
 //   hold                          takes the lock on the day's file, as a writing process does;
-//   release                       gives it back.
+//   release                       gives it back;
+//   full                          lets no file grow past its size, as a full disk would;
+//   room                          lets files grow again.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <iostream>
 #include <sstream>
@@ -62,6 +68,18 @@ int main(int argc, char** argv)
         } else if (verb == "release") {
             ::close(held);
             held = -1;
+        } else if (verb == "full" || verb == "room") {
+            // No file grows past the day's file as it is: a line more never fits, a few bytes elsewhere do.
+            struct stat day {};
+            const bool known = ::stat(tessaly::TessalyFiles::getFile(daysFile).c_str(), &day) == 0;
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = verb == "room" ? limit.rlim_max : static_cast<rlim_t>(known ? day.st_size : 0);
+            std::signal(SIGXFSZ, SIG_IGN);
+            if ((verb == "full" && (!known || day.st_size < 16)) || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                std::cerr << "cannot limit the files' size\n";
+                return 2;
+            }
         } else {
             std::cerr << "unknown request: " << request << "\n";
             return 2;

@@ -217,8 +217,9 @@ TEST_F(ExceptionMessagesTest, ImportRefusalsSayTheirReasonInTheLanguage)
     for (const Case& c : cases) expectMessages(c);
 }
 
-// A revocation found while changes waited to be sent says how many will never be.
-TEST_F(ExceptionMessagesTest, ARevokedDeviceSaysHowManyChangesWereNotSent)
+// A revocation or a deactivation found while changes waited to be sent says how many will never
+// be, and of which elements when they are known.
+TEST_F(ExceptionMessagesTest, ARefusedDeviceSaysHowManyChangesWereNotSentAndOfWhat)
 {
     const Case cases[] = {
         {raise(ProDeviceRevokedException(0)), u"Your device was revoked.", u"Votre appareil a été révoqué."},
@@ -231,6 +232,16 @@ TEST_F(ExceptionMessagesTest, ARevokedDeviceSaysHowManyChangesWereNotSent)
         {raise(PersoDeviceRevokedException(2)),
          u"Your device was revoked. 2 changes made on this device were not sent and never will be.",
          u"Votre appareil a été révoqué. 2 modifications faites sur cet appareil n'ont pas été envoyées et ne le seront jamais."},
+        {raise(RevokedByAdminException(1, {"Team wiki"})),
+         u"Your device was deactivated by an administrator. 1 change made on this device was not sent and never will be. Elements changed: \"Team wiki\".",
+         u"Votre appareil a été désactivé par un administrateur. 1 modification faite sur cet appareil n'a pas été envoyée et ne le sera jamais. Éléments modifiés : \"Team wiki\"."},
+        {raise(RevokedByAdminException(3, {"Team wiki", "Payroll"})),
+         u"Your device was deactivated by an administrator. 3 changes made on this device were not sent and never will be. Elements changed: \"Team wiki\", \"Payroll\".",
+         u"Votre appareil a été désactivé par un administrateur. 3 modifications faites sur cet appareil n'ont pas été envoyées et ne le seront jamais. Éléments modifiés : \"Team wiki\", \"Payroll\"."},
+        // Changes about elements no longer named (deleted ones) are counted all the same.
+        {raise(RevokedByAdminException(2)),
+         u"Your device was deactivated by an administrator. 2 changes made on this device were not sent and never will be.",
+         u"Votre appareil a été désactivé par un administrateur. 2 modifications faites sur cet appareil n'ont pas été envoyées et ne le seront jamais."},
     };
     for (const Case& c : cases) expectMessages(c);
 }

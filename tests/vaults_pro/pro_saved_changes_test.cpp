@@ -18,10 +18,13 @@
 #include "platform/async/attempt.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "platform/files/tessaly_files.h"
+#include "platform/settings/simple_storage.h"
 #include "pro_access_fixture.h"
 #include "pro_vault_test_access.h"
+#include "state/text/lower_case.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/run_task.h"
+#include "vaults/pro/pro_device_stories.h"
 #include "vaults/pro/pro_vault_offline_cache.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
 #include "vaults/pro/unsent_events.h"
@@ -415,6 +418,55 @@ TEST_F(ProSavedChanges, ARevocationFoundWhileChangesWaitSaysHowManyWillNeverBeSe
         EXPECT_EQ(revoked->unsentChanges(), static_cast<std::size_t>(waiting));
         // The text logs and reports read stays the class name.
         EXPECT_STREQ(revoked->what(), "ProDeviceRevokedException");
+    }
+}
+
+// An administrator deactivates the device while changes saved out of the server's reach wait: the
+// synchronisation that finds out says how many will never be sent and of which elements, once:
+// itself when the app goes on, else the next start.
+TEST_F(ProSavedChanges, ADeactivationFoundWhileChangesWaitSaysOnceHowManyWillNeverBeSentAndOfWhat)
+{
+    struct Case {
+        const char* name;
+        bool appStartsAgain;
+    };
+    for (const Case& c : {Case{"the app goes on", false}, Case{"the app starts again", true}}) {
+        SCOPED_TRACE(c.name);
+        vaultAppHooks().restartApp = [startsAgain = c.appStartsAgain]() -> QCoro::Task<bool> { co_return startsAgain; };
+        const auto vault = realVault(enrolUnlocked(newEmail("deactivated")));
+        const std::int64_t index = vault->vaultIndex();
+        takeServersDown(false);
+        for (const auto save : {saveAccount, saveCard, saveFolder}) runTask(save(vault), kServerDeadline);
+        ASSERT_EQ(unsentEventsAtRest(index), 3u);
+        bringServersBack();
+        organisation->control("POST", "revoke-device",
+                              {{"email", lowerCase(vault->description().email())}, {"deviceId", vault->description().deviceId()}});
+
+        const Attempt<> synchronised = runTask(attempt(vault->launchFullSynchro(false, false)), kServerDeadline);
+        const auto* deactivated = synchronised.failureAs<RevokedByAdminException>();
+        ASSERT_NE(deactivated, nullptr);
+        EXPECT_STREQ(deactivated->what(), "RevokedByAdminException");
+        EXPECT_FALSE(std::filesystem::exists(offlineCacheFile(index)));
+        // What each start of the app tells, as it reads the settings from the disk.
+        const auto toldAtStart = [] {
+            SimpleStorage::resetForTesting();
+            std::vector<std::pair<std::size_t, std::vector<std::string>>> told;
+            runTask(storyTellChangesLostAtDeactivation(
+                        [&told](ProVaultPublicDescription, RevokedByAdminException lost) -> QCoro::Task<> {
+                            told.emplace_back(lost.unsentChanges(), lost.changedElements());
+                            co_return;
+                        }),
+                    kServerDeadline);
+            return told;
+        };
+        const std::pair<std::size_t, std::vector<std::string>> lost{3, {"Saved account", "Saved card", "Saved folder"}};
+        if (c.appStartsAgain) {
+            EXPECT_EQ(deactivated->unsentChanges(), 0u) << "told by the next start";
+            EXPECT_EQ(toldAtStart(), (std::vector{lost}));
+        } else {
+            EXPECT_EQ(std::pair(deactivated->unsentChanges(), deactivated->changedElements()), lost);
+        }
+        EXPECT_TRUE(toldAtStart().empty()) << "told once";
     }
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/date_time.h"
 #include "model/exceptions/tessaly_exception.h"
@@ -13,7 +15,6 @@
 namespace tessaly {
 
 TESSALY_PLAIN_EXCEPTION(WrongMasterPasswordException, UserException);
-TESSALY_PLAIN_EXCEPTION(RevokedByAdminException, UserException);
 TESSALY_PLAIN_EXCEPTION(PendingAuthorizationException, UserException);
 TESSALY_PLAIN_EXCEPTION(PendingAdminAuthorizationException, UserException);
 TESSALY_PLAIN_EXCEPTION(UnauthorizedEmailAddressException, UserException);
@@ -33,20 +34,25 @@ TESSALY_PLAIN_EXCEPTION(DeprecatedAppException, UserException);
 TESSALY_PLAIN_EXCEPTION(BadDeviceChallengeResponse, ProgrammingError);
 
 // This device was revoked from the vault, as the organisation server ("revoked") or the personal
-// server ("device_revoked") says. A synchronisation that finds it also tells how many changes made
-// on this device were still waiting to be sent: they never will be. The text is the class name.
+// server ("device_revoked") says, or an administrator deactivated it ("revoked_by_admin"). A
+// synchronisation that finds it also tells how many changes made on this device were still
+// waiting to be sent, and the elements they were about when it knows them: they never will be.
+// The text is the class name.
 template <class Tag>
 class DeviceRevokedException final : public UserException {
 public:
-    explicit DeviceRevokedException(std::size_t unsentChanges = 0)
-        : UserException(Tag::kName), m_unsentChanges(unsentChanges)
+    explicit DeviceRevokedException(std::size_t unsentChanges = 0, std::vector<std::string> changedElements = {})
+        : UserException(Tag::kName), m_unsentChanges(unsentChanges), m_changedElements(std::move(changedElements))
     {
     }
 
     std::size_t unsentChanges() const noexcept { return m_unsentChanges; }
+    // Each once, as the vault names them.
+    const std::vector<std::string>& changedElements() const noexcept { return m_changedElements; }
 
 private:
     std::size_t m_unsentChanges;
+    std::vector<std::string> m_changedElements;
 };
 
 struct ProDeviceRevokedTag {
@@ -55,8 +61,12 @@ struct ProDeviceRevokedTag {
 struct PersoDeviceRevokedTag {
     static constexpr const char* kName = "PersoDeviceRevokedException";
 };
+struct RevokedByAdminTag {
+    static constexpr const char* kName = "RevokedByAdminException";
+};
 using ProDeviceRevokedException = DeviceRevokedException<ProDeviceRevokedTag>;
 using PersoDeviceRevokedException = DeviceRevokedException<PersoDeviceRevokedTag>;
+using RevokedByAdminException = DeviceRevokedException<RevokedByAdminTag>;
 
 class AuthBlockedException final : public UserException {
 public:

@@ -8,14 +8,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "core/utf16.h"
 #include "platform/app_version/app_version.h"
@@ -33,6 +38,11 @@ using namespace std::chrono_literals;
 constexpr int kRetentionDays = 15;
 // Tries at the day's file, each after another process moved it aside under the line.
 constexpr int kOutputAttempts = 4;
+// How long an ending process waits for another one that holds the day's file.
+constexpr auto kExitWaitForOthers = 1s;
+// Beside the logs, and outside their names: the lines dropped that no line told yet when a
+// process ended, for whichever process opens a log file next.
+constexpr std::string_view kUntoldDropsName = "log-dropped-lines";
 
 // Lines going to one file, back to back.
 struct Batch {
@@ -46,6 +56,8 @@ struct Batch {
     std::string text;
     // Where each line ends in the text.
     std::vector<std::size_t> ends;
+    // How many lines each line stands for: one, or as many as a line telling of drops tells.
+    std::vector<std::uint64_t> weights;
 };
 
 // The file being written: at most one is open, by the writer alone.
@@ -65,14 +77,21 @@ struct LoggerState {
     std::vector<Batch> pending;
     // The bytes of the lines not written yet, queued or in the writer's hands.
     std::size_t waitingBytes = 0;
-    // Lines queued since the start, and how many of them are written or dropped.
+    // Lines queued since the start, a line telling of drops standing for the lines it tells, and
+    // how many of them the writer has taken through.
     std::uint64_t queued = 0;
     std::uint64_t done = 0;
-    // Lines dropped since the last line that says so, which goes before the next line queued.
+    // Of these, the lines written, told or dropped, counted as the writer goes.
+    std::uint64_t settled = 0;
+    // Lines dropped that no queued line tells yet; one goes before the next line queued.
     std::uint64_t dropped = 0;
+    // Where the untold drops go when the process ends; known once a log file was opened.
+    fs::path untoldDropsFile;
     bool writerStarted = false;
     bool writerAsleep = false;
     bool writerWaitsForOthers = false;
+    // Between the lock on the day's file and the count of the lines written under it.
+    bool writerWriting = false;
     std::condition_variable work;
     // Room in the queue, lines written, or the writer waiting for another process.
     std::condition_variable progress;
@@ -102,7 +121,7 @@ std::string dateText(const DateTime::Fields& fields)
            LocalLogger::toFixedLengthString(fields.day, 2);
 }
 
-void appendLine(Batch& batch, const DateTime::Fields& fields, std::string_view text)
+void appendLine(Batch& batch, const DateTime::Fields& fields, std::string_view text, std::uint64_t weight = 1)
 {
     std::string& out = batch.text;
     out += appVersionCache().value_or("null");
@@ -117,7 +136,9 @@ void appendLine(Batch& batch, const DateTime::Fields& fields, std::string_view t
     out += " - ";
     out += text;
     out += '\n';
+    batch.weights.reserve(batch.weights.size() + 1);
     batch.ends.push_back(out.size());
+    batch.weights.push_back(weight);
 }
 
 void replaceAll(std::string& text, std::string_view part)
@@ -211,23 +232,41 @@ bool moveAside(const std::string& date)
 }
 
 // An exclusive lock on an open file, between the processes of the app. While another process
-// holds it, the callers know that the writer waits for it.
+// holds it, the callers know that the writer waits for it, and an ending process may give up on
+// the lines: then the writer writes none of them once it gets the lock.
 class FileLock {
 public:
-    FileLock(LoggerState& s, int fd) : m_fd(fd)
+    FileLock(LoggerState& s, int fd) : m_state(s), m_fd(fd)
     {
-        if (tryLock(LOCK_EX | LOCK_NB)) return;
-        if (errno != EWOULDBLOCK) return;
-        setWaiting(s, true);
-        tryLock(LOCK_EX);
-        setWaiting(s, false);
+        if (!tryLock(LOCK_EX | LOCK_NB) && errno == EWOULDBLOCK) {
+            {
+                const std::lock_guard lock(s.mutex);
+                s.writerWaitsForOthers = true;
+            }
+            s.progress.notify_all();
+            tryLock(LOCK_EX);
+        }
+        // Seen together with the wait's end: an ending process gives up only while the writer
+        // waits, and waits for a write under way.
+        const std::lock_guard lock(s.mutex);
+        s.writerWaitsForOthers = false;
+        m_abandoned = s.exiting;
+        s.writerWriting = !m_abandoned;
     }
     ~FileLock()
     {
         if (m_locked) ::flock(m_fd, LOCK_UN);
+        {
+            const std::lock_guard lock(m_state.mutex);
+            m_state.writerWriting = false;
+        }
+        m_state.progress.notify_all();
     }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
+
+    // The process ends without these lines.
+    bool abandoned() const { return m_abandoned; }
 
 private:
     bool tryLock(int operation)
@@ -240,18 +279,67 @@ private:
         return m_locked;
     }
 
-    static void setWaiting(LoggerState& s, bool waiting)
-    {
-        {
-            const std::lock_guard lock(s.mutex);
-            s.writerWaitsForOthers = waiting;
-        }
-        if (waiting) s.progress.notify_all();
-    }
-
+    LoggerState& m_state;
     int m_fd;
     bool m_locked = false;
+    bool m_abandoned = false;
 };
+
+// The untold drops of ended processes, added to under a lock on the file, so that however many
+// processes end or start at once each drop is told once. Never raises: a count that cannot be kept
+// is lost with the lines.
+class UntoldDrops {
+public:
+    // Without `wait`, nothing is read or written while another process holds the file.
+    UntoldDrops(const fs::path& file, bool create, bool wait)
+        : m_fd(::open(file.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600))
+    {
+        if (m_fd < 0) return;
+        int result = 0;
+        do {
+            result = ::flock(m_fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
+        } while (result != 0 && errno == EINTR);
+        if (result == 0) return;
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    ~UntoldDrops()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    UntoldDrops(const UntoldDrops&) = delete;
+    UntoldDrops& operator=(const UntoldDrops&) = delete;
+
+    std::uint64_t count() const
+    {
+        if (m_fd < 0) return 0;
+        char digits[24] = {};
+        const ssize_t read = ::pread(m_fd, digits, sizeof digits - 1, 0);
+        if (read <= 0) return 0;
+        return std::strtoull(digits, nullptr, 10);
+    }
+    // The count as it was stays when the new one cannot be written.
+    bool replace(std::uint64_t count)
+    {
+        if (m_fd < 0) return false;
+        const std::string text = count == 0 ? std::string() : std::to_string(count);
+        if (!text.empty() && ::pwrite(m_fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+            return false;
+        }
+        return ::ftruncate(m_fd, static_cast<off_t>(text.size())) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// Takes over what ended processes could not tell; a caller never waits for them.
+std::uint64_t takeUntoldDrops(const fs::path& file)
+{
+    UntoldDrops untold(file, false, false);
+    const std::uint64_t count = untold.count();
+    return count > 0 && untold.replace(0) ? count : 0;
+}
 
 bool sameFile(const struct stat& a, const struct stat& b)
 {
@@ -277,15 +365,23 @@ std::size_t lineStart(const Batch& batch, std::size_t line)
     return line == 0 ? 0 : batch.ends[line - 1];
 }
 
+// How many lines the batch's lines from `first` to before `last` stand for.
+std::uint64_t weightOf(const Batch& batch, std::size_t first, std::size_t last)
+{
+    std::uint64_t weight = 0;
+    for (std::size_t line = first; line < last; ++line) weight += batch.weights[line];
+    return weight;
+}
+
 // Appends the batch's lines from `first` on to the open file if it is the day's file still, as
 // many as it holds, first moving it aside when not even one more fits; with `anyway`, one line to
 // the open file whatever it is. The line after the last one written: `first` itself when the
-// lines belong in the day's file as it now is.
+// lines belong in the day's file as it now is, or when the process ends without them.
 std::size_t appendToDaysFile(LoggerState& s, const Batch& batch, std::size_t first, bool anyway)
 {
     Output& output = s.output;
     const FileLock lock(s, output.fd);
-    if (s.exiting) return first;
+    if (lock.abandoned()) return first;
     std::size_t last = first + 1;
     struct stat opened {};
     if (!anyway && ::fstat(output.fd, &opened) == 0) {
@@ -312,16 +408,20 @@ std::size_t appendToDaysFile(LoggerState& s, const Batch& batch, std::size_t fir
     }
     const std::size_t start = lineStart(batch, first);
     append(output.fd, std::string_view(batch.text).substr(start, batch.ends[last - 1] - start));
+    const std::lock_guard counting(s.mutex);
+    s.settled += weightOf(batch, first, last);
     return last;
 }
 
-// Lines that never reach their file are counted, to be told in the log once it takes lines again;
-// the next line opens the day's file anew.
-void dropLines(LoggerState& s, std::size_t count)
+// Lines that never reach their file are counted, to be told in the log once it takes lines again
+// (a line that told of drops gives its count back); the next line opens the day's file anew.
+void dropLines(LoggerState& s, const Batch& batch, std::size_t first)
 {
     closeOutput(s.output);
+    const std::uint64_t count = weightOf(batch, first, batch.ends.size());
     const std::lock_guard lock(s.mutex);
     s.dropped += count;
+    s.settled += count;
     s.date.clear();
 }
 
@@ -346,7 +446,7 @@ void writeBatch(LoggerState& s, const Batch& batch)
             output.rotationSize = LocalLogger::kRotationSize;
         }
         if (output.fd < 0) {
-            dropLines(s, batch.ends.size() - line);
+            dropLines(s, batch, line);
             return;
         }
         // Past a few files moved aside under them, lines go where they can rather than nowhere.
@@ -356,7 +456,7 @@ void writeBatch(LoggerState& s, const Batch& batch)
         try {
             next = appendToDaysFile(s, batch, line, lastAttempt);
         } catch (...) {
-            dropLines(s, batch.ends.size() - line);
+            dropLines(s, batch, line);
             return;
         }
         if (next == line) {
@@ -407,14 +507,31 @@ void runWriter(LoggerState& s)
     }
 }
 
-// At exit, the lines still queued are written, unless that waits for another process.
+// At exit, the lines still queued are written, waiting a short while at most for another process
+// that holds the day's file. What is left unwritten is counted with the drops not told yet, for
+// the next process that opens a log file to tell.
 void writeQueuedLinesAtExit()
 {
     LoggerState& s = loggerState();
     std::unique_lock lock(s.mutex);
     const std::uint64_t target = s.queued;
-    s.progress.wait(lock, [&] { return s.done >= target || s.writerWaitsForOthers; });
+    const auto giveUpAt = std::chrono::steady_clock::now() + kExitWaitForOthers;
+    while (s.done < target) {
+        if (!s.writerWaitsForOthers) {
+            s.progress.wait(lock);
+        } else if (s.progress.wait_until(lock, giveUpAt) == std::cv_status::timeout && s.writerWaitsForOthers) {
+            break;
+        }
+    }
     s.exiting = true;
+    // From here the writer starts no write: the lines it has not written are lost.
+    s.progress.wait(lock, [&s] { return !s.writerWriting; });
+    const std::uint64_t untold = s.dropped + (s.queued - s.settled);
+    const fs::path file = s.untoldDropsFile;
+    lock.unlock();
+    if (untold == 0 || file.empty()) return;
+    UntoldDrops kept(file, true, true);
+    kept.replace(kept.count() + untold);
 }
 
 // Once, before the first line is queued. Registered after the data folder's state was made, the
@@ -458,17 +575,21 @@ void LocalLogger::write(std::string_view text)
         if (fd < 0) {
             throw std::system_error(errno, std::generic_category(), "Cannot open " + file.filename().string());
         }
-        s.pending.push_back(Batch{fd, file, date, moment, {}, {}});
+        s.pending.push_back(Batch{fd, file, date, moment, {}, {}, {}});
         s.date = std::move(date);
+        // What ended processes could not tell is told with this process's own drops.
+        s.untoldDropsFile = TessalyFiles::getFile(kUntoldDropsName);
+        s.dropped += takeUntoldDrops(s.untoldDropsFile);
     } else if (s.pending.empty()) {
         s.pending.emplace_back();
     }
     if (!s.writerStarted) startWriter(s);
     Batch& batch = s.pending.back();
     const std::size_t before = batch.text.size();
-    // The line that says how many were dropped stands where they would have been.
+    // The line that says how many were dropped stands where they would have been, for as many.
     if (s.dropped > 0) {
-        appendLine(batch, fields, droppedLinesText(s.dropped));
+        appendLine(batch, fields, droppedLinesText(s.dropped), s.dropped);
+        s.queued += s.dropped;
         s.dropped = 0;
     }
     appendLine(batch, fields, text);

@@ -28,8 +28,10 @@ namespace tessaly {
 // A process locks the day's file while it writes or moves it, so lines are written by a thread of
 // the logger, in the order given, and a caller never waits for another process. Up to
 // kWaitingBytes of lines wait to be written; past that a caller waits while the thread writes,
-// but its line is dropped while the thread waits for another process. The next line kept comes
-// after one that tells how many were dropped.
+// but its line is dropped while the thread waits for another process. At exit the queued lines
+// are written, waiting about a second at most for another process. The next line written comes
+// after one that tells how many were dropped since the last such line; what a process could not
+// tell before it ended is kept beside the logs and told by the next one to open a log file.
 class LocalLogger {
 public:
     static constexpr std::size_t kLimitedReadBudget = 6291456;

@@ -122,14 +122,16 @@ QString importFileReasonText(ImportFileException::Reason reason)
     return translated(QT_TRANSLATE_NOOP("ExceptionMessages", "it is damaged or not a file of its kind."));
 }
 
-// A revocation found while changes waited says how many of them will never be sent.
+// A device refused while changes waited says how many of them will never be sent, and what they
+// were about when that is known.
 template <class E>
-Row deviceRevoked()
+Row deviceRefused(const char* refusal)
 {
-    return {typeid(E), [](const TessalyException& e, const DateTime&) {
-                const QString revoked = translated(QT_TRANSLATE_NOOP("ExceptionMessages", "Your device was revoked."));
-                const std::size_t unsent = static_cast<const E&>(e).unsentChanges();
-                if (unsent == 0) return revoked;
+    return {typeid(E), [refusal](const TessalyException& e, const DateTime&) {
+                const E& refused = static_cast<const E&>(e);
+                const QString said = translated(refusal);
+                const std::size_t unsent = refused.unsentChanges();
+                if (unsent == 0) return said;
                 const QString lost =
                     unsent == 1
                         ? translated(QT_TRANSLATE_NOOP("ExceptionMessages",
@@ -137,7 +139,13 @@ Row deviceRevoked()
                         : translated(QT_TRANSLATE_NOOP("ExceptionMessages",
                                                        "%1 changes made on this device were not sent and never will be."))
                               .arg(QString::number(unsent));
-                return revoked + QLatin1Char(' ') + lost;
+                QString text = said + QLatin1Char(' ') + lost;
+                if (refused.changedElements().empty()) return text;
+                QStringList names;
+                for (const std::string& name : refused.changedElements()) names << QLatin1Char('"') + q(name) + QLatin1Char('"');
+                return text + QLatin1Char(' ') +
+                       translated(QT_TRANSLATE_NOOP("ExceptionMessages", "Elements changed: %1."))
+                           .arg(names.join(QStringLiteral(", ")));
             }};
 }
 
@@ -177,8 +185,8 @@ const std::unordered_map<std::type_index, Message>& table()
     plain<UnauthorizedEmailAddressException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Unauthorized email address.")),
     plain<UserDeactivatedException>(QT_TRANSLATE_NOOP("ExceptionMessages", "User has been deactivated.")),
     plain<UnauthorizedOSException>(QT_TRANSLATE_NOOP("ExceptionMessages", "You are not authorized to use your PRO vault on this platform.")),
-    deviceRevoked<ProDeviceRevokedException>(),
-    plain<RevokedByAdminException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Your device was deactivated by an administrator.")),
+    deviceRefused<ProDeviceRevokedException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Your device was revoked.")),
+    deviceRefused<RevokedByAdminException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Your device was deactivated by an administrator.")),
     plain<NewEmailAddressException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Your email address has changed.")),
     plain<PendingAuthorizationException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Pending authorization.")),
     plain<PendingAdminAuthorizationException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Waiting for an administrator authorization.")),
@@ -206,7 +214,7 @@ const std::unordered_map<std::type_index, Message>& table()
     plain<EmptyVaultDataException>(QT_TRANSLATE_NOOP("ExceptionMessages", "No data for this vault.")),
     plain<VaultLockedException>(QT_TRANSLATE_NOOP("ExceptionMessages", "This vault is locked.")),
     plain<DecryptionException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Cannot decrypt data.")),
-    deviceRevoked<PersoDeviceRevokedException>(),
+    deviceRefused<PersoDeviceRevokedException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Your device was revoked.")),
     plain<MissingVaultSyncIdException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Your vault misses a technical id, please unlock it again.")),
     plain<MoveSharedVaultInsideSharedVaultException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Cannot move a shared folder to another shared folder")),
     plain<CannotShareAFolderAlreadyContainingASharedFolder>(QT_TRANSLATE_NOOP("ExceptionMessages", "A folder containing a shared folder cannot be shared.")),

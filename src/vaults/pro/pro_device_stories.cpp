@@ -6,6 +6,7 @@
 #include "core/error_reporter_interface.h"
 #include "core/state_error.h"
 #include "platform/async/attempt.h"
+#include "platform/settings/changes_lost_at_deactivation_persistor.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
 #include "state/devices/pro_devices.h"
@@ -116,6 +117,23 @@ QCoro::Task<> storyRevokePersoDevice(PersoDeviceState device, std::function<void
     }
     errorReporter().reportException(done.failure(), "storyRevokePersoDevice");
     onError(device.name());
+}
+
+QCoro::Task<> storyTellChangesLostAtDeactivation(
+    std::function<QCoro::Task<>(ProVaultPublicDescription vault, RevokedByAdminException deactivated)> tell)
+{
+    // A copy: the list may change while the user reads.
+    const std::vector<ProVaultPublicDescription> vaults = vaultListOrchestrator().rawVaultList().proVaultList;
+    for (const ProVaultPublicDescription& vault : vaults) {
+        const std::int64_t index = vault.index();
+        // Kept when it cannot be read now (a keyring still locked): a later start tells it.
+        Attempt<std::optional<ChangesLostAtDeactivation>> kept =
+            co_await attempt(ChangesLostAtDeactivationPersistor::read(index), "storyTellChangesLostAtDeactivation");
+        if (kept.failed() || !kept.value()) continue;
+        ChangesLostAtDeactivation lost = *kept.takeValue();
+        co_await tell(vault, RevokedByAdminException(lost.changes, std::move(lost.elementNames)));
+        co_await attempt(ChangesLostAtDeactivationPersistor::forget(index), "storyTellChangesLostAtDeactivation");
+    }
 }
 
 }  // namespace tessaly

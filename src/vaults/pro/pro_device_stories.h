@@ -5,8 +5,10 @@
 
 #include <qcorotask.h>
 
+#include "model/exceptions/auth_exceptions.h"
 #include "model/server/pro_authorized_device.h"
 #include "model/views/perso_device_state.h"
+#include "model/vault_list/vault_public_description.h"
 
 namespace tessaly {
 
@@ -31,5 +33,12 @@ QCoro::Task<> storyEditProDeviceName(ProAuthorizedDevice device, std::string new
 // failure is reported ("storyRevokePersoDevice") and given to onError with the device's name.
 QCoro::Task<> storyRevokePersoDevice(PersoDeviceState device, std::function<void(const std::string& deviceName)> onError,
                                      std::function<void()> onSuccess, ConfirmDeviceRevocation confirm);
+
+// At start: for each professional vault whose device an administrator deactivated while changes
+// waited, closed by a run of the app that ended before the user was told, `tell` what the
+// synchronisation would have raised, once. A failure is reported
+// ("storyTellChangesLostAtDeactivation") and the others are still told.
+QCoro::Task<> storyTellChangesLostAtDeactivation(
+    std::function<QCoro::Task<>(ProVaultPublicDescription vault, RevokedByAdminException deactivated)> tell);
 
 }  // namespace tessaly

@@ -24,6 +24,7 @@
 #include "platform/async/run_in_background.h"
 #include "platform/async/run_windowed.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
+#include "platform/settings/changes_lost_at_deactivation_persistor.h"
 #include "state/app/sync_state.h"
 #include "vaults/perso/secret_wipe.h"
 #include "vaults/pro/pro_vault_config_refresh.h"
@@ -31,6 +32,7 @@
 #include "vaults/pro/pro_vault_merge.h"
 #include "vaults/pro/pro_vault_offline_cache.h"
 #include "vaults/server_unreachable.h"
+#include "vaults/shared/changed_element_names.h"
 #include "vaults/vault_app_hooks.h"
 
 namespace tessaly {
@@ -161,34 +163,70 @@ std::size_t ProVaultOrchestrator::unsentChangeCount() const
     return count;
 }
 
+ChangesLostAtDeactivation ProVaultOrchestrator::changesNotSent() const
+{
+    ChangesLostAtDeactivation unsent;
+    if (!m_session) return unsent;
+    unsent.changes = unsentChangeCount();
+    const auto named = [&unsent](std::string name) {
+        std::vector<std::string>& names = unsent.elementNames;
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    };
+    for (const TessalyEvent& event : m_session->queue.events()) {
+        if (std::optional<std::string> name = elementName(m_session->content, event)) named(std::move(*name));
+    }
+    for (const auto& [id, vault] : m_session->sharedVaults) {
+        for (std::string& name : vault->unsentChanges().elementNames) named(std::move(name));
+    }
+    return unsent;
+}
+
 QCoro::Task<> ProVaultOrchestrator::tellingWhatARevocationLoses(std::size_t unsent, QCoro::Task<> run,
                                                                 const SyncLockGuard* syncLockHolder)
 {
     const Attempt<> ran = co_await attempt(std::move(run));
     const ProDeviceRevokedException* revoked = ran.failureAs<ProDeviceRevokedException>();
-    if (revoked || ran.failureAs<RevokedByAdminException>()) co_await closeForRefusedDevice(revoked, syncLockHolder);
+    const RevokedByAdminException* deactivated = ran.failureAs<RevokedByAdminException>();
+    std::optional<ChangesLostAtDeactivation> lost;
+    if (revoked || deactivated) lost = co_await closeForRefusedDevice(revoked, syncLockHolder);
     if (revoked && revoked->unsentChanges() == 0 && unsent > 0) throw ProDeviceRevokedException(unsent);
+    if (deactivated && lost) throw RevokedByAdminException(lost->changes, std::move(lost->elementNames));
     ran.rethrowIfFailed();
 }
 
 TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
-QCoro::Task<> ProVaultOrchestrator::closeForRefusedDevice(bool revoked, const SyncLockGuard* syncLockHolder)
+QCoro::Task<std::optional<ChangesLostAtDeactivation>> ProVaultOrchestrator::closeForRefusedDevice(
+    bool revoked, const SyncLockGuard* syncLockHolder)
 {
-    // An inner run already closed it.
-    if (!isUnlocked()) co_return;
+    // An inner run already closed it, and told what it lost.
+    if (!isUnlocked()) co_return std::nullopt;
     const auto alive = self();
     const std::int64_t index = vaultIndex();
     if (const auto& effect = proVaultOrchestrationHooks().onProVaultRevokedUIEffect) co_await effect();
-    auto closing = [this](SyncLockGuard&) -> QCoro::Task<> {
+    ChangesLostAtDeactivation lost;
+    auto closing = [this, revoked, index, &lost](SyncLockGuard&) -> QCoro::Task<> {
         // A write still on its way would bring the copy back.
         co_await restWritesLanded();
+        // A deactivated device's vault stays listed: what it could not send is kept for the user
+        // before the copy that holds it goes, should the app end before the user is told.
+        if (!revoked && isUnlocked()) {
+            lost = changesNotSent();
+            if (lost.changes > 0) {
+                co_await attempt(ChangesLostAtDeactivationPersistor::keep(index, lost),
+                                 "ProSynchro.closeForRefusedDevice");
+            }
+        }
         removeOfflineCopy();
         co_await closeSession();
     };
     co_await synchronizedOnSyncLock(syncLockHolder, closing);
     // Before the restart, which ends this run of the app.
     if (revoked) co_await subStoryDeleteProVaultFromVaultListAndLocalData(index);
-    co_await restartApp();
+    const bool restarting = co_await restartApp();
+    // An app that starts again tells at its start; one that goes on tells now, and only now.
+    if (restarting || lost.changes == 0) co_return std::nullopt;
+    co_await attempt(ChangesLostAtDeactivationPersistor::forget(index), "ProSynchro.closeForRefusedDevice");
+    co_return lost;
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
 

@@ -28,6 +28,7 @@
 #include "platform/api/pro/tessaly_pro_api.h"
 #include "platform/async/async_lock.h"
 #include "platform/async/shared_completion.h"
+#include "platform/settings/changes_lost_at_deactivation_persistor.h"
 #include "state/app/sync_lock.h"
 #include "state/vaults/pro_vault_orchestrator_interface.h"
 #include "vaults/autolock/autolocked_vault.h"
@@ -382,16 +383,22 @@ private:
     QCoro::Task<RawProVaultContent> decryptContent(std::shared_ptr<const std::string> encryptedData);
     // The changes of the vault and its shared vaults that wait to be sent.
     std::size_t unsentChangeCount() const;
+    // The same changes, with the elements they are about.
+    ChangesLostAtDeactivation changesNotSent() const;
     // Awaits a synchronisation; a revocation it finds says how many changes waited when it began
     // (`unsent`, counted before the run started): they will never be sent. A device the
     // organisation revoked or deactivated closes the vault (closeForRefusedDevice) before the
-    // failure goes on.
+    // failure goes on; a deactivation says what the closing dropped, unless the next start does.
     QCoro::Task<> tellingWhatARevocationLoses(std::size_t unsent, QCoro::Task<> run,
                                               const SyncLockGuard* syncLockHolder);
     // As the unlock treats such a device: the screens go back to the vault list, the vault is
     // locked without its offline copy, a revoked device's vault leaves the list with its local
     // data, and the app starts again. Nothing when the vault is locked already.
-    QCoro::Task<> closeForRefusedDevice(bool revoked, const SyncLockGuard* syncLockHolder);
+    // A deactivated device keeps what its closing drops (ChangesLostAtDeactivationPersistor) for
+    // the next start to tell, and gives it back when the app does not start again: then the
+    // failure tells it.
+    QCoro::Task<std::optional<ChangesLostAtDeactivation>> closeForRefusedDevice(bool revoked,
+                                                                               const SyncLockGuard* syncLockHolder);
     // Keeps the unsent events, encrypted, in the offline copy; a failure is reported. Each write
     // takes the queue as it is when called; one taken earlier never lands after it.
     QCoro::Task<> storeUnsentEvents();

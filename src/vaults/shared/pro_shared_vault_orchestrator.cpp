@@ -14,6 +14,7 @@
 #include "platform/async/attempt.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "vaults/perso/secret_wipe.h"
+#include "vaults/shared/changed_element_names.h"
 
 namespace tessaly {
 
@@ -32,43 +33,9 @@ std::optional<RawProSharedVaultContent> openProSharedContent(const std::string& 
 }
 
 template <class Element>
-const std::string* nameIn(const std::vector<Element>& elements, const std::string& id)
-{
-    const auto found = std::find_if(elements.begin(), elements.end(), [&id](const Element& e) { return e.id == id; });
-    return found == elements.end() ? nullptr : &found->name;
-}
-
-template <class Element>
 const std::string* firstName(const std::vector<Element>& elements)
 {
     return elements.empty() ? nullptr : &elements.front().name;
-}
-
-// The name the content gives the element an event is about, alive or in the trash.
-std::optional<std::string> nameInContent(const RawProSharedVaultContent& content, const TessalyEvent& event)
-{
-    const std::optional<std::string> elementId = elementIdOf(event);
-    if (!elementId) return std::nullopt;
-    const std::string& id = *elementId;
-    for (const std::string* name :
-         {nameIn(content.internetAccountList, id), nameIn(content.secureCodeList, id),
-          nameIn(content.connectorAccountList, id), nameIn(content.folderList, id),
-          nameIn(content.trashedInternetAccountList, id), nameIn(content.trashedSecureCodeList, id),
-          nameIn(content.trashedFolderList, id)}) {
-        if (name) return *name;
-    }
-    return std::nullopt;
-}
-
-// The name of the element an event is about: as the content holds it, else as a creation or a
-// renaming names it; nothing for an event about no named element.
-std::optional<std::string> elementName(const RawProSharedVaultContent& content, const TessalyEvent& event)
-{
-    if (std::optional<std::string> held = nameInContent(content, event)) return held;
-    const boost::json::object fields = event.toJson();
-    const boost::json::value* name = fields.if_contains("name");
-    if (name && name->is_string()) return std::string(name->get_string());
-    return std::nullopt;
 }
 
 }  // namespace

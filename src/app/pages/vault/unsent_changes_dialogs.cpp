@@ -7,10 +7,12 @@
 #include "platform/async/attempt.h"
 
 #include "app/shell/main_window.h"
+#include "ui/l10n/exception_messages.h"
 #include "ui/widgets/banners/notices.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "vaults/initialize/vault_page_stories.h"
+#include "vaults/pro/pro_device_stories.h"
 
 namespace tessaly {
 
@@ -39,6 +41,15 @@ QCoro::Task<> tellLostUnsentChanges(QPointer<QWidget> context, ProVaultPublicDes
     co_await std::move(telling);
 }
 
+QCoro::Task<> tellChangesLostAtDeactivation(QPointer<QWidget> context, RevokedByAdminException deactivated)
+{
+    if (!context) co_return;
+    // In the words of the synchronisation that found it.
+    auto telling = showInformationDialog(context, exceptionMessageOrGeneric(std::make_exception_ptr(deactivated)),
+                                         QCoreApplication::translate("UnsentChangesDialogs", "Changes not saved"));
+    co_await std::move(telling);
+}
+
 namespace {
 
 QCoro::Task<bool> confirmQuit(QPointer<MainWindow> window)
@@ -60,13 +71,29 @@ QCoro::Task<> tellLostUnsentChangesOnce(QPointer<MainWindow> window)
     co_await attempt(storyTellLostUnsentChanges(std::move(tell)), "tellLostUnsentChanges");
 }
 
+QCoro::Task<> tellChangesLostAtDeactivationOnce(QPointer<MainWindow> window)
+{
+    std::function<QCoro::Task<>(ProVaultPublicDescription, RevokedByAdminException)> tell =
+        [window](ProVaultPublicDescription, RevokedByAdminException deactivated) {
+            return tellChangesLostAtDeactivation(QPointer<QWidget>(window.data()), std::move(deactivated));
+        };
+    co_await storyTellChangesLostAtDeactivation(std::move(tell));
+}
+
+// One dialog after the other.
+QCoro::Task<> tellWhatEarlierRunsLost(QPointer<MainWindow> window)
+{
+    co_await tellLostUnsentChangesOnce(window);
+    co_await tellChangesLostAtDeactivationOnce(window);
+}
+
 }  // namespace
 
 void installUnsentChangesQuestions(MainWindow* window)
 {
     QPointer<MainWindow> guard(window);
     window->setQuitGuard([guard] { return confirmQuit(guard); });
-    tellLostUnsentChangesOnce(guard);
+    tellWhatEarlierRunsLost(guard);
 }
 
 }  // namespace tessaly
