@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/utf16.h"
 #include "stories/import/import_errors.h"
 #include "stories/import/import_progress.h"
 #include "stories/import/safe_xml.h"
@@ -112,11 +113,12 @@ TEST(SafeXmlReader, MarkupPastTheBoundIsRefusedAndTextOfAnyLengthRead)
 TEST(SafeXmlReader, LongMarkupWithinTheBoundReadsFromAnySource)
 {
     const std::string filler(kMaxImportXmlMarkup - 64, 'y');
-    const struct {
+    struct Case {
         const char* kind;
         std::string document;
         std::vector<std::string> tokens;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"comment", "<r><!--" + filler + "--><e/></r>", {"<r ", "<e ", "/e", "/r"}},
         {"processing instruction", "<r><?pi " + filler + "?><e/></r>", {"<r ", "<e ", "/e", "/r"}},
         {"element name", "<r><" + filler + ">t</" + filler + "></r>", {"<r ", "<" + filler + " ", "\"t", "/" + filler, "/r"}},
@@ -124,6 +126,14 @@ TEST(SafeXmlReader, LongMarkupWithinTheBoundReadsFromAnySource)
         {"several", "<r><e a=\"" + filler + "\"/><!--" + filler + "--><e a=\"" + filler + "\"/></r>",
          {"<r ", "<e " + filler, "/e", "<e " + filler, "/e", "/r"}},
     };
+    // Two bytes a character: slices of an odd length cut characters.
+    const std::string wide(filler.size() / 2, 'w');
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t unit : toUtf16("<r><e a=\"" + wide + "\u20ac\"/></r>")) {
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>(unit >> 8);
+    }
+    cases.push_back({"attribute value in UTF-16", utf16, {"<r ", "<e " + wide + "\u20ac", "/e", "/r"}});
     for (const auto& c : cases) {
         for (const std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{4093}, SafeXmlReader::kSlice}) {
             SafeXmlReader reader(sourceInChunks(c.document, chunk), "The file");
