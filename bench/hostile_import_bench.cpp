@@ -21,6 +21,15 @@
 //  10 a workbook listing one 15-byte part as 1 and 2 million sheets (40 and 80 KB)
 //  11 a CSV cell of 8 and 16 million one-letter addresses (16 and 32 MB)
 //  12 a JSON object of 5 and 10 million one-letter addresses (20 and 40 MB)
+//  13 a KeePass XML holding one comment of 30 and 60 MiB
+//  14 the same with one attribute value
+//  15 the same with one element name
+//  16 the same with one processing instruction
+//  17 a workbook whose sheet holds one attribute value of 30 and 60 MiB (30 and 60 KB zipped)
+//  18 the same with one comment
+//  19 the same with one element name
+//  20 a KeePass XML of 31 and 62 comments just shorter than the longest markup read (1 MiB)
+//  21 a KeePass XML whose one entry has a note of 30 and 60 MiB
 //
 // Run each case in a process of its own for its peak (--benchmark_filter=BM_HostileImport/3/2).
 //
@@ -58,6 +67,16 @@
 //   0.14 s, 34 / 48 MiB (the shared text's room doubles once more, to 32 MiB, for a text a few
 //   bytes past the last doubling); 9: refused in 1.19 / 0.44 s, 0.65 / 0.46 s; 10: refused in
 //   0.09 / 0.03 s, 0.06 / 0.03 s.
+//   One tag, comment or declaration past 1 MiB refused, and the parser handed as much again as it
+//   holds of markup it could not finish (-O2 -g1, median of 3 at a load of 13 to 14): wall time at
+//   the smaller / larger size, the worker's processor time in brackets, then the peak at the larger.
+//   Before, the smaller size: 13: 11.4 s (10.8), 60 MiB, read; 17: 11.3 s (11.1), 89 MiB, read;
+//   20: 0.79 / 1.57 s (0.58 / 1.17), 62 MiB. After: 13: refused in 0.26 / 0.44 s (0.04 / 0.08);
+//   14: 0.22 / 0.44 s (0.03 / 0.06); 15: 0.21 / 0.39 s (0.03 / 0.08); 16: 0.23 / 0.46 s (0.03 /
+//   0.06), each 63 MiB, the file's copy (the wall time is mostly that copy); 17: refused in 29 /
+//   39 ms (11 / 21 ms), 3.0 MiB; 18: 45 / 72 ms (14 / 39 ms), 2.9 MiB; 19: 23 / 63 ms (11 / 29
+//   ms), 3.0 MiB; 20: 0.44 / 0.69 s (0.17 / 0.36), 62 MiB; 21: 0.62 / 1.47 s (0.36 / 1.18),
+//   181 MiB (the file and two copies of the note).
 //   Not held to the goal: 999,999 empty KeePass entries (7.6 MB, within the limit) took 6.9 s (6.7 s
 //   of the worker) and 510 MiB, 384 of them the million account creation events (368 bytes each)
 //   and their list; a million empty JSON objects 200 MiB, the same for the secure codes' events.
@@ -99,6 +118,15 @@ enum Shape {
     kSheetsOfOneTinyPart,
     kCsvOneLetterAddresses,
     kJsonOneLetterAddresses,
+    kKeepassLongComment,
+    kKeepassLongAttribute,
+    kKeepassLongElementName,
+    kKeepassLongInstruction,
+    kSheetLongAttribute,
+    kSheetLongComment,
+    kSheetLongElementName,
+    kKeepassCommentsWithinTheBound,
+    kKeepassLongNote,
 };
 
 std::string keepass(const std::string& root)
@@ -240,6 +268,38 @@ std::string jsonOneLetterAddresses(int scale)
     return out + "]}]";
 }
 
+// One piece of markup (or text) of 30 MiB at the smaller size, `before` and `after` around it.
+std::string longPiece(int scale, const std::string& before, char filler, const std::string& after)
+{
+    const std::size_t length = 30u * 1024u * 1024u * static_cast<unsigned>(scale);
+    std::string out;
+    out.reserve(before.size() + length + after.size());
+    out += before;
+    out.append(length, filler);
+    return out += after;
+}
+
+// A KeePass entry after the long piece of markup, which a file that is read imports.
+std::string keepassWithLongPiece(int scale, const std::string& before, const std::string& after)
+{
+    return keepass(longPiece(scale, before, 'x', after) + "<Entry><String><Key>Title</Key><Value>Mail</Value></String></Entry>");
+}
+
+std::string sheetWithLongPiece(int scale, const std::string& before, const std::string& after)
+{
+    return workbookOfOnePart(1, longPiece(scale, "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>name</t></is></c></row>" + before, 'x',
+                                          after + "<row><c t=\"inlineStr\"><is><t>Mail</t></is></c></row></sheetData></worksheet>"));
+}
+
+std::string commentsWithinTheBound(int scale)
+{
+    const std::string comment = "<!--" + std::string(1024u * 1024u - 1024u, 'c') + "-->";
+    std::string comments;
+    comments.reserve(31u * static_cast<unsigned>(scale) * comment.size());
+    for (int i = 0; i < 31 * scale; ++i) comments += comment;
+    return keepass(comments + "<Entry><String><Key>Title</Key><Value>Mail</Value></String></Entry>");
+}
+
 std::string emptyObjects(std::size_t count)
 {
     std::string out = "[";
@@ -286,6 +346,24 @@ std::string fileOf(Shape shape, int scale)
         return csvOneLetterAddresses(scale);
     case kJsonOneLetterAddresses:
         return jsonOneLetterAddresses(scale);
+    case kKeepassLongComment:
+        return keepassWithLongPiece(scale, "<!--", "-->");
+    case kKeepassLongAttribute:
+        return keepassWithLongPiece(scale, "<Meta a=\"", "\"/>");
+    case kKeepassLongElementName:
+        return keepassWithLongPiece(scale, "<", "/>");
+    case kKeepassLongInstruction:
+        return keepassWithLongPiece(scale, "<?pi ", "?>");
+    case kSheetLongAttribute:
+        return sheetWithLongPiece(scale, "<row a=\"", "\"/>");
+    case kSheetLongComment:
+        return sheetWithLongPiece(scale, "<!--", "-->");
+    case kSheetLongElementName:
+        return sheetWithLongPiece(scale, "<", "/>");
+    case kKeepassCommentsWithinTheBound:
+        return commentsWithinTheBound(scale);
+    case kKeepassLongNote:
+        return keepass(longPiece(scale, "<Entry><String><Key>Notes</Key><Value>", 'n', "</Value></String></Entry>"));
     }
     return {};
 }
@@ -296,11 +374,20 @@ ImportType typeOf(Shape shape)
     case kUnreadFields:
     case kEmptyGroups:
     case kEmptyEntries:
+    case kKeepassLongComment:
+    case kKeepassLongAttribute:
+    case kKeepassLongElementName:
+    case kKeepassLongInstruction:
+    case kKeepassCommentsWithinTheBound:
+    case kKeepassLongNote:
         return ImportType::keepass;
     case kManySheets:
     case kHeaderOfOneSharedText:
     case kEmptySharedTexts:
     case kSheetsOfOneTinyPart:
+    case kSheetLongAttribute:
+    case kSheetLongComment:
+    case kSheetLongElementName:
         return ImportType::xlsx;
     case kEmptyObjects:
     case kObjectsWithinLimit:
@@ -374,7 +461,9 @@ void BM_HostileImport(benchmark::State& state)
 BENCHMARK(BM_HostileImport)
     ->ArgsProduct({{kUnreadColumns, kUnreadFields, kEmptyGroups, kDeepFolders, kManySheets, kEmptyObjects, kEmptyEntries,
                     kObjectsWithinLimit, kHeaderOfOneSharedText, kEmptySharedTexts, kSheetsOfOneTinyPart, kCsvOneLetterAddresses,
-                    kJsonOneLetterAddresses},
+                    kJsonOneLetterAddresses, kKeepassLongComment, kKeepassLongAttribute, kKeepassLongElementName,
+                    kKeepassLongInstruction, kSheetLongAttribute, kSheetLongComment, kSheetLongElementName,
+                    kKeepassCommentsWithinTheBound, kKeepassLongNote},
                    {1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -298,10 +298,14 @@ void readImportFileInto(std::string_view bytes, ImportType type, ImportRows& out
                                   ImportFileException::Reason::tooLarge);
     }
     if (type == ImportType::xlsx) return readXlsxRows(bytes, out);
-    // UTF-8 is read where it lies; only Latin-1 needs a decoded copy.
+    // UTF-8 is read where it lies; only Latin-1 needs a decoded copy. An XML file may also be
+    // UTF-16, known by its mark: it reads as the same text in UTF-8 would.
     std::string decoded;
     std::string_view text = bytes;
-    if (!isWellFormedUtf8(bytes)) {
+    if (auto utf16 = type == ImportType::keepass ? decodeUtf16Text(bytes) : std::nullopt) {
+        decoded = std::move(*utf16);
+        text = decoded;
+    } else if (!isWellFormedUtf8(bytes)) {
         decoded = decodeImportText(bytes);
         text = decoded;
     }

@@ -18,20 +18,26 @@ ScopedImportWatch::~ScopedImportWatch()
     t_watch = m_previous;
 }
 
+void importCancelPoint()
+{
+    const ImportWatch* watch = t_watch;
+    if (watch && watch->cancelled.load(std::memory_order_relaxed)) throw ImportCancelled();
+}
+
 void importCheckpoint(std::size_t done, std::size_t total, bool rows)
 {
-    ImportWatch* watch = t_watch;
-    if (!watch) return;
-    if (watch->cancelled.load(std::memory_order_relaxed)) throw ImportCancelled();
-    watch->total.store(total, std::memory_order_relaxed);
-    watch->totalIsRows.store(rows, std::memory_order_relaxed);
-    watch->done.store(done, std::memory_order_relaxed);
+    importCancelPoint();
+    if (ImportWatch* watch = t_watch) {
+        watch->total.store(total, std::memory_order_relaxed);
+        watch->totalIsRows.store(rows, std::memory_order_relaxed);
+        watch->done.store(done, std::memory_order_relaxed);
+    }
 }
 
 void importStage(ImportWatch::Stage stage)
 {
+    importCancelPoint();
     if (ImportWatch* watch = t_watch) {
-        if (watch->cancelled.load(std::memory_order_relaxed)) throw ImportCancelled();
         watch->stage.store(stage, std::memory_order_relaxed);
         watch->done.store(0, std::memory_order_relaxed);
     }

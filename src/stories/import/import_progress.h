@@ -40,6 +40,9 @@ private:
 // Where a reader stands: `done` of `total` bytes, or rows when `rows`. Raises ImportCancelled
 // once the user asked to stop. Does nothing on a thread without a watch.
 void importCheckpoint(std::size_t done, std::size_t total, bool rows = false);
+// Raises ImportCancelled once the user asked to stop, and reports nothing: for a stretch of reading
+// that cannot tell where it stands.
+void importCancelPoint();
 // Moves the watch of this thread to the stage that turns rows into events.
 void importStage(ImportWatch::Stage stage);
 

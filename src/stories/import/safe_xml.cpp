@@ -10,6 +10,7 @@
 #include <expat.h>
 
 #include "stories/import/import_errors.h"
+#include "stories/import/import_progress.h"
 
 namespace tessaly {
 
@@ -153,8 +154,60 @@ struct SafeXmlReader::Parser {
     XML_Status parse(std::string_view bytes, bool last)
     {
         const BlocksOf running(blocks);
+        handed += bytes.size();
         return XML_Parse(expat, bytes.data(), static_cast<int>(bytes.size()), last);
     }
+
+    // Hands the parser the next bytes of the source: a slice of what it gave, or, while the
+    // parser holds markup it could not finish, as many bytes as it holds (gathered from the source
+    // when it gives less at once), so that the markup it reads again each time is paid for by as
+    // many new bytes. None once the source has none left, as the document's last.
+    XML_Status feed(const Source& source)
+    {
+        if (pending.empty()) pending = fromSource(source);
+        const std::size_t size = std::max(kSlice, held);
+        lastGiven = pending.empty();
+        if (held == 0 || pending.size() >= size || lastGiven) {
+            const std::string_view bytes = pending.substr(0, size);
+            pending.remove_prefix(bytes.size());
+            return parse(bytes, lastGiven);
+        }
+        void* room;
+        {
+            const BlocksOf running(blocks);
+            room = XML_GetBuffer(expat, static_cast<int>(size));
+        }
+        if (!room) return XML_STATUS_ERROR;
+        std::size_t filled = 0;
+        while (filled < size && !pending.empty()) {
+            const std::size_t count = std::min(pending.size(), size - filled);
+            std::memcpy(static_cast<char*>(room) + filled, pending.data(), count);
+            filled += count;
+            pending.remove_prefix(count);
+            if (pending.empty() && filled < size) pending = fromSource(source);
+        }
+        const BlocksOf running(blocks);
+        handed += filled;
+        return XML_ParseBuffer(expat, static_cast<int>(filled), XML_FALSE);
+    }
+
+    // The source's next bytes; none again once it gave none.
+    std::string_view fromSource(const Source& source)
+    {
+        if (sourceEnded) return {};
+        const std::string_view bytes = source();
+        sourceEnded = bytes.empty();
+        return bytes;
+    }
+
+    // Once the parser has read all it was handed: how much of it is the start of markup it could
+    // not finish, which it holds until the rest comes.
+    std::size_t unfinished() const
+    {
+        const XML_Index parsed = XML_GetCurrentByteIndex(expat);
+        return handed - std::min(handed, static_cast<std::size_t>(std::max<XML_Index>(0, parsed)));
+    }
+
     XML_Status resume()
     {
         const BlocksOf running(blocks);
@@ -258,8 +311,12 @@ struct SafeXmlReader::Parser {
     bool suspended = false;
     bool lastGiven = false;
     bool done = false;
+    bool sourceEnded = false;
     // What the source gave that the parser has not been handed yet.
     std::string_view pending;
+    // The bytes handed to the parser, and those it holds of unfinished markup after its last run.
+    std::size_t handed = 0;
+    std::size_t held = 0;
 };
 
 SafeXmlReader::SafeXmlReader(std::string_view document, Encoding encoding, std::string subject, std::string part)
@@ -293,12 +350,9 @@ void SafeXmlReader::parseMore()
     if (parser.suspended) {
         status = parser.resume();
     } else {
-        if (parser.pending.empty()) parser.pending = m_source();
-        // A slice at a time: what the parser keeps of the bytes it was handed is at most a slice.
-        const std::string_view bytes = parser.pending.substr(0, kSlice);
-        parser.pending.remove_prefix(bytes.size());
-        parser.lastGiven = bytes.empty();
-        status = parser.parse(bytes, parser.lastGiven);
+        // However long the parser goes without a token, a cancel stops it within a slice.
+        importCancelPoint();
+        status = parser.feed(m_source);
     }
     if (parser.failure) std::rethrow_exception(parser.failure);
     if (parser.blocks.refused) throw std::bad_alloc();
@@ -323,6 +377,13 @@ void SafeXmlReader::parseMore()
     }
     parser.suspended = status == XML_STATUS_SUSPENDED;
     parser.done = status == XML_STATUS_OK && parser.lastGiven;
+    if (status == XML_STATUS_OK && !parser.done) {
+        parser.held = parser.unfinished();
+        if (parser.held > kMaxImportXmlMarkup) {
+            fail("has a tag, comment or other markup longer than the " + std::to_string(kMaxImportXmlMarkup / (1024 * 1024)) +
+                 " MB an import reads");
+        }
+    }
 }
 
 SafeXmlReader::Token SafeXmlReader::next()

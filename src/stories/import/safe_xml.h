@@ -13,10 +13,15 @@ namespace tessaly {
 // The deepest element nesting an import file may hold.
 inline constexpr int kMaxImportXmlDepth = 256;
 
+// The longest tag, comment, processing instruction or declaration an import file may hold, in
+// bytes: far beyond any export's (their long texts are element text, which is never held whole).
+inline constexpr std::size_t kMaxImportXmlMarkup = std::size_t{1} << 20;
+
 // Reads an import file's XML token by token. A syntax error, a document type declaration that
 // declares entities or notations (none is ever expanded), a reference to an entity that is not
-// declared or nesting deeper than kMaxImportXmlDepth raises ImportFileException with `subject`
-// (the file), naming `part` (where in the file, when not empty).
+// declared, nesting deeper than kMaxImportXmlDepth or markup longer than kMaxImportXmlMarkup
+// raises ImportFileException with `subject` (the file), naming `part` (where in the file, when not
+// empty). A cancel of the import is honoured at every slice (ImportCancelled).
 //
 // The parser (expat) reports a failure, its memory running out included, as a value: every
 // failure leaves it as std::bad_alloc or the file's refusal thrown from here, never through its
@@ -32,7 +37,9 @@ public:
     using Source = std::function<std::string_view()>;
 
     // The document whole, held by the caller while it is read. Whatever a source gives, the parser
-    // is handed a slice at a time, so that it never holds a copy of more than a slice.
+    // is handed a slice at a time, so that it holds a copy of little more than a slice; but while
+    // it holds the start of markup it could not finish, it is handed at least as many bytes as it
+    // holds, since it reads such markup again from its start at each call (expat before 2.6).
     SafeXmlReader(std::string_view document, Encoding encoding, std::string subject, std::string part = {});
     SafeXmlReader(Source source, std::string subject, std::string part = {});
     ~SafeXmlReader();

@@ -10,6 +10,7 @@
 #include "model/events/folder_events.h"
 #include "model/events/internet_account_events.h"
 #include "model/events/secure_code_events.h"
+#include "core/utf16.h"
 #include "model/exceptions/import_exceptions.h"
 #include "platform/async/attempt.h"
 #include "stories/import/import_data_helper.h"
@@ -575,6 +576,99 @@ TEST(ImportDataHelper, Latin1FileReadsItsAccents)
     vault.import("name,username,password\nCaf\xE9,ann,pw\n", ImportType::csv);
     ASSERT_EQ(accountEvents(vault.queue).size(), 1u);
     EXPECT_EQ(accountEvents(vault.queue)[0]->name(), "Caf\xC3\xA9");
+}
+
+enum class TextEncoding { utf8, utf8WithMark, utf16LittleEndian, utf16BigEndian };
+
+// A text's bytes in an encoding, with its byte-order mark unless plain UTF-8.
+std::string encodedAs(const std::string& utf8, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::utf8) return utf8;
+    if (encoding == TextEncoding::utf8WithMark) return "\xEF\xBB\xBF" + utf8;
+    const bool little = encoding == TextEncoding::utf16LittleEndian;
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : toUtf16(utf8)) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += little ? low : high;
+        bytes += little ? high : low;
+    }
+    return bytes;
+}
+
+// What a KeePass file reads as: its rows and the fields it leaves out, or its refusal.
+struct KeepassReading {
+    std::vector<CSVParseResult> rows;
+    std::vector<UnreadColumn> unread;
+    std::string refusal;
+
+    friend bool operator==(const KeepassReading&, const KeepassReading&) = default;
+};
+
+KeepassReading keepassReadingOf(const std::string& bytes)
+{
+    KeepassReading reading;
+    try {
+        ImportRows read = readImportFile(bytes, ImportType::keepass);
+        reading.rows = std::move(read.rows);
+        reading.unread = std::move(read.unread);
+    } catch (const ImportFileException& error) {
+        reading.refusal = error.problem();
+    } catch (const NotKeepassFileException&) {
+        reading.refusal = "not a KeePass file";
+    }
+    return reading;
+}
+
+// A KeePass file in UTF-16 of either byte order, or in UTF-8 with a mark, reads as the same file
+// in UTF-8 does, whatever encoding it declares: the same rows, the same fields left out, the same
+// refusal.
+TEST(ImportDataHelper, KeepassFileReadsTheSameInAnyEncodingItsMarkNames)
+{
+    const std::string root = "<KeePassFile><Root><Group><Name>Caf\u00e9 \u20ac</Name><Entry>"
+                             "<String><Key>Title</Key><Value>\U0001F600 \u4e2d\u6587</Value></String>"
+                             "<String><Key>UserName</Key><Value>ann</Value></String>"
+                             "<String><Key>Password</Key><Value>p\u00e4ss&amp;w\u00f6rd&#x1F511;</Value></String>"
+                             "<String><Key>Notes</Key><Value>line\r\nnext</Value></String>"
+                             "<String><Key>PIN</Key><Value>1234</Value></String>"
+                             "</Entry></Group></Root></KeePassFile>";
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"declared UTF-16", "<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n" + root},
+        {"declared UTF-8", "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n" + root},
+        {"undeclared", root},
+        {"not well-formed", "<KeePassFile><Root>\n<Entry>\u00e9</Root></KeePassFile>"},
+        {"another root", "<database><group/></database>"},
+    };
+    if (std::filesystem::is_directory(testing::importSamplesDir())) {
+        for (const char* sample : {"pi-keepass.xml", "kpxc-NewDatabase.xml"}) files.emplace_back(sample, testing::readImportSample(sample));
+    }
+    for (const auto& [kind, utf8] : files) {
+        const KeepassReading expected = keepassReadingOf(utf8);
+        EXPECT_TRUE(expected.refusal.empty() == (kind != "not well-formed" && kind != "another root")) << kind << ": " << expected.refusal;
+        for (const TextEncoding encoding : {TextEncoding::utf8WithMark, TextEncoding::utf16LittleEndian, TextEncoding::utf16BigEndian}) {
+            const KeepassReading read = keepassReadingOf(encodedAs(utf8, encoding));
+            EXPECT_TRUE(read == expected) << kind << " in encoding " << static_cast<int>(encoding) << ": " << read.rows.size() << " rows, \""
+                                          << read.refusal << "\"";
+        }
+    }
+}
+
+// Bytes after a UTF-16 mark that are not UTF-16 are refused as such, not read as another text.
+TEST(ImportDataHelper, KeepassFileMarkedUtf16ThatIsNotIsRefused)
+{
+    const std::string head = encodedAs("<KeePassFile/>", TextEncoding::utf16LittleEndian);
+    // A byte left over, a surrogate alone at the end, one without its first half, one whose second
+    // half is missing; the same in the other byte order.
+    const std::string cases[] = {
+        head + "x",
+        head + std::string("\x00\xD8", 2),
+        head + std::string("\x00\xDC", 2) + head.substr(2),
+        head + std::string("\x00\xD8<\x00", 4),
+        "\xFE\xFF" + std::string("\xDC\x00\x00<", 4),
+    };
+    for (const std::string& bytes : cases) {
+        EXPECT_EQ(keepassReadingOf(bytes).refusal, "begins with a UTF-16 byte-order mark but is not UTF-16 text") << bytes.size();
+    }
 }
 
 // The exports of other managers: how many elements each gives (counted apart with Python's csv

@@ -11,6 +11,7 @@
 
 #include "stories/import/import_errors.h"
 #include "stories/import/import_progress.h"
+#include "stories/import/safe_xml.h"
 #include "stories/import/xlsx_reader.h"
 #include "support/allocation_count.h"
 
@@ -407,6 +408,24 @@ TEST(XlsxReader, APartIsReadWhileItIsUnpacked)
     });
     if (!code) GTEST_SKIP() << "no bounded child under a sanitizer";
     EXPECT_EQ(*code, 0);
+}
+
+// A small workbook whose sheet unpacks to one huge tag or comment is refused naming the sheet,
+// having unpacked and held a few times the longest markup an import reads, not the sheet.
+TEST(XlsxReader, HugeMarkupInASheetIsRefusedNamingIt)
+{
+    const std::string filler(16 * kMaxImportXmlMarkup, 'x');
+    for (const std::string& markup : {"<!--" + filler + "-->", "<x a=\"" + filler + "\"/>", "<" + filler + "/>"}) {
+        const std::string bytes = workbook({kHeader + markup});
+        const testing::AllocationCount count;
+        try {
+            readXlsxRows(bytes);
+            ADD_FAILURE() << markup.substr(0, 8) << " read";
+        } catch (const ImportFileException& error) {
+            EXPECT_EQ(error.problem(), "has a tag, comment or other markup longer than the 1 MB an import reads in sheet 1");
+        }
+        EXPECT_LT(count.peakBytes(), 8 * kMaxImportXmlMarkup) << markup.substr(0, 8);
+    }
 }
 
 // Between two sheets the reading can stop, however short they are.
