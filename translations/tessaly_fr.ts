@@ -2975,6 +2975,10 @@ Voulez-vous continuer&#xa0;?</translation>
 <context>
     <name>PersoSharedVaultInfosScreen</name>
     <message>
+        <source>You are the only owner of this shared vault: make another recipient owner first.</source>
+        <translation>Vous êtes le seul propriétaire de ce dossier partagé : donnez d&apos;abord les droits d&apos;administration à un autre destinataire.</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
     </message>
