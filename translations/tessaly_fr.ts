@@ -3806,6 +3806,18 @@ To be able to read it, one must first have access to your device, unlock it, the
 <context>
     <name>VaultSettingsScreen</name>
     <message>
+        <source>Export saved to %1</source>
+        <translation>Export enregistré dans %1</translation>
+    </message>
+    <message>
+        <source>The file is saved.</source>
+        <translation>Le fichier est enregistré.</translation>
+    </message>
+    <message>
+        <source>Payment methods (cards, IBANs) are not exported: an import of the file would not give them back.</source>
+        <translation>Les moyens de paiement (cartes, IBAN) ne sont pas exportés : un import du fichier ne les redonnerait pas.</translation>
+    </message>
+    <message>
         <source>Settings for vault %1</source>
         <translation>Paramètres du coffre-fort %1</translation>
     </message>
