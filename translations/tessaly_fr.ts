@@ -1594,6 +1594,10 @@ Cette action est irréversible.</translation>
 <context>
     <name>ExceptionMessages</name>
     <message>
+        <source>Your organisation&apos;s identity provider cannot be reached for the single sign-on. Try again later or contact your administrator.</source>
+        <translation>Le fournisseur d&apos;identité de votre organisation est injoignable pour l&apos;authentification unique. Réessayez plus tard ou contactez votre administrateur.</translation>
+    </message>
+    <message>
         <source>The server encountered an internal error.</source>
         <translation>Le serveur a produit une erreur interne.</translation>
     </message>
