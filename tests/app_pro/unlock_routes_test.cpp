@@ -54,5 +54,25 @@ TEST_F(ProUnlockRoutesTest, ForgottenPasswordOfASingleSignOnOrganisationSignsInA
     organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{}}});
 }
 
+// The administrator turned single sign-on off after the vault was described with it: the link
+// follows the organisation as it is when pressed, to the codes' page, and opens no browser.
+TEST_F(ProUnlockRoutesTest, ForgottenPasswordAfterSingleSignOnWasTurnedOffOpensTheResetPage)
+{
+    organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{"built-in"}}});
+    runTask(subStoryUpdateProVaultConfig(alice));
+    organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{}}});
+    runTask(alice->lock(nullptr));
+    IdentityProviderBrowser browser;
+    const std::optional<VaultPublicDescription> listed = vaultDTOWithId(alice->description().index());
+    ASSERT_TRUE(listed);
+    auto unlocking = selectVaultToUnlock(*listed, [] {});
+    ASSERT_NE(waitFor(QStringLiteral("passwordDialog")), nullptr);
+    click(QStringLiteral("forgottenPasswordButton"));
+    spinUntil([&] { return topPage() == QStringLiteral("proVaultResetPasswordPage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("proVaultResetPasswordPage"));
+    EXPECT_TRUE(browser.opened.empty());
+    runTask(std::move(unlocking));
+}
+
 }  // namespace
 }  // namespace tessaly::testing
