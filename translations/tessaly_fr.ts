@@ -1594,6 +1594,10 @@ Cette action est irréversible.</translation>
 <context>
     <name>ExceptionMessages</name>
     <message>
+        <source>Your organisation&apos;s identity provider cannot be reached for the single sign-on. Try again later or contact your administrator.</source>
+        <translation>Le fournisseur d&apos;identité de votre organisation est injoignable pour l&apos;authentification unique. Réessayez plus tard ou contactez votre administrateur.</translation>
+    </message>
+    <message>
         <source>The server encountered an internal error.</source>
         <translation>Le serveur a produit une erreur interne.</translation>
     </message>
@@ -2979,6 +2983,10 @@ Voulez-vous continuer&#xa0;?</translation>
 <context>
     <name>PersoSharedVaultInfosScreen</name>
     <message>
+        <source>You are the only owner of this shared vault: make another recipient owner first.</source>
+        <translation>Vous êtes le seul propriétaire de ce dossier partagé : donnez d&apos;abord les droits d&apos;administration à un autre destinataire.</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
     </message>
@@ -3805,6 +3813,18 @@ To be able to read it, one must first have access to your device, unlock it, the
 </context>
 <context>
     <name>VaultSettingsScreen</name>
+    <message>
+        <source>Export saved to %1</source>
+        <translation>Export enregistré dans %1</translation>
+    </message>
+    <message>
+        <source>The file is saved.</source>
+        <translation>Le fichier est enregistré.</translation>
+    </message>
+    <message>
+        <source>Payment methods (cards, IBANs) are not exported: an import of the file would not give them back.</source>
+        <translation>Les moyens de paiement (cartes, IBAN) ne sont pas exportés : un import du fichier ne les redonnerait pas.</translation>
+    </message>
     <message>
         <source>Settings for vault %1</source>
         <translation>Paramètres du coffre-fort %1</translation>

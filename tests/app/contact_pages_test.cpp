@@ -508,6 +508,12 @@ protected:
         return text;
     }
 
+    static QStringList soleOwnersMenu()
+    {
+        return {"Remove ownership (disabled)", "—", " Leave shared vault (disabled)", "—",
+                "You are the only owner of this shared vault: make another recipient owner first. (disabled)"};
+    }
+
     QAction* recipientAction(std::int64_t index, const char* name)
     {
         auto* button = find<QToolButton>(QStringLiteral("recipientMenu_%1").arg(index));
@@ -527,8 +533,8 @@ TEST_F(SharedAccessesPageTest, TheOwnerAddsAContactMakesItOwnerThenExcludesIt)
     EXPECT_EQ(navigator().top()->findChild<QLabel*>(QStringLiteral("pageTitle"))->text(), QStringLiteral("Family accesses"));
     spinUntil([&] { return recipientRows() == QStringList{QStringLiteral("Alice (me) [Owner]")}; });
     ASSERT_EQ(recipientRows(), QStringList{QStringLiteral("Alice (me) [Owner]")});
-    // The only owner can neither give up ownership nor leave.
-    EXPECT_EQ(recipientMenu(1), (QStringList{"Remove ownership (disabled)", "—", " Leave shared vault (disabled)"}));
+    // The only owner can neither give up ownership nor leave, and the menu says why.
+    EXPECT_EQ(recipientMenu(1), soleOwnersMenu());
     auto* add = find<QToolButton>(QStringLiteral("addRecipientButton"));
     ASSERT_NE(add, nullptr);
     EXPECT_TRUE(add->isVisible());
@@ -592,7 +598,7 @@ TEST_F(SharedAccessesPageTest, TheOwnerAddsAContactMakesItOwnerThenExcludesIt)
     spinUntil([&] { return toastTexts().contains(QStringLiteral("Contact exluded")); });
     spinUntil([&] { return recipientRows().size() == 1; });
     EXPECT_EQ(recipientRows(), QStringList{QStringLiteral("Alice (me) [Owner]")});
-    EXPECT_EQ(recipientMenu(1), (QStringList{"Remove ownership (disabled)", "—", " Leave shared vault (disabled)"}));
+    EXPECT_EQ(recipientMenu(1), soleOwnersMenu());
 }
 
 

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QVBoxLayout>
 #include <QPlainTextEdit>
@@ -379,19 +380,24 @@ TEST_F(SettingsPagesTest, AutolockChoicesAboveTheAllowedMaximumAreGreyedAndAChoi
 }
 
 // What the export asks of a vault: a professional one whose organisation forbids export, or a
-// personal one with its rows.
+// personal one with its rows, and maybe payment methods.
 class ExportingVault : public ImportExportVault {
 public:
-    explicit ExportingVault(std::optional<std::vector<ExportStructure>> rows) : m_rows(std::move(rows)) {}
+    explicit ExportingVault(std::optional<std::vector<ExportStructure>> rows, bool paymentMethods = false)
+        : m_rows(std::move(rows)), m_paymentMethods(paymentMethods)
+    {
+    }
     bool isPro() const override { return !m_rows; }
     bool allowedToExport() const override { return m_rows.has_value(); }
     QCoro::Task<std::int64_t> importDataFromFile(ImportDataHelper) override { co_return 0; }
     QCoro::Task<> syncAfterImport() override { co_return; }
     bool hasUnsentEvents() const override { return false; }
     std::vector<ExportStructure> generateExport() const override { return m_rows.value_or(std::vector<ExportStructure>{}); }
+    bool hasPaymentMethods() const override { return m_paymentMethods; }
 
 private:
     std::optional<std::vector<ExportStructure>> m_rows;
+    bool m_paymentMethods;
 };
 
 TEST_F(SettingsPagesTest, TheExportRefusalComesBeforeTheFormatQuestionAndCancellingStopsTheExport)
@@ -437,9 +443,10 @@ TEST_F(SettingsPagesTest, TheExportRefusalComesBeforeTheFormatQuestionAndCancell
     importExportHooks() = saved;
 }
 
-// After the export, a dialog names the elements an import of the file would not give back as
-// they are, and says why, in both languages.
-TEST_F(SettingsPagesTest, TheExportNamesTheElementsItsImportWouldNotGiveBack)
+// After the export, a toast names the file written, then a dialog names the elements an import
+// of the file would not give back as they are and says why, and says that payment methods are
+// not exported when the vault holds any, in both languages.
+TEST_F(SettingsPagesTest, TheExportNamesItsFileAndWhatItsImportWouldNotGiveBack)
 {
     createVaultWithoutPassword(QStringLiteral("Papers"));
     const ImportExportHooks saved = importExportHooks();
@@ -450,41 +457,66 @@ TEST_F(SettingsPagesTest, TheExportNamesTheElementsItsImportWouldNotGiveBack)
         co_return std::optional<std::string>(path);
     };
     // Accounts whose columns are those of a secure code, among elements that come back.
-    importExportHooks().currentVault = [] {
-        return std::make_shared<ExportingVault>(std::vector<ExportStructure>{
-            {.name = "Mail", .username = "ann", .password = "pw"}, {.name = "Coffre", .password = "pw"}, {.name = "Vide"},
-            {.name = "Pin", .password = "1234", .isSecureCode = true}});
-    };
+    const std::vector<ExportStructure> mixed{{.name = "Mail", .username = "ann", .password = "pw"}, {.name = "Coffre", .password = "pw"},
+                                             {.name = "Vide"}, {.name = "Pin", .password = "1234", .isSecureCode = true}};
+    const std::vector<ExportStructure> whole{{.name = "Mail", .username = "ann", .password = "pw"}};
     openVaultSettings();
+    const QString english = QStringLiteral("The file is saved, but an import of it would not give back these 2 elements as they are: Coffre, Vide.\n\n"
+                                           "An import reads an account back as an account only when it has a URL, a TOTP key, or a name and a login, "
+                                           "and a secure code only when it has a name and a code.");
+    const QString french = QStringLiteral("Le fichier est enregistr\u00e9, mais son import ne redonnerait pas ces 2 \u00e9l\u00e9ments tels quels\u00a0: Coffre, Vide.\n\n"
+                                          "Un import ne relit un compte comme un compte que s'il a une URL, une cl\u00e9 TOTP, ou un nom et un pseudo, "
+                                          "et un code s\u00e9curis\u00e9 que s'il a un nom et un code.");
+    const QString englishPayments = QStringLiteral("Payment methods (cards, IBANs) are not exported: an import of the file would not give them back.");
+    const QString frenchPayments =
+        QStringLiteral("Les moyens de paiement (cartes, IBAN) ne sont pas export\u00e9s\u00a0: un import du fichier ne les redonnerait pas.");
+    const QString shownPath = QDir::toNativeSeparators(QString::fromStdString(path));
     const struct {
         const char* language;
         const char* format;
+        std::vector<ExportStructure> rows;
+        bool paymentMethods;
+        QString toast;
         QString title;
         QString message;
     } cases[] = {
-        {"en", "exportFormatCsv", QStringLiteral("Some elements will not come back as they are"),
-         QStringLiteral("The file is saved, but an import of it would not give back these 2 elements as they are: Coffre, Vide.\n\n"
-                        "An import reads an account back as an account only when it has a URL, a TOTP key, or a name and a login, "
-                        "and a secure code only when it has a name and a code.")},
-        {"fr", "exportFormatJson", QStringLiteral("Certains \u00e9l\u00e9ments ne reviendront pas tels quels"),
-         QStringLiteral("Le fichier est enregistr\u00e9, mais son import ne redonnerait pas ces 2 \u00e9l\u00e9ments tels quels\u00a0: Coffre, Vide.\n\n"
-                        "Un import ne relit un compte comme un compte que s'il a une URL, une cl\u00e9 TOTP, ou un nom et un pseudo, "
-                        "et un code s\u00e9curis\u00e9 que s'il a un nom et un code.")},
+        {"en", "exportFormatCsv", mixed, false, QStringLiteral("Export saved to ") + shownPath,
+         QStringLiteral("Some elements will not come back as they are"), english},
+        {"fr", "exportFormatJson", mixed, false, QStringLiteral("Export enregistr\u00e9 dans ") + shownPath,
+         QStringLiteral("Certains \u00e9l\u00e9ments ne reviendront pas tels quels"), french},
+        {"en", "exportFormatCsv", mixed, true, QStringLiteral("Export saved to ") + shownPath,
+         QStringLiteral("Some elements will not come back as they are"), english + QStringLiteral("\n\n") + englishPayments},
+        {"en", "exportFormatCsv", whole, true, QStringLiteral("Export saved to ") + shownPath,
+         QStringLiteral("Some elements will not come back as they are"), QStringLiteral("The file is saved. ") + englishPayments},
+        {"fr", "exportFormatCsv", whole, true, QStringLiteral("Export enregistr\u00e9 dans ") + shownPath,
+         QStringLiteral("Certains \u00e9l\u00e9ments ne reviendront pas tels quels"),
+         QStringLiteral("Le fichier est enregistr\u00e9. ") + frenchPayments},
+        // Nothing left out: the toast alone.
+        {"en", "exportFormatCsv", whole, false, QStringLiteral("Export saved to ") + shownPath, QString(), QString()},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.language);
+        SCOPED_TRACE(std::string(c.language) + " " + c.format + (c.paymentMethods ? " with payment methods" : ""));
         Language::install(QString::fromLatin1(c.language));
+        importExportHooks().currentVault = [&c] { return std::make_shared<ExportingVault>(c.rows, c.paymentMethods); };
+        ToastHost::current()->clearAll();
         tap(QStringLiteral("exportDataRow"));
         QWidget* formats = waitFor(QStringLiteral("exportFormatDialog"));
         ASSERT_NE(formats, nullptr);
         QTest::mouseClick(formats->findChild<QWidget*>(QString::fromLatin1(c.format)), Qt::LeftButton, {}, QPoint(8, 8));
-        QWidget* told = waitFor(QStringLiteral("informationDialog"));
-        ASSERT_NE(told, nullptr);
-        EXPECT_EQ(told->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), c.title);
-        EXPECT_EQ(told->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(), c.message);
+        spinUntil([&] { return toastTexts().contains(c.toast); });
+        EXPECT_EQ(toastTexts(), QStringList{c.toast});
         EXPECT_TRUE(QFile::exists(QString::fromStdString(path))) << "told once the file is written";
-        told->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
-        spinUntil([&] { return !find(QStringLiteral("informationDialog")); });
+        if (c.message.isEmpty()) {
+            waitIdle();
+            EXPECT_EQ(find(QStringLiteral("informationDialog")), nullptr);
+        } else {
+            QWidget* told = waitFor(QStringLiteral("informationDialog"));
+            ASSERT_NE(told, nullptr);
+            EXPECT_EQ(told->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), c.title);
+            EXPECT_EQ(told->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(), c.message);
+            told->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+            spinUntil([&] { return !find(QStringLiteral("informationDialog")); });
+        }
         QFile::remove(QString::fromStdString(path));
     }
     Language::install(QStringLiteral("en"));

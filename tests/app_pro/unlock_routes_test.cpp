@@ -12,7 +12,20 @@
 namespace tessaly::testing {
 namespace {
 
-class ProUnlockRoutesTest : public ProPagesTest {};
+class ProUnlockRoutesTest : public ProPagesTest {
+protected:
+    // Locks Alice's vault, opens its password dialog as the vault list does and presses
+    // "Forgotten password?": the unlock, which ends with the dialog.
+    QCoro::Task<> pressForgottenPassword()
+    {
+        runTask(alice->lock(nullptr));
+        const std::optional<VaultPublicDescription> listed = vaultDTOWithId(alice->description().index());
+        auto unlocking = selectVaultToUnlock(listed.value(), [] {});
+        EXPECT_NE(waitFor(QStringLiteral("passwordDialog")), nullptr);
+        click(QStringLiteral("forgottenPasswordButton"));
+        return unlocking;
+    }
+};
 
 TEST_F(ProUnlockRoutesTest, ForgottenPasswordWithABackupOpensTheResetPage)
 {
@@ -36,13 +49,8 @@ TEST_F(ProUnlockRoutesTest, ForgottenPasswordOfASingleSignOnOrganisationSignsInA
     organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{"built-in"}}});
     // The organisation's configuration as the refresh at start-up reads it.
     runTask(subStoryUpdateProVaultConfig(alice));
-    runTask(alice->lock(nullptr));
     IdentityProviderBrowser browser;
-    const std::optional<VaultPublicDescription> listed = vaultDTOWithId(alice->description().index());
-    ASSERT_TRUE(listed);
-    auto unlocking = selectVaultToUnlock(*listed, [] {});
-    ASSERT_NE(waitFor(QStringLiteral("passwordDialog")), nullptr);
-    click(QStringLiteral("forgottenPasswordButton"));
+    auto unlocking = pressForgottenPassword();
     spinUntil([&] { return !browser.opened.empty(); });
     EXPECT_NE(browser.opened.back().find("prompt=login"), std::string::npos);
     EXPECT_NE(topPage(), QStringLiteral("proVaultResetPasswordPage"));
@@ -52,6 +60,21 @@ TEST_F(ProUnlockRoutesTest, ForgottenPasswordOfASingleSignOnOrganisationSignsInA
     spinUntil([&] { return topPage() == QStringLiteral("createMasterPasswordPage"); });
     EXPECT_EQ(topPage(), QStringLiteral("createMasterPasswordPage"));
     organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{}}});
+}
+
+// The administrator turned single sign-on off after the vault was described with it: the link
+// follows the organisation as it is when pressed, to the codes' page, and opens no browser.
+TEST_F(ProUnlockRoutesTest, ForgottenPasswordAfterSingleSignOnWasTurnedOffOpensTheResetPage)
+{
+    organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{"built-in"}}});
+    runTask(subStoryUpdateProVaultConfig(alice));
+    organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{}}});
+    IdentityProviderBrowser browser;
+    auto unlocking = pressForgottenPassword();
+    spinUntil([&] { return topPage() == QStringLiteral("proVaultResetPasswordPage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("proVaultResetPasswordPage"));
+    EXPECT_TRUE(browser.opened.empty());
+    runTask(std::move(unlocking));
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // A popup menu opened over a narrow window stays inside it: moved in from the edges, its entries
 // on several lines when the window is narrower than they are, and their texts unchanged for
 // whoever reads them once it closes.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -126,6 +130,31 @@ TEST_F(WindowMenuTest, AButtonsOwnMenuStaysInsideTheWindowToo)
     open(button->menu());
     EXPECT_TRUE(windowArea().contains(button->menu()->geometry()));
     button->menu()->close();
+}
+
+// The darkest ink of the entry's text: an entry that cannot be chosen is written paler than one
+// that can, in a button's menu as in any other.
+TEST_F(WindowMenuTest, AnEntryThatCannotBeChosenIsWrittenPaler)
+{
+    QToolButton* button = popupMenuButton(QStringLiteral("rowMenu"), QStringLiteral("Row actions"), &window);
+    button->setGeometry(20, 20, 40, 40);
+    button->show();
+    QMenu* menu = button->menu();
+    QAction* enabled = menu->addAction(QStringLiteral("Leave shared vault"));
+    QAction* disabled = menu->addAction(QStringLiteral("Leave shared vault"));
+    disabled->setEnabled(false);
+    open(menu);
+    const QImage image = menu->grab().toImage();
+    const auto darkest = [&image, menu](QAction* action) {
+        const QRect area = menu->actionGeometry(action).intersected(image.rect());
+        int lightness = 255;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) lightness = std::min(lightness, QColor(image.pixel(x, y)).lightness());
+        return lightness;
+    };
+    EXPECT_LT(darkest(enabled), 80) << "written in the menu's near-black";
+    EXPECT_GT(darkest(disabled), darkest(enabled) + 60) << "written visibly paler";
+    menu->close();
 }
 
 }  // namespace

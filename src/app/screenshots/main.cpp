@@ -609,7 +609,7 @@ int renderShell(const QString& outputFolder)
             {QStringLiteral("dialog_information"),
              [&] { showInformationDialog(&window, QStringLiteral("Your vault was synchronised."), QStringLiteral("Information")); }},
             {QStringLiteral("dialog_export_not_read_back"),
-             [&] { showInformationDialog(&window, exportNotReadBackText({"Coffre", "Vide"}), exportNotReadBackTitle()); }},
+             [&] { showInformationDialog(&window, exportNotReadBackText({"Coffre", "Vide"}, false), exportNotReadBackTitle()); }},
             {QStringLiteral("dialog_url"),
              [&] { showUrlDialog(&window, QStringLiteral("https://pro.example.org/1/setup?device=8a3f2c")); }},
             {QStringLiteral("dialog_account_picker"), [&] { showInternetAccountPicker(&window, {mail, bank}); }},

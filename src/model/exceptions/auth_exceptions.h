@@ -25,6 +25,8 @@ TESSALY_PLAIN_EXCEPTION(ExpiredCodeException, UserException);
 TESSALY_PLAIN_EXCEPTION(SSOEmailMismatchException, UserException);
 // No web browser could be started for a single sign-on page.
 TESSALY_PLAIN_EXCEPTION(WebBrowserUnavailableException, UserException);
+// The organisation's identity provider gave no usable configuration for a single sign-on.
+TESSALY_PLAIN_EXCEPTION(IdentityProviderUnavailableException, UserException);
 TESSALY_PLAIN_EXCEPTION(PasswordBackupDecryptionException, UserException);
 TESSALY_PLAIN_EXCEPTION(PasswordResetRequestNotYetAuthorizedException, UserException);
 TESSALY_PLAIN_EXCEPTION(PasswordResetRequestNotFoundException, UserException);

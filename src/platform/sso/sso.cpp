@@ -9,6 +9,7 @@
 #include "core/error_reporter_interface.h"
 #include "core/exception_text.h"
 #include "core/json_read.h"
+#include "core/user_error_text.h"
 #include "core/uri_component.h"
 #include "core/uuid.h"
 #include "model/exceptions/auth_exceptions.h"
@@ -24,6 +25,10 @@
 namespace tessaly {
 
 namespace {
+
+// The errors the app itself gives the identity-provider configuration handler.
+constexpr const char* kConfigurationFetchFailed = "openid_configuration_fetch_failed";
+constexpr const char* kConfigurationInvalid = "openid_configuration_invalid";
 
 struct SSOState {
     // Keyed by the state value sent to the provider.
@@ -218,14 +223,14 @@ QCoro::Task<> SSO::startProtocol(std::string clientId, bool forceNewLogin,
     const std::optional<OpenIdConfiguration> configuration =
         co_await fetchOpenIdConfiguration(openidConfigurationUrl);
     if (!configuration) {
-        call(state._onIdentityProviderConfigurationError, "openid_configuration_fetch_failed",
+        call(state._onIdentityProviderConfigurationError, kConfigurationFetchFailed,
              "Cannot fetch OpenID Connect configuration.");
         co_return;
     }
     const std::optional<Uri> authorizationEndpoint =
         usableEndpoint(configuration->authorizationEndpoint);
     if (!authorizationEndpoint || !usableEndpoint(configuration->tokenEndpoint)) {
-        call(state._onIdentityProviderConfigurationError, "openid_configuration_invalid",
+        call(state._onIdentityProviderConfigurationError, kConfigurationInvalid,
              "OpenID Connect endpoints are empty.");
         co_return;
     }
@@ -299,6 +304,14 @@ QCoro::Task<> SSO::onOpenidRedirect(Uri link)
 bool SSO::isOpenidRedirectLink(const Uri& uri)
 {
     return uri.scheme() == "tessaly" && uri.host() == "openidconnect";
+}
+
+std::string SSO::userText(const std::string& error, const std::optional<std::string>& errorDescription)
+{
+    if (error == kConfigurationFetchFailed || error == kConfigurationInvalid) {
+        return userErrorText(std::make_exception_ptr(IdentityProviderUnavailableException()));
+    }
+    return errorDescription.value_or(error);
 }
 
 std::string SSO::authorizationUrl(const Uri& authorizationEndpoint, std::string_view clientId,

@@ -78,6 +78,11 @@ public:
     // Scheme "tessaly" and host "openidconnect".
     static bool isOpenidRedirectLink(const Uri& uri);
 
+    // What the user reads of an error a handler received: the interface's words for the app's own
+    // ("openid_configuration_fetch_failed", "openid_configuration_invalid"), whose English texts
+    // are meant for the log; the provider's description, else its code, for what it sent back.
+    static std::string userText(const std::string& error, const std::optional<std::string>& errorDescription);
+
     // The authorisation address: the endpoint with its own query parameters, to which the
     // request's are added (replacing any of the same name), form-encoded.
     static std::string authorizationUrl(const Uri& authorizationEndpoint, std::string_view clientId,

@@ -40,7 +40,7 @@ QCoro::Task<> exportInFormat(const ExportStoryRequest* request, std::shared_ptr<
 {
     auto rows = vault->generateExport();
     sortExportRows(rows);
-    std::vector<std::string> notReadBack = namesNotReadBack(format, rows);
+    ExportNotReadBack notReadBack{namesNotReadBack(format, rows), vault->hasPaymentMethods()};
     const std::string exportDate = getYMDSlashDateString();
     std::string bytes;
     if (format == ExportFormat::pdf) {
@@ -61,7 +61,9 @@ QCoro::Task<> exportInFormat(const ExportStoryRequest* request, std::shared_ptr<
     }
     hideLoader();
     syncLoaderSuccess();
-    if (path && !notReadBack.empty() && request->onElementsNotReadBack) request->onElementsNotReadBack(std::move(notReadBack));
+    if (!path) co_return;
+    if (request->onExported) request->onExported(*path);
+    if (!notReadBack.empty() && request->onElementsNotReadBack) request->onElementsNotReadBack(std::move(notReadBack));
 }
 
 QCoro::Task<> exportCurrentVault(const ExportStoryRequest* request)

@@ -12,6 +12,16 @@
 
 namespace tessaly {
 
+// What an import of a written export would not give back.
+struct ExportNotReadBack {
+    // The elements it would not give back as they are (namesNotReadBack).
+    std::vector<std::string> names;
+    // The vault holds payment methods, which no export writes.
+    bool paymentMethods = false;
+
+    bool empty() const { return names.empty() && !paymentMethods; }
+};
+
 // What the settings screen gives the export story.
 struct ExportStoryRequest {
     // The save dialog's title ("Tessaly CSV export").
@@ -22,9 +32,10 @@ struct ExportStoryRequest {
     std::function<void()> onExportNotAllowed;
     // The format dialog: nothing when dismissed.
     std::function<QCoro::Task<std::optional<ExportFormat>>()> chooseFormat;
-    // Once the file is written, when an import of it would not give back some of its elements
-    // as they are (namesNotReadBack): their names.
-    std::function<void(std::vector<std::string> names)> onElementsNotReadBack;
+    // Once the file is written: where.
+    std::function<void(std::string path)> onExported;
+    // Then, when an import of it would not give back everything the vault holds: what.
+    std::function<void(ExportNotReadBack notReadBack)> onElementsNotReadBack;
 };
 
 // Writes the current vault's credentials, sorted, to a file the user chooses, in the chosen

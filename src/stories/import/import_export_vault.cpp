@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/state_error.h"
+#include "model/views/unlocked_vault_elements.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_lookups.h"
 #include "vaults/perso/perso_vault_orchestrator.h"
@@ -11,6 +12,11 @@
 namespace tessaly {
 
 namespace {
+
+bool holdsPaymentMethods(const UnlockedVaultElements* state)
+{
+    return state && (!state->creditCards().empty() || !state->ibans().empty());
+}
 
 // A personal vault: its orchestrator's import and export methods; export is always allowed.
 class PersoImportExportVault final : public ImportExportVault {
@@ -30,6 +36,7 @@ public:
     // Unsent events stay in the encrypted data file.
     bool hasUnsentEvents() const override { return false; }
     std::vector<ExportStructure> generateExport() const override { return m_orchestrator->generateExport(); }
+    bool hasPaymentMethods() const override { return holdsPaymentMethods(m_orchestrator->unlockedState().get()); }
 
 private:
     std::shared_ptr<PersoVaultOrchestrator> m_orchestrator;
@@ -52,6 +59,7 @@ public:
     QCoro::Task<> syncAfterImport() override { return m_orchestrator->syncAfterImport(); }
     bool hasUnsentEvents() const override { return m_orchestrator->hasUnsentEvents(); }
     std::vector<ExportStructure> generateExport() const override { return m_orchestrator->generateExport(); }
+    bool hasPaymentMethods() const override { return holdsPaymentMethods(m_orchestrator->unlockedState().get()); }
 
 private:
     std::shared_ptr<ProVaultOrchestrator> m_orchestrator;

@@ -32,6 +32,8 @@ public:
     virtual bool hasUnsentEvents() const = 0;
     // The export rows of the unlocked vault, unsorted.
     virtual std::vector<ExportStructure> generateExport() const = 0;
+    // Whether the unlocked vault holds payment methods (cards, IBANs), which no export writes.
+    virtual bool hasPaymentMethods() const = 0;
 };
 
 // What the import and export stories reach outside themselves; installed at start-up.

@@ -32,7 +32,7 @@ QCoro::Task<> enrol(SSOEnrolmentRequest request)
 
     const std::function<void(const std::string&)> onError = request.onError;
     SSO::ErrorCallback shown = [onError](std::string error, std::optional<std::string> description) {
-        if (onError) onError(description.value_or(error));
+        if (onError) onError(SSO::userText(error, description));
     };
     SSO::ErrorCallback programmingError = [onError](std::string error, std::optional<std::string> description) {
         const std::string text = description.value_or(error);

@@ -168,6 +168,12 @@ std::string TotpStories::generateTotpAt(const TotpUrlDescriptor& totp, std::int6
     return hotp(key.bytes, hash, counter, digits);
 }
 
+bool TotpStories::isBase32Secret(std::string_view secret)
+{
+    KeyBytes key;
+    return decodeBase32(secret, key.bytes) && !key.bytes.isEmpty();
+}
+
 std::int64_t TotpStories::remainingTotpSeconds(const TotpUrlDescriptor& totp)
 {
     return remainingTotpSecondsAt(totp, nowUnixSeconds());

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/uri.h"
 #include "model/elements/totp_url_descriptor.h"
@@ -38,6 +39,10 @@ public:
     // The code of the time step holding `unixSeconds`. The secret is Base32 once blanks and
     // hyphens are taken out; a secret that is not Base32 at all is keyed by its own bytes.
     static std::string generateTotpAt(const TotpUrlDescriptor& totp, std::int64_t unixSeconds);
+
+    // Whether the secret is a key in Base32 as generateTotpAt reads it (blanks, hyphens, lower
+    // case and trailing padding allowed) that gives at least one byte.
+    static bool isBase32Secret(std::string_view secret);
 
     // Whole seconds before the key's code changes, 1 to its period.
     static std::int64_t remainingTotpSeconds(const TotpUrlDescriptor& totp);

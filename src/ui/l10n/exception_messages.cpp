@@ -227,6 +227,7 @@ const std::unordered_map<std::type_index, Message>& table()
     plain<UnknownError>(QT_TRANSLATE_NOOP("ExceptionMessages", "An error occured.")),
     plain<SSOEmailMismatchException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Your vault's email address does not match the SSO identifier you used.")),
     plain<WebBrowserUnavailableException>(QT_TRANSLATE_NOOP("ExceptionMessages", "No web browser could be opened for the single sign-on. Install a web browser or choose a default one, then try again.")),
+    plain<IdentityProviderUnavailableException>(QT_TRANSLATE_NOOP("ExceptionMessages", "Your organisation's identity provider cannot be reached for the single sign-on. Try again later or contact your administrator.")),
     plain<ShamirRecoveryAlreadyPendingException>(QT_TRANSLATE_NOOP("ExceptionMessages", "The fallback recovery procedure has already been activated on another device.")),
     plain<ShamirConfigNotFoundException>(QT_TRANSLATE_NOOP("ExceptionMessages", "The fallback recovery procedure has not been configured for your vault.")),
     plain<SharingPublicKeyMismatchException>(QT_TRANSLATE_NOOP("ExceptionMessages", "POTENTIAL HACK ATTEMPT! Sharing public key was changed on the server.")),

@@ -22,6 +22,8 @@ inline constexpr QRgb kOutlinedBorder = 0x66586081;
 inline constexpr QRgb kFaintNavy = 0x1A2E3862;
 inline constexpr QRgb kNavy = 0xFF2E3862;
 inline constexpr QRgb kDisabledGrey = 0xFFC0C3D0;
+// Text of what cannot be chosen (a menu's disabled entry): black at 38 %, still readable.
+inline constexpr QRgb kDisabledText = 0x61000000;
 inline constexpr QRgb kDarkRed = 0xFF9B2C2C;
 inline constexpr QRgb kWhite = 0xFFFFFFFF;
 // The separator between a folder's name and its count.

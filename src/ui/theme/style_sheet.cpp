@@ -189,9 +189,11 @@ QString buildStyleSheet()
     s += QStringLiteral("QMenu { background: white; %1 color: %2; border: 1px solid %3; padding: 4px 0px; }\n"
                         "QMenu::item { padding: 10px 16px; }\n"
                         "QMenu::item:selected { background: %4; }\n"
+                        // The menu's own colour would make an entry that cannot be chosen look as if it could.
+                        "QMenu::item:disabled { color: %5; }\n"
                         "QMenu::separator { height: 1px; background: %3; margin: 4px 0px; }\n")
              .arg(font(QuorvelFont::bodyNormal()), css(palette::kNearBlack), css(palette::kFaintNavy),
-                  css(palette::kLightGrey));
+                  css(palette::kLightGrey), css(palette::kDisabledText));
     s += QStringLiteral("QTabBar::tab { color: %1; padding: 12px 16px; border: none; border-bottom: 4px solid transparent; }\n"
                         "QTabBar::tab:selected { border-bottom: 4px solid %2; }\n")
              .arg(css(palette::kNearBlack), css(palette::kLightBlue));

@@ -15,6 +15,7 @@
 #include "state/app/loading_state.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_lookups.h"
+#include "vaults/pro/pro_vault_orchestration.h"
 #include "vaults/vault_app_hooks.h"
 
 namespace tessaly {
@@ -59,10 +60,10 @@ QCoro::Task<> resetSteps(const ResetMasterPasswordRequest* request, MasterPasswo
     request->openVault();
 }
 
-// Shows what the identity provider said instead of a sign-in.
+// Shows what the identity provider said instead of a sign-in, or why it could not be asked.
 void showProviderError(const std::string& error, const std::optional<std::string>& description)
 {
-    showErrorToast(description.value_or(error));
+    showErrorToast(SSO::userText(error, description));
 }
 
 QCoro::Task<SSOAuthenticatedResult> signInForReset(ProVaultPublicDescription vault)
@@ -95,6 +96,25 @@ void failWith(const ResetErrorCallback& onError, const std::exception_ptr& failu
 }
 
 }  // namespace
+
+QCoro::Task<> storyForgottenProMasterPassword(ForgottenProPasswordRequest request)
+{
+    errorReporter().addLog("storyForgottenProMasterPassword");
+    const std::shared_ptr<ProVaultOrchestratorInterface> vault = proVault(request.vaultIndex);
+    if (!vault) {
+        request.withEmailCode();
+        co_return;
+    }
+    showLoader();
+    co_await proVaultOrchestration().subStoryUpdateProVaultConfig(vault);
+    hideLoader();
+    const ProVaultPublicDescription description = vault->description();
+    if (description.config().ssoConfigs && !description.config().ssoConfigs->empty()) {
+        request.withSingleSignOn(description);
+    } else {
+        request.withEmailCode();
+    }
+}
 
 QCoro::Task<> storyRequestMasterPasswordReset(RequestMasterPasswordResetRequest request)
 {

@@ -52,6 +52,18 @@ QCoro::Task<> storyVerifyMasterPasswordResetCode(ResetMasterPasswordRequest requ
 QCoro::Task<> storyResetMasterPasswordWithSSO(ResetMasterPasswordRequest request,
                                               ProVaultPublicDescription vaultDescription);
 
+// Where "Forgotten password?" leads for a professional vault whose device holds the password's
+// backup: the organisation's single sign-on when its configuration offers one, else the reset by
+// a code sent by e-mail. The configuration is asked of the organisation server first, under the
+// loader, so that single sign-on turned on or off since it was stored holds at once; the stored
+// one holds when the server cannot tell. A vault no longer listed goes to the code.
+struct ForgottenProPasswordRequest {
+    std::int64_t vaultIndex = 0;
+    std::function<void(ProVaultPublicDescription vault)> withSingleSignOn;
+    std::function<void()> withEmailCode;
+};
+QCoro::Task<> storyForgottenProMasterPassword(ForgottenProPasswordRequest request);
+
 // The shared step of the resets.
 QCoro::Task<> _resetMasterPassword(ResetMasterPasswordRequest request, MasterPasswordResetType resetType);
 

@@ -135,6 +135,15 @@ TEST(TotpKeyEntryTest, ASetupLinkGivesTheKeyTheImportReadsAndNoneWhenItHoldsNoKe
         {QStringLiteral("otpauth://totp/My Bank?secret=JBSWY3DP"), std::nullopt},
         {QStringLiteral("otpauth:"), std::nullopt},
         {QStringLiteral("ABCD otpauth://totp/?secret=JBSWY3DP"), std::nullopt},
+        // A secret no code can be made of is refused, in a link as bare; every Base32 form the
+        // codes read is kept: lower case, blanks, hyphens, padding.
+        {QStringLiteral("otpauth://totp/Bank:me?secret=JBSW1Y!!&algorithm=SHA256"), std::nullopt},
+        {QStringLiteral("otpauth://totp/Bank:me?secret=JBSW%C3%A9Y3DP"), std::nullopt},
+        {QStringLiteral("otpauth://totp/Bank:me?secret=A"), std::nullopt},
+        {QStringLiteral("otpauth://totp/?secret=JBSW-Y3DP%3D%3D"), TotpUrlDescriptor::fromSecret("JBSW-Y3DP==")},
+        {QStringLiteral("JBSW 1Y"), std::nullopt},
+        {QStringLiteral("ABCD 0189"), std::nullopt},
+        {QStringLiteral("jbsw y3dp"), TotpUrlDescriptor::fromSecret("jbswy3dp")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

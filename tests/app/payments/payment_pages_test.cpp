@@ -293,6 +293,44 @@ TEST_F(PaymentPagesTest, EnterInACreationFormMovesToTheNextFieldAndSubmitsNothin
     EXPECT_EQ(topPage(), QStringLiteral("creditCardCreationPage"));
 }
 
+TEST_F(PaymentPagesTest, EnterInAnyFieldSavesACreationFormWhoseRequiredFieldsAreFilledItsOptionalOnesEmpty)
+{
+    struct Case {
+        const char* entry;
+        std::vector<std::pair<const char*, QString>> required;
+        const char* enterIn;
+        QString toast;
+    };
+    const std::vector<std::pair<const char*, QString>> card{{"cardTitleField", QStringLiteral("Visa")},
+                                                            {"cardNumberField", QStringLiteral("4111111111111111")},
+                                                            {"nameOnCardField", QStringLiteral("m doe john")},
+                                                            {"expiryDateField", QStringLiteral("1230")}};
+    const std::vector<std::pair<const char*, QString>> iban{{"ibanTitleField", QStringLiteral("Compte courant")},
+                                                            {"ibanField", QStringLiteral("DE89370400440532013000")}};
+    const std::vector<Case> cases{
+        {"addCreditCardEntry", card, "cardTitleFieldInput", QStringLiteral("Credit card saved")},
+        {"addCreditCardEntry", card, "expiryDateFieldInput", QStringLiteral("Credit card saved")},
+        {"addIbanEntry", iban, "ibanTitleFieldInput", QStringLiteral("IBAN created")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.enterIn);
+        const std::size_t before = items().size();
+        ToastHost::current()->clearAll();
+        openAddMenuEntry(QString::fromLatin1(c.entry));
+        fill(c.required);
+        auto* field = find<QLineEdit>(QString::fromLatin1(c.enterIn));
+        ASSERT_NE(field, nullptr);
+        QApplication::setActiveWindow(window.get());
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        waitIdle();
+        spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+        EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+        EXPECT_EQ(items().size(), before + 1);
+        EXPECT_TRUE(toastTexts().contains(c.toast)) << toastTexts().join(QLatin1Char('|')).toStdString();
+    }
+}
+
 TEST_F(PaymentPagesTest, TheCardFormRefusesWhatTheRulesRefuse)
 {
     openAddMenuEntry(QStringLiteral("addCreditCardEntry"));

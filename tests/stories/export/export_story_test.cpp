@@ -43,6 +43,7 @@ protected:
         r.onNoFileSelected = [this] { calls.push_back("no file"); };
         r.onError = [this] { calls.push_back("error"); };
         r.onExportNotAllowed = [this] { calls.push_back("not allowed"); };
+        r.onExported = [this](std::string path) { calls.push_back("exported to " + path); };
         r.chooseFormat = [this, format]() -> QCoro::Task<std::optional<ExportFormat>> {
             calls.push_back("choose");
             co_return format;
@@ -61,7 +62,7 @@ TEST_F(ExportStory, WritesTheSortedRowsWhereTheUserChose)
 {
     installed.savePath = folder.filePath("out.csv").toStdString();
     runTask(storyExportVault(request(ExportFormat::csv)));
-    EXPECT_EQ(calls, std::vector<std::string>{"choose"});
+    EXPECT_EQ(calls, (std::vector<std::string>{"choose", "exported to " + *installed.savePath}));
     ASSERT_EQ(installed.saveDialogs.size(), 1u);
     EXPECT_TRUE(installed.saveDialogs[0].starts_with("Tessaly CSV export|Tessaly-export-"));
     EXPECT_TRUE(installed.saveDialogs[0].ends_with(".csv|csv"));
@@ -132,7 +133,7 @@ TEST_F(ExportStory, CancelledDialogsAndRefusals)
     vault->exportAllowed = true;
     installed.savePath = folder.filePath("pro.json").toStdString();
     runTask(storyExportVault(request(ExportFormat::json)));
-    EXPECT_EQ(calls, std::vector<std::string>{"choose"});
+    EXPECT_EQ(calls, (std::vector<std::string>{"choose", "exported to " + *installed.savePath}));
     EXPECT_TRUE(reporter->reports.empty());
 }
 
@@ -166,12 +167,44 @@ TEST_F(ExportStory, NamesTheElementsAnImportOfTheFileWouldNotGiveBack)
         if (c.saved) installed.savePath = folder.filePath(QString::fromStdString("out." + exportFormatExtension(c.format))).toStdString();
         std::vector<std::vector<std::string>> named;
         ExportStoryRequest r = request(c.format);
-        r.onElementsNotReadBack = [&named](std::vector<std::string> names) {
+        r.onElementsNotReadBack = [&named](ExportNotReadBack notReadBack) {
             EXPECT_FALSE(loadingStateNotifier().value().isLoading) << "told once the export is done";
-            named.push_back(std::move(names));
+            EXPECT_FALSE(notReadBack.paymentMethods) << "the vault holds none";
+            named.push_back(std::move(notReadBack.names));
         };
         runTask(storyExportVault(std::move(r)));
         EXPECT_EQ(named, c.named);
+    }
+}
+
+// No export writes payment methods: a vault that holds some is told so once the file is written,
+// after the file is named, whether or not some elements would not come back.
+TEST_F(ExportStory, AVaultWithPaymentMethodsIsToldTheyAreLeftOut)
+{
+    vault->paymentMethods = true;
+    const struct {
+        std::vector<ExportStructure> rows;
+        bool saved;
+        std::vector<std::string> told;
+    } cases[] = {
+        {{{.name = "Site", .urls = {"https://s.example"}}}, true, {"choose", "exported", "left out: payment methods"}},
+        {{{.name = "Only a name"}}, true, {"choose", "exported", "left out: Only a name, payment methods"}},
+        {{{.name = "Site", .urls = {"https://s.example"}}}, false, {"choose", "no file"}},
+    };
+    for (const auto& c : cases) {
+        vault->rows = c.rows;
+        installed.savePath.reset();
+        if (c.saved) installed.savePath = folder.filePath("out.csv").toStdString();
+        calls.clear();
+        ExportStoryRequest r = request(ExportFormat::csv);
+        r.onExported = [this](std::string) { calls.push_back("exported"); };
+        r.onElementsNotReadBack = [this](ExportNotReadBack notReadBack) {
+            std::string text = "left out: ";
+            for (const std::string& name : notReadBack.names) text += name + ", ";
+            calls.push_back(text + (notReadBack.paymentMethods ? "payment methods" : "no payment method"));
+        };
+        runTask(storyExportVault(std::move(r)));
+        EXPECT_EQ(calls, c.told);
     }
 }
 

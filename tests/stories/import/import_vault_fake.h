@@ -47,6 +47,7 @@ public:
     QCoro::Task<> syncAfterImport() override;
     bool hasUnsentEvents() const override { return unsent; }
     std::vector<ExportStructure> generateExport() const override;
+    bool hasPaymentMethods() const override { return paymentMethods; }
 
     ImportVaultLists lists;
     bool pro = false;
@@ -56,6 +57,7 @@ public:
     std::exception_ptr syncFailure;
     std::exception_ptr exportFailure;
     std::vector<ExportStructure> rows;
+    bool paymentMethods = false;
     int synchronisations = 0;
 };
 

@@ -87,7 +87,11 @@ protected:
         request.onError = [] { ADD_FAILURE() << "error"; };
         request.onExportNotAllowed = [] { ADD_FAILURE() << "not allowed"; };
         request.chooseFormat = [format]() -> QCoro::Task<std::optional<ExportFormat>> { co_return format; };
-        request.onElementsNotReadBack = [&notReadBack](std::vector<std::string> names) { notReadBack = std::move(names); };
+        paymentMethodsLeftOut = false;
+        request.onElementsNotReadBack = [this, &notReadBack](ExportNotReadBack told) {
+            notReadBack = std::move(told.names);
+            paymentMethodsLeftOut = told.paymentMethods;
+        };
         runTask(storyExportVault(std::move(request)));
         return notReadBack;
     }
@@ -96,6 +100,8 @@ protected:
     std::shared_ptr<PersoVaultOrchestrator> vault;
     std::optional<std::string> savePath;
     ImportOutcome lastOutcome;
+    // What the last export said of the vault's payment methods.
+    bool paymentMethodsLeftOut = false;
 
 private:
     decltype(ImportExportHooks::saveFile) m_savedSaveFile;
@@ -238,6 +244,19 @@ TEST_F(PersoImportExport, TheExportNamesTheAccountsAnImportWouldNotGiveBack)
         savePath = files.filePath(QString::fromStdString("export." + exportFormatExtension(format))).toStdString();
         EXPECT_EQ(exportTo(format), (std::vector<std::string>{"Coffre", "Note seule", "Vide"}));
     }
+}
+
+// No export writes cards or IBANs: once the vault holds one, the export says so.
+TEST_F(PersoImportExport, TheExportSaysPaymentMethodsAreLeftOutOnceTheVaultHoldsOne)
+{
+    ASSERT_TRUE(runTask(vault->createInternetAccount("ann", "Mail", std::nullopt, "0_0", "pw", std::nullopt,
+                                                     {"https://mail.example"}, true)));
+    savePath = files.filePath(QStringLiteral("export.csv")).toStdString();
+    EXPECT_EQ(exportTo(ExportFormat::csv), std::vector<std::string>{});
+    EXPECT_FALSE(paymentMethodsLeftOut);
+    runTask(vault->createIban("AGRIFRPP882", "JEAN DUPONT", "FR7630006000011234567890189", "Compte courant"));
+    EXPECT_EQ(exportTo(ExportFormat::csv), std::vector<std::string>{});
+    EXPECT_TRUE(paymentMethodsLeftOut);
 }
 
 TEST_F(PersoImportExport, MalformedFileLeavesTheVaultAndServerUntouched)

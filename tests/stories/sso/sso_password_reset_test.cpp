@@ -149,6 +149,67 @@ TEST_F(SSOPasswordReset, AnOrganisationWithoutSingleSignOnOpensNoBrowserAndSaysS
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
 }
 
+// "Forgotten password?" asks the organisation server whether it offers single sign-on now: what
+// an administrator turned on or off since the vault was described holds at once, and a server
+// that cannot answer leaves the stored configuration.
+TEST_F(SSOPasswordReset, TheForgottenPasswordFollowsTheOrganisationsSingleSignOnAsItIsNow)
+{
+    const std::int64_t index = enrolWithContent(newEmail("Forgot"));
+    forgetReportsSoFar();
+    const auto offersSSO = [&] {
+        const ProVaultPublicDescription described = vault(index)->description();
+        return described.config().ssoConfigs && !described.config().ssoConfigs->empty();
+    };
+    ASSERT_FALSE(offersSSO()) << "described without single sign-on";
+    const struct {
+        boost::json::array offered;
+        bool serverAnswers;
+        const char* way;
+    } cases[] = {
+        {{"built-in"}, true, "sign-on"},
+        {{}, true, "code"},
+        {{"built-in"}, false, "code"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered.size());
+        organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", c.offered}});
+        if (!c.serverAnswers) addOrganisationFault({{"action", "error"}, {"endpoint", "bank-config"}, {"times", 0}});
+        ForgottenProPasswordRequest forgotten;
+        forgotten.vaultIndex = index;
+        forgotten.withSingleSignOn = [this, index](ProVaultPublicDescription described) {
+            EXPECT_EQ(described.index(), index);
+            calls.push_back("sign-on");
+        };
+        forgotten.withEmailCode = [this] { calls.push_back("code"); };
+        calls.clear();
+        runTask(storyForgottenProMasterPassword(std::move(forgotten)));
+        EXPECT_THAT(calls, ElementsAre(c.way));
+        EXPECT_EQ(offersSSO(), std::string(c.way) == "sign-on") << "the vault's description follows";
+        EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+    }
+    EXPECT_THAT(browser.opened, IsEmpty()) << "only the way is chosen";
+}
+
+// A vault described with single sign-on that its organisation turned off: the provider gives no
+// configuration, which the user reads in the interface's words, never the protocol's English.
+TEST_F(SSOPasswordReset, AProviderThatGivesNoConfigurationIsToldInTheInterfacesWords)
+{
+    const ProVaultPublicDescription described = lockedVaultWithSSO(newEmail("Gone"));
+    organisation->control("POST", "bank", {{"id", 1}, {"ssoConfigs", boost::json::array{}}});
+    struct Words {
+        Words()
+        {
+            setUserErrorText([](const std::exception_ptr& error) { return "told: " + exceptionText(error); });
+        }
+        ~Words() { setUserErrorText({}); }
+    } words;
+    auto resetting = storyResetMasterPasswordWithSSO(request(), described);
+    spinUntil([this] { return !toasts.empty(); });
+    EXPECT_THAT(toasts, ElementsAre("told: IdentityProviderUnavailableException"));
+    EXPECT_THAT(browser.opened, IsEmpty());
+    EXPECT_THAT(calls, IsEmpty());
+}
+
 TEST_F(SSOPasswordReset, WithoutAWebBrowserTheUserIsToldAndNoSignInWaits)
 {
     const ProVaultPublicDescription described = lockedVaultWithSSO(newEmail("Nobrowser"));

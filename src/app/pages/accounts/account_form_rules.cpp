@@ -6,6 +6,7 @@
 #include <boost/url/parse.hpp>
 
 #include "stories/import/totp_link.h"
+#include "stories/totp/totp_stories.h"
 
 namespace tessaly {
 
@@ -39,11 +40,6 @@ bool isKeyCharacter(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
-}
-
-bool hasKeyCharacter(QStringView text)
-{
-    return std::any_of(text.begin(), text.end(), isKeyCharacter);
 }
 
 // The text as a setup link when its scheme, blanks aside, ends in "otpauth": the blanks before
@@ -106,12 +102,12 @@ std::optional<TotpUrlDescriptor> totpKeyOfField(const QString& text)
     if (const std::optional<TextEditValue> link = asSetupLink(TextEditValue::collapsedAtEnd(text))) {
         const QByteArray utf8 = link->text.trimmed().toUtf8();
         std::optional<TotpUrlDescriptor> key = totpOfLinkText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-        if (!key || !hasKeyCharacter(QString::fromStdString(key->secret))) return std::nullopt;
+        if (!key || !TotpStories::isBase32Secret(key->secret)) return std::nullopt;
         return key;
     }
-    const QString key = totpKeyWithoutWhitespace(text);
-    if (!hasKeyCharacter(key)) return std::nullopt;
-    return TotpUrlDescriptor::fromSecret(key.toStdString());
+    const std::string key = totpKeyWithoutWhitespace(text).toStdString();
+    if (!TotpStories::isBase32Secret(key)) return std::nullopt;
+    return TotpUrlDescriptor::fromSecret(key);
 }
 
 int stepGeneratorLength(int length, int delta)

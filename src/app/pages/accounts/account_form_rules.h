@@ -29,8 +29,8 @@ QString totpKeyWithoutWhitespace(const QString& text);
 std::optional<QString> totpKeyError(const QString& text);
 // The key the field gives: a setup link read as an import reads one (secret, algorithm, digits
 // and period), or the bare key without its white space. Nothing when the text gives no key: a
-// link that is no valid one-time-password link, whose numbers cannot be read or whose secret
-// holds no letter or digit, or a bare key without any letter or digit.
+// link that is no valid one-time-password link or whose numbers cannot be read, or a secret (of
+// a link, or bare) that is not Base32, since no code could be made of it.
 std::optional<TotpUrlDescriptor> totpKeyOfField(const QString& text);
 
 // The generator's lengths: 8 to 30; the slider stops at even lengths only.

@@ -122,8 +122,8 @@ CreditCardForm::CreditCardForm(const CreditCardState* card, std::function<void(C
                              .maxLength = 5, .keyboard = Qt::ImhDate});
     m_cvv = paymentField({.name = "cvvField", .label = QStringLiteral("CVV"), .hint = QStringLiteral("123"),
                           .validator = paymentFieldValidator(cvvValidator), .formatters = {digitsOnlyFormatter()},
-                          .maxLength = 5, .keyboard = Qt::ImhDigitsOnly});
-    m_postalCode = paymentField({.name = "postalCodeField", .label = QCoreApplication::translate("CreditCardPages", "Postal code (optional)"), .hint = {}});
+                          .maxLength = 5, .keyboard = Qt::ImhDigitsOnly, .optional = true});
+    m_postalCode = paymentField({.name = "postalCodeField", .label = QCoreApplication::translate("CreditCardPages", "Postal code (optional)"), .hint = {}, .optional = true});
     if (card) {
         m_title->setText(QString::fromStdString(card->cardTitle()));
         m_number->setText(QString::fromStdString(card->cardNumber()));

@@ -102,10 +102,10 @@ IbanForm::IbanForm(const IbanState* iban, std::function<void(IbanFormValues)> on
     m_iban = paymentField({.name = "ibanField", .label = QStringLiteral("IBAN"), .hint = QStringLiteral("FR00 1234 5678 9012 3456 789 012"),
                            .validator = paymentFieldValidator(ibanValidator), .keyboard = Qt::ImhPreferUppercase});
     m_bic = paymentField({.name = "bicField", .label = optionalLabel(QStringLiteral("BIC")), .hint = {},
-                          .validator = paymentFieldValidator(bicValidator), .keyboard = Qt::ImhPreferUppercase});
+                          .validator = paymentFieldValidator(bicValidator), .keyboard = Qt::ImhPreferUppercase, .optional = true});
     m_holder = paymentField({.name = "holderNameField",
                              .label = optionalLabel(QCoreApplication::translate("IbanPages", "Account holder name")),
-                             .hint = {}, .formatters = {formatUpperCase}});
+                             .hint = {}, .formatters = {formatUpperCase}, .optional = true});
     if (iban) {
         m_title->setText(QString::fromStdString(iban->ibanTitle()));
         m_iban->setText(QString::fromStdString(iban->ibanNumber()));

@@ -39,6 +39,7 @@ FreezeSafeTextFormField* paymentField(const PaymentFieldSpec& spec)
     field->setObjectName(QString::fromLatin1(spec.name));
     field->lineEdit()->setObjectName(QString::fromLatin1(spec.name) + QStringLiteral("Input"));
     field->lineEdit()->setAccessibleName(spec.label);
+    if (spec.optional) FormKeyboard::markOptional(field);
     return field;
 }
 

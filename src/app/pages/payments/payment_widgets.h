@@ -31,6 +31,8 @@ struct PaymentFieldSpec {
     FreezeSafeTextFormField::Capitalization capitalization = FreezeSafeTextFormField::Capitalization::none;
     Qt::InputMethodHints keyboard = Qt::ImhNone;
     bool autofocus = false;
+    // Saved empty: Enter saves a form whose other fields are filled.
+    bool optional = false;
 };
 FreezeSafeTextFormField* paymentField(const PaymentFieldSpec& spec);
 

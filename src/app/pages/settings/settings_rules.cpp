@@ -1,6 +1,7 @@
 #include "app/pages/settings/settings_rules.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
 
 #include "model/views/trusted_contact_state.h"
@@ -46,8 +47,17 @@ QString exportNotReadBackTitle()
     return QCoreApplication::translate("VaultSettingsScreen", "Some elements will not come back as they are");
 }
 
-QString exportNotReadBackText(const std::vector<std::string>& names)
+QString exportSavedText(const QString& path)
 {
+    return QCoreApplication::translate("VaultSettingsScreen", "Export saved to %1").arg(QDir::toNativeSeparators(path));
+}
+
+QString exportNotReadBackText(const std::vector<std::string>& names, bool paymentMethods)
+{
+    const QString payments = QCoreApplication::translate("VaultSettingsScreen", "Payment methods (cards, IBANs) are not exported: an import of the file would not give them back.");
+    if (names.empty()) {
+        return QCoreApplication::translate("VaultSettingsScreen", "The file is saved.") + QLatin1Char(' ') + payments;
+    }
     constexpr std::size_t kShownNames = 10;
     QStringList shown;
     for (std::size_t i = 0; i < names.size() && i < kShownNames; ++i) shown << QString::fromStdString(names[i]);
@@ -58,9 +68,11 @@ QString exportNotReadBackText(const std::vector<std::string>& names)
             ? QCoreApplication::translate("VaultSettingsScreen", "The file is saved, but an import of it would not give back this element as it is: %1.").arg(list)
             : QCoreApplication::translate("VaultSettingsScreen", "The file is saved, but an import of it would not give back these %1 elements as they are: %2.")
                   .arg(QString::number(names.size()), list);
-    return which + QStringLiteral("\n\n") +
-           QCoreApplication::translate("VaultSettingsScreen",
-                                       "An import reads an account back as an account only when it has a URL, a TOTP key, or a name and a login, and a secure code only when it has a name and a code.");
+    QString text = which + QStringLiteral("\n\n") +
+                   QCoreApplication::translate("VaultSettingsScreen",
+                                               "An import reads an account back as an account only when it has a URL, a TOTP key, or a name and a login, and a secure code only when it has a name and a code.");
+    if (paymentMethods) text += QStringLiteral("\n\n") + payments;
+    return text;
 }
 
 QString errorReasonText(const TessalyException* error)

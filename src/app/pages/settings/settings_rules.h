@@ -29,10 +29,13 @@ QString formatSetupCode(const QString& code);
 // "Settings for vault " and the name.
 QString vaultSettingsHeading(const QString& vaultName);
 
-// After an export: the elements an import of the file would not give back as they are (their
-// first names, "…" for the others), and why.
+// After an export: the file written.
+QString exportSavedText(const QString& path);
+// Then what an import of the file would not give back: the elements it would not give back as
+// they are (their first names, "…" for the others) and why, and the payment methods when the
+// vault holds any.
 QString exportNotReadBackTitle();
-QString exportNotReadBackText(const std::vector<std::string>& names);
+QString exportNotReadBackText(const std::vector<std::string>& names, bool paymentMethods);
 
 // The exception's text, or the generic error text when there is none.
 QString errorReasonText(const TessalyException* error);

@@ -109,8 +109,9 @@ QCoro::Task<> exportVault(QPointer<QWidget> context)
                               VaultSettingsTexts::tr("You are not allowed to export data. Contact your administrator."));
     };
     request.chooseFormat = [context] { return showExportFormatDialog(context); };
-    request.onElementsNotReadBack = [context](std::vector<std::string> names) {
-        showInformationDialog(context, exportNotReadBackText(names), exportNotReadBackTitle());
+    request.onExported = [](std::string path) { TessalyNotifications::success(exportSavedText(QString::fromStdString(path))); };
+    request.onElementsNotReadBack = [context](ExportNotReadBack notReadBack) {
+        showInformationDialog(context, exportNotReadBackText(notReadBack.names, notReadBack.paymentMethods), exportNotReadBackTitle());
     };
     auto exporting = storyExportVault(std::move(request));
     co_await std::move(exporting);

@@ -195,7 +195,9 @@ void PersoSharedVaultInfosScreen::rebuild()
         if (!entries.empty()) {
             QToolButton* button = popupMenuButton(QStringLiteral("recipientMenu_%1").arg(recipient.index), name);
             QMenu* menu = button->menu();
+            bool anyDisabled = false;
             for (const PersoContactMenuEntry& entry : entries) {
+                anyDisabled = anyDisabled || !entry.enabled;
                 if (!entry.action) {
                     menu->addSeparator();
                     continue;
@@ -212,6 +214,14 @@ void PersoSharedVaultInfosScreen::rebuild()
                     case PersoContactAction::makeNotOwner: onRemoveOwnershipPressed(index, name); break;
                     }
                 });
+            }
+            // Only the sole owner's own entries are ever disabled: the menu says why.
+            if (anyDisabled) {
+                menu->addSeparator();
+                QAction* reason = menu->addAction(QCoreApplication::translate(
+                    "PersoSharedVaultInfosScreen", "You are the only owner of this shared vault: make another recipient owner first."));
+                reason->setObjectName(QStringLiteral("onlyOwnerReason"));
+                reason->setEnabled(false);
             }
             layout->addWidget(button);
         }

@@ -1,7 +1,7 @@
 #include "app/pages/unlock/select_vault_to_unlock.h"
 
 #include <optional>
-#include <variant>
+#include <utility>
 
 #include <QCoreApplication>
 
@@ -13,8 +13,8 @@
 #include "app/pages/unlock/password_dialog.h"
 #include "app/pages/unlock/unlock_texts.h"
 #include "app/shell/navigator.h"
-#include "state/vaults/vault_list_orchestrator.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
+#include "vaults/pro/pro_password_reset_stories.h"
 #include "vaults/unlock/unlock_story.h"
 
 namespace tessaly {
@@ -25,28 +25,24 @@ void pushUnlockPage(QWidget* page)
     if (Navigator* navigator = Navigator::root()) navigator->push(page);
 }
 
-// The vault's description while it is listed.
-std::optional<ProVaultPublicDescription> listedProVault(std::int64_t index)
-{
-    for (const VaultPublicDescription& vault : vaultListOrchestrator().value()) {
-        const auto* pro = std::get_if<ProVaultPublicDescription>(&vault);
-        if (pro && pro->index() == index) return *pro;
-    }
-    return std::nullopt;
-}
-
-// Where "Forgotten password?" leads for this vault. An organisation with single sign-on resets a
-// backed-up password through its identity provider, without leaving the vault list.
+// Where "Forgotten password?" leads for this vault. An organisation with single sign-on (as its
+// server says when the link is pressed) resets a backed-up password through its identity
+// provider, without leaving the vault list.
 std::optional<std::function<void()>> forgottenPasswordRoute(const PasswordPromptRequest& request)
 {
     const std::int64_t index = request.vaultIndex;
     if (!request.isPro) return [index] { pushUnlockPage(new ForgottenPasswordScreen(index)); };
     if (!request.hasProMasterPasswordBackup) return [index] { pushUnlockPage(new ProVaultFallbackRecoveryPage(index)); };
-    const std::optional<ProVaultPublicDescription> vault = listedProVault(index);
-    if (vault && vault->config().ssoConfigs && !vault->config().ssoConfigs->empty()) {
-        return [description = *vault] { storyResetMasterPasswordWithSSO(proVaultResetCallbacks(description.index()), description); };
-    }
-    return [index] { openProVaultResetPasswordScreen(index); };
+    return [index] {
+        ForgottenProPasswordRequest forgotten;
+        forgotten.vaultIndex = index;
+        forgotten.withSingleSignOn = [](ProVaultPublicDescription vault) {
+            const std::int64_t vaultIndex = vault.index();
+            storyResetMasterPasswordWithSSO(proVaultResetCallbacks(vaultIndex), std::move(vault));
+        };
+        forgotten.withEmailCode = [index] { openProVaultResetPasswordScreen(index); };
+        storyForgottenProMasterPassword(std::move(forgotten));
+    };
 }
 
 QCoro::Task<std::optional<std::string>> askUnlockPassword(PasswordPromptRequest request)

@@ -33,7 +33,14 @@ bool isField(const QWidget* widget)
            qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
+constexpr const char* kOptionalProperty = "formKeyboardOptional";
+
 }  // namespace
+
+void FormKeyboard::markOptional(QWidget* field)
+{
+    field->setProperty(kOptionalProperty, true);
+}
 
 FormKeyboard::FormKeyboard(QWidget* form, bool isCreation, std::function<void()> submit)
     : QObject(form), m_form(form), m_isCreation(isCreation), m_submit(std::move(submit))
@@ -81,7 +88,8 @@ bool FormKeyboard::isComplete() const
     for (const FreezeSafeTextFormField* field : m_form->findChildren<FreezeSafeTextFormField*>()) {
         if (!field->isVisibleTo(m_form) || !isField(field->lineEdit()) || !(field->lineEdit()->focusPolicy() & Qt::TabFocus))
             continue;
-        if (field->text().isEmpty() || !field->passesValidation()) return false;
+        const bool optional = field->property(kOptionalProperty).toBool();
+        if ((field->text().isEmpty() && !optional) || !field->passesValidation()) return false;
     }
     return true;
 }
