@@ -129,6 +129,9 @@ TEST_F(AppRestartTest, ALockEndsTheRunAndExactlyOneNewRunTakesItsPlace)
     runTask(BrowserExtensionUnsafeConfigPersistor::setCache(port, {{sessionId, base64Encode(key), BrowserApp::googlechrome}}));
 
     app.setProcessEnvironment(appEnvironment());
+    // The new run inherits the outputs of the run it replaces: they must outlive that run.
+    app.setStandardOutputFile(QProcess::nullDevice());
+    app.setStandardErrorFile(QProcess::nullDevice());
     app.start(QStringLiteral(TESSALY_APP_BINARY), {});
     ASSERT_TRUE(app.waitForStarted());
     const QString instanceSocket = QDir(runtime.path()).filePath(QStringLiteral("tessaly-prod.sock"));
@@ -138,7 +141,7 @@ TEST_F(AppRestartTest, ALockEndsTheRunAndExactlyOneNewRunTakesItsPlace)
         client = std::make_unique<ExtensionClient>(port, sessionId);
         return client->isConnected();
     }, 90s);
-    ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().toStdString();
+    ASSERT_EQ(app.state(), QProcess::Running);
 
     client->send(ExtensionClient::requestFrame(sessionId, 1, {{"request", "unlockVault"}, {"vaultId", vault}}, key));
     const std::optional<boost::json::object> unlocked = answerTo(*client, 1, key);
@@ -165,6 +168,16 @@ TEST_F(AppRestartTest, ALockEndsTheRunAndExactlyOneNewRunTakesItsPlace)
     EXPECT_NE(restartedRuns[0], firstRun);
     const std::string commandLine = procFileText("/proc/" + std::to_string(restartedRuns[0]) + "/cmdline");
     EXPECT_NE(commandLine.find("--restart-window="), std::string::npos) << "the window's place and size went along";
+    // It took the browser port back, which the run before let go of, and the extension with it.
+    std::unique_ptr<ExtensionClient> again;
+    spinUntil([&] {
+        again = std::make_unique<ExtensionClient>(port, sessionId);
+        return again->isConnected();
+    });
+    again->send(ExtensionClient::requestFrame(sessionId, 3, {{"request", "ping"}}, key));
+    const std::optional<boost::json::object> pong = answerTo(*again, 3, key);
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(*pong, json::parseObject(R"({"pong":true})"));
 }
 
 }  // namespace
