@@ -1,12 +1,12 @@
 #include <QApplication>
 
+#include "app/services/vault_work_closer.h"
 #include "app/shell/app_bootstrap.h"
 #include "app/shell/first_paint.h"
 #include "app/shell/guarded_application.h"
 #include "app/shell/launch_link.h"
 #include "app/shell/main_window.h"
 #include "app/shell/restart_hand_over.h"
-#include "app/services/vault_work_closer.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/startup.h"
 #include "browser/server/socket_server.h"

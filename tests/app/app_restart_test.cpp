@@ -168,6 +168,7 @@ TEST_F(AppRestartTest, ALockEndsTheRunAndExactlyOneNewRunTakesItsPlace)
     EXPECT_NE(restartedRuns[0], firstRun);
     const std::string commandLine = procFileText("/proc/" + std::to_string(restartedRuns[0]) + "/cmdline");
     EXPECT_NE(commandLine.find("--restart-window="), std::string::npos) << "the window's place and size went along";
+    EXPECT_EQ(commandLine.find("--restart-closed-open-work"), std::string::npos) << "nothing was open in the vault";
     // It took the browser port back, which the run before let go of, and the extension with it.
     std::unique_ptr<ExtensionClient> again;
     spinUntil([&] {
