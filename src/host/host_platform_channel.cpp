@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QProcess>
+#include <QThread>
 
 #include "host/engine_host.h"
 #include "host/host_log.h"
@@ -101,8 +102,14 @@ struct HostPlatformChannel::Native {
         } else {
             // Not quit(): it first asks every window to close, and a window that only hides or
             // minimises on close, or an open question, keeps this run going with its secrets.
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
-                                      Qt::QueuedConnection);
+            // Outside a running event loop there is no run to end (exit() would only make the
+            // next loop return at once).
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [] {
+                    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+                },
+                Qt::QueuedConnection);
         }
         return true;
     }

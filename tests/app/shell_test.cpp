@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -414,6 +415,19 @@ TEST_F(ShellTest, ARestartEndsTheRunWhateverTheWindowDoesOnClose)
         EXPECT_EQ(*restarted, std::optional<bool>(true));
         EXPECT_EQ(*hostExecutable.scheduled, before + 1);
     }
+}
+
+// Where no event loop runs (a program that only processes events, as the tests do), there is no
+// run to end, and the event loops started later still run.
+TEST_F(ShellTest, ARestartWithoutARunningEventLoopLeavesLaterLoopsRunning)
+{
+    HostWithRecordedRestart hostExecutable;
+    EXPECT_TRUE(runTask(RestartExecutor::restartApp()));
+    EXPECT_EQ(*hostExecutable.scheduled, 1);
+    QCoreApplication::processEvents();
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7);
 }
 
 TEST_F(ShellTest, TheWindowComesBackAfterARestartWhereItWasAndAsLarge)
