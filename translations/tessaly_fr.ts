@@ -4037,6 +4037,13 @@ To be able to read it, one must first have access to your device, unlock it, the
     </message>
 </context>
 <context>
+    <name>tessaly::VaultWorkCloser</name>
+    <message>
+        <source>The vault locked. What was open in it was closed without being saved.</source>
+        <translation>Le coffre s’est verrouillé. Ce qui y était ouvert a été fermé sans être enregistré.</translation>
+    </message>
+</context>
+<context>
     <name>tessaly::AppStartError</name>
     <message>
         <source>The app could not initialize.</source>

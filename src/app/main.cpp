@@ -1,13 +1,16 @@
 #include <QApplication>
 
+#include "app/services/vault_work_closer.h"
 #include "app/shell/app_bootstrap.h"
 #include "app/shell/first_paint.h"
 #include "app/shell/guarded_application.h"
 #include "app/shell/launch_link.h"
 #include "app/shell/main_window.h"
+#include "app/shell/restart_hand_over.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/startup.h"
 #include "browser/server/socket_server.h"
+#include "host/host_platform_channel.h"
 #include "platform/async/attempt.h"
 #include "platform/errors/sentry_error_reporter.h"
 #include "platform/native/desktop.h"
@@ -37,6 +40,7 @@ QCoro::Task<> bootstrap(tessaly::MainWindow* window)
 int main(int argc, char* argv[])
 {
     const std::string launchLink = tessaly::takeLaunchLink(argc, argv);
+    const tessaly::RestartHandOver handedOver = tessaly::takeRestartHandOver(argc, argv);
     tessaly::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setApplicationVersion(QStringLiteral(TESSALY_APP_VERSION));
@@ -52,8 +56,11 @@ int main(int argc, char* argv[])
     // Kept until the end, as before: the facades it registers serve until everything else went.
     std::unique_ptr<tessaly::NativeServices> native;
     int status = 0;
+    QStringList restartArguments;
     {
         tessaly::MainWindow window;
+        tessaly::restoreWindow(window, handedOver);
+        if (handedOver.lockClosedOpenWork) tessaly::VaultWorkCloser::noteClosedByThePreviousRun();
         // A later launch without a link only brings the window forward; a link goes to the link
         // stories, which bring it forward once the link's handler started.
         QObject::connect(&instance, &tessaly::SingleInstance::activated, &window, [](const QString& link) {
@@ -83,8 +90,16 @@ int main(int argc, char* argv[])
             bootstrap(&window);
         });
         status = QApplication::exec();
+        if (tessaly::isRestartScheduled()) {
+            restartArguments = tessaly::restartArguments(
+                tessaly::handOverOf(window, tessaly::VaultWorkCloser::closedOpenWorkThisRun()));
+        }
         tessaly::setAppWindow(nullptr);
     }
     tessaly::registerSocketServer(nullptr);
+    // The next run starts last, once this one let go of its socket, its browser port and its files.
+    native.reset();
+    instance.stopListening();
+    tessaly::startScheduledRestart(restartArguments);
     return status;
 }

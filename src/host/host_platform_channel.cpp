@@ -1,11 +1,15 @@
 #include "host/host_platform_channel.h"
 
 #include <atomic>
+#include <mutex>
+#include <optional>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
 #include <QProcess>
+#include <QThread>
 
 #include "host/engine_host.h"
 #include "host/host_log.h"
@@ -13,6 +17,45 @@
 #include "host/plugin_method_channel.h"
 
 namespace tessaly {
+
+namespace {
+
+struct ScheduledRestart {
+    QString program;
+    QStringList arguments;
+};
+
+std::mutex restartMutex;
+std::optional<ScheduledRestart> scheduledRestart;
+
+}  // namespace
+
+bool scheduleRestart(const QString& program, const QStringList& arguments)
+{
+    if (!QFileInfo(program).isExecutable()) return false;
+    const std::lock_guard lock(restartMutex);
+    scheduledRestart = ScheduledRestart{program, arguments};
+    return true;
+}
+
+bool isRestartScheduled()
+{
+    const std::lock_guard lock(restartMutex);
+    return scheduledRestart.has_value();
+}
+
+bool startScheduledRestart(const QStringList& extraArguments)
+{
+    std::optional<ScheduledRestart> restart;
+    {
+        const std::lock_guard lock(restartMutex);
+        restart.swap(scheduledRestart);
+    }
+    if (!restart) return false;
+    if (QProcess::startDetached(restart->program, restart->arguments + extraArguments)) return true;
+    qCWarning(lcHost) << "Could not start" << restart->program << "again";
+    return false;
+}
 
 // Everything here is created, used and destroyed on the platform thread.
 struct HostPlatformChannel::Native {
@@ -48,16 +91,26 @@ struct HostPlatformChannel::Native {
     {
         const QString program = QCoreApplication::applicationFilePath();
         const QStringList arguments = QCoreApplication::arguments().mid(1);
-        const bool started = options.startDetached ? options.startDetached(program, arguments)
-                                                   : QProcess::startDetached(program, arguments);
-        if (!started) {
+        const bool scheduled = options.startDetached ? options.startDetached(program, arguments)
+                                                     : scheduleRestart(program, arguments);
+        if (!scheduled) {
             qCWarning(lcHost) << "Could not start" << program << "again";
             return false;
         }
-        if (options.quit)
+        if (options.quit) {
             options.quit();
-        else
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        } else {
+            // Not quit(): it first asks every window to close, and a window that only hides or
+            // minimises on close, or an open question, keeps this run going with its secrets.
+            // Outside a running event loop there is no run to end (exit() would only make the
+            // next loop return at once).
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [] {
+                    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+                },
+                Qt::QueuedConnection);
+        }
         return true;
     }
 

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,22 +15,34 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/shell/app_start_error.h"
 #include "app/shell/first_paint.h"
 #include "app/shell/main_window.h"
 #include "app/shell/navigator.h"
+#include "app/shell/restart_hand_over.h"
 #include "app/shell/route_stack_monitor.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/startup.h"
+#include "host/engine_host.h"
+#include "host/host_platform_channel.h"
 #include "model/exceptions/server_exceptions.h"
+#include "platform/native/restart_executor.h"
+#include "platform/native/tessaly_platform_channel.h"
 #include "state/app/loading_state.h"
 #include "app_test_support.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 #include "ui/l10n/language.h"
 #include "ui/widgets/banners/loading_overlay.h"
+#include "ui/widgets/dialogs/alert_dialog.h"
 
 namespace tessaly {
 namespace {
@@ -328,6 +341,150 @@ TEST_F(ShellTest, QuittingReallyClosesTheWindowEvenWithATray)
     QTest::keyClick(window.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(window.isVisible());
+}
+
+QCoro::Task<> restartInto(std::shared_ptr<std::optional<bool>> restarted)
+{
+    *restarted = co_await RestartExecutor::restartApp();
+}
+
+// The host executable of this build ending the run as it does, its new start only recorded.
+struct HostWithRecordedRestart {
+    static HostPlatformChannel::Options options(std::shared_ptr<std::atomic<int>> scheduled)
+    {
+        HostPlatformChannel::Options options;
+        options.startDetached = [scheduled](const QString&, const QStringList&) {
+            ++*scheduled;
+            return true;
+        };
+        options.watchSessionLocks = {};
+        return options;
+    }
+
+    HostWithRecordedRestart() { TessalyPlatformChannel::setMessenger(&host); }
+    ~HostWithRecordedRestart() { TessalyPlatformChannel::setMessenger(nullptr); }
+
+    std::shared_ptr<std::atomic<int>> scheduled = std::make_shared<std::atomic<int>>(0);
+    EngineHost host;
+    HostPlatformChannel channel{host, options(scheduled)};
+};
+
+// A lock's restart ends the run however the window stands, although its close only hides or
+// minimises it and an open question refuses to close: otherwise the new start finds this run
+// still there, hands itself over to it and ends, and this run keeps what the vault held.
+TEST_F(ShellTest, ARestartEndsTheRunWhateverTheWindowDoesOnClose)
+{
+    struct Case {
+        const char* name;
+        bool tray;
+        std::function<void(MainWindow&)> arrange;
+    };
+    const Case cases[] = {
+        {"shown, with a tray", true, [](MainWindow& window) { window.show(); }},
+        {"hidden in the tray", true,
+         [](MainWindow& window) {
+             window.show();
+             window.close();
+         }},
+        {"minimised, without a tray", false, [](MainWindow& window) { window.showMinimized(); }},
+        {"maximised, without a tray", false, [](MainWindow& window) { window.showMaximized(); }},
+        {"under a question that only its answers close", true,
+         [](MainWindow& window) {
+             window.show();
+             auto* question = new AlertDialog(&window, false);
+             question->setObjectName(QStringLiteral("openQuestion"));
+             question->open();
+         }},
+    };
+    HostWithRecordedRestart hostExecutable;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow window;
+        window.setHideOnClose([tray = c.tray] { return tray; });
+        c.arrange(window);
+        const int before = *hostExecutable.scheduled;
+        auto restarted = std::make_shared<std::optional<bool>>();
+        QTimer::singleShot(0, [restarted] { restartInto(restarted); });
+        // The deadline of a run the restart could not end.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        deadline.start(testing::kWaitDeadline);
+        EXPECT_EQ(QApplication::exec(), 0) << "the run went on";
+        spinUntil([&] { return restarted->has_value(); });
+        EXPECT_EQ(*restarted, std::optional<bool>(true));
+        EXPECT_EQ(*hostExecutable.scheduled, before + 1);
+    }
+}
+
+// Where no event loop runs (a program that only processes events, as the tests do), there is no
+// run to end, and the event loops started later still run.
+TEST_F(ShellTest, ARestartWithoutARunningEventLoopLeavesLaterLoopsRunning)
+{
+    HostWithRecordedRestart hostExecutable;
+    EXPECT_TRUE(runTask(RestartExecutor::restartApp()));
+    EXPECT_EQ(*hostExecutable.scheduled, 1);
+    QCoreApplication::processEvents();
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7);
+}
+
+TEST_F(ShellTest, TheWindowComesBackAfterARestartWhereItWasAndAsLarge)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QWidget&)> arrange;
+        bool maximised;
+    };
+    const QRect place(130, 90, 900, 640);
+    const Case cases[] = {
+        {"shown", [](QWidget& window) { window.show(); }, false},
+        {"maximised", [](QWidget& window) { window.showMaximized(); }, true},
+        {"minimised once maximised", [](QWidget& window) {
+             window.showMaximized();
+             window.showMinimized();
+         }, true},
+        {"hidden in the tray", [](QWidget& window) {
+             window.show();
+             window.hide();
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList arguments;
+        {
+            MainWindow before;
+            before.setGeometry(place);
+            c.arrange(before);
+            QCoreApplication::processEvents();
+            arguments = restartArguments(handOverOf(before, true));
+        }
+        // The new run's command line: its own arguments and the hand-over, in any order.
+        std::vector<std::string> texts{"tessaly", "--lang", "fr"};
+        for (const QString& argument : arguments) texts.insert(texts.begin() + 2, argument.toStdString());
+        std::vector<char*> argv;
+        for (std::string& text : texts) argv.push_back(text.data());
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(texts.size());
+        const RestartHandOver handedOver = takeRestartHandOver(argc, argv.data());
+        EXPECT_TRUE(handedOver.lockClosedOpenWork);
+        ASSERT_EQ(argc, 3) << "the hand-over leaves the arguments, so that the next restart does not carry it twice";
+        EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + argc),
+                  (std::vector<std::string>{"tessaly", "--lang", "fr"}));
+        EXPECT_EQ(argv[3], nullptr);
+
+        MainWindow after;
+        restoreWindow(after, handedOver);
+        after.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&after));
+        EXPECT_EQ(after.isMaximized(), c.maximised);
+        EXPECT_FALSE(after.isMinimized());
+        EXPECT_EQ(after.normalGeometry(), place);
+    }
+    MainWindow fresh;
+    restoreWindow(fresh, RestartHandOver());
+    EXPECT_EQ(fresh.size(), QSize(1100, 720)) << "a start that is no restart keeps its size";
 }
 
 TEST_F(ShellTest, TheLoadingVeilSwallowsClicksAndEscapeAndRefusesTheBackAction)

@@ -10,6 +10,7 @@
 #include "app/pages/vault/biometry_onboarding_sheet.h"
 #include "app/pages/vault/shamir_requests_banner.h"
 #include "app/pages/vault/vault_page.h"
+#include "app/services/vault_work_closer.h"
 #include "platform/settings/app_rating_persistor.h"
 #include "state/app/app_flags.h"
 #include "state/app/app_visibility.h"
@@ -17,6 +18,7 @@
 #include "stories/preferences/autolock_preferences.h"
 #include "stories/support/app_rating.h"
 #include "ui/widgets/banners/notices.h"
+#include "ui/widgets/buttons/speed_dial_child.h"
 #include "vault_pages_fixture.h"
 
 namespace tessaly {
@@ -73,6 +75,68 @@ TEST_F(VaultPageEffectsTest, HiddenLongerThanTheDelayTheVaultLocksAndTheVaultLis
     EXPECT_EQ(*restarts, before + 1) << "the lock restarts the app";
     EXPECT_FALSE(currentVault().value());
     autolockDelayNotifier().setValue(platformDefaultDuration);
+}
+
+// However the vault locks, the folder name typed in "Add a folder" goes with it: the dialog
+// closes, nothing is saved into the locked vault, no save fails, and the user is told.
+TEST_F(VaultPageEffectsTest, ALockClosesTheVaultsDialogsWithoutSavingAndSaysSo)
+{
+    struct Case {
+        const char* name;
+        QString vault;
+        std::function<void()> lock;
+    };
+    const Case cases[] = {
+        {"the automatic lock, the window hidden", QStringLiteral("Family"),
+         [] {
+             autolockDelayNotifier().setValue(0);
+             isAppVisibleNotifier().setValue(false);
+         }},
+        {"the lock of every vault (desktop session, another vault chosen)", QStringLiteral("Work"),
+         [] { runTask(vaultListOrchestrator().lockAll()); }},
+    };
+    new VaultWorkCloser(window.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openNewVault(c.vault);
+        waitIdle();
+        click(QStringLiteral("addMenuButton"));
+        auto* entry = waitFor<TessalySpeedDialChild>(QStringLiteral("addFolderEntry"));
+        ASSERT_NE(entry, nullptr);
+        QTest::mouseClick(entry->iconButton(), Qt::LeftButton);
+        QPointer<QWidget> dialog = waitFor(QStringLiteral("folderCreationDialog"));
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClicks(dialog->focusWidget(), QStringLiteral("Drafts"));
+        ToastHost::current()->clearAll();
+        const int before = *restarts;
+
+        c.lock();
+        spinUntil([&] { return *restarts > before; });
+        spinUntil([&] { return !dialog || !dialog->isVisible(); });
+        EXPECT_TRUE(!dialog || !dialog->isVisible()) << "the dialog went with the vault";
+        EXPECT_EQ(topPage(), QStringLiteral("vaultListPage"));
+        EXPECT_EQ(toastTexts(), QStringList{VaultWorkCloser::noticeText()});
+        EXPECT_TRUE(VaultWorkCloser::closedOpenWorkThisRun());
+        EXPECT_TRUE(reporter->reports.empty());
+
+        isAppVisibleNotifier().setValue(true);
+        autolockDelayNotifier().setValue(platformDefaultDuration);
+    }
+}
+
+// When the lock's restart ended the run that closed them, the next run tells it, once.
+TEST_F(VaultPageEffectsTest, TheRunAfterALockThatClosedOpenWorkSaysSoOnce)
+{
+    ToastHost::current()->clearAll();
+    new VaultWorkCloser(window.get());
+    EXPECT_TRUE(toastTexts().isEmpty()) << "nothing was closed before this run";
+
+    VaultWorkCloser::noteClosedByThePreviousRun();
+    new VaultWorkCloser(window.get());
+    EXPECT_EQ(toastTexts(), QStringList{VaultWorkCloser::noticeText()});
+    ToastHost::current()->clearAll();
+    new VaultWorkCloser(window.get());
+    EXPECT_TRUE(toastTexts().isEmpty());
 }
 
 TEST_F(VaultPageEffectsTest, TheBackActionLocksTheVaultInsteadOfLeavingThePage)

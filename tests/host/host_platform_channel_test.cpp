@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDBusMessage>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "host/app_method_channel.h"
@@ -65,6 +67,36 @@ TEST_F(HostPlatformChannelTest, RestartThatCannotStartKeepsRunning)
     EXPECT_EQ(call("restart"), MethodReply(MethodSuccess{false}));
     std::lock_guard lock(mutex);
     EXPECT_EQ(quits, 0);
+}
+
+// The new run starts only when the ending run asks, once it let go of what the new one takes,
+// with the same arguments followed by what the ending run hands over; once.
+TEST_F(HostPlatformChannelTest, AScheduledRestartStartsOnlyWhenAskedAndOnce)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString written = folder.filePath(QStringLiteral("arguments"));
+    EXPECT_FALSE(scheduleRestart(folder.filePath(QStringLiteral("missing")), {}));
+    EXPECT_FALSE(isRestartScheduled());
+    EXPECT_FALSE(startScheduledRestart());
+
+    const QStringList arguments{QStringLiteral("-c"), QStringLiteral("printf '%s|' \"$@\" > \"$0\""), written,
+                                QStringLiteral("--lang")};
+    ASSERT_TRUE(scheduleRestart(QStringLiteral("/bin/sh"), arguments));
+    EXPECT_TRUE(isRestartScheduled());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(written)) << "nothing starts before the ending run asks";
+
+    EXPECT_TRUE(startScheduledRestart({QStringLiteral("--handed-over")}));
+    testing::spinUntil([&] {
+        QFile file(written);
+        return file.open(QIODevice::ReadOnly) && file.readAll().endsWith('|');
+    });
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("--lang|--handed-over|"));
+    EXPECT_FALSE(isRestartScheduled());
+    EXPECT_FALSE(startScheduledRestart()) << "used up";
 }
 
 QStringList g_hostMessages;

@@ -15,6 +15,7 @@
 #include "app/pages/vault/unsent_changes_dialogs.h"
 #include "app/services/file_dialog_folder.h"
 #include "app/services/browser_ui_events.h"
+#include "app/services/vault_work_closer.h"
 #include "app/shell/main_window.h"
 #include "app/shell/navigator.h"
 #include "core/error_reporter_interface.h"
@@ -163,6 +164,7 @@ AppServicesWrapper::AppServicesWrapper(MainWindow* window)
     window->setHideOnClose([tray = m_tray.get()] { return tray->hasTray() && QSystemTrayIcon::isSystemTrayAvailable(); });
     installUnsentChangesQuestions(window);
     installSharedChangesNotKeptNotice(window);
+    new VaultWorkCloser(window);
     useBrowserUIEvents();
     AppServiceHooks& hooks = appServiceHooks();
     if (hooks.checkForAdvertizedAppUpdates) {

@@ -73,8 +73,8 @@ QCoro::Task<std::optional<std::string>> saveFileDialog(QPointer<QWidget> parent,
                                                        std::string fileName, std::string extension);
 
 // The app-wide services around every page, installed once per run: tray and close behaviour,
-// browser lock and unlock requests, version check, clipboard preference, urgent-message polling
-// while the window is visible, and the biometric key migration.
+// browser lock and unlock requests, what a lock closes, version check, clipboard preference,
+// urgent-message polling while the window is visible, and the biometric key migration.
 class AppServicesWrapper : public QObject {
     Q_OBJECT
 public:

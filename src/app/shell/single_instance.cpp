@@ -66,6 +66,11 @@ bool SingleInstance::isListening() const
     return m_server && m_server->isListening();
 }
 
+void SingleInstance::stopListening()
+{
+    if (m_server) m_server->close();
+}
+
 QString SingleInstance::serverPath() const
 {
     return m_server ? m_server->fullServerName() : QString();

@@ -29,6 +29,8 @@ public:
 
     bool isListening() const;
     QString serverPath() const;
+    // Later launches no longer reach this one; its socket goes.
+    void stopListening();
 
 signals:
     // A later launch arrived, with its link (empty without one).
