@@ -612,6 +612,11 @@ TEST_F(SettingsPagesTest, DeletingFromTheSettingsReturnsToTheVaultListWithoutThe
     EXPECT_EQ(topPage(), QStringLiteral("vaultListPage"));
     spinUntil([&] { return tileNames().isEmpty(); });
     EXPECT_TRUE(tileNames().isEmpty());
+    EXPECT_FALSE(find(QStringLiteral("loadingOverlay"))->isVisible());
+    // Nothing the vault screen showed looked for the vault once it was gone.
+    std::vector<std::string> reported;
+    for (const auto& report : reporter->reports) reported.push_back(report.context + ": " + report.message);
+    EXPECT_EQ(reported, std::vector<std::string>{});
 }
 
 TEST_F(SettingsPagesTest, OnThisDesktopTheCaptureSwitchSaysProtectionIsNotAvailable)

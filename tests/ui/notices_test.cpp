@@ -14,6 +14,7 @@
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/pro_vault_without_access.h"
 #include "support/run_task.h"
+#include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/widgets/banners/emergency_message_banner.h"
 #include "ui/widgets/banners/loading_overlay.h"
 #include "ui/widgets/banners/notices.h"
@@ -211,6 +212,43 @@ TEST(LoadingOverlay, AWithdrawnCancelLeavesTheScreenAtOnce)
 
     hideLoader();
     testing::spinUntil([&] { return !overlay->isLoading(); });
+}
+
+// The window may be hidden while a loader starts or ends (hidden in the tray, or by a quit that
+// did not end the app): once the window shows again, the veil is there only while loading, and
+// it never blocks a window whose work ended meanwhile.
+TEST(LoadingOverlay, FollowsTheLoaderWhileTheWindowIsHidden)
+{
+    struct Case {
+        const char* name;
+        bool loadingBefore;
+        bool loadingAfter;
+    };
+    const Case cases[] = {
+        {"ended while hidden", true, false},
+        {"started while hidden", false, true},
+        {"still loading", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hideLoader();
+        QWidget window;
+        window.resize(400, 300);
+        auto* overlay = new LoadingOverlay(&window);
+        window.show();
+        if (c.loadingBefore) showLoader();
+        testing::spinUntil([&] { return overlay->isLoading() == c.loadingBefore; });
+        window.hide();
+        if (c.loadingAfter) showLoader();
+        else hideLoader();
+        // The veil has followed the change while the window was still hidden.
+        const auto* rebuild = overlay->findChild<RebuildSubscriber*>();
+        ASSERT_NE(rebuild, nullptr);
+        testing::spinUntil([&] { return !rebuild->rebuildPending(); });
+        window.show();
+        EXPECT_EQ(overlay->isLoading(), c.loadingAfter);
+    }
+    hideLoader();
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "platform/settings/simple_storage.h"
 #include "state/app/loading_state.h"
 #include "state/app/sync_state.h"
+#include "state/credentials/element_lists.h"
+#include "state/folder_tree/folder_trees.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/run_task.h"
@@ -124,6 +126,9 @@ TEST_F(PersoVaultRemoval, ALockedVaultGoesWithoutAnyServerCall)
 TEST_F(PersoVaultRemoval, TheCurrentVaultIsRemovedThroughItsStory)
 {
     setCurrentVault(1, false);
+    // What the vault screen follows: it must never look for the vault once it left the list.
+    internetAccountListState();
+    folderListState();
     std::vector<std::string> calls;
     runTask(storyDeleteUnlockedVault([&calls] { calls.push_back("error"); }, [&calls] { calls.push_back("deleted"); },
                                      []() -> QCoro::Task<bool> { co_return true; }));
@@ -132,6 +137,7 @@ TEST_F(PersoVaultRemoval, TheCurrentVaultIsRemovedThroughItsStory)
     expectOnlyVaultOneCleared(SyncState::success);
     EXPECT_FALSE(currentVault().value().has_value());
     EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+    EXPECT_EQ(reportContexts(), std::vector<std::string>{});
 }
 
 TEST_F(PersoVaultRemoval, DecliningTheConfirmationChangesNothing)

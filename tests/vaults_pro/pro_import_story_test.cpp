@@ -9,6 +9,8 @@
 #include "pro_access_fixture.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_lookups.h"
+#include "stories/export/export_story.h"
+#include "stories/import/import_export_vault.h"
 #include "stories/import/import_story.h"
 #include "support/run_task.h"
 #include "vaults/pro/pro_vault_orchestrator.h"
@@ -97,6 +99,48 @@ TEST_F(ProImportStory, ApplyingTheImportedRowsCostsWorkInProportionToThem)
     EXPECT_EQ(vault->content().internetAccountList.size(), static_cast<std::size_t>(kRows));
     EXPECT_EQ(vault->content().folderList.size(), 10u);
     EXPECT_LE(content_rules::elementsExamined() - before, 20u * kRows);
+}
+
+// The export story on the same vaults.
+using ProExportStory = ProImportStory;
+
+// The administrator forbids export while the user picks a format; the synchronisation that runs
+// meanwhile brings the refusal, and the file is not written.
+TEST_F(ProExportStory, ARefusalBroughtWhileTheFormatIsChosenWritesNoFile)
+{
+    const auto vault = unlockedCurrentVault("export-refused");
+    // The right comes with the first download after the vault's creation.
+    runTask(vault->launchFullSynchro(false, false), kServerDeadline);
+    ASSERT_TRUE(vault->allowedToExport());
+    const std::string path = folder.filePath("export.csv").toStdString();
+    struct Restore {
+        decltype(ImportExportHooks::saveFile) saveFile = importExportHooks().saveFile;
+        ~Restore()
+        {
+            importExportHooks().saveFile = saveFile;
+            organisation->control("POST", "bank", {{"id", 1}, {"allowedToExport", true}});
+        }
+    } restore;
+    importExportHooks().saveFile = [path](std::string, std::string, std::string) -> QCoro::Task<std::optional<std::string>> {
+        co_return std::optional<std::string>(path);
+    };
+    ExportStoryRequest r;
+    r.dialogTitle = "Tessaly CSV export";
+    r.onNoFileSelected = [this] { calls.push_back("no file"); };
+    r.onError = [this] { calls.push_back("error"); };
+    r.onExportNotAllowed = [this] { calls.push_back("not allowed"); };
+    r.chooseFormat = [this, vault]() -> QCoro::Task<std::optional<ExportFormat>> {
+        calls.push_back("choose");
+        organisation->control("POST", "bank", {{"id", 1}, {"allowedToExport", false}});
+        co_await vault->launchFullSynchro(false, false);
+        co_return ExportFormat::csv;
+    };
+
+    runTask(storyExportVault(std::move(r)), kServerDeadline);
+
+    EXPECT_EQ(calls, (std::vector<std::string>{"choose", "not allowed"}));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    EXPECT_TRUE(reportContexts().empty());
 }
 
 }  // namespace

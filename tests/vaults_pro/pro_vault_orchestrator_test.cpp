@@ -23,16 +23,19 @@
 #include "model/exceptions/vault_data_exceptions.h"
 #include "model/strength/password_strength_estimator.h"
 #include "platform/files/pro_device_key_pair_persistor.h"
+#include "platform/settings/lock_delay_persistor.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "platform/async/attempt.h"
 #include "platform/async/shared_completion.h"
 #include "platform/crypto/tessaly_cryptography_v2.h"
 #include "pro_access_fixture.h"
 #include "pro_vault_test_access.h"
+#include "state/app/app_visibility.h"
 #include "state/engine/listenable.h"
 #include "state/text/lower_case.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
+#include "stories/preferences/autolock_preferences.h"
 #include "support/run_task.h"
 #include "vaults/pro/pro_password_reset_stories.h"
 #include "vaults/pro/pro_vault_offline_cache.h"
@@ -721,6 +724,38 @@ TEST_F(ProVaultOrchestratorTest, LockingALockedVaultOrAnotherThanTheCurrentOne)
     EXPECT_EQ(restarts, 1);
     runTask(shown->lock(nullptr));
     EXPECT_FALSE(currentVault().value());
+}
+
+// The administrator shortens the automatic lock while the vault is open and its window hidden:
+// the synchronisation that brings it publishes it to the settings and re-arms the running timer.
+TEST_F(ProVaultOrchestratorTest, AnAdministratorsLockDelayHoldsFromTheSynchronisationThatBringsIt)
+{
+    installPreferenceHooks();
+    const auto vault = unlockedVault("lockdelay");
+    const std::int64_t index = vault->vaultIndex();
+    runTask(LockDelayPersistor::setAutolockDelayInSeconds(index, 1800));
+    setCurrentVault(index, true);
+    auto timer = useAutolockWithTimer([] {});
+    struct Restore {
+        bool visible = isAppVisibleNotifier().value();
+        ~Restore()
+        {
+            organisation->control("POST", "bank", {{"id", 1}, {"maxAutolockDelay", nullptr}});
+            isAppVisibleNotifier().setValue(visible);
+        }
+    } restore;
+    isAppVisibleNotifier().setValue(false);
+    ASSERT_EQ(vault->autolockDelayInSeconds(), 1800);
+
+    organisation->control("POST", "bank", {{"id", 1}, {"maxAutolockDelay", 60}});
+    runTask(vault->launchFullSynchro(false, false), kServerDeadline);
+
+    EXPECT_EQ(autolockDelayNotifier().value(), 60);
+    EXPECT_EQ(autolockMaxDelayNotifier().value(), 60);
+    EXPECT_EQ(vault->autolockDelayInSeconds(), 60);
+    EXPECT_TRUE(vault->hasPendingAutolockTimer());
+    timer.reset();
+    EXPECT_TRUE(reportContexts().empty());
 }
 
 TEST_F(ProVaultOrchestratorTest, ADeviceWhoseBackupKeyIsNotListedRegistersOneAtTheNextUnlock)

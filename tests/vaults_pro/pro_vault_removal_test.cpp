@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "pro_access_fixture.h"
+#include "state/credentials/element_lists.h"
+#include "state/folder_tree/folder_trees.h"
 #include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "support/run_task.h"
@@ -41,6 +43,14 @@ TEST_F(ProVaultRemoval, AnUnlockedVaultIsRevokedByItsServerThenForgotten)
     ASSERT_TRUE(unlock(index, {}, kPassword));
     currentVault().setValue(CurrentVault{index, true});
     ASSERT_TRUE(std::filesystem::exists(offlineCacheFile(index)));
+    int restarts = 0;
+    vaultAppHooks().restartApp = [&restarts]() -> QCoro::Task<bool> {
+        ++restarts;
+        co_return true;
+    };
+    // What the vault screen follows: it must never look for the vault once it left the list.
+    internetAccountListState();
+    folderListState();
 
     runTask(storyDeleteUnlockedVault(onError, onDeleted, yes));
 
@@ -49,6 +59,9 @@ TEST_F(ProVaultRemoval, AnUnlockedVaultIsRevokedByItsServerThenForgotten)
     EXPECT_FALSE(vaultListOrchestrator().proVaults().find(index));
     EXPECT_TRUE(testing::storedProVaults().empty());
     EXPECT_FALSE(std::filesystem::exists(offlineCacheFile(index)));
+    EXPECT_FALSE(currentVault().value());
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(reportContexts(), std::vector<std::string>{});
 }
 
 TEST_F(ProVaultRemoval, ALockedVaultProvesItselfWithItsDeviceKeyAndAnUnreachableServerStillLetsItGo)

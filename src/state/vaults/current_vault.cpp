@@ -26,6 +26,11 @@ void setCurrentVault(std::int64_t index, bool isPro)
     currentVault().setValue(CurrentVault{index, isPro});
 }
 
+void unsetCurrentVault(std::int64_t index, bool isPro)
+{
+    if (currentVault().value() == CurrentVault{index, isPro}) currentVault().setValue(std::nullopt);
+}
+
 void vaultStateDidUpdate()
 {
     auto& counter = vaultStateUpdateCounter();

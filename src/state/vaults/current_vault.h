@@ -27,6 +27,9 @@ CascadeValueNotifier<std::int64_t>& vaultStateUpdateCounter();
 
 // Makes the vault current; an equal current vault changes nothing.
 void setCurrentVault(std::int64_t index, bool isPro);
+// Makes none current when that vault is: at its lock, and before it leaves the vault list, so
+// that nothing reaches for it through the current vault any more.
+void unsetCurrentVault(std::int64_t index, bool isPro);
 
 // Moves vaultStateUpdateCounter through 0 to 101 and back to 0, so that every call changes it.
 // Every vault orchestrator listens to its own state with it.

@@ -34,6 +34,15 @@ void writeExportFile(const std::string& path, const std::string& bytes)
     }
 }
 
+// Asked again after each dialog: a synchronisation while it was open may have brought the
+// organisation's refusal, which holds from then on. A refusal tells the user.
+bool exportRefused(const ExportStoryRequest& request, const ImportExportVault& vault)
+{
+    if (!vault.isPro() || vault.allowedToExport()) return false;
+    request.onExportNotAllowed();
+    return true;
+}
+
 // After the format is chosen: the rows, the file, the dialog, the writing.
 QCoro::Task<> exportInFormat(const ExportStoryRequest* request, std::shared_ptr<ImportExportVault> vault,
                              ExportFormat format)
@@ -56,6 +65,8 @@ QCoro::Task<> exportInFormat(const ExportStoryRequest* request, std::shared_ptr<
     const auto path = co_await importExportHooks().saveFile(request->dialogTitle, fileName, exportFormatExtension(format));
     if (!path) {
         request->onNoFileSelected();
+    } else if (exportRefused(*request, *vault)) {
+        notReadBack.clear();
     } else {
         writeExportFile(*path, bytes);
     }
@@ -69,12 +80,10 @@ QCoro::Task<> exportInFormat(const ExportStoryRequest* request, std::shared_ptr<
 QCoro::Task<> exportCurrentVault(const ExportStoryRequest* request)
 {
     auto vault = importExportHooks().currentVault();
-    if (vault->isPro() && !vault->allowedToExport()) {
-        request->onExportNotAllowed();
-        co_return;
-    }
+    if (exportRefused(*request, *vault)) co_return;
     const auto format = co_await request->chooseFormat();
     if (!format) co_return;
+    if (exportRefused(*request, *vault)) co_return;
     showLoader();
     syncLoaderStart();
     co_await exportInFormat(request, std::move(vault), *format);

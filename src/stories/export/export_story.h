@@ -39,7 +39,8 @@ struct ExportStoryRequest {
 };
 
 // Writes the current vault's credentials, sorted, to a file the user chooses, in the chosen
-// format. The loader is hidden and the indicator set on every path after the format is chosen;
+// format. A professional vault's right to export is read before the format dialog, after it and
+// when the file is to be written: a refusal at any of them writes nothing. The loader is hidden and the indicator set on every path after the format is chosen;
 // failures are reported as "storyExportVault".
 QCoro::Task<> storyExportVault(ExportStoryRequest request);
 

@@ -217,10 +217,7 @@ QCoro::Task<> PersoVaultOrchestrator::lockHeld()
     resetFilter(false);
     setSearch("");
     broadcastRefreshVaultsInBrowserExtensions();
-    const auto& current = currentVault().value();
-    if (current && !current->isPro && current->index == m_description.index) {
-        currentVault().setValue(std::nullopt);
-    }
+    unsetCurrentVault(m_description.index, false);
     // The host restarts the whole app so that nothing of the unlocked vault stays in memory; the
     // vault is locked whatever it answers.
     co_await restartApp();

@@ -86,6 +86,7 @@ QCoro::Task<> subStoryRevokeAndDeletePersoVault(std::int64_t index)
     }
     co_await subStoryClearAllLocalVaultData(index);
     co_await removeFromVaultList(index);
+    unsetCurrentVault(index, false);
     vaultListOrchestrator().removePersoVault(index);
     vaultListOrchestrator().recomputeState();
     co_await vault->lock();

@@ -18,7 +18,8 @@ using ConfirmDeletion = std::function<QCoro::Task<bool>()>;
 // under "subStoryRevokeAndDeletePersoVault", leaves the synchronisation indicator at failure, and
 // the removal goes on. Then everything the device
 // keeps for the index goes (settings, biometric item, files: never another index's), the vault
-// leaves the vault list and its file, and the vault is locked (an unlocked one restarts the app).
+// stops being the current vault, leaves the vault list and its file, and is locked (an unlocked
+// one restarts the app).
 // Nothing without an orchestrator for the index.
 QCoro::Task<> subStoryRevokeAndDeletePersoVault(std::int64_t index);
 

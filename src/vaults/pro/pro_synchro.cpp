@@ -323,6 +323,9 @@ QCoro::Task<> ProVaultOrchestrator::uploadAndRefresh(std::size_t sentEvents,
         replaceContent(std::move(server), reply.lastUpdatedAt != stamp);
         co_await writeFullCopy(reply.allowedOffline, reply.allowedToExport, reply.lastUpdatedAt,
                                std::move(*encryptedData), reply.sharedVaults);
+        // An administrator's shorter delay holds from the synchronisation that brings it, not
+        // from the next unlock.
+        co_await applyServerAutolockDelays(reply.defaultAutolockDelay, reply.maxAutolockDelay);
     };
     const Attempt<> refreshed = co_await attempt(refresh(), "ProSynchro._launchProVaultSynchro post-update refresh");
     forgetSent();

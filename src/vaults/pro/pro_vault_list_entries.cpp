@@ -5,6 +5,7 @@
 
 #include "platform/api/pro/tessaly_pro_api.h"
 #include "platform/async/attempt.h"
+#include "state/vaults/current_vault.h"
 #include "state/vaults/vault_list_orchestrator.h"
 #include "vaults/perso/clear_local_vault_data.h"
 
@@ -30,6 +31,7 @@ QCoro::Task<> subStoryDeleteProVaultFromVaultListAndLocalData(std::int64_t index
     std::erase_if(proVaults, [index](const ProVaultPublicDescription& description) { return description.index() == index; });
     vaultList.setRawVaultList(vaultList.rawVaultList().copyWith(std::nullopt, std::nullopt, std::move(proVaults)));
     co_await vaultList.persist();
+    unsetCurrentVault(index, true);
     const auto removed = vaultList.removeProVault(index);
     if (removed) co_await removed->lock(nullptr);
     vaultList.recomputeState();

@@ -16,8 +16,8 @@ void replaceStoredProDescription(
     std::int64_t index, const std::function<ProVaultPublicDescription(const ProVaultPublicDescription&)>& change);
 
 // Deletes a professional vault from this device without contacting its server: its local data,
-// its entry of the vault list (file written), its orchestrator, which is then locked. Nothing
-// without an orchestrator for the index.
+// its entry of the vault list (file written), its place as the current vault, its orchestrator,
+// which is then locked. Nothing without an orchestrator for the index.
 QCoro::Task<> subStoryDeleteProVaultFromVaultListAndLocalData(std::int64_t index);
 
 // Leaves and deletes a professional vault: its server revokes this device (a locked vault proves

@@ -556,8 +556,7 @@ QCoro::Task<> ProVaultOrchestrator::closeSession()
     resetFilter(false);
     setSearch("");
     broadcastRefreshVaultsInBrowserExtensions();
-    const auto& current = currentVault().value();
-    if (current && current->isPro && current->index == vaultIndex()) currentVault().setValue(std::nullopt);
+    unsetCurrentVault(vaultIndex(), true);
 }
 
 QCoro::Task<> ProVaultOrchestrator::takeBackFailedUnlock()

@@ -137,6 +137,57 @@ TEST_F(ExportStory, CancelledDialogsAndRefusals)
     EXPECT_TRUE(reporter->reports.empty());
 }
 
+// The organisation withdraws the right while a dialog is open, and a synchronisation brings the
+// refusal: the story stops there and no file is written.
+TEST_F(ExportStory, ARightWithdrawnWhileADialogIsOpenWritesNothing)
+{
+    vault->pro = true;
+    vault->rows.push_back({.name = "Only a name"});  // what the read-back notice would name
+    const auto saveDialog = importExportHooks().saveFile;
+    struct Case {
+        const char* name;
+        bool duringFormatChoice;
+        std::vector<std::string> calls;
+        std::size_t saveDialogs;
+    };
+    const Case cases[] = {
+        {"format dialog", true, {"choose", "not allowed"}, 0},
+        {"save dialog", false, {"choose", "not allowed"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        installed.saveDialogs.clear();
+        vault->exportAllowed = true;
+        installed.savePath = folder.filePath(QStringLiteral("%1.csv").arg(QString::fromUtf8(c.name))).toStdString();
+        ExportStoryRequest r = request(ExportFormat::csv);
+        if (c.duringFormatChoice) {
+            r.chooseFormat = [this]() -> QCoro::Task<std::optional<ExportFormat>> {
+                calls.push_back("choose");
+                vault->exportAllowed = false;
+                co_return ExportFormat::csv;
+            };
+        } else {
+            importExportHooks().saveFile = [this, saveDialog](std::string title, std::string name,
+                                                                       std::string extension) {
+                vault->exportAllowed = false;
+                return saveDialog(std::move(title), std::move(name), std::move(extension));
+            };
+        }
+        r.onElementsNotReadBack = [this](std::vector<std::string>) { calls.push_back("not read back"); };
+
+        runTask(storyExportVault(std::move(r)));
+
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(installed.saveDialogs.size(), c.saveDialogs);
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(*installed.savePath)));
+        EXPECT_FALSE(loadingStateNotifier().value().isLoading);
+        EXPECT_EQ(synchronizationState().value(), SyncState::success);
+        importExportHooks().saveFile = saveDialog;
+    }
+    EXPECT_TRUE(reporter->reports.empty());
+}
+
 // Once the file is written, the elements an import of it would not give back as they are are
 // named: accounts whose columns are those of a secure code and, in cells, codes without a code.
 TEST_F(ExportStory, NamesTheElementsAnImportOfTheFileWouldNotGiveBack)

@@ -102,7 +102,9 @@ void LoadingOverlay::rebuild()
     m_text->setText(state.text ? QString::fromStdString(*state.text) : QString());
     m_text->setVisible(state.text.has_value());
     m_cancel->setVisible(state.cancel != nullptr);
-    if (state.isLoading == isVisible()) return;
+    // Whether it is shown within the window, not on screen: a loader that ends while the window is
+    // hidden (in the tray, or by a quit that did not end the app) must not come back with it.
+    if (state.isLoading == !isHidden()) return;
     if (state.isLoading) {
         setGeometry(parentWidget()->rect());
         show();
