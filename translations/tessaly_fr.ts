@@ -3559,6 +3559,25 @@ To be able to read it, one must first have access to your device, unlock it, the
     </message>
 </context>
 <context>
+    <name>UnsavedFormQuestion</name>
+    <message>
+        <source>Keep editing</source>
+        <translation>Continuer la saisie</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Abandonner</translation>
+    </message>
+    <message>
+        <source>Your changes have not been saved.</source>
+        <translation>Vos modifications n’ont pas été enregistrées.</translation>
+    </message>
+    <message>
+        <source>Discard your changes?</source>
+        <translation>Abandonner vos modifications&#xa0;?</translation>
+    </message>
+</context>
+<context>
     <name>UnsentChangesDialogs</name>
     <message>
         <source>Cancel</source>

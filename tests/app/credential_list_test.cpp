@@ -599,6 +599,78 @@ TEST_F(CredentialListTest, MoveThroughThePickerTrashAndRestoreToTheFirstValidPar
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("emptyTrashButton"))->isVisible());
 }
 
+// Rows are not dragged: a press carried from a credential onto a folder marks no folder as a place
+// to drop it, and letting go there neither moves the credential nor folds the folder.
+TEST_F(CredentialListTest, APressCarriedOntoAFolderInvitesNoDropAndTapsNothing)
+{
+    seed();
+    ToastHost::current()->clearAll();
+    const QStringList before = rows();
+    CredentialListFolded* l = list();
+    QWidget* viewport = l->view()->viewport();
+    const auto pointOf = [&](const QString& name) {
+        const QRect rect = l->view()->visualRect(l->model()->index(rowOf(name)));
+        return QPoint(rect.left() + 120, rect.center().y());
+    };
+    const QPoint from = pointOf(QStringLiteral("Alpha"));
+    const QPoint onto = pointOf(QStringLiteral("Social"));
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        send(QEvent::MouseMove, from + (onto - from) * step / 4, Qt::NoButton, Qt::LeftButton);
+    EXPECT_NE(l->view()->currentIndex().row(), rowOf(QStringLiteral("Social"))) << "the folder is not marked";
+    send(QEvent::MouseButtonRelease, onto, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows(), before) << "neither folded nor opened";
+    waitIdle();
+    EXPECT_EQ(parentOf("Alpha"), "0_0");
+    EXPECT_EQ(toastTexts(), QStringList());
+
+    // A click still taps the row it is on.
+    clickRow(QStringLiteral("Social"));
+    EXPECT_TRUE(rows().contains(QStringLiteral("Social@0-")));
+}
+
+// The trash's search is the credentials' one, shown in the trash's field, and it matches the place
+// each trashed row says it came from: the path typed in the credentials finds what was trashed there.
+TEST_F(CredentialListTest, TheTrashShowsTheSearchInForceAndMatchesThePathItShows)
+{
+    seed();
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Chess"), QStringLiteral("delete")));
+    answer("confirmButton");
+    waitForToast(QStringLiteral("Credential deleted"));
+    auto* field = find<QLineEdit>(QStringLiteral("searchField"));
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("/Social/Games/"));
+    spinUntil([] { return searchState().value() == "/Social/Games/"; });
+
+    showTab("vaultTab_trash");
+    spinUntil([&] { return list() && list()->isInTrash(); });
+    ASSERT_TRUE(list() && list()->isInTrash()) << "no match in the trash";
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("Chess@0+")});
+    EXPECT_TRUE(list()->model()->row(rowOf(QStringLiteral("Chess"))).trashDetails.endsWith(QStringLiteral(" - /Social/Games")));
+    QLineEdit* trashField = nullptr;
+    for (auto* candidate : window->findChildren<QLineEdit*>(QStringLiteral("searchField")))
+        if (candidate->isVisible()) trashField = candidate;
+    ASSERT_NE(trashField, nullptr);
+    EXPECT_EQ(trashField->text(), QStringLiteral("/Social/Games/")) << "the search in force shows";
+
+    // Narrowed further in the trash: nothing matches, and the credentials see the same search.
+    setSearch("/Social/Games/Bishop");
+    spinUntil([&] { return find(QStringLiteral("noMatchText")) != nullptr; });
+    EXPECT_EQ(trashField->text(), QStringLiteral("/Social/Games/Bishop"));
+    showTab("vaultTab_credentials");
+    spinUntil([&] { return list() && !list()->isInTrash(); });
+    for (auto* candidate : window->findChildren<QLineEdit*>(QStringLiteral("searchField"))) {
+        if (!candidate->isVisible()) continue;
+        EXPECT_EQ(candidate->text(), QStringLiteral("/Social/Games/Bishop"));
+    }
+}
+
 // The fold-all button stands above the list, on a narrow and a wide window: it covers neither the
 // first row's icon nor the list's top.
 TEST_F(CredentialListTest, TheFoldButtonStandsAboveTheListRatherThanOverItsFirstRow)
@@ -948,6 +1020,64 @@ TEST_F(CredentialListTest, AnOpenTileMadeAgainKeepsTheKeyboardWhereItWas)
     EXPECT_TRUE(tileOfAlpha()->isAncestorOf(QApplication::focusWidget())) << stopName(QApplication::focusWidget()).toStdString();
 }
 
+// The footer's stops come in the order they show, after the fold-all button: the search field, the
+// filter button, then the add button; the add button's focus shows plainly on its own colour, Space opens its menu and Escape
+// closes it, the keyboard staying on the button.
+TEST_F(CredentialListTest, TheAddButtonComesLastInTheFooterShowsItsFocusAndEscapeClosesItsMenu)
+{
+    const AppTheme theme;
+    seed();
+    window->resize(1100, 800);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QStringList problems;
+    const QList<QPointer<QWidget>> cycle = tabCycle(window.get(), &problems);
+    EXPECT_EQ(problems, QStringList());
+    QStringList stops;
+    for (const QPointer<QWidget>& stop : cycle) stops << (stop ? stopName(stop) : QString());
+    const qsizetype field = stops.indexOf(QStringLiteral("QLineEdit searchField"));
+    ASSERT_GE(field, 0) << stops.join(u',').toStdString();
+    EXPECT_EQ(stops.mid(field, 3), (QStringList{QStringLiteral("QLineEdit searchField"), QStringLiteral("QToolButton filterButton"),
+                                                QStringLiteral("tessaly::SpeedDial addMenuButton")}))
+        << stops.join(u',').toStdString();
+    EXPECT_LT(stops.indexOf(QStringLiteral("tessaly::BulkFoldingStateButton bulkFoldingButton")), field)
+        << "the fold-all button, above the list, comes first";
+
+    // Inside the button, on its own colour, the focus changes pixels that stand out from it.
+    auto* add = find<QWidget>(QStringLiteral("addMenuButton"));
+    auto* search = find<QWidget>(QStringLiteral("searchField"));
+    add->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QRect area(add->mapTo(window.get(), QPoint(0, 0)), add->size());
+    const QImage focused = window->grab(area).toImage();
+    search->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QImage plain = window->grab(area).toImage();
+    ASSERT_EQ(focused.size(), plain.size());
+    int standingOut = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb before = plain.pixel(x, y);
+            const bool onTheButton = std::abs(qRed(before) - qRed(palette::kPrimaryPurple)) <= 8 &&
+                                     std::abs(qGreen(before) - qGreen(palette::kPrimaryPurple)) <= 8 &&
+                                     std::abs(qBlue(before) - qBlue(palette::kPrimaryPurple)) <= 8;
+            if (onTheButton && contrastRatio(focused.pixel(x, y), before) >= 3.0) ++standingOut;
+        }
+    }
+    EXPECT_GE(standingOut, std::min(add->width(), add->height()));
+
+    add->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(add, Qt::Key_Space);
+    auto* menu = find<QWidget>(QStringLiteral("addMenu"));
+    ASSERT_NE(menu, nullptr);
+    spinUntil([&] { return menu->isVisible(); });
+    ASSERT_TRUE(menu->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    spinUntil([&] { return !menu->isVisible(); });
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), add);
+}
+
 // A keyboard user walks the vault page with Tab: each stop of each tab shows that it holds the
 // focus with the contrast of the theme's ring (the add button after the fold-all button, the filter
 // button, the tabs, the open tile, the trash, selection) and comes into sight, at a wide and a
@@ -969,9 +1099,9 @@ TEST_F(CredentialListTest, EveryTabStopOfTheVaultPageShowsTheFocus)
         return stops;
     };
     const QStringList credentials = walk("credentials");
-    const qsizetype fold = credentials.indexOf(QStringLiteral("tessaly::BulkFoldingStateButton bulkFoldingButton"));
-    ASSERT_GE(fold, 0) << "the fold-all button is a stop";
-    EXPECT_EQ(credentials.value(fold + 1), QStringLiteral("tessaly::SpeedDial addMenuButton"));
+    EXPECT_TRUE(credentials.contains(QStringLiteral("tessaly::BulkFoldingStateButton bulkFoldingButton")))
+        << "the fold-all button is a stop";
+    EXPECT_TRUE(credentials.contains(QStringLiteral("tessaly::SpeedDial addMenuButton")));
     EXPECT_TRUE(credentials.contains(QStringLiteral("tessaly::NavTab vaultTab_trash")));
 
     // Back from another tab: the page's body and its tabs are made again, the tile after them.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
@@ -95,13 +96,23 @@ inline QRect seenPart(const QWidget* widget)
     return seen & window->rect();
 }
 
-// Whether the user sees where the focus went: the stop's top and at least 24 pixels of it (all of
-// it when smaller) show.
+// Whether the user sees where the focus went: the whole stop, when the area that scrolls it (its
+// window when none does) is tall enough to show it; else its top and at least 24 pixels of it.
 inline bool inSight(const QWidget* stop)
 {
-    const QRect whole(stop->mapTo(stop->window(), QPoint(0, 0)), stop->size());
+    const QWidget* window = stop->window();
+    const QRect whole(stop->mapTo(window, QPoint(0, 0)), stop->size());
     const QRect seen = seenPart(stop);
-    return !seen.isEmpty() && seen.top() == whole.top() && seen.height() >= std::min(whole.height(), 24);
+    int room = window->height();
+    for (const QWidget* around = stop->parentWidget(); around && around != window; around = around->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(around->parentWidget());
+        if (area && area->viewport() == around) {
+            room = around->height();
+            break;
+        }
+    }
+    if (whole.height() <= room) return seen == whole;
+    return !seen.isEmpty() && seen.top() == whole.top() && seen.height() >= 24;
 }
 
 // The stops Tab visits in `window`, made the active window, from what holds its focus (its first

@@ -38,6 +38,22 @@ PersoVaultStateUnlocked::Fields sampleFolders()
     return fields;
 }
 
+const DateTime kFolderDeletion = DateTime::fromMicrosecondsSinceEpoch(2'000'000, true);
+const DateTime kEarlier = DateTime::fromMicrosecondsSinceEpoch(1'000'000, true);
+
+// The sample folders with, in the trash, "Ancien" (from "Banque") and its "Sous" holding "Avec le
+// dossier", all trashed together, and "Seul avant" trashed earlier on its own from "Ancien".
+PersoVaultStateUnlocked::Fields sampleTrash()
+{
+    auto fields = sampleFolders();
+    fields.trashedFolders = {TrashedFolderDTO{.id = "old", .name = "Ancien", .parentID = "bank", .deletedAt = kFolderDeletion},
+                             TrashedFolderDTO{.id = "sub", .name = "Sous", .parentID = "old", .deletedAt = kFolderDeletion}};
+    fields.trashedInternetAccounts = {
+        TrashedInternetAccountDTO{.id = "t1", .parentID = "sub", .name = "Avec le dossier", .deletedAt = kFolderDeletion},
+        TrashedInternetAccountDTO{.id = "t2", .parentID = "old", .name = "Seul avant", .deletedAt = kEarlier}};
+    return fields;
+}
+
 std::vector<std::string> rowIds(const FlatRows& rows)
 {
     std::vector<std::string> ids;
@@ -162,19 +178,12 @@ TEST_F(FolderStateTest, TrashShowsWhatWentTogetherInsideItsFolder)
 {
     auto vault = addPerso(1, "Perso");
     setCurrentVault(1, false);
-    const DateTime folderDeletion = DateTime::fromMicrosecondsSinceEpoch(2'000'000, true);
-    const DateTime earlier = DateTime::fromMicrosecondsSinceEpoch(1'000'000, true);
-    auto fields = sampleFolders();
-    fields.trashedFolders = {TrashedFolderDTO{.id = "old", .name = "Ancien", .parentID = "bank", .deletedAt = folderDeletion},
-                             TrashedFolderDTO{.id = "sub", .name = "Sous", .parentID = "old", .deletedAt = folderDeletion}};
-    fields.trashedInternetAccounts = {
-        TrashedInternetAccountDTO{.id = "t1", .parentID = "sub", .name = "Avec le dossier", .deletedAt = folderDeletion},
-        TrashedInternetAccountDTO{.id = "t2", .parentID = "old", .name = "Seul avant", .deletedAt = earlier}};
+    auto fields = sampleTrash();
     fields.trashedSecureCodes = {
-        TrashedSecureCodeDTO{.id = "t3", .parentID = "bank", .name = "Code seul", .deletedAt = earlier}};
+        TrashedSecureCodeDTO{.id = "t3", .parentID = "bank", .name = "Code seul", .deletedAt = kEarlier}};
     vault->unlockWith(std::move(fields));
     EXPECT_EQ(shape(*filteredTrash().value()), "t3 t2 old(sub(t1))");
-    EXPECT_EQ(filteredTrash().value()->getFolder("old")->deletedAt(), folderDeletion);
+    EXPECT_EQ(filteredTrash().value()->getFolder("old")->deletedAt(), kFolderDeletion);
 
     // The trash follows the credential list's search.
     setSearch("seul");
@@ -187,6 +196,49 @@ TEST_F(FolderStateTest, TrashShowsWhatWentTogetherInsideItsFolder)
     EXPECT_EQ(trashedElementOriginalPathString("sub"), "/Banque/Ancien/Sous");
     EXPECT_EQ(trashedElementOriginalPathString("0_0"), "/");
     EXPECT_EQ(trashedElementOriginalPathString("nowhere"), "/");
+}
+
+// A search matches a trashed item by the place the trash shows it came from, as the credential
+// list matches a live one by its folders: "/Banque/Ancien/" finds what was trashed from there.
+TEST_F(FolderStateTest, TrashSearchMatchesThePlaceEachItemCameFrom)
+{
+    auto vault = addPerso(1, "Perso");
+    setCurrentVault(1, false);
+    auto fields = sampleTrash();
+    fields.trashedInternetAccounts.push_back(
+        TrashedInternetAccountDTO{.id = "t4", .parentID = "0_0", .name = "Racine", .deletedAt = kEarlier});
+    fields.trashedSecureCodes = {
+        TrashedSecureCodeDTO{.id = "t3", .parentID = "perso", .name = "Code seul", .deletedAt = kEarlier}};
+    vault->unlockWith(std::move(fields));
+    ASSERT_EQ(shape(*filteredTrash().value()), "t3 t4 t2 old(sub(t1))");
+    ASSERT_EQ(trashedElementOriginalPathString("old"), "/Banque/Ancien");
+
+    struct Case {
+        std::string search;
+        std::string shape;
+    };
+    const std::vector<Case> cases = {
+        // Anchored paths, as the rows show them, with or without the closing "/".
+        {"/Banque/Ancien/", "t2 old(sub(t1))"},
+        {"/Banque/Ancien", "t2 old(sub(t1))"},
+        {"/Banque/", "t3 t2 old(sub(t1))"},
+        {"/Banque/Perso/", "t3"},
+        {"/Banque/Ancien/seul", "t2 old()"},
+        {"/Banque/Ancien/Sous/", "old(sub(t1))"},
+        {"/Ancien/", ""},
+        {"/Racine", "t4"},
+        // Free searches: a folder's name anywhere on the way keeps what lies below it.
+        {"ancien", "t2 old(sub(t1))"},
+        {"perso", "t3"},
+        {"banque/ancien", "t2 old(sub(t1))"},
+        {"banque/perso/seul", "t3"},
+        {"banque/seul", ""},
+        {"travail", ""},
+    };
+    for (const Case& c : cases) {
+        setSearch(c.search);
+        EXPECT_EQ(shape(*filteredTrash().value()), c.shape) << c.search;
+    }
 }
 
 TEST_F(FolderStateTest, TrashOfASharedVaultIsFoundByItsKey)

@@ -158,6 +158,55 @@ void FolderTree::formatAndApplySearch(std::string_view search, const CredentialF
     applySearch(term, filter);
 }
 
+void FolderTree::formatAndApplySearchFromFormerPlaces(
+    std::string_view search, const CredentialFilter& filter,
+    const std::function<const std::vector<std::string>&(const std::string& parentId)>& formerPlace)
+{
+    const std::string term = formatSearchString(search);
+    if (term.empty()) return;
+    // The search keeps or drops a folder from its own name and content alone, so each item can be
+    // searched on its own: alone at the end of a chain of folders named after its former place.
+    // `takeBack` gets the chain's last folder once searched, unless the search dropped the chain.
+    const auto searchAlone = [&](const std::string& parentId, const std::function<void(FolderTree&)>& putIn,
+                                 const std::function<void(FolderTree&)>& takeBack) {
+        FolderTree top(m_id, m_name, m_parentId, false, std::nullopt);
+        FolderTree* last = &top;
+        const std::vector<std::string>& place = formerPlace(parentId);
+        for (const std::string& name : place) {
+            last->m_subfolders.push_back(
+                std::unique_ptr<FolderTree>(new FolderTree(std::string(), name, std::string(), false, std::nullopt)));
+            last = last->m_subfolders.back().get();
+        }
+        putIn(*last);
+        top.applySearch(term, filter);
+        FolderTree* node = &top;
+        for (std::size_t depth = 0; depth < place.size(); ++depth) {
+            if (node->m_subfolders.empty()) return;
+            node = node->m_subfolders.front().get();
+        }
+        takeBack(*node);
+    };
+    std::vector<const Credential*> credentials;
+    for (const Credential* credential : m_credentials) {
+        searchAlone(
+            (*credential)->parentID(), [credential](FolderTree& last) { last.m_credentials.push_back(credential); },
+            [&credentials](FolderTree& last) {
+                if (!last.m_credentials.empty()) credentials.push_back(last.m_credentials.front());
+            });
+    }
+    m_credentials = std::move(credentials);
+    std::vector<std::unique_ptr<FolderTree>> subfolders;
+    for (std::unique_ptr<FolderTree>& subfolder : m_subfolders) {
+        const std::string parentId = subfolder->parentId();
+        searchAlone(
+            parentId, [&subfolder](FolderTree& last) { last.m_subfolders.push_back(std::move(subfolder)); },
+            [&subfolders](FolderTree& last) {
+                if (!last.m_subfolders.empty()) subfolders.push_back(std::move(last.m_subfolders.front()));
+            });
+    }
+    m_subfolders = std::move(subfolders);
+}
+
 void FolderTree::applySearch(std::string_view term, const CredentialFilter& filter)
 {
     const bool anchored = term.front() == '/';

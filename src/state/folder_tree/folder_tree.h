@@ -71,6 +71,12 @@ public:
     // separates the words of a folder path, a leading "/" anchors the search at this node.
     // A text without letters or digits changes nothing.
     void formatAndApplySearch(std::string_view search, const CredentialFilter& filter);
+    // The same on a trash tree, whose items at the top were taken away from their folders: each
+    // is searched as if it still stood where the trash says it came from, below the folders that
+    // `formerPlace` names for its parent's identifier (root side first; none for the root).
+    void formatAndApplySearchFromFormerPlaces(
+        std::string_view search, const CredentialFilter& filter,
+        const std::function<const std::vector<std::string>&(const std::string& parentId)>& formerPlace);
 
     // The rows of the credential list, on the root (which has no row of its own): folders in
     // `folded` are shown closed, except on the way to the only credential of a one-credential

@@ -31,12 +31,42 @@ FolderState trashedFolderView(const TrashedFolderDTO& folder, bool withDate)
                         .deletedAt = withDate ? std::optional(folder.deletedAt) : std::nullopt});
 }
 
+// The live and the trashed folders, among which a trashed element's former place lies.
+ViewList<FolderState> foldersOfFormerPlaces(const ViewList<FolderState>& live, const CurrentVaultContent& content)
+{
+    ViewList<FolderState> folders = live;
+    for (const TrashedFolderDTO& folder : content.trashedFolders()) {
+        folders.push_back(std::make_shared<const FolderState>(trashedFolderView(folder, false)));
+    }
+    return folders;
+}
+
 // The trash of one state as views, and the items shown at the top of the trash.
 struct TrashViews {
     ViewList<FolderState> folders;
     ViewList<InternetAccountState> internetAccounts;
     ViewList<SecureCodeState> secureCodes;
     std::unordered_set<std::string> rootAttachmentIds;
+    // Where the items at the top came from, as the trash shows it: the folder names from the
+    // root down, per parent identifier; found when a search first asks.
+    ViewList<FolderState> placeFolders;
+    mutable std::unordered_map<std::string, std::vector<std::string>> formerPlaces;
+
+    const std::vector<std::string>& formerPlaceOf(const std::string& parentId) const
+    {
+        auto found = formerPlaces.find(parentId);
+        if (found != formerPlaces.end()) return found->second;
+        std::vector<std::string> names;
+        const std::string path = generatePath(parentId, placeFolders);
+        // A name's own "/" is written "\" in a path: every "/" separates two names.
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            const std::size_t slash = std::min(path.find('/', start), path.size());
+            if (slash > start) names.push_back(path.substr(start, slash - start));
+            start = slash + 1;
+        }
+        return formerPlaces.emplace(parentId, std::move(names)).first->second;
+    }
 };
 
 InternetAccountState trashedAccountView(const TrashedInternetAccountDTO& account)
@@ -87,6 +117,7 @@ TrashViews buildTrashViews(const CurrentVaultContent& content)
         [](const TrashedFolderDTO& folder) { return trashedFolderView(folder, true); });
     add(content.trashedInternetAccounts(), views.internetAccounts, trashedAccountView);
     add(content.trashedSecureCodes(), views.secureCodes, trashedCodeView);
+    views.placeFolders = foldersOfFormerPlaces(content.folders(), content);
     return views;
 }
 
@@ -219,7 +250,11 @@ CascadeValueNotifier<SharedFolderTree>& filteredTrash()
             const CredentialFilter none = CredentialFilter::none();
             auto root = buildFilteredFolderTree({}, none, views->folders, views->internetAccounts,
                                                 views->secureCodes, views->rootAttachmentIds);
-            root->formatAndApplySearch(searchState().value(), none);
+            root->formatAndApplySearchFromFormerPlaces(
+                searchState().value(), none,
+                [views](const std::string& parentId) -> const std::vector<std::string>& {
+                    return views->formerPlaceOf(parentId);
+                });
             return SharedFolderTree(std::move(root));
         },
         {currentVault().cascadeIdx(), vaultStateUpdateCounter().cascadeIdx(),
@@ -301,13 +336,9 @@ bool isFolderInTrash(std::string_view folderId)
 
 std::string trashedElementOriginalPathString(std::string_view parentId)
 {
-    ViewList<FolderState> folders = *folderListState().value();
-    if (const auto content = CurrentVaultContent::read()) {
-        for (const TrashedFolderDTO& folder : content->trashedFolders()) {
-            folders.push_back(std::make_shared<const FolderState>(trashedFolderView(folder, false)));
-        }
-    }
-    std::string path = generatePath(parentId, folders);
+    const auto content = CurrentVaultContent::read();
+    const ViewList<FolderState>& live = *folderListState().value();
+    std::string path = generatePath(parentId, content ? foldersOfFormerPlaces(live, *content) : live);
     if (!path.starts_with('/')) path.insert(path.begin(), '/');
     return path;
 }

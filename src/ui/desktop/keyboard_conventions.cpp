@@ -26,22 +26,25 @@ bool takesFocusInView(Qt::FocusReason reason)
            reason == Qt::OtherFocusReason;
 }
 
-// An item view that scrolls by pixels shows the widget it holds (an open tile's button).
-void scrollItemViewTo(QAbstractItemView* view, QWidget* widget)
+// How far to scroll a viewport of that height so that the rows [top, bottom] of what it shows, in
+// its own pixels, come whole into sight with the margin; a range taller than it keeps its top.
+int shiftToShow(int top, int bottom, int viewportHeight)
 {
-    if (view->verticalScrollMode() != QAbstractItemView::ScrollPerPixel) return;
-    QWidget* viewport = view->viewport();
-    const QRect area(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
-    const int top = area.top() - kScrollMargin;
-    const int bottom = area.bottom() + kScrollMargin;
-    int shift = 0;
-    if (top < 0) {
-        shift = top;
-    } else if (bottom > viewport->height()) {
-        // Its top stays in sight when it is taller than the view.
-        shift = std::min(bottom - viewport->height(), top);
-    }
-    if (shift != 0) view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + shift);
+    top -= kScrollMargin;
+    bottom += kScrollMargin;
+    if (top < 0) return top;
+    if (bottom > viewportHeight) return std::min(bottom - viewportHeight, top);
+    return 0;
+}
+
+// The whole widget, not only its text cursor (which is all a scroll area's own focus scrolling
+// shows of a field, leaving the field's bottom cut).
+void scrollBy(QAbstractScrollArea* area, QWidget* widget)
+{
+    QWidget* viewport = area->viewport();
+    const QRect shown(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+    const int shift = shiftToShow(shown.top(), shown.bottom(), viewport->height());
+    if (shift != 0) area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + shift);
 }
 
 class KeyboardConventions : public QObject {
@@ -87,10 +90,14 @@ void scrollIntoView(QWidget* widget)
 {
     for (QWidget* around = widget->parentWidget(); around; around = around->parentWidget()) {
         if (auto* scroll = qobject_cast<QScrollArea*>(around)) {
-            if (scroll->widget() && scroll->widget()->isAncestorOf(widget))
+            if (scroll->widget() && scroll->widget()->isAncestorOf(widget)) {
                 scroll->ensureWidgetVisible(widget, kScrollMargin, kScrollMargin);
+                scrollBy(scroll, widget);
+            }
         } else if (auto* view = qobject_cast<QAbstractItemView*>(around)) {
-            if (view->viewport()->isAncestorOf(widget)) scrollItemViewTo(view, widget);
+            // An item view that scrolls by pixels shows the widget it holds (an open tile's button).
+            if (view->viewport()->isAncestorOf(widget) && view->verticalScrollMode() == QAbstractItemView::ScrollPerPixel)
+                scrollBy(view, widget);
         }
         if (around->isWindow()) break;
     }

@@ -20,6 +20,8 @@
 #include "app/pages/accounts/totp_code.h"
 #include "app/pages/codes/secure_code_pages.h"
 #include "app/pages/folders/folder_picker.h"
+#include "app/pages/payments/credit_card_pages.h"
+#include "app/pages/payments/iban_pages.h"
 #include "stories/clipboard/clipboard_stories.h"
 #include "stories/folders/folder_stories.h"
 #include "state/folder_tree/folder_trees.h"
@@ -721,6 +723,110 @@ TEST_F(AccountPagesTest, SecureCodeCreationAndAnUnchangedEditionThatShowsNoToast
     spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
     EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
     EXPECT_FALSE(toastTexts().contains(QStringLiteral("Code edited")));
+}
+
+// A form's ways out (its back arrow, Escape) ask before throwing away what was changed in it, a
+// generated password or an edited title alike; "Keep editing" stays with what was typed, "Discard"
+// leaves without saving. A form left as it was closes at once.
+TEST_F(AccountPagesTest, LeavingAChangedFormAsksToKeepEditingOrDiscard)
+{
+    createAccount(QStringLiteral("Forum"), "loginFieldInput", QStringLiteral("ann@example.com"));
+    ASSERT_EQ(accounts().size(), 1u);
+    const std::string forumId = accounts().front()->id();
+    ToastHost::current()->clearAll();
+
+    struct Form {
+        const char* page;
+        std::function<void()> open;
+        // A change as the user makes it.
+        std::function<void()> change;
+    };
+    const auto typing = [this](const char* field, const char* text) {
+        return [this, field, text] { typeIn(field, QString::fromLatin1(text)); };
+    };
+    const std::vector<Form> forms = {
+        {"internetAccountCreationPage", [] { openInternetAccountCreation(); },
+         [this] {
+             QTest::mouseClick(onTop<QToolButton>(QStringLiteral("generatePasswordButton")), Qt::LeftButton);
+             auto* sheet = waitFor<PasswordGeneratorSheet>(QStringLiteral("passwordGeneratorSheet"));
+             ASSERT_NE(sheet, nullptr);
+             QTest::mouseClick(sheet->findChild<ClickableArea*>(QStringLiteral("generatorRow_0")), Qt::LeftButton);
+             spinUntil([&] { return !input("passwordFieldInput")->text().isEmpty(); });
+             ASSERT_FALSE(input("passwordFieldInput")->text().isEmpty());
+         }},
+        {"internetAccountEditionPage", [forumId] { openInternetAccountEdition(forumId); },
+         typing("titleFieldInput", "Forum 2")},
+        {"secureCodeCreationPage", [] { openSecureCodeCreation(); }, typing("codeTitleFieldInput", "Bike")},
+        {"creditCardCreationPage", [] { openCreditCardCreation(); }, typing("cardTitleFieldInput", "Visa")},
+        {"ibanCreationPage", [] { openIbanCreation(); }, typing("ibanTitleFieldInput", "Bank")},
+    };
+    // The ways out, from the form's first field.
+    const std::vector<std::pair<const char*, std::function<void()>>> waysOut = {
+        {"back arrow", [this] { clickOnTop(QStringLiteral("backButton")); }},
+        {"Escape", [this] {
+             QWidget* focused = QApplication::focusWidget();
+             ASSERT_NE(focused, nullptr);
+             ASSERT_TRUE(navigator().top()->isAncestorOf(focused));
+             QTest::keyClick(focused, Qt::Key_Escape);
+         }},
+    };
+    const auto question = [this] {
+        auto* dialog = find<QWidget>(QStringLiteral("confirmationDialog"));
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    };
+    // The window active (a dialog took the activation with it), the keyboard on one of the form's
+    // fields.
+    const auto activate = [this] {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        if (!navigator().top()->isAncestorOf(QApplication::focusWidget()))
+            navigator().top()->findChild<QLineEdit*>()->setFocus(Qt::TabFocusReason);
+    };
+    const auto openOnTop = [this, &activate](const Form& form) {
+        form.open();
+        spinUntil([&] { return topPage() == QLatin1String(form.page) && navigator().top()->isVisible(); });
+        ASSERT_EQ(topPage(), QLatin1String(form.page));
+        activate();
+    };
+    for (const Form& form : forms) {
+        for (const auto& [way, leave] : waysOut) {
+            SCOPED_TRACE(std::string(form.page) + " by " + way);
+            // Left as it was: gone at once.
+            openOnTop(form);
+            leave();
+            spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+            EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+            EXPECT_EQ(question(), nullptr);
+
+            openOnTop(form);
+            form.change();
+            activate();
+            QWidget* changedPage = navigator().top();
+            leave();
+            spinUntil([&] { return question() != nullptr; });
+            QWidget* asking = question();
+            ASSERT_NE(asking, nullptr) << "a changed form asks";
+            EXPECT_EQ(asking->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Discard your changes?"));
+            asking->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+            spinUntil([&] { return question() == nullptr; });
+            EXPECT_EQ(navigator().top(), changedPage) << "Keep editing stays on the form";
+
+            // The same way out again, and "Discard".
+            activate();
+            leave();
+            spinUntil([&] { return question() != nullptr; });
+            ASSERT_NE(question(), nullptr);
+            question()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+            spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+            EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+        }
+    }
+    waitIdle();
+    for (const char* saved : {"Account created", "Account edited", "Code created", "Credit card saved", "IBAN created"})
+        EXPECT_FALSE(toastTexts().contains(QLatin1String(saved))) << saved;
+    ASSERT_EQ(accounts().size(), 1u);
+    EXPECT_EQ(accounts().front()->name(), "Forum");
+    EXPECT_TRUE(!secureCodeListState().value() || secureCodeListState().value()->empty());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/pages/vault/page_app_bar.h"
+#include "app/pages/vault/unsaved_form_question.h"
 #include "app/shell/navigator.h"
 #include "model/views/credential_element_with_depth_and_fold_state.h"
 #include "model/views/folder_for_display.h"
@@ -227,16 +228,19 @@ FormFrame buildFormFrame(QWidget* page, bool isCreation, std::function<void()> o
     return {page, column, save};
 }
 
-void framePage(QWidget* page, const QString& title, QWidget* form)
+void framePage(QWidget* page, const QString& title, QWidget* form, std::function<bool()> hasChanges)
 {
     page->setAutoFillBackground(true);
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new PageAppBar(title, [page] {
+    const auto back = [page] {
         if (Navigator* navigator = Navigator::root(); navigator && navigator->top() == page) navigator->maybePop();
-    }));
+    };
+    outer->addWidget(new PageAppBar(title, back));
     outer->addWidget(form, 1);
+    backOnEscape(page, back);
+    askBeforeDiscardingChanges(page, hasChanges ? std::move(hasChanges) : changedSinceNow(form));
 }
 
 NoteField buildNoteField()

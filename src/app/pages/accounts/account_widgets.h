@@ -81,8 +81,10 @@ struct FormFrame {
 };
 FormFrame buildFormFrame(QWidget* page, bool isCreation, std::function<void()> onSave);
 
-// A form page: its app bar (title, back arrow) above the form.
-void framePage(QWidget* page, const QString& title, QWidget* form);
+// A form page: its app bar (title, back arrow) above the form. The back arrow and Escape ask
+// before throwing away the changes `hasChanges` tells of (by default, any entry of the form
+// changed since it was framed).
+void framePage(QWidget* page, const QString& title, QWidget* form, std::function<bool()> hasChanges = {});
 
 // The note of a form: its label and a multi-line field without a line limit.
 struct NoteField {

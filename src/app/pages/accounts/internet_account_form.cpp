@@ -367,7 +367,8 @@ InternetAccountFormValues InternetAccountForm::values() const
     values.login = m_login->text().toStdString();
     values.password = m_password->text().toStdString();
     for (const UrlField& url : m_urls) values.urls.push_back(url.field->text().toStdString());
-    const QString note = m_noteBox->isVisible() ? m_note->toPlainText() : QString();
+    // Before the page shows as after: a note shown in the form counts.
+    const QString note = m_noteBox->isVisibleTo(this) ? m_note->toPlainText() : QString();
     if (!note.isEmpty()) values.note = note.toStdString();
     values.parentID = m_folderId;
     values.totp = m_totp;

@@ -36,6 +36,8 @@ struct InternetAccountFormValues {
     std::optional<std::string> note;
     std::string parentID;
     std::optional<TotpUrlDescriptor> totp;
+
+    friend bool operator==(const InternetAccountFormValues&, const InternetAccountFormValues&) = default;
 };
 
 // The form of an internet account: title, login, password with its generator and strength

@@ -65,6 +65,20 @@ QCoro::Task<> editAccount(QPointer<InternetAccountEditionScreen> page, std::func
     co_await storyEditInternetAccount(std::move(request));
 }
 
+// What would be saved differs from what the form first held: an address field added and left
+// empty, or a list of suggestions shown, changes nothing.
+std::function<bool()> changedSinceNow(InternetAccountForm* form)
+{
+    const auto saved = [](const InternetAccountForm& shown) {
+        InternetAccountFormValues values = shown.values();
+        std::erase(values.urls, std::string());
+        return values;
+    };
+    return [form = QPointer<InternetAccountForm>(form), initial = saved(*form), saved] {
+        return form && !(saved(*form) == initial);
+    };
+}
+
 }  // namespace
 
 InternetAccountCreationScreen::InternetAccountCreationScreen(std::optional<std::string> initialParentID,
@@ -94,7 +108,8 @@ InternetAccountCreationScreen::InternetAccountCreationScreen(std::optional<std::
         self->setCanSubmit(false);
         addAccount(self, [self](bool can) { if (self) self->setCanSubmit(can); }, std::move(values));
     });
-    framePage(this, QCoreApplication::translate("InternetAccountPages", "New account"), m_form);
+    framePage(this, QCoreApplication::translate("InternetAccountPages", "New account"), m_form,
+              changedSinceNow(m_form));
 }
 
 void InternetAccountCreationScreen::setCanSubmit(bool canSubmit)
@@ -118,7 +133,8 @@ InternetAccountEditionScreen::InternetAccountEditionScreen(std::string internetA
         self->setCanSubmit(false);
         editAccount(self, [self](bool can) { if (self) self->setCanSubmit(can); }, self->m_id, std::move(values));
     });
-    framePage(this, QCoreApplication::translate("InternetAccountPages", "Account edition"), m_form);
+    framePage(this, QCoreApplication::translate("InternetAccountPages", "Account edition"), m_form,
+              changedSinceNow(m_form));
 }
 
 void InternetAccountEditionScreen::setCanSubmit(bool canSubmit)

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/pages/vault/page_app_bar.h"
+#include "app/pages/vault/unsaved_form_question.h"
 #include "app/shell/navigator.h"
 #include "ui/rebuild/rebuild_subscriber.h"
 #include "ui/theme/material_icon.h"
@@ -103,13 +104,16 @@ QScrollArea* framePaymentPage(QWidget* page, const QString& title, QWidget* body
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new PageAppBar(title, [] {
-        if (Navigator* navigator = Navigator::root()) navigator->maybePop();
-    }));
+    const auto back = [page] {
+        if (Navigator* navigator = Navigator::root(); navigator && navigator->top() == page) navigator->maybePop();
+    };
+    column->addWidget(new PageAppBar(title, back));
+    backOnEscape(page, back);
     auto* scroll = plainScrollArea(new QScrollArea);
     scroll->setWidget(body);
     capContentWidth(scroll);
     column->addWidget(scroll, 1);
+    askBeforeDiscardingChanges(page, changedSinceNow(body));
     return scroll;
 }
 

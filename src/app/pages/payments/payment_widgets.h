@@ -66,7 +66,7 @@ private:
 QWidget* paymentGoneNotice(const QString& text);
 
 // A payment page: the title bar with its back arrow over the scrolling form (the scroll area
-// returned holds the body).
+// returned holds the body). The back arrow and Escape ask before throwing away changed entries.
 QScrollArea* framePaymentPage(QWidget* page, const QString& title, QWidget* body);
 
 // Follows the edited item in the vault: once `isPresent` says it left (deleted from another

@@ -1,7 +1,9 @@
 #include "ui/widgets/buttons/speed_dial.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "ui/rebuild/rebuild_subscriber.h"
@@ -127,6 +129,14 @@ bool SpeedDial::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == m_host && event->type() == QEvent::ChildAdded && m_menu && m_menu->isVisibleTo(m_host)) {
         // A newer sibling would cover the open menu.
         m_menu->raise();
+    } else if (event->type() == QEvent::KeyPress && m_open.value() &&
+               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // Escape closes the menu as a press outside does; the keyboard goes on from the button.
+        m_open.setValue(false);
+        follow();
+        if (m_menu && QApplication::focusWidget() && m_menu->isAncestorOf(QApplication::focusWidget()))
+            setFocus(Qt::OtherFocusReason);
+        return true;
     } else if (event->type() == QEvent::MouseButtonPress && m_open.value()) {
         const QPointF global = static_cast<QMouseEvent*>(event)->globalPosition();
         if (!pressedOn(m_menu, global) && !pressedOn(this, global)) m_open.setValue(false);
@@ -138,6 +148,19 @@ void SpeedDial::changeEvent(QEvent* event)
 {
     QToolButton::changeEvent(event);
     if (event->type() == QEvent::LanguageChange && m_subscriber) follow();
+}
+
+void SpeedDial::paintEvent(QPaintEvent* event)
+{
+    QToolButton::paintEvent(event);
+    if (!hasFocus()) return;
+    // The theme's ring barely shows on the button's own colour: a white one inside it tells the
+    // focus at a glance.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
 }
 
 void SpeedDial::moveEvent(QMoveEvent* event)

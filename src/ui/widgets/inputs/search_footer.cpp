@@ -82,6 +82,13 @@ SearchFooter::SearchFooter(const QString& query, std::function<void(const QStrin
         row->addSpacing(8);
     }
     if (addMenu) row->addWidget(addMenu);
+    // Tab goes along the band as it shows, whoever made its buttons first.
+    QWidget* previous = m_field;
+    for (QWidget* next : trailingButtons) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    if (addMenu) setTabOrder(previous, addMenu);
     m_debounce->setSingleShot(true);
     m_debounce->setTimerType(Qt::PreciseTimer);
     connect(m_debounce, &QTimer::timeout, this, [this] {
@@ -100,6 +107,9 @@ void SearchFooter::setQuery(const QString& query)
 {
     if (query == m_query) return;
     m_query = query;
+    // The field shows the search in force, set elsewhere too (another tab's footer, a reset),
+    // unless what is being typed is still to come.
+    if (!m_debounce->isActive() && m_field->text() != query) m_field->setText(query);
     m_field->setFocus();
 }
 

@@ -24,7 +24,8 @@ public:
                  std::function<void()> onClear, QList<QWidget*> trailingButtons = {},
                  QWidget* addMenu = nullptr, QWidget* parent = nullptr);
 
-    // A new query of the caller keeps what is typed and only brings the focus back.
+    // A new query of the caller brings the focus back; the field shows it unless typing is still
+    // waiting for its debounce, which keeps what is typed.
     void setQuery(const QString& query);
     // Whether "Clear" shows and takes clicks.
     void setShowClear(bool show);

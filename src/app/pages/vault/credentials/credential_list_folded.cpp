@@ -1,5 +1,7 @@
 #include "app/pages/vault/credentials/credential_list_folded.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -366,12 +368,27 @@ protected:
         markKeyboardRow(this);
     }
 
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        QListView::mousePressEvent(event);
+        if (event->button() == Qt::LeftButton) m_pressedRow = indexAt(event->position().toPoint()).row();
+    }
+
+    // Rows are not dragged anywhere: a press carried over other rows neither marks the row under
+    // it, as if it would take a drop, nor taps it on release.
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (event->buttons() != Qt::NoButton) return;
+        QListView::mouseMoveEvent(event);
+    }
+
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         QListView::mouseReleaseEvent(event);
         if (event->button() != Qt::LeftButton) return;
+        const int pressed = std::exchange(m_pressedRow, -1);
         const QModelIndex index = indexAt(event->position().toPoint());
-        if (!index.isValid()) return;
+        if (!index.isValid() || index.row() != pressed) return;
         const int row = index.row();
         if (m_list->rowMenuRect(row).contains(event->position().toPoint())) {
             if (m_list->model()->row(row).kind == Kind::credential && inSelectionMode())
@@ -422,6 +439,7 @@ protected:
 
 private:
     CredentialListFolded* m_list;
+    int m_pressedRow = -1;
 };
 
 QMenu* menuForRow(QWidget* context, const CredentialListRow& row, bool isInTrash)
