@@ -120,6 +120,35 @@ protected:
                 kServerDeadline);
         return viewNamed(vault->unlockedState()->secureCodes(), name)->id();
     }
+    // A new vault, unlocked and current, whose code "Door" shared alone was changed from "1234" to
+    // "5678" while its upload met `fault`; the save was told saved.
+    struct SharedCodeSaved {
+        std::int64_t index;
+        std::shared_ptr<ProVaultOrchestrator> vault;
+        std::string door;
+    };
+    SharedCodeSaved sharedCodeSavedWithoutAnAnswer(const std::string& name, boost::json::object fault)
+    {
+        const std::int64_t index = enrolUnlocked(newEmail(name));
+        const auto vault = realVault(index);
+        setCurrentVault(index, true);
+        const std::string door = sharedCode(vault, "Door", "1234");
+        fault["endpoint"] = "update-shared-vault-data";
+        addOrganisationFault(fault);
+        std::string told;
+        runTask(recordOutcome(saveCode(vault, door, "5678"), &told), kServerDeadline);
+        EXPECT_EQ(told, "saved");
+        clearOrganisationFaults();
+        return {index, vault, door};
+    }
+    // The user's answer to losing unsent changes, each question counted in `asked`.
+    static ConfirmLosingUnsentChanges answering(bool answer, int& asked)
+    {
+        return [answer, &asked]() -> QCoro::Task<bool> {
+            ++asked;
+            co_return answer;
+        };
+    }
     static std::string shownCode(const ProVaultOrchestrator& vault, const std::string& name)
     {
         const auto code = viewNamed(vault.unlockedState()->secureCodes(), name);
@@ -322,25 +351,10 @@ TEST_F(ProSaveOutcomes, ASharedCodesChangeToldSavedReachesTheServerAfterAQuitALo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::int64_t index = enrolUnlocked(newEmail("kept-shared"));
-        const auto vault = realVault(index);
-        setCurrentVault(index, true);
-        const std::string door = sharedCode(vault, "Door", "1234");
+        const auto [index, vault, door] = sharedCodeSavedWithoutAnAnswer("kept-shared", c.fault);
         const std::int64_t sharedVault = proSharedVaultNumber(door);
-
-        boost::json::object fault = c.fault;
-        fault["endpoint"] = "update-shared-vault-data";
-        addOrganisationFault(fault);
-        std::string told;
-        runTask(recordOutcome(saveCode(vault, door, "5678"), &told), kServerDeadline);
-        ASSERT_EQ(told, "saved");
-        clearOrganisationFaults();
-
         int asked = 0;
-        const ConfirmLosingUnsentChanges confirm = [&asked]() -> QCoro::Task<bool> {
-            ++asked;
-            co_return true;
-        };
+        const ConfirmLosingUnsentChanges confirm = answering(true, asked);
         if (c.exit == Exit::quit) {
             EXPECT_TRUE(runTask(storyConfirmQuit(confirm), kServerDeadline));
         }
@@ -366,21 +380,11 @@ TEST_F(ProSaveOutcomes, WithoutAnOfflineCopyAQuitOrALogoutAsksBeforeLosingAShare
     allowOffline(false);
     for (const bool quitting : {true, false}) {
         SCOPED_TRACE(quitting ? "quit" : "logout");
-        const std::int64_t index = enrolUnlocked(newEmail("asked-shared"));
-        const auto vault = realVault(index);
-        setCurrentVault(index, true);
-        const std::string door = sharedCode(vault, "Door", "1234");
-        addOrganisationFault({{"action", "error"}, {"status", 500}, {"endpoint", "update-shared-vault-data"}});
-        std::string told;
-        runTask(recordOutcome(saveCode(vault, door, "5678"), &told), kServerDeadline);
-        ASSERT_EQ(told, "saved");
+        const auto [index, vault, door] =
+            sharedCodeSavedWithoutAnAnswer("asked-shared", {{"action", "error"}, {"status", 500}});
         takeServerDown();
-
         int asked = 0;
-        const ConfirmLosingUnsentChanges refuse = [&asked]() -> QCoro::Task<bool> {
-            ++asked;
-            co_return false;
-        };
+        const ConfirmLosingUnsentChanges refuse = answering(false, asked);
         if (quitting) {
             EXPECT_FALSE(runTask(storyConfirmQuit(refuse), kServerDeadline));
         } else {
