@@ -47,6 +47,31 @@ TEST(UnsentEvents, KeptAtRestWithTheirIdentities)
     EXPECT_ANY_THROW(UnsentEvents::fromJson("{}"));
 }
 
+TEST(UnsentEvents, SharedVaultsQueuesAreKeptAtRestEachWithItsSharedVault)
+{
+    const SharedVaultQueues queues = {
+        {12, queueOf({SecureCodeCodeEditionEvent("1", "5678", kDate)})},
+        {-7, queueOf({FolderCreationEvent("2", "Team", "0_0"), SecureCodeCreationEvent("3", "Key", "4321", "2", {})})},
+    };
+    const SharedVaultQueues back = sharedVaultQueuesFromJson(sharedVaultQueuesToJson(queues));
+    ASSERT_EQ(back.size(), 2u);
+    for (std::size_t i = 0; i < queues.size(); ++i) {
+        EXPECT_EQ(back[i].first, queues[i].first);
+        EXPECT_EQ(back[i].second.events(), queues[i].second.events());
+        EXPECT_EQ(back[i].second.ids(), queues[i].second.ids());
+    }
+    EXPECT_TRUE(sharedVaultQueuesFromJson(sharedVaultQueuesToJson({})).empty());
+
+    // An entry that does not read is left out; the others are kept.
+    const SharedVaultQueues partly = sharedVaultQueuesFromJson(
+        R"([{"sharedVaultId":"twelve","events":[]},{"events":[]},)"
+        R"({"sharedVaultId":5,"events":[{"elId":"3","name":"Bank","parentID":"0_0","T":"createFolder"}]}])");
+    ASSERT_EQ(partly.size(), 1u);
+    EXPECT_EQ(partly[0].first, 5);
+    EXPECT_EQ(partly[0].second.events(), std::vector<TessalyEvent>{FolderCreationEvent("3", "Bank", "0_0")});
+    EXPECT_ANY_THROW(sharedVaultQueuesFromJson("{}"));
+}
+
 // The text at rest as the queue's tree written by boost: each event with its identity last.
 std::string treeText(const UnsentEvents& queue)
 {

@@ -13,6 +13,7 @@ RawProVaultOfflineCacheContent RawProVaultOfflineCacheContent::fromJson(const bo
         json::read<json::Text>(object, "lastUpdatedAt"),
         json::read<json::Boolean>(object, "allowedToExport"),
         json::readOptional<json::Text>(object, "encryptedUnsentEvents"),
+        json::readOptional<json::Text>(object, "encryptedSharedVaultsUnsentEvents"),
     };
 }
 
@@ -31,6 +32,9 @@ boost::json::object RawProVaultOfflineCacheContent::toJson() const
     out["lastUpdatedAt"] = json::toValue(lastUpdatedAt);
     out["allowedToExport"] = allowedToExport;
     if (encryptedUnsentEvents) out["encryptedUnsentEvents"] = json::toValue(*encryptedUnsentEvents);
+    if (encryptedSharedVaultsUnsentEvents) {
+        out["encryptedSharedVaultsUnsentEvents"] = json::toValue(*encryptedSharedVaultsUnsentEvents);
+    }
     return out;
 }
 
@@ -43,6 +47,7 @@ std::string RawProVaultOfflineCacheContent::toJsonString() const
         size += vault.name.size() + vault.encryptedData.size() + vault.encryptedKey.size() + vault.lastUpdatedAt.size() + 128;
     }
     if (encryptedUnsentEvents) size += encryptedUnsentEvents->size() + 32;
+    if (encryptedSharedVaultsUnsentEvents) size += encryptedSharedVaultsUnsentEvents->size() + 48;
     json::TextWriter out(size);
     out += "{\"encryptedDataWithoutChallenge\":";
     out.string(encryptedDataWithoutChallenge);
@@ -57,6 +62,10 @@ std::string RawProVaultOfflineCacheContent::toJsonString() const
     if (encryptedUnsentEvents) {
         out += ",\"encryptedUnsentEvents\":";
         out.string(*encryptedUnsentEvents);
+    }
+    if (encryptedSharedVaultsUnsentEvents) {
+        out += ",\"encryptedSharedVaultsUnsentEvents\":";
+        out.string(*encryptedSharedVaultsUnsentEvents);
     }
     out += '}';
     return std::move(out).take();

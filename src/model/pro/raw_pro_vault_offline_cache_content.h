@@ -21,13 +21,16 @@ struct RawProVaultOfflineCacheContent {
     // Events this device made that the server has not received yet, as a JSON list encrypted with
     // the master password; absent when there are none.
     std::optional<std::string> encryptedUnsentEvents;
+    // The same for the vault's shared vaults, kept in the same write: a JSON list of
+    // {"sharedVaultId", "events"}, encrypted with the master password; absent when there are none.
+    std::optional<std::string> encryptedSharedVaultsUnsentEvents;
 
-    // Every key but "encryptedUnsentEvents" is required with its type: a missing or mistyped one raises JsonReadError, a
+    // Every key but the unsent events is required with its type: a missing or mistyped one raises JsonReadError, a
     // text that is not JSON FormatException.
     static RawProVaultOfflineCacheContent fromJson(const boost::json::object& object);
     static RawProVaultOfflineCacheContent fromJsonString(std::string_view text);
     // {"encryptedDataWithoutChallenge", "sharedVaults", "lastUpdatedAt", "allowedToExport"}, then
-    // "encryptedUnsentEvents" when there are some.
+    // "encryptedUnsentEvents" and "encryptedSharedVaultsUnsentEvents" when there are some.
     boost::json::object toJson() const;
     std::string toJsonString() const;
 

@@ -49,7 +49,7 @@ std::string ProVaultOrchestrator::newElementIDIn(const std::string& folderId)
 void ProVaultOrchestrator::queueRoutedNow(const std::string& id, TessalyEvent event)
 {
     if (ElementIDX::isShared(id)) {
-        routedSharedVault(id)->addEvent(std::move(event));
+        queueInSharedVault(*routedSharedVault(id), std::move(event));
     } else {
         addEvent(std::move(event));
     }
@@ -61,7 +61,7 @@ QCoro::Task<> ProVaultOrchestrator::_applyAndSyncEventForSharedVault(std::int64_
     const auto alive = self();
     const auto vault = sharedVault(sharedVaultId);
     if (!vault) throw StateError("Unknown shared vault " + std::to_string(sharedVaultId));
-    vault->addEvent(std::move(event));
+    queueInSharedVault(*vault, std::move(event));
     if (withSync) co_await synchroniseSharedChange(sharedVaultId, 1);
 }
 

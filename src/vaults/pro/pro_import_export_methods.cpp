@@ -39,8 +39,9 @@ QCoro::Task<> ProVaultOrchestrator::syncAfterImport()
 {
     const auto alive = self();
     QCoro::Task<> synchro = _launchProVaultSynchro(ProSynchroOptions());
-    co_await std::move(synchro);
-    rebuildFullState();
+    // The rows stay queued when the server does not take them: shown, a second import of the
+    // file finds them.
+    co_await rebuildAfter(std::move(synchro));
 }
 
 std::vector<ExportStructure> ProVaultOrchestrator::exportRows(

@@ -17,6 +17,7 @@
 #include "model/events/tessaly_event.h"
 #include "model/pro/vault_stats.h"
 #include "state/sharing/shared_changes_not_kept.h"
+#include "vaults/pro/unsent_events.h"
 
 namespace tessaly {
 
@@ -57,13 +58,26 @@ public:
     // The identities of the queued changes, oldest first.
     virtual std::vector<std::string> unsentChangeIds() const { return {}; }
     // A save that is told failed takes back what it queued: those of `ids` still queued go, and
-    // the content no longer shows them. Kept in memory only, they would otherwise be sent later.
+    // the content no longer shows them. Kept, they would otherwise be sent later.
     // Those an upload without an answer carried stay: the server may hold them. How many went.
     virtual std::size_t takeBackUnsentChanges(const std::vector<std::string>& /*ids*/) { return 0; }
+    // Its queue as it stands, for the offline copy: what it holds survives a lock, a quit or a kill.
+    virtual UnsentEvents queuedChanges() const { return {}; }
+    // Puts back, on a shared vault whose queue is empty, the changes an earlier session kept at
+    // rest: those its content already holds (the mark of `writer`) are dropped, the creations of
+    // the others take the numbers after its counter, and they are applied to its content.
+    virtual void restoreUnsentChanges(UnsentEvents /*earlier*/, const std::string& /*writer*/) {}
     // A state of the vault showing its current content is published: events queued from now on
     // name the identifiers of that content.
     virtual void statePublished() {}
 };
+
+// What a user writes under in a shared vault's document: this user on this device, as two
+// colleagues may share a device, and a user several devices.
+inline std::string sharedVaultWriter(const std::string& deviceId, const std::string& email)
+{
+    return deviceId + "/" + email;
+}
 
 // Builds a shared vault's orchestrator from the server's data, opening its key with the vault's
 // sharing key pair. Raises SharedVaultSecretKeyDecryptionError or

@@ -85,11 +85,11 @@ RestWriteOnItsWay restWriteStarted(std::size_t& count, SharedCompletion<>& done)
     return RestWriteOnItsWay{count, done};
 }
 
-// The queue's text encrypted with the password; nothing without events.
-QCoro::Task<std::optional<std::string>> encryptedEvents(std::string events, std::string password, bool any)
+// A queue's text encrypted with the password; nothing without events.
+QCoro::Task<std::optional<std::string>> encryptedEvents(std::optional<std::string> events, std::string password)
 {
-    if (!any) co_return std::nullopt;
-    co_return co_await TessalyCryptographyV2::encryptWithPassword(std::move(events), std::move(password), false);
+    if (!events) co_return std::nullopt;
+    co_return co_await TessalyCryptographyV2::encryptWithPassword(std::move(*events), std::move(password), false);
 }
 
 // Whether none of `ids` is among `queued`; a set, as a save may hold a whole import.
@@ -281,6 +281,10 @@ QCoro::Task<> ProVaultOrchestrator::synchroHeld(ProSynchroOptions options, const
             rerun.withShamirRefresh = true;
             rerun.withoutPostSynchro = true;
             failure = (co_await attempt(_launchProVaultSynchro(std::move(rerun), &guard))).failure();
+        } else {
+            // The server stays where it is and still has not taken the upload: the change waits
+            // on this device, and the run says so.
+            failure = upload.failure();
         }
     }
     // Whatever happened, what is still unsent survives a lock or a restart.
@@ -509,6 +513,8 @@ QCoro::Task<> ProVaultOrchestrator::sharedVaultSynchroHeld(std::int64_t sharedVa
     // It may run on after a full synchronisation gave up waiting for its window.
     const auto alive = self();
     const std::int64_t index = vaultIndex();
+    const auto before = sharedVault(sharedVaultId);
+    const bool queuedBefore = before && before->unsentChangeCount() > 0;
     auto steps = [this, sharedVaultId, index]() -> QCoro::Task<> {
         if (auto vault = sharedVault(sharedVaultId)) {
             co_await vault->synchroniseSharedVault(m_proApi, session().passwordOccurenceMap);
@@ -527,9 +533,12 @@ QCoro::Task<> ProVaultOrchestrator::sharedVaultSynchroHeld(std::int64_t sharedVa
         if (const auto vault = sharedVault(sharedVaultId)) tellUnsentChangesDropped(*vault);
         std::erase_if(session().sharedVaults, [&](const SharedVaultEntry& entry) { return entry.first == sharedVaultId; });
         co_await ProVaultOfflineCache::removeProSharedVaultOfflineCache(session().allowedOffline, sharedVaultId, index);
-        co_return;
     }
-    done.rethrowIfFailed();
+    // Whatever happened, what the shared vault still has to send survives a lock or a restart,
+    // and what it sent is no longer kept.
+    const auto after = m_session ? sharedVault(sharedVaultId) : nullptr;
+    if (m_session && (queuedBefore || (after && after->unsentChangeCount() > 0))) co_await storeUnsentEvents();
+    if (!done.failureAs<SharedVaultAccessRevokedException>()) done.rethrowIfFailed();
 }
 TESSALY_IGNORE_FRAME_LINKAGE_END
 
@@ -569,6 +578,8 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
 
     // A real unlock takes back what an earlier session could not send; a reload keeps its queue.
     std::optional<std::string> leftEvents;
+    std::optional<std::string> leftSharedEvents;
+    std::vector<ProSharedVaultRemoteData> leftSharedVaults;
     // The copy the events were made on: when the server's is newer, they take new numbers.
     std::optional<std::string> leftOn;
     if (!m_session) {
@@ -576,6 +587,8 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
             co_await attempt(ProVaultOfflineCache::readOfflineCache(index), "ProSynchro.initVaultData");
         if (previous.succeeded() && previous.value()) {
             leftEvents = previous.value()->encryptedUnsentEvents;
+            leftSharedEvents = previous.value()->encryptedSharedVaultsUnsentEvents;
+            leftSharedVaults = previous.value()->sharedVaults;
             leftOn = previous.value()->lastUpdatedAt;
         }
     }
@@ -630,7 +643,10 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     held.lastUpdatedAt = reply.lastUpdatedAt;
     held.allowedOffline = reply.allowedOffline;
     held.allowedToExport = reply.allowedToExport;
-    if (!reload) co_await restoreUnsentEvents(leftEvents, leftOn != reply.lastUpdatedAt);
+    if (!reload) {
+        co_await restoreUnsentEvents(leftEvents, leftOn != reply.lastUpdatedAt);
+        co_await restoreSharedVaultsUnsentEvents(std::move(leftSharedEvents), std::move(leftSharedVaults));
+    }
     // The new copy holds the events the old one held, as they now stand on the new content.
     co_await writeFullCopy(reply.allowedOffline, reply.allowedToExport, reply.lastUpdatedAt, std::move(*encryptedData),
                            reply.sharedVaults);
@@ -695,8 +711,11 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     held.allowedOffline = true;
     held.allowedToExport = offlineCache.allowedToExport;
     if (!reload) {
-        held.offlineCopyHoldsEvents = offlineCache.encryptedUnsentEvents.has_value();
+        held.offlineCopyHoldsEvents =
+            offlineCache.encryptedUnsentEvents.has_value() || offlineCache.encryptedSharedVaultsUnsentEvents.has_value();
         co_await restoreUnsentEvents(offlineCache.encryptedUnsentEvents, false);
+        co_await restoreSharedVaultsUnsentEvents(offlineCache.encryptedSharedVaultsUnsentEvents,
+                                                 offlineCache.sharedVaults);
         co_await storeUnsentEvents();
     }
     rebuildFullState();
@@ -739,6 +758,72 @@ QCoro::Task<> ProVaultOrchestrator::restoreUnsentEvents(std::optional<std::strin
     }
 }
 
+QCoro::Task<> ProVaultOrchestrator::restoreSharedVaultsUnsentEvents(std::optional<std::string> encryptedEvents,
+                                                                    std::vector<ProSharedVaultRemoteData> known)
+{
+    if (!encryptedEvents) co_return;
+    DecryptionResult opened = co_await TessalyCryptographyV2::decryptWithPassword(
+        std::move(*encryptedEvents), m_proApi->masterPassword().value_or(""));
+    if (!opened.authenticationSuccess || !opened.value) {
+        errorReporter().addLog("restoreSharedVaultsUnsentEvents: the unsent events do not open with this password");
+        co_return;
+    }
+    const SecretText text(std::move(*opened.value));
+    SharedVaultQueues queues = sharedVaultQueuesFromJson(text.text());
+    const ProVaultPublicDescription& me = m_proApi->description();
+    const std::string writer = sharedVaultWriter(me.deviceId(), me.email());
+    for (auto& [id, queue] : queues) {
+        if (queue.empty()) continue;
+        if (const auto vault = sharedVault(id)) {
+            try {
+                vault->restoreUnsentChanges(std::move(queue), writer);
+            } catch (const std::exception&) {
+                errorReporter().reportException(std::current_exception(), "restoreSharedVaultsUnsentEvents");
+            }
+            continue;
+        }
+        // The user no longer reaches that shared vault: its changes go with it, and the user is told.
+        SharedChangesNotKept lost;
+        const auto named = std::ranges::find(known, id, &ProSharedVaultRemoteData::id);
+        lost.sharedVaultName = named == known.end() ? "-" : named->name;
+        lost.changeCount = queue.size();
+        lost.reason = SharedChangesNotKeptReason::accessRemoved;
+        addSharedChangesNotKept(std::move(lost));
+    }
+}
+
+ProVaultOrchestrator::QueuesSnapshot ProVaultOrchestrator::queuesSnapshot() const
+{
+    const UnlockedSession& held = session();
+    QueuesSnapshot snapshot;
+    snapshot.ids = held.queue.ids();
+    if (!held.queue.empty()) snapshot.own = held.queue.toJson();
+    SharedVaultQueues shared;
+    for (const auto& [id, vault] : held.sharedVaults) {
+        if (vault->unsentChangeCount() == 0) continue;
+        UnsentEvents queue = vault->queuedChanges();
+        snapshot.ids.insert(snapshot.ids.end(), queue.ids().begin(), queue.ids().end());
+        shared.emplace_back(id, std::move(queue));
+    }
+    if (!shared.empty()) snapshot.sharedVaults = sharedVaultQueuesToJson(shared);
+    return snapshot;
+}
+
+QCoro::Task<ProVaultOrchestrator::EncryptedQueues> ProVaultOrchestrator::encryptedQueues(QueuesSnapshot queues,
+                                                                                         std::string password)
+{
+    EncryptedQueues encrypted;
+    encrypted.own = co_await encryptedEvents(std::move(queues.own), password);
+    encrypted.sharedVaults = co_await encryptedEvents(std::move(queues.sharedVaults), std::move(password));
+    co_return encrypted;
+}
+
+bool ProVaultOrchestrator::sharedVaultsHoldUnsentEvents() const
+{
+    return std::ranges::any_of(session().sharedVaults,
+                               [](const SharedVaultEntry& entry) { return entry.second->unsentChangeCount() > 0; });
+}
+
 TESSALY_IGNORE_FRAME_LINKAGE_BEGIN
 QCoro::Task<> ProVaultOrchestrator::storeUnsentEvents()
 {
@@ -746,22 +831,27 @@ QCoro::Task<> ProVaultOrchestrator::storeUnsentEvents()
     if (!m_session || !m_proApi->masterPassword()) co_return;
     const UnlockedSession& held = session();
     // A write still on its way may leave events there: what is queued now must land after it.
-    if (held.queue.empty() && !held.offlineCopyHoldsEvents && m_restWritesOnTheirWay == 0) co_return;
+    if (held.queue.empty() && !sharedVaultsHoldUnsentEvents() && !held.offlineCopyHoldsEvents &&
+        m_restWritesOnTheirWay == 0) {
+        co_return;
+    }
     const std::uint64_t snapshot = ++m_restSnapshots;
     const std::int64_t index = vaultIndex();
     const bool allowed = held.allowedOffline;
-    const bool holdsEvents = !held.queue.empty();
-    std::vector<std::string> ids = held.queue.ids();
+    QueuesSnapshot queues = queuesSnapshot();
+    const bool holdsEvents = queues.any();
+    std::vector<std::string> ids = std::move(queues.ids);
     const RestWriteOnItsWay onItsWay = restWriteStarted(m_restWritesOnTheirWay, m_restWritesDone);
     // Hashed while other writes go on: only the writes to the file take turns.
-    QCoro::Task<std::optional<std::string>> encrypting =
-        encryptedEvents(held.queue.toJson(), *m_proApi->masterPassword(), holdsEvents);
-    const Attempt<std::optional<std::string>> encrypted = co_await attempt(std::move(encrypting), "storeUnsentEvents");
+    QCoro::Task<EncryptedQueues> encrypting = encryptedQueues(std::move(queues), *m_proApi->masterPassword());
+    Attempt<EncryptedQueues> encrypted = co_await attempt(std::move(encrypting), "storeUnsentEvents");
     const AsyncLock::Guard landing = co_await m_restLock.acquire();
     // A queue taken later has landed already: this older one must not replace it.
     if (encrypted.failed() || snapshot < m_restLanded) co_return;
     m_restLanded = snapshot;
-    QCoro::Task<bool> writing = ProVaultOfflineCache::updateUnsentEvents(allowed, encrypted.value(), index);
+    EncryptedQueues events = encrypted.takeValue();
+    QCoro::Task<bool> writing =
+        ProVaultOfflineCache::updateUnsentEvents(allowed, std::move(events.own), index, std::move(events.sharedVaults));
     const Attempt<bool> written = co_await attempt(std::move(writing), "storeUnsentEvents");
     if (written.failed() || !m_session) co_return;
     const bool kept = written.value() && holdsEvents;
@@ -772,18 +862,17 @@ QCoro::Task<> ProVaultOrchestrator::storeUnsentEvents()
 QCoro::Task<> ProVaultOrchestrator::writeCopyWithQueue(CopyWrite write, std::optional<std::string> password)
 {
     const auto alive = self();
-    const UnlockedSession& held = session();
-    const bool holdsEvents = !held.queue.empty();
+    QueuesSnapshot queues = queuesSnapshot();
+    const bool holdsEvents = queues.any();
     if (!password) password = m_proApi->masterPassword();
     if (holdsEvents && !password) throw StateError("No master password to keep the unsent events with");
     const std::uint64_t snapshot = ++m_restSnapshots;
-    std::vector<std::string> ids = held.queue.ids();
+    std::vector<std::string> ids = std::move(queues.ids);
     const RestWriteOnItsWay onItsWay = restWriteStarted(m_restWritesOnTheirWay, m_restWritesDone);
-    QCoro::Task<std::optional<std::string>> encrypting =
-        encryptedEvents(holdsEvents ? held.queue.toJson() : std::string(), password.value_or(""), holdsEvents);
+    QCoro::Task<EncryptedQueues> encrypting = encryptedQueues(std::move(queues), password.value_or(""));
     // In line before any write of the queue taken later, while the queue is hashed.
     const AsyncLock::Guard landing = co_await m_restLock.acquire();
-    std::optional<std::string> events = co_await std::move(encrypting);
+    EncryptedQueues events = co_await std::move(encrypting);
     const bool kept = co_await write(std::move(events)) && holdsEvents;
     m_restLanded = std::max(m_restLanded, snapshot);
     if (!m_session) co_return;
@@ -796,10 +885,10 @@ QCoro::Task<> ProVaultOrchestrator::writeFullCopy(bool allowedOffline, bool allo
                                                  std::vector<ProSharedVaultRemoteData> sharedVaults)
 {
     const std::int64_t index = vaultIndex();
-    CopyWrite write = [&](std::optional<std::string> events) -> QCoro::Task<bool> {
+    CopyWrite write = [&](EncryptedQueues events) -> QCoro::Task<bool> {
         co_await ProVaultOfflineCache::updateFullOfflineCache(allowedOffline, allowedToExport, std::move(lastUpdatedAt),
                                                               std::move(encryptedData), std::move(sharedVaults), index,
-                                                              std::move(events));
+                                                              std::move(events.own), std::move(events.sharedVaults));
         co_return allowedOffline;
     };
     co_await writeCopyWithQueue(std::move(write));
@@ -811,9 +900,10 @@ QCoro::Task<> ProVaultOrchestrator::writeUploadedCopy(const std::string& lastUpd
 {
     const bool allowed = session().allowedOffline;
     const std::int64_t index = vaultIndex();
-    CopyWrite write = [&](std::optional<std::string> events) -> QCoro::Task<bool> {
+    CopyWrite write = [&](EncryptedQueues events) -> QCoro::Task<bool> {
         co_return co_await ProVaultOfflineCache::updateProVaultOfflineCache(allowed, lastUpdatedAt, encryptedData,
-                                                                            index, std::move(events));
+                                                                            index, std::move(events.own),
+                                                                            std::move(events.sharedVaults));
     };
     co_await writeCopyWithQueue(std::move(write), std::move(password));
 }
@@ -866,13 +956,19 @@ QCoro::Task<> ProVaultOrchestrator::restWritesLanded()
     co_await landed.wait();
 }
 
-bool ProVaultOrchestrator::keptAtRest(const std::vector<std::string>& ids) const
+bool ProVaultOrchestrator::keptAtRest(const std::vector<std::string>& ids, const std::vector<std::string>& queued) const
 {
     const UnlockedSession& held = session();
     // Sets: after an import the queue holds as many changes as rows.
-    const std::unordered_set<std::string_view> queued(held.queue.ids().begin(), held.queue.ids().end());
+    const std::unordered_set<std::string_view> waiting(queued.begin(), queued.end());
     const std::unordered_set<std::string_view> atRest(held.idsAtRest.begin(), held.idsAtRest.end());
-    return std::ranges::none_of(ids, [&](const std::string& id) { return queued.contains(id) && !atRest.contains(id); });
+    return std::ranges::none_of(ids, [&](const std::string& id) { return waiting.contains(id) && !atRest.contains(id); });
+}
+
+bool ProVaultOrchestrator::keptWhenClosed(const std::vector<std::string>& ids) const
+{
+    return std::ranges::all_of(
+        ids, [this](const std::string& id) { return !m_queuedAtClose.contains(id) || m_keptAtClose.contains(id); });
 }
 
 ProVaultOrchestrator::ClaimedChanges ProVaultOrchestrator::claimChanges(ChangesToClaim where)
@@ -919,16 +1015,11 @@ QCoro::Task<> ProVaultOrchestrator::synchroniseChange(const SyncLockGuard* syncL
                                                  : _launchProVaultSynchro(ProSynchroOptions(), &guard);
         const Attempt<> synced = co_await attempt(std::move(synchro));
         if (synced.succeeded()) co_return;
-        if (!m_session) synced.rethrowIfFailed();
-        const bool sent = noneQueued(changes.own, session().queue.ids());
-        // Sent: what failed after it does not take the change back. Unsent: the next synchronisation
-        // sends it, from this session or from the offline copy after a restart.
-        const bool kept = !sent && serverUnreachable(synced.failure()) && keptAtRest(changes.own);
-        const bool anyChange = !changes.own.empty() || !changes.shared.empty();
-        // Not kept, a shared vault's change would be shown, then sent later though told failed.
-        const bool takenBack = takeBackSharedChanges(changes.shared) > 0;
-        if (takenBack) rebuildFullState();
-        if (!anyChange || (!sent && !kept) || takenBack) synced.rethrowIfFailed();
+        // Named, not made inside the co_await: GCC frees such temporaries twice.
+        QCoro::Task<SaveOutcome> judging = outcomeOfFailedSave(changes, synced.failure());
+        const SaveOutcome outcome = co_await std::move(judging);
+        if (outcome.takenBack && m_session) rebuildFullState();
+        if (!outcome.saved) synced.rethrowIfFailed();
         errorReporter().reportException(synced.failure(), "ProVaultOrchestrator.synchroniseChange");
         // Saved, yet the synchronisation failed: not shown as done.
         syncLoaderFailureOfSavedChange();
@@ -944,12 +1035,51 @@ QCoro::Task<> ProVaultOrchestrator::synchroniseSharedChange(std::int64_t sharedV
         claimChanges({.sharedVaults = true, .onlySharedVault = sharedVaultId, .lastOnes = queuedCount}).shared;
     auto run = [this, sharedVaultId, &changes](SyncLockGuard& guard) -> QCoro::Task<> {
         const Attempt<> synced = co_await attempt(_launchProSharedVaultSynchro(sharedVaultId, &guard));
+        // Locked while the save waited, the run had nothing left to do: the lock tells.
+        if (synced.succeeded() && (m_session || changes.empty())) co_return;
+        // Named, not made inside the co_await: GCC frees such temporaries twice.
+        ClaimedChanges claimed{.own = {}, .shared = changes};
+        QCoro::Task<SaveOutcome> judging = outcomeOfFailedSave(std::move(claimed), synced.failure());
+        const SaveOutcome outcome = co_await std::move(judging);
+        if (!outcome.saved) {
+            synced.rethrowIfFailed();
+            throw VaultLockedException();
+        }
         if (synced.succeeded()) co_return;
-        if (!m_session || changes.empty() || takeBackSharedChanges(changes) > 0) synced.rethrowIfFailed();
         errorReporter().reportException(synced.failure(), "ProVaultOrchestrator.synchroniseSharedChange");
         syncLoaderFailureOfSavedChange();
     };
     co_await synchronizedOnSyncLock(nullptr, run);
+}
+
+QCoro::Task<ProVaultOrchestrator::SaveOutcome> ProVaultOrchestrator::outcomeOfFailedSave(ClaimedChanges changes,
+                                                                                          std::exception_ptr failure)
+{
+    if (changes.own.empty() && changes.shared.empty()) co_return SaveOutcome{};
+    if (!m_session) {
+        // Locked while the save waited: the lock sent its changes, kept them at rest (sent at the
+        // next unlock), or lost them.
+        std::vector<std::string> ids = changes.own;
+        for (const auto& [id, shared] : changes.shared) ids.insert(ids.end(), shared.begin(), shared.end());
+        co_return SaveOutcome{.saved = keptWhenClosed(ids)};
+    }
+    const bool unreachable = serverUnreachable(failure);
+    // Sent: what failed after it does not take the change back. Unsent: the next synchronisation
+    // sends it, from this session or from the offline copy after a restart.
+    const std::vector<std::string>& queued = session().queue.ids();
+    const bool ownSaved = noneQueued(changes.own, queued) || (unreachable && keptAtRest(changes.own, queued));
+    // Neither sent nor kept, a shared vault's change would be shown, then sent later though told
+    // failed.
+    SharedChanges notKept;
+    for (auto& [id, ids] : changes.shared) {
+        const auto vault = sharedVault(id);
+        if (vault && unreachable && keptAtRest(ids, vault->unsentChangeIds())) continue;
+        notKept.emplace_back(id, std::move(ids));
+    }
+    const bool takenBack = takeBackSharedChanges(notKept) > 0;
+    // Kept at rest, it would come back after a restart.
+    if (takenBack) co_await storeUnsentEvents();
+    co_return SaveOutcome{.saved = ownSaved && !takenBack, .takenBack = takenBack};
 }
 
 std::size_t ProVaultOrchestrator::takeBackSharedChanges(const SharedChanges& changes)

@@ -111,7 +111,7 @@ QCoro::Task<> ProVaultOrchestrator::emptyTrash(std::shared_ptr<const ProVaultSta
     // The vault's own purge is done once kept on this device.
     if (vaultTouched) co_await synchroniseChange();
     for (auto& [sharedVault, purges] : touched) {
-        for (TessalyEvent& purge : purges) sharedVault->addEvent(std::move(purge));
+        for (TessalyEvent& purge : purges) queueInSharedVault(*sharedVault, std::move(purge));
         co_await synchroniseSharedChange(sharedVault->id(), purges.size());
     }
 }

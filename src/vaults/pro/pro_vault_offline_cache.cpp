@@ -139,7 +139,8 @@ QCoro::Task<> ProVaultOfflineCache::updateFullOfflineCache(bool allowedOffline, 
                                                            std::string lastUpdatedAt, std::string encryptedData,
                                                            std::vector<ProSharedVaultRemoteData> sharedVaults,
                                                            std::int64_t vaultIndex,
-                                                           std::optional<std::string> encryptedUnsentEvents)
+                                                           std::optional<std::string> encryptedUnsentEvents,
+                                                           std::optional<std::string> encryptedSharedVaultsUnsentEvents)
 {
     errorReporter().addLog("updateFullOfflineCache");
     if (!allowedOffline) {
@@ -148,32 +149,37 @@ QCoro::Task<> ProVaultOfflineCache::updateFullOfflineCache(bool allowedOffline, 
     }
     RawProVaultOfflineCacheContent content{_hideChallenges(std::move(encryptedData)), std::move(sharedVaults),
                                            std::move(lastUpdatedAt), allowedToExport,
-                                           std::move(encryptedUnsentEvents)};
+                                           std::move(encryptedUnsentEvents),
+                                           std::move(encryptedSharedVaultsUnsentEvents)};
     const AsyncLock::Guard writing = co_await copyLock(vaultIndex).acquire();
     co_await writeCopy(vaultIndex, std::move(content));
 }
 
 QCoro::Task<bool> ProVaultOfflineCache::updateProVaultOfflineCache(bool allowedOffline, std::string lastUpdatedAt,
                                                                    std::string encryptedData, std::int64_t vaultIndex,
-                                                                   std::optional<std::string> encryptedUnsentEvents)
+                                                                   std::optional<std::string> encryptedUnsentEvents,
+                                                                   std::optional<std::string> encryptedSharedVaultsUnsentEvents)
 {
     errorReporter().addLog("updateProVaultOfflineCache");
     const std::function<void(RawProVaultOfflineCacheContent&)> edit = [&](RawProVaultOfflineCacheContent& content) {
         content.lastUpdatedAt = lastUpdatedAt;
         content.encryptedDataWithoutChallenge = _hideChallenges(encryptedData);
         content.encryptedUnsentEvents = std::move(encryptedUnsentEvents);
+        content.encryptedSharedVaultsUnsentEvents = std::move(encryptedSharedVaultsUnsentEvents);
     };
     co_return co_await editAllowedCopy(allowedOffline, vaultIndex, edit);
 }
 
 QCoro::Task<bool> ProVaultOfflineCache::updateUnsentEvents(bool allowedOffline,
                                                            std::optional<std::string> encryptedUnsentEvents,
-                                                           std::int64_t vaultIndex)
+                                                           std::int64_t vaultIndex,
+                                                           std::optional<std::string> encryptedSharedVaultsUnsentEvents)
 {
     errorReporter().addLog("updateUnsentEvents");
     // Moved in: after an import the events are tens of megabytes, and the edit runs once.
     const std::function<void(RawProVaultOfflineCacheContent&)> edit = [&](RawProVaultOfflineCacheContent& content) {
         content.encryptedUnsentEvents = std::move(encryptedUnsentEvents);
+        content.encryptedSharedVaultsUnsentEvents = std::move(encryptedSharedVaultsUnsentEvents);
     };
     co_return co_await editAllowedCopy(allowedOffline, vaultIndex, edit);
 }

@@ -25,17 +25,20 @@ public:
 
     // Nothing when there is no file or it is empty; an unreadable copy raises the reading error.
     static QCoro::Task<std::optional<RawProVaultOfflineCacheContent>> readOfflineCache(std::int64_t vaultIndex);
-    // A complete new copy, holding `encryptedUnsentEvents` (none: no unsent events).
+    // A complete new copy, holding `encryptedUnsentEvents` and the shared vaults'
+    // `encryptedSharedVaultsUnsentEvents` (none: no unsent events).
     static QCoro::Task<> updateFullOfflineCache(bool allowedOffline, bool allowedToExport,
                                                 std::string lastUpdatedAt, std::string encryptedData,
                                                 std::vector<ProSharedVaultRemoteData> sharedVaults,
                                                 std::int64_t vaultIndex,
-                                                std::optional<std::string> encryptedUnsentEvents = std::nullopt);
-    // The vault part of an existing copy, and its unsent events in the same write (none removes
+                                                std::optional<std::string> encryptedUnsentEvents = std::nullopt,
+                                                std::optional<std::string> encryptedSharedVaultsUnsentEvents = std::nullopt);
+    // The vault part of an existing copy, and the unsent events in the same write (none removes
     // them); never creates one. Whether a copy was written.
     static QCoro::Task<bool> updateProVaultOfflineCache(bool allowedOffline, std::string lastUpdatedAt,
                                                         std::string encryptedData, std::int64_t vaultIndex,
-                                                        std::optional<std::string> encryptedUnsentEvents = std::nullopt);
+                                                        std::optional<std::string> encryptedUnsentEvents = std::nullopt,
+                                                        std::optional<std::string> encryptedSharedVaultsUnsentEvents = std::nullopt);
     // Replaces the shared vault of the same id in place, or appends it; never creates a copy.
     static QCoro::Task<> updateProSharedVaultOfflineCache(bool allowedOffline, ProSharedVaultRemoteData sharedVault,
                                                           std::int64_t vaultIndex);
@@ -43,10 +46,11 @@ public:
     static QCoro::Task<> removeProSharedVaultOfflineCache(bool allowedOffline, std::int64_t sharedVaultId,
                                                           std::int64_t vaultIndex);
     static void removeOfflineCache(std::int64_t vaultIndex);
-    // Replaces the unsent events of an existing copy (none removes them); never creates a copy.
-    // Whether a copy was written.
+    // Replaces the unsent events of an existing copy, the vault's and its shared vaults' (none
+    // removes them); never creates a copy. Whether a copy was written.
     static QCoro::Task<bool> updateUnsentEvents(bool allowedOffline, std::optional<std::string> encryptedUnsentEvents,
-                                                std::int64_t vaultIndex);
+                                                std::int64_t vaultIndex,
+                                                std::optional<std::string> encryptedSharedVaultsUnsentEvents = std::nullopt);
 
     // The formatP003 text with every character of its password challenge (field 5) and its tag
     // (field 6) replaced by "*"; it still decrypts with the master password. A text of fewer than

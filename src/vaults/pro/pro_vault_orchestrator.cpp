@@ -98,6 +98,8 @@ void ProVaultOrchestrator::openSession(RawProVaultContent content)
     }
     m_session.emplace();
     m_session->content = std::move(content);
+    m_queuedAtClose.clear();
+    m_keptAtClose.clear();
 }
 
 std::string ProVaultOrchestrator::uploadWriter() const
@@ -180,6 +182,13 @@ void ProVaultOrchestrator::addEvents(std::vector<TessalyEvent> events)
     // The write is started first: once the events are queued, nothing fails.
     keepUnsentEventsSoon();
     queue.add(std::move(events));
+}
+
+void ProVaultOrchestrator::queueInSharedVault(ProSharedVaultOrchestratorInterface& sharedVault, TessalyEvent event)
+{
+    // The write is started first: once the event is queued, nothing fails.
+    keepUnsentEventsSoon();
+    sharedVault.addEvent(std::move(event));
 }
 
 const std::vector<TessalyEvent>& ProVaultOrchestrator::eventQueue() const
@@ -505,7 +514,7 @@ TESSALY_IGNORE_FRAME_LINKAGE_END
 
 bool ProVaultOrchestrator::unsentEventsLostAtLock() const
 {
-    return m_session && !m_session->allowedOffline && !m_session->queue.empty();
+    return m_session && !m_session->allowedOffline && unsentChangeCount() > 0;
 }
 
 QCoro::Task<bool> ProVaultOrchestrator::trySendingUnsentEvents(const SyncLockGuard* syncLockHolder)
@@ -516,6 +525,16 @@ QCoro::Task<bool> ProVaultOrchestrator::trySendingUnsentEvents(const SyncLockGua
     options.withoutPostSynchro = true;
     co_await attempt(_launchProVaultSynchro(std::move(options), syncLockHolder),
                      "ProVaultOrchestrator.trySendingUnsentEvents");
+    std::vector<std::int64_t> waiting;
+    if (m_session) {
+        for (const auto& [id, vault] : m_session->sharedVaults) {
+            if (vault->unsentChangeCount() > 0) waiting.push_back(id);
+        }
+    }
+    for (const std::int64_t id : waiting) {
+        QCoro::Task<> sending = _launchProSharedVaultSynchro(id, syncLockHolder);
+        co_await attempt(std::move(sending), "ProVaultOrchestrator.trySendingUnsentEvents");
+    }
     if (m_session) rebuildFullState();
     co_return unsentEventsLostAtLock();
 }
@@ -550,6 +569,14 @@ QCoro::Task<> ProVaultOrchestrator::closeSession()
     // Needs the password: before the server forgets it.
     co_await storeUnsentEvents();
     co_await m_proApi->disconnect();
+    if (m_session) {
+        m_queuedAtClose.clear();
+        for (const std::string& id : m_session->queue.ids()) m_queuedAtClose.insert(id);
+        for (const auto& [id, vault] : m_session->sharedVaults) {
+            for (std::string& change : vault->unsentChangeIds()) m_queuedAtClose.insert(std::move(change));
+        }
+        m_keptAtClose = std::unordered_set<std::string>(m_session->idsAtRest.begin(), m_session->idsAtRest.end());
+    }
     m_session.reset();
     setValue(std::make_shared<const ProVaultStateLocked>());
     resetProDevices();

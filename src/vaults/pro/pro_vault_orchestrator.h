@@ -67,8 +67,9 @@ using MasterPasswordResetType = std::variant<MasterPasswordResetWithToken, Maste
 // unlocked, holds one private session: the decrypted content, the queue of events not yet
 // uploaded, the shared vaults and the server's stamp. The master password and the server sessions
 // are kept by the vault's organisation-server client (proApi). Where the organisation allows an
-// offline copy, the unsent events are kept in it, encrypted with the master password, as soon as
-// they are queued: they survive a lock, a crash or a kill and come back at the next unlock.
+// offline copy, the unsent events, its shared vaults' too, are kept in it, encrypted with the
+// master password, as soon as they are queued: they survive a lock, a crash or a kill and come
+// back at the next unlock.
 // Owned through a shared pointer; everything runs on the event loop.
 class ProVaultOrchestrator final : public ProVaultOrchestratorInterface, public AutolockedVault {
 public:
@@ -133,11 +134,11 @@ public:
     // once to send the events no offline copy may keep; when they are lost, the next start says so.
     QCoro::Task<> lock(const SyncLockGuard* syncLockHolder = nullptr) override;
 
-    // Whether events wait that the organisation lets no offline copy keep: a lock or the end of
-    // the app loses them.
+    // Whether events wait, in the vault or a shared vault, that the organisation lets no offline
+    // copy keep: a lock or the end of the app loses them.
     bool unsentEventsLostAtLock() const;
-    // One synchronisation to send them (its failure is reported, not raised), then a rebuild;
-    // whether they would still be lost.
+    // One synchronisation to send them, of the vault and of each shared vault holding some (their
+    // failures are reported, not raised), then a rebuild; whether they would still be lost.
     QCoro::Task<bool> trySendingUnsentEvents(const SyncLockGuard* syncLockHolder = nullptr);
     // The user agreed to lose them: the lock neither tries again nor leaves a notice.
     void acceptUnsentEventsLoss();
@@ -167,9 +168,8 @@ public:
     QCoro::Task<> launchFullSynchro(bool onlyIfNeededAfterOfflineChanges, bool withShamirRefresh) override;
     QCoro::Task<> launchFullSynchro(bool onlyIfNeededAfterOfflineChanges, bool withShamirRefresh,
                                     const SyncLockGuard* syncLockHolder);
-    // The full synchronisation after an edit the user saved: a change of the vault's own queue kept
-    // at rest while the server cannot be reached is no failure; one still waiting in a shared vault
-    // (kept in memory only) is.
+    // The full synchronisation after an edit the user saved: a change kept at rest while the server
+    // cannot be reached, in the vault's own queue or a shared vault's, is no failure.
     QCoro::Task<> launchFullSynchroAfterChange();
     QCoro::Task<> launchSharedVaultSynchro(std::int64_t sharedVaultId);
     QCoro::Task<> _launchProSharedVaultSynchro(std::int64_t sharedVaultId,
@@ -205,7 +205,7 @@ public:
 
     // Runs the import over the unlocked vault: its events are only queued.
     QCoro::Task<std::int64_t> importDataFromFile(ImportDataHelper importDataHelper);
-    // One synchronisation, then a rebuild; a failure is raised and nothing is rebuilt.
+    // One synchronisation, then a rebuild, also after a failure, which is raised.
     QCoro::Task<> syncAfterImport();
     // The vault's accounts, its codes, then those of the shared vaults the user owns.
     std::vector<ExportStructure> generateExport() const;
@@ -325,7 +325,8 @@ private:
         UnsentEvents queue;
         // Whether the offline copy may hold unsent events this session has not rewritten.
         bool offlineCopyHoldsEvents = false;
-        // The identities of the queued events the offline copy held after the last write.
+        // The identities of the queued events, the shared vaults' too, the offline copy held after
+        // the last write.
         std::vector<std::string> idsAtRest;
         // The user agreed to lose the unsent events at the lock.
         bool unsentLossAccepted = false;
@@ -402,9 +403,27 @@ private:
     // Keeps the unsent events, encrypted, in the offline copy; a failure is reported. Each write
     // takes the queue as it is when called; one taken earlier never lands after it.
     QCoro::Task<> storeUnsentEvents();
-    // What writes the offline copy: handed the unsent events (none for an empty queue), it says
-    // whether the copy it left holds them.
-    using CopyWrite = std::function<QCoro::Task<bool>(std::optional<std::string> encryptedUnsentEvents)>;
+    // The unsent events at rest, encrypted: the vault's own and its shared vaults' (none where
+    // there are none).
+    struct EncryptedQueues {
+        std::optional<std::string> own;
+        std::optional<std::string> sharedVaults;
+    };
+    // The queues as they stand now, as the offline copy keeps them, with the identities they hold.
+    struct QueuesSnapshot {
+        std::optional<std::string> own;
+        std::optional<std::string> sharedVaults;
+        std::vector<std::string> ids;
+        bool any() const { return own || sharedVaults; }
+    };
+    QueuesSnapshot queuesSnapshot() const;
+    // Each queue's text encrypted with `password`.
+    static QCoro::Task<EncryptedQueues> encryptedQueues(QueuesSnapshot queues, std::string password);
+    // Whether a shared vault holds unsent events.
+    bool sharedVaultsHoldUnsentEvents() const;
+    // What writes the offline copy: handed the unsent events, it says whether the copy it left
+    // holds them.
+    using CopyWrite = std::function<QCoro::Task<bool>(EncryptedQueues encryptedUnsentEvents)>;
     // A write of the offline copy that carries the queue as it stands when called, encrypted with
     // `password` (the kept master password by default), in the same write: a copy replaced never
     // leaves out what is queued. It lands after the writes of the queue taken before it, and those
@@ -426,8 +445,17 @@ private:
     // Lands the write the queue waits for, and every write on its way, before an upload starts:
     // the queue's encrypted copy and the vault's are not held at once.
     QCoro::Task<> restWritesLanded();
-    // Whether the offline copy holds every event still queued of `ids`.
-    bool keptAtRest(const std::vector<std::string>& ids) const;
+    // Whether the offline copy holds every event of `ids` still among `queued`.
+    bool keptAtRest(const std::vector<std::string>& ids, const std::vector<std::string>& queued) const;
+    // After the session closed: whether each of `ids` was sent before, or kept at rest by, the
+    // close.
+    bool keptWhenClosed(const std::vector<std::string>& ids) const;
+    // Queues in a shared vault, and keeps its queue at rest soon as for the vault's own.
+    void queueInSharedVault(ProSharedVaultOrchestratorInterface& sharedVault, TessalyEvent event);
+    // The shared vaults' changes an earlier session kept at rest, put back in each shared vault;
+    // those of a shared vault no longer held are told lost (names from `known`).
+    QCoro::Task<> restoreSharedVaultsUnsentEvents(std::optional<std::string> encryptedEvents,
+                                                  std::vector<ProSharedVaultRemoteData> known);
     // The changes a save made, by shared vault.
     using SharedChanges = std::vector<std::pair<std::int64_t, std::vector<std::string>>>;
     struct ClaimedChanges {
@@ -447,22 +475,27 @@ private:
     // syncLock, and only that save tells what became of them and takes them back.
     ClaimedChanges claimChanges(ChangesToClaim where);
     // A synchronisation of the vault after a save's change in its own queue, with `withSharedVaults`
-    // the full one, for the changes the save claims as it starts. Where its change reached the
-    // server, or the server could not be reached while the change is kept at rest, a later failure
-    // of the run is reported, not raised: the change is saved. Its changes still waiting in a
-    // shared vault are not kept: they are taken back and the failure is raised, unless an upload
-    // that got no answer carried them (see synchroniseSharedChange).
+    // the full one, for the changes the save claims as it starts. Where its changes are saved
+    // (see outcomeOfFailedSave), a failure of the run is reported, not raised; otherwise the
+    // changes still waiting in a shared vault are taken back and the failure is raised.
     QCoro::Task<> synchroniseChange(const SyncLockGuard* syncLockHolder = nullptr, bool withSharedVaults = false);
+    struct SaveOutcome {
+        // Told saved: every change sent, kept at rest while the server cannot be reached (or by
+        // the lock that came first), or carried by an upload without an answer.
+        bool saved = false;
+        // Changes of shared vaults taken back.
+        bool takenBack = false;
+    };
+    // After the synchronisation of a save failed with `failure`: whether its changes are saved;
+    // those of shared vaults that are not are taken back (and no longer kept at rest).
+    QCoro::Task<SaveOutcome> outcomeOfFailedSave(ClaimedChanges changes, std::exception_ptr failure);
     // A save told failed takes back those still queued outside an upload without an answer; how
     // many it took back.
     std::size_t takeBackSharedChanges(const SharedChanges& changes);
     // The synchronisation of a shared vault after a save queued changes there (the last
-    // `queuedCount` ones when given), for those the save claims as it starts. A shared vault keeps
-    // its changes in memory
-    // only: where they did not reach the server they are taken back and the failure is raised;
-    // where they did, or an upload that got no answer carried them, a later failure of the run is
-    // reported, not raised: the change is saved, and the next run sends it unless the server
-    // holds it already.
+    // `queuedCount` ones when given), for those the save claims as it starts; its failure is told
+    // as synchroniseChange tells it. Saved, the next run sends the change unless the server holds
+    // it already.
     QCoro::Task<> synchroniseSharedChange(std::int64_t sharedVaultId,
                                           std::optional<std::size_t> queuedCount = std::nullopt);
     // The events an earlier session left in the offline copy, put back at the head of the queue
@@ -508,6 +541,10 @@ private:
     SharedCompletion<> m_restWritesDone;
     // A write is started and has not taken the queue yet.
     bool m_restWriteScheduled = false;
+    // What the last session still queued when it closed, and what of it the offline copy kept:
+    // a save that waited behind the lock learns from it what became of its changes.
+    std::unordered_set<std::string> m_queuedAtClose;
+    std::unordered_set<std::string> m_keptAtClose;
 };
 
 }  // namespace tessaly

@@ -9,6 +9,7 @@
 #include <boost/json/array.hpp>
 
 #include "core/append_whole.h"
+#include "core/error_reporter_interface.h"
 #include "core/json_write.h"
 #include "core/json_read.h"
 #include "core/uuid.h"
@@ -205,10 +206,14 @@ std::string UnsentEvents::toJson() const
 
 UnsentEvents UnsentEvents::fromJson(std::string_view text)
 {
+    return fromJsonValue(json::parse(text));
+}
+
+UnsentEvents UnsentEvents::fromJsonValue(const boost::json::value& list)
+{
     UnsentEvents queue;
-    const boost::json::value parsed = json::parse(text);
-    if (!parsed.is_array()) throw std::runtime_error("The unsent events are not a list");
-    for (const boost::json::value& item : parsed.as_array()) {
+    if (!list.is_array()) throw std::runtime_error("The unsent events are not a list");
+    for (const boost::json::value& item : list.as_array()) {
         if (!item.is_object()) continue;
         boost::json::object event = item.as_object();
         std::string id;
@@ -220,6 +225,56 @@ UnsentEvents UnsentEvents::fromJson(std::string_view text)
         queue.m_ids.push_back(id.empty() ? uuidV4() : std::move(id));
     }
     return queue;
+}
+
+namespace {
+
+constexpr std::string_view kSharedVaultIdKey = "sharedVaultId";
+constexpr std::string_view kEventsKey = "events";
+
+}  // namespace
+
+std::string sharedVaultQueuesToJson(const SharedVaultQueues& queues)
+{
+    std::vector<std::string> lists;
+    std::size_t size = 2;
+    for (const auto& [id, queue] : queues) {
+        lists.push_back(queue.toJson());
+        size += lists.back().size() + 48;
+    }
+    json::TextWriter out(size);
+    out += '[';
+    for (std::size_t i = 0; i < queues.size(); ++i) {
+        if (i > 0) out += ',';
+        out += '{';
+        out.string(kSharedVaultIdKey);
+        out += ':';
+        out.integer(queues[i].first);
+        out += ',';
+        out.string(kEventsKey);
+        out += ':';
+        out += lists[i];
+        out += '}';
+    }
+    out += ']';
+    return std::move(out).take();
+}
+
+SharedVaultQueues sharedVaultQueuesFromJson(std::string_view text)
+{
+    const boost::json::value parsed = json::parse(text);
+    if (!parsed.is_array()) throw std::runtime_error("The shared vaults' unsent events are not a list");
+    SharedVaultQueues queues;
+    for (const boost::json::value& item : parsed.as_array()) {
+        try {
+            const boost::json::object& entry = item.as_object();
+            queues.emplace_back(entry.at(kSharedVaultIdKey).to_number<std::int64_t>(),
+                                UnsentEvents::fromJsonValue(entry.at(kEventsKey)));
+        } catch (const std::exception&) {
+            errorReporter().reportException(std::current_exception(), "sharedVaultQueuesFromJson");
+        }
+    }
+    return queues;
 }
 
 }  // namespace tessaly

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
 
 #include "model/events/tessaly_event.h"
 #include "model/pro/remapped_ids.h"
@@ -74,6 +76,8 @@ public:
     // identities reads with fresh ones; events that do not read become UnknownEvents, reported.
     std::string toJson() const;
     static UnsentEvents fromJson(std::string_view text);
+    // The same from the list already parsed; a value that is not a list raises.
+    static UnsentEvents fromJsonValue(const boost::json::value& list);
 
     friend bool operator==(const UnsentEvents&, const UnsentEvents&) = default;
 
@@ -83,6 +87,13 @@ private:
     // The renumbering the screens have not seen yet.
     RemappedIds m_unshown;
 };
+
+// The queues of shared vaults, each with its shared vault's identifier.
+using SharedVaultQueues = std::vector<std::pair<std::int64_t, UnsentEvents>>;
+// At rest: a JSON list of {"sharedVaultId", "events"}, the events as UnsentEvents::toJson writes
+// them; an entry that does not read is left out, reported.
+std::string sharedVaultQueuesToJson(const SharedVaultQueues& queues);
+SharedVaultQueues sharedVaultQueuesFromJson(std::string_view text);
 
 // The event with every identifier it names ("elId", "parentID", "newParentID") that `renumbering`
 // holds replaced (a shared vault's element by its part after "/"); the event itself when none is.

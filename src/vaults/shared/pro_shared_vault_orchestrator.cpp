@@ -9,6 +9,7 @@
 #include "core/error_reporter_interface.h"
 #include "core/json_read.h"
 #include "core/json_write.h"
+#include "core/state_error.h"
 #include "model/exceptions/sharing_exceptions.h"
 #include "platform/api/pro/tessaly_pro_api.h"
 #include "platform/async/attempt.h"
@@ -100,8 +101,7 @@ QCoro::Task<> ProSharedVaultOrchestrator::synchroniseSharedVault(std::shared_ptr
                                                                  PasswordOccurrences passwordOccurenceMap)
 {
     const auto alive = shared_from_this();
-    // This user on this device: two colleagues may share a device, and a user several devices.
-    const std::string writer = proApi->description().deviceId() + "/" + proApi->description().email();
+    const std::string writer = sharedVaultWriter(proApi->description().deviceId(), proApi->description().email());
     // Each event is applied once: a run that failed after applying keeps them applied.
     {
         if (m_queue.applied == 0 && !m_queue.empty()) m_contentWithoutQueue = m_rawContent;
@@ -167,6 +167,34 @@ std::size_t ProSharedVaultOrchestrator::takeBackUnsentChanges(const std::vector<
         if (m_queue.applied == 0) m_contentWithoutQueue.reset();
     }
     return takenBack.size();
+}
+
+void ProSharedVaultOrchestrator::restoreUnsentChanges(UnsentEvents earlier, const std::string& writer)
+{
+    if (!m_queue.empty()) throw StateError("Unsent changes are put back only on an empty queue");
+    // Sent before by an upload whose reply never came: the content holds them.
+    earlier.forgetFirst(earlier.heldBy(m_rawContent.lastReadJson, writer));
+    if (earlier.empty()) return;
+    std::int64_t counter = m_rawContent.lastElementID;
+    RemappedIds renumbering;
+    earlier.renumberFrom(0, counter, renumbering);
+    RawProSharedVaultContent content = m_rawContent;
+    {
+        RawProSharedVaultContent::EventRun run(content);
+        for (const TessalyEvent& event : earlier.events()) {
+            try {
+                run.apply(event);
+            } catch (const std::exception&) {
+                errorReporter().reportException(std::current_exception(), "ProSharedVaultOrchestrator.restoreUnsentChanges");
+            }
+        }
+    }
+    content.lastElementID = std::max(counter, content.lastElementID);
+    m_contentWithoutQueue = std::move(m_rawContent);
+    m_rawContent = std::move(content);
+    const std::size_t applied = earlier.size();
+    m_queue.prepend(std::move(earlier));
+    m_queue.applied = applied;
 }
 
 SharedChangesNotKept ProSharedVaultOrchestrator::dropRefused(const ProSharedVaultRemoteData& remote, std::size_t sent)

@@ -49,6 +49,8 @@ public:
     std::vector<std::string> unsentChangeIds() const override { return m_queue.ids(); }
     std::size_t takeBackUnsentChanges(const std::vector<std::string>& ids) override;
     void statePublished() override { m_queue.shown(); }
+    UnsentEvents queuedChanges() const override { return m_queue; }
+    void restoreUnsentChanges(UnsentEvents earlier, const std::string& writer) override;
 
     // Queues an event with inner identifiers; the next synchronisation applies and uploads it.
     void addEvent(TessalyEvent event) override { m_queue.add(std::move(event)); }

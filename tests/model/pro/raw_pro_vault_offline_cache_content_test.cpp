@@ -25,10 +25,12 @@ TEST(RawProVaultOfflineCacheContent, TextIsTheTreeWrittenByBoost)
         const char* name;
         RawProVaultOfflineCacheContent copy;
     } cases[] = {
-        {"bare", {"formatP003-a-b-c-d-***-**-n-sealed", {}, "stamp", false, std::nullopt}},
-        {"exportable, with unsent events", {"formatP003-x", {}, "stamp", true, "formatP003-events"}},
-        {"shared vaults", {"d", {sharedVault(1, "One"), sharedVault(-9'000'000'000, "Two")}, "", false, std::nullopt}},
-        {"texts to escape", {awkward, {sharedVault(3, awkward)}, awkward, true, awkward}},
+        {"bare", {"formatP003-a-b-c-d-***-**-n-sealed", {}, "stamp", false, std::nullopt, std::nullopt}},
+        {"exportable, with unsent events", {"formatP003-x", {}, "stamp", true, "formatP003-events", std::nullopt}},
+        {"shared vaults", {"d", {sharedVault(1, "One"), sharedVault(-9'000'000'000, "Two")}, "", false, std::nullopt,
+                           std::nullopt}},
+        {"shared vaults' unsent events only", {"d", {sharedVault(1, "One")}, "s", false, std::nullopt, "formatP003-sv"}},
+        {"texts to escape", {awkward, {sharedVault(3, awkward)}, awkward, true, awkward, awkward}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -42,7 +44,7 @@ TEST(RawProVaultOfflineCacheContent, TextIsTheTreeWrittenByBoost)
 TEST(RawProVaultOfflineCacheContent, TextOfALargeCopyIsWrittenInOneBlockOfItsSize)
 {
     const RawProVaultOfflineCacheContent copy{std::string(4 << 20, 'v'), {sharedVault(2, "Team")}, "stamp", true,
-                                              std::string(2 << 20, 'e')};
+                                              std::string(2 << 20, 'e'), std::string(1 << 20, 's')};
     const testing::AllocationCount count;
     const std::string text = copy.toJsonString();
     // Beside the text only the small shared vault's record, written from its few values.

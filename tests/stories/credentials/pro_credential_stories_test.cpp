@@ -196,13 +196,13 @@ TEST_F(ProVaultStories, AnEditSavedWhileTheOrganisationServerIsDownIsSavedAndRea
     struct Case {
         const char* name;
         bool allowedOffline;
-        // The code is in a shared vault of its own, whose changes live in memory only.
+        // The code is in a shared vault of its own, whose changes are kept at rest with the vault's.
         bool sharedCode;
         std::vector<std::string> outcomes;
     };
     const Case cases[] = {{"offline copy", true, false, {"saved", "saved"}},
                           {"no offline copy", false, false, {"error", "error"}},
-                          {"shared code", true, true, {"saved", "error"}}};
+                          {"shared code", true, true, {"saved", "saved"}}};
     bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,7 +240,8 @@ TEST_F(ProVaultStories, AnEditSavedWhileTheOrganisationServerIsDownIsSavedAndRea
         EXPECT_TRUE(left);
         EXPECT_EQ(outcomes, c.outcomes);
         EXPECT_EQ(account("Team mail")->name(), "Team mail");
-        // A shared vault keeps nothing at rest: its edit, told failed, is not shown.
+        // Kept at rest, the shared code's edit shows once its shared vault's run applies it (below):
+        // this synchronisation stopped at the vault's own upload.
         EXPECT_EQ(code("Door")->code(), c.sharedCode ? "1234" : "5678");
         // Saved or not, nothing reached the server: the indicator offers the retry.
         EXPECT_EQ(toString(synchronizationState().value()), "SyncState.failure");
@@ -258,8 +259,9 @@ TEST_F(ProVaultStories, AnEditSavedWhileTheOrganisationServerIsDownIsSavedAndRea
         ASSERT_THAT(server.internetAccountList, SizeIs(1));
         EXPECT_EQ(server.internetAccountList.front().name, "Team mail");
         if (c.sharedCode) {
-            // Nor is it sent later.
-            EXPECT_EQ(code("Door")->code(), "1234");
+            // Sent with its shared vault's run.
+            EXPECT_EQ(code("Door")->code(), "5678");
+            for (const auto& shared : vault->sharedVaultOrchestrators()) EXPECT_EQ(shared->unsentChangeCount(), 0U);
             continue;
         }
         ASSERT_THAT(server.secureCodeList, SizeIs(1));
@@ -299,14 +301,14 @@ TEST_F(ProVaultStories, EmptyingTheTrashWhileTheOrganisationServerIsDownSaysWhat
 {
     struct Case {
         const char* name;
-        // An account trashed in a shared folder too, whose changes live in memory only.
+        // An account trashed in a shared folder too, whose purge is kept at rest with the vault's.
         bool sharedTrash;
         std::vector<std::string> outcome;
         // What the trash shows then, and still once the server is back.
         std::vector<std::string> trashedAfter;
     };
     const Case cases[] = {{"the vault's own trash", false, {"emptied"}, {}},
-                          {"a shared folder's trash too", true, {"failed"}, {"Theirs"}}};
+                          {"a shared folder's trash too", true, {"emptied"}, {}}};
     bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
