@@ -36,9 +36,9 @@ endif()
 
 option(TESSALY_UNITY_BUILD "Compile sources in batches (faster clean builds, slower one-file rebuilds)" ON)
 set(TESSALY_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
-# Unoptimised test code spends much of a batch on the headers its sources share, so larger batches
-# pay: two batches of 8 test sources compiled as one take about 30% less processor time
-# unoptimised, and about 40% less for clang's checks alone.
+# Test sources spend much of a batch on the headers they share, so larger batches pay: two batches
+# of 8 test sources compiled as one took about 30% less processor time unoptimised, and about 40%
+# less for clang's checks alone.
 set(TESSALY_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch of a test program's unity build")
 
 # Optimised GCC code is laid out in whole functions, not split into hot and cold parts: a cold part
@@ -49,9 +49,9 @@ set(TESSALY_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch of a test p
 add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-fno-reorder-blocks-and-partition>
                     $<$<COMPILE_LANG_AND_ID:C,GNU>:-fno-reorder-blocks-and-partition>)
 
-# Test programs are compiled without optimisation, which takes a good part less time than the
-# optimised libraries they test and link.
-set(TESSALY_TEST_CODE_OPTIONS -O0)
+# Test programs are compiled as the libraries are, optimised, so that the headers' code they run is
+# the code the app runs. They make no debug information, which takes less time and changes no code.
+set(TESSALY_TEST_CODE_OPTIONS -g0)
 
 set(TESSALY_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
@@ -73,7 +73,7 @@ function(_tessaly_use_pch target kind)
     endif()
     if(kind MATCHES "test")
       target_link_libraries(${holder} PRIVATE GTest::gmock GTest::gtest)
-      # A header precompiled at one optimisation level is refused at another.
+      # A precompiled header is refused by a source compiled with other code or debug options.
       target_compile_options(${holder} PRIVATE ${TESSALY_TEST_CODE_OPTIONS})
     endif()
     target_precompile_headers(${holder} PRIVATE ${TESSALY_PCH_DIR}/${kind}_pch.h)
@@ -190,6 +190,7 @@ function(tessaly_library name)
       add_library(${name} SHARED ${sources})
     else()
       add_library(${name} STATIC ${sources})
+      set_property(GLOBAL APPEND PROPERTY TESSALY_STATIC_LIBRARIES ${name})
     endif()
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
@@ -205,6 +206,30 @@ function(tessaly_library name)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
   endif()
+endfunction()
+
+# The libraries of ours that <target...> link, however deeply.
+function(_tessaly_our_libraries out)
+  get_property(ours GLOBAL PROPERTY TESSALY_STATIC_LIBRARIES)
+  set(pending ${ARGN})
+  set(walked "")
+  set(found "")
+  while(pending)
+    list(POP_FRONT pending item)
+    if(item IN_LIST walked OR NOT TARGET ${item})
+      continue()
+    endif()
+    list(APPEND walked ${item})
+    if(item IN_LIST ours)
+      list(APPEND found ${item})
+    endif()
+    get_target_property(linked ${item} INTERFACE_LINK_LIBRARIES)
+    if(linked)
+      string(REGEX REPLACE "\\$<LINK_ONLY:([^>]*)>" "\\1" linked "${linked}")
+      list(APPEND pending ${linked})
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 # What every test program runs in: a test that forgets to point the data folder elsewhere still
@@ -231,6 +256,17 @@ function(tessaly_test name)
     _tessaly_use_pch(${name} test)
   endif()
   target_compile_options(${name} PRIVATE ${TESSALY_TEST_CODE_OPTIONS})
+  # A test program's objects hold their own copy of every inline or template function of the
+  # libraries they call, and the linker keeps the first copy it meets: the libraries come whole
+  # before the objects, so that their copies, compiled as for the app, are the ones kept and tested
+  # (tests/architecture/library_code_in_tests.py checks it).
+  get_target_property(linked ${name} LINK_LIBRARIES)
+  _tessaly_our_libraries(libraries ${linked})
+  list(TRANSFORM libraries REPLACE "(.+)" "$<TARGET_FILE:\\1>")
+  target_link_options(${name} PRIVATE LINKER:--whole-archive ${libraries} LINKER:--no-whole-archive)
+  # For that check (the list is written by tests/CMakeLists.txt).
+  set_property(GLOBAL APPEND_STRING PROPERTY TESSALY_TEST_PROGRAMS
+               "$<TARGET_FILE:${name}>\t$<TARGET_OBJECTS:${name}>\t${libraries}\n")
   _tessaly_unity(${name} ${TESSALY_TEST_UNITY_BATCH_SIZE})
   if(DEFINED TESSALY_LINK_ALSO_${name}_LINKERS)
     # A deferred call reads its arguments when it runs: the name goes in as text.
@@ -273,6 +309,10 @@ function(_tessaly_link_also_with target)
   endif()
   include(CheckLinkerFlag)
   get_target_property(libraries ${target} LINK_LIBRARIES)
+  get_target_property(options ${target} LINK_OPTIONS)
+  if(NOT options)
+    set(options "")
+  endif()
   foreach(linker ${TESSALY_LINK_ALSO_${target}_LINKERS})
     check_linker_flag(CXX -fuse-ld=${linker} TESSALY_HAS_LINKER_${linker})
     if(NOT TESSALY_HAS_LINKER_${linker})
@@ -281,7 +321,7 @@ function(_tessaly_link_also_with target)
     set(program ${target}_${linker})
     add_executable(${program} $<TARGET_OBJECTS:${target}>)
     target_link_libraries(${program} PRIVATE ${libraries})
-    target_link_options(${program} PRIVATE -fuse-ld=${linker})
+    target_link_options(${program} PRIVATE ${options} -fuse-ld=${linker})
     set_target_properties(${program} PROPERTIES LINKER_LANGUAGE CXX)
     add_test(NAME ${linker}.${target} COMMAND ${program} --gtest_filter=${TESSALY_LINK_ALSO_${target}_FILTER})
     set_tests_properties(${linker}.${target} PROPERTIES ENVIRONMENT "${TESSALY_TEST_ENVIRONMENT}")
