@@ -304,6 +304,32 @@ TEST_F(CredentialListTest, AnEmptyTrashUnderAFilterSaysNothingMatchesAndClearRes
     spinUntil([&] { return find(QStringLiteral("trashEmptyText")) != nullptr; });
 }
 
+TEST_F(CredentialListTest, TheBulkFoldingButtonShowsOnlyWhenThereAreFoldersToFold)
+{
+    createVault(QStringLiteral("Home"));
+    passwordProposal()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    spinUntil([] { return synchronizationState().value() != SyncState::syncing; });
+    spinUntil([this] { return window->findChild<CredentialsView*>() != nullptr; });
+    auto* view = window->findChild<CredentialsView*>();
+    ASSERT_NE(view, nullptr);
+    auto* fold = view->findChild<BulkFoldingStateButton*>(QStringLiteral("bulkFoldingButton"));
+    ASSERT_NE(fold, nullptr);
+    EXPECT_TRUE(fold->isHidden()) << "an empty vault has nothing to fold";
+
+    addAccount("Alpha", "0_0");
+    spinUntil([this] { return list() && rows().size() == 1; });
+    EXPECT_TRUE(fold->isHidden()) << "a list without folders has nothing to fold";
+
+    addFolder("Banks", "0_0");
+    spinUntil([this] { return rows().join(QLatin1Char(' ')).contains(QStringLiteral("Banks@0")); });
+    EXPECT_TRUE(fold->isHidden()) << "one folder folds with its own row";
+
+    addFolder("Social", "0_0");
+    spinUntil([this] { return rows().join(QLatin1Char(' ')).contains(QStringLiteral("Social@0")); });
+    EXPECT_FALSE(fold->isHidden());
+    EXPECT_EQ(fold->toolTip(), QStringLiteral("Collapse all"));
+}
+
 TEST_F(CredentialListTest, FoldersFoldAndUnfoldOneAtATimeOrAllTogether)
 {
     seed();
@@ -462,13 +488,14 @@ TEST_F(CredentialListTest, OnAWideWindowTheListKeepsToACentredColumnThatTheWheel
     expectInColumn(inWindow(empty, empty->rect()), QStringLiteral("the empty trash"));
     showTab("vaultTab_credentials");
     window->resize(1100, 720);
-    ASSERT_TRUE(chooseInMenu(QStringLiteral("Alpha"), QStringLiteral("delete")));
+    // A folder with a subfolder, so that the trash has folders to fold.
+    ASSERT_TRUE(chooseInMenu(QStringLiteral("Social"), QStringLiteral("delete")));
     answer("confirmButton");
-    waitForToast(QStringLiteral("Credential deleted"));
+    waitForToast(QStringLiteral("Folder and associated data deleted"));
     showTab("vaultTab_trash");
     auto* emptyTrash = waitFor<QPushButton>(QStringLiteral("emptyTrashButton"));
     ASSERT_NE(emptyTrash, nullptr);
-    spinUntil([&] { return list() && list()->isInTrash() && list()->model()->rowCount() == 1; });
+    spinUntil([&] { return list() && list()->isInTrash() && rows().contains(QStringLiteral("Social@0")); });
     ASSERT_TRUE(list() && list()->isInTrash());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     expectInColumn(inWindow(list()->view()->viewport(), list()->view()->visualRect(list()->model()->index(0))),

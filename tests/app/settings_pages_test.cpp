@@ -1052,6 +1052,11 @@ TEST_F(SettingsPagesTest, TheForgottenPasswordSectionNeedsAPasswordAndAnAccepted
     chooseMasterPassword(QStringLiteral("contact secret phrase"));
     spinUntil([&] { return topPage() == QStringLiteral("vaultPasswordPage") && shownOnTop(QStringLiteral("forgottenPasswordConfig")); });
     ASSERT_TRUE(shownOnTop(QStringLiteral("forgottenPasswordConfig")));
+    auto* heading = navigator().top()->findChild<QLabel*>(QStringLiteral("forgottenPasswordHeading"));
+    auto* pageTitle = navigator().top()->findChild<QLabel*>(QStringLiteral("pageTitle"));
+    ASSERT_NE(heading, nullptr);
+    ASSERT_NE(pageTitle, nullptr);
+    EXPECT_LE(heading->font().pixelSize(), pageTitle->font().pixelSize()) << "a section heading stays below the page title";
     EXPECT_EQ(navigator().top()->findChild<QLabel*>(QStringLiteral("forgottenPasswordState"))->text(),
               QStringLiteral("You cannot activate the password forgotten procedure because you don't have any trusted contact yet."));
     EXPECT_FALSE(shownOnTop(QStringLiteral("activateForgottenPasswordButton"))) << "no contact to give the backup to";

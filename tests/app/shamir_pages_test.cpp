@@ -212,7 +212,8 @@ TEST(ShamirPagesTest, ARunningRequestInDetailSaysTheFirstStateThatHolds)
     }
 }
 
-TEST(ShamirPagesTest, TheApprovalWaitsForTheIdentityCheckAndRemindsTheRequest)
+// Ann's request, made from her laptop, that expires in an hour.
+ShamirRecoveryToApprove annsRequest()
 {
     ShamirRecoveryToApprove request;
     request.email = "ann@a.example";
@@ -222,6 +223,12 @@ TEST(ShamirPagesTest, TheApprovalWaitsForTheIdentityCheckAndRemindsTheRequest)
     request.osFamily = "linux";
     request.requestedAt = DateTime::utc(2026, 3, 4, 10, 30);
     request.expiryDate = DateTime::now().add(std::chrono::hours(1));
+    return request;
+}
+
+TEST(ShamirPagesTest, TheApprovalWaitsForTheIdentityCheckAndRemindsTheRequest)
+{
+    ShamirRecoveryToApprove request = annsRequest();
     QWidget context;
     ShamirApprovalConfirmationDialog dialog(&context, request);
     EXPECT_FALSE(dialog.confirmButton()->isEnabled());
@@ -244,6 +251,31 @@ TEST(ShamirPagesTest, TheApprovalWaitsForTheIdentityCheckAndRemindsTheRequest)
               QStringList{QStringLiteral("From: device Ann's laptop (type desktop - linux)")});
     item.findChild<QPushButton*>(QStringLiteral("shamirRecoveryApprove"))->click();
     EXPECT_EQ(approvals, 1);
+}
+
+// In a window of 1,100 x 720 the approval's explanations fill more than the window's height: its
+// buttons stay in sight, in both languages.
+TEST(ShamirPagesTest, TheApprovalButtonsStayInSightInAWindowLowerThanTheDialog)
+{
+    ShamirRecoveryToApprove request = annsRequest();
+    for (const char* language : {"en", "fr"}) {
+        SCOPED_TRACE(language);
+        Language::install(QString::fromLatin1(language));
+        QWidget context;
+        context.resize(1100, 720);
+        context.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&context));
+        ShamirApprovalConfirmationDialog dialog(&context, request);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_LE(dialog.height(), context.height());
+        for (const char* name : {"shamirDialogCancel", "shamirDialogConfirm"}) {
+            auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << name << " is wholly in sight";
+        }
+    }
+    Language::install(QStringLiteral("en"));
 }
 
 TEST(ShamirPagesTest, TheLastStepLeadsToTheButtonsThatOpenTheVaultWithTheNewPassword)

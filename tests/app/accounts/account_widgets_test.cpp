@@ -76,6 +76,33 @@ QString label(QWidget* parent, const char* name)
     return found ? found->text() : QStringLiteral("<none>");
 }
 
+// At the longest length, on a narrow and a wide window and in both languages, each generated
+// password is seen whole: none runs past the sheet's right edge.
+TEST_F(AccountWidgetsTest, TheLongestGeneratedPasswordsAreSeenWhole)
+{
+    for (const char* language : {"en", "fr"}) {
+        for (const int width : {420, 700}) {
+            SCOPED_TRACE(std::string(language) + " at " + std::to_string(width));
+            Language::install(QString::fromLatin1(language));
+            window.resize(width, 800);
+            auto* sheet = new PasswordGeneratorSheet(&window);
+            sheet->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+            sheet->findChild<QSlider*>(QStringLiteral("lengthSlider"))->setValue(kGeneratorSliderSteps);
+            ASSERT_EQ(sheet->length(), 30);
+            for (const char* name : {"generatedWithSpecials", "generatedWithoutSpecials"}) {
+                const auto* value = sheet->findChild<QLabel*>(QString::fromLatin1(name));
+                ASSERT_NE(value, nullptr) << name;
+                EXPECT_LE(QFontMetrics(value->font()).horizontalAdvance(value->text()), value->contentsRect().width())
+                    << name << " " << value->text().size() << " characters";
+                EXPECT_LE(value->mapTo(sheet, QPoint(value->width(), 0)).x(), sheet->width()) << name;
+            }
+            delete sheet;
+        }
+    }
+    Language::install(QStringLiteral("en"));
+}
+
 TEST_F(AccountWidgetsTest, GeneratorOpensAtSixteenAndKeepsItsBounds)
 {
     auto* sheet = new PasswordGeneratorSheet(&window);

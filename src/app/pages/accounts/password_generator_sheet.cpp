@@ -77,10 +77,12 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(QWidget* context)
         QLabel* value = plainLabel({}, QuorvelFont::subTitle());
         value->setObjectName(QString::fromLatin1(names[static_cast<std::size_t>(i)]));
         value->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kBrightBlue)));
-        // A password has no place to break: it never widens the sheet beyond its window.
+        // A password has no place to break: it never widens the sheet beyond its window, and its
+        // font shrinks until it is seen whole. The passphrase wraps between its words.
         value->setWordWrap(true);
         value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         value->setMinimumHeight(value->fontMetrics().height());
+        if (i != 3) shrinkFontToFit(value);
         texts->addWidget(value);
         m_labels[static_cast<std::size_t>(i)] = value;
         rowLayout->addLayout(texts, 1);
@@ -146,7 +148,10 @@ void PasswordGeneratorSheet::regenerate()
 
 void PasswordGeneratorSheet::showValues()
 {
-    for (std::size_t i = 0; i < m_values.size(); ++i) m_labels[i]->setText(m_values[i]);
+    for (std::size_t i = 0; i < m_values.size(); ++i) {
+        m_labels[i]->setText(m_values[i]);
+        refitFontToText(m_labels[i]);
+    }
     m_lengthLabel->setText(QString::number(m_length));
     const QSignalBlocker blocker(m_slider);
     m_slider->setValue(sliderPositionForLength(m_length));

@@ -246,7 +246,9 @@ void PersonalForgottenPasswordConfig::rebuild()
 
     column->addWidget(settingsDivider());
     auto* heading = new QLabel(ForgottenPasswordTexts::tr("Forgotten password (with a trusted contact)"));
-    heading->setFont(QuorvelFont::title().font);
+    heading->setObjectName(QStringLiteral("forgottenPasswordHeading"));
+    // A section heading of a settings page: no larger than the page's own title.
+    heading->setFont(QuorvelFont::elementTitle().font);
     heading->setWordWrap(true);
     column->addWidget(heading);
     QPointer<QWidget> self(this);

@@ -183,15 +183,16 @@ void addShamirDecisionButtons(QVBoxLayout* column, QWidget* parent, const QStrin
 
 QPushButton* addShamirDialogButtons(AlertDialog* dialog, const QString& cancelText, const QString& confirmText)
 {
-    auto* row = new QHBoxLayout;
     auto* cancel = new FilledGreyButton([dialog] { dialog->done(QDialog::Rejected); }, cancelText, dialog);
     cancel->setObjectName(QStringLiteral("shamirDialogCancel"));
     auto* confirm = new FilledPurpleButton([dialog] { dialog->done(QDialog::Accepted); }, confirmText, dialog);
     confirm->setObjectName(QStringLiteral("shamirDialogConfirm"));
-    row->addWidget(cancel);
-    row->addWidget(confirm);
     dialog->content()->addSpacing(32);
-    dialog->content()->addLayout(row);
+    // The reminder and the explanations can outgrow the window: the buttons stay in sight under
+    // them rather than scroll away.
+    dialog->addActionWidget(cancel);
+    dialog->addActionWidget(confirm);
+    dialog->pinActions();
     return confirm;
 }
 

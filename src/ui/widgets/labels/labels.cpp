@@ -255,7 +255,7 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+public:
     void fit()
     {
         QFont font = m_font;
@@ -270,6 +270,7 @@ private:
         if (font != m_label->font()) m_label->setFont(font);
     }
 
+private:
     QLabel* m_label;
     QFont m_font;
     qreal m_smallest;
@@ -280,6 +281,12 @@ private:
 void shrinkFontToFit(QLabel* label, qreal smallestPixelSize)
 {
     label->installEventFilter(new FontShrinker(label, smallestPixelSize));
+}
+
+void refitFontToText(QLabel* label)
+{
+    for (QObject* child : label->children())
+        if (auto* shrinker = dynamic_cast<FontShrinker*>(child)) shrinker->fit();
 }
 
 }  // namespace tessaly

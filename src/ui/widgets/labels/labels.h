@@ -118,5 +118,7 @@ inline constexpr qreal kSmallestShrunkFont = 12.0 * 96.0 / 72.0;
 // Makes the label's font smaller, down to `smallestPixelSize`, while its text (an elided label's
 // whole text) does not fit on one line at the label's width, and back as it widens.
 void shrinkFontToFit(QLabel* label, qreal smallestPixelSize = kSmallestShrunkFont);
+// After a new text: fits the font of a label given to shrinkFontToFit to that text at its current width.
+void refitFontToText(QLabel* label);
 
 }  // namespace tessaly

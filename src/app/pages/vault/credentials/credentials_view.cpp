@@ -201,8 +201,9 @@ void BulkFoldingStateButton::rebuild()
     subscriber.listen(FoldedFolders::notifier());
     const SharedFolderTree tree = treeValue.value();
     const std::size_t folders = tree ? tree->allSubFolderIds().size() : 0;
-    // The trash shows it only while it holds a row.
-    if (folders == 1 || (m_isInTrash && (!tree || tree->listItemCount() == 0))) {
+    // Without at least two folders there is nothing a bulk fold would do beyond a row's own
+    // fold mark; the trash shows it only while it holds a row.
+    if (folders < 2 || (m_isInTrash && (!tree || tree->listItemCount() == 0))) {
         hide();
         return;
     }
