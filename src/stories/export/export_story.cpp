@@ -63,16 +63,12 @@ QCoro::Task<> exportInFormat(const ExportStoryRequest* request, std::shared_ptr<
     const std::string fileName = exportFileName(format, DateTime::now());
     if (!importExportHooks().saveFile) throw ExportWriteError("No save dialog");
     const auto path = co_await importExportHooks().saveFile(request->dialogTitle, fileName, exportFormatExtension(format));
-    if (!path) {
-        request->onNoFileSelected();
-    } else if (exportRefused(*request, *vault)) {
-        notReadBack.clear();
-    } else {
-        writeExportFile(*path, bytes);
-    }
+    const bool written = path && !exportRefused(*request, *vault);
+    if (!path) request->onNoFileSelected();
+    if (written) writeExportFile(*path, bytes);
     hideLoader();
     syncLoaderSuccess();
-    if (!path) co_return;
+    if (!written) co_return;
     if (request->onExported) request->onExported(*path);
     if (!notReadBack.empty() && request->onElementsNotReadBack) request->onElementsNotReadBack(std::move(notReadBack));
 }

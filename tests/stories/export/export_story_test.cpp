@@ -174,7 +174,7 @@ TEST_F(ExportStory, ARightWithdrawnWhileADialogIsOpenWritesNothing)
                 return saveDialog(std::move(title), std::move(name), std::move(extension));
             };
         }
-        r.onElementsNotReadBack = [this](std::vector<std::string>) { calls.push_back("not read back"); };
+        r.onElementsNotReadBack = [this](ExportNotReadBack) { calls.push_back("not read back"); };
 
         runTask(storyExportVault(std::move(r)));
 
