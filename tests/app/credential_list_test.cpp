@@ -1190,5 +1190,30 @@ TEST_F(CredentialListTest, EveryTabStopOfTheVaultPageShowsTheFocus)
     walk("narrow");
 }
 
+// Tab goes down the vault page as it shows, in each tab and however its parts were made again:
+// the bar, the tabs, the fold-all button, the list, then the footer; only the step from the last
+// stop back to the first goes up.
+TEST_F(CredentialListTest, TabGoesDownTheVaultPageAsItShows)
+{
+    const AppTheme theme;
+    seed();
+    window->resize(1100, 800);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto expectScreenOrder = [this](const char* what) {
+        SCOPED_TRACE(what);
+        QCoreApplication::processEvents();
+        const TabWalk walk = walkTabOnce(window.get());
+        EXPECT_EQ(walk.problems, QStringList());
+        EXPECT_LE(walk.againstScreenOrder.size(), 1) << walk.told();
+    };
+    expectScreenOrder("as it opens");
+    showTab("vaultTab_trash");
+    expectScreenOrder("the trash");
+    showTab("vaultTab_credentials");
+    spinUntil([&] { return list() && !list()->isInTrash(); });
+    expectScreenOrder("back on the credentials");
+}
+
 }  // namespace
 }  // namespace tessaly::testing

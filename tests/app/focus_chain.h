@@ -4,6 +4,7 @@
 // holds the focus.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -206,6 +207,29 @@ inline QStringList stepsAgainstScreenOrder(const QList<QPointer<QWidget>>& cycle
         against << QStringLiteral("%1 -> %2").arg(stopName(from), stopName(to));
     }
     return against;
+}
+
+// Tab once round `window` (see tabCycle): what went wrong on the way, the stops by name, and the
+// steps against the order on screen (see stepsAgainstScreenOrder).
+struct TabWalk {
+    QStringList problems;
+    QStringList stops;
+    QStringList againstScreenOrder;
+
+    // The steps against the screen's order, then the stops, for a failure message.
+    std::string told() const
+    {
+        return (againstScreenOrder.join(QStringLiteral(", ")) + u'\n' + stops.join(QStringLiteral(", "))).toStdString();
+    }
+};
+
+inline TabWalk walkTabOnce(QWidget* window)
+{
+    TabWalk walk;
+    const QList<QPointer<QWidget>> cycle = tabCycle(window, &walk.problems);
+    for (const QPointer<QWidget>& stop : cycle) walk.stops << (stop ? stopName(stop) : QString());
+    walk.againstScreenOrder = stepsAgainstScreenOrder(cycle);
+    return walk;
 }
 
 }  // namespace tessaly::testing

@@ -86,15 +86,10 @@ protected:
         SCOPED_TRACE(page.toStdString());
         spinUntil([&] { return topPage() == page && navigator().top()->isVisible(); });
         QCoreApplication::processEvents();
-        QStringList problems;
-        const QList<QPointer<QWidget>> cycle = tabCycle(window.get(), &problems);
-        EXPECT_EQ(problems, QStringList());
-        QStringList stops;
-        for (const QPointer<QWidget>& stop : cycle) stops << (stop ? stopName(stop) : QString());
-        const QStringList against = stepsAgainstScreenOrder(cycle);
-        EXPECT_LE(against.size(), 1) << against.join(QStringLiteral(", ")).toStdString() << "\n"
-                                     << stops.join(QStringLiteral(", ")).toStdString();
-        return stops;
+        const TabWalk walk = walkTabOnce(window.get());
+        EXPECT_EQ(walk.problems, QStringList());
+        EXPECT_LE(walk.againstScreenOrder.size(), 1) << walk.told();
+        return walk.stops;
     }
 
     std::optional<AppTheme> theme;

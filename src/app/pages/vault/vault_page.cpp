@@ -49,6 +49,7 @@
 #include "ui/widgets/dialogs/shared_dialogs.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/labels/vault_kind_label.h"
+#include "ui/widgets/layout/tab_order.h"
 #include "ui/widgets/nav/tab_nav.h"
 #include "ui/widgets/toasts/tessaly_notifications.h"
 #include "vaults/initialize/vault_page_stories.h"
@@ -233,6 +234,7 @@ void VaultScreen::rebuild()
         // The selection's own bar replaces the whole app bar.
         m_appBar = new CredentialSelectionAppBar(this);
         static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_appBar);
+        chainStopsAboveContent();
         if (m_shownVault != current || !m_body) {
             m_shownVault = current;
             rebuildBody(*current);
@@ -300,6 +302,7 @@ void VaultScreen::rebuild()
                                   svgButtonIcon(Assets::lock.path(), 24, palette::color(palette::kIconGrey)),
                                   [this] { doLogout(); }, bar));
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
+    chainStopsAboveContent();
     updateLockGap();
     placeVaultNames();
     if (m_shownVault != current || !m_body) {
@@ -363,6 +366,18 @@ void VaultScreen::rebuildNav(const CurrentVault& vault)
         delete item;
     }
     holder->addWidget(new TabNav(std::move(items), vaultTabCompactWidth(vault.isPro), m_navHolder));
+    chainStopsAboveContent();
+}
+
+void VaultScreen::chainStopsAboveContent()
+{
+    // Whatever was made last goes last in the window's chain: the bar, the notices and the tabs,
+    // above the tab's content on screen, stay together in their order, and so come before it.
+    QList<QWidget*> above;
+    for (QWidget* stop : tabStopsInLayoutOrder(this)) {
+        if (!m_content || !m_content->isAncestorOf(stop)) above << stop;
+    }
+    chainTabStops(above);
 }
 
 void VaultScreen::watchVanishedVault(bool vanished)

@@ -49,6 +49,8 @@ private:
     void rebuild();
     void rebuildBody(const CurrentVault& vault);
     void rebuildNav(const CurrentVault& vault);
+    // Tab goes through the bar, the notices and the tabs in their order, then into the content.
+    void chainStopsAboveContent();
     void clearPage();
     void watchVanishedVault(bool vanished);
     void runEntryEffects();

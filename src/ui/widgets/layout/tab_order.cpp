@@ -69,15 +69,6 @@ void collectWidget(QWidget* widget, QList<QWidget*>& stops)
     }
 }
 
-void chainTabStops(const QList<QWidget*>& stops, QWidget* anchor)
-{
-    QWidget* previous = anchor;
-    for (QWidget* stop : stops) {
-        if (previous && previous->window() == stop->window()) QWidget::setTabOrder(previous, stop);
-        previous = stop;
-    }
-}
-
 class TabOrderKeeper : public QObject {
 public:
     TabOrderKeeper(QWidget* root, QWidget* anchor) : QObject(root), m_root(root), m_anchor(anchor)
@@ -115,6 +106,26 @@ private:
 };
 
 }  // namespace
+
+void chainTabStops(const QList<QWidget*>& stops, QWidget* anchor)
+{
+    QWidget* previous = anchor;
+    for (QWidget* stop : stops) {
+        if (previous && previous->window() == stop->window()) QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
+}
+
+QList<QWidget*> tabStopsInFocusChain(QWidget* root, QWidget* from)
+{
+    QList<QWidget*> stops;
+    QWidget* widget = from;
+    do {
+        if ((widget == root || root->isAncestorOf(widget)) && (widget->focusPolicy() & Qt::TabFocus)) stops << widget;
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != from);
+    return stops;
+}
 
 QList<QWidget*> tabStopsInLayoutOrder(QWidget* root)
 {

@@ -11,6 +11,13 @@ namespace tessaly {
 // a scroll area's content in its place. Widgets that no layout places are left out.
 QList<QWidget*> tabStopsInLayoutOrder(QWidget* root);
 
+// Chains `stops` in the order given, right after `anchor` when one is given.
+void chainTabStops(const QList<QWidget*>& stops, QWidget* anchor = nullptr);
+
+// The stops within `root` (itself included) in the order Tab now visits them, from `from` once
+// round the window's chain.
+QList<QWidget*> tabStopsInFocusChain(QWidget* root, QWidget* from);
+
 // Chains those stops in that order, right after `anchor` when one is given, so that Tab follows
 // what the user sees.
 void chainTabStopsInLayoutOrder(QWidget* root, QWidget* anchor = nullptr);

@@ -39,6 +39,7 @@
 #include "ui/widgets/buttons/speed_dial.h"
 #include "ui/widgets/labels/labels.h"
 #include "ui/widgets/layout/content_width.h"
+#include "ui/widgets/layout/tab_order.h"
 
 namespace tessaly {
 namespace {
@@ -324,6 +325,18 @@ void CredentialsView::rebuild()
     m_shield->setShown(hasPassword);
     if (m_filterButton) m_filterButton->setIcon(filterIcon(credentialFilterState().value().hasFilters()));
     place();
+    chainTabStopsAsShown();
+}
+
+void CredentialsView::chainTabStopsAsShown()
+{
+    // The list is made after the footer, and the fold button lies over it outside any layout: Tab
+    // goes from the fold button to the list (and the open tile it chains after itself), then
+    // along the footer.
+    QList<QWidget*> stops{m_fold};
+    QWidget* list = m_area->list() ? static_cast<QWidget*>(m_area->list()->view()) : m_area;
+    stops << tabStopsInFocusChain(m_area, list) << tabStopsInLayoutOrder(m_footer);
+    chainTabStops(stops);
 }
 
 void CredentialsView::place()

@@ -86,6 +86,8 @@ private:
     void place();
     // The room above the list: the strength bar's, and the fold button's while it shows.
     void keepListTop();
+    // Tab follows the screen: the fold button, the list, the footer.
+    void chainTabStopsAsShown();
     // The texts of the add menu and the buttons in the current language.
     void retranslate();
 
