@@ -779,8 +779,17 @@ TEST_F(AccountPagesTest, LeavingAChangedFormAsksToKeepEditingOrDiscard)
     const auto activate = [this] {
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        if (!navigator().top()->isAncestorOf(QApplication::focusWidget()))
-            navigator().top()->findChild<QLineEdit*>()->setFocus(Qt::TabFocusReason);
+        QWidget* page = navigator().top();
+        if (!page->isAncestorOf(QApplication::focusWidget())) {
+            // The page gives its first field the keyboard once shown, later on a loaded machine.
+            for (QLineEdit* field : page->findChildren<QLineEdit*>()) {
+                if (field->isVisible() && field->isEnabled()) {
+                    field->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+            }
+        }
+        spinUntil([page] { return page->isAncestorOf(QApplication::focusWidget()); });
     };
     const auto openOnTop = [this, &activate](const Form& form) {
         form.open();
