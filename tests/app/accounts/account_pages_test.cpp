@@ -1,5 +1,8 @@
 // The account and code pages against the local personal server: create, edit, history and
 // restore, the Enter key, a failed save.
+#include <algorithm>
+#include <set>
+
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -20,8 +23,10 @@
 #include "app/pages/accounts/totp_code.h"
 #include "app/pages/codes/secure_code_pages.h"
 #include "app/pages/folders/folder_picker.h"
+#include "app/pages/links/app_links_hub.h"
 #include "app/pages/payments/credit_card_pages.h"
 #include "app/pages/payments/iban_pages.h"
+#include "app/pages/vault/vault_page.h"
 #include "stories/clipboard/clipboard_stories.h"
 #include "stories/folders/folder_stories.h"
 #include "state/folder_tree/folder_trees.h"
@@ -836,6 +841,77 @@ TEST_F(AccountPagesTest, LeavingAChangedFormAsksToKeepEditingOrDiscard)
     ASSERT_EQ(accounts().size(), 1u);
     EXPECT_EQ(accounts().front()->name(), "Forum");
     EXPECT_TRUE(!secureCodeListState().value() || secureCodeListState().value()->empty());
+}
+
+// A setup link opened while a changed form is open puts its own creation page over the form; once
+// that page is saved, the way back to the vault page goes through the form, which asks as its back
+// arrow does. A form left as it was goes at once; a lock with the question open still ends at the
+// vault list.
+TEST_F(AccountPagesTest, AnotherPageSavedOverAChangedFormAsksBeforeLeavingIt)
+{
+    const auto question = [this]() -> QWidget* {
+        for (QWidget* dialog : window->findChildren<QWidget*>(QStringLiteral("confirmationDialog")))
+            if (dialog->isVisible()) return dialog;
+        return nullptr;
+    };
+    // Until the question is gone and what its answer started has run.
+    const auto answer = [this, &question](const char* button) {
+        question()->findChild<QPushButton*>(QLatin1String(button))->click();
+        spinUntil([this] { return window->findChildren<QWidget*>(QStringLiteral("confirmationDialog")).isEmpty(); });
+    };
+    const auto openForm = [this](const QString& title) {
+        openInternetAccountCreation();
+        spinUntil([&] { return topPage() == QStringLiteral("internetAccountCreationPage"); });
+        if (!title.isEmpty()) typeIn("titleFieldInput", title);
+        return navigator().top();
+    };
+    const auto saveALinksAccountOver = [this](QWidget* form, const char* issuer) {
+        appLinkPages().openInternetAccountCreation(TotpInitialData{issuer, "me", TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP")});
+        spinUntil([&] { return navigator().top() != form && topPage() == QStringLiteral("internetAccountCreationPage"); });
+        ASSERT_EQ(input("titleFieldInput")->text(), QLatin1String(issuer));
+        clickOnTop(QStringLiteral("formSaveButton"));
+        spinUntil([&] { return std::ranges::any_of(accounts(), [&](const auto& a) { return a->name() == issuer; }); });
+    };
+    const auto titles = [this] {
+        std::set<std::string> names;
+        for (const auto& account : accounts()) names.insert(account->name());
+        return names;
+    };
+
+    QWidget* form = openForm(QString());
+    saveALinksAccountOver(form, "Bank");
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage")) << "a form left as it was goes with the page saved over it";
+    EXPECT_EQ(question(), nullptr);
+
+    form = openForm(QStringLiteral("Forum"));
+    saveALinksAccountOver(form, "Shop");
+    spinUntil([&] { return question() != nullptr; });
+    ASSERT_NE(question(), nullptr) << "the changed form asks";
+    EXPECT_EQ(navigator().top(), form);
+    answer("cancelButton");
+    EXPECT_EQ(navigator().top(), form) << "Keep editing stays on the form";
+    EXPECT_EQ(input("titleFieldInput")->text(), QStringLiteral("Forum"));
+
+    saveALinksAccountOver(form, "Mail");
+    spinUntil([&] { return question() != nullptr; });
+    ASSERT_NE(question(), nullptr);
+    answer("confirmButton");
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    EXPECT_EQ(topPage(), QStringLiteral("vaultPage"));
+    waitIdle();
+    EXPECT_EQ(titles(), (std::set<std::string>{"Bank", "Mail", "Shop"})) << "the links' accounts saved, the discarded form not";
+
+    form = openForm(QStringLiteral("Forum"));
+    saveALinksAccountOver(form, "Club");
+    spinUntil([&] { return question() != nullptr; });
+    ASSERT_NE(question(), nullptr);
+    waitIdle();
+    find<VaultScreen>(QStringLiteral("vaultPage"))->doLogout();
+    spinUntil([&] { return topPage() == QStringLiteral("vaultListPage"); });
+    if (question()) answer("confirmButton");
+    EXPECT_EQ(topPage(), QStringLiteral("vaultListPage")) << "a lock goes through the question";
+    EXPECT_EQ(navigator().depth(), 1);
 }
 
 }  // namespace

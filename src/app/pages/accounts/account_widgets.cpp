@@ -91,14 +91,6 @@ void discardLayoutWidgets(QLayout* layout)
     }
 }
 
-void popToVaultScreen()
-{
-    Navigator* navigator = Navigator::root();
-    if (!navigator) return;
-    while (navigator->depth() > 1 && navigator->top() && navigator->top()->objectName() != QLatin1String("vaultPage"))
-        navigator->pop();
-}
-
 NoAccessContentCard::NoAccessContentCard(const QString& title, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("noAccessCard"));

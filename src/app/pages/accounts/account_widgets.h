@@ -42,10 +42,6 @@ void discardLayoutWidgets(QLayout* layout);
 // when it shows or goes while the user types.
 void keepRoomWhenHidden(QWidget* widget);
 
-// Back to the vault page, closing every page above it (or to the top page when none is a vault
-// page).
-void popToVaultScreen();
-
 // A white card without elevation: the title and, in italics, "Forbidden access.".
 class NoAccessContentCard : public QFrame {
     Q_OBJECT

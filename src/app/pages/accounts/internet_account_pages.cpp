@@ -8,6 +8,7 @@
 #include "app/pages/accounts/internet_account_form.h"
 #include "app/pages/vault/page_app_bar.h"
 #include "app/pages/vault/save_failure_toasts.h"
+#include "app/pages/vault/unsaved_form_question.h"
 #include "app/shell/navigator.h"
 #include "state/credentials/element_lookups.h"
 #include "state/folder_tree/folder_trees.h"
@@ -43,7 +44,7 @@ QCoro::Task<> addAccount(QPointer<InternetAccountCreationScreen> page, std::func
                          });
     request.callbacks.onSuccess = [] {
         TessalyNotifications::success(QCoreApplication::translate("InternetAccountPages", "Account created"));
-        popToVaultScreen();
+        finishToVaultPage();
     };
     co_await storyAddInternetAccount(std::move(request));
 }
@@ -54,7 +55,7 @@ QCoro::Task<> editAccount(QPointer<InternetAccountEditionScreen> page, std::func
     EditInternetAccountRequest request;
     request.id = std::move(id);
     fillAccountRequest(request, values);
-    request.leaveScreen = [] { popToVaultScreen(); };
+    request.leaveScreen = [] { finishToVaultPage(); };
     request.callbacks.onSuccess = [](bool hasChange) {
         if (hasChange) TessalyNotifications::success(QCoreApplication::translate("InternetAccountPages", "Account edited"));
     };

@@ -9,6 +9,7 @@
 #include "app/pages/codes/secure_code_form.h"
 #include "app/pages/vault/page_app_bar.h"
 #include "app/pages/vault/save_failure_toasts.h"
+#include "app/pages/vault/unsaved_form_question.h"
 #include "app/shell/navigator.h"
 #include "state/credentials/element_lookups.h"
 #include "state/folder_tree/folder_trees.h"
@@ -39,7 +40,7 @@ QCoro::Task<> addCode(QPointer<SecureCodeForm> form, SecureCodeFormValues values
     request.parentID = std::move(values.parentID);
     request.callbacks.onSuccess = [] {
         TessalyNotifications::success(QCoreApplication::translate("SecureCodePages", "Code created"));
-        popToVaultScreen();
+        finishToVaultPage();
     };
     setSaveFailureToasts(request.callbacks, QCoreApplication::translate("SecureCodePages", "An error occured."));
     co_await storyAddSecureCode(std::move(request));
@@ -55,7 +56,7 @@ QCoro::Task<> editCode(QPointer<SecureCodeForm> form, std::string id, SecureCode
     request.note = noteOrNone(std::move(values.note));
     request.callbacks.onSuccess = [](bool hasChange) {
         if (hasChange) TessalyNotifications::success(QCoreApplication::translate("SecureCodePages", "Code edited"));
-        popToVaultScreen();
+        finishToVaultPage();
     };
     setSaveFailureToasts(request.callbacks, QCoreApplication::translate("SecureCodePages", "An error occured."), [form] {
         if (form) form->setCanSubmit(true);

@@ -14,6 +14,7 @@
 
 #include "app/pages/accounts/account_widgets.h"
 #include "app/pages/accounts/suggestion_chips.h"
+#include "app/pages/vault/unsaved_form_question.h"
 #include "app/shell/navigator.h"
 #include "model/connectors/shared_field_structure.h"
 #include "state/vaults/current_vault.h"
@@ -235,7 +236,7 @@ void CreateConnectorAccountScreen::onCreateAccountPressed()
     QPointer<CreateConnectorAccountScreen> self(this);
     request.onSuccess = [self] {
         TessalyNotifications::success(connectorText(QT_TRANSLATE_NOOP("ConnectorAccountPages", "Account created")));
-        if (self && Navigator::root() && Navigator::root()->isMounted(self)) popToVaultScreen();
+        if (self && Navigator::root() && Navigator::root()->isMounted(self)) finishToVaultPage();
     };
     request.onError = [] { TessalyNotifications::error(connectorText(QT_TRANSLATE_NOOP("ConnectorAccountPages", "Account creation error: "))); };
     m_sending = true;

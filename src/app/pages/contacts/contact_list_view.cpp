@@ -19,7 +19,6 @@
 #include "app/pages/contacts/contact_page_parts.h"
 #include "app/pages/contacts/new_contact_pages.h"
 #include "app/pages/settings/settings_rules.h"
-#include "app/pages/vault/vault_page.h"
 #include "app/pages/vault/vault_tabs.h"
 #include "app/shell/navigator.h"
 #include "state/credentials/element_lists.h"
@@ -207,21 +206,6 @@ QCoro::Task<> deleteContact(QPointer<QWidget> tile, TrustedContactState contact)
 }
 
 }  // namespace
-
-void returnToVaultPage()
-{
-    Navigator* navigator = Navigator::root();
-    if (!navigator) return;
-    QWidget* vaultPage = nullptr;
-    for (int i = 0; i < navigator->count() && !vaultPage; ++i) {
-        if (auto* page = qobject_cast<VaultScreen*>(navigator->widget(i))) vaultPage = page;
-    }
-    if (!vaultPage) {
-        navigator->popToRoot();
-        return;
-    }
-    while (navigator->depth() > 1 && navigator->top() != vaultPage) navigator->pop();
-}
 
 TrustedContactTile::TrustedContactTile(TrustedContactState contact, int index, QWidget* parent)
     : QWidget(parent),

@@ -19,9 +19,6 @@ namespace tessaly {
 class RebuildSubscriber;
 class TessalySpeedDialChild;
 
-// Removes every page above the first vault page (all but the root when there is none).
-void returnToVaultPage();
-
 // One trusted contact: its name, the backups held either way, and a menu running every operation
 // on it.
 class TrustedContactTile : public QWidget {

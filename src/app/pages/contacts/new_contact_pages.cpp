@@ -15,6 +15,7 @@
 #include "app/pages/creation/create_vault_pages.h"
 #include "app/pages/pairing/transfer_code_input.h"
 #include "app/pages/vault/page_app_bar.h"
+#include "app/pages/vault/unsaved_form_question.h"
 #include "app/shell/navigator.h"
 #include "state/credentials/element_lists.h"
 #include "state/vaults/current_vault_values.h"
@@ -98,7 +99,7 @@ void addCodeBlock(QVBoxLayout* column, const QString& link, const QString& code)
 
 QPushButton* finishButton()
 {
-    auto* finish = new FilledPurpleButton([] { returnToVaultPage(); }, QCoreApplication::translate("NewContactQRScreen", "Finish"));
+    auto* finish = new FilledPurpleButton([] { finishToVaultPage(); }, QCoreApplication::translate("NewContactQRScreen", "Finish"));
     finish->setObjectName(QStringLiteral("finishButton"));
     return finish;
 }
@@ -236,7 +237,7 @@ void NewContactSetNameScreen::checkCode()
                                .onError = [] { TessalyNotifications::error(genericErrorMessage()); },
                                .onSuccess = [name] {
                                    TessalyNotifications::success(tr("Trusted contact %1 added").arg(name));
-                                   returnToVaultPage();
+                                   finishToVaultPage();
                                }});
 }
 

@@ -10,6 +10,7 @@
 #include "app/pages/accounts/account_widgets.h"
 #include "app/pages/payments/payment_widgets.h"
 #include "app/pages/vault/save_failure_toasts.h"
+#include "app/pages/vault/unsaved_form_question.h"
 #include "app/shell/navigator.h"
 #include "state/credentials/element_lookups.h"
 #include "stories/credentials/credential_stories.h"
@@ -39,7 +40,7 @@ QCoro::Task<> addCard(QPointer<CreditCardForm> form, CreditCardFormValues values
     request.postalCode = std::move(values.postalCode);
     request.callbacks.onSuccess = [] {
         TessalyNotifications::success(QCoreApplication::translate("CreditCardPages", "Credit card saved"));
-        popToVaultScreen();
+        finishToVaultPage();
     };
     setSaveFailureToasts(request.callbacks, QCoreApplication::translate("CreditCardPages", "An error occured."), [form] {
         if (form) form->setSubmitEnabled(true);
@@ -66,7 +67,7 @@ QCoro::Task<> editCard(QPointer<CreditCardForm> form, std::shared_ptr<const Cred
     request.postalCode = std::move(values.postalCode);
     request.callbacks.onSuccess = [](bool hasChange) {
         if (hasChange) TessalyNotifications::success(QCoreApplication::translate("CreditCardPages", "Credit card saved"));
-        popToVaultScreen();
+        finishToVaultPage();
     };
     setSaveFailureToasts(request.callbacks, QCoreApplication::translate("CreditCardPages", "An error occured."), [form] {
         if (form) form->setSubmitEnabled(true);

@@ -9,6 +9,7 @@
 #include "app/pages/accounts/account_widgets.h"
 #include "app/pages/payments/payment_widgets.h"
 #include "app/pages/vault/save_failure_toasts.h"
+#include "app/pages/vault/unsaved_form_question.h"
 #include "app/shell/navigator.h"
 #include "state/credentials/element_lookups.h"
 #include "stories/credentials/credential_stories.h"
@@ -41,7 +42,7 @@ QCoro::Task<> addIban(QPointer<IbanForm> form, IbanFormValues values)
     request.ibanTitle = std::move(values.ibanTitle);
     request.callbacks.onSuccess = [] {
         TessalyNotifications::success(QCoreApplication::translate("IbanPages", "IBAN created"));
-        popToVaultScreen();
+        finishToVaultPage();
     };
     setSaveFailureToasts(request.callbacks, QCoreApplication::translate("IbanPages", "An error occured."), [form] {
         if (form) form->setSubmitEnabled(true);
@@ -60,7 +61,7 @@ QCoro::Task<> editIban(QPointer<IbanForm> form, std::string id, IbanFormValues v
     request.ibanTitle = std::move(values.ibanTitle);
     request.callbacks.onSuccess = [](bool hasChange) {
         if (hasChange) TessalyNotifications::success(QCoreApplication::translate("IbanPages", "IBAN saved"));
-        popToVaultScreen();
+        finishToVaultPage();
     };
     setSaveFailureToasts(request.callbacks, QCoreApplication::translate("IbanPages", "An error occured."), [form] {
         if (form) form->setSubmitEnabled(true);

@@ -18,6 +18,7 @@
 #include "app/pages/contacts/contact_page_parts.h"
 #include "app/pages/creation/create_vault_pages.h"
 #include "app/pages/vault/page_app_bar.h"
+#include "app/pages/vault/unsaved_form_question.h"
 #include "app/shell/navigator.h"
 #include "state/vaults/vault_lookups.h"
 #include "ui/l10n/exception_messages.h"
@@ -290,7 +291,7 @@ void PersoSharedVaultInfosScreen::leaveSharedZone()
                     .onSuccess =
                         [] {
                             TessalyNotifications::success(QCoreApplication::translate("PersoSharedVaultInfosScreen", "Shared vault left"));
-                            returnToVaultPage();
+                            finishToVaultPage();
                         }});
 }
 

@@ -1,7 +1,5 @@
 #include "app/pages/vault/unsaved_form_question.h"
 
-#include <memory>
-
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -17,14 +15,35 @@ namespace tessaly {
 
 namespace {
 
+const QString kGuardName = QStringLiteral("unsavedFormGuard");
+
+// What a form page holds to ask before its changes are thrown away: whether they are, and whether
+// the question is open (one at a time, however often the page is left meanwhile).
+class UnsavedFormGuard : public QObject {
+public:
+    UnsavedFormGuard(QWidget* page, std::function<bool()> hasChanges) : QObject(page), hasChanges(std::move(hasChanges))
+    {
+        setObjectName(kGuardName);
+    }
+
+    std::function<bool()> hasChanges;
+    bool asking = false;
+};
+
+UnsavedFormGuard* guardOf(const QWidget* page)
+{
+    return page ? page->findChild<UnsavedFormGuard*>(kGuardName, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 void leave(const QPointer<QWidget>& page)
 {
     Navigator* navigator = Navigator::root();
     if (page && navigator && navigator->top() == page) navigator->pop();
 }
 
-// Enter and Escape keep editing: only a press of "Discard" throws the changes away.
-QCoro::Task<> confirmDiscarding(QPointer<QWidget> page, std::shared_ptr<bool> asking)
+// Enter and Escape keep editing: only a press of "Discard" throws the changes away, and the page
+// leaves; then `afterLeaving` runs.
+QCoro::Task<> confirmDiscarding(QPointer<QWidget> page, std::function<void()> afterLeaving)
 {
     const DialogLabel keep{dialogButtonText(QCoreApplication::translate("UnsavedFormQuestion", "Keep editing"))};
     const DialogLabel discard{dialogButtonText(QCoreApplication::translate("UnsavedFormQuestion", "Discard")),
@@ -34,8 +53,38 @@ QCoro::Task<> confirmDiscarding(QPointer<QWidget> page, std::shared_ptr<bool> as
         QCoreApplication::translate("UnsavedFormQuestion", "Your changes have not been saved."), discard,
         QCoreApplication::translate("UnsavedFormQuestion", "Discard your changes?"));
     const bool discarding = co_await std::move(question);
-    *asking = false;
-    if (discarding) leave(page);
+    if (UnsavedFormGuard* guard = guardOf(page)) guard->asking = false;
+    // A lock or a vault closing may have taken the page away meanwhile: then nothing is left to do.
+    if (!discarding || !page) co_return;
+    Navigator* navigator = Navigator::root();
+    if (!navigator || navigator->top() != page) co_return;
+    leave(page);
+    if (afterLeaving) afterLeaving();
+}
+
+// Leaves `page` at once when nothing changed, else asks first; whether it left at once.
+bool leaveOrAsk(QWidget* page, const std::function<void()>& afterLeaving)
+{
+    UnsavedFormGuard* guard = guardOf(page);
+    if (guard && guard->asking) return false;
+    if (!guard || !guard->hasChanges()) {
+        leave(page);
+        return true;
+    }
+    guard->asking = true;
+    confirmDiscarding(page, afterLeaving);
+    return false;
+}
+
+// Pops the pages down to the vault page (to the vault list when there is none); a changed form on
+// the way stops it with the question, and the popping goes on once its changes are discarded.
+void popDownToVaultPage()
+{
+    Navigator* navigator = Navigator::root();
+    while (navigator && navigator->depth() > 1 && navigator->top() &&
+           navigator->top()->objectName() != QLatin1String("vaultPage")) {
+        if (!leaveOrAsk(navigator->top(), [] { popDownToVaultPage(); })) return;
+    }
 }
 
 }  // namespace
@@ -66,18 +115,21 @@ void askBeforeDiscardingChanges(QWidget* page, std::function<bool()> hasChanges)
 {
     Navigator* navigator = Navigator::root();
     if (!navigator) return;
-    QPointer<QWidget> guard(page);
-    // One question at a time, however often the back action comes while it is asked.
-    auto asking = std::make_shared<bool>(false);
-    navigator->interceptBack(page, [guard, hasChanges = std::move(hasChanges), asking] {
-        if (!guard || *asking) return;
-        if (!hasChanges()) {
-            leave(guard);
-            return;
-        }
-        *asking = true;
-        confirmDiscarding(guard, asking);
+    new UnsavedFormGuard(page, std::move(hasChanges));
+    navigator->interceptBack(page, [guard = QPointer<QWidget>(page)] {
+        if (guard) leaveOrAsk(guard, {});
     });
+}
+
+void finishToVaultPage()
+{
+    Navigator* navigator = Navigator::root();
+    // The page on top finishes (saved, done): it leaves without a question; the pages under it
+    // are left as the user's back action leaves them.
+    if (!navigator || navigator->depth() <= 1 || !navigator->top() || navigator->top()->objectName() == QLatin1String("vaultPage"))
+        return;
+    navigator->pop();
+    popDownToVaultPage();
 }
 
 void backOnEscape(QWidget* page, std::function<void()> back)

@@ -19,6 +19,12 @@ std::function<bool()> changedSinceNow(const QWidget* form);
 // keep editing or to discard the changes and leave. A save or a lock closes the page without it.
 void askBeforeDiscardingChanges(QWidget* page, std::function<bool()> hasChanges);
 
+// The page on top is done (saved, finished): it leaves, and so does every page under it down to
+// the vault page (to the vault list when there is none); a changed form on the way asks first, as
+// its back action does, and stays while the user keeps editing. A lock or a vault closing leaves
+// without this.
+void finishToVaultPage();
+
 // Escape on the page, or in what it holds, runs its back action.
 void backOnEscape(QWidget* page, std::function<void()> back);
 
