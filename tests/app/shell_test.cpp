@@ -305,6 +305,44 @@ TEST_F(ShellTest, APageTakesTheKeysInTheFieldItChoseHoweverTheUserCameToIt)
     }
 }
 
+// Only the page shown sets how narrow the window may be: a wide page below, as the vault page with
+// its tabs' full labels under the import page, never holds the window wide; shown again, it widens
+// the window as far as it needs.
+TEST_F(ShellTest, OnlyThePageShownSetsTheWindowsLeastSize)
+{
+    const auto pageAtLeast = [](const char* name, int width) {
+        auto* page = namedPage(name);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* content = new QWidget;
+        content->setMinimumSize(width, 100);
+        layout->addWidget(content);
+        return page;
+    };
+    QWidget window;
+    auto* frame = new QVBoxLayout(&window);
+    frame->setContentsMargins(0, 0, 0, 0);
+    auto* navigator = new Navigator;
+    frame->addWidget(navigator);
+    navigator->push(pageAtLeast("wide", 600));
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    navigator->push(pageAtLeast("narrow", 300));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(window.minimumSizeHint().width(), 300);
+    window.resize(320, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.width(), 320) << "the page below held the window at " << window.minimumWidth();
+
+    navigator->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    EXPECT_GE(window.width(), 600) << "the page shown again is seen whole";
+    EXPECT_GE(navigator->top()->width(), 600);
+}
+
 TEST_F(ShellTest, ClosingHidesWithATrayAndMinimisesWithout)
 {
     for (const bool tray : {true, false}) {

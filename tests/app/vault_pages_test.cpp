@@ -447,6 +447,30 @@ TEST_F(VaultPagesTest, TheVaultPageShowsTheKindTheNameAndFiveTabsThatTurnToIcons
     EXPECT_EQ(find(QStringLiteral("searchFooter")), nullptr) << "the credentials tab left";
 }
 
+// The tabs' full French labels hold the vault page wider than 420 px: under another page, the
+// vault page neither keeps the window from narrowing to 420 nor widens it on the way back.
+TEST_F(VaultPagesTest, UnderAnotherPageTheVaultPageNeverHoldsTheWindowWide)
+{
+    Language::install(QStringLiteral("fr"));
+    window->resize(1100, 700);
+    openNewVault(QStringLiteral("Maison"));
+    waitIdle();
+    ASSERT_FALSE(waitFor<TabNav>(QStringLiteral("tabNav"))->isCompact());
+    openImportCredentialsScreen();
+    spinUntil([&] { return topPage() == QStringLiteral("importCredentialsPage"); });
+    window->resize(420, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->width(), 420);
+
+    navigator().pop();
+    spinUntil([&] { return topPage() == QStringLiteral("vaultPage"); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(find<TabNav>(QStringLiteral("tabNav"))->isCompact());
+    EXPECT_EQ(window->width(), 420);
+    Language::install(QStringLiteral("en"));
+}
+
 // The bar's buttons leave little room on a narrow window: the vault's name then takes a line of
 // its own below them, whole (wrapped if need be), and comes back beside the kind label once the
 // window is wide again.

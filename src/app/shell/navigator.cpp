@@ -15,6 +15,8 @@ QPointer<Navigator> rootNavigator;
 void Navigator::showPage(QWidget* page, QWidget* chosen)
 {
     setCurrentWidget(page);
+    // The window's least size is now this page's.
+    updateGeometry();
     if (chosen && page->isAncestorOf(chosen)) chosen->setFocus();
 }
 
@@ -54,6 +56,13 @@ Navigator::~Navigator()
         if (entry.result) entry.result->complete({});
     }
     if (rootNavigator == this) rootNavigator = nullptr;
+}
+
+QSize Navigator::minimumSizeHint() const
+{
+    const QWidget* page = currentWidget();
+    if (!page) return QStackedWidget::minimumSizeHint();
+    return page->minimumSizeHint().expandedTo(page->minimumSize()).grownBy(contentsMargins());
 }
 
 Navigator* Navigator::root()

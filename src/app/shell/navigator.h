@@ -76,6 +76,10 @@ public:
     QWidget* top() const;
     int depth() const { return static_cast<int>(m_pages.size()); }
 
+    // The page shown's alone: a page below, laid out for the width the window had (a tab bar with
+    // its full labels), would otherwise keep the window from narrowing while it is hidden.
+    QSize minimumSizeHint() const override;
+
 private:
     void mount(QWidget* page);
     void showPage(QWidget* page, QWidget* chosen);

@@ -168,8 +168,11 @@ void TabNav::follow()
     m_compact = compact;
     for (NavTab* tab : m_tabs) tab->setCompact(compact);
     // The bar's least width follows its tabs' (icons or short labels are narrower): the window
-    // may then be as narrow as they allow, not as the full labels did.
-    updateGeometry();
+    // may then be as narrow as they allow, not as the full labels did. Under another page, Qt
+    // would pass the change up only once this page shows again, after the window took the old
+    // width: it is passed up at once.
+    for (NavTab* tab : m_tabs) tab->updateGeometry();
+    for (QWidget* widget = m_row; widget && !widget->isWindow(); widget = widget->parentWidget()) widget->updateGeometry();
 }
 
 }  // namespace tessaly
