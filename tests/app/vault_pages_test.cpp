@@ -25,6 +25,8 @@
 #include "app/pages/import/import_credentials_screen.h"
 #include "app/pages/pro_password/pro_vault_reset_password_screen.h"
 #include "app/pages/vault/vault_page.h"
+#include "app/pages/vault_list/vault_list_page.h"
+#include "ui/widgets/labels/labels.h"
 #include "ui/widgets/banners/advice_tile.h"
 #include "ui/widgets/buttons/sync_button.h"
 #include "ui/widgets/inputs/search_footer.h"
@@ -445,6 +447,52 @@ TEST_F(VaultPagesTest, TheVaultPageShowsTheKindTheNameAndFiveTabsThatTurnToIcons
     EXPECT_EQ(find<VaultScreen>(QStringLiteral("vaultPage"))->activeTab(), VaultTab::trash);
     EXPECT_NE(waitFor(QStringLiteral("vaultTab_trashContent")), nullptr);
     EXPECT_EQ(find(QStringLiteral("searchFooter")), nullptr) << "the credentials tab left";
+}
+
+// The vault list's tiles keep their 60 px side margins while the window has room for them; on a
+// narrow window the margins give way, down to 24 px, before a vault's e-mail address is cut. An
+// address too long even then is cut with an ellipsis, within the window.
+TEST_F(VaultPagesTest, OnANarrowWindowATilesMarginsGiveWayBeforeItsEMailIsCut)
+{
+    const struct {
+        int width;
+        const char* email;
+        bool whole;
+    } cases[] = {
+        {420, "holder0@acme.example", true},
+        {420, "a.very.long.address.of.someone@acme-corporation-international.example", false},
+        {1100, "holder0@acme.example", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.email) + " at " + std::to_string(c.width));
+        PersistableVaultList list = PersistableVaultList::defaultList();
+        list.proVaultList = {ProVaultPublicDescription(3, "device-3", c.email, ProVaultConfig{"Tessaly Demo", false, std::nullopt},
+                                                       "https://pro.acme.example", ProVaultDeviceMetadata{})};
+        vaultListOrchestrator().setRawVaultList(list);
+        vaultListOrchestrator().recomputeState();
+        window->resize(c.width, 700);
+        // The list rebuilds its tiles after the change.
+        const auto shownEmail = [&]() -> ElidedLabel* {
+            auto* label = find<ElidedLabel>(QStringLiteral("vaultTileEmail"));
+            return label && label->isVisible() && label->fullText() == QLatin1String(c.email) ? label : nullptr;
+        };
+        spinUntil([&] { return shownEmail() != nullptr; });
+        ElidedLabel* email = shownEmail();
+        ASSERT_NE(email, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(email->shownText() == email->fullText(), c.whole) << email->shownText().toStdString();
+        auto* tile = find(QStringLiteral("vaultTile_3"));
+        const auto* row = tile->parentWidget();
+        const int left = tile->x();
+        const int right = row->width() - tile->x() - tile->width();
+        EXPECT_GE(std::min(left, right), 24);
+        if (c.width >= 500 + 2 * 60 + 24) {
+            EXPECT_EQ(tile->width(), 500);
+            EXPECT_GE(std::min(left, right), 60);
+        }
+        EXPECT_LE(tile->mapTo(window.get(), QPoint(tile->width(), 0)).x(), window->width());
+    }
 }
 
 // The tabs' full French labels hold the vault page wider than 420 px: under another page, the

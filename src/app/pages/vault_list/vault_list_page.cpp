@@ -1,5 +1,7 @@
 #include "app/pages/vault_list/vault_list_page.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
@@ -45,7 +47,10 @@
 #include "vaults/perso/vault_removal.h"
 
 namespace tessaly {
+
 namespace {
+
+constexpr int kVaultTileMaxWidth = 500;
 
 QCoro::Task<bool> confirmPersoVaultDeletion(QPointer<QWidget> context)
 {
@@ -142,7 +147,7 @@ VaultTile::VaultTile(const VaultPublicDescription& description, std::function<vo
     setObjectName(QStringLiteral("vaultTile_%1").arg(index));
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(65);
-    setMaximumWidth(500);
+    setMaximumWidth(kVaultTileMaxWidth);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 8px; }QPushButton:hover { background: %2; }QPushButton:focus { border: 2px solid %3; }")
                       .arg(palette::css(palette::kOutlinedBorder), palette::css(palette::kBubble),
@@ -250,10 +255,29 @@ void VaultListView::rebuild()
             description, [this, description] { onSelectVault(description, false); },
             [this, description] { onDeleteVaultPressed(description); });
         auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("vaultTileRow"));
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(60, 10, 60, 10);
         rowLayout->addWidget(tile);
         m_column->addWidget(row);
+    }
+    fitTileMargins();
+}
+
+void VaultListView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitTileMargins();
+}
+
+// 60 px on each side while the view has room for them and a whole tile; on a narrower window they
+// give way, down to 24 px, before a tile cuts the vault's e-mail address.
+void VaultListView::fitTileMargins()
+{
+    const int side = std::clamp((width() - kVaultTileMaxWidth) / 2, 24, 60);
+    for (int i = 0; i < m_column->count(); ++i) {
+        QWidget* row = m_column->itemAt(i)->widget();
+        if (row && row->objectName() == QLatin1String("vaultTileRow")) row->layout()->setContentsMargins(side, 10, side, 10);
     }
 }
 

@@ -34,9 +34,11 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
+    void fitTileMargins();
 
     RebuildSubscriber* m_subscriber;
     QVBoxLayout* m_column;
