@@ -229,6 +229,26 @@ int whiteBands(const QImage& shot)
     return bands;
 }
 
+// A text that begins with a blank (kept for whoever reads it) is drawn as if it did not: centred
+// in the button, or where the entries of a column of choices begin.
+TEST_F(ComponentsTest, AButtonDrawsItsTextWithoutTheBlankItBeginsWith)
+{
+    for (const char* alignment : {"center", "left"}) {
+        SCOPED_TRACE(alignment);
+        const auto drawn = [alignment](const QString& text) {
+            WrappingPushButton button(text);
+            button.setStyleSheet(QStringLiteral("QPushButton { color: #E53E3E; border: 1px solid #E53E3E; padding: 8px 16px;"
+                                                " text-align: %1; }").arg(QLatin1String(alignment)));
+            button.resize(240, 40);
+            return button.grab().toImage();
+        };
+        EXPECT_TRUE(drawn(QStringLiteral(" Leave shared vault")) == drawn(QStringLiteral("Leave shared vault")))
+            << "drawn a blank further in";
+    }
+    WrappingPushButton button(QStringLiteral(" Leave shared vault"));
+    EXPECT_EQ(button.text(), QStringLiteral(" Leave shared vault"));
+}
+
 TEST_F(ComponentsTest, AButtonThatWrapsItsTextShowsItWholeOnSeveralLinesInANarrowColumn)
 {
     QWidget page;

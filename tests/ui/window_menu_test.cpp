@@ -157,5 +157,30 @@ TEST_F(WindowMenuTest, AnEntryThatCannotBeChosenIsWrittenPaler)
     menu->close();
 }
 
+// Some entries' texts begin with a blank, which whoever reads the text keeps; the menu writes them
+// where every other entry begins, not a blank further in.
+TEST_F(WindowMenuTest, AnEntryWhoseTextBeginsWithABlankIsWrittenWhereTheOthersBegin)
+{
+    QToolButton* button = popupMenuButton(QStringLiteral("rowMenu"), QStringLiteral("Row actions"), &window);
+    button->setGeometry(20, 20, 40, 40);
+    button->show();
+    QMenu* menu = button->menu();
+    QAction* plain = menu->addAction(QStringLiteral("Leave shared vault"));
+    QAction* blankFirst = menu->addAction(QStringLiteral(" Leave shared vault"));
+    open(menu);
+    const QImage image = menu->grab().toImage();
+    const auto firstInk = [&image, menu](QAction* action) {
+        const QRect area = menu->actionGeometry(action).intersected(image.rect());
+        for (int x = area.left(); x <= area.right(); ++x)
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                if (QColor(image.pixel(x, y)).lightness() < 128) return x;
+        return -1;
+    };
+    ASSERT_GE(firstInk(plain), 0);
+    EXPECT_EQ(firstInk(blankFirst), firstInk(plain));
+    EXPECT_EQ(blankFirst->text(), QStringLiteral(" Leave shared vault"));
+    menu->close();
+}
+
 }  // namespace
 }  // namespace tessaly

@@ -9,6 +9,7 @@
 #include "ui/theme/palette.h"
 #include "ui/theme/style_sheet.h"
 #include "ui/theme/text_styles.h"
+#include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/labels/labels.h"
 
@@ -23,7 +24,7 @@ QPushButton* accessLevelEditChoice(const QString& label, const QString& descript
 {
     QString text = label;
     if (!description.isEmpty()) text += QStringLiteral("\n(") + description + QLatin1Char(')');
-    auto* button = new QPushButton(text);
+    auto* button = new WrappingPushButton(text);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(48);
     const QRgb background = destructive ? 0xFFFED7D7 : 0xFFE2E8F0;

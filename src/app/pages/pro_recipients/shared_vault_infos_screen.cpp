@@ -319,7 +319,7 @@ void ProSharedVaultInfosScreen::rebuild()
     row->setContentsMargins(16, 16, 16, 8);
     row->setSpacing(16);
     row->addStretch(1);
-    auto* leave = new QPushButton(tr(" Leave shared vault"));
+    auto* leave = new WrappingPushButton(tr(" Leave shared vault"));
     leave->setObjectName(QStringLiteral("leaveSharedVaultButton"));
     leave->setCursor(Qt::PointingHandCursor);
     const QColor red = QColor::fromRgba(palette::kErrorRed);

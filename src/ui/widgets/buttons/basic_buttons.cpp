@@ -35,7 +35,7 @@ QSize WrappingPushButton::chrome() const
 
 QString WrappingPushButton::linesWithin(int width) const
 {
-    return m_lines.at(text(), font(), std::max(1, width), const_cast<WrappingPushButton*>(this));
+    return m_lines.at(withoutLeadingBlanks(text()), font(), std::max(1, width), const_cast<WrappingPushButton*>(this));
 }
 
 QSize WrappingPushButton::minimumSizeHint() const
@@ -66,6 +66,12 @@ int WrappingPushButton::heightForWidth(int width) const
     if (fontMetrics().horizontalAdvance(text()) <= room) return QPushButton::sizeHint().height();
     const int lines = static_cast<int>(linesWithin(room).count(u'\n')) + 1;
     return std::max(QPushButton::sizeHint().height(), around.height() + lines * fontMetrics().lineSpacing());
+}
+
+void WrappingPushButton::initStyleOption(QStyleOptionButton* option) const
+{
+    QPushButton::initStyleOption(option);
+    option->text = withoutLeadingBlanks(option->text);
 }
 
 void WrappingPushButton::paintEvent(QPaintEvent* event)

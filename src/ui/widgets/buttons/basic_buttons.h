@@ -9,7 +9,7 @@
 namespace tessaly {
 
 // A push button whose long text can go on as many lines as its width needs, rather than being
-// cut; its icon stays before the lines.
+// cut; its icon stays before the lines. The text is drawn without the blanks it begins with.
 class WrappingPushButton : public QPushButton {
     Q_OBJECT
 public:
@@ -32,6 +32,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Some texts begin with a blank, kept for whoever reads them: drawn, it would set the text in.
+    void initStyleOption(QStyleOptionButton* option) const override;
 
 private:
     // The button's width and height around its text, on one line.

@@ -20,6 +20,13 @@ QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
     return label;
 }
 
+QString withoutLeadingBlanks(const QString& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace()) ++start;
+    return text.mid(start);
+}
+
 QString wrapAndElide(const QString& text, const QFont& font, int width, int maxLines, bool* cut, QPaintDevice* device)
 {
     // The layout breaks a line at a line separator only; a line feed would stay inside a line.

@@ -9,6 +9,9 @@ namespace tessaly {
 // A label for user or vault data: always plain text, so "<b>x</b>" shows its tags.
 QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
 
+// `text` without the blanks it begins with.
+QString withoutLeadingBlanks(const QString& text);
+
 // `text` wrapped at `width` on at most `maxLines` lines joined by line breaks, the last line cut
 // with an ellipsis when text remains; `cut` tells whether it was. Measured on `device` (the widget
 // that draws the text) when given.

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QStyleOptionMenuItem>
 #include <QWidgetAction>
 
 #include "ui/widgets/labels/labels.h"
@@ -99,11 +100,25 @@ private:
     std::optional<QString> m_styleSheet;
 };
 
+// Some entries' texts begin with a blank, kept for whoever reads them: drawn, it would set the
+// entry's text in from the others'.
+class UnindentedMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
+    {
+        QMenu::initStyleOption(option, action);
+        option->text = withoutLeadingBlanks(option->text);
+    }
+};
+
 }  // namespace
 
 QMenu* windowMenu(QWidget* parent)
 {
-    auto* menu = new QMenu(parent);
+    auto* menu = new UnindentedMenu(parent);
     keepInsideWindow(menu);
     return menu;
 }
