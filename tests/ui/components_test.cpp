@@ -229,8 +229,9 @@ int whiteBands(const QImage& shot)
     return bands;
 }
 
-// A text that begins with a blank (kept for whoever reads it) is drawn as if it did not: centred
-// in the button, or where the entries of a column of choices begin.
+// A text that begins with a blank, or holds two in a row (kept for whoever reads it), is drawn as if
+// it did not: centred in the button, where the entries of a column of choices begin, or one blank
+// wide in a check box's text.
 TEST_F(ComponentsTest, AButtonDrawsItsTextWithoutTheBlankItBeginsWith)
 {
     for (const char* alignment : {"center", "left"}) {
@@ -247,6 +248,16 @@ TEST_F(ComponentsTest, AButtonDrawsItsTextWithoutTheBlankItBeginsWith)
     }
     WrappingPushButton button(QStringLiteral(" Leave shared vault"));
     EXPECT_EQ(button.text(), QStringLiteral(" Leave shared vault"));
+
+    // A check box's text that holds two blanks in a row shows one.
+    const auto box = [](const QString& text) {
+        TidyCheckBox drawn(text);
+        drawn.resize(360, 32);
+        return drawn.grab().toImage();
+    };
+    EXPECT_TRUE(box(QStringLiteral("... having a very weak password  (3)")) == box(QStringLiteral("... having a very weak password (3)")))
+        << "two blanks drawn";
+    EXPECT_EQ(TidyCheckBox(QStringLiteral("password  (3)")).text(), QStringLiteral("password  (3)"));
 }
 
 TEST_F(ComponentsTest, AButtonThatWrapsItsTextShowsItWholeOnSeveralLinesInANarrowColumn)

@@ -18,6 +18,7 @@
 #include "ui/theme/material_icon.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/text_styles.h"
+#include "ui/widgets/buttons/basic_buttons.h"
 #include "ui/widgets/dialogs/alert_dialog.h"
 #include "ui/widgets/labels/labels.h"
 
@@ -82,7 +83,7 @@ CredentialFilters::CredentialFilters(QWidget* parent)
             column->addWidget(divider(this));
             text(QuorvelFont::bodyExtraBold(), headings[entry.heading]);
         }
-        auto* box = new QCheckBox(this);
+        auto* box = new TidyCheckBox(this);
         box->setObjectName(QString::fromLatin1(entry.objectName));
         connect(box, &QCheckBox::clicked, this, [change = entry.change](bool value) {
             CredentialFilterChanges changes;

@@ -35,7 +35,7 @@ QSize WrappingPushButton::chrome() const
 
 QString WrappingPushButton::linesWithin(int width) const
 {
-    return m_lines.at(withoutLeadingBlanks(text()), font(), std::max(1, width), const_cast<WrappingPushButton*>(this));
+    return m_lines.at(tidyBlanks(text()), font(), std::max(1, width), const_cast<WrappingPushButton*>(this));
 }
 
 QSize WrappingPushButton::minimumSizeHint() const
@@ -71,7 +71,13 @@ int WrappingPushButton::heightForWidth(int width) const
 void WrappingPushButton::initStyleOption(QStyleOptionButton* option) const
 {
     QPushButton::initStyleOption(option);
-    option->text = withoutLeadingBlanks(option->text);
+    option->text = tidyBlanks(option->text);
+}
+
+void TidyCheckBox::initStyleOption(QStyleOptionButton* option) const
+{
+    QCheckBox::initStyleOption(option);
+    option->text = tidyBlanks(option->text);
 }
 
 void WrappingPushButton::paintEvent(QPaintEvent* event)

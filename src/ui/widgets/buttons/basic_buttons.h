@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QCheckBox>
 #include <QPushButton>
 
 #include "ui/widgets/labels/labels.h"
@@ -9,7 +10,7 @@
 namespace tessaly {
 
 // A push button whose long text can go on as many lines as its width needs, rather than being
-// cut; its icon stays before the lines. The text is drawn without the blanks it begins with.
+// cut; its icon stays before the lines. Its text is drawn with tidy blanks (tidyBlanks).
 class WrappingPushButton : public QPushButton {
     Q_OBJECT
 public:
@@ -32,7 +33,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // Some texts begin with a blank, kept for whoever reads them: drawn, it would set the text in.
+    // Drawn with tidy blanks (tidyBlanks).
     void initStyleOption(QStyleOptionButton* option) const override;
 
 private:
@@ -43,6 +44,16 @@ private:
 
     Wrap m_wrap = Wrap::never;
     WrappedLines m_lines;
+};
+
+// A check box whose text is drawn with tidy blanks (tidyBlanks).
+class TidyCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void initStyleOption(QStyleOptionButton* option) const override;
 };
 
 // A push button drawn by one of the style sheet's looks, running its action when pressed;

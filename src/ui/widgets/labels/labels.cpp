@@ -20,11 +20,15 @@ QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
     return label;
 }
 
-QString withoutLeadingBlanks(const QString& text)
+QString tidyBlanks(const QString& text)
 {
-    qsizetype start = 0;
-    while (start < text.size() && text.at(start).isSpace()) ++start;
-    return text.mid(start);
+    QString tidy;
+    tidy.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u' ' && (tidy.isEmpty() || tidy.back() == u' ')) continue;
+        tidy.append(c);
+    }
+    return tidy;
 }
 
 QString wrapAndElide(const QString& text, const QFont& font, int width, int maxLines, bool* cut, QPaintDevice* device)

@@ -9,8 +9,10 @@ namespace tessaly {
 // A label for user or vault data: always plain text, so "<b>x</b>" shows its tags.
 QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
 
-// `text` without the blanks it begins with.
-QString withoutLeadingBlanks(const QString& text);
+// `text` as a widget draws it: without the blanks it begins with, and one blank where it holds
+// several in a row. Some texts are given so, and kept so for whoever reads them; drawn, those
+// blanks would only show as a gap.
+QString tidyBlanks(const QString& text);
 
 // `text` wrapped at `width` on at most `maxLines` lines joined by line breaks, the last line cut
 // with an ellipsis when text remains; `cut` tells whether it was. Measured on `device` (the widget

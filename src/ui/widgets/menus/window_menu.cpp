@@ -100,8 +100,7 @@ private:
     std::optional<QString> m_styleSheet;
 };
 
-// Some entries' texts begin with a blank, kept for whoever reads them: drawn, it would set the
-// entry's text in from the others'.
+// Entries are drawn with tidy blanks: a text that begins with one would be set in from the others.
 class UnindentedMenu : public QMenu {
 public:
     using QMenu::QMenu;
@@ -110,7 +109,7 @@ protected:
     void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
     {
         QMenu::initStyleOption(option, action);
-        option->text = withoutLeadingBlanks(option->text);
+        option->text = tidyBlanks(option->text);
     }
 };
 
