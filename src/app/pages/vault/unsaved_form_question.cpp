@@ -76,13 +76,19 @@ bool leaveOrAsk(QWidget* page, const std::function<void()>& afterLeaving)
     return false;
 }
 
+// Whether a page above the vault page (or above the vault list, when there is none) is on top.
+bool aboveVaultPage(const Navigator* navigator)
+{
+    return navigator && navigator->depth() > 1 && navigator->top() &&
+           navigator->top()->objectName() != QLatin1String("vaultPage");
+}
+
 // Pops the pages down to the vault page (to the vault list when there is none); a changed form on
 // the way stops it with the question, and the popping goes on once its changes are discarded.
 void popDownToVaultPage()
 {
     Navigator* navigator = Navigator::root();
-    while (navigator && navigator->depth() > 1 && navigator->top() &&
-           navigator->top()->objectName() != QLatin1String("vaultPage")) {
+    while (aboveVaultPage(navigator)) {
         if (!leaveOrAsk(navigator->top(), [] { popDownToVaultPage(); })) return;
     }
 }
@@ -126,8 +132,7 @@ void finishToVaultPage()
     Navigator* navigator = Navigator::root();
     // The page on top finishes (saved, done): it leaves without a question; the pages under it
     // are left as the user's back action leaves them.
-    if (!navigator || navigator->depth() <= 1 || !navigator->top() || navigator->top()->objectName() == QLatin1String("vaultPage"))
-        return;
+    if (!aboveVaultPage(navigator)) return;
     navigator->pop();
     popDownToVaultPage();
 }
