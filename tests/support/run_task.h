@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTimer>
 #include <qcorotask.h>
 
 #include "platform/async/attempt.h"
@@ -29,13 +30,22 @@ struct DeadlineExceeded : std::runtime_error {
 // enough for a machine that runs many tests at once.
 inline constexpr std::chrono::milliseconds kWaitDeadline = 60s;
 
-// Spins the event loop until `done` holds; throws DeadlineExceeded when it does not in time.
+// How often a wait looks at its condition when no event comes: a condition another thread or
+// process changes posts none here.
+inline constexpr std::chrono::milliseconds kWaitLook = 5ms;
+
+// Runs the event loop until `done` holds, sleeping between events; throws DeadlineExceeded when it
+// does not in time.
 inline void spinUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = kWaitDeadline)
 {
     QDeadlineTimer timer(deadline);
+    // processEvents with a time limit never sleeps (it drops WaitForMoreEvents), so a wait for a
+    // worker thread or a server kept a processor busy; the tick wakes the sleeping loop instead.
+    QTimer look;
+    look.start(kWaitLook);
     while (!done()) {
         if (timer.hasExpired()) throw DeadlineExceeded("condition not reached before the deadline");
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }
 
