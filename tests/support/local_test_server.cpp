@@ -23,6 +23,13 @@ LocalTestServer::LocalTestServer(const std::string& name, const std::vector<std:
                      "--port", "0", "--data", m_data.path() + "/data"};
     for (const std::string& argument : arguments) argv << QString::fromStdString(argument);
     m_process.setStandardErrorFile(QProcess::nullDevice());
+    // A server starts for nearly every test case: compiled modules, kept in the build folder, spare
+    // each start compiling the servers' sources again, even where the environment says not to
+    // write them.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("PYTHONDONTWRITEBYTECODE");
+    environment.insert("PYTHONPYCACHEPREFIX", QString::fromStdString((buildDir() / "python-cache").string()));
+    m_process.setProcessEnvironment(environment);
     m_process.start("/usr/bin/python3", argv);
     // The server prints its port once it listens.
     while (!m_process.canReadLine()) {

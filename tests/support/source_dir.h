@@ -8,6 +8,9 @@ namespace tessaly::testing {
 // compiler cache with a base folder makes that relative to the build folder.
 std::filesystem::path sourceDir();
 
+// The build folder, for what tests keep between runs.
+std::filesystem::path buildDir();
+
 // The exports of other managers, kept beside the checkout (shared/import-samples) and not in it.
 std::filesystem::path importSamplesDir();
 
