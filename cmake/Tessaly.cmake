@@ -49,9 +49,11 @@ set(TESSALY_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch of a test p
 add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-fno-reorder-blocks-and-partition>
                     $<$<COMPILE_LANG_AND_ID:C,GNU>:-fno-reorder-blocks-and-partition>)
 
-# Test programs are compiled as the libraries are, optimised, so that the headers' code they run is
-# the code the app runs. They make no debug information, which takes less time and changes no code.
-set(TESSALY_TEST_CODE_OPTIONS -g0)
+# Test programs run the libraries' own copies of the headers' code (see tessaly_test). Their own code
+# is optimised too, so that GCC's warnings that need optimisation reach it, at -O1: the tests'
+# large bodies take about a quarter less time than at -O2. No debug information either, which
+# takes less time and changes no code.
+set(TESSALY_TEST_CODE_OPTIONS -g0 $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
 
 set(TESSALY_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 

@@ -5,9 +5,9 @@ A test program's objects hold their own copy of every inline or template functio
 that their code uses, and the linker keeps the first copy it meets. The libraries' copies must be
 the ones kept: a function that the program's objects and the libraries it links both define must
 be, in the program, of the size of a copy in those libraries (a copy compiled in another unit, and
-above all one compiled otherwise, unoptimised say, is often of another size). And the header code
-that only the program's objects hold must be optimised as the libraries are: each object of the
-program is compiled at the libraries' optimisation level.
+above all one compiled otherwise, unoptimised say, is often of another size). And when the
+libraries are optimised, so is each object of the program (at -O1 or more), so that GCC's warnings
+that need optimisation reach the tests' own code.
 
 Usage: library_code_in_tests.py LIST COMMANDS
          LIST: a line of the libraries' objects "object;...", then one line a test program,
@@ -73,10 +73,12 @@ def optimisation_by_object(commands_path):
     return levels
 
 
-def other_levels(objects, levels, library_levels):
-    """The optimisation levels of `objects` that no library object has, sorted."""
+def unoptimised_levels(objects, levels, library_levels):
+    """The levels of `objects` that do not optimise, sorted, when the libraries' objects do."""
+    if library_levels <= {"-O0"}:
+        return []
     return sorted({levels[os.path.normpath(path)] for path in objects if os.path.normpath(path) in levels}
-                  - library_levels)
+                  & {"-O0"})
 
 
 def check(list_path, commands_path):
@@ -91,7 +93,7 @@ def check(list_path, commands_path):
                       if os.path.normpath(path) in levels}
     failed = False
     for program, objects, archives in programs:
-        others = other_levels(paths(objects), levels, library_levels)
+        others = unoptimised_levels(paths(objects), levels, library_levels)
         if others:
             failed = True
             print(f"{program}: objects compiled at {', '.join(others)}, the libraries at "
@@ -150,12 +152,12 @@ def self_test():
         # The command line's last -O option counts.
         (["c++", "-O2", "-g1", "-O0", "-c", "a.cpp"], None, "-O0"),
         (["c++", "-g1", "-c", "a.cpp"], None, "-O0"),
-        # Objects at the libraries' level, or without a command (made by other tools), pass.
-        (None, ["/b/fast.o", "/b/./moc.o"], []),
-        (None, ["/b/fast.o", "/b/plain.o", "/b/mixed.o"], ["-O0", "-O1"]),
+        # Optimised objects, at any level, or without a command (made by other tools), pass.
+        (None, ["/b/fast.o", "/b/mixed.o", "/b/./moc.o"], []),
+        (None, ["/b/fast.o", "/b/plain.o", "/b/mixed.o"], ["-O0"]),
     ]
     for arguments, objects, expected in level_cases:
-        found = optimisation(arguments) if arguments else other_levels(objects, levels, {levels["/b/lib.o"]})
+        found = optimisation(arguments) if arguments else unoptimised_levels(objects, levels, {levels["/b/lib.o"]})
         if found != expected:
             print(f"self-test: found {found}, expected {expected}")
             return 1
